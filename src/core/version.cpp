@@ -1,0 +1,1 @@
+namespace zq { int version() { return 1; } }
