@@ -97,6 +97,9 @@ public:
 protected:
     // Called by generated dataBindClearFirstTime: the row structure's layout.
     void bindRowFields(const ZqRowField* fields, int count, void* row);
+    // Cursors: the SQLite query that runs here in place of the T-SQL batch;
+    // the batch's %d/%s placeholders become its ?1..?N in order.
+    void setCursorQuery(const char* sqliteQuery);
 
     // Fixed fields written by the generated constructors.
     const char* m_description = nullptr;
