@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ThreadId.h" // GetCurrentThreadId
 #include "core/ZQDBDataType.h"
 
 class ZqSemaphoreH; // platform semaphore (sys/ZqSemaphoreH.h)
@@ -46,9 +47,6 @@ public:
 private:
     ZqSemaphore* m_sem = nullptr;
 };
-
-// The calling thread's POSIX thread id.
-std::uint64_t GetCurrentThreadId();
 
 class ZQDBRowBase {
 public:

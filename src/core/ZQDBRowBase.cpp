@@ -1,7 +1,5 @@
 #include "core/ZQDBRowBase.h"
 
-#include <pthread.h>
-
 #include <new>
 
 #include "sys/ZqSemaphoreH.h"
@@ -31,10 +29,6 @@ ZQSimpleDBSem::~ZQSimpleDBSem() {
 void ZQSimpleDBSem::wait() { m_sem->wait(); }
 
 void ZQSimpleDBSem::release(int count) { m_sem->release(count); }
-
-std::uint64_t GetCurrentThreadId() {
-    return static_cast<std::uint64_t>(pthread_self());
-}
 
 namespace {
 // Made on first use, so it holds its unit before any row schema object of
