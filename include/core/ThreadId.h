@@ -1,0 +1,7 @@
+// Thread identity used by the lock classes to record their owner.
+#pragma once
+
+#include <cstdint>
+
+// The calling thread's POSIX thread id (pthread_self) as an unsigned 64-bit number.
+uint64_t GetCurrentThreadId();
