@@ -1,12 +1,11 @@
 #include "core/FXLocks.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
+#include "core/FXLockOrAbort.h"
 #include "core/ThreadId.h"
 
 // ---------------------------------------------------------------- CTimeInterval
@@ -80,17 +79,7 @@ void FXCriticalSection::Lock()
     // Callers expect to hold the section when this returns and check nothing,
     // so a mutex that cannot be taken stops the process rather than letting
     // two threads into the section.
-    try {
-        m_mutex.lock();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "FXCriticalSection: cannot take the lock (%s); aborting\n", e.what());
-        std::fflush(stderr);
-        std::abort();
-    } catch (...) {
-        std::fprintf(stderr, "FXCriticalSection: cannot take the lock; aborting\n");
-        std::fflush(stderr);
-        std::abort();
-    }
+    FXLockOrAbort(m_mutex, "FXCriticalSection");
     SetLockOwner();
 }
 
