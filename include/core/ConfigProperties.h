@@ -1,0 +1,16 @@
+// Fixed table of the configuration properties shown to users: each property
+// name with the catalogue message ids of its display name and description.
+// The names are the keys of the configuration table (MMConfigs).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct ConfigPropertyRow {
+    const char* name;     // exact, case-sensitive
+    uint32_t nameId;      // message id of the display name
+    uint32_t descId;      // message id of the description
+};
+
+// The rows in table order; count receives their number.
+const ConfigPropertyRow* getConfigPropertyRows(std::size_t& count);
