@@ -119,7 +119,9 @@ bool FXNamedMutex::TryLock()
 
 bool FXNamedMutex::TryLock(CTimeInterval interval)
 {
-    const bool taken = m_namedMutex.lock(static_cast<uint64_t>(interval.AsMilliseconds()));
+    // A negative span is a single attempt, not a wait of some 584 million years.
+    const int64_t ms = interval.AsMilliseconds();
+    const bool taken = m_namedMutex.lock(static_cast<uint64_t>(ms < 0 ? 0 : ms));
     if (taken)
         SetLockOwner();
     return taken;

@@ -210,6 +210,10 @@ TEST_F(LockDirTest, TwoObjectsOfOneNameExcludeEachOtherAcrossThreads)
         EXPECT_FALSE(mine.TryLock(CTimeInterval(100 * 10000))); // 100 ms
         EXPECT_GE(msSince(start), 95);
         EXPECT_EQ(mine.owner(), 0u); // a failed attempt leaves the owner alone
+        // A negative span is one attempt, not an endless wait.
+        const auto negStart = Clock::now();
+        EXPECT_FALSE(mine.TryLock(CTimeInterval(-15000)));
+        EXPECT_LT(msSince(negStart), 50);
         // Waits until the other object lets go.
         EXPECT_TRUE(mine.TryLock(CTimeInterval::FromSeconds(10)));
         EXPECT_EQ(mine.owner(), selfOwner());
