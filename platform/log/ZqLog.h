@@ -1,5 +1,9 @@
-// Plain C-style entry to the library log, for layers that don't use the
-// MMDebug object (the database layer writes its error lines through this).
+// Library log: one destination for every line the library writes.
+//
+// Destination: file zqmmdb.log in the directory named by setting
+// "LogDirectory" (section "MediaManager"), else stderr. Lines are written when
+// their level is at or below the debug level (setting "DebugLevel", default
+// 1); levels 0 and below are always written.
 //
 // Callers pass the final text. Never put bound values, passwords or keys in
 // it: the logger writes what it is given.
@@ -9,8 +13,7 @@
 extern "C" {
 #endif
 
-// Log levels (lower is more important). A line is written when its level is
-// at or below the configured debug level (setting "DebugLevel", default 1).
+// Log levels (lower is more important).
 enum {
     ZQ_LOG_ERROR = 0,
     ZQ_LOG_WARN = 1,
@@ -19,11 +22,51 @@ enum {
     ZQ_LOG_TRACE = 4
 };
 
-// Writes one log line "<time> <pid> <level> [<tag>] job=<jobId> <text>" to the
-// configured destination (file zqmmdb.log in setting "LogDirectory", or
-// stderr). tag and text may be null. Thread-safe.
+// Writes one log line "<time> <pid> <thread> <level> [<tag>] job=<jobId> <text>"
+// to the configured destination. tag and text may be null. Thread-safe.
 void zq_log_write(int level, const char* tag, long long jobId, const char* text);
 
 #ifdef __cplusplus
 }
+
+#include <cstdarg>
+#include <string>
+
+namespace zq {
+namespace log {
+
+// Receives every line that passes the level filter, in place of the
+// destination. Tests install one to look at what was logged.
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    virtual void write(int level, const char* tag, long long jobId, const char* text) = 0;
+};
+
+// Installs a sink (null restores the file/stderr destination); returns the
+// previous one. The caller keeps the sink alive while it is installed.
+LogSink* setSink(LogSink* sink);
+
+// Rereads "DebugLevel" and "LogDirectory" from the settings.
+void configure();
+
+// Current debug level (setting "DebugLevel", default 1).
+int debugLevel();
+
+// True when a line of this level is written.
+bool enabled(int level);
+
+// Writes the line whatever the debug level (for writers that filter by a
+// level of their own, such as EvDebug).
+void writeLine(int level, const char* tag, long long jobId, const char* text);
+
+// printf into a string of any length.
+std::string vformat(const char* fmt, va_list ap);
+
+// zq_log_write with a printf format.
+void writef(int level, const char* tag, long long jobId, const char* fmt, ...)
+    __attribute__((format(printf, 4, 5)));
+
+} // namespace log
+} // namespace zq
 #endif

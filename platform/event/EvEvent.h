@@ -1,0 +1,59 @@
+// Event raiser. Arguments are added first (each copied at once), then one
+// raise hands the event to the sink (event/EvSink.h) and starts the next
+// event afresh: no argument and no media agent.
+#pragma once
+
+#include "event/ArgumentInfo.h"
+#include "event/EvByteOrder.h"
+#include "event/EvSink.h"
+#include "log/EvDebug.h"
+
+class EvEvent : public EvDebug {
+public:
+    EvEvent();
+    ~EvEvent() override;
+    EvEvent(const EvEvent&) = default;
+    EvEvent& operator=(const EvEvent&) = default;
+
+    // Copies the argument (type 5, 10 or 11; see ArgumentInfo::AddArgument).
+    int addArgument(const void* value, int type) { return m_args.AddArgument(value, type); }
+
+    // A 32-bit integer, handed over as little-endian bytes (type 5).
+    EvEvent& operator<<(int value)
+    {
+        int copy = value;
+        copy = littleEndianInt(copy);
+        addArgument(&copy, EV_ARG_INT32);
+        return *this;
+    }
+    // An unsigned 64-bit integer, handed over as little-endian bytes (type 10).
+    EvEvent& operator<<(unsigned long long value)
+    {
+        unsigned long long copy = value;
+        copy = ulittleEndianLongLong(copy);
+        addArgument(&copy, EV_ARG_UINT64);
+        return *this;
+    }
+    EvEvent& operator<<(unsigned long value) { return *this << static_cast<unsigned long long>(value); }
+    // A text (type 11).
+    EvEvent& operator<<(const char* text)
+    {
+        addArgument(text, EV_ARG_TEXT);
+        return *this;
+    }
+
+    void setMAClientId(int clientId) { m_maClientId = clientId; }
+
+    void CriticalEvent(int eventId, long long number, int reserved);
+    void MajorEvent(int eventId, long long number, int reserved);
+    void InfoEvent(int eventId, long long number, int reserved);
+
+    // Arguments added since the last raise.
+    const ArgumentInfo& pendingArguments() const { return m_args; }
+
+private:
+    void raise(EvSeverity severity, int eventId, long long number, int reserved);
+
+    ArgumentInfo m_args;
+    int m_maClientId = 0;
+};

@@ -1,0 +1,76 @@
+// Message catalogue: user texts by message id.
+//
+// The texts come from the catalogue built into the library (data/catalogue.txt
+// of the source tree); a file named by setting "MessageCatalogue" (section
+// "MediaManager"), in the same format, adds texts or replaces built-in ones.
+// Format: one "id<TAB>text" per line; the id is hexadecimal (0x...) or
+// decimal, or E<code> / A<code> for the text / advice of an error code;
+// lines starting with '#' and blank lines are ignored. There is one language:
+// the locale arguments are accepted and not used.
+#pragma once
+
+#include <string>
+#include <type_traits>
+
+namespace zq {
+namespace catalogue {
+
+// Message ids of the texts and advices of error codes 1 .. 0xFFFFFF.
+constexpr int kErrorTextBase = 0x50000000;
+constexpr int kErrorAdviceBase = 0x51000000;
+constexpr int kMaxErrorCode = 0x00FFFFFF;
+
+// Message id of the text of an error code; 0 for a code out of range.
+int errorTextId(int code);
+// Message id of the advice for an error code; 0 when the catalogue has none.
+int errorAdviceId(int code);
+
+// The text of a message id; false when the catalogue has none.
+bool lookup(int messageId, std::string& text);
+
+// The text of a message id, or the stable fallback
+// "Message id 0x%08x has no text".
+std::string textOf(int messageId);
+
+// Reads the built-in catalogue and the override file again.
+void reload();
+
+} // namespace catalogue
+} // namespace zq
+
+// One argument of a catalogue text used as a format.
+struct ZqLocArg {
+    enum Kind { Signed, Unsigned, Real, Text } kind;
+    long long i = 0;
+    unsigned long long u = 0;
+    double d = 0;
+    const char* s = nullptr;
+
+    template <typename T, typename std::enable_if<std::is_integral<T>::value && std::is_signed<T>::value, int>::type = 0>
+    ZqLocArg(T v) : kind(Signed), i(v) {}
+    template <typename T, typename std::enable_if<std::is_integral<T>::value && std::is_unsigned<T>::value, int>::type = 0>
+    ZqLocArg(T v) : kind(Unsigned), u(v) {}
+    template <typename T, typename std::enable_if<std::is_enum<T>::value, int>::type = 0>
+    ZqLocArg(T v) : kind(Signed), i(static_cast<long long>(v)) {}
+    ZqLocArg(double v) : kind(Real), d(v) {}
+    ZqLocArg(const char* v) : kind(Text), s(v) {}
+    ZqLocArg(const std::string& v) : kind(Text), s(v.c_str()) {}
+};
+
+// Writes the text of messageId into buf (at most size bytes with the
+// terminator; a UTF-8 sequence is never cut) and returns buf. With no
+// arguments the text is copied as it stands; with arguments it is used as a
+// printf format whose conversions take the arguments by their own type
+// (a conversion without an argument stays as written, %n is dropped).
+char* zqLocText(int messageId, char* buf, int size, const ZqLocArg* args, int count);
+
+template <typename... Args>
+char* EvGetLocText(int messageId, char* buf, int size, unsigned long /*locale*/, const Args&... args)
+{
+    if constexpr (sizeof...(Args) == 0) {
+        return zqLocText(messageId, buf, size, nullptr, 0);
+    } else {
+        const ZqLocArg list[] = {ZqLocArg(args)...};
+        return zqLocText(messageId, buf, size, list, static_cast<int>(sizeof...(Args)));
+    }
+}

@@ -1,0 +1,195 @@
+#include "log/ZqLog.h"
+
+#include "sys/ZqSettings.h"
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <string>
+
+namespace {
+
+constexpr int kDefaultDebugLevel = 1;
+
+struct LogState {
+    std::mutex mutex;
+    bool configured = false;
+    std::string directory; // "" = stderr
+    int fd = -1;           // open log file, or -1
+    std::atomic<int> level{kDefaultDebugLevel};
+    std::atomic<zq::log::LogSink*> sink{nullptr};
+};
+
+LogState& state()
+{
+    static LogState* s = new LogState; // never destroyed: usable from static destructors
+    return *s;
+}
+
+void configureLocked(LogState& s)
+{
+    long long level = kDefaultDebugLevel;
+    if (!zq::settings::getNumber(zq::settings::kMediaManager, "DebugLevel", level))
+        level = kDefaultDebugLevel;
+    if (level > 1000)
+        level = 1000;
+    if (level < -1)
+        level = -1;
+    s.level.store(static_cast<int>(level));
+
+    std::string dir;
+    if (!zq::settings::get(zq::settings::kMediaManager, "LogDirectory", dir))
+        dir.clear();
+    if (!s.configured || dir != s.directory) {
+        if (s.fd >= 0)
+            ::close(s.fd);
+        s.fd = -1;
+        s.directory = dir;
+        if (!dir.empty()) {
+            std::string path = dir + "/zqmmdb.log";
+            s.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640);
+        }
+    }
+    s.configured = true;
+}
+
+// One line per record: control characters of the text would split or forge
+// lines, so they are written escaped.
+void appendClean(std::string& out, const char* text)
+{
+    for (const char* p = text; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20 && c != '\t') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+}
+
+void writeAll(int fd, const std::string& line)
+{
+    const char* p = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n <= 0)
+            return;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+} // namespace
+
+namespace zq {
+namespace log {
+
+LogSink* setSink(LogSink* sink)
+{
+    return state().sink.exchange(sink);
+}
+
+void configure()
+{
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    configureLocked(s);
+}
+
+int debugLevel()
+{
+    LogState& s = state();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!s.configured)
+            configureLocked(s);
+    }
+    return s.level.load();
+}
+
+bool enabled(int level)
+{
+    return level <= 0 || level <= debugLevel();
+}
+
+std::string vformat(const char* fmt, va_list ap)
+{
+    std::string text;
+    if (!fmt)
+        return text;
+    va_list ap2;
+    va_copy(ap2, ap);
+    int n = std::vsnprintf(nullptr, 0, fmt, ap2);
+    va_end(ap2);
+    if (n > 0) {
+        text.resize(static_cast<std::size_t>(n) + 1);
+        va_copy(ap2, ap);
+        std::vsnprintf(&text[0], text.size(), fmt, ap2);
+        va_end(ap2);
+        text.resize(static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+void writef(int level, const char* tag, long long jobId, const char* fmt, ...)
+{
+    if (!enabled(level) || !fmt)
+        return;
+    va_list ap;
+    va_start(ap, fmt);
+    std::string text = vformat(fmt, ap);
+    va_end(ap);
+    zq_log_write(level, tag, jobId, text.c_str());
+}
+
+} // namespace log
+} // namespace zq
+
+extern "C" void zq_log_write(int level, const char* tag, long long jobId, const char* text)
+{
+    if (zq::log::enabled(level))
+        zq::log::writeLine(level, tag, jobId, text);
+}
+
+void zq::log::writeLine(int level, const char* tag, long long jobId, const char* text)
+{
+    LogState& s = state();
+    if (zq::log::LogSink* sink = s.sink.load()) {
+        sink->write(level, tag ? tag : "", jobId, text ? text : "");
+        return;
+    }
+
+    char stamp[32] = "";
+    std::time_t now = std::time(nullptr);
+    std::tm tmNow;
+    if (::localtime_r(&now, &tmNow))
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tmNow);
+    char head[128];
+    std::snprintf(head, sizeof head, "%s %ld %ld %d [", stamp, static_cast<long>(::getpid()),
+                  static_cast<long>(::syscall(SYS_gettid)), level);
+    std::string line(head);
+    appendClean(line, tag ? tag : "");
+    char job[48];
+    std::snprintf(job, sizeof job, "] job=%lld ", jobId);
+    line += job;
+    appendClean(line, text ? text : "");
+    line += '\n';
+
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.configured)
+        configureLocked(s);
+    writeAll(s.fd >= 0 ? s.fd : STDERR_FILENO, line);
+}
