@@ -1,0 +1,1297 @@
+#!/usr/bin/env python3
+"""Binding generator of the management database.
+
+Reads one TOML description per database object under a schema directory
+(tables/, procedures/, cursors/, platform/) and writes, under an output
+directory:
+
+  include/Db/Tbl|Proc|Cursor/<Name>.h   row structure, row schema class, statement class
+  include/Db/Platform/<Name>.h          row structure of a table-layer table
+  include/Db/DbgenSupport.h             small helpers the generated code shares
+  include/Db/BindingCatalog.h           every binding with its description (tests)
+  dbgen/src/<Tbl|Proc|Cursor>/<Name>.cpp  out-of-line members of one binding
+  dbgen/schema.sql                      SQLite DDL of the whole database
+  dbgen/stamp                           touched on every run
+
+Files are rewritten only when their content changes. Standard library only.
+See README.md for the description format.
+"""
+
+from __future__ import annotations
+
+import argparse
+import os
+import re
+import sys
+import tomllib
+from dataclasses import dataclass, field
+from pathlib import Path
+
+KINDS = {
+    # kind: (schema sub-directory, header directory, header type, description prefix)
+    "table": ("tables", "Tbl", 1, "Table "),
+    "procedure": ("procedures", "Proc", 2, "Procedure "),
+    "cursor": ("cursors", "Cursor", 3, "Cursor "),
+    "platform": ("platform", "Platform", 0, ""),
+}
+SUBDIR_KIND = {v[0]: k for k, v in KINDS.items()}
+
+INPUT_TYPES = {
+    # input type: (C++ parameter type, values-clause item, estimate, typed value)
+    "int": ("int", "%d", 14, "ZQDBInt"),
+    "longlong": ("long long", "%lld", 26, "ZQDBInt64"),
+    "text": ("const char*", "'%s'", None, "ZQDB_string"),
+    "ntext": ("const char*", "N'%s'", None, "ZQDB_string"),
+}
+
+IDENT = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
+ITEM = re.compile(r"^(?:(i|b|x|t|f)|(s|u)(\d+)?)$")
+STAMP_FORMS = (
+    re.compile(r"^0001\d{12}0000$"),
+    re.compile(r"^00d:0000000000000000$"),
+    re.compile(r"^v\d+(?:\.\d+)*$"),
+)
+
+
+class DescriptionError(Exception):
+    pass
+
+
+@dataclass
+class Column:
+    name: str
+    item: str           # declared schema item: i b x t f s u sN uN
+    base: str           # i b x t f s u
+    size: int           # N of sN/uN, 0 otherwise
+    sql: str | None     # SQLite type and constraints (None: from the item)
+    secret: bool
+
+    @property
+    def heap(self) -> bool:
+        return self.base in ("s", "u") and self.size == 0
+
+    @property
+    def fixed_text(self) -> bool:
+        return self.base in ("s", "u") and self.size > 0
+
+    @property
+    def is_integer(self) -> bool:
+        return self.base in ("i", "b", "x")
+
+    def cpp_decl(self) -> str:
+        if self.base == "i":
+            return f"int {self.name};"
+        if self.base in ("b", "x"):
+            return f"long long {self.name};"
+        if self.base == "t":
+            return f"DB_DATETIME {self.name};"
+        if self.base == "f":
+            return f"float {self.name};"
+        if self.heap:
+            return f"char* {self.name};"
+        return f"char {self.name}[{self.size}];"
+
+    def value_class(self) -> str:
+        if self.base == "i":
+            return "ZQDBInt"
+        if self.base in ("b", "x"):
+            return "ZQDBInt64"
+        if self.base == "t":
+            return "ZQDB_datetime"
+        return "ZQDB_string"
+
+    def field_kind(self) -> str:
+        if self.base == "i":
+            return "ZqFieldKind::Int32"
+        if self.base in ("b", "x"):
+            return "ZqFieldKind::Int64"
+        if self.base == "t":
+            return "ZqFieldKind::DateTime"
+        if self.heap:
+            return "ZqFieldKind::HeapText"
+        return "ZqFieldKind::FixedText"
+
+    def default_sql(self) -> str:
+        if self.is_integer:
+            return "INTEGER"
+        if self.base == "f":
+            return "REAL"
+        return "TEXT"
+
+
+@dataclass
+class Input:
+    name: str
+    type: str
+
+
+@dataclass
+class ForeignKey:
+    table: str
+    pairs: list[tuple[str, str]]
+
+
+@dataclass
+class Description:
+    path: Path
+    rel: str
+    name: str
+    db_name: str
+    kind: str
+    columns: list[Column]
+    primary_key: list[str] = field(default_factory=list)
+    serial: str = ""
+    generated_key: str = ""
+    order_by: list[str] = field(default_factory=list)
+    foreign_keys: list[ForeignKey] = field(default_factory=list)
+    revision: str = ""
+    stamp: str = ""
+    reg_header: str = ""
+    reg_line: int | None = None
+    copy_constructor: bool = False
+    copy_assignment: bool = False
+    inputs: list[Input] = field(default_factory=list)
+    tsql: str = ""
+    sqlite: str = ""
+    sql_extra: list[str] = field(default_factory=list)
+    sql_identity: str | None = None   # None: automatic
+
+    @property
+    def header_dir(self) -> str:
+        return KINDS[self.kind][1]
+
+    @property
+    def header_type(self) -> int:
+        return KINDS[self.kind][2]
+
+    @property
+    def is_binding(self) -> bool:
+        return self.kind != "platform"
+
+    @property
+    def has_table(self) -> bool:
+        return self.kind in ("table", "platform")
+
+    @property
+    def description_text(self) -> str:
+        return KINDS[self.kind][3] + self.name
+
+    @property
+    def column_list(self) -> str:
+        return ", ".join(c.name for c in self.columns)
+
+    @property
+    def declared_schema(self) -> str:
+        return "".join(c.item + "|" for c in self.columns)
+
+    @property
+    def schema(self) -> str:
+        return self.declared_schema.replace("x", "b")
+
+    @property
+    def unicode_buffers(self) -> list[Column]:
+        if self.kind != "table":
+            return []
+        return [c for c in self.columns if c.base == "u" and c.size > 0]
+
+    def column(self, name: str) -> Column | None:
+        for c in self.columns:
+            if c.name == name:
+                return c
+        return None
+
+    def identity(self) -> str:
+        """Column that the DDL makes an INTEGER PRIMARY KEY AUTOINCREMENT."""
+        if self.sql_identity is not None:
+            return self.sql_identity
+        for cand in (self.generated_key, self.serial):
+            if cand and self.column(cand).is_integer:
+                return cand
+        return ""
+
+
+# --------------------------------------------------------------------------
+# Reading and checking descriptions
+
+
+def _err(rel: str, msg: str) -> DescriptionError:
+    return DescriptionError(f"{rel}: {msg}")
+
+
+def _str_list(rel: str, data: dict, key: str) -> list[str]:
+    v = data.get(key, [])
+    if isinstance(v, str):
+        v = [v] if v else []
+    if not isinstance(v, list) or not all(isinstance(x, str) for x in v):
+        raise _err(rel, f"'{key}' must be a text or a list of texts")
+    return list(v)
+
+
+def _c_text_ok(rel: str, what: str, text: str) -> None:
+    if "\0" in text:
+        raise _err(rel, f"{what} holds a NUL character")
+
+
+ALLOWED_KEYS = {
+    "name", "db_name", "kind", "columns", "primary_key", "serial", "generated_key",
+    "order_by", "foreign_keys", "revision", "stamp", "registration",
+    "copy_constructor", "copy_assignment", "inputs", "tsql", "sqlite",
+    "sql_extra", "sql_identity",
+}
+PER_KIND_KEYS = {
+    "table": {"revision", "order_by", "primary_key", "serial", "generated_key",
+              "foreign_keys", "sql_extra", "sql_identity", "registration"},
+    "procedure": {"stamp", "inputs", "registration"},
+    "cursor": {"inputs", "tsql", "sqlite", "registration"},
+    "platform": {"primary_key", "serial", "foreign_keys", "sql_extra", "sql_identity"},
+}
+COMMON_KEYS = {"name", "db_name", "kind", "columns", "copy_constructor", "copy_assignment"}
+
+
+def load_description(path: Path, rel: str, expected_kind: str | None) -> Description:
+    try:
+        with open(path, "rb") as fh:
+            data = tomllib.load(fh)
+    except tomllib.TOMLDecodeError as exc:
+        raise _err(rel, f"not valid TOML: {exc}") from None
+
+    unknown = set(data) - ALLOWED_KEYS
+    if unknown:
+        raise _err(rel, f"unknown keys: {', '.join(sorted(unknown))}")
+
+    kind = data.get("kind")
+    if kind not in KINDS:
+        raise _err(rel, f"'kind' must be one of {', '.join(KINDS)}")
+    if expected_kind and kind != expected_kind:
+        raise _err(rel, f"kind '{kind}' does not belong in {KINDS[expected_kind][0]}/")
+    misplaced = set(data) - COMMON_KEYS - PER_KIND_KEYS[kind]
+    if misplaced:
+        raise _err(rel, f"keys not used by a {kind}: {', '.join(sorted(misplaced))}")
+
+    name = data.get("name")
+    if not isinstance(name, str) or not IDENT.match(name):
+        raise _err(rel, "'name' must be a C++ identifier")
+    if path.stem != name:
+        raise _err(rel, f"file must be named {name}.toml")
+    db_name = data.get("db_name", name)
+    if not isinstance(db_name, str) or not IDENT.match(db_name):
+        raise _err(rel, "'db_name' must be an identifier")
+
+    cols_raw = data.get("columns")
+    if not isinstance(cols_raw, list) or not cols_raw:
+        raise _err(rel, "'columns' must be a non-empty list")
+    columns: list[Column] = []
+    seen = set()
+    for i, c in enumerate(cols_raw):
+        if not isinstance(c, dict):
+            raise _err(rel, f"column {i + 1} must be a table")
+        extra = set(c) - {"name", "type", "sql", "secret"}
+        if extra:
+            raise _err(rel, f"column {i + 1}: unknown keys {', '.join(sorted(extra))}")
+        cname = c.get("name")
+        if not isinstance(cname, str) or not IDENT.match(cname):
+            raise _err(rel, f"column {i + 1}: 'name' must be an identifier")
+        if cname in seen:
+            raise _err(rel, f"column '{cname}' appears twice")
+        seen.add(cname)
+        item = c.get("type")
+        m = ITEM.match(item) if isinstance(item, str) else None
+        if not m:
+            raise _err(rel, f"column '{cname}': type must be i, b, x, t, s, u, sN or uN")
+        base = m.group(1) or m.group(2)
+        size = int(m.group(3)) if m.group(3) else 0
+        if m.group(3) is not None and size < 2:
+            raise _err(rel, f"column '{cname}': a sized text needs N >= 2")
+        if base == "f" and kind != "platform":
+            raise _err(rel, f"column '{cname}': 'f' is for platform rows only")
+        sql = c.get("sql")
+        if sql is not None:
+            if not isinstance(sql, str) or not sql.strip():
+                raise _err(rel, f"column '{cname}': 'sql' must be a text")
+            if ";" in sql:
+                raise _err(rel, f"column '{cname}': 'sql' must not hold ';'")
+            if kind in ("procedure", "cursor"):
+                raise _err(rel, f"column '{cname}': result columns have no 'sql'")
+        secret = c.get("secret", False)
+        if not isinstance(secret, bool):
+            raise _err(rel, f"column '{cname}': 'secret' must be true or false")
+        columns.append(Column(cname, item, base, size, sql, secret))
+
+    d = Description(path=path, rel=rel, name=name, db_name=db_name, kind=kind, columns=columns)
+
+    def need_col(what: str, cname: str) -> None:
+        if d.column(cname) is None:
+            raise _err(rel, f"{what} names unknown column '{cname}'")
+
+    d.primary_key = _str_list(rel, data, "primary_key")
+    for k in d.primary_key:
+        need_col("primary_key", k)
+    if len(set(d.primary_key)) != len(d.primary_key):
+        raise _err(rel, "primary_key repeats a column")
+    d.order_by = _str_list(rel, data, "order_by")
+    for k in d.order_by:
+        need_col("order_by", k)
+    for key in ("serial", "generated_key"):
+        v = data.get(key, "")
+        if not isinstance(v, str):
+            raise _err(rel, f"'{key}' must be a text")
+        if v:
+            need_col(key, v)
+        setattr(d, key, v)
+    if d.generated_key and not d.column(d.generated_key).is_integer:
+        raise _err(rel, "generated_key must be an integer column")
+
+    for fk in data.get("foreign_keys", []):
+        if not isinstance(fk, dict) or set(fk) - {"table", "columns"}:
+            raise _err(rel, "a foreign key is { table = ..., columns = [[column, referenced], ...] }")
+        table = fk.get("table")
+        pairs = fk.get("columns")
+        if not isinstance(table, str) or not IDENT.match(table):
+            raise _err(rel, "foreign key 'table' must be an identifier")
+        if (not isinstance(pairs, list) or not pairs
+                or not all(isinstance(p, list) and len(p) == 2 and all(isinstance(x, str) and IDENT.match(x) for x in p)
+                           for p in pairs)):
+            raise _err(rel, f"foreign key to {table}: 'columns' must be a list of [column, referenced column] pairs")
+        for col, _ in pairs:
+            need_col(f"foreign key to {table}", col)
+        d.foreign_keys.append(ForeignKey(table, [(p[0], p[1]) for p in pairs]))
+
+    for key in ("copy_constructor", "copy_assignment"):
+        v = data.get(key, False)
+        if not isinstance(v, bool):
+            raise _err(rel, f"'{key}' must be true or false")
+        setattr(d, key, v)
+
+    if kind == "table":
+        rev = data.get("revision")
+        if not isinstance(rev, str) or not rev:
+            raise _err(rel, "a table needs 'revision'")
+        _c_text_ok(rel, "revision", rev)
+        d.revision = rev
+    if kind == "procedure":
+        stamp = data.get("stamp")
+        if not isinstance(stamp, str) or len(stamp) > 20 or not any(f.match(stamp) for f in STAMP_FORMS):
+            raise _err(rel, "a procedure needs 'stamp': 20 digits 0001...0000, "
+                            "\"00d:0000000000000000\" or v<dotted version>, at most 20 characters")
+        d.stamp = stamp
+
+    if d.is_binding:
+        reg = data.get("registration")
+        if not isinstance(reg, dict) or set(reg) - {"header", "line"}:
+            raise _err(rel, "'registration' must be { header = \"...\", line = N } (line optional)")
+        header = reg.get("header")
+        if not isinstance(header, str) or not header:
+            raise _err(rel, "registration 'header' must be a text")
+        _c_text_ok(rel, "registration header", header)
+        line = reg.get("line")
+        if line is not None and (not isinstance(line, int) or isinstance(line, bool) or line <= 0):
+            raise _err(rel, "registration 'line' must be a positive number")
+        d.reg_header, d.reg_line = header, line
+
+    if kind in ("procedure", "cursor"):
+        inputs_raw = data.get("inputs", [])
+        if not isinstance(inputs_raw, list):
+            raise _err(rel, "'inputs' must be a list")
+        names = set(c.name for c in columns)
+        used = set()
+        for i, inp in enumerate(inputs_raw):
+            if not isinstance(inp, dict) or set(inp) - {"name", "type"}:
+                raise _err(rel, f"input {i + 1} must be {{ name = ..., type = ... }}")
+            iname, itype = inp.get("name"), inp.get("type")
+            if not isinstance(iname, str) or not IDENT.match(iname) or iname in used:
+                raise _err(rel, f"input {i + 1}: 'name' must be a new identifier")
+            if iname.startswith("m_") or iname in names:
+                raise _err(rel, f"input '{iname}' clashes with a member name")
+            used.add(iname)
+            allowed = INPUT_TYPES if kind == "procedure" else {"int", "text"}
+            if itype not in allowed:
+                raise _err(rel, f"input '{iname}': type must be one of {', '.join(allowed)}")
+            d.inputs.append(Input(iname, itype))
+
+    if kind == "cursor":
+        tsql, sqlite = data.get("tsql"), data.get("sqlite")
+        if not isinstance(tsql, str) or not tsql or not isinstance(sqlite, str) or not sqlite.strip():
+            raise _err(rel, "a cursor needs 'tsql' (the batch) and 'sqlite' (the query that runs here)")
+        _c_text_ok(rel, "tsql", tsql)
+        _c_text_ok(rel, "sqlite", sqlite)
+        placeholders = []
+        for m in re.finditer(r"%(.)", tsql.replace("%%", "")):
+            if m.group(1) not in "ds":
+                raise _err(rel, f"tsql: placeholder %{m.group(1)} (only %d, %s and %% are allowed)")
+            placeholders.append("int" if m.group(1) == "d" else "text")
+        if tsql.replace("%%", "").endswith("%"):
+            raise _err(rel, "tsql ends with a lone %")
+        if placeholders != [i.type for i in d.inputs]:
+            raise _err(rel, f"tsql placeholders {placeholders} do not match the inputs "
+                            f"{[i.type for i in d.inputs]}")
+        numbers = [int(n) for n in re.findall(r"\?(\d+)", sqlite)]
+        if any(n < 1 or n > len(d.inputs) for n in numbers):
+            raise _err(rel, f"sqlite: parameters must be ?1..?{len(d.inputs)}")
+        if re.search(r"\?(?!\d)", sqlite) or re.search(r"[:@$][A-Za-z_]", _strip_sql_literals(sqlite)):
+            raise _err(rel, "sqlite: use numbered parameters ?1..?N only")
+        d.tsql, d.sqlite = tsql, sqlite.strip()
+
+    if d.has_table:
+        d.sql_extra = _str_list(rel, data, "sql_extra")
+        for s in d.sql_extra:
+            if ";" in s:
+                raise _err(rel, "sql_extra entries must not hold ';'")
+        if "sql_identity" in data:
+            v = data["sql_identity"]
+            if not isinstance(v, str):
+                raise _err(rel, "'sql_identity' must be a column name or the empty text")
+            if v:
+                need_col("sql_identity", v)
+                if not d.column(v).is_integer:
+                    raise _err(rel, "sql_identity must be an integer column")
+            d.sql_identity = v
+        ident = d.identity()
+        if ident and d.column(ident).sql is not None:
+            raise _err(rel, f"column '{ident}' is the identity column: leave out its 'sql'")
+
+    if d.copy_assignment or d.copy_constructor:
+        if any(c.base == "f" for c in columns) and kind != "platform":
+            raise _err(rel, "float columns are for platform rows only")
+    return d
+
+
+def _strip_sql_literals(sql: str) -> str:
+    return re.sub(r"'(?:[^']|'')*'", "''", sql)
+
+
+def load_all(schema_dir: Path) -> list[Description]:
+    descs: list[Description] = []
+    if not schema_dir.is_dir():
+        raise DescriptionError(f"{schema_dir}: no such directory")
+    for sub in sorted(p for p in schema_dir.iterdir() if p.is_dir()):
+        if sub.name not in SUBDIR_KIND:
+            raise DescriptionError(f"{sub}: unknown schema directory (use {', '.join(SUBDIR_KIND)})")
+        for path in sorted(sub.rglob("*.toml")):
+            rel = os.path.relpath(path, schema_dir.parent)
+            descs.append(load_description(path, rel, SUBDIR_KIND[sub.name]))
+    names: dict[str, str] = {}
+    tables: dict[str, str] = {}
+    for d in descs:
+        for key, where in ((d.name, names), ):
+            if key in where:
+                raise DescriptionError(f"{d.rel}: name '{key}' also used by {where[key]}")
+            where[key] = d.rel
+        if d.has_table:
+            low = d.db_name.lower()
+            if low in tables:
+                raise DescriptionError(f"{d.rel}: table '{d.db_name}' also described by {tables[low]}")
+            tables[low] = d.rel
+    descs.sort(key=lambda d: (list(KINDS).index(d.kind), d.name))
+    return descs
+
+
+# --------------------------------------------------------------------------
+# C++ helpers
+
+
+def c_str(text: str) -> str:
+    """A C++ string literal holding text exactly (split at line feeds)."""
+    out = []
+    for ch in text:
+        o = ord(ch)
+        if ch == "\\":
+            out.append("\\\\")
+        elif ch == '"':
+            out.append('\\"')
+        elif ch == "\n":
+            out.append("\\n")
+        elif ch == "\t":
+            out.append("\\t")
+        elif ch == "\r":
+            out.append("\\r")
+        elif ch == "?":
+            out.append("\\?")   # no trigraphs
+        elif o < 0x20 or o == 0x7F:
+            out.append(f"\\{o:03o}")
+        elif o > 0x7F:
+            out.append("".join(f"\\{b:03o}" for b in ch.encode("utf-8")))
+        else:
+            out.append(ch)
+    return '"' + "".join(out) + '"'
+
+
+def c_str_multiline(text: str, indent: str) -> str:
+    parts = text.split("\n")
+    pieces = [p + "\n" for p in parts[:-1]] + ([parts[-1]] if parts[-1] else [])
+    if len(pieces) <= 1:
+        return c_str(text)
+    return ("\n" + indent).join(c_str(p) for p in pieces)
+
+
+GENERATED_NOTE = "// Generated by tools/dbgen from {rel}. Do not edit."
+
+
+def row_struct(d: Description) -> str:
+    n = d.name + "_t"
+    lines = [f"// One row of {d.db_name}, fields in column order.", f"struct {n} {{"]
+    for c in d.columns:
+        lines.append(f"    {c.cpp_decl()}")
+    lines.append("")
+    # constructor
+    lines.append(f"    {n}() {{")
+    for c in d.columns:
+        if c.base in ("i", "b", "x"):
+            lines.append(f"        {c.name} = 0;")
+        elif c.base == "f":
+            lines.append(f"        {c.name} = 0.0f;")
+        elif c.heap:
+            lines.append(f"        {c.name} = nullptr;")
+        elif c.fixed_text:
+            lines.append(f"        {c.name}[0] = '\\0';")
+        # DB_DATETIME clears itself
+    lines.append("    }")
+    heaps = [c for c in d.columns if c.heap]
+    if heaps:
+        lines.append(f"    ~{n}() {{")
+        for c in heaps:
+            lines.append(f"        delete[] {c.name};")
+            lines.append(f"        {c.name} = nullptr;")
+        lines.append("    }")
+    else:
+        lines.append(f"    ~{n}() {{}}")
+
+    def copy_numbers_and_texts(src: str, indent: str) -> list[str]:
+        out = []
+        for c in d.columns:
+            if c.fixed_text:
+                out.append(f"{indent}zqdbgen::copyText({c.name}, sizeof {c.name}, {src}.{c.name});")
+            elif not c.heap:
+                out.append(f"{indent}{c.name} = {src}.{c.name};")
+        return out
+
+    if d.copy_constructor:
+        lines.append("    // Deep copy: sized texts bounded and terminated, heap texts duplicated.")
+        lines.append(f"    {n}(const {n}& other) : {n}() {{")
+        lines += copy_numbers_and_texts("other", "        ")
+        for c in heaps:
+            lines.append(f"        {c.name} = zqdbgen::dupText(other.{c.name});")
+        lines.append("    }")
+    else:
+        lines.append(f"    {n}(const {n}&) = delete;")
+    if d.copy_assignment:
+        lines.append("    // Deep assignment; safe on self-assignment, and all-or-nothing on")
+        lines.append("    // allocation failure.")
+        lines.append(f"    {n}& operator=(const {n}& other) {{")
+        lines.append("        if (this == &other)")
+        lines.append("            return *this;")
+        for c in heaps:
+            lines.append(f"        zqdbgen::HeapText new_{c.name}(zqdbgen::dupText(other.{c.name}));")
+        lines += copy_numbers_and_texts("other", "        ")
+        for c in heaps:
+            lines.append(f"        delete[] {c.name};")
+            lines.append(f"        {c.name} = new_{c.name}.release();")
+        lines.append("        return *this;")
+        lines.append("    }")
+    else:
+        lines.append(f"    {n}& operator=(const {n}&) = delete;")
+    lines.append("};")
+
+    if all(c.base != "f" for c in d.columns):
+        lines.append("")
+        lines.append(f"// Layout of {n} for the database layer's row fill.")
+        lines.append(f"inline const ZqRowLayout& zqRowLayout(const {n}*) {{")
+        lines.append("    static const ZqRowField fields[] = {")
+        for c in d.columns:
+            width = c.size if c.fixed_text else 0
+            secret = "true" if c.secret else "false"
+            lines.append(f"        {{{c_str(c.name)}, offsetof({n}, {c.name}), {c.field_kind()}, {width}, {secret}}},")
+        lines.append("    };")
+        lines.append(f"    static const ZqRowLayout layout = {{{c_str(d.db_name)}, {c_str(d.column_list)}, fields, {len(d.columns)}}};")
+        lines.append("    return layout;")
+        lines.append("}")
+    return "\n".join(lines)
+
+
+def fk_map(d: Description) -> list[tuple[str, list[tuple[str, str]]]]:
+    """Referenced table -> column pairs; keys to one table share its entry."""
+    merged: dict[str, list[tuple[str, str]]] = {}
+    for fk in d.foreign_keys:
+        entry = merged.setdefault(fk.table, [])
+        for pair in fk.pairs:
+            if pair not in entry:
+                entry.append(pair)
+    return list(merged.items())
+
+
+def header_text(d: Description) -> tuple[str, int]:
+    """Header of one description; also the line of the statement constructor."""
+    n = d.name
+    L: list[str] = [GENERATED_NOTE.format(rel=d.rel), "#pragma once", ""]
+    L += ["#include <cstddef>", "#include <cstdint>"]
+    if d.is_binding:
+        L += ["#include <atomic>", "#include <map>", "#include <string>", "#include <vector>"]
+    L += ["", '#include "Db/DbgenSupport.h"', '#include "core/ZQDBDataType.h"']
+    if d.is_binding:
+        L += ['#include "core/ZQDBRowBase.h"']
+    L += ['#include "db/DBtable.h"', "", row_struct(d), ""]
+    ctor_line = 0
+    if d.is_binding:
+        fkmt = "std::map<std::string, std::map<std::string, std::string>>"
+        L += [
+            f"// Row schema of {n}: one typed value per column; class-wide data set up once.",
+            f"class {n}_t2 : public ZQDBRowBase {{",
+            "public:",
+            f"    {n}_t2();",
+            f"    ~{n}_t2() override;",
+            "",
+            "    int getSerialColNum() override;",
+            "    std::string getTableName() override;",
+            "    std::string getPrimaryWhere() override;",
+            "    std::vector<ZQDBDataTypeBase*> getPrimaryData() override;",
+            "    std::string getStructDef() override;",
+            "    void setTableName(const std::string& name) override;",
+            "    const char* getColumnName_t2(const int& index) const override;",
+            "    void pushColumnName(const char* name) override;",
+            "    int getHeaderType() override;",
+            f"    virtual {fkmt} getForeignKeyMap();",
+            "",
+            "private:",
+            "    friend struct ZqDbgenCatalog;",
+            "    static std::atomic<bool> s_isInitialized;",
+            "    static std::string m_name;",
+            "    static int m_type;",
+            "    static std::string structSchema;",
+            "    static std::vector<std::string> m_staticColumnVec;",
+            f"    static {fkmt} m_foreignKeyMap;",
+            "};",
+            "",
+            f"// Statement of {KINDS[d.kind][3].strip().lower()} {d.db_name}.",
+            f"class {n} : public DBtable {{",
+            "public:",
+        ]
+        ctor_line = len(L) + 1
+        L += [
+            f"    explicit {n}(DBtran* tran);",
+            f"    ~{n}() override;",
+            "",
+            f"    {n}_t* getDataPtr() {{ return &m_row; }}",
+            "",
+            "    void dataBindClearFirstTime() override;",
+            "    void dataBindClear() override;",
+        ]
+        if d.kind == "procedure":
+            params = ", ".join(f"{INPUT_TYPES[i.type][0]} {i.name}" for i in d.inputs)
+            typed = ", ".join(f"{INPUT_TYPES[i.type][3]}* {i.name}" for i in d.inputs)
+            L += [
+                "",
+                "    // Inputs in parameter order: typed values (new database base) or the",
+                "    // printed values clause. 0, or the layer's code.",
+                f"    int setValues({params});",
+                "    // Binds the typed values in order; the statement takes them over.",
+                f"    int setZQDBValues({typed});",
+            ]
+        if d.kind == "cursor":
+            params = ", ".join(f"{INPUT_TYPES[i.type][0]} {i.name}" for i in d.inputs)
+            L += [
+                "",
+                "    // One argument per placeholder of the batch. 0, or the layer's code.",
+                f"    int setValues({params});",
+                "",
+                "    // The T-SQL batch, verbatim, and the SQLite query that runs here.",
+                "    static const char s_batch[];",
+                "    static const char s_sqliteQuery[];",
+            ]
+        L += ["", "private:", "    friend struct ZqDbgenCatalog;"]
+        if d.kind == "table":
+            L.append("    const char* m_revision;")
+        L.append(f"    {n}_t m_row;")
+        for c in d.unicode_buffers:
+            L.append(f"    unsigned char m_{c.name}Unicode[{(c.size - 1) // 4 + 1}];")
+        L.append(f"    std::int64_t m_indicators[{len(d.columns)}];")
+        L.append("};")
+    return "\n".join(L) + "\n", ctor_line
+
+
+def source_text(d: Description, ctor_line: int) -> str:
+    n, t2 = d.name, d.name + "_t2"
+    fkmt = "std::map<std::string, std::map<std::string, std::string>>"
+    header = f"Db/{d.header_dir}/{n}.h"
+    reg_line = d.reg_line if d.reg_line is not None else ctor_line
+    L = [GENERATED_NOTE.format(rel=d.rel), f'#include "{header}"', "",
+         "#include <cstring>", "#include <memory>", "#include <utility>", "",
+         '#include "core/FXLocks.h"', ""]
+    L += [
+        "namespace {",
+        f"const char kName[] = {c_str(n)};",
+        f"const char kDbName[] = {c_str(d.db_name)};",
+        f"const char kDescription[] = {c_str(d.description_text)};",
+        f"const char kColumnList[] = {c_str(d.column_list)};",
+        f"const char kSchema[] = {c_str(d.declared_schema)};",
+        f"const char kRegistrationHeader[] = {c_str(d.reg_header)};",
+        f"const int kRegistrationLine = {reg_line};",
+    ]
+    if d.kind == "table":
+        L.append(f"const char kRevision[] = {c_str(d.revision)};")
+        L.append(f"const char kOrderBy[] = {c_str(', '.join(d.order_by))};")
+        L.append(f"const char kKeyColumn[] = {c_str(d.generated_key)};")
+    if d.kind == "procedure":
+        L.append(f"const char kStamp[] = {c_str(d.stamp)};")
+    L += ["}  // namespace", ""]
+
+    # class-wide data
+    L += [
+        f"std::atomic<bool> {t2}::s_isInitialized{{false}};",
+        f"std::string {t2}::m_name;",
+        f"int {t2}::m_type = 0;",
+        f"std::string {t2}::structSchema;",
+        f"std::vector<std::string> {t2}::m_staticColumnVec;",
+        f"{fkmt} {t2}::m_foreignKeyMap;",
+        "",
+    ]
+    if d.kind == "cursor":
+        L.append(f"const char {n}::s_batch[] =\n    {c_str_multiline(d.tsql, '    ')};")
+        L.append(f"const char {n}::s_sqliteQuery[] =\n    {c_str_multiline(d.sqlite, '    ')};")
+        L.append("")
+
+    # row schema constructor
+    L += [f"{t2}::{t2}() {{", "    m_isGenerated = true;"]
+    for c in d.columns:
+        L.append(f"    addColumn({c_str(c.name)}, new {c.value_class()}());")
+    L += [f"    zqSchemaSetupOnce(*this, s_isInitialized, [this] {{",
+          "        setTableName(kName);",
+          f"        m_type = {d.header_type};",
+          "        structSchema = fillForTime(kSchema);"]
+    for table, pairs in fk_map(d):
+        L.append("        {")
+        L.append("            std::map<std::string, std::string> pairs;")
+        for col, ref in pairs:
+            L.append(f"            pairs[{c_str(col)}] = {c_str(ref)};")
+        L.append(f"            m_foreignKeyMap[{c_str(table)}] = std::move(pairs);")
+        L.append("        }")
+    for c in d.columns:
+        L.append(f"        pushColumnName({c_str(c.name)});")
+    L.append("    });")
+    if d.kind == "table":
+        for k in d.primary_key:
+            L.append(f"    m_primaryKeys.push_back({c_str(k)});")
+        if d.serial:
+            L.append(f"    m_serialColumn = {c_str(d.serial)};")
+    L += ["}", "", f"{t2}::~{t2}() {{}}", ""]
+    L += [
+        f"int {t2}::getSerialColNum() {{",
+        "    if (m_serialColumn.empty())",
+        "        return -1;",
+        "    for (std::size_t i = 0; i < m_staticColumnVec.size(); ++i)",
+        "        if (m_staticColumnVec[i] == m_serialColumn)",
+        "            return static_cast<int>(i);",
+        "    return -1;",
+        "}",
+        "",
+        f"std::string {t2}::getTableName() {{ return m_name; }}",
+        "",
+        f"std::string {t2}::getPrimaryWhere() {{",
+        "    std::string where;",
+        "    for (const std::string& key : m_primaryKeys) {",
+        "        if (!where.empty())",
+        '            where += " AND ";',
+        "        where += key;",
+        '        where += " = ?";',
+        "    }",
+        "    return where;",
+        "}",
+        "",
+        f"std::vector<ZQDBDataTypeBase*> {t2}::getPrimaryData() {{",
+        "    std::vector<ZQDBDataTypeBase*> data;",
+        "    for (const std::string& key : m_primaryKeys) {",
+        "        auto it = m_columnMap.find(key);",
+        "        if (it != m_columnMap.end())",
+        "            data.push_back(it->second);",
+        "    }",
+        "    return data;",
+        "}",
+        "",
+        f"std::string {t2}::getStructDef() {{ return structSchema; }}",
+        "",
+        f"void {t2}::setTableName(const std::string& name) {{ m_name = name; }}",
+        "",
+        f"const char* {t2}::getColumnName_t2(const int& index) const {{",
+        "    if (index < 0 || static_cast<std::size_t>(index) >= m_staticColumnVec.size())",
+        "        return nullptr;",
+        "    return m_staticColumnVec[static_cast<std::size_t>(index)].c_str();",
+        "}",
+        "",
+        f"void {t2}::pushColumnName(const char* name) {{ m_staticColumnVec.emplace_back(name ? name : \"\"); }}",
+        "",
+        f"int {t2}::getHeaderType() {{ return m_type; }}",
+        "",
+        f"{fkmt} {t2}::getForeignKeyMap() {{ return m_foreignKeyMap; }}",
+        "",
+    ]
+
+    # statement constructor
+    inits = ["DBtable(kDbName, 0, tran)"]
+    if d.kind == "table":
+        inits.append("m_revision(nullptr)")
+    inits.append("m_row()")
+    for c in d.unicode_buffers:
+        inits.append(f"m_{c.name}Unicode()")
+    inits.append("m_indicators()")
+    L.append(f"{n}::{n}(DBtran* tran)")
+    L.append("    : " + ",\n      ".join(inits) + " {")
+    L.append(f"    m_headerType = {d.header_type};")
+    L.append("    m_columnList = kColumnList;")
+    if d.kind == "table":
+        L.append("    m_revision = kRevision;")
+        L.append("    m_keyColumn = kKeyColumn;")
+        L.append("    m_keyRow = " + ("&m_row;" if d.generated_key else "nullptr;"))
+        L.append("    m_keyRow2 = nullptr;")
+    else:
+        L.append("    m_keyColumn = nullptr;")
+        L.append("    m_keyRow = nullptr;")
+    L.append("    m_description = kDescription;")
+    if d.kind == "table":
+        L.append("    setOrderBy(kOrderBy);")
+    if d.kind == "cursor":
+        L.append("    setCursorQuery(s_sqliteQuery);")
+    L += [
+        "    dataBindClearFirstTime();",
+        "    setExtIndicatorArray(m_indicators);",
+        f"    m_rowSchema = DBtable::b_newDBBase ? new {t2}() : nullptr;",
+        "    try {",
+    ]
+    if d.kind == "procedure":
+        L.append("        zqdbgen::copyText(m_stamp, sizeof m_stamp, kStamp);")
+    L += [
+        "        zqdbgen::ScopedLock<FXCriticalSection> registration(DBtable::DBCriticalSection);",
+        "        if (tran != nullptr) {",
+        "            try {",
+        "                tran->addObject(this);",
+        "            } catch (...) {",
+        "                log_error(kRegistrationHeader, kRegistrationLine,",
+        f"                          {c_str(n + ' Constructor [0x%08x], caught an exception')},",
+        "                          static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)));",
+        "            }",
+        "        }",
+        "    } catch (...) {",
+        "        delete m_rowSchema;",
+        "        m_rowSchema = nullptr;",
+        "        throw;",
+        "    }",
+        "}",
+        "",
+        f"{n}::~{n}() {{",
+    ]
+    if d.kind == "table":
+        L.append("    dataBindClear();")
+    L += ["    delete m_rowSchema;", "    m_rowSchema = nullptr;", "}", ""]
+    L += [
+        f"void {n}::dataBindClearFirstTime() {{",
+        f"    const ZqRowLayout& layout = zqRowLayout(&m_row);",
+        "    bindRowFields(layout.fields, layout.count, &m_row);",
+        "}",
+        "",
+        f"void {n}::dataBindClear() {{ bindRowFields(nullptr, 0, nullptr); }}",
+        "",
+    ]
+
+    if d.kind == "procedure":
+        params = ", ".join(f"{INPUT_TYPES[i.type][0]} {i.name}" for i in d.inputs)
+        L.append(f"int {n}::setValues({params}) {{")
+        texts = [i for i in d.inputs if INPUT_TYPES[i.type][3] == "ZQDB_string"]
+        for i in texts:
+            L.append(f"    if ({i.name} == nullptr)")
+            L.append(f'        {i.name} = "";')
+        L.append("    if (DBtable::b_newDBBase) {")
+        for i in d.inputs:
+            cls = INPUT_TYPES[i.type][3]
+            L.append(f"        std::unique_ptr<{cls}> v_{i.name}(new {cls}({i.name}));")
+        args = ", ".join(f"v_{i.name}.release()" for i in d.inputs)
+        L.append(f"        const int rc = setZQDBValues({args});")
+        L.append("        m_inputsBound = true;")
+        L.append("        return rc;")
+        L.append("    }")
+        fmt = ",".join(INPUT_TYPES[i.type][1] for i in d.inputs)
+        fixed = len(fmt)
+        estimate_terms = []
+        const = 0
+        for i in d.inputs:
+            item = INPUT_TYPES[i.type][1]
+            if i.type in ("int", "longlong"):
+                const += INPUT_TYPES[i.type][2] - len(item)
+            else:
+                # "%s" counts as the text's length plus 2, i.e. its own two characters
+                estimate_terms.append(f"static_cast<int>(std::strlen({i.name}))")
+        estimate = " + ".join([str(fixed + const)] + estimate_terms)
+        L.append(f"    const int estimate = {estimate};")
+        L.append("    int rc = valuesClauseCheck(estimate);")
+        L.append("    if (rc != 0)")
+        L.append("        return rc;")
+        cargs = "".join(f", {i.name}" for i in d.inputs)
+        L.append(f"    return CallDBsprintfWrapper({c_str(fmt)}{cargs});")
+        L.append("}")
+        L.append("")
+        typed = ", ".join(f"{INPUT_TYPES[i.type][3]}* {i.name}" for i in d.inputs)
+        L.append(f"int {n}::setZQDBValues({typed}) {{")
+        for i in d.inputs:
+            L.append(f"    std::unique_ptr<ZQDBDataTypeBase> v_{i.name}({i.name});")
+        L.append("    ClearBoundInputs();")
+        for i in d.inputs:
+            L.append(f"    BindInput(v_{i.name}.release());")
+        L.append("    return 0;")
+        L.append("}")
+        L.append("")
+
+    if d.kind == "cursor":
+        params = ", ".join(f"{INPUT_TYPES[i.type][0]} {i.name}" for i in d.inputs)
+        L.append(f"int {n}::setValues({params}) {{")
+        for i in d.inputs:
+            if i.type == "text":
+                L.append(f"    if ({i.name} == nullptr)")
+                L.append(f'        {i.name} = "";')
+        terms = ["static_cast<long long>(sizeof s_batch - 1)"]
+        for i in d.inputs:
+            if i.type == "int":
+                terms.append("12")
+            else:
+                terms.append(f"static_cast<long long>(std::strlen({i.name}))")
+        L.append(f"    const long long size = 2 * ({' + '.join(terms)});")
+        L.append("    int rc = querySizeCheck(size > 0x7fffffff ? 0x7fffffff : static_cast<int>(size), false);")
+        L.append("    if (rc != 0)")
+        L.append("        return rc;")
+        cargs = "".join(f", {i.name}" for i in d.inputs)
+        L.append("    return CallDBsprintfWrapper(")
+        L.append(f"        {c_str_multiline(d.tsql, '        ')}{cargs});")
+        L.append("}")
+        L.append("")
+    return "\n".join(L)
+
+
+SUPPORT_H = """// Generated by tools/dbgen. Do not edit.
+// Small helpers shared by the generated bindings and row structures.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+
+#include "db/DBtable.h"
+
+// A row structure described to the database layer: its table, its columns
+// joined by ", " and one field entry per column, in column order.
+struct ZqRowLayout {
+    const char* table;
+    const char* columnList;
+    const ZqRowField* fields;
+    int count;
+};
+
+namespace zqdbgen {
+
+// Bounded copy that always terminates; a null source gives the empty text.
+inline void copyText(char* dst, std::size_t size, const char* src) {
+    if (size == 0)
+        return;
+    if (src == nullptr) {
+        dst[0] = '\\0';
+        return;
+    }
+    std::size_t n = 0;
+    while (n + 1 < size && src[n] != '\\0')
+        ++n;
+    std::memmove(dst, src, n);
+    dst[n] = '\\0';
+}
+
+// A new[] copy of a text, or null for null.
+inline char* dupText(const char* src) {
+    if (src == nullptr)
+        return nullptr;
+    const std::size_t n = std::strlen(src) + 1;
+    char* copy = new char[n];
+    std::memcpy(copy, src, n);
+    return copy;
+}
+
+using HeapText = std::unique_ptr<char[]>;
+
+// Holds a lock (Lock/Unlock) for one scope.
+template <class Lockable>
+class ScopedLock {
+public:
+    explicit ScopedLock(Lockable& lock) : m_lock(lock) { m_lock.Lock(); }
+    ~ScopedLock() { m_lock.Unlock(); }
+    ScopedLock(const ScopedLock&) = delete;
+    ScopedLock& operator=(const ScopedLock&) = delete;
+
+private:
+    Lockable& m_lock;
+};
+
+}  // namespace zqdbgen
+"""
+
+
+def catalog_text(descs: list[Description]) -> str:
+    binds = [d for d in descs if d.is_binding]
+    L = ["// Generated by tools/dbgen. Do not edit.",
+         "// Every binding with what its description says, for the binding tests.",
+         "#pragma once", "",
+         "#include <cstddef>", "#include <cstdint>", "#include <map>", "#include <string>",
+         "#include <vector>", ""]
+    for d in binds:
+        L.append(f'#include "Db/{d.header_dir}/{d.name}.h"')
+    L += ["", """struct ZqCatalogColumn {
+    const char* name;
+    const char* item;     // declared schema item
+    bool secret;
+};
+
+struct ZqCatalogForeignKey {
+    const char* table;    // referenced table
+    const char* column;
+    const char* referenced;
+};
+
+struct ZqCatalogInput {
+    const char* name;
+    const char* type;     // int, longlong, text, ntext
+};
+
+// What the generated statement wrote into its DBtable base and members.
+struct ZqStatementFields {
+    const char* description;
+    int headerType;
+    const char* columnList;
+    const char* keyColumn;
+    const void* keyRow;
+    const void* keyRow2;
+    std::string stamp;
+    const ZQDBRowBase* rowSchema;
+    const char* revision;          // tables; null otherwise
+    const void* row;               // the embedded row structure
+    const std::int64_t* indicators;
+    std::size_t indicatorCount;
+    std::vector<std::size_t> unicodeBufferSizes;
+};
+
+struct ZqCatalogEntry {
+    const char* name;
+    const char* dbName;
+    int headerType;
+    const char* headerPath;        // Db/Tbl/<Name>.h ...
+    std::vector<ZqCatalogColumn> columns;
+    std::vector<std::string> primaryKey;
+    const char* serial;
+    const char* generatedKey;
+    std::vector<ZqCatalogForeignKey> foreignKeys;
+    std::vector<std::string> orderBy;
+    const char* revision;
+    const char* stamp;
+    const char* registrationHeader;
+    int registrationLine;
+    bool copyConstructor;
+    bool copyAssignment;
+    std::vector<ZqCatalogInput> inputs;
+    const char* tsql;
+    const char* sqliteQuery;
+    const ZqRowLayout& (*layout)();
+    std::size_t rowSize;
+
+    DBtable* (*newStatement)(DBtran* tran);
+    ZqStatementFields (*fields)(DBtable* statement);
+    ZQDBRowBase* (*newSchema)();
+    std::map<std::string, std::map<std::string, std::string>> (*foreignKeyMap)(ZQDBRowBase* schema);
+    std::vector<std::string> (*staticColumns)();
+    void* (*newRow)();
+    void (*deleteRow)(void* row);
+    void* (*copyRow)(const void* row);                 // null: no copy constructor
+    void (*assignRow)(void* row, const void* other);   // null: no assignment
+};
+
+struct ZqDbgenCatalog {
+    static const std::vector<ZqCatalogEntry>& entries();
+};
+"""]
+    L.append("inline const std::vector<ZqCatalogEntry>& ZqDbgenCatalog::entries() {")
+    L.append("    static const std::vector<ZqCatalogEntry> all = {")
+    for d in binds:
+        n = d.name
+        cols = ", ".join(f"{{{c_str(c.name)}, {c_str(c.item)}, {'true' if c.secret else 'false'}}}"
+                         for c in d.columns)
+        pk = ", ".join(c_str(k) for k in d.primary_key)
+        fks = ", ".join(f"{{{c_str(fk.table)}, {c_str(a)}, {c_str(b)}}}"
+                        for fk in d.foreign_keys for a, b in fk.pairs)
+        ob = ", ".join(c_str(k) for k in d.order_by)
+        ins = ", ".join(f"{{{c_str(i.name)}, {c_str(i.type)}}}" for i in d.inputs)
+        reg_line = d.reg_line if d.reg_line is not None else -1
+        uni = ", ".join(f"sizeof s->m_{c.name}Unicode" for c in d.unicode_buffers)
+        revision = "s->m_revision" if d.kind == "table" else "nullptr"
+        L.append("        {")
+        L.append(f"            {c_str(n)}, {c_str(d.db_name)}, {d.header_type}, {c_str(f'Db/{d.header_dir}/{n}.h')},")
+        L.append(f"            {{{cols}}},")
+        L.append(f"            {{{pk}}}, {c_str(d.serial)}, {c_str(d.generated_key)},")
+        L.append(f"            {{{fks}}},")
+        L.append(f"            {{{ob}}}, {c_str(d.revision)}, {c_str(d.stamp)},")
+        L.append(f"            {c_str(d.reg_header)}, {reg_line},")
+        L.append(f"            {'true' if d.copy_constructor else 'false'}, {'true' if d.copy_assignment else 'false'},")
+        L.append(f"            {{{ins}}},")
+        L.append(f"            {c_str(d.tsql) if d.kind == 'cursor' else 'nullptr'},")
+        L.append(f"            {n}::s_sqliteQuery," if d.kind == "cursor" else "            nullptr,")
+        L.append(f"            [] () -> const ZqRowLayout& {{ return zqRowLayout(static_cast<const {n}_t*>(nullptr)); }},")
+        L.append(f"            sizeof({n}_t),")
+        L.append(f"            [] (DBtran* tran) -> DBtable* {{ return new {n}(tran); }},")
+        L.append(f"            [] (DBtable* statement) {{")
+        L.append(f"                {n}* s = static_cast<{n}*>(statement);")
+        L.append(f"                return ZqStatementFields{{s->m_description, s->m_headerType, s->m_columnList,")
+        L.append(f"                    s->m_keyColumn, s->m_keyRow, s->m_keyRow2, std::string(s->m_stamp, sizeof s->m_stamp),")
+        L.append(f"                    s->m_rowSchema, {revision}, s->getDataPtr(), s->m_indicators,")
+        L.append(f"                    sizeof s->m_indicators / sizeof s->m_indicators[0], {{{uni}}}}};")
+        L.append("            },")
+        L.append(f"            [] () -> ZQDBRowBase* {{ return new {n}_t2(); }},")
+        L.append(f"            [] (ZQDBRowBase* schema) {{ return static_cast<{n}_t2*>(schema)->getForeignKeyMap(); }},")
+        L.append(f"            [] () {{ return {n}_t2::m_staticColumnVec; }},")
+        L.append(f"            [] () -> void* {{ return new {n}_t(); }},")
+        L.append(f"            [] (void* row) {{ delete static_cast<{n}_t*>(row); }},")
+        if d.copy_constructor:
+            L.append(f"            [] (const void* row) -> void* {{ return new {n}_t(*static_cast<const {n}_t*>(row)); }},")
+        else:
+            L.append("            nullptr,")
+        if d.copy_assignment:
+            L.append(f"            [] (void* row, const void* other) {{ *static_cast<{n}_t*>(row) = *static_cast<const {n}_t*>(other); }},")
+        else:
+            L.append("            nullptr,")
+        L.append("        },")
+    L.append("    };")
+    L.append("    return all;")
+    L.append("}")
+    return "\n".join(L) + "\n"
+
+
+def q(ident: str) -> str:
+    return '"' + ident + '"'
+
+
+def ddl_text(descs: list[Description]) -> str:
+    L = ["-- Generated by tools/dbgen from schema/. Do not edit.",
+         "-- SQLite schema of the management database.",
+         "",
+         "-- Stored procedures: the body of each, in SQLite's dialect, under its name.",
+         "CREATE TABLE IF NOT EXISTS zq_routine (name TEXT PRIMARY KEY, body TEXT);",
+         ""]
+    for d in descs:
+        if not d.has_table:
+            continue
+        ident = d.identity()
+        items = []
+        for c in d.columns:
+            if c.name == ident:
+                items.append(f"  {q(c.name)} INTEGER PRIMARY KEY AUTOINCREMENT")
+            else:
+                items.append(f"  {q(c.name)} {c.sql or c.default_sql()}")
+        if d.primary_key and d.primary_key != [ident]:
+            keys = ", ".join(q(k) for k in d.primary_key)
+            items.append(f"  {'UNIQUE' if ident else 'PRIMARY KEY'} ({keys})")
+        for fk in d.foreign_keys:
+            cols = ", ".join(q(a) for a, _ in fk.pairs)
+            refs = ", ".join(q(b) for _, b in fk.pairs)
+            items.append(f"  FOREIGN KEY ({cols}) REFERENCES {q(fk.table)} ({refs})")
+        for extra in d.sql_extra:
+            items.append(f"  {extra}")
+        L.append(f"-- {d.rel}")
+        L.append(f"CREATE TABLE {q(d.db_name)} (")
+        L.append(",\n".join(items))
+        L.append(");")
+        L.append("")
+    return "\n".join(L)
+
+
+# --------------------------------------------------------------------------
+# Output
+
+
+def outputs_of(descs: list[Description], bindings_only: bool = False) -> dict[str, str | None]:
+    """Relative output path -> description name (None for the shared files)."""
+    outs: dict[str, str | None] = {}
+    if not bindings_only:
+        outs["include/Db/DbgenSupport.h"] = None
+        outs["include/Db/BindingCatalog.h"] = None
+        outs["dbgen/schema.sql"] = None
+    for d in descs:
+        outs[f"include/Db/{d.header_dir}/{d.name}.h"] = d.name
+        if d.is_binding:
+            outs[f"dbgen/src/{d.header_dir}/{d.name}.cpp"] = d.name
+    outs["dbgen/stamp"] = None
+    return outs
+
+
+def write_if_changed(path: Path, text: str) -> bool:
+    data = text.encode("utf-8")
+    try:
+        if path.read_bytes() == data:
+            return False
+    except FileNotFoundError:
+        pass
+    path.parent.mkdir(parents=True, exist_ok=True)
+    tmp = path.with_name(path.name + ".tmp")
+    tmp.write_bytes(data)
+    os.replace(tmp, path)
+    return True
+
+
+def generate(descs: list[Description], out: Path, bindings_only: bool = False) -> int:
+    files: dict[str, str] = {}
+    for d in descs:
+        header, ctor_line = header_text(d)
+        files[f"include/Db/{d.header_dir}/{d.name}.h"] = header
+        if d.is_binding:
+            files[f"dbgen/src/{d.header_dir}/{d.name}.cpp"] = source_text(d, ctor_line)
+    if not bindings_only:
+        files["include/Db/DbgenSupport.h"] = SUPPORT_H
+        files["include/Db/BindingCatalog.h"] = catalog_text(descs)
+        files["dbgen/schema.sql"] = ddl_text(descs)
+    changed = 0
+    for rel, text in files.items():
+        changed += write_if_changed(out / rel, text)
+    # Drop outputs of descriptions that are gone.
+    wanted = set(outputs_of(descs, bindings_only))
+    for sub in ("include/Db", "dbgen/src"):
+        root = out / sub
+        if not root.is_dir():
+            continue
+        for p in root.rglob("*"):
+            if p.is_file() and p.suffix in (".h", ".cpp"):
+                rel = p.relative_to(out).as_posix()
+                if rel not in wanted:
+                    p.unlink()
+    stamp = out / "dbgen/stamp"
+    stamp.parent.mkdir(parents=True, exist_ok=True)
+    stamp.write_text(f"{len(descs)} descriptions, {changed} files changed\n")
+    return changed
+
+
+def main(argv: list[str] | None = None) -> int:
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--schema", required=True, type=Path, help="schema directory (tables/, procedures/, ...)")
+    ap.add_argument("--out", required=True, type=Path, help="output root (the build tree)")
+    ap.add_argument("--list-outputs", action="store_true",
+                    help="print the files a run writes, one per line, and write nothing")
+    ap.add_argument("--list-inputs", action="store_true",
+                    help="print the description files, one per line, and write nothing")
+    ap.add_argument("--bindings-only", action="store_true",
+                    help="write only the headers and sources of the descriptions (no shared "
+                         "header, catalog or DDL); for extra bindings built beside the main set")
+    args = ap.parse_args(argv)
+    try:
+        descs = load_all(args.schema)
+    except DescriptionError as exc:
+        print(f"dbgen: {exc}", file=sys.stderr)
+        return 1
+    if args.list_outputs or args.list_inputs:
+        if args.list_inputs:
+            for d in descs:
+                print(d.path.resolve().as_posix())
+        if args.list_outputs:
+            for rel in outputs_of(descs, args.bindings_only):
+                print((args.out / rel).as_posix())
+        return 0
+    generate(descs, args.out, args.bindings_only)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
