@@ -4,12 +4,11 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 struct ConfigPropertyRow {
     const char* name;     // exact, case-sensitive
-    uint32_t nameId;      // message id of the display name
-    uint32_t descId;      // message id of the description
+    int nameId;           // message id of the display name
+    int descId;           // message id of the description
 };
 
 // The rows in table order; count receives their number.

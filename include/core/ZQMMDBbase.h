@@ -12,11 +12,14 @@
 // and the journal JSON each in a file of their own.
 #pragma once
 
+#include "core/DDBJournalInfo.h"
 #include "core/MMSMessageHdr.h"
 #include "log/MMDebug.h"
 #include "log/MMS2BaseError.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class ZQMMDBbase : public MMS2BaseError {
 public:
@@ -29,6 +32,26 @@ public:
     // Releases the header's error text (delete[], see MMSResponseHdr) and
     // nulls the pointer; no other field changes, a null pointer stays null.
     void freeResponseStatus(MMSResponseHdr& header);
+
+    // ---- Configuration property names (src/core/ZQMMDBbaseConfigProps.cpp) ----
+
+    // Message ids of the display name and the description of a configuration
+    // property (name exact and case-sensitive). 0 when the property is known;
+    // -1 when not, both ids then left as the caller set them.
+    int getConfigPropertyNameAndDescriptionEvEventCodes(std::string propertyName, int& nameId, int& descriptionId);
+
+    // ---- Deduplication journal JSON (src/core/ZQMMDBbaseJournal.cpp) ----
+
+    // Reads a journal request {"Get": [names...], "Set": {values...}}: appends
+    // the "Get" names to names and copies the given "Set" values into info
+    // (an empty text, a 0 or a MaxAFPerSecFile below 1 leaves the field; texts
+    // longer than 127 bytes are cut). Returns false, with an error line and
+    // info and names untouched, when the text is not a JSON object or a
+    // member has the wrong type.
+    bool parseDDBJournalInfo(const std::string& jsonString, DDBJournalInfo_t& info, std::vector<std::string>& names);
+    // Writes the flat JSON response of the fields of info that are given.
+    // Returns true.
+    bool createDDBJournalInfo(std::string& jsonString, const DDBJournalInfo_t& info);
 
 protected:
     char m_volumeStatusString[255];    // getVolumeStatusString

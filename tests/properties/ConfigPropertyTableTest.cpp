@@ -22,10 +22,10 @@ TEST(ConfigPropertyTable, HoldsUniqueRowsOfTheExpectedShape)
         ASSERT_NE(r.name, nullptr);
         EXPECT_FALSE(std::string(r.name).empty()) << i;
         EXPECT_TRUE(names.insert(r.name).second) << "duplicate " << r.name;
-        EXPECT_GE(r.nameId, 0x40000000u) << r.name;
-        EXPECT_LT(r.nameId, 0x40000500u) << r.name;
-        EXPECT_GE(r.descId, 0x40000000u) << r.name;
-        EXPECT_LT(r.descId, 0x40000500u) << r.name;
+        EXPECT_GE(r.nameId, 0x40000000) << r.name;
+        EXPECT_LT(r.nameId, 0x40000500) << r.name;
+        EXPECT_GE(r.descId, 0x40000000) << r.name;
+        EXPECT_LT(r.descId, 0x40000500) << r.name;
         if (r.descId == r.nameId + 1)
             ++descAbove;
         else if (r.descId + 1 == r.nameId)

@@ -1,0 +1,37 @@
+// Looking up the message ids of a configuration property by name.
+#include "core/ZQMMDBbase.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(ConfigPropertyLookup, FindsExactNamesOnly)
+{
+    struct Case { std::string name; int result; int nameId; int descId; };
+    const int kUnset = 0x7eadbeef;
+    const Case cases[] = {
+        {"MMS2_CONFIG_STRING_ADMIN_THREAD_WAKE_PERIOD_SEC", 0, 0x40000082, 0x40000083},  // first row
+        {"MMS2_CONFIG_SNAP_MULTI_TENANT_SITE", 0, 0x40000467, 0x40000466},               // last row
+        {"RM_CONFIG_PREFER_MA_PREFERRED_TO_MP_FOR_READ", 0, 0x4000031b, 0x4000031f},
+        {"MMCONFIG_RETAIN_NO_OF_DDB_BACKUPS", 0, 0x4000039e, 0x4000039d},
+        {"DA_CONFIG_HONOR_DAYS_ONLY_RET_FOR_VSA_V2_PARENT", 0, 0x40000442, 0x40000441},
+        {"mms2_config_string_admin_thread_wake_period_sec", -1, kUnset, kUnset},
+        {" MMS2_CONFIG_SNAP_MULTI_TENANT_SITE", -1, kUnset, kUnset},
+        {"MMS2_CONFIG_SNAP_MULTI_TENANT_SITE ", -1, kUnset, kUnset},
+        {"MMS2_CONFIG_SNAP_MULTI_TENANT", -1, kUnset, kUnset},
+        {std::string("MMS2_CONFIG_SNAP_MULTI_TENANT_SITE\0X", 36), -1, kUnset, kUnset},
+        {"", -1, kUnset, kUnset},
+        {"NO_SUCH_PROPERTY", -1, kUnset, kUnset},
+    };
+    ZQMMDBbase base;
+    for (const Case& c : cases) {
+        int nameId = kUnset, descId = kUnset;
+        EXPECT_EQ(base.getConfigPropertyNameAndDescriptionEvEventCodes(c.name, nameId, descId), c.result) << c.name;
+        EXPECT_EQ(nameId, c.nameId) << c.name;
+        EXPECT_EQ(descId, c.descId) << c.name;
+    }
+}
+
+}  // namespace
