@@ -1,0 +1,153 @@
+// ZQMMDBbase: the journal record of a deduplication database partition in
+// JSON. A request carries "Get" (names of the members wanted back) and "Set"
+// (values to store); a response is one flat object of the values given.
+#include "core/ZQMMDBbase.h"
+
+#include "json/ZqJson.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+const char kParseTag[] = "ZQMMDBbase::parseDDBJournalInfo";
+
+// Copies text into a journal field: at most DDB_JOURNAL_TEXT_LEN - 1 bytes,
+// cut before a UTF-8 sequence that would not fit whole, always terminated.
+void copyJournalText(char (&field)[DDB_JOURNAL_TEXT_LEN], const std::string& text)
+{
+    std::size_t n = text.size();
+    if (n > DDB_JOURNAL_TEXT_LEN - 1) {
+        n = DDB_JOURNAL_TEXT_LEN - 1;
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+            --n;
+    }
+    std::memcpy(field, text.data(), n);
+    field[n] = '\0';
+}
+
+// A journal field read as a text, never past the end of the field.
+std::string journalText(const char (&field)[DDB_JOURNAL_TEXT_LEN])
+{
+    return std::string(field, strnlen(field, DDB_JOURNAL_TEXT_LEN));
+}
+
+void addText(ZqJson::Object& reply, const char* name, const char (&field)[DDB_JOURNAL_TEXT_LEN])
+{
+    if (field[0] != '\0')
+        reply[name] = ZqJson::Value(journalText(field));
+}
+
+void addUInt64(ZqJson::Object& reply, const char* name, uint64_t value)
+{
+    if (value != 0)
+        reply[name] = ZqJson::Value(value);
+}
+
+}  // namespace
+
+bool ZQMMDBbase::parseDDBJournalInfo(const std::string& jsonString, DDBJournalInfo_t& info,
+                                     std::vector<std::string>& names)
+{
+    ZqJson::Object request;
+    if (!ZqJson::Unserialize(jsonString, request)) {
+        m_debug.Error(kParseTag, ":%s:%d: Failed to unserialize jsonString", __FILE__, __LINE__);
+        return false;
+    }
+
+    // Everything is read and checked first; the record and the list change
+    // only when the whole request is well formed.
+    const char* malformed = nullptr;
+
+    std::vector<std::string> wanted;
+    const ZqJson::Array* get = nullptr;
+    if (!ZqJson::FindArrayValue(request, "Get", get)) {
+        malformed = "Get";
+    } else if (get) {
+        wanted.reserve(get->size());
+        for (const ZqJson::Value& element : *get) {
+            std::string name;
+            if (!ZqJson::GetString(element, name)) {
+                malformed = "Get";
+                break;
+            }
+            wanted.push_back(name);
+        }
+    }
+
+    std::string startSeq, endSeq, oldestSnapSeq;
+    uint64_t primaryId = 0, setExtFlags = 0, unSetExtFlags = 0, zeroRefBatch = 0, mnSOpRunTime = 0;
+    int maxAFPerSecFile = 0;
+    const ZqJson::Object* set = nullptr;
+    if (!malformed && !ZqJson::FindObjectValue(request, "Set", set))
+        malformed = "Set";
+    if (!malformed && set) {
+        if (!ZqJson::GetStringValue(*set, "StartSeq", startSeq))
+            malformed = "StartSeq";
+        else if (!ZqJson::GetStringValue(*set, "EndSeq", endSeq))
+            malformed = "EndSeq";
+        else if (!ZqJson::GetStringValue(*set, "OldestSnapSeq", oldestSnapSeq))
+            malformed = "OldestSnapSeq";
+        else if (!ZqJson::GetUInt64Value(*set, "PrimaryId", primaryId))
+            malformed = "PrimaryId";
+        else if (!ZqJson::GetUInt64Value(*set, "SetExtFlags", setExtFlags))
+            malformed = "SetExtFlags";
+        else if (!ZqJson::GetUInt64Value(*set, "UnSetExtFlags", unSetExtFlags))
+            malformed = "UnSetExtFlags";
+        else if (!ZqJson::GetUInt64Value(*set, "ZeroRefBatch", zeroRefBatch))
+            malformed = "ZeroRefBatch";
+        else if (!ZqJson::GetIntValue(*set, "MaxAFPerSecFile", maxAFPerSecFile))
+            malformed = "MaxAFPerSecFile";
+        else if (!ZqJson::GetUInt64Value(*set, "MnSOpRunTime", mnSOpRunTime))
+            malformed = "MnSOpRunTime";
+    }
+    if (malformed) {
+        m_debug.Error(kParseTag, ":%s:%d: Malformed member [%s] in jsonString", __FILE__, __LINE__, malformed);
+        return false;
+    }
+
+    names.insert(names.end(), wanted.begin(), wanted.end());
+
+    // Only what is given is copied: an empty text, a 0 or a MaxAFPerSecFile
+    // below 1 leaves the field as the caller set it.
+    if (!startSeq.empty())
+        copyJournalText(info.StartSeq, startSeq);
+    if (!endSeq.empty())
+        copyJournalText(info.EndSeq, endSeq);
+    if (!oldestSnapSeq.empty())
+        copyJournalText(info.OldestSnapSeq, oldestSnapSeq);
+    if (primaryId != 0)
+        info.PrimaryId = primaryId;
+    if (setExtFlags != 0)
+        info.SetExtFlags = setExtFlags;
+    if (unSetExtFlags != 0)
+        info.UnSetExtFlags = unSetExtFlags;
+    if (zeroRefBatch != 0)
+        info.ZeroRefBatch = zeroRefBatch;
+    if (maxAFPerSecFile > 0)
+        info.MaxAFPerSecFile = maxAFPerSecFile;
+    if (mnSOpRunTime != 0)
+        info.MnSOpRunTime = mnSOpRunTime;
+    return true;
+}
+
+bool ZQMMDBbase::createDDBJournalInfo(std::string& jsonString, const DDBJournalInfo_t& info)
+{
+    ZqJson::Object reply;
+    addText(reply, "StartSeq", info.StartSeq);
+    addText(reply, "EndSeq", info.EndSeq);
+    addText(reply, "OldestSnapSeq", info.OldestSnapSeq);
+    addText(reply, "ReconSnapSeq", info.ReconSnapSeq);
+    addUInt64(reply, "PrimaryId", info.PrimaryId);
+    addUInt64(reply, "SetExtFlags", info.SetExtFlags);
+    addUInt64(reply, "ZeroRefBatch", info.ZeroRefBatch);
+    if (info.MaxAFPerSecFile > 0)
+        reply["MaxAFPerSecFile"] = ZqJson::Value(static_cast<int>(info.MaxAFPerSecFile));
+    addUInt64(reply, "MarkNSweepOpInterval", info.MarkNSweepOpInterval);
+    if (info.DoNotRefBeforeTime > 0)
+        reply["DoNotRefBeforeTime"] = ZqJson::Value(static_cast<uint64_t>(info.DoNotRefBeforeTime));
+    addUInt64(reply, "MnSOpRunTime", info.MnSOpRunTime);
+    // UnSetExtFlags is never part of a response.
+    ZqJson::Serialize(reply, jsonString);
+    return true;
+}
