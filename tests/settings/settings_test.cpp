@@ -1,0 +1,152 @@
+#include "support/RecordingSink.h"
+#include "support/TestSettings.h"
+
+#include "log/MMDebug.h"
+#include "log/ZqLog.h"
+#include "sys/ZQPlatformInfo.h"
+#include "sys/ZqSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string tempDir(const char* name)
+{
+    const char* root = std::getenv("ZQ_TEST_TMP");
+    std::string base = root && *root ? root : "/tmp";
+    ::mkdir(base.c_str(), 0700);
+    std::string dir = base + "/" + name + "_" + std::to_string(::getpid());
+    ::mkdir(dir.c_str(), 0700);
+    return dir;
+}
+
+// Points ZQMMDB_SETTINGS at a file with the given text for one test.
+class SettingsFile : public ::testing::Test {
+protected:
+    void write(const std::string& text)
+    {
+        m_path = tempDir("settings") + "/zqmmdb.ini";
+        std::ofstream(m_path) << text;
+        ::setenv("ZQMMDB_SETTINGS", m_path.c_str(), 1);
+        zq::settings::reload();
+    }
+    void TearDown() override
+    {
+        ::unsetenv("ZQMMDB_SETTINGS");
+        zq::settings::reload();
+        zq::log::configure();
+        if (!m_path.empty())
+            std::remove(m_path.c_str());
+    }
+
+    ScopedTestSettings m_settings;
+    std::string m_path;
+};
+
+TEST_F(SettingsFile, NumbersAndTextsAreReadFromTheMediaManagerSection)
+{
+    write("; local settings\n"
+          "[Other]\n"
+          "nSnapGetTransEnabled=7\n"
+          "[MediaManager]\n"
+          "  nSnapGetTransEnabled = 1 \n"
+          "WildCardBasedSiloRetrieval=0x10\n"
+          "ForceDeconfigureLSMA=-3\n"
+          "Broken=12abc\n"
+          "HubkeeperHostName=cs.example\n");
+    ZQPlatformInfo info;
+
+    int i = 99;
+    EXPECT_TRUE(info.getNumber("MediaManager", "nsnapgettransenabled", i));
+    EXPECT_EQ(i, 1);
+    unsigned long long u = 0;
+    EXPECT_TRUE(info.getNumber("MediaManager", "WildCardBasedSiloRetrieval", u));
+    EXPECT_EQ(u, 16u);
+
+    // Missing, malformed or out of range: false, value untouched.
+    unsigned long ul = 5;
+    EXPECT_FALSE(info.getNumber("MediaManager", "ForceDeconfigureLSMA", ul));
+    EXPECT_FALSE(info.getNumber("MediaManager", "Broken", ul));
+    EXPECT_FALSE(info.getNumber("MediaManager", "Absent", &ul));
+    EXPECT_EQ(ul, 5u);
+    long l = 0;
+    EXPECT_TRUE(info.getNumber("MediaManager", "ForceDeconfigureLSMA", &l));
+    EXPECT_EQ(l, -3);
+
+    char host[256];
+    EXPECT_TRUE(info.getHubkeeperHostName(host, sizeof host));
+    EXPECT_STREQ(host, "cs.example");
+
+    // In-process values win over the file; a null value hides the setting.
+    m_settings.set("nSnapGetTransEnabled", "0");
+    EXPECT_TRUE(info.getNumber("MediaManager", "nSnapGetTransEnabled", i));
+    EXPECT_EQ(i, 0);
+    m_settings.set("nSnapGetTransEnabled", nullptr);
+    i = 42;
+    EXPECT_FALSE(info.getNumber("MediaManager", "nSnapGetTransEnabled", i));
+    EXPECT_EQ(i, 42);
+    zq::settings::clearTestValues();
+    EXPECT_TRUE(info.getNumber("MediaManager", "nSnapGetTransEnabled", i));
+    EXPECT_EQ(i, 1);
+}
+
+TEST_F(SettingsFile, LogLinesGoToTheConfiguredDirectoryOneLinePerRecord)
+{
+    std::string dir = tempDir("logs");
+    std::string logPath = dir + "/zqmmdb.log";
+    std::remove(logPath.c_str());
+    write("[MediaManager]\nLogDirectory=" + dir + "\nDebugLevel=1\n");
+
+    MMDebug debug;
+    debug.refreshAllParams();
+    debug.DebugMM(1, 0, "MOUNT   ", -123456, -1, "Mounted [%d]\nforged line", 7);
+    debug.DebugMM(3, 0, "MOUNT   ", -1, -1, "information is below the level");
+    debug.Error("ZQMMDBLibInfo::getLibInfo", ":%s:%d: Failed", "file.cpp", 12);
+
+    std::ifstream in(logPath);
+    std::stringstream all;
+    all << in.rdbuf();
+    std::string text = all.str();
+    EXPECT_NE(text.find("[MOUNT   ] job=-123456 Mounted [7]\\nforged line\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[ZQMMDBLibInfo::getLibInfo] job=-1 :file.cpp:12: Failed\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("below the level"), std::string::npos);
+    std::remove(logPath.c_str());
+    ::rmdir(dir.c_str());
+}
+
+TEST_F(SettingsFile, DebugLevelsAreRereadByRefreshAllParams)
+{
+    RecordingLogSink log;
+    MMDebug debug;
+    debug.refreshAllParams();
+    EXPECT_EQ(debug.getDebugLevel(), 1);
+    debug.DebugMM(8, 0, "ZQMMDBSI_FlagDebug", -1, -1, "flags %d", 1);
+    debug.DebugLvl("tag", -1, 77, "always %s", "written");
+
+    m_settings.set("DebugLevel", "8");
+    m_settings.set("SnapDebug", "2");
+    debug.refreshAllParams();
+    debug.DebugMM(8, 0, "ZQMMDBSI_FlagDebug", -1, -1, "flags %d", 2);
+    debug.DebugMM(1, 0, "SPROV ", "req-5", 900, "Failed to start database transaction with error [%d] %s", 5, "busy");
+
+    auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].text, "always written");
+    EXPECT_EQ(lines[0].jobId, 77);
+    EXPECT_EQ(lines[1].text, "flags 2");
+    EXPECT_EQ(lines[2].text, "[req-5] Failed to start database transaction with error [5] busy");
+    EXPECT_EQ(lines[2].jobId, 900);
+    EXPECT_EQ(debug.getAppDebugLevel("SnapDebug"), 2);
+    EXPECT_EQ(debug.getAppDebugLevel("SM_DumpVolSnap_MM"), 0);
+}
+
+} // namespace
