@@ -44,8 +44,10 @@ protected:
         ::unsetenv("ZQMMDB_SETTINGS");
         zq::settings::reload();
         zq::log::configure();
-        if (!m_path.empty())
+        if (!m_path.empty()) {
             std::remove(m_path.c_str());
+            ::rmdir(m_path.substr(0, m_path.rfind('/')).c_str());
+        }
     }
 
     ScopedTestSettings m_settings;
