@@ -1,0 +1,28 @@
+// Bounded text copies of the platform library. Every copy into a fixed
+// buffer in the library goes through these: they never write past the
+// buffer, always terminate it, and never split a UTF-8 sequence at the cut.
+#pragma once
+
+#include <cstddef>
+
+// Copies at most size-1 bytes of src into dest and terminates it. A null src
+// copies the empty text; a size of 0 writes nothing. Returns dest.
+char* zqstrcpy(char* dest, const char* src, std::size_t size);
+
+// Same, for a source that is not terminated: at most srcLen bytes are read.
+char* zqstrncpy(char* dest, const char* src, std::size_t srcLen, std::size_t size);
+
+// Fixed arrays: the size comes from the array itself.
+template <std::size_t N>
+inline char* zqstrcpy(char (&dest)[N], const char* src)
+{
+    return zqstrcpy(dest, src, N);
+}
+
+// Length of the longest prefix of text (of len bytes) that is at most max bytes
+// and does not end inside a UTF-8 sequence.
+std::size_t zqUtf8Cut(const char* text, std::size_t len, std::size_t max);
+
+// The file name part of a path, for ":%s:%d: " log prefixes.
+const char* zqBaseName(const char* path);
+#define ZQ_FILE zqBaseName(__FILE__)
