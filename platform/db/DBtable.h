@@ -54,6 +54,7 @@ public:
     const char* getErrorStr(int code) const;
 
 private:
+    friend class DBtable;
     struct Impl;
     Impl* m_impl;
 };
@@ -80,7 +81,10 @@ public:
     int rowUpdate(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     int rowInsert(bool returnKey = true);
     int rowDelete();
+    // Count of the rows that match the condition (all rows with useWhere
+    // false); negative on a database error (error receives its code).
     int getRowsInTable(int& error, bool useWhere = true);
+    int getRowsInTable(bool useWhere = true);
     int closeCursor();
 
     int valuesClauseCheck(int estimatedLength);
@@ -90,9 +94,16 @@ public:
     void ClearBoundInputs();                 // deletes the inputs it owns
     void BindInput(ZQDBDataTypeBase* value); // takes ownership
 
+    // Text of a code this statement returned: the database's diagnostic of
+    // its last failure (never the statement text or a bound value), else the
+    // generic text of the code.
     const char* getErrorStr(int code) const;
+    int getLastErrorCode() const;
     const char* getObjectName() const;
     ZQSimpleDBConnObject* getConnObject() const;
+    // The text last printed by CallDBsprintfWrapper (every quote of a printed
+    // text doubled); it is never run: its arguments are bound instead.
+    const char* getPrintedText() const;
 
 protected:
     // Called by generated dataBindClearFirstTime: the row structure's layout.
@@ -125,3 +136,18 @@ int getOneRow(DBtable* statement, bool flag = false, int timeout = -1, int reser
 int getNextRow(DBtable* statement, int* counter, int timeout = -1, int reserved = 0);
 
 void log_error(const char* file, int line, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+
+// 64-bit values stored as two 32-bit halves: high is the upper half, low the
+// lower one (each a signed 32-bit number widened to long).
+void dLongToLongDB(long long value, long& high, long& low);
+void longToDlongDB(long long& value, long high, long low);
+
+// Per-statement connection data of the new database base.
+class ZQSimpleDBConnObject {
+public:
+    void setExtIndicatorArray(std::int64_t* indicators) { m_indicators = indicators; }
+    std::int64_t* getExtIndicatorArray() const { return m_indicators; }
+
+private:
+    std::int64_t* m_indicators = nullptr;
+};

@@ -1,0 +1,832 @@
+// Statement base of the management database layer.
+//
+// A statement builds its SQL from the binding's header type, column list,
+// object name, condition and order; every value is bound. Rows are copied
+// into the binding's row structure through its row-field table.
+#include "db/DBtable.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "core/FXLocks.h"
+#include "core/ZQDBDataType.h"
+#include "db/ZqDatabase.h"
+#include "db/ZqDbFormat.h"
+#include "db/ZqDbInternal.h"
+#include "log/ZqLog.h"
+
+using zqdb::Param;
+
+bool DBtable::b_newDBBase = true;
+FXCriticalSection DBtable::DBCriticalSection;
+
+namespace {
+
+const char kBodyQuery[] = "SELECT body FROM zq_routine WHERE name = ?1";
+
+std::string quoteIdent(const char* b, const char* e) {
+    std::string out = "\"";
+    for (const char* p = b; p < e; ++p) {
+        if (*p == '"')
+            out += '"';
+        out += *p;
+    }
+    out += '"';
+    return out;
+}
+
+std::string quoteIdent(const std::string& name) { return quoteIdent(name.data(), name.data() + name.size()); }
+
+// "a, b, c" -> "\"a\", \"b\", \"c\"" (names already quoted stay as they are).
+std::string quoteColumnList(const char* list) {
+    if (list == nullptr || *list == '\0')
+        return "*";
+    std::string out;
+    const char* p = list;
+    while (true) {
+        const char* comma = std::strchr(p, ',');
+        const char* end = comma ? comma : p + std::strlen(p);
+        const char* b = p;
+        const char* e = end;
+        while (b < e && (*b == ' ' || *b == '\t' || *b == '\n' || *b == '\r'))
+            ++b;
+        while (e > b && (e[-1] == ' ' || e[-1] == '\t' || e[-1] == '\n' || e[-1] == '\r'))
+            --e;
+        if (b < e) {
+            if (!out.empty())
+                out += ", ";
+            if (*b == '"' || *b == '[')
+                out.append(b, e);
+            else
+                out += quoteIdent(b, e);
+        }
+        if (!comma)
+            break;
+        p = comma + 1;
+    }
+    return out.empty() ? std::string("*") : out;
+}
+
+// Bytes of text[0..length) that fit in max bytes without splitting a UTF-8
+// sequence.
+std::size_t utf8Cut(const char* text, std::size_t length, std::size_t max) {
+    if (length <= max)
+        return length;
+    std::size_t cut = max;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return cut;
+}
+
+void formatDateTime(const DB_DATETIME& d, char* buf, std::size_t size) {
+    std::snprintf(buf, size, "%04d-%02u-%02u %02u:%02u:%02u.%03u", static_cast<int>(d.year),
+                  static_cast<unsigned>(d.month), static_cast<unsigned>(d.day), static_cast<unsigned>(d.hour),
+                  static_cast<unsigned>(d.minute), static_cast<unsigned>(d.second),
+                  static_cast<unsigned>(d.fraction / 1000000u));
+}
+
+void fillDateTime(DB_DATETIME& d, const zqdb::BackendStmt& stmt, int column) {
+    d.clear();
+    switch (stmt.columnType(column)) {
+    case zqdb::ColumnType::Null:
+        return;
+    case zqdb::ColumnType::Integer:
+    case zqdb::ColumnType::Float: {
+        // Seconds since the epoch, UTC.
+        std::time_t secs = static_cast<std::time_t>(stmt.columnInt64(column));
+        struct tm parts;
+        if (gmtime_r(&secs, &parts) == nullptr)
+            return;
+        d.year = static_cast<std::int16_t>(parts.tm_year + 1900);
+        d.month = static_cast<std::uint16_t>(parts.tm_mon + 1);
+        d.day = static_cast<std::uint16_t>(parts.tm_mday);
+        d.hour = static_cast<std::uint16_t>(parts.tm_hour);
+        d.minute = static_cast<std::uint16_t>(parts.tm_min);
+        d.second = static_cast<std::uint16_t>(parts.tm_sec);
+        break;
+    }
+    default: {
+        std::size_t len = 0;
+        const char* text = stmt.columnText(column, &len);
+        std::string s(text, std::min<std::size_t>(len, 64));
+        int y = 0, mo = 0, da = 0, h = 0, mi = 0, se = 0;
+        int consumed = 0;
+        int n = std::sscanf(s.c_str(), "%d-%d-%d%n", &y, &mo, &da, &consumed);
+        if (n < 3)
+            return;
+        const char* rest = s.c_str() + consumed;
+        if (*rest == ' ' || *rest == 'T') {
+            int used = 0;
+            if (std::sscanf(rest + 1, "%d:%d:%d%n", &h, &mi, &se, &used) >= 2) {
+                rest += 1 + used;
+                if (*rest == '.') {
+                    unsigned nanos = 0;
+                    int digits = 0;
+                    for (++rest; *rest >= '0' && *rest <= '9'; ++rest) {
+                        if (digits < 9) {
+                            nanos = nanos * 10 + static_cast<unsigned>(*rest - '0');
+                            ++digits;
+                        }
+                    }
+                    while (digits++ < 9)
+                        nanos *= 10;
+                    d.fraction = nanos;
+                }
+            }
+        }
+        d.year = static_cast<std::int16_t>(y);
+        d.month = static_cast<std::uint16_t>(mo);
+        d.day = static_cast<std::uint16_t>(da);
+        d.hour = static_cast<std::uint16_t>(h);
+        d.minute = static_cast<std::uint16_t>(mi);
+        d.second = static_cast<std::uint16_t>(se);
+        break;
+    }
+    }
+    formatDateTime(d, d.text, sizeof d.text);
+}
+
+// The value of a row field, for an insert.
+Param fieldValue(const ZqRowField& f, const void* row) {
+    const char* p = static_cast<const char*>(row) + f.offset;
+    switch (f.kind) {
+    case ZqFieldKind::Int32: {
+        std::int32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return Param::integer(v);
+    }
+    case ZqFieldKind::Int64: {
+        std::int64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return Param::integer(v);
+    }
+    case ZqFieldKind::FixedText: {
+        if (f.width <= 0)
+            return Param::text(std::string());
+        return Param::text(std::string(p, strnlen(p, static_cast<std::size_t>(f.width))));
+    }
+    case ZqFieldKind::HeapText: {
+        const char* text;
+        std::memcpy(&text, p, sizeof text);
+        return text ? Param::text(text) : Param::null();
+    }
+    case ZqFieldKind::DateTime: {
+        const DB_DATETIME* d = reinterpret_cast<const DB_DATETIME*>(p);
+        if (d->year == 0 && d->month == 0 && d->day == 0 && d->hour == 0 && d->minute == 0 && d->second == 0 &&
+            d->fraction == 0)
+            return Param::null();
+        char buf[48];
+        formatDateTime(*d, buf, sizeof buf);
+        return Param::text(buf);
+    }
+    }
+    return Param::null();
+}
+
+Param typedValue(const ZQDBDataTypeBase* v) {
+    if (v == nullptr || v->isNull())
+        return Param::null();
+    switch (v->getDataType()) {
+    case ZQDB_TYPE_INT:
+        if (auto* i = dynamic_cast<const ZQDBInt*>(v))
+            return Param::integer(i->getValue());
+        break;
+    case ZQDB_TYPE_INT64:
+        if (auto* i = dynamic_cast<const ZQDBInt64*>(v))
+            return Param::integer(i->getValue());
+        break;
+    case ZQDB_TYPE_STRING:
+        if (auto* s = dynamic_cast<const ZQDB_string*>(v))
+            return Param::text(s->getValue());
+        break;
+    case ZQDB_TYPE_DATETIME:
+        return Param::text(v->toString(0));
+    default:
+        break;
+    }
+    return Param::text(v->toString(0));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Impl
+
+int DBtable::Impl::checkRunnable(std::shared_ptr<zqdb::Connection>& out) {
+    if (join == Join::Pending)
+        return fail(ZQDB_ERR_NOT_JOINED, "the statement could not join its transaction");
+    if (tran && tran->m_impl->starts > 0) {
+        DBtran::Impl& t = *tran->m_impl;
+        if (t.owner != std::this_thread::get_id())
+            return fail(ZQDB_ERR_WRONG_THREAD, "the transaction belongs to another thread");
+        if (t.conn->aborted && t.conn->unitId == t.unitId)
+            return fail(ZQDB_ERR_TRAN_ABORTED, "the transaction was rolled back");
+        out = t.conn;
+        return 0;
+    }
+    int code = 0;
+    std::string text;
+    out = zqdb::threadConnection(code, text);
+    if (!out)
+        return fail(code, text);
+    return 0;
+}
+
+const std::string& DBtable::Impl::tableName() {
+    if (quotedTable.empty())
+        quotedTable = quoteIdent(objectName);
+    return quotedTable;
+}
+
+std::string DBtable::Impl::whereAndOrder(bool withOrder) const {
+    std::string out;
+    if (!where.empty()) {
+        out += " WHERE ";
+        out += where;
+    }
+    if (withOrder && !orderBy.empty()) {
+        out += " ORDER BY ";
+        out += orderBy;
+    }
+    return out;
+}
+
+void DBtable::Impl::inputParams(std::vector<Param>& out) const {
+    out.clear();
+    if (!inputs.empty() || self->m_inputsBound) {
+        out.reserve(inputs.size());
+        for (const ZQDBDataTypeBase* v : inputs)
+            out.push_back(typedValue(v));
+    } else if (capturedSet) {
+        out = captured;
+    }
+}
+
+void DBtable::Impl::closeResult() {
+    if (open && conn)
+        conn->release(open);
+    open = nullptr;
+    openEmpty = false;
+    conn.reset();
+}
+
+int DBtable::Impl::openSql(const std::shared_ptr<zqdb::Connection>& c, const std::string& sql,
+                           const std::vector<Param>& params) {
+    int code = 0;
+    std::string text;
+    if (zqdb::faultFor(sql, code, text))
+        return fail(code, text);
+    zqdb::StmtEntry* entry = c->acquire(sql, code, text);
+    if (!entry)
+        return fail(code, text);
+    code = zqdb::bindParams(*entry->stmt, params);
+    if (code != 0) {
+        text = c->backend->errorText();
+        c->release(entry);
+        return fail(code, text);
+    }
+    conn = c;
+    open = entry;
+    return 0;
+}
+
+int DBtable::Impl::runOnce(const std::shared_ptr<zqdb::Connection>& c, const std::string& sql,
+                           const std::vector<Param>& params, int keyField) {
+    int code = 0;
+    std::string text;
+    if (zqdb::faultFor(sql, code, text))
+        return fail(code, text);
+    zqdb::StmtEntry* entry = c->acquire(sql, code, text);
+    if (!entry)
+        return fail(code, text);
+    code = zqdb::bindParams(*entry->stmt, params);
+    while (code == 0) {
+        int rc = entry->stmt->step();
+        if (rc == zqdb::kStepDone)
+            break;
+        if (rc == zqdb::kStepRow) {
+            if (keyField >= 0 && self->m_keyRow && entry->stmt->columnCount() > 0) {
+                const ZqRowField& f = fields[keyField];
+                char* dst = static_cast<char*>(self->m_keyRow) + f.offset;
+                long long key = entry->stmt->columnInt64(0);
+                if (f.kind == ZqFieldKind::Int32) {
+                    std::int32_t v = static_cast<std::int32_t>(key);
+                    std::memcpy(dst, &v, sizeof v);
+                } else if (f.kind == ZqFieldKind::Int64) {
+                    std::int64_t v = key;
+                    std::memcpy(dst, &v, sizeof v);
+                }
+            }
+            continue;
+        }
+        code = rc;
+    }
+    if (code != 0)
+        text = c->backend->errorText();
+    c->release(entry);
+    if (code != 0)
+        return fail(code, text);
+    return 0;
+}
+
+int DBtable::Impl::openProcedure(const std::shared_ptr<zqdb::Connection>& c) {
+    int code = 0;
+    std::string text;
+    if (zqdb::faultFor("EXEC " + objectName, code, text))
+        return fail(code, text);
+
+    // The routine body stored under exactly this name.
+    const std::string noSuch = "no such procedure: " + objectName;
+    zqdb::StmtEntry* lookup = c->acquire(kBodyQuery, code, text);
+    if (!lookup)
+        return fail(ZQDB_ERR_NO_PROCEDURE, noSuch);
+    std::string body;
+    code = lookup->stmt->bindText(1, objectName.data(), objectName.size());
+    int rc = code == 0 ? lookup->stmt->step() : code;
+    if (rc == zqdb::kStepRow) {
+        std::size_t len = 0;
+        const char* t = lookup->stmt->columnText(0, &len);
+        body.assign(t, len);
+        c->release(lookup);
+    } else if (rc == zqdb::kStepDone) {
+        c->release(lookup);
+        return fail(ZQDB_ERR_NO_PROCEDURE, noSuch);
+    } else {
+        text = c->backend->errorText();
+        c->release(lookup);
+        return fail(rc, text);
+    }
+
+    auto it = c->splitCache.find(body);
+    if (it == c->splitCache.end()) {
+        std::vector<std::string> parts;
+        code = c->backend->split(body, parts);
+        if (code != 0)
+            return fail(code, c->backend->errorText());
+        if (c->splitCache.size() > 256)
+            c->splitCache.clear();
+        it = c->splitCache.emplace(body, std::move(parts)).first;
+    }
+    const std::vector<std::string>& parts = it->second;
+
+    std::vector<Param> params;
+    inputParams(params);
+    if (parts.empty()) {
+        conn = c;
+        openEmpty = true;
+        return 0;
+    }
+    // Every statement but the last runs to its end; the rows of the last are
+    // the procedure's result.
+    for (std::size_t k = 0; k + 1 < parts.size(); ++k) {
+        code = runOnce(c, parts[k], params, -1);
+        if (code != 0)
+            return code;
+    }
+    return openSql(c, parts.back(), params);
+}
+
+int DBtable::Impl::openResult() {
+    closeResult();
+    std::shared_ptr<zqdb::Connection> c;
+    int code = checkRunnable(c);
+    if (code != 0)
+        return code;
+    const int type = self->m_headerType;
+    if (type == 2 || type == 3) {
+        if (capturedError != 0)
+            return fail(capturedError, capturedErrorText);
+        if (type == 2)
+            return openProcedure(c);
+        if (cursorQuery.empty())
+            return fail(ZQDB_ERR_NO_STATEMENT, "the cursor has no query");
+        std::vector<Param> params;
+        inputParams(params);
+        return openSql(c, cursorQuery, params);
+    }
+    if (whereError != 0)
+        return fail(whereError, whereErrorText);
+    if (selectPrefix.empty())
+        selectPrefix = "SELECT " + quoteColumnList(self->m_columnList) + " FROM " + tableName();
+    return openSql(c, selectPrefix + whereAndOrder(true), whereParams);
+}
+
+void DBtable::Impl::fillRow(const zqdb::BackendStmt& stmt) {
+    if (fields == nullptr || row == nullptr)
+        return;
+    const int n = std::min(fieldCount, stmt.columnCount());
+    for (int i = 0; i < n; ++i) {
+        const ZqRowField& f = fields[i];
+        char* dst = static_cast<char*>(row) + f.offset;
+        const bool isNull = stmt.columnType(i) == zqdb::ColumnType::Null;
+        switch (f.kind) {
+        case ZqFieldKind::Int32: {
+            std::int32_t v = isNull ? 0 : static_cast<std::int32_t>(stmt.columnInt64(i));
+            std::memcpy(dst, &v, sizeof v);
+            break;
+        }
+        case ZqFieldKind::Int64: {
+            std::int64_t v = isNull ? 0 : stmt.columnInt64(i);
+            std::memcpy(dst, &v, sizeof v);
+            break;
+        }
+        case ZqFieldKind::FixedText: {
+            if (f.width <= 0)
+                break;
+            std::size_t cut = 0;
+            if (!isNull) {
+                std::size_t len = 0;
+                const char* text = stmt.columnText(i, &len);
+                cut = utf8Cut(text, len, static_cast<std::size_t>(f.width) - 1);
+                std::memcpy(dst, text, cut);
+            }
+            dst[cut] = '\0';
+            break;
+        }
+        case ZqFieldKind::HeapText: {
+            char* old = nullptr;
+            std::memcpy(&old, dst, sizeof old);
+            delete[] old;
+            char* fresh = nullptr;
+            std::memcpy(dst, &fresh, sizeof fresh);
+            if (!isNull) {
+                std::size_t len = 0;
+                const char* text = stmt.columnText(i, &len);
+                fresh = new char[len + 1];
+                std::memcpy(fresh, text, len);
+                fresh[len] = '\0';
+                std::memcpy(dst, &fresh, sizeof fresh);
+            }
+            break;
+        }
+        case ZqFieldKind::DateTime:
+            fillDateTime(*reinterpret_cast<DB_DATETIME*>(dst), stmt, i);
+            break;
+        }
+    }
+}
+
+int DBtable::Impl::fetch(int* counter) {
+    if (openEmpty) {
+        closeResult();
+        return 100;
+    }
+    if (open == nullptr)
+        return 100;
+    const int rc = open->stmt->step();
+    if (rc == zqdb::kStepRow) {
+        fillRow(*open->stmt);
+        if (counter)
+            ++*counter;
+        return 0;
+    }
+    if (rc == zqdb::kStepDone) {
+        closeResult();
+        return 100;
+    }
+    std::string text = conn->backend->errorText();
+    closeResult();
+    return fail(rc, text);
+}
+
+// ---------------------------------------------------------------- DBtable
+
+DBtable::DBtable(const char* objectName, int /*flags*/, DBtran* tran) : m_impl(new Impl) {
+    m_impl->self = this;
+    m_impl->objectName = objectName ? objectName : "";
+    m_impl->tran = tran;
+    try {
+        if (tran)
+            tran->m_impl->members.push_back(this);
+        if (b_newDBBase)
+            m_impl->connObject = new ZQSimpleDBConnObject;
+    } catch (...) {
+        if (tran) {
+            auto& members = tran->m_impl->members;
+            members.erase(std::remove(members.begin(), members.end(), this), members.end());
+        }
+        delete m_impl;
+        throw;
+    }
+}
+
+DBtable::~DBtable() {
+    m_impl->closeResult();
+    ClearBoundInputs();
+    delete m_impl->connObject;
+    if (m_impl->tran) {
+        auto& members = m_impl->tran->m_impl->members;
+        members.erase(std::remove(members.begin(), members.end(), this), members.end());
+    }
+    delete m_impl;
+}
+
+void DBtable::dataBindClearFirstTime() {}
+
+void DBtable::dataBindClear() {
+    m_impl->fields = nullptr;
+    m_impl->fieldCount = 0;
+    m_impl->row = nullptr;
+}
+
+void DBtable::bindRowFields(const ZqRowField* fields, int count, void* row) {
+    m_impl->fields = fields;
+    m_impl->fieldCount = fields && row && count > 0 ? count : 0;
+    m_impl->row = row;
+    m_impl->insertSql.clear();
+    m_impl->insertReturningSql.clear();
+}
+
+void DBtable::setCursorQuery(const char* sqliteQuery) { m_impl->cursorQuery = sqliteQuery ? sqliteQuery : ""; }
+
+void DBtable::setOrderBy(const char* columns) { m_impl->orderBy = columns ? columns : ""; }
+
+void DBtable::setExtIndicatorArray(std::int64_t* indicators) {
+    if (m_impl->connObject)
+        m_impl->connObject->setExtIndicatorArray(indicators);
+}
+
+void DBtable::setIsolationType(int /*type*/) {
+    // Reads never wait on writers here (WAL); there is nothing to set.
+}
+
+int DBtable::setWhere(const char* fmt, ...) {
+    Impl& s = *m_impl;
+    s.closeResult();
+    std::string sql;
+    std::vector<Param> params;
+    std::string error;
+    va_list ap;
+    va_start(ap, fmt);
+    int code = zqdb::formatToSql(fmt, ap, sql, params, error);
+    va_end(ap);
+    if (code != 0) {
+        s.where.clear();
+        s.whereParams.clear();
+        s.whereError = code;
+        s.whereErrorText = error;
+        return s.fail(code, error);
+    }
+    s.where = std::move(sql);
+    s.whereParams = std::move(params);
+    s.whereError = 0;
+    s.whereErrorText.clear();
+    return 0;
+}
+
+int DBtable::rowUpdate(const char* fmt, ...) {
+    Impl& s = *m_impl;
+    std::string setSql;
+    std::vector<Param> params;
+    std::string error;
+    va_list ap;
+    va_start(ap, fmt);
+    int code = zqdb::formatToSql(fmt, ap, setSql, params, error);
+    va_end(ap);
+    if (code != 0)
+        return s.fail(code, error);
+    if (setSql.find_first_not_of(" \t\r\n") == std::string::npos)
+        return s.fail(ZQDB_ERR_BAD_FORMAT, "nothing to update");
+    if (s.whereError != 0)
+        return s.fail(s.whereError, s.whereErrorText);
+    std::shared_ptr<zqdb::Connection> c;
+    code = s.checkRunnable(c);
+    if (code != 0)
+        return code;
+    params.insert(params.end(), s.whereParams.begin(), s.whereParams.end());
+    return s.runOnce(c, "UPDATE " + s.tableName() + " SET " + setSql + s.whereAndOrder(false), params, -1);
+}
+
+int DBtable::rowInsert(bool returnKey) {
+    Impl& s = *m_impl;
+    std::shared_ptr<zqdb::Connection> c;
+    int code = s.checkRunnable(c);
+    if (code != 0)
+        return code;
+    if (s.fields == nullptr || s.fieldCount == 0)
+        return s.fail(ZQDB_ERR_NO_STATEMENT, "the statement has no row binding");
+    int keyField = -1;
+    if (m_keyColumn && *m_keyColumn) {
+        for (int i = 0; i < s.fieldCount; ++i)
+            if (s.fields[i].column && strcasecmp(s.fields[i].column, m_keyColumn) == 0)
+                keyField = i;
+    }
+    const bool returning = returnKey && keyField >= 0 && m_keyRow != nullptr &&
+                           (s.fields[keyField].kind == ZqFieldKind::Int32 ||
+                            s.fields[keyField].kind == ZqFieldKind::Int64);
+    std::string& sql = returning ? s.insertReturningSql : s.insertSql;
+    if (sql.empty()) {
+        std::string cols, marks;
+        for (int i = 0; i < s.fieldCount; ++i) {
+            if (i == keyField || s.fields[i].column == nullptr)
+                continue;
+            if (!cols.empty()) {
+                cols += ", ";
+                marks += ", ";
+            }
+            cols += quoteIdent(s.fields[i].column);
+            marks += '?';
+        }
+        sql = "INSERT INTO " + s.tableName();
+        sql += cols.empty() ? std::string(" DEFAULT VALUES") : " (" + cols + ") VALUES (" + marks + ")";
+        if (returning)
+            sql += " RETURNING " + quoteIdent(s.fields[keyField].column);
+    }
+    std::vector<Param> params;
+    params.reserve(static_cast<std::size_t>(s.fieldCount));
+    for (int i = 0; i < s.fieldCount; ++i) {
+        if (i == keyField || s.fields[i].column == nullptr)
+            continue;
+        params.push_back(fieldValue(s.fields[i], s.row));
+    }
+    return s.runOnce(c, sql, params, returning ? keyField : -1);
+}
+
+int DBtable::rowDelete() {
+    Impl& s = *m_impl;
+    if (s.whereError != 0)
+        return s.fail(s.whereError, s.whereErrorText);
+    std::shared_ptr<zqdb::Connection> c;
+    int code = s.checkRunnable(c);
+    if (code != 0)
+        return code;
+    return s.runOnce(c, "DELETE FROM " + s.tableName() + s.whereAndOrder(false), s.whereParams, -1);
+}
+
+int DBtable::getRowsInTable(int& error, bool useWhere) {
+    Impl& s = *m_impl;
+    error = 0;
+    if (useWhere && s.whereError != 0) {
+        error = s.fail(s.whereError, s.whereErrorText);
+        return -1;
+    }
+    std::shared_ptr<zqdb::Connection> c;
+    int code = s.checkRunnable(c);
+    if (code != 0) {
+        error = code;
+        return -1;
+    }
+    std::string sql = "SELECT COUNT(*) FROM " + s.tableName();
+    static const std::vector<Param> none;
+    if (useWhere)
+        sql += s.whereAndOrder(false);
+    std::string text;
+    if (zqdb::faultFor(sql, code, text)) {
+        error = s.fail(code, text);
+        return -1;
+    }
+    zqdb::StmtEntry* entry = c->acquire(sql, code, text);
+    if (!entry) {
+        error = s.fail(code, text);
+        return -1;
+    }
+    code = zqdb::bindParams(*entry->stmt, useWhere ? s.whereParams : none);
+    long long count = -1;
+    if (code == 0) {
+        int rc = entry->stmt->step();
+        if (rc == zqdb::kStepRow)
+            count = entry->stmt->columnInt64(0);
+        else if (rc == zqdb::kStepDone)
+            count = 0;
+        else
+            code = rc;
+    }
+    if (code != 0)
+        text = c->backend->errorText();
+    c->release(entry);
+    if (code != 0) {
+        error = s.fail(code, text);
+        return -1;
+    }
+    return count > INT_MAX ? INT_MAX : static_cast<int>(count);
+}
+
+int DBtable::getRowsInTable(bool useWhere) {
+    int error = 0;
+    return getRowsInTable(error, useWhere);
+}
+
+int DBtable::closeCursor() {
+    m_impl->closeResult();
+    return 0;
+}
+
+int DBtable::valuesClauseCheck(int estimatedLength) {
+    if (estimatedLength < 0)
+        return m_impl->fail(ZQDB_ERR_BAD_ARGUMENT, "negative length");
+    m_impl->printed.reserve(static_cast<std::size_t>(std::min(estimatedLength, 1 << 20)));
+    return 0;
+}
+
+int DBtable::querySizeCheck(int length, bool /*flag*/) {
+    if (length < 0)
+        return m_impl->fail(ZQDB_ERR_BAD_ARGUMENT, "negative length");
+    m_impl->printed.reserve(static_cast<std::size_t>(std::min(length, 1 << 20)));
+    return 0;
+}
+
+int DBtable::CallDBsprintfWrapper(const char* fmt, ...) {
+    Impl& s = *m_impl;
+    s.closeResult();
+    std::string error;
+    va_list ap;
+    va_start(ap, fmt);
+    int code = zqdb::captureFormat(fmt, ap, s.captured, s.printed, error);
+    va_end(ap);
+    s.capturedSet = true;
+    s.capturedError = code;
+    s.capturedErrorText = error;
+    if (code != 0)
+        return s.fail(code, error);
+    return 0;
+}
+
+void DBtable::ClearBoundInputs() {
+    for (ZQDBDataTypeBase* v : m_impl->inputs)
+        delete v;
+    m_impl->inputs.clear();
+}
+
+void DBtable::BindInput(ZQDBDataTypeBase* value) {
+    if (value == nullptr)
+        return;
+    try {
+        m_impl->inputs.push_back(value);
+    } catch (...) {
+        delete value;
+        throw;
+    }
+}
+
+const char* DBtable::getErrorStr(int code) const {
+    if (code != 0 && code == m_impl->lastCode && !m_impl->lastText.empty())
+        return m_impl->lastText.c_str();
+    return zqdb::genericCodeText(code);
+}
+
+int DBtable::getLastErrorCode() const { return m_impl->lastCode; }
+
+const char* DBtable::getObjectName() const { return m_impl->objectName.c_str(); }
+
+ZQSimpleDBConnObject* DBtable::getConnObject() const { return m_impl->connObject; }
+
+const char* DBtable::getPrintedText() const { return m_impl->printed.c_str(); }
+
+// ---------------------------------------------------------------- row fetches
+
+int getOneRow(DBtable* statement, bool /*flag*/, int /*timeout*/, int /*reserved*/) {
+    if (statement == nullptr)
+        return ZQDB_ERR_NO_STATEMENT;
+    DBtable::Impl& s = *statement->m_impl;
+    int code = s.openResult();
+    if (code != 0)
+        return code;
+    code = s.fetch(nullptr);
+    s.closeResult();
+    return code;
+}
+
+int getNextRow(DBtable* statement, int* counter, int /*timeout*/, int /*reserved*/) {
+    if (statement == nullptr)
+        return ZQDB_ERR_NO_STATEMENT;
+    DBtable::Impl& s = *statement->m_impl;
+    if (s.open == nullptr && !s.openEmpty) {
+        int code = s.openResult();
+        if (code != 0)
+            return code;
+    }
+    return s.fetch(counter);
+}
+
+// ---------------------------------------------------------------- free functions
+
+void log_error(const char* file, int line, const char* fmt, ...) {
+    char text[2048];
+    text[0] = '\0';
+    if (fmt) {
+        va_list ap;
+        va_start(ap, fmt);
+        std::vsnprintf(text, sizeof text, fmt, ap);
+        va_end(ap);
+    }
+    char entry[2400];
+    std::snprintf(entry, sizeof entry, "%s:%d: %s", file ? file : "?", line, text);
+    zq_log_write(ZQ_LOG_ERROR, "DB", 0, entry);
+}
+
+void dLongToLongDB(long long value, long& high, long& low) {
+    const unsigned long long u = static_cast<unsigned long long>(value);
+    high = static_cast<std::int32_t>(static_cast<std::uint32_t>(u >> 32));
+    low = static_cast<std::int32_t>(static_cast<std::uint32_t>(u & 0xffffffffULL));
+}
+
+void longToDlongDB(long long& value, long high, long low) {
+    const unsigned long long u = (static_cast<unsigned long long>(static_cast<std::uint32_t>(high)) << 32) |
+                                 static_cast<std::uint32_t>(low);
+    value = static_cast<long long>(u);
+}

@@ -1,0 +1,43 @@
+// Where the management database is, and set-up helpers of the database layer.
+#pragma once
+
+#include <string>
+
+// The database file of the process. The environment variable ZQMMDB_DATABASE
+// names it until zqSetDatabasePath is called; a null or empty path goes back
+// to the environment. A thread's connection is reopened on its next use
+// after the path changed (unless a transaction of that thread is open).
+void zqSetDatabasePath(const char* path);
+std::string zqGetDatabasePath();
+
+// Creates the database file at path (it must not exist yet) and runs the DDL
+// text in it; the routine table zq_routine(name, body) is created when the
+// DDL has none. 0 or an error code; errorText (when given) receives the
+// database's diagnostic.
+int zqCreateDatabase(const char* path, const char* ddl, std::string* errorText = nullptr);
+
+// Closes the calling thread's connection once no statement uses it (the next
+// use opens it again). Does nothing while a transaction of the thread is open.
+void zqCloseThreadConnection();
+
+// Test hook: the nth statement (counting from 1) from now on whose SQL text
+// contains pattern (ignoring case) fails with code and text instead of
+// running. nth 0 makes every matching statement fail. Statement texts are the
+// SQL that runs ("SELECT ... FROM MMConfigs ...", "BEGIN IMMEDIATE",
+// "COMMIT"), "EXEC <name>" for a procedure call and "addObject <name>" for a
+// statement joining its transaction (which then throws).
+void zqDbFailStatement(const char* pattern, int nth, int code, const char* text);
+void zqDbClearFaults();
+
+// Error codes of the layer itself (database codes are the engine's own).
+enum {
+    ZQDB_ERR_NOT_JOINED = 20001,    // the statement could not join its transaction
+    ZQDB_ERR_TRAN_ABORTED = 20002,  // the transaction unit was rolled back
+    ZQDB_ERR_BAD_FORMAT = 20003,    // unsupported conversion or unterminated literal
+    ZQDB_ERR_BAD_ARGUMENT = 20004,  // an argument that cannot stand in SQL text
+    ZQDB_ERR_NO_STATEMENT = 20005,  // nothing to run (no columns, no query)
+    ZQDB_ERR_NO_DATABASE = 20006,   // no database file configured
+    ZQDB_ERR_WRONG_THREAD = 20007,  // transaction used from another thread
+    ZQDB_ERR_COMMIT_ROLLED_BACK = 20008, // commit of a unit that was rolled back
+    ZQDB_ERR_NO_PROCEDURE = 20009   // no routine body stored under the procedure's name
+};

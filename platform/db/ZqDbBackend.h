@@ -1,0 +1,75 @@
+// The one seam of the database layer: everything engine-specific (open,
+// prepare, bind, step, column, error text) sits behind these two classes.
+// The SQLite implementation is in ZqSqliteBackend.cpp; a server backend could
+// stand beside it without touching bindings, table classes or facades.
+//
+// Internal to platform/db.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zqdb {
+
+// Results of BackendStmt::step other than an error code.
+constexpr int kStepRow = 100;
+constexpr int kStepDone = 101;
+
+enum class ColumnType { Null, Integer, Float, Text, Blob };
+
+class BackendStmt {
+public:
+    virtual ~BackendStmt() = default;
+
+    virtual const std::string& sql() const = 0;
+    virtual int paramCount() const = 0;
+
+    // 0 or an error code. Indexes count from 1.
+    virtual int bindNull(int index) = 0;
+    virtual int bindInt64(int index, long long value) = 0;
+    virtual int bindDouble(int index, double value) = 0;
+    virtual int bindText(int index, const char* text, std::size_t length) = 0;
+
+    // kStepRow, kStepDone or an error code (the connection's errorText then
+    // holds the engine's diagnostic).
+    virtual int step() = 0;
+    // Ready to run again; bindings cleared.
+    virtual void reset() = 0;
+
+    virtual int columnCount() const = 0;
+    virtual ColumnType columnType(int column) const = 0;
+    virtual long long columnInt64(int column) const = 0;
+    virtual double columnDouble(int column) const = 0;
+    // Text of a column (never null for a non-null column) and its length in bytes.
+    virtual const char* columnText(int column, std::size_t* length) const = 0;
+};
+
+class BackendConn {
+public:
+    virtual ~BackendConn() = default;
+
+    // 0 and a statement, or an error code.
+    virtual int prepare(const std::string& sql, std::unique_ptr<BackendStmt>& out) = 0;
+    // Runs one or more statements without results; 0 or an error code.
+    virtual int exec(const char* sql) = 0;
+    // Splits a text of several statements into the text of each; 0 or an
+    // error code.
+    virtual int split(const std::string& text, std::vector<std::string>& out) = 0;
+    // The engine's diagnostic of the last failure on this connection.
+    virtual std::string errorText() const = 0;
+    // Generic text of an engine code (no statement involved); null when the
+    // code is not one of the engine's.
+    virtual const char* codeText(int code) const = 0;
+};
+
+// Opens (creating when asked) the database at path: WAL journal, busy
+// timeout, the T-SQL helper functions registered. 0 or an error code with
+// its text.
+int openBackend(const std::string& path, bool create, std::unique_ptr<BackendConn>& out, std::string& errorText);
+
+// Generic text of an engine code, without a connection.
+const char* backendCodeText(int code);
+
+} // namespace zqdb

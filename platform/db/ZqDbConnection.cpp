@@ -1,0 +1,269 @@
+#include "db/ZqDbConnection.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdlib>
+#include <mutex>
+
+#include "db/ZqDatabase.h"
+
+namespace zqdb {
+namespace {
+
+constexpr std::size_t kMaxCachedStatements = 512;
+
+std::mutex g_pathMutex;
+std::string g_path;      // set by zqSetDatabasePath
+bool g_pathSet = false;
+std::atomic<unsigned> g_generation{1};
+
+thread_local std::shared_ptr<Connection> t_conn;
+
+struct Fault {
+    std::string pattern; // lower case
+    int nth;
+    int code;
+    std::string text;
+    int seen = 0;
+    bool done = false;
+};
+std::mutex g_faultMutex;
+std::vector<Fault> g_faults;
+std::atomic<bool> g_anyFault{false};
+
+std::string lower(const std::string& s) {
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string configuredPath() {
+    std::lock_guard<std::mutex> lk(g_pathMutex);
+    if (g_pathSet)
+        return g_path;
+    const char* env = std::getenv("ZQMMDB_DATABASE");
+    return env ? std::string(env) : std::string();
+}
+
+} // namespace
+
+Connection::~Connection() {
+    // Statements go before the connection that made them.
+    cache.clear();
+    backend.reset();
+}
+
+StmtEntry* Connection::acquire(const std::string& sql, int& code, std::string& text) {
+    auto it = cache.find(sql);
+    if (it != cache.end()) {
+        for (auto& entry : it->second) {
+            if (!entry->inUse) {
+                entry->inUse = true;
+                return entry.get();
+            }
+        }
+    }
+    if (cachedCount >= kMaxCachedStatements) {
+        // Drop every statement nobody uses; the busy ones stay.
+        for (auto c = cache.begin(); c != cache.end();) {
+            auto& list = c->second;
+            list.erase(std::remove_if(list.begin(), list.end(), [](const std::unique_ptr<StmtEntry>& e) { return !e->inUse; }),
+                       list.end());
+            if (list.empty())
+                c = cache.erase(c);
+            else
+                ++c;
+        }
+        cachedCount = 0;
+        for (auto& c : cache)
+            cachedCount += c.second.size();
+        it = cache.find(sql);
+    }
+    std::unique_ptr<StmtEntry> entry(new StmtEntry);
+    code = backend->prepare(sql, entry->stmt);
+    if (code != 0) {
+        text = backend->errorText();
+        return nullptr;
+    }
+    entry->inUse = true;
+    StmtEntry* raw = entry.get();
+    cache[sql].push_back(std::move(entry));
+    ++cachedCount;
+    return raw;
+}
+
+void Connection::release(StmtEntry* entry) {
+    if (!entry)
+        return;
+    entry->stmt->reset();
+    entry->inUse = false;
+}
+
+int Connection::run(const char* sql, std::string& text) {
+    int code = 0;
+    if (faultFor(sql, code, text))
+        return code;
+    code = backend->exec(sql);
+    if (code != 0)
+        text = backend->errorText();
+    return code;
+}
+
+std::shared_ptr<Connection> threadConnection(int& code, std::string& text) {
+    const pid_t pid = getpid();
+    if (t_conn && t_conn->pid != pid) {
+        // Inherited across fork: the parent's connection must not be touched
+        // (not even closed) in the child. It is left as it is.
+        static auto* abandoned = new std::vector<std::shared_ptr<Connection>>();
+        abandoned->push_back(std::move(t_conn));
+        t_conn.reset();
+    }
+    const unsigned generation = g_generation.load(std::memory_order_acquire);
+    if (t_conn && t_conn->generation != generation && t_conn->depth == 0)
+        t_conn.reset();
+    if (t_conn)
+        return t_conn;
+
+    std::string path = configuredPath();
+    if (path.empty()) {
+        code = ZQDB_ERR_NO_DATABASE;
+        text = "no database configured";
+        return nullptr;
+    }
+    auto conn = std::make_shared<Connection>();
+    code = openBackend(path, false, conn->backend, text);
+    if (code != 0)
+        return nullptr;
+    conn->path = path;
+    conn->generation = generation;
+    conn->pid = pid;
+    t_conn = conn;
+    return conn;
+}
+
+bool faultFor(const std::string& sql, int& code, std::string& text) {
+    if (!g_anyFault.load(std::memory_order_acquire))
+        return false;
+    std::string low = lower(sql);
+    std::lock_guard<std::mutex> lk(g_faultMutex);
+    for (Fault& f : g_faults) {
+        if (f.done || low.find(f.pattern) == std::string::npos)
+            continue;
+        ++f.seen;
+        if (f.nth <= 0 || f.seen == f.nth) {
+            if (f.nth > 0)
+                f.done = true;
+            code = f.code;
+            text = f.text;
+            return true;
+        }
+    }
+    return false;
+}
+
+int bindParams(BackendStmt& stmt, const std::vector<Param>& params, int first) {
+    const int count = stmt.paramCount();
+    int index = first;
+    for (const Param& p : params) {
+        if (index > count)
+            break;
+        int rc = 0;
+        switch (p.kind) {
+        case Param::Null: rc = stmt.bindNull(index); break;
+        case Param::Int: rc = stmt.bindInt64(index, p.i); break;
+        case Param::Double: rc = stmt.bindDouble(index, p.d); break;
+        case Param::Text: rc = stmt.bindText(index, p.s.data(), p.s.size()); break;
+        }
+        if (rc != 0)
+            return rc;
+        ++index;
+    }
+    return 0;
+}
+
+const char* genericCodeText(int code) {
+    switch (code) {
+    case 0: return "no error";
+    case 100: return "no data";
+    case ZQDB_ERR_NOT_JOINED: return "the statement could not join its transaction";
+    case ZQDB_ERR_TRAN_ABORTED: return "the transaction was rolled back";
+    case ZQDB_ERR_BAD_FORMAT: return "unsupported conversion or unterminated text in a statement";
+    case ZQDB_ERR_BAD_ARGUMENT: return "an argument cannot stand in the statement";
+    case ZQDB_ERR_NO_STATEMENT: return "nothing to run for this statement";
+    case ZQDB_ERR_NO_DATABASE: return "no database configured";
+    case ZQDB_ERR_WRONG_THREAD: return "the transaction belongs to another thread";
+    case ZQDB_ERR_COMMIT_ROLLED_BACK: return "the transaction was rolled back; nothing was committed";
+    case ZQDB_ERR_NO_PROCEDURE: return "no such procedure";
+    default: break;
+    }
+    const char* text = backendCodeText(code);
+    return text ? text : "database error";
+}
+
+} // namespace zqdb
+
+void zqSetDatabasePath(const char* path) {
+    {
+        std::lock_guard<std::mutex> lk(zqdb::g_pathMutex);
+        zqdb::g_pathSet = path && *path;
+        zqdb::g_path = zqdb::g_pathSet ? path : "";
+    }
+    zqdb::g_generation.fetch_add(1, std::memory_order_acq_rel);
+}
+
+std::string zqGetDatabasePath() { return zqdb::configuredPath(); }
+
+int zqCreateDatabase(const char* path, const char* ddl, std::string* errorText) {
+    std::string text;
+    int code = 0;
+    if (path == nullptr || *path == '\0') {
+        code = ZQDB_ERR_BAD_ARGUMENT;
+        text = "no path given";
+    } else if (access(path, F_OK) == 0) {
+        code = ZQDB_ERR_BAD_ARGUMENT;
+        text = "database file already exists";
+    } else {
+        std::unique_ptr<zqdb::BackendConn> conn;
+        code = zqdb::openBackend(path, true, conn, text);
+        if (code == 0 && ddl && *ddl) {
+            code = conn->exec(ddl);
+            if (code != 0)
+                text = conn->errorText();
+        }
+        if (code == 0) {
+            code = conn->exec("CREATE TABLE IF NOT EXISTS zq_routine(name TEXT PRIMARY KEY, body TEXT)");
+            if (code != 0)
+                text = conn->errorText();
+        }
+    }
+    if (code != 0 && errorText)
+        *errorText = text;
+    return code;
+}
+
+void zqCloseThreadConnection() {
+    if (zqdb::t_conn && zqdb::t_conn->depth == 0 && zqdb::t_conn->pid == getpid())
+        zqdb::t_conn.reset();
+}
+
+void zqDbFailStatement(const char* pattern, int nth, int code, const char* text) {
+    zqdb::Fault f;
+    f.pattern = zqdb::lower(pattern ? pattern : "");
+    f.nth = nth;
+    f.code = code;
+    f.text = text ? text : "";
+    std::lock_guard<std::mutex> lk(zqdb::g_faultMutex);
+    zqdb::g_faults.push_back(std::move(f));
+    zqdb::g_anyFault.store(true, std::memory_order_release);
+}
+
+void zqDbClearFaults() {
+    std::lock_guard<std::mutex> lk(zqdb::g_faultMutex);
+    zqdb::g_faults.clear();
+    zqdb::g_anyFault.store(false, std::memory_order_release);
+}

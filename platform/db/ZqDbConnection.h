@@ -1,0 +1,93 @@
+// Per-thread connections, the statement cache and the fault hook.
+// Internal to platform/db.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "db/ZqDbBackend.h"
+
+namespace zqdb {
+
+// One bound value.
+struct Param {
+    enum Kind { Null, Int, Double, Text } kind = Null;
+    long long i = 0;
+    double d = 0.0;
+    std::string s;
+
+    static Param null() { return Param(); }
+    static Param integer(long long v) {
+        Param p;
+        p.kind = Int;
+        p.i = v;
+        return p;
+    }
+    static Param real(double v) {
+        Param p;
+        p.kind = Double;
+        p.d = v;
+        return p;
+    }
+    static Param text(std::string v) {
+        Param p;
+        p.kind = Text;
+        p.s = std::move(v);
+        return p;
+    }
+};
+
+struct Connection;
+
+// A statement taken from a connection's cache; handed back by release().
+struct StmtEntry {
+    std::unique_ptr<BackendStmt> stmt;
+    bool inUse = false;
+};
+
+struct Connection {
+    std::unique_ptr<BackendConn> backend;
+    std::string path;
+    unsigned generation = 0;
+    pid_t pid = 0;
+
+    // Transaction unit of the thread: nesting depth, whether it was rolled
+    // back (it stays open, dead, until the outermost end), and its id.
+    int depth = 0;
+    bool aborted = false;
+    unsigned long long unitId = 0;
+
+    // Prepared statements by SQL text; two users of one text get two.
+    std::unordered_map<std::string, std::vector<std::unique_ptr<StmtEntry>>> cache;
+    std::size_t cachedCount = 0;
+    // Routine bodies already split into their statements.
+    std::unordered_map<std::string, std::vector<std::string>> splitCache;
+
+    ~Connection();
+
+    // A free prepared statement for sql (prepared on first use); null with
+    // code and text on failure.
+    StmtEntry* acquire(const std::string& sql, int& code, std::string& text);
+    void release(StmtEntry* entry);
+    // Runs a statement without results (BEGIN, COMMIT, ...) through the fault hook.
+    int run(const char* sql, std::string& text);
+};
+
+// The calling thread's connection, opened on first use (and reopened after the
+// database path changed). Null with code and text on failure.
+std::shared_ptr<Connection> threadConnection(int& code, std::string& text);
+
+// Fault hook: true when the statement must fail; code and text filled.
+bool faultFor(const std::string& sql, int& code, std::string& text);
+
+// Binds params as ?1..?N (as many as the statement takes). 0 or a code.
+int bindParams(BackendStmt& stmt, const std::vector<Param>& params, int first = 1);
+
+// Text of a code: the layer's own, the engine's generic text, or a fallback.
+const char* genericCodeText(int code);
+
+} // namespace zqdb

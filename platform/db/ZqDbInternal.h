@@ -1,0 +1,95 @@
+// Inner state of DBtran and DBtable, shared by their two source files.
+// Internal to platform/db.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "db/DBtable.h"
+#include "db/ZqDbConnection.h"
+
+class ZQDBDataTypeBase;
+
+struct DBtran::Impl {
+    std::shared_ptr<zqdb::Connection> conn; // while started
+    int starts = 0;                         // this object's starts not yet ended
+    unsigned long long unitId = 0;
+    std::thread::id owner;                  // thread that started it
+    int lastCode = 0;
+    std::string lastText;
+    std::vector<DBtable*> members;          // statements joined to it
+
+    int fail(int code, std::string text) {
+        lastCode = code;
+        lastText = std::move(text);
+        return code;
+    }
+};
+
+struct DBtable::Impl {
+    enum class Join { None, Pending, Joined };
+
+    std::string objectName;
+    DBtran* tran = nullptr;
+    Join join = Join::None;       // Pending: addObject started but did not finish
+    ZQSimpleDBConnObject* connObject = nullptr;
+
+    std::string orderBy;
+    std::string where;
+    std::vector<zqdb::Param> whereParams;
+    int whereError = 0;           // a failed setWhere: reads must not run unfiltered
+    std::string whereErrorText;
+
+    std::string cursorQuery;
+    std::vector<ZQDBDataTypeBase*> inputs; // owned typed inputs
+    std::vector<zqdb::Param> captured;     // arguments of CallDBsprintfWrapper
+    bool capturedSet = false;
+    int capturedError = 0;
+    std::string capturedErrorText;
+    std::string printed;
+
+    const ZqRowField* fields = nullptr;
+    int fieldCount = 0;
+    void* row = nullptr;
+
+    // The open result set.
+    std::shared_ptr<zqdb::Connection> conn;
+    zqdb::StmtEntry* open = nullptr;
+    bool openEmpty = false;       // a routine without statements: no rows
+
+    std::string selectPrefix;     // "SELECT <columns> FROM <table>"
+    std::string insertSql;
+    std::string insertReturningSql;
+
+    int lastCode = 0;
+    std::string lastText;
+
+    DBtable* self = nullptr;
+
+    int fail(int code, std::string text) {
+        lastCode = code;
+        lastText = std::move(text);
+        return code;
+    }
+
+    // The connection to run on, or a code: a failed join, a transaction of
+    // another thread or a rolled-back unit stop the statement.
+    int checkRunnable(std::shared_ptr<zqdb::Connection>& out);
+    int openResult();
+    int openSql(const std::shared_ptr<zqdb::Connection>& c, const std::string& sql,
+                const std::vector<zqdb::Param>& params);
+    int openProcedure(const std::shared_ptr<zqdb::Connection>& c);
+    int fetch(int* counter);
+    void closeResult();
+    // Runs a statement to its end; keyField >= 0: the first column of its
+    // rows is the generated key, written into that field of the key row.
+    int runOnce(const std::shared_ptr<zqdb::Connection>& c, const std::string& sql,
+                const std::vector<zqdb::Param>& params, int keyField);
+    void fillRow(const zqdb::BackendStmt& stmt);
+    void inputParams(std::vector<zqdb::Param>& out) const;
+    const std::string& tableName();
+    std::string quotedTable;
+    std::string whereAndOrder(bool withOrder) const;
+};

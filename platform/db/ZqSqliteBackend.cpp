@@ -1,0 +1,225 @@
+// SQLite implementation of the database layer's seam.
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cstring>
+#include <ctime>
+#include <sys/time.h>
+
+#include "db/ZqDbBackend.h"
+
+namespace zqdb {
+namespace {
+
+constexpr int kBusyTimeoutMs = 60000;
+
+// GETDATE() / GETUTCDATE(): the current time as "YYYY-MM-DD HH:MM:SS.fff".
+void currentTime(sqlite3_context* ctx, bool utc) {
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    std::time_t secs = tv.tv_sec;
+    struct tm parts;
+    if (utc)
+        gmtime_r(&secs, &parts);
+    else
+        localtime_r(&secs, &parts);
+    char buf[40];
+    std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &parts);
+    std::snprintf(buf + n, sizeof buf - n, ".%03d", static_cast<int>(tv.tv_usec / 1000));
+    sqlite3_result_text(ctx, buf, -1, SQLITE_TRANSIENT);
+}
+
+void fnGetDate(sqlite3_context* ctx, int, sqlite3_value**) { currentTime(ctx, false); }
+void fnGetUtcDate(sqlite3_context* ctx, int, sqlite3_value**) { currentTime(ctx, true); }
+
+class SqliteStmt final : public BackendStmt {
+public:
+    SqliteStmt(sqlite3* db, sqlite3_stmt* stmt, std::string sql, std::string* connError)
+        : m_db(db), m_stmt(stmt), m_sql(std::move(sql)), m_connError(connError) {}
+    ~SqliteStmt() override { sqlite3_finalize(m_stmt); }
+
+    const std::string& sql() const override { return m_sql; }
+    int paramCount() const override { return sqlite3_bind_parameter_count(m_stmt); }
+
+    int bindNull(int index) override { return sqlite3_bind_null(m_stmt, index); }
+    int bindInt64(int index, long long value) override { return sqlite3_bind_int64(m_stmt, index, value); }
+    int bindDouble(int index, double value) override { return sqlite3_bind_double(m_stmt, index, value); }
+    int bindText(int index, const char* text, std::size_t length) override {
+        return sqlite3_bind_text64(m_stmt, index, text, length, SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+
+    int step() override {
+        int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return kStepRow;
+        if (rc == SQLITE_DONE)
+            return kStepDone;
+        m_connError->clear(); // the engine's own message describes this failure
+        return sqlite3_extended_errcode(m_db) ? sqlite3_extended_errcode(m_db) : rc;
+    }
+    void reset() override {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+
+    int columnCount() const override { return sqlite3_column_count(m_stmt); }
+    ColumnType columnType(int column) const override {
+        switch (sqlite3_column_type(m_stmt, column)) {
+        case SQLITE_INTEGER: return ColumnType::Integer;
+        case SQLITE_FLOAT: return ColumnType::Float;
+        case SQLITE_TEXT: return ColumnType::Text;
+        case SQLITE_BLOB: return ColumnType::Blob;
+        default: return ColumnType::Null;
+        }
+    }
+    long long columnInt64(int column) const override { return sqlite3_column_int64(m_stmt, column); }
+    double columnDouble(int column) const override { return sqlite3_column_double(m_stmt, column); }
+    const char* columnText(int column, std::size_t* length) const override {
+        const unsigned char* text = sqlite3_column_text(m_stmt, column);
+        int n = sqlite3_column_bytes(m_stmt, column);
+        if (length)
+            *length = n > 0 ? static_cast<std::size_t>(n) : 0;
+        return text ? reinterpret_cast<const char*>(text) : "";
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt;
+    std::string m_sql;
+    std::string* m_connError;
+};
+
+bool onlySpaceOrComments(const char* p) {
+    while (*p) {
+        if (std::isspace(static_cast<unsigned char>(*p)) || *p == ';') {
+            ++p;
+        } else if (p[0] == '-' && p[1] == '-') {
+            while (*p && *p != '\n')
+                ++p;
+        } else if (p[0] == '/' && p[1] == '*') {
+            const char* end = std::strstr(p + 2, "*/");
+            if (!end)
+                return true;
+            p = end + 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+class SqliteConn final : public BackendConn {
+public:
+    explicit SqliteConn(sqlite3* db) : m_db(db) {}
+    ~SqliteConn() override { sqlite3_close_v2(m_db); }
+
+    int prepare(const std::string& sql, std::unique_ptr<BackendStmt>& out) override {
+        m_error.clear();
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()) + 1, SQLITE_PREPARE_PERSISTENT,
+                                    &stmt, &tail);
+        if (rc != SQLITE_OK) {
+            m_error = sqlite3_errmsg(m_db);
+            sqlite3_finalize(stmt);
+            return sqlite3_extended_errcode(m_db) ? sqlite3_extended_errcode(m_db) : rc;
+        }
+        if (stmt == nullptr) {
+            m_error = "empty statement";
+            return SQLITE_MISUSE;
+        }
+        if (tail && !onlySpaceOrComments(tail)) {
+            // One statement per text: nothing may follow it.
+            sqlite3_finalize(stmt);
+            m_error = "more than one statement in one text";
+            return SQLITE_ERROR;
+        }
+        out.reset(new SqliteStmt(m_db, stmt, sql, &m_error));
+        return 0;
+    }
+
+    int exec(const char* sql) override {
+        m_error.clear();
+        char* msg = nullptr;
+        int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &msg);
+        if (rc != SQLITE_OK) {
+            m_error = msg ? msg : sqlite3_errmsg(m_db);
+            sqlite3_free(msg);
+            int ext = sqlite3_extended_errcode(m_db);
+            return ext ? ext : rc;
+        }
+        return 0;
+    }
+
+    int split(const std::string& text, std::vector<std::string>& out) override {
+        // Cut after each ';' that completes a statement (triggers and
+        // literals included); nothing is prepared here, so a statement may
+        // use what an earlier one of the same text creates.
+        out.clear();
+        m_error.clear();
+        std::string current;
+        for (char c : text) {
+            current += c;
+            if (c == ';' && sqlite3_complete(current.c_str())) {
+                if (!onlySpaceOrComments(current.c_str()))
+                    out.push_back(current);
+                current.clear();
+            }
+        }
+        if (!onlySpaceOrComments(current.c_str()))
+            out.push_back(current);
+        return 0;
+    }
+
+    std::string errorText() const override { return m_error.empty() ? std::string(sqlite3_errmsg(m_db)) : m_error; }
+    const char* codeText(int code) const override { return backendCodeText(code); }
+
+    void clearError() { m_error.clear(); }
+
+private:
+    sqlite3* m_db;
+    std::string m_error;
+};
+
+} // namespace
+
+const char* backendCodeText(int code) {
+    // Primary codes 1..28 and their extended forms.
+    int primary = code & 0xff;
+    if (code <= 0 || primary < 1 || primary > 28)
+        return nullptr;
+    return sqlite3_errstr(code);
+}
+
+int openBackend(const std::string& path, bool create, std::unique_ptr<BackendConn>& out, std::string& errorText) {
+    sqlite3* db = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        errorText = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        return rc;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    std::unique_ptr<SqliteConn> conn(new SqliteConn(db));
+    // WAL needs a lock of its own for a moment; the busy timeout covers it.
+    rc = conn->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+    if (rc != 0) {
+        errorText = conn->errorText();
+        return rc;
+    }
+    conn->clearError();
+    rc = sqlite3_create_function_v2(db, "GETDATE", 0, SQLITE_UTF8, nullptr, fnGetDate, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "GETUTCDATE", 0, SQLITE_UTF8, nullptr, fnGetUtcDate, nullptr, nullptr,
+                                        nullptr);
+    if (rc != SQLITE_OK) {
+        errorText = sqlite3_errmsg(db);
+        return rc;
+    }
+    out = std::move(conn);
+    return 0;
+}
+
+} // namespace zqdb
