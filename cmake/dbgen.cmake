@@ -42,13 +42,6 @@ zq_dbgen_outputs(${ZQ_DBGEN_SCHEMA} ${CMAKE_BINARY_DIR} ZQ_DBGEN_OUTPUTS)
 
 set(ZQ_GENERATED_SOURCES ${ZQ_DBGEN_OUTPUTS})
 list(FILTER ZQ_GENERATED_SOURCES INCLUDE REGEX "\\.cpp$")
-# TEMPORARY: until the statement base is implemented, keep the bindings out of
-# the library so that it still links.
-file(GLOB _zq_db_impl ${CMAKE_SOURCE_DIR}/platform/db/DBtable*.cpp)
-if(NOT _zq_db_impl)
-  set(ZQ_GENERATED_SOURCES "")
-endif()
-
 add_custom_command(
   OUTPUT ${ZQ_DBGEN_OUTPUTS}
   COMMAND ${Python3_EXECUTABLE} ${ZQ_DBGEN_SCRIPT} --schema ${ZQ_DBGEN_SCHEMA} --out ${CMAKE_BINARY_DIR}

@@ -1063,7 +1063,7 @@ struct ZqStatementFields {
     std::string stamp;
     const ZQDBRowBase* rowSchema;
     const char* revision;          // tables; null otherwise
-    const void* row;               // the embedded row structure
+    void* row;                     // the embedded row structure
     const std::int64_t* indicators;
     std::size_t indicatorCount;
     std::vector<std::size_t> unicodeBufferSizes;
