@@ -1,0 +1,150 @@
+#include "support/ZqTestDb.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "db/ZqDatabase.h"
+
+namespace {
+
+std::atomic<unsigned> g_counter{0};
+
+std::string freshName() {
+    return "zqdb-" + std::to_string(getpid()) + "-" + std::to_string(++g_counter) + ".sqlite";
+}
+
+sqlite3* openSide(const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::string msg = db ? sqlite3_errmsg(db) : "cannot open";
+        sqlite3_close(db);
+        throw std::runtime_error("test database: " + msg);
+    }
+    sqlite3_busy_timeout(db, 60000);
+    return db;
+}
+
+} // namespace
+
+ZqTestDatabase::ZqTestDatabase(const char* ddl) {
+    const char* tmp = std::getenv("ZQ_TEST_TMP");
+    if (tmp && *tmp) {
+        m_dir = tmp;
+        mkdir(m_dir.c_str(), 0700); // may exist already
+    } else {
+        char templ[] = "/tmp/zqdb-test-XXXXXX";
+        if (mkdtemp(templ) == nullptr)
+            throw std::runtime_error("test database: mkdtemp failed");
+        m_dir = templ;
+        m_ownDir = true;
+    }
+    m_path = m_dir + "/" + freshName();
+    std::string schema = ddl ? std::string(ddl) : generatedDdl();
+    std::string error;
+    int rc = zqCreateDatabase(m_path.c_str(), schema.c_str(), &error);
+    if (rc != 0)
+        throw std::runtime_error("test database: " + std::to_string(rc) + " " + error);
+    zqSetDatabasePath(m_path.c_str());
+}
+
+ZqTestDatabase::~ZqTestDatabase() {
+    zqCloseThreadConnection();
+    zqSetDatabasePath(nullptr);
+    unlink(m_path.c_str());
+    unlink((m_path + "-wal").c_str());
+    unlink((m_path + "-shm").c_str());
+    if (m_ownDir)
+        rmdir(m_dir.c_str());
+}
+
+void ZqTestDatabase::installRoutine(const std::string& name, const std::string& body) {
+    sqlite3* db = openSide(m_path);
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO zq_routine(name, body) VALUES (?1, ?2)", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, body.c_str(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+    }
+    std::string msg = sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error("installRoutine: " + msg);
+}
+
+void ZqTestDatabase::exec(const std::string& sql) {
+    sqlite3* db = openSide(m_path);
+    char* err = nullptr;
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    std::string msg = err ? err : "";
+    sqlite3_free(err);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error("exec: " + msg);
+}
+
+long long ZqTestDatabase::queryInt(const std::string& sql) {
+    sqlite3* db = openSide(m_path);
+    sqlite3_stmt* st = nullptr;
+    long long v = 0;
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    std::string msg = sqlite3_errmsg(db);
+    if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        v = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error("queryInt: " + msg);
+    return v;
+}
+
+std::string ZqTestDatabase::queryText(const std::string& sql) {
+    sqlite3* db = openSide(m_path);
+    sqlite3_stmt* st = nullptr;
+    std::string v;
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    std::string msg = sqlite3_errmsg(db);
+    if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+        v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error("queryText: " + msg);
+    return v;
+}
+
+std::string ZqTestDatabase::generatedDdl() {
+#ifdef ZQ_GENERATED_DDL_PATH
+    static const std::string text = [] {
+        std::ifstream in(ZQ_GENERATED_DDL_PATH);
+        if (!in)
+            return std::string();
+        std::ostringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }();
+    return text;
+#else
+    return std::string();
+#endif
+}
+
+void zqArmFault(const char* pattern, int nth, int code, const char* text) { zqDbFailStatement(pattern, nth, code, text); }
+
+void ZqDbTest::SetUp() {
+    std::string schema = ddl();
+    db.reset(new ZqTestDatabase(schema.c_str()));
+}
+
+void ZqDbTest::TearDown() {
+    zqDbClearFaults();
+    db.reset();
+}

@@ -1,0 +1,56 @@
+// A fresh SQLite database per test.
+//
+// ZqTestDatabase creates a new database file (in $ZQ_TEST_TMP, else a new
+// temporary directory) from DDL text, points the library at it, and removes it
+// again. Without DDL text it uses the generated schema when the build has one
+// (ZQ_GENERATED_DDL_PATH). Helpers install routine bodies, run set-up SQL on a
+// connection of their own and arm the layer's fault hook.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+class ZqTestDatabase {
+public:
+    // ddl: the schema; null means the generated schema (or none).
+    explicit ZqTestDatabase(const char* ddl = nullptr);
+    ~ZqTestDatabase();
+    ZqTestDatabase(const ZqTestDatabase&) = delete;
+    ZqTestDatabase& operator=(const ZqTestDatabase&) = delete;
+
+    const std::string& path() const { return m_path; }
+
+    // Stores the SQLite body of procedure name in zq_routine (replacing one).
+    void installRoutine(const std::string& name, const std::string& body);
+    // Runs SQL on a connection of the fixture's own (committed at once).
+    void exec(const std::string& sql);
+    // First column of the first row of a query, as a number (0 when none).
+    long long queryInt(const std::string& sql);
+    // First column of the first row as text ("" when none or NULL).
+    std::string queryText(const std::string& sql);
+
+    // The generated schema text, or "" when the build has none.
+    static std::string generatedDdl();
+
+private:
+    std::string m_dir;
+    bool m_ownDir = false;
+    std::string m_path;
+};
+
+// The nth statement whose SQL contains pattern fails with code and text
+// (zqDbFailStatement); faults are cleared by ZqDbTest::TearDown.
+void zqArmFault(const char* pattern, int nth, int code, const char* text);
+
+// Test base: a fresh database for each test, faults cleared afterwards.
+// Override ddl() to use a schema of the test's own.
+class ZqDbTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    virtual std::string ddl() { return ZqTestDatabase::generatedDdl(); }
+
+    std::unique_ptr<ZqTestDatabase> db;
+};
