@@ -10,8 +10,23 @@
 
 #include "Db/Platform/IdxAccessPath.h"
 #include "Db/Platform/IdxCache.h"
+#include "Db/Platform/IdxSIDBSubStore.h"
 #include "Db/Platform/MMDataPath.h"
+#include "Db/Platform/MMDevice.h"
+#include "Db/Platform/MMDeviceController.h"
+#include "Db/Platform/MMDriveController.h"
+#include "Db/Platform/MMDrivePool.h"
+#include "Db/Platform/MMDriveType.h"
+#include "Db/Platform/MMExportLocation.h"
+#include "Db/Platform/MMLibraryController.h"
+#include "Db/Platform/MMMasterPool.h"
 #include "Db/Platform/MMMediaSide.h"
+#include "Db/Platform/MMMediaType.h"
+#include "Db/Platform/MMNDMPHostInfo.h"
+#include "Db/Platform/MMRecordingFormats.h"
+#include "Db/Platform/MMSlot.h"
+#include "Db/Platform/MMSpareGroup.h"
+#include "Db/Platform/SimOperatingSystem.h"
 #include "Db/Tbl/APP_KelVane.h"
 #include "Db/Tbl/ArchGroupCopy.h"
 #include "Db/Tbl/IdxSIDBStore.h"
@@ -204,23 +219,47 @@ TEST(ArchGroupCopyRow, SelfAssignmentKeepsItsTexts) {
 }
 
 // ---------------------------------------------------------------------------
-// The deployment domain row has nine texts and nine number and time fields;
-// its constructor clears all of them, whatever the memory held before.
+// Constructors clear every field, whatever the memory held before: numbers 0,
+// texts empty, heap texts null. The deployment domain row has nine texts and
+// nine number and time fields, and all of them are cleared.
 
-TEST(APP_KelVaneRow, ConstructorClearsEveryField) {
-    alignas(APP_KelVane_t) unsigned char storage[sizeof(APP_KelVane_t)];
+template <class T>
+class RowConstruction : public ::testing::Test {};
+using Constructed = ::testing::Types<APP_KelVane_t, IdxAccessPath_t, IdxCache_t, IdxSIDBSubStore_t, MMDataPath_t,
+                                     MMDevice_t, MMDeviceController_t, MMDriveController_t, MMDrivePool_t,
+                                     MMExportLocation_t, MMLibraryController_t, MMMasterPool_t, MMMediaSide_t,
+                                     MMMediaType_t, MMNDMPHostInfo_t, MMRecordingFormats_t, MMSlot_t,
+                                     MMSpareGroup_t, SimOperatingSystem_t>;
+TYPED_TEST_SUITE(RowConstruction, Constructed);
+
+TYPED_TEST(RowConstruction, ClearsEveryFieldAndReleasesItsTexts) {
+    alignas(TypeParam) unsigned char storage[sizeof(TypeParam)];
     std::memset(storage, 0x5a, sizeof storage);
-    APP_KelVane_t* row = new (storage) APP_KelVane_t;
+    TypeParam* row = new (storage) TypeParam;
+    EXPECT_TRUE(emptyRow(*row));
+    fill(*row, 5); // heap texts set: the destructor releases them (leak check)
+    row->~TypeParam();
+}
 
+TEST(APP_KelVaneRow, NineTextsAndNineNumbers) {
     const ZqRowLayout& l = layoutOf<APP_KelVane_t>();
     int texts = 0, numbers = 0;
     for (int i = 0; i < l.count; ++i)
         (l.fields[i].kind == ZqFieldKind::FixedText ? texts : numbers) += 1;
     EXPECT_EQ(9, texts);
     EXPECT_EQ(9, numbers);
-    EXPECT_TRUE(emptyRow(*row));
-    EXPECT_EQ('\0', row->csGUID[0]);
-    row->~APP_KelVane_t();
+}
+
+TEST(MMDriveTypeRow, ConstructorClearsTheFloatToo) {
+    alignas(MMDriveType_t) unsigned char storage[sizeof(MMDriveType_t)];
+    std::memset(storage, 0x5a, sizeof storage);
+    MMDriveType_t* row = new (storage) MMDriveType_t;
+    EXPECT_EQ(0, row->DriveTypeId);
+    EXPECT_EQ('\0', row->DriveTypeName[0]);
+    EXPECT_EQ(0, row->capabilityNumber);
+    EXPECT_EQ(0.0f, row->ReservedFloat);
+    EXPECT_EQ(0, row->Reserved4);
+    row->~MMDriveType_t();
 }
 
 }  // namespace
