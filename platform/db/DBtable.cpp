@@ -337,7 +337,7 @@ int DBtable::Impl::runOnce(const std::shared_ptr<zqdb::Connection>& c, const std
 int DBtable::Impl::openProcedure(const std::shared_ptr<zqdb::Connection>& c) {
     int code = 0;
     std::string text;
-    if (zqdb::faultFor("EXEC " + objectName, code, text))
+    if (zqdb::faultsArmed() && zqdb::faultFor("EXEC " + objectName, code, text))
         return fail(code, text);
 
     // The routine body stored under exactly this name.

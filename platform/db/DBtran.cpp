@@ -123,7 +123,7 @@ void DBtran::addObject(DBtable* statement) {
     s.tran = this;
     int code = 0;
     std::string text;
-    if (zqdb::faultFor("addObject " + s.objectName, code, text))
+    if (zqdb::faultsArmed() && zqdb::faultFor("addObject " + s.objectName, code, text))
         throw std::runtime_error(text);
     if (m_impl->starts > 0 && m_impl->owner != std::this_thread::get_id())
         throw std::runtime_error("the transaction belongs to another thread");

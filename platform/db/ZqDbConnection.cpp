@@ -146,6 +146,8 @@ std::shared_ptr<Connection> threadConnection(int& code, std::string& text) {
     return conn;
 }
 
+bool faultsArmed() { return g_anyFault.load(std::memory_order_acquire); }
+
 bool faultFor(const std::string& sql, int& code, std::string& text) {
     if (!g_anyFault.load(std::memory_order_acquire))
         return false;

@@ -83,6 +83,8 @@ std::shared_ptr<Connection> threadConnection(int& code, std::string& text);
 
 // Fault hook: true when the statement must fail; code and text filled.
 bool faultFor(const std::string& sql, int& code, std::string& text);
+// Whether any fault is armed (a cheap test before building a text to match).
+bool faultsArmed();
 
 // Binds params as ?1..?N (as many as the statement takes). 0 or a code.
 int bindParams(BackendStmt& stmt, const std::vector<Param>& params, int first = 1);
