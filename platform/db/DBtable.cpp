@@ -112,25 +112,37 @@ void fillDateTime(DB_DATETIME& d, const zqdb::BackendStmt& stmt, int column) {
         break;
     }
     default: {
+        // "YYYY-MM-DD[ HH:MM[:SS[.fffffffff]]]", 'T' also between date and time.
         std::size_t len = 0;
-        const char* text = stmt.columnText(column, &len);
-        std::string s(text, std::min<std::size_t>(len, 64));
+        const char* p = stmt.columnText(column, &len);
+        const char* end = p + len;
+        auto number = [&](int maxDigits, int& out) {
+            int digits = 0;
+            out = 0;
+            while (p < end && digits < maxDigits && *p >= '0' && *p <= '9') {
+                out = out * 10 + (*p++ - '0');
+                ++digits;
+            }
+            return digits > 0;
+        };
+        auto expect = [&](char c) {
+            if (p < end && *p == c) {
+                ++p;
+                return true;
+            }
+            return false;
+        };
         int y = 0, mo = 0, da = 0, h = 0, mi = 0, se = 0;
-        int consumed = 0;
-        int n = std::sscanf(s.c_str(), "%d-%d-%d%n", &y, &mo, &da, &consumed);
-        if (n < 3)
+        if (!number(4, y) || !expect('-') || !number(2, mo) || !expect('-') || !number(2, da))
             return;
-        const char* rest = s.c_str() + consumed;
-        if (*rest == ' ' || *rest == 'T') {
-            int used = 0;
-            if (std::sscanf(rest + 1, "%d:%d:%d%n", &h, &mi, &se, &used) >= 2) {
-                rest += 1 + used;
-                if (*rest == '.') {
+        if (expect(' ') || expect('T')) {
+            if (number(2, h) && expect(':') && number(2, mi)) {
+                if (expect(':') && number(2, se) && expect('.')) {
                     unsigned nanos = 0;
                     int digits = 0;
-                    for (++rest; *rest >= '0' && *rest <= '9'; ++rest) {
+                    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
                         if (digits < 9) {
-                            nanos = nanos * 10 + static_cast<unsigned>(*rest - '0');
+                            nanos = nanos * 10 + static_cast<unsigned>(*p - '0');
                             ++digits;
                         }
                     }
