@@ -84,11 +84,19 @@ std::size_t utf8Cut(const char* text, std::size_t length, std::size_t max) {
     return cut;
 }
 
-void formatDateTime(const DB_DATETIME& d, char* buf, std::size_t size) {
-    std::snprintf(buf, size, "%04d-%02u-%02u %02u:%02u:%02u.%03u", static_cast<int>(d.year),
+void formatDateTime(const DB_DATETIME& d, char* out, std::size_t size) {
+    if (size == 0)
+        return;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02u:%02u:%02u.%03u", static_cast<int>(d.year),
                   static_cast<unsigned>(d.month), static_cast<unsigned>(d.day), static_cast<unsigned>(d.hour),
                   static_cast<unsigned>(d.minute), static_cast<unsigned>(d.second),
                   static_cast<unsigned>(d.fraction / 1000000u));
+    std::size_t n = strnlen(buf, sizeof buf);
+    if (n >= size)
+        n = size - 1;
+    std::memcpy(out, buf, n);
+    out[n] = '\0';
 }
 
 void fillDateTime(DB_DATETIME& d, const zqdb::BackendStmt& stmt, int column) {
@@ -115,6 +123,8 @@ void fillDateTime(DB_DATETIME& d, const zqdb::BackendStmt& stmt, int column) {
         // "YYYY-MM-DD[ HH:MM[:SS[.fffffffff]]]", 'T' also between date and time.
         std::size_t len = 0;
         const char* p = stmt.columnText(column, &len);
+        if (p == nullptr)
+            return;
         const char* end = p + len;
         auto number = [&](int maxDigits, int& out) {
             int digits = 0;
@@ -363,7 +373,8 @@ int DBtable::Impl::openProcedure(const std::shared_ptr<zqdb::Connection>& c) {
     if (rc == zqdb::kStepRow) {
         std::size_t len = 0;
         const char* t = lookup->stmt->columnText(0, &len);
-        body.assign(t, len);
+        if (t)
+            body.assign(t, len);
         c->release(lookup);
     } else if (rc == zqdb::kStepDone) {
         c->release(lookup);
@@ -435,40 +446,39 @@ void DBtable::Impl::fillRow(const zqdb::BackendStmt& stmt) {
     for (int i = 0; i < n; ++i) {
         const ZqRowField& f = fields[i];
         char* dst = static_cast<char*>(row) + f.offset;
-        const bool isNull = stmt.columnType(i) == zqdb::ColumnType::Null;
         switch (f.kind) {
-        case ZqFieldKind::Int32: {
-            std::int32_t v = isNull ? 0 : static_cast<std::int32_t>(stmt.columnInt64(i));
+        case ZqFieldKind::Int32: { // NULL reads as 0
+            std::int32_t v = static_cast<std::int32_t>(stmt.columnInt64(i));
             std::memcpy(dst, &v, sizeof v);
             break;
         }
         case ZqFieldKind::Int64: {
-            std::int64_t v = isNull ? 0 : stmt.columnInt64(i);
+            std::int64_t v = stmt.columnInt64(i);
             std::memcpy(dst, &v, sizeof v);
             break;
         }
-        case ZqFieldKind::FixedText: {
+        case ZqFieldKind::FixedText: { // NULL reads as the empty text
             if (f.width <= 0)
                 break;
+            std::size_t len = 0;
+            const char* text = stmt.columnText(i, &len);
             std::size_t cut = 0;
-            if (!isNull) {
-                std::size_t len = 0;
-                const char* text = stmt.columnText(i, &len);
+            if (text) {
                 cut = utf8Cut(text, len, static_cast<std::size_t>(f.width) - 1);
                 std::memcpy(dst, text, cut);
             }
             dst[cut] = '\0';
             break;
         }
-        case ZqFieldKind::HeapText: {
+        case ZqFieldKind::HeapText: { // NULL reads as a null pointer
             char* old = nullptr;
             std::memcpy(&old, dst, sizeof old);
             delete[] old;
             char* fresh = nullptr;
             std::memcpy(dst, &fresh, sizeof fresh);
-            if (!isNull) {
-                std::size_t len = 0;
-                const char* text = stmt.columnText(i, &len);
+            std::size_t len = 0;
+            const char* text = stmt.columnText(i, &len);
+            if (text) {
                 fresh = new char[len + 1];
                 std::memcpy(fresh, text, len);
                 fresh[len] = '\0';

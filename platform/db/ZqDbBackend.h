@@ -42,7 +42,8 @@ public:
     virtual ColumnType columnType(int column) const = 0;
     virtual long long columnInt64(int column) const = 0;
     virtual double columnDouble(int column) const = 0;
-    // Text of a column (never null for a non-null column) and its length in bytes.
+    // Text of a column and its length in bytes; null (length 0) for NULL.
+    // A number of a NULL column reads as 0.
     virtual const char* columnText(int column, std::size_t* length) const = 0;
 };
 

@@ -79,7 +79,7 @@ public:
         int n = sqlite3_column_bytes(m_stmt, column);
         if (length)
             *length = n > 0 ? static_cast<std::size_t>(n) : 0;
-        return text ? reinterpret_cast<const char*>(text) : "";
+        return reinterpret_cast<const char*>(text);
     }
 
 private:
