@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -231,11 +232,20 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration)
+            if (run.error_occurred || run.iterations == 0)
                 continue;
-            const std::string name = run.benchmark_name();
+            // Single runs, or the median of repeated runs when there is one.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median)
+                continue;
+            const std::string name = run.run_name.function_name;
+            if (!median && m_fromMedian.count(name))
+                continue;
             const double rowsPerIteration = name.find("List10k") != std::string::npos ? kRows : 1;
-            m_nsPerRow[name] = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations) / rowsPerIteration;
+            const double ns = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+            m_nsPerRow[name] = ns / rowsPerIteration;
+            if (median)
+                m_fromMedian.insert(name);
         }
     }
     void summary() const {
@@ -256,6 +266,7 @@ private:
                     b->second / r->second);
     }
     std::map<std::string, double> m_nsPerRow;
+    std::set<std::string> m_fromMedian;
 };
 
 } // namespace

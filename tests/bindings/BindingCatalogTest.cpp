@@ -4,12 +4,15 @@
 // routine in both database bases, a failed registration, the cursor.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 
@@ -20,6 +23,7 @@
 #include "Db/Proc/ZqTestEcho.h"
 #include "Db/Tbl/MMConfigs.h"
 #include "db/DBtable.h"
+#include "core/FXLocks.h"
 #include "db/ZqDatabase.h"
 #include "support/RecordingSink.h"
 #include "support/ZqTestDb.h"
@@ -292,6 +296,8 @@ TEST(BindingCatalog, EveryBindingMatchesItsDescription) {
         }
         EXPECT_NE(nullptr, fx.rowSchema);
         EXPECT_EQ(names.size(), fx.indicatorCount);
+        ASSERT_NE(nullptr, stmt->getConnObject());
+        EXPECT_EQ(fx.indicators, stmt->getConnObject()->getExtIndicatorArray());
         std::vector<std::size_t> unicode;
         if (type == 1)
             for (const ZqCatalogColumn& c : e.columns)
@@ -338,6 +344,8 @@ TEST(BindingCatalog, EveryBindingMatchesItsDescription) {
             EXPECT_EQ(names[static_cast<std::size_t>(i)], schema->getColumnName_t2(i));
             EXPECT_EQ(names[static_cast<std::size_t>(i)], schema->getColumnName(i));
         }
+        EXPECT_EQ(nullptr, schema->getColumnName_t2(-1));
+        EXPECT_EQ(nullptr, schema->getColumnName_t2(static_cast<int>(names.size())));
         const std::vector<ZQDBDataTypeBase*> values = schema->getData();
         ASSERT_EQ(names.size(), values.size());
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -369,6 +377,7 @@ TEST(BindingCatalog, EveryBindingMatchesItsDescription) {
             ScopedBase oldBase(false);
             std::unique_ptr<DBtable> old(e.newStatement(nullptr));
             EXPECT_EQ(nullptr, e.fields(old.get()).rowSchema);
+            EXPECT_EQ(nullptr, old->getConnObject());
         }
     }
 }
@@ -549,6 +558,23 @@ TEST(BindingRegistration, StatementOnATransactionIsRolledBackWithIt) {
     }
     MMConfigs read(nullptr);
     EXPECT_EQ(100, getOneRow(&read));
+}
+
+TEST(BindingRegistration, EveryConstructionTakesTheRegistrationLock) {
+    const std::vector<ZqCatalogEntry>& all = ZqDbgenCatalog::entries();
+    std::atomic<int> built{0};
+    DBtable::DBCriticalSection.Lock();
+    std::thread builder([&] {
+        for (const ZqCatalogEntry& e : all) {
+            std::unique_ptr<DBtable> stmt(e.newStatement(nullptr)); // no transaction
+            ++built;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(0, built.load()); // waiting on the lock this thread holds
+    DBtable::DBCriticalSection.Unlock();
+    builder.join();
+    EXPECT_EQ(static_cast<int>(all.size()), built.load());
 }
 
 TEST(BindingRegistration, FailureIsLoggedAndTheStatementThenFails) {
