@@ -1,0 +1,21 @@
+// Media (table MMMedia). Operations are added as the facades need them.
+#pragma once
+
+#include "tables/MMCodeTypes.h"
+#include "tables/MMTableBase.h"
+
+// Message ids of the media status texts: MM_MEDIA_STATUS_MSG_BASE + status,
+// for the statuses of MediaFlags from MEDIA_STATUS_APPENDABLE on.
+constexpr int MM_MEDIA_STATUS_MSG_BASE = 0x40000500;
+
+class MMMediaDB : public MMTableBase {
+public:
+    explicit MMMediaDB(MMDebug& debug) : MMTableBase(debug) {}
+
+    // Short name of a media status (at most 15 characters), "Unknown" for a
+    // value that is not a status; never null.
+    const char* getStatusString(MediaFlags status) const;
+    // Message id of the status's text for a user; 0 for a value that is not
+    // a status.
+    int getStatusEvEventCode(MediaFlags status) const;
+};

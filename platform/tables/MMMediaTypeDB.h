@@ -1,0 +1,15 @@
+// Media types (table MMMediaType).
+#pragma once
+
+#include "Db/Platform/MMMediaType.h"
+#include "tables/MMTableBase.h"
+
+class MMMediaTypeDB : public MMTableBase {
+public:
+    explicit MMMediaTypeDB(MMDebug& debug) : MMTableBase(debug) {}
+
+    // The media type with this id.
+    int getInfo(int mediaTypeId, MMMediaType_t& row, DBtran* tran = nullptr);
+    // The media type with this name (exact match); a null name is refused.
+    int getInfo(const char* mediaTypeName, MMMediaType_t& row, DBtran* tran = nullptr);
+};

@@ -1,0 +1,138 @@
+#include "tables/MMTableBase.h"
+
+#include "core/FXLocks.h"
+#include "core/ZQDBDataType.h"
+
+#include <cstdio>
+#include <cstring>
+
+// ---------------------------------------------------------------- MMRowStatement
+
+MMRowStatement::MMRowStatement(const ZqRowLayout& layout, void* row, DBtran* tran)
+    : DBtable(layout.table, 0, tran), m_layout(layout), m_row(row)
+{
+    m_headerType = 1;
+    m_columnList = layout.columnList;
+    dataBindClearFirstTime();
+    if (tran != nullptr) {
+        zqdbgen::ScopedLock<FXCriticalSection> registration(DBtable::DBCriticalSection);
+        try {
+            tran->addObject(this);
+        } catch (...) {
+            // The statement now refuses to run (it is not part of the
+            // caller's transaction); its first call reports that.
+            log_error(__FILE__, __LINE__, "%s: the statement could not join its transaction", layout.table);
+        }
+    }
+}
+
+MMRowStatement::~MMRowStatement() { dataBindClear(); }
+
+void MMRowStatement::bindTo(void* row)
+{
+    m_row = row;
+    dataBindClearFirstTime();
+}
+
+void MMRowStatement::dataBindClearFirstTime()
+{
+    if (m_row)
+        bindRowFields(m_layout.fields, m_layout.count, m_row);
+    else
+        bindRowFields(nullptr, 0, nullptr);
+}
+
+void MMRowStatement::dataBindClear() { bindRowFields(nullptr, 0, nullptr); }
+
+void mmMoveRowFields(const ZqRowLayout& layout, void* to, void* from)
+{
+    char* dst = static_cast<char*>(to);
+    char* src = static_cast<char*>(from);
+    for (int i = 0; i < layout.count; ++i) {
+        const ZqRowField& f = layout.fields[i];
+        std::size_t size = 0;
+        switch (f.kind) {
+        case ZqFieldKind::Int32:
+            size = 4;
+            break;
+        case ZqFieldKind::Int64:
+            size = 8;
+            break;
+        case ZqFieldKind::FixedText:
+            size = f.width > 0 ? static_cast<std::size_t>(f.width) : 0;
+            break;
+        case ZqFieldKind::DateTime:
+            size = sizeof(DB_DATETIME);
+            break;
+        case ZqFieldKind::HeapText: {
+            char* old = nullptr;
+            char* text = nullptr;
+            std::memcpy(&old, dst + f.offset, sizeof old);
+            std::memcpy(&text, src + f.offset, sizeof text);
+            delete[] old;
+            std::memcpy(dst + f.offset, &text, sizeof text);
+            text = nullptr;
+            std::memcpy(src + f.offset, &text, sizeof text);
+            continue;
+        }
+        }
+        if (size)
+            std::memcpy(dst + f.offset, src + f.offset, size);
+    }
+}
+
+// ---------------------------------------------------------------- MMTableBase
+
+int MMTableBase::readOne(MMRowStatement& statement, const char* operation)
+{
+    const int rc = getOneRow(&statement);
+    if (rc == 0)
+        return 0;
+    if (rc == MM_DB_NO_ROW)
+        return noRow(operation);
+    return dbFailed(statement, rc, operation);
+}
+
+int MMTableBase::whereFailed(MMRowStatement& statement, int code, const char* operation)
+{
+    return dbFailed(statement, code, operation);
+}
+
+int MMTableBase::dbFailed(DBtable& statement, int dbCode, const char* operation)
+{
+    char text[MMS2_ERROR_TEXT_SIZE];
+    const char* diagnostic = statement.getErrorStr(dbCode);
+    std::snprintf(text, sizeof text, "%s: database error %d on %s: %s", operation ? operation : "?", dbCode,
+                  statement.getObjectName(), diagnostic ? diagnostic : "");
+    setError(MM_TABLE_ERR_DB, text);
+    m_bDBError = true;
+    m_dbErrorCode = dbCode;
+    return -1;
+}
+
+int MMTableBase::noRow(const char* operation)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, "%s: no such row", operation ? operation : "?");
+    setError(MM_TABLE_ERR_DB, text);
+    m_dbErrorCode = MM_DB_NO_ROW;
+    return -1;
+}
+
+int MMTableBase::badArgument(const char* operation, const char* what)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, "%s: %s", operation ? operation : "?", what ? what : "invalid argument");
+    setError(MM_TABLE_ERR_ARGUMENT, text);
+    m_dbErrorCode = 0;
+    return -1;
+}
+
+int MMTableBase::outOfMemory(const char* operation)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, "%s: out of memory", operation ? operation : "?");
+    setError(MM_TABLE_ERR_MEMORY, text);
+    m_dbErrorCode = 0;
+    return -1;
+}

@@ -1,0 +1,153 @@
+// Shared machinery of the table classes (MMDriveTypeDB, MMConfigsDB, ...).
+//
+// A table class is one class per table of the table layer. An object is
+// built on the calling facade's MMDebug, lives on the stack for one facade
+// operation and is itself an MMS2BaseError: after a failed call its error
+// code, text and database error number (getDBError) tell what went wrong.
+//
+// Rules every operation follows:
+// - the optional DBtran* comes last (null: no transaction);
+// - 0 on success; -1 on every failure of a database call, with the error
+//   code MM_TABLE_ERR_DB, a text naming the operation and the database's
+//   own diagnostic, and getDBError() giving the database code. A read that
+//   finds no row is such a failure with getDBError() == 100 (a list read
+//   that finds no row too: the list stays null and the count 0);
+// - an argument that cannot be used (a null name) gives -1 with
+//   MM_TABLE_ERR_ARGUMENT and getDBError() 0;
+// - every argument is bound: conditions are printf-style texts written here,
+//   whose conversions the database layer binds as parameters;
+// - rows are read into the caller's row structure through the field table
+//   that the generator writes for it (zqRowLayout), so no class repeats a
+//   column list;
+// - lists come back as a new[] array and a count through (T*& list,
+//   int& count) and are released with DeleteList(list, file, line), which is
+//   harmless on a null list and nulls the caller's pointer.
+#pragma once
+
+#include "Db/DbgenSupport.h"
+#include "db/DBtable.h"
+#include "log/MMDebug.h"
+#include "log/MMS2BaseError.h"
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <new>
+
+// Error codes of a failed table call (the database's own code is in
+// getDBError()).
+constexpr int MM_TABLE_ERR_DB = 259;       // a database call failed or found no row
+constexpr int MM_TABLE_ERR_ARGUMENT = 103; // an argument that cannot be used
+constexpr int MM_TABLE_ERR_MEMORY = 105;   // no memory for a list
+constexpr int MM_DB_NO_ROW = 100;          // getDBError(): no (more) row
+
+// Read statement over the SQLite table of a row structure, built from the
+// row's field table: SELECT <columns> FROM <table> [WHERE ...] [ORDER BY ...].
+class MMRowStatement : public DBtable {
+public:
+    // row: where fetched rows go (null: nowhere yet). tran: null or the
+    // caller's transaction, which the statement joins.
+    MMRowStatement(const ZqRowLayout& layout, void* row, DBtran* tran);
+    ~MMRowStatement() override;
+
+    // Fetches go into another row of the same structure from now on.
+    void bindTo(void* row);
+    const ZqRowLayout& layout() const { return m_layout; }
+
+    void dataBindClearFirstTime() override;
+    void dataBindClear() override;
+
+private:
+    const ZqRowLayout& m_layout;
+    void* m_row;
+};
+
+// Moves the fields of one row into another of the same structure, field by
+// field after its layout: numbers and sized texts copied, heap texts handed
+// over (the source's pointer left null, the target's old text freed).
+void mmMoveRowFields(const ZqRowLayout& layout, void* to, void* from);
+
+class MMTableBase : public MMS2BaseError {
+public:
+    explicit MMTableBase(MMDebug& debug) : m_debug(debug) {}
+    ~MMTableBase() override = default;
+    MMTableBase(const MMTableBase&) = delete;
+    MMTableBase& operator=(const MMTableBase&) = delete;
+
+    // Releases a list that a list operation handed out and nulls the
+    // caller's pointer; null and a second call do nothing. file and line
+    // name the caller (kept for the signature the services use).
+    template <class Row>
+    static void DeleteList(Row*& list, const char* file, int line)
+    {
+        (void)file;
+        (void)line;
+        delete[] list;
+        list = nullptr;
+    }
+
+protected:
+    // Reads the first row of the statement into its bound row. 0; -1 (no
+    // row: database error 100).
+    int readOne(MMRowStatement& statement, const char* operation);
+
+    // Reads every row of the statement into a new array. 0 with the list and
+    // its count; -1 with a null list and a count of 0 (no row: database
+    // error 100).
+    template <class Row>
+    int readList(MMRowStatement& statement, Row*& list, int& count, const char* operation);
+
+    // The statement's condition was refused (code set by setWhere).
+    int whereFailed(MMRowStatement& statement, int code, const char* operation);
+    // Sets the error of a failed database call and returns -1.
+    int dbFailed(DBtable& statement, int dbCode, const char* operation);
+    // Sets the error of a read that found no row and returns -1.
+    int noRow(const char* operation);
+    // Sets the error of an unusable argument and returns -1.
+    int badArgument(const char* operation, const char* what);
+    // Sets the error of a failed allocation and returns -1.
+    int outOfMemory(const char* operation);
+
+    MMDebug& m_debug;
+};
+
+template <class Row>
+int MMTableBase::readList(MMRowStatement& statement, Row*& list, int& count, const char* operation)
+{
+    list = nullptr;
+    count = 0;
+    std::unique_ptr<Row[]> rows;
+    int capacity = 0;
+    int used = 0;
+    try {
+        for (;;) {
+            if (used == capacity) {
+                const int grown = capacity == 0 ? 16 : capacity * 2;
+                std::unique_ptr<Row[]> bigger(new Row[grown]);
+                for (int i = 0; i < used; ++i)
+                    mmMoveRowFields(statement.layout(), &bigger[i], &rows[i]);
+                rows = std::move(bigger);
+                capacity = grown;
+            }
+            statement.bindTo(&rows[used]);
+            const int rc = getNextRow(&statement, nullptr);
+            if (rc == 0) {
+                ++used;
+                continue;
+            }
+            statement.bindTo(nullptr);
+            if (rc != MM_DB_NO_ROW)
+                return dbFailed(statement, rc, operation);
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        statement.bindTo(nullptr);
+        statement.closeCursor();
+        return outOfMemory(operation);
+    }
+    if (used == 0)
+        return noRow(operation);
+    list = rows.release();
+    count = used;
+    return 0;
+}
