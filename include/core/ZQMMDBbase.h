@@ -16,6 +16,7 @@
 #include "core/MMSMessageHdr.h"
 #include "log/MMDebug.h"
 #include "log/MMS2BaseError.h"
+#include "tables/MMCodeTypes.h"
 
 #include <cstdint>
 #include <string>
@@ -52,6 +53,54 @@ public:
     // Writes the flat JSON response of the fields of info that are given.
     // Returns true.
     bool createDDBJournalInfo(std::string& jsonString, const DDBJournalInfo_t& info);
+
+    // ---- Code-to-text lookups (src/core/ZQMMDBbaseLookups.cpp) ----
+    // Pointer results point into a buffer of this object, valid until the
+    // same lookup runs again on it; the other lookups assign the caller's
+    // text. A failed table read copies the table object's error into this
+    // object and returns null (0 for convertMedTypeString), the buffer
+    // keeping its previous text. Locales are passed on unchanged.
+
+    // Names read from the database (at most 15 or 31 characters).
+    char* getDriveTypeString(int driveTypeId);
+    char* getMediaTypeString(int mediaTypeId);
+    char* getRecordingFormatString(int recordingFormatId);
+    // Id of the media type of this name (also kept in m_mediaTypeId).
+    int convertMedTypeString(const char* mediaTypeName);
+
+    // Texts of media and volume statuses; empty when the status has no text.
+    char* getMediaStatusString(MediaFlags status);
+    char* getVolumeStatusString(VolumeFlags status, unsigned long locale);
+    char* getMediaFlagString(MediaFlags status, unsigned long locale);
+
+    // Offline and status reasons, read by the error holder.
+    void getMountPathOfflineString(MountPathOfflineReason reason, std::string& text, int& messageId,
+                                   unsigned long locale);
+    void getMediaStatusReasonString(MediaStatusReason reason, std::string& text, int& messageId,
+                                    unsigned long locale);
+    void getDriveOfflineString(DriveOfflineReasons reason, std::string& text, int& messageId, unsigned long locale);
+    void getMediaAgentOfflineString(HostOfflineReasons reason, std::string& text, int& messageId,
+                                    unsigned long locale);
+
+    // Text of an error code (unused is not read).
+    void getLibraryStatusReasonString(int errorCode, std::string& text, int& unused, unsigned long locale);
+    // Text of an error code; with a job id and a time both above 0, followed
+    // by " JobId : <job id> Date : <local time>".
+    void getVolumeFullReasonString(int errorCode, std::string& text, long long jobId, std::int32_t time,
+                                   unsigned long locale);
+
+    // Texts of fixed code tables.
+    void getDrivePoolString(int drivePoolType, std::string& text, int locale);
+    void getMediaExportString(MLMExportStates state, std::string& text, int locale);
+    void getDriveOperationPhaseString(DriveOpPhase phase, std::string& text, int locale);
+    void getIndexCacheOfflineString(IndexCacheOfflineReason reason, std::string& text, int locale);
+    // Message id of an index access path offline reason (for events and
+    // alerts), and its text.
+    int getIndexAccessPathOfflineEvEventCode(IndexAccessPathOfflineReason reason) const;
+    void getIndexAccessPathOfflineString(IndexAccessPathOfflineReason reason, std::string& text, int locale);
+    char* getCloudTypeString(int cloudType, int locale);
+    // Media status text of a set of console attribute bits (low 32 bits).
+    void getMediaStatusStringFromGUIAttributes(unsigned long attributes, std::string& text, unsigned long locale);
 
 protected:
     char m_volumeStatusString[255];    // getVolumeStatusString
