@@ -2,6 +2,7 @@
 
 #include "core/FXLocks.h"
 #include "core/ZQDBDataType.h"
+#include "sys/ZqString.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,7 +22,7 @@ MMRowStatement::MMRowStatement(const ZqRowLayout& layout, void* row, DBtran* tra
         } catch (...) {
             // The statement now refuses to run (it is not part of the
             // caller's transaction); its first call reports that.
-            log_error(__FILE__, __LINE__, "%s: the statement could not join its transaction", layout.table);
+            log_error(ZQ_FILE, __LINE__, "%s: the statement could not join its transaction", layout.table);
         }
     }
 }
