@@ -24,7 +24,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZQ_DBGEN_SCRIPT
 # variable named by <outputs_var> receives every output file.
 function(zq_dbgen_outputs schema out outputs_var)
   execute_process(
-    COMMAND ${Python3_EXECUTABLE} ${ZQ_DBGEN_SCRIPT} --schema ${schema} --out ${out} --list-outputs ${ARGN}
+    COMMAND ${Python3_EXECUTABLE} ${ZQ_DBGEN_SCRIPT} --schema ${schema} --out ${out} --list-outputs --prune ${ARGN}
     OUTPUT_VARIABLE listed
     ERROR_VARIABLE errors
     RESULT_VARIABLE rc)

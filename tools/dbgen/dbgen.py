@@ -1233,6 +1233,20 @@ def write_if_changed(path: Path, text: str) -> bool:
     return True
 
 
+def prune(descs: list[Description], out: Path, bindings_only: bool) -> None:
+    """Removes generated headers and sources of descriptions that are gone."""
+    wanted = set(outputs_of(descs, bindings_only))
+    for sub in ("include/Db", "dbgen/src"):
+        root = out / sub
+        if not root.is_dir():
+            continue
+        for p in root.rglob("*"):
+            if p.is_file() and p.suffix in (".h", ".cpp"):
+                rel = p.relative_to(out).as_posix()
+                if rel not in wanted:
+                    p.unlink()
+
+
 def generate(descs: list[Description], out: Path, bindings_only: bool = False) -> int:
     files: dict[str, str] = {}
     for d in descs:
@@ -1247,17 +1261,7 @@ def generate(descs: list[Description], out: Path, bindings_only: bool = False) -
     changed = 0
     for rel, text in files.items():
         changed += write_if_changed(out / rel, text)
-    # Drop outputs of descriptions that are gone.
-    wanted = set(outputs_of(descs, bindings_only))
-    for sub in ("include/Db", "dbgen/src"):
-        root = out / sub
-        if not root.is_dir():
-            continue
-        for p in root.rglob("*"):
-            if p.is_file() and p.suffix in (".h", ".cpp"):
-                rel = p.relative_to(out).as_posix()
-                if rel not in wanted:
-                    p.unlink()
+    prune(descs, out, bindings_only)
     stamp = out / "dbgen/stamp"
     stamp.parent.mkdir(parents=True, exist_ok=True)
     stamp.write_text(f"{len(descs)} descriptions, {changed} files changed\n")
@@ -1270,6 +1274,8 @@ def main(argv: list[str] | None = None) -> int:
     ap.add_argument("--out", required=True, type=Path, help="output root (the build tree)")
     ap.add_argument("--list-outputs", action="store_true",
                     help="print the files a run writes, one per line, and write nothing")
+    ap.add_argument("--prune", action="store_true",
+                    help="with --list-outputs: also remove generated files of descriptions that are gone")
     ap.add_argument("--list-inputs", action="store_true",
                     help="print the description files, one per line, and write nothing")
     ap.add_argument("--bindings-only", action="store_true",
@@ -1288,6 +1294,8 @@ def main(argv: list[str] | None = None) -> int:
         if args.list_outputs:
             for rel in outputs_of(descs, args.bindings_only):
                 print((args.out / rel).as_posix())
+            if args.prune:
+                prune(descs, args.out, args.bindings_only)
         return 0
     generate(descs, args.out, args.bindings_only)
     return 0
