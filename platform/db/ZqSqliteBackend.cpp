@@ -193,7 +193,7 @@ const char* backendCodeText(int code) {
 
 int openBackend(const std::string& path, bool create, std::unique_ptr<BackendConn>& out, std::string& errorText) {
     sqlite3* db = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         errorText = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
