@@ -660,3 +660,14 @@ TEST(CursorBinding, MaxEntityIdForEachEntityType) {
 }
 
 } // namespace
+
+TEST(TableBinding, TextConditionsIgnoreCaseLikeTheManagementDatabase) {
+    ZqTestDatabase db;
+    db.exec("INSERT INTO MMConfigs (name, value) VALUES ('MMS2_CONFIG_Wake', 7);");
+    MMConfigs configs(nullptr);
+    configs.setIsolationType(4);
+    ASSERT_EQ(0, configs.setWhere("name = '%s'", "mms2_config_WAKE"));
+    ASSERT_EQ(0, getOneRow(&configs)) << configs.getErrorStr(configs.getLastErrorCode());
+    EXPECT_EQ(7, configs.getDataPtr()->value);
+    EXPECT_STREQ("MMS2_CONFIG_Wake", configs.getDataPtr()->name);
+}

@@ -1182,7 +1182,12 @@ def ddl_text(descs: list[Description]) -> str:
             if c.name == ident:
                 items.append(f"  {q(c.name)} INTEGER PRIMARY KEY AUTOINCREMENT")
             else:
-                items.append(f"  {q(c.name)} {c.sql or c.default_sql()}")
+                sql = c.sql or c.default_sql()
+                # The management database compares texts without regard to
+                # case; text columns do the same here unless told otherwise.
+                if c.base in ("s", "u") and "COLLATE" not in sql.upper():
+                    sql += " COLLATE NOCASE"
+                items.append(f"  {q(c.name)} {sql}")
         if d.primary_key and d.primary_key != [ident]:
             keys = ", ".join(q(k) for k in d.primary_key)
             items.append(f"  {'UNIQUE' if ident else 'PRIMARY KEY'} ({keys})")
