@@ -11,7 +11,8 @@ class MMConfigsDB : public MMTableBase {
 public:
     explicit MMConfigsDB(MMDebug& debug) : MMTableBase(debug) {}
 
-    // The row of one name (exact match); a null or empty name is refused.
+    // The row of one name (compared without regard to case, as the database
+    // compares texts); a null or empty name is refused.
     int getValue(const char* name, MMConfigs_t& row, DBtran* tran = nullptr);
     // The row of the administration thread's wake period (seconds).
     int getAdminThreadWakePeriodSec(MMConfigs_t& row, DBtran* tran = nullptr);

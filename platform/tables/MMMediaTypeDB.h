@@ -10,6 +10,7 @@ public:
 
     // The media type with this id.
     int getInfo(int mediaTypeId, MMMediaType_t& row, DBtran* tran = nullptr);
-    // The media type with this name (exact match); a null name is refused.
+    // The media type with this name (texts compare without regard to case,
+    // as the database compares them); a null name is refused.
     int getInfo(const char* mediaTypeName, MMMediaType_t& row, DBtran* tran = nullptr);
 };

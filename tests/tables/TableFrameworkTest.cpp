@@ -280,7 +280,10 @@ TEST_F(TableTest, MediaTypeByIdAndByNameAndRecordingFormat)
     MMMediaType_t byName;
     ASSERT_EQ(0, media.getInfo("Disk", byName));
     EXPECT_EQ(10001, byName.MediaTypeId);
-    EXPECT_EQ(-1, media.getInfo("disk ", byName));
+    MMMediaType_t anyCase;
+    ASSERT_EQ(0, media.getInfo("DISK", anyCase));
+    EXPECT_EQ(10001, anyCase.MediaTypeId);
+    EXPECT_EQ(-1, media.getInfo("Disk2", byName));
     EXPECT_EQ(100, media.getDBError());
     EXPECT_EQ(-1, media.getInfo(static_cast<const char*>(nullptr), byName));
     EXPECT_EQ(MM_TABLE_ERR_ARGUMENT, media.getErrorCode());
