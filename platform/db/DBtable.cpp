@@ -198,6 +198,11 @@ Param fieldValue(const ZqRowField& f, const void* row) {
         std::memcpy(&text, p, sizeof text);
         return text ? Param::text(text) : Param::null();
     }
+    case ZqFieldKind::Float32: {
+        float v;
+        std::memcpy(&v, p, sizeof v);
+        return Param::real(v);
+    }
     case ZqFieldKind::DateTime: {
         const DB_DATETIME* d = reinterpret_cast<const DB_DATETIME*>(p);
         if (d->year == 0 && d->month == 0 && d->day == 0 && d->hour == 0 && d->minute == 0 && d->second == 0 &&
@@ -489,6 +494,11 @@ void DBtable::Impl::fillRow(const zqdb::BackendStmt& stmt) {
         case ZqFieldKind::DateTime:
             fillDateTime(*reinterpret_cast<DB_DATETIME*>(dst), stmt, i);
             break;
+        case ZqFieldKind::Float32: { // NULL reads as 0.0
+            float v = static_cast<float>(stmt.columnDouble(i));
+            std::memcpy(dst, &v, sizeof v);
+            break;
+        }
         }
     }
 }

@@ -22,7 +22,8 @@ enum class ZqFieldKind : std::uint8_t {
     Int64,     // "b" and "x"
     FixedText, // "sN" / "uN": char[width], cut to width-1 bytes and terminated
     HeapText,  // "s" / "u" without a size: char* owned by the row (new[])
-    DateTime   // "t": DB_DATETIME
+    DateTime,  // "t": DB_DATETIME
+    Float32    // "f": float (rows of the table layer only)
 };
 
 struct ZqRowField {

@@ -76,6 +76,13 @@ std::string zqDumpRow(const ZqRowField* fields, int count, const void* row)
                 appendText(out, text, std::strlen(text));
             break;
         }
+        case ZqFieldKind::Float32: {
+            float v;
+            std::memcpy(&v, at, sizeof v);
+            std::snprintf(num, sizeof num, "%g", static_cast<double>(v));
+            out += num;
+            break;
+        }
         case ZqFieldKind::DateTime: {
             const DB_DATETIME* t = reinterpret_cast<const DB_DATETIME*>(at);
             std::snprintf(num, sizeof num, "%04d-%02u-%02u %02u:%02u:%02u", static_cast<int>(t->year),

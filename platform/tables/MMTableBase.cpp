@@ -54,6 +54,7 @@ void mmMoveRowFields(const ZqRowLayout& layout, void* to, void* from)
         std::size_t size = 0;
         switch (f.kind) {
         case ZqFieldKind::Int32:
+        case ZqFieldKind::Float32:
             size = 4;
             break;
         case ZqFieldKind::Int64:

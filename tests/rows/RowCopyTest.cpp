@@ -86,6 +86,7 @@ void fill(T& row, int seed, bool heapTexts = true) {
             break;
         }
         case ZqFieldKind::DateTime: break;
+        case ZqFieldKind::Float32: at<float>(&row, f) = 0.5f * static_cast<float>(seed) + static_cast<float>(i); break;
         }
     }
 }
@@ -112,6 +113,7 @@ template <class T>
             break;
         }
         case ZqFieldKind::DateTime: break;
+        case ZqFieldKind::Float32: same = at<float>(&expected, f) == at<float>(&actual, f); break;
         }
         if (!same)
             return ::testing::AssertionFailure() << "field " << f.column << " differs";
@@ -131,6 +133,7 @@ template <class T>
         case ZqFieldKind::FixedText: empty = at<char>(&row, f) == '\0'; break;
         case ZqFieldKind::HeapText: empty = at<char*>(&row, f) == nullptr; break;
         case ZqFieldKind::DateTime: break;
+        case ZqFieldKind::Float32: empty = at<float>(&row, f) == 0.0f; break;
         }
         if (!empty)
             return ::testing::AssertionFailure() << "field " << f.column << " is not empty";

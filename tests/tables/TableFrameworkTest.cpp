@@ -63,7 +63,7 @@ TEST_F(TableTest, GetInfoFillsTheCallersRow)
     EXPECT_EQ(9, row.MaxMinutesUsedLifeTime);
     EXPECT_EQ(10, row.capabilityNumber);
     EXPECT_EQ(11, row.Reserved2);
-    EXPECT_EQ(0.0f, row.ReservedFloat); // not read
+    EXPECT_EQ(1.5f, row.ReservedFloat);
     EXPECT_EQ(12, row.Reserved3);
     EXPECT_EQ(13, row.Reserved4);
     EXPECT_EQ(0, table.getErrorCode());

@@ -107,6 +107,8 @@ class Column:
             return "ZqFieldKind::Int64"
         if self.base == "t":
             return "ZqFieldKind::DateTime"
+        if self.base == "f":
+            return "ZqFieldKind::Float32"
         if self.heap:
             return "ZqFieldKind::HeapText"
         return "ZqFieldKind::FixedText"
@@ -591,19 +593,18 @@ def row_struct(d: Description) -> str:
         lines.append(f"    {n}& operator=(const {n}&) = delete;")
     lines.append("};")
 
-    if all(c.base != "f" for c in d.columns):
-        lines.append("")
-        lines.append(f"// Layout of {n} for the database layer's row fill.")
-        lines.append(f"inline const ZqRowLayout& zqRowLayout(const {n}*) {{")
-        lines.append("    static const ZqRowField fields[] = {")
-        for c in d.columns:
-            width = c.size if c.fixed_text else 0
-            secret = "true" if c.secret else "false"
-            lines.append(f"        {{{c_str(c.name)}, offsetof({n}, {c.name}), {c.field_kind()}, {width}, {secret}}},")
-        lines.append("    };")
-        lines.append(f"    static const ZqRowLayout layout = {{{c_str(d.db_name)}, {c_str(d.column_list)}, fields, {len(d.columns)}}};")
-        lines.append("    return layout;")
-        lines.append("}")
+    lines.append("")
+    lines.append(f"// Layout of {n} for the database layer's row fill.")
+    lines.append(f"inline const ZqRowLayout& zqRowLayout(const {n}*) {{")
+    lines.append("    static const ZqRowField fields[] = {")
+    for c in d.columns:
+        width = c.size if c.fixed_text else 0
+        secret = "true" if c.secret else "false"
+        lines.append(f"        {{{c_str(c.name)}, offsetof({n}, {c.name}), {c.field_kind()}, {width}, {secret}}},")
+    lines.append("    };")
+    lines.append(f"    static const ZqRowLayout layout = {{{c_str(d.db_name)}, {c_str(d.column_list)}, fields, {len(d.columns)}}};")
+    lines.append("    return layout;")
+    lines.append("}")
     return "\n".join(lines)
 
 
