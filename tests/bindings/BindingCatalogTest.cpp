@@ -172,6 +172,7 @@ void fillRow(const ZqCatalogEntry& e, void* row, int seed) {
             t.fraction = 123000000;
             break;
         }
+        case ZqFieldKind::Float32: break; // bindings have no float columns
         }
     }
 }
@@ -193,6 +194,7 @@ void fillRow(const ZqCatalogEntry& e, void* row, int seed) {
                     t.fraction == 0 && t.text[0] == '\0' && t.text2[0] == '\0';
             break;
         }
+        case ZqFieldKind::Float32: break; // bindings have no float columns
         }
         if (!empty)
             return ::testing::AssertionFailure() << e.name << "." << f.column << " is not empty";
@@ -233,6 +235,7 @@ void fillRow(const ZqCatalogEntry& e, void* row, int seed) {
                    x.minute == y.minute && x.second == y.second && x.fraction == y.fraction;
             break;
         }
+        case ZqFieldKind::Float32: break; // bindings have no float columns
         }
         if (!same)
             return ::testing::AssertionFailure() << e.name << "." << f.column << " differs: " << shown;
@@ -444,6 +447,7 @@ TEST(BindingCatalog, EveryTableRoundTripsAFullRow) {
             case ZqFieldKind::FixedText: keyed->setWhere("%s = '%s'", f.column, &at<char>(written, f)); break;
             case ZqFieldKind::HeapText: keyed->setWhere("%s = '%s'", f.column, at<char*>(written, f)); break;
             case ZqFieldKind::DateTime: continue;
+            case ZqFieldKind::Float32: continue; // bindings have no float columns
             }
             ASSERT_EQ(0, getOneRow(keyed.get())) << keyed->getErrorStr(keyed->getLastErrorCode());
             EXPECT_TRUE(rowsEqual(e, written, e.fields(keyed.get()).row));

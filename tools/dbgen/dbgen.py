@@ -355,7 +355,10 @@ def load_description(path: Path, rel: str, expected_kind: str | None) -> Descrip
                            for p in pairs)):
             raise _err(rel, f"foreign key to {table}: 'columns' must be a list of [column, referenced column] pairs")
         for col, _ in pairs:
-            need_col(f"foreign key to {table}", col)
+            # The database matches column names without regard to case, and a
+            # foreign-key map may spell a column as the referenced table does.
+            if not any(c.name.lower() == col.lower() for c in d.columns):
+                raise _err(rel, f"foreign key to {table} names unknown column '{col}'")
         d.foreign_keys.append(ForeignKey(table, [(p[0], p[1]) for p in pairs]))
 
     for key in ("copy_constructor", "copy_assignment"):
