@@ -1,0 +1,16 @@
+// Device controllers (table MMDeviceController): one host (client) reaching a
+// storage device, with the folder and account it uses there. Operations are
+// added as the facades need them.
+#pragma once
+
+#include "Db/Platform/MMDeviceController.h"
+#include "tables/MMTableBase.h"
+
+class MMDeviceControllerDB : public MMTableBase {
+public:
+    explicit MMDeviceControllerDB(MMDebug& debug) : MMTableBase(debug) {}
+
+    // The controller through which host clientId reaches device deviceId
+    // (the lowest controller id when there are several).
+    int getInfoByHstAndDeviceId(int clientId, int deviceId, MMDeviceController_t& row, DBtran* tran = nullptr);
+};
