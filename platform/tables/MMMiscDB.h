@@ -1,0 +1,35 @@
+// Lookups of the table layer that belong to no single media-manager table:
+// clients, storage policies and their copies, cluster peers of a mount path.
+// Operations are added as the facades need them.
+#pragma once
+
+#include "Db/Tbl/APP_Client.h"
+#include "Db/Tbl/ArchGroup.h"
+#include "Db/Tbl/ArchGroupCopy.h"
+#include "tables/MMTableBase.h"
+
+#include <list>
+#include <string>
+
+class MMMiscDB : public MMTableBase {
+public:
+    explicit MMMiscDB(MMDebug& debug) : MMTableBase(debug) {}
+
+    // ---- clients, storage policies, copies, cluster peers (media description) ----
+
+    // The client with this id.
+    int getClientInfo(int clientId, APP_Client_t& row, DBtran* tran = nullptr);
+    // The client with this name (compared as the database compares texts); a
+    // null name is refused. byName is kept for the signature the services
+    // use; the name is always a client name here.
+    int getClientInfo(const char* clientName, APP_Client_t& row, DBtran* tran, bool byName);
+    // The storage policy copy that deduplication store storeId belongs to
+    // (the lowest copy id when several name it).
+    int getCopyInfoForStore(int storeId, ArchGroupCopy_t& row, DBtran* tran = nullptr);
+    // The storage policy with this id.
+    int getSPInfo(int storagePolicyId, ArchGroup_t& row, DBtran* tran = nullptr);
+    // Host names of the cluster peers of a mount path in their order,
+    // appended to peers. 0 also when the mount path has no peer; -1 on a
+    // database failure (peers then unchanged).
+    int getPeersInClusterForMountPathId(int mountPathId, std::list<std::string>& peers, DBtran* tran = nullptr);
+};
