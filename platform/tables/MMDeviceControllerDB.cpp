@@ -11,3 +11,27 @@ int MMDeviceControllerDB::getInfoByHstAndDeviceId(int clientId, int deviceId, MM
         return whereFailed(st, rc, kOp);
     return readOne(st, kOp);
 }
+
+// ---- controller by id, preferred controller (media description) ----
+
+int MMDeviceControllerDB::getInfo(int deviceControllerId, MMDeviceController_t& row, DBtran* tran)
+{
+    static const char kOp[] = "MMDeviceControllerDB::getInfo";
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    int rc = st.setWhere("deviceControllerId = %d", deviceControllerId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
+}
+
+int MMDeviceControllerDB::getDevCtrlInfoByAccessType(int deviceId, int accessType, MMDeviceController_t& row,
+                                                     DBtran* tran)
+{
+    static const char kOp[] = "MMDeviceControllerDB::getDevCtrlInfoByAccessType";
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    st.setOrderBy("deviceControllerId");
+    int rc = st.setWhere("deviceId = %d AND (DeviceAccessType & %d) <> 0", deviceId, accessType);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
+}

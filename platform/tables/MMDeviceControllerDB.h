@@ -13,4 +13,13 @@ public:
     // The controller through which host clientId reaches device deviceId
     // (the lowest controller id when there are several).
     int getInfoByHstAndDeviceId(int clientId, int deviceId, MMDeviceController_t& row, DBtran* tran = nullptr);
+
+    // ---- controller by id, preferred controller (media description) ----
+
+    // The controller with this id.
+    int getInfo(int deviceControllerId, MMDeviceController_t& row, DBtran* tran = nullptr);
+    // The first controller of device deviceId (lowest controller id) whose
+    // access type has any bit of accessType set (8: the device's preferred
+    // controller).
+    int getDevCtrlInfoByAccessType(int deviceId, int accessType, MMDeviceController_t& row, DBtran* tran = nullptr);
 };
