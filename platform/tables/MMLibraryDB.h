@@ -1,0 +1,18 @@
+// Libraries (table MMLibrary). Operations are added as the facades need them.
+#pragma once
+
+#include "Db/Tbl/MMLibrary.h"
+#include "tables/MMTableBase.h"
+
+class MMLibraryDB : public MMTableBase {
+public:
+    explicit MMLibraryDB(MMDebug& debug) : MMTableBase(debug) {}
+
+    // The library with this id.
+    int getInfo(int libraryId, MMLibrary_t& row, DBtran* tran = nullptr);
+    // The libraries of which host clientId is the library agent: those with a
+    // library controller run by that client, by library id. A host that is
+    // the agent of no library is no failure: 0 with a null list and a count
+    // of 0.
+    int getListOnLibAgent(int clientId, MMLibrary_t*& list, int& count, DBtran* tran = nullptr);
+};

@@ -1,0 +1,57 @@
+#include "tables/MMMountPathDB.h"
+
+namespace {
+constexpr int kLocalKelVaneId = 2;
+}
+
+int MMMountPathDB::getInfo(int mountPathId, MMMountPath_t& row, DBtran* tran)
+{
+    static const char kOp[] = "MMMountPathDB::getInfo";
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    int rc = st.setWhere("MountPathId = %d", mountPathId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
+}
+
+int MMMountPathDB::getInfoByVolId(int volumeId, MMMountPath_t& row, DBtran* tran)
+{
+    static const char kOp[] = "MMMountPathDB::getInfoByVolId";
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    st.setOrderBy("MountPathId");
+    int rc = st.setWhere("MediaSideId IN (SELECT MediaSideId FROM MMVolume WHERE VolumeId = %d)", volumeId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
+}
+
+int MMMountPathDB::getInfoByOrigMPIdAndCCId(int mountPathId, int kelVaneId, MMMountPath_t& row, DBtran* tran)
+{
+    static const char kOp[] = "MMMountPathDB::getInfoByOrigMPIdAndCCId";
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    st.setOrderBy("MountPathId");
+    int rc = kelVaneId == kLocalKelVaneId
+                 ? st.setWhere("MountPathId = %d", mountPathId)
+                 : st.setWhere("OrigCCMountPathId = %d AND origCCkelVaneID = %d", mountPathId, kelVaneId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
+}
+
+int MMMountPathDB::getListForLibrary(int libraryId, MMMountPath_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMMountPathDB::getListForLibrary";
+    list = nullptr;
+    count = 0;
+    MMRowStatement st(zqRowLayout(static_cast<MMMountPath_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("MountPathId");
+    int rc = st.setWhere("LibraryId = %d", libraryId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
+}

@@ -1,0 +1,28 @@
+// Mount paths (table MMMountPath): folders of disk and cloud libraries that
+// hold volumes, and paths on storage devices. Operations are added as the
+// facades need them.
+//
+// Ids of another deployment domain: a mount path id given in deployment
+// domain 2 (the local one) is the local id itself; in any other domain it is
+// the id that the row keeps in OrigCCMountPathId, with that domain in
+// origCCkelVaneID.
+#pragma once
+
+#include "Db/Tbl/MMMountPath.h"
+#include "tables/MMTableBase.h"
+
+class MMMountPathDB : public MMTableBase {
+public:
+    explicit MMMountPathDB(MMDebug& debug) : MMTableBase(debug) {}
+
+    // The mount path with this id.
+    int getInfo(int mountPathId, MMMountPath_t& row, DBtran* tran = nullptr);
+    // The mount path that holds a volume: the one on the volume's media side.
+    int getInfoByVolId(int volumeId, MMMountPath_t& row, DBtran* tran = nullptr);
+    // The mount path known as mountPathId in deployment domain kelVaneId (see
+    // above); its MountPathId is the local id.
+    int getInfoByOrigMPIdAndCCId(int mountPathId, int kelVaneId, MMMountPath_t& row, DBtran* tran = nullptr);
+    // The mount paths of one library, by id. A library without mount paths
+    // is no failure: 0 with a null list and a count of 0.
+    int getListForLibrary(int libraryId, MMMountPath_t*& list, int& count, DBtran* tran = nullptr);
+};
