@@ -3,7 +3,9 @@
 // Operations are added as the facades need them.
 #pragma once
 
+#include "Db/Platform/SimOperatingSystem.h"
 #include "Db/Tbl/APP_Client.h"
+#include "Db/Tbl/APP_KelVane.h"
 #include "Db/Tbl/ArchGroup.h"
 #include "Db/Tbl/ArchGroupCopy.h"
 #include "tables/MMTableBase.h"
@@ -32,4 +34,15 @@ public:
     // appended to peers. 0 also when the mount path has no peer; -1 on a
     // database failure (peers then unchanged).
     int getPeersInClusterForMountPathId(int mountPathId, std::list<std::string>& peers, DBtran* tran = nullptr);
+
+    // ---- deployment domains, operating systems (mount path access; MMMiscDB_mountpath.cpp) ----
+
+    // The deployment domain whose GUID (csGUID) is guid; a null or empty GUID
+    // is refused.
+    int getKelVaneInfoByGUID(const char* guid, APP_KelVane_t& row, DBtran* tran = nullptr);
+    // The operating system of client clientId.
+    int getSimInfo(int clientId, SimOperatingSystem_t& row, DBtran* tran = nullptr);
+    // True when the operating system is Unix-like (its name is "Unix", in any
+    // case).
+    bool isUnixOS(const SimOperatingSystem_t& row) const;
 };
