@@ -1,6 +1,7 @@
 // Media (table MMMedia). Operations are added as the facades need them.
 #pragma once
 
+#include "Db/Platform/MMMedia.h"
 #include "tables/MMCodeTypes.h"
 #include "tables/MMTableBase.h"
 
@@ -18,4 +19,10 @@ public:
     // Message id of the status's text for a user; 0 for a value that is not
     // a status.
     int getStatusEvEventCode(MediaFlags status) const;
+
+    // ---- media of mount paths (MMMediaDB_mountpath.cpp) ----
+
+    // The medium that holds a mount path: the medium of the mount path's
+    // media side.
+    int getInfoByMountPathId(int mountPathId, MMMedia_t& row, DBtran* tran = nullptr);
 };

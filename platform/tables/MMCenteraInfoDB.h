@@ -1,0 +1,15 @@
+// Centera devices (table MMCenteraInfo) behind mount paths of type 1.
+// Operations are added as the facades need them.
+#pragma once
+
+#include "Db/Platform/MMCenteraInfo.h"
+#include "tables/MMTableBase.h"
+
+class MMCenteraInfoDB : public MMTableBase {
+public:
+    explicit MMCenteraInfoDB(MMDebug& debug) : MMTableBase(debug) {}
+
+    // The Centera device of a mount path (through table
+    // MMMountPathToStorageDevice); no link or no device: no row.
+    int getInfoByMountPath(int mountPathId, MMCenteraInfo_t& row, DBtran* tran = nullptr);
+};
