@@ -1,0 +1,20 @@
+#include "tables/MMDriveDB.h"
+
+// ---- library description ----
+
+int MMDriveDB::getOccupiedDrives(int libraryId, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMDriveDB::getOccupiedDrives";
+    MMRowStatement st(zqRowLayout(static_cast<const MMDrive_t*>(nullptr)), nullptr, tran);
+    int rc = st.setWhere("DriveOccupied <> 0 AND MasterPoolId IN "
+                         "(SELECT MasterPoolId FROM MMMasterPool WHERE LibraryId = %d)",
+                         libraryId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    int error = 0;
+    const int rows = st.getRowsInTable(error, true);
+    if (rows < 0)
+        return dbFailed(st, error != 0 ? error : -1, kOp);
+    count = rows;
+    return 0;
+}

@@ -1,0 +1,65 @@
+#include "tables/MMSlotDB.h"
+
+// ---- slot counts of a library (library description) ----
+
+namespace {
+
+// Counts the rows of a slot statement whose condition is set; -1 through the
+// table's error holder when the count fails.
+int countRows(MMRowStatement& st, int& count)
+{
+    int error = 0;
+    const int rows = st.getRowsInTable(error, true);
+    if (rows < 0)
+        return error != 0 ? error : -1;
+    count = rows;
+    return 0;
+}
+
+const ZqRowLayout& slotLayout() { return zqRowLayout(static_cast<const MMSlot_t*>(nullptr)); }
+
+} // namespace
+
+int MMSlotDB::getTotalSlots(int libraryId, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMSlotDB::getTotalSlots";
+    MMRowStatement st(slotLayout(), nullptr, tran);
+    int rc = st.setWhere("LibraryId = %d", libraryId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    rc = countRows(st, count);
+    return rc == 0 ? 0 : dbFailed(st, rc, kOp);
+}
+
+int MMSlotDB::getOccupiedSlots(int libraryId, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMSlotDB::getOccupiedSlots";
+    MMRowStatement st(slotLayout(), nullptr, tran);
+    int rc = st.setWhere("LibraryId = %d AND MediaId > 0", libraryId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    rc = countRows(st, count);
+    return rc == 0 ? 0 : dbFailed(st, rc, kOp);
+}
+
+int MMSlotDB::doesLibraryHaveIEPorts(int libraryId, DBtran* tran, int& count)
+{
+    static const char kOp[] = "MMSlotDB::doesLibraryHaveIEPorts";
+    MMRowStatement st(slotLayout(), nullptr, tran);
+    int rc = st.setWhere("LibraryId = %d AND SlotNumber3 = %d", libraryId, MM_SLOT_TYPE_IE_PORT);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    rc = countRows(st, count);
+    return rc == 0 ? 0 : dbFailed(st, rc, kOp);
+}
+
+int MMSlotDB::getTalvexMedia(int libraryId, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMSlotDB::getTalvexMedia";
+    MMRowStatement st(slotLayout(), nullptr, tran);
+    int rc = st.setWhere("LibraryId = %d AND MediaId > 0 AND MediaId IN (SELECT MediaId FROM MMVolume)", libraryId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    rc = countRows(st, count);
+    return rc == 0 ? 0 : dbFailed(st, rc, kOp);
+}

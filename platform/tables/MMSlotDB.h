@@ -1,0 +1,33 @@
+// Slots of libraries (table MMSlot). Operations are added as the facades
+// need them.
+//
+// Columns the slot counts rely on: MediaId (the medium in the slot, 0 when
+// empty) and SlotNumber3, the slot's type (MM_SLOT_TYPE_IE_PORT for an
+// import/export port). A medium is one of the system's own when it carries at
+// least one volume of the volume table.
+#pragma once
+
+#include "Db/Platform/MMSlot.h"
+#include "tables/MMTableBase.h"
+
+// SlotNumber3 of an import/export port (mail slot).
+constexpr int MM_SLOT_TYPE_IE_PORT = 2;
+
+class MMSlotDB : public MMTableBase {
+public:
+    explicit MMSlotDB(MMDebug& debug) : MMTableBase(debug) {}
+
+    // ---- slot counts of a library (library description) ----
+    // Each counts the slots of library libraryId into count: 0, or -1 on a
+    // database failure (count then unchanged). A library without slots
+    // counts 0.
+
+    // Every slot, import/export ports included.
+    int getTotalSlots(int libraryId, int& count, DBtran* tran = nullptr);
+    // Slots that hold a medium.
+    int getOccupiedSlots(int libraryId, int& count, DBtran* tran = nullptr);
+    // Import/export ports (0 when the library has none).
+    int doesLibraryHaveIEPorts(int libraryId, DBtran* tran, int& count);
+    // Slots that hold a medium of the system's own.
+    int getTalvexMedia(int libraryId, int& count, DBtran* tran = nullptr);
+};
