@@ -15,4 +15,9 @@ public:
     // the agent of no library is no failure: 0 with a null list and a count
     // of 0.
     int getListOnLibAgent(int clientId, MMLibrary_t*& list, int& count, DBtran* tran = nullptr);
+
+    // ---- library of a mount path (MMLibraryDB_mountpaths.cpp) ----
+
+    // The library that mount path mountPathId belongs to (MMMountPath.LibraryId).
+    int getInfoByMountPathId(int mountPathId, MMLibrary_t& row, DBtran* tran = nullptr);
 };

@@ -25,4 +25,11 @@ public:
     // The medium that holds a mount path: the medium of the mount path's
     // media side.
     int getInfoByMountPathId(int mountPathId, MMMedia_t& row, DBtran* tran = nullptr);
+
+    // ---- media of a volume (MMMediaDB_volumes.cpp) ----
+
+    // The media of a volume (the medium that MMVolume.MediaId names), by
+    // media id. A volume without a medium is a read without a row
+    // (getDBError() 100).
+    int getListByVolId(int volumeId, MMMedia_t*& list, int& count, DBtran* tran = nullptr);
 };

@@ -11,4 +11,11 @@ public:
 
     // The side with this id.
     int getInfo(int mediaSideId, MMMediaSide_t& row, DBtran* tran = nullptr);
+
+    // ---- sides of a volume (MMMediaSideDB_volumes.cpp) ----
+
+    // The sides of the medium that holds a volume (MMVolume.MediaId), by side
+    // id. A volume whose medium has no side is a read without a row
+    // (getDBError() 100).
+    int getListByVolId(int volumeId, MMMediaSide_t*& list, int& count, DBtran* tran = nullptr);
 };

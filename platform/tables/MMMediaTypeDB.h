@@ -13,4 +13,9 @@ public:
     // The media type with this name (texts compare without regard to case,
     // as the database compares them); a null name is refused.
     int getInfo(const char* mediaTypeName, MMMediaType_t& row, DBtran* tran = nullptr);
+
+    // ---- media type of a side (MMMediaTypeDB_sides.cpp) ----
+
+    // The media type of the medium that side mediaSideId belongs to.
+    int getInfoBySideId(int mediaSideId, MMMediaType_t& row, DBtran* tran = nullptr);
 };

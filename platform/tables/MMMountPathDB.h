@@ -25,4 +25,10 @@ public:
     // The mount paths of one library, by id. A library without mount paths
     // is no failure: 0 with a null list and a count of 0.
     int getListForLibrary(int libraryId, MMMountPath_t*& list, int& count, DBtran* tran = nullptr);
+
+    // ---- mount path of a side (MMMountPathDB_sides.cpp) ----
+
+    // The mount path on media side mediaSideId (the lowest mount path id when
+    // several are).
+    int getInfoBySideId(int mediaSideId, MMMountPath_t& row, DBtran* tran = nullptr);
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tables/MMCodeTypes.h"
+#include "Db/Tbl/MMVolume.h"
 #include "tables/MMTableBase.h"
 
 // Message ids of the volume status texts: MM_VOLUME_STATUS_MSG_BASE + status,
@@ -16,4 +17,19 @@ public:
     // Message id of the status's text for a user; 0 for a value that is not
     // a status.
     int getStatusEvEventCode(VolumeFlags status) const;
+
+    // ---- volume records and active-file counters (MMVolumeDB_counters.cpp) ----
+
+    // The volume with this id.
+    int getInfo(int volumeId, MMVolume_t& row, DBtran* tran = nullptr);
+    // Adds numberOfFiles to the volume's NumberOfActiveFiles in one statement.
+    // A volume that does not exist is a read without a row (getDBError()
+    // 100).
+    int incrementActiveFiles(int volumeId, int numberOfFiles, DBtran* tran = nullptr);
+    // Takes numberOfFiles off the volume's NumberOfActiveFiles (never below 0)
+    // in one statement. decrementValue, when 0 or more, is the data in MB
+    // that the files held, taken off LogicalBytesMB (never below 0); -1 leaves
+    // the sizes to the job that holds the volume. A volume that does not
+    // exist is a read without a row (getDBError() 100).
+    int decrementActiveFiles(int volumeId, int numberOfFiles, int decrementValue, DBtran* tran = nullptr);
 };

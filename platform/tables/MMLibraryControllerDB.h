@@ -1,0 +1,15 @@
+// Library controllers (table MMLibraryController): the media agents that
+// drive a library. Operations are added as the facades need them.
+#pragma once
+
+#include "Db/Platform/MMLibraryController.h"
+#include "tables/MMTableBase.h"
+
+class MMLibraryControllerDB : public MMTableBase {
+public:
+    explicit MMLibraryControllerDB(MMDebug& debug) : MMTableBase(debug) {}
+
+    // The active controller of a library (LibraryControllerActive 1; the
+    // lowest controller id when several claim it).
+    int getInfoForActiveCtrl(int libraryId, MMLibraryController_t& row, DBtran* tran = nullptr);
+};

@@ -1,0 +1,15 @@
+// Sides of a volume.
+#include "tables/MMMediaSideDB.h"
+
+int MMMediaSideDB::getListByVolId(int volumeId, MMMediaSide_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMMediaSideDB::getListByVolId";
+    list = nullptr;
+    count = 0;
+    MMRowStatement st(zqRowLayout(static_cast<MMMediaSide_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("MediaSideId");
+    int rc = st.setWhere("MediaId IN (SELECT MediaId FROM MMVolume WHERE VolumeId = %d AND MediaId > 0)", volumeId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readList(st, list, count, kOp);
+}
