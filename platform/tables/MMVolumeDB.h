@@ -32,4 +32,21 @@ public:
     // the sizes to the job that holds the volume. A volume that does not
     // exist is a read without a row (getDBError() 100).
     int decrementActiveFiles(int volumeId, int numberOfFiles, int decrementValue, DBtran* tran = nullptr);
+
+    // ---- deployment domain ids, current mount path (MMVolumeDB_mountpath.cpp) ----
+
+    // The volume known as volumeId in deployment domain kelVaneId: in domain
+    // 2 (the local one) the volume with that id, in another domain the one
+    // whose origCCvolumeID and origCCkelVaneID are volumeId and kelVaneId.
+    int getInfoByOrigVolAndCCId(int volumeId, int kelVaneId, MMVolume_t& row, DBtran* tran = nullptr);
+    // Chooses the current mount path of volume volumeId (local id) anew: the
+    // enabled, online mount path of its library with the most available
+    // space on its media side; the volume stays on its current mount path
+    // (CurrMountPathId, else the one on its media side) when that one is
+    // usable and has as much space, or when there is no other. Writes the
+    // choice into CurrMountPathId. oldMountPathId gets the CurrMountPathId
+    // before the call, newMountPathId the choice, freeSpaceMB the available
+    // space of the choice's media side (0 when unknown).
+    int transformMountPathIdForAvailSpace(int volumeId, int& oldMountPathId, int& newMountPathId,
+                                          long long& freeSpaceMB, DBtran* tran = nullptr);
 };
