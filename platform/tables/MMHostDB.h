@@ -11,4 +11,10 @@ public:
 
     // The host of this client id.
     int getInfo(int clientId, MMHost_t& row, DBtran* tran = nullptr);
+
+    // ---- media agent list (MMHostDB_list.cpp) ----
+
+    // Every host, by client id. No host is no failure: 0 with a null list and
+    // a count of 0.
+    int getList(MMHost_t*& list, int& count, DBtran* tran = nullptr);
 };

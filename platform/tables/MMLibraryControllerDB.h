@@ -12,4 +12,10 @@ public:
     // The active controller of a library (LibraryControllerActive 1; the
     // lowest controller id when several claim it).
     int getInfoForActiveCtrl(int libraryId, MMLibraryController_t& row, DBtran* tran = nullptr);
+
+    // ---- library description (MMLibraryControllerDB_libinfo.cpp) ----
+
+    // The controllers of a library, by controller id. A library without
+    // controllers is no failure: 0 with a null list and a count of 0.
+    int getListByLibraryId(int libraryId, MMLibraryController_t*& list, int& count, DBtran* tran = nullptr);
 };

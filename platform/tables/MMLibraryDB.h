@@ -20,4 +20,10 @@ public:
 
     // The library that mount path mountPathId belongs to (MMMountPath.LibraryId).
     int getInfoByMountPathId(int mountPathId, MMLibrary_t& row, DBtran* tran = nullptr);
+
+    // ---- library description (MMLibraryDB_libinfo.cpp) ----
+
+    // The library with this name (compared as the database compares texts);
+    // a null name is refused.
+    int getInfo(const char* libraryName, MMLibrary_t& row, DBtran* tran = nullptr);
 };
