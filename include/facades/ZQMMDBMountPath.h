@@ -1,0 +1,105 @@
+// Mount path facade: what the media-management services and the data movers
+// learn about mount paths from the management database.
+//
+// The class and the mount path records and lists are defined in
+// src/facades/ZQMMDBMountPath.cpp, the mount path access of a data mover in
+// src/facades/ZQMMDBMountPathAccess.cpp; further groups of operations go into
+// source files of their own, each with a block of its own below.
+//
+// Every operation reads only; it takes no transaction and hands a null one to
+// every table object. After a failed table call the facade's error holder
+// holds that table object's code and text. A failed allocation raises
+// critical event 0x20000001 and sets no code. Credentials (user names and
+// passwords) are copied unchanged into the responses and are never logged.
+//
+// Texts composed for a data mover (the media agent list's volume folders, a
+// device mount path as the host sees it) are built only from their parts: a
+// part that holds "|" or "##" (delimiters that the data mover parses) or a
+// ".." path segment fails the composition with code 103 and a text that
+// names the mount path.
+#pragma once
+
+#include "Db/Tbl/MMMountPath.h"
+#include "core/ZQMMDBbase.h"
+#include "msg/MountPathMsgs.h"
+
+#include <cstdint>
+
+// Code of a mount path text that cannot be handed to a data mover.
+constexpr int MM_MOUNTPATH_ERR_UNSAFE_TEXT = 103;
+
+class ZQMMDBMountPath : public ZQMMDBbase {
+public:
+    ZQMMDBMountPath();
+    ~ZQMMDBMountPath() override;
+    ZQMMDBMountPath(const ZQMMDBMountPath&) = delete;
+    ZQMMDBMountPath& operator=(const ZQMMDBMountPath&) = delete;
+
+    // ---- Mount path records and lists (ZQMMDBMountPath.cpp) ----
+
+    // One mount path: by req.mountPathId when positive, else by the volume
+    // req.volumeId (whose mount path id is then written into req), else the
+    // ids stay as given. 0, or -1 with the failing table object's error.
+    // Release with freeMountPathInfoResp, also after a failure.
+    int getMountPathInfo(MMMountPathInfoReq& req, MMMountPathInfoResp& resp);
+    // The mount paths of library req.libraryId. Always 0: a failure shows
+    // only in this object's error holder (a failed read leaves resp
+    // untouched, a failed conversion leaves it empty). Release with
+    // freeListMountPathsResp.
+    int getMountPathList(MMListMountPathsReq& req, MMListMountPathsResp& resp);
+    // The mount paths of every disk library whose library agent is media
+    // agent req.clientId, with the volume folder "ZQ_MAGNETIC" appended to
+    // each path. 0, or -1 with the error. Release with
+    // freeListMountPathsResp.
+    int getMountPathListForMA(MMListMountPathsForMAReq& req, MMListMountPathsResp& resp);
+    // The mount path rows of one library into rows (the caller releases them
+    // with deleteMountPathList): their count, or -1 when the read failed.
+    int getMountPathListForLibrary(int libraryId, MMMountPath_t*& rows);
+    // Releases rows of getMountPathListForLibrary and nulls the pointer;
+    // null does nothing.
+    void deleteMountPathList(MMMountPath_t*& rows);
+    // Turns the first count rows into a new array of elements in entries
+    // (count 0 or less: nothing allocated, entries unchanged). msgId
+    // MM_MSG_LIST_MOUNT_PATHS_FOR_MA appends the volume folder to each path.
+    // false on a failure; the array then stays in entries with what was
+    // filled, for the caller to release.
+    bool moveDBToResponse(MMSMountpathInfo*& entries, MMMountPath_t*& rows, int libraryId, int count,
+                          zqsPM_MediaManager msgId);
+    // Moves the source's texts into the destination (the destination's old
+    // texts released) and copies every number. false when an allocation
+    // failed (texts moved before stay moved, no number copied).
+    bool copyMountPathInfo(MMSMountpathInfo& destination, MMSMountpathInfo& source);
+    // Frees the element's texts that are set (the password wiped first) and
+    // nulls them.
+    void deleteMountPathInfo(MMSMountpathInfo& element);
+    // Release operations: safe after any return and when called twice.
+    void freeMountPathInfoResp(MMMountPathInfoResp& resp);
+    // Also frees the array; numMountPaths keeps its value.
+    void freeListMountPathsResp(MMListMountPathsResp& resp);
+
+    // ---- Mount path access for a data mover (ZQMMDBMountPathAccess.cpp) ----
+
+    // Where mount path req.mountPathId, or the current mount path of volume
+    // req.volumeId, lies and how host req.clientId reaches it; ids as known
+    // in the deployment domain of req.kelVaneGUID (null: the local one, 2;
+    // a GUID that is not found also gives 2). For a mount path on a storage
+    // device the path is the host's device controller folder joined to the
+    // mount path name with the host's separator, and the credentials are the
+    // controller's; without a host (clientId not positive) the first enabled,
+    // accessible controller is chosen and its host written into
+    // req.clientId. 0, or -1 (see the failure notes in the source). Release
+    // with freeMountPathInfoResp2, also after a failure.
+    int getMountPathInfo2(MMGetMountPathInfoReq2& req, MMGetMountPathInfoResp2& resp);
+    void freeMountPathInfoResp2(MMGetMountPathInfoResp2& resp);
+
+protected:
+    // Releases the per-library arrays of the last media agent list.
+    void releaseMediaAgentLists();
+
+    // Set by getMountPathListForMA; released by the destructor (and by a
+    // failing or a further media agent list).
+    std::int32_t m_numMountPaths;             // elements the last media agent list put into its response
+    std::int32_t m_numLibraries;              // libraries of that media agent
+    std::int32_t* m_numMountPathsPerLib;      // new[]: mount paths converted per library
+    MMSMountpathInfo** m_mountPathsPerLib;    // new[]: per library, new[] elements or null
+};

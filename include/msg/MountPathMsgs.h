@@ -1,0 +1,134 @@
+// Messages of the mount path facade (ZQMMDBMountPath): the mount path element
+// that its lists and answers carry, and the requests and responses of its
+// operations.
+//
+// The caller owns every structure. An element's three texts (mountPathName,
+// userName, userPassword) are heap texts (new[], length plus one) owned by
+// the structure that holds the element and released by the facade's release
+// operations (ZQMMDBMountPath::deleteMountPathInfo and the free...Resp
+// operations), which wipe the password before freeing it. An element still
+// holding texts when it is destroyed releases them the same way. Elements and
+// the structures that hold them are not copyable: a copy would share the
+// texts.
+#pragma once
+
+#include "core/MMSMessageHdr.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string.h>
+
+// Message ids of the media-management messages, as operations name them.
+enum zqsPM_MediaManager : std::int32_t {
+    MM_MSG_LIST_MOUNT_PATHS = 0x200000b7,        // mount paths of one library
+    MM_MSG_LIST_MOUNT_PATHS_FOR_MA = 0x200000d3, // mount paths of a media agent
+};
+
+// One mount path as the facade hands it out.
+struct MMSMountpathInfo {
+    std::int32_t mountPathId;
+    std::int32_t libraryId;
+    char* mountPathName;                // heap text or null
+    std::int32_t flags;                 // the mount path is enabled
+    std::int32_t availSpace;            // low 32 bits of the side's available space
+    std::int32_t numReaders;
+    std::int32_t numWriters;
+    std::int32_t maxReaders;
+    std::int32_t maxWriters;
+    std::int32_t maxReadersAndWriters;
+    char* userName;                     // heap text or null
+    char* userPassword;                 // heap text or null; secret
+    std::int32_t mediaId;
+    std::int32_t mediaSideId;
+    std::int32_t isOffline;
+    std::int32_t offlineReason;
+    std::int32_t mountPathType;         // 1 Centera; 2, 4, 5, 6, 7 on a storage device
+    std::int32_t foreignAgentId;        // Centera row or storage device of the mount path
+    std::int32_t spaceReservedMB;
+    std::int32_t maxDataToWriteMB;
+    std::int64_t sizeOfValidData;
+    std::int32_t attribute;
+
+    MMSMountpathInfo()
+        : mountPathId(0), libraryId(0), mountPathName(nullptr), flags(0), availSpace(0), numReaders(0),
+          numWriters(0), maxReaders(0), maxWriters(0), maxReadersAndWriters(0), userName(nullptr),
+          userPassword(nullptr), mediaId(0), mediaSideId(0), isOffline(0), offlineReason(0), mountPathType(0),
+          foreignAgentId(0), spaceReservedMB(0), maxDataToWriteMB(0), sizeOfValidData(0), attribute(0)
+    {
+    }
+    ~MMSMountpathInfo() { releaseTexts(); }
+    MMSMountpathInfo(const MMSMountpathInfo&) = delete;
+    MMSMountpathInfo& operator=(const MMSMountpathInfo&) = delete;
+
+    // Frees the three texts that are set (the password wiped first) and
+    // nulls them; harmless when none is set.
+    void releaseTexts()
+    {
+        delete[] mountPathName;
+        mountPathName = nullptr;
+        delete[] userName;
+        userName = nullptr;
+        if (userPassword != nullptr) {
+            explicit_bzero(userPassword, std::strlen(userPassword));
+            delete[] userPassword;
+            userPassword = nullptr;
+        }
+    }
+};
+
+// One mount path, by id or by a volume on it.
+struct MMMountPathInfoReq {
+    MMSRequestHdr hdr;
+    std::int32_t mountPathId;   // in and out: set from the volume when not positive
+    std::int32_t volumeId;
+
+    MMMountPathInfoReq() : mountPathId(0), volumeId(0) {}
+};
+
+struct MMMountPathInfoResp {
+    MMSResponseHdr hdr;
+    MMSMountpathInfo mountPathInfo;
+};
+
+// The mount paths of one library.
+struct MMListMountPathsReq {
+    MMSRequestHdr hdr;
+    std::int32_t libraryId;
+
+    MMListMountPathsReq() : libraryId(0) {}
+};
+
+// The mount paths of every disk library that a media agent serves.
+struct MMListMountPathsForMAReq {
+    MMSRequestHdr hdr;
+    std::int32_t clientId;      // the media agent's client id
+
+    MMListMountPathsForMAReq() : clientId(0) {}
+};
+
+struct MMListMountPathsResp {
+    MMSResponseHdr hdr;
+    std::uint32_t numMountPaths;
+    MMSMountpathInfo* mountPaths; // new[] or null
+
+    MMListMountPathsResp() : numMountPaths(0), mountPaths(nullptr) {}
+    MMListMountPathsResp(const MMListMountPathsResp&) = delete;
+    MMListMountPathsResp& operator=(const MMListMountPathsResp&) = delete;
+};
+
+// Mount path access of a data mover: a mount path or a volume, as known in
+// the deployment domain named by kelVaneGUID, and the data mover's host.
+struct MMGetMountPathInfoReq2 {
+    MMSRequestHdr hdr;
+    std::int32_t mountPathId;   // used when volumeId is not positive
+    std::int32_t volumeId;      // decides the mount path when positive
+    std::int32_t clientId;      // in and out: the host; set to the chosen controller's host when not positive
+    char* kelVaneGUID;          // owned by the caller; null: the local deployment domain
+
+    MMGetMountPathInfoReq2() : mountPathId(0), volumeId(0), clientId(0), kelVaneGUID(nullptr) {}
+};
+
+struct MMGetMountPathInfoResp2 {
+    MMSResponseHdr hdr;
+    MMSMountpathInfo mountPathInfo;
+};

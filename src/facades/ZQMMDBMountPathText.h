@@ -1,0 +1,102 @@
+// Small helpers of the mount path facade's source files: owned heap texts,
+// wiping of secrets, the parts of texts composed for a data mover.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string.h>
+
+namespace zqmountpath {
+
+// A new[] copy of text (length plus one), or null when no memory is left.
+inline char* dupText(const char* text)
+{
+    if (text == nullptr)
+        text = "";
+    const std::size_t n = std::strlen(text) + 1;
+    char* copy = new (std::nothrow) char[n];
+    if (copy != nullptr)
+        std::memcpy(copy, text, n);
+    return copy;
+}
+
+// Frees a heap text, wiping it first when it is a secret, and nulls it.
+inline void releaseText(char*& slot, bool secret)
+{
+    if (slot == nullptr)
+        return;
+    if (secret)
+        explicit_bzero(slot, std::strlen(slot));
+    delete[] slot;
+    slot = nullptr;
+}
+
+// Puts text (already owned) into slot, releasing what slot held.
+inline void replaceText(char*& slot, char* text, bool secret)
+{
+    if (slot == text)
+        return;
+    releaseText(slot, secret);
+    slot = text;
+}
+
+// Puts a copy of text into slot. false when no memory is left (slot
+// unchanged).
+inline bool storeText(char*& slot, const char* text, bool secret)
+{
+    char* copy = dupText(text);
+    if (copy == nullptr)
+        return false;
+    replaceText(slot, copy, secret);
+    return true;
+}
+
+// Wipes a buffer that held a secret when the scope ends.
+class SecretGuard {
+public:
+    SecretGuard(char* buffer, std::size_t size) : m_buffer(buffer), m_size(size) {}
+    ~SecretGuard() { explicit_bzero(m_buffer, m_size); }
+    SecretGuard(const SecretGuard&) = delete;
+    SecretGuard& operator=(const SecretGuard&) = delete;
+
+private:
+    char* m_buffer;
+    std::size_t m_size;
+};
+
+// True when a part of a text composed for a data mover would change what the
+// data mover reads: a "|" or "##" (delimiters it parses) or a ".." path
+// segment (between "/" or "\" separators or the ends).
+inline bool unsafePathPart(const char* part)
+{
+    if (part == nullptr)
+        return false;
+    if (std::strchr(part, '|') != nullptr || std::strstr(part, "##") != nullptr)
+        return true;
+    const char* segment = part;
+    for (const char* p = part;; ++p) {
+        if (*p == '/' || *p == '\\' || *p == '\0') {
+            if (p - segment == 2 && segment[0] == '.' && segment[1] == '.')
+                return true;
+            if (*p == '\0')
+                return false;
+            segment = p + 1;
+        }
+    }
+}
+
+// Mount path types that lie on a storage device.
+inline bool onStorageDevice(int mountPathType)
+{
+    return mountPathType == 2 || (mountPathType >= 4 && mountPathType <= 7);
+}
+
+// The low 32 bits of a 64-bit number.
+inline std::int32_t low32(long long value)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned long long>(value)));
+}
+
+} // namespace zqmountpath
