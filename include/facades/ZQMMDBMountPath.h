@@ -25,6 +25,8 @@
 
 #include <cstdint>
 
+struct MMGetInfoForLDConfig70Resp; // facades/ZQMMDBConfig.h
+
 // Code of a mount path text that cannot be handed to a data mover.
 constexpr int MM_MOUNTPATH_ERR_UNSAFE_TEXT = 103;
 
@@ -91,6 +93,15 @@ public:
     // with freeMountPathInfoResp2, also after a failure.
     int getMountPathInfo2(MMGetMountPathInfoReq2& req, MMGetMountPathInfoResp2& resp);
     void freeMountPathInfoResp2(MMGetMountPathInfoResp2& resp);
+
+    // ---- Mount paths of the configuration listing (ZQMMDBMountPathConfig.cpp) ----
+
+    // The mount paths that the media agents of the in-list text reach, into
+    // the listing's pair numMountPaths/mountPathList (sized by the first
+    // row's o_NumItems; further rows dropped; no row: the pair stays as it
+    // was). 0 at the end of the rows; -1 with code 262 (database error; the
+    // elements read stay for the listing's release) or 104 (no memory).
+    int getMountPathList70(const char* maInList, MMGetInfoForLDConfig70Resp& resp);
 
 protected:
     // Releases the per-library arrays of the last media agent list.

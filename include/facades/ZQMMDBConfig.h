@@ -1,0 +1,167 @@
+// Configuration facade: the release-7.0 library and drive configuration
+// listing, which gathers the device configuration that a set of media agents
+// reaches into one response, and the media agent lists.
+#pragma once
+
+#include "core/MMSMessageHdr.h"
+#include "core/ZQMMDBbase.h"
+#include "facades/ZQMMDBCentera.h"
+#include "facades/ZQMMDBCopyManager.h"
+#include "facades/ZQMMDBDRUInfo.h"
+#include "facades/ZQMMDBDcpInfo.h"
+#include "facades/ZQMMDBDeviceInfo.h"
+#include "facades/ZQMMDBDriveInfo.h"
+#include "facades/ZQMMDBDrivePool.h"
+#include "facades/ZQMMDBLibInfo.h"
+#include "facades/ZQMMDBMasterPoolInfo.h"
+#include "msg/MountPathMsgs.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Error code of the media agent list of the listing when reading its rows
+// failed.
+constexpr int MM_CONFIG_ERR_MA_LIST = 262;
+
+// Modes of the listing: 1 reads every list; 2 reads the first group of lists
+// with the empty text in place of the media agent in-list text; any other
+// value reads the first group with the in-list text.
+constexpr int MM_LDCONFIG_MODE_FULL = 1;
+constexpr int MM_LDCONFIG_MODE_NO_FILTER = 2;
+
+// One media agent of the configuration listing; owns nothing.
+struct MMMediaAgentInfoExStruct70 {
+    std::int32_t attribute = 0;
+    char netHostName[1024] = {};
+    char clientName[1024] = {};
+    std::int32_t hostType = 0;
+    std::int32_t softState = 0;
+    std::int32_t enabled = 0;
+    std::int32_t offlineReason = 0;
+    std::int32_t clientId = 0;
+    std::int64_t simOsId = 0;
+    char installDir[1024] = {};
+};
+
+// Entry of a pair of the listing that the system never fills; whatever a
+// caller places there (text1, text2: new[] texts) is released with the rest.
+struct MMLDConfigReservedInfo70 {
+    std::int32_t leading = 0;
+    char* text1 = nullptr;
+    char* text2 = nullptr;
+    std::int32_t trailing = 0;
+
+    MMLDConfigReservedInfo70() = default;
+    ~MMLDConfigReservedInfo70()
+    {
+        delete[] text1;
+        delete[] text2;
+    }
+    MMLDConfigReservedInfo70(const MMLDConfigReservedInfo70&) = delete;
+    MMLDConfigReservedInfo70& operator=(const MMLDConfigReservedInfo70&) = delete;
+};
+
+// Response of the listing: the header, then fifteen pairs of an entry count
+// and an array (new[]) owned by the response until freeInfoForLDConfig. A
+// pair that no list reaches keeps what the caller put there; a response
+// built by its default constructor starts with every pair empty.
+struct MMGetInfoForLDConfig70Resp {
+    MMSResponseHdr respHdr;
+    std::uint32_t numMediaAgents = 0;
+    MMMediaAgentInfoExStruct70* mediaAgentList = nullptr;
+    std::uint32_t numReserved = 0;
+    MMLDConfigReservedInfo70* reservedList = nullptr;
+    std::uint32_t numCopyMgrs = 0;
+    MMCopyMgr* copyMgrList = nullptr;
+    std::uint32_t numCopyMgrCtrls = 0;
+    MMCopyMgrCtrl70* copyMgrCtrlList = nullptr;
+    std::uint32_t numCenteras = 0;
+    MMCenteraInfoMsg* centeraList = nullptr;
+    std::uint32_t numAccessNodes = 0;
+    MMCenteraAccessNodeInfoMsg* accessNodeList = nullptr;
+    std::uint32_t numDRUs = 0;
+    MMDRUInfoMsg* druList = nullptr;
+    std::uint32_t numDevices = 0;
+    MMDeviceInfo* deviceList = nullptr;
+    std::uint32_t numLibraries = 0;
+    MMLibInfo70* libraryList = nullptr;
+    std::uint32_t numLcps = 0;
+    MMLcpInfo70* lcpList = nullptr;
+    std::uint32_t numMasterPools = 0;
+    MMMasterDrivePoolInfo* masterPoolList = nullptr;
+    std::uint32_t numDrivePools = 0;
+    MMDrivePoolFatInfo70* drivePoolList = nullptr;
+    std::uint32_t numDrives = 0;
+    MMDriveInfoEx70* driveList = nullptr;
+    std::uint32_t numDcps = 0;
+    MMDcpInfo70* dcpList = nullptr;
+    std::uint32_t numMountPaths = 0;
+    MMSMountpathInfo* mountPathList = nullptr;
+};
+
+// One media agent of the plain media agent list.
+struct MMMediaAgentInfoExStruct {
+    std::int32_t attribute = 0;
+    char netHostName[1024] = {};
+    std::int32_t hostType = 0;
+    std::int32_t softState = 0;
+    std::int32_t enabled = 0;
+    std::int32_t offlineReason = 0;
+    std::int32_t clientId = 0;
+    std::int64_t simOsId = 0;
+};
+
+struct MMGetMediaAgentListExReq {
+    MMSRequestHdr reqHdr;
+};
+
+// The array belongs to the response until freeMediaAgentListEx.
+struct MMGetMediaAgentListExResp {
+    MMSResponseHdr respHdr;
+    std::uint32_t numMediaAgents = 0;
+    MMMediaAgentInfoExStruct* mediaAgentList = nullptr;
+};
+
+class ZQMMDBConfig : public ZQMMDBbase {
+public:
+    ZQMMDBConfig();
+    ~ZQMMDBConfig() override;
+
+    // ---- configuration listing ----
+
+    // Fills resp for the media agents named in maNames: the media agent,
+    // library, control path, master pool, drive pool, drive and drive
+    // controller lists, and in mode 1 also the copy managers and their
+    // controllers, Centera devices and access nodes, DRUs, devices and mount
+    // paths, in that order. 0 when every list the mode asks for succeeded (a
+    // drive controller list failing with 897 counts as success; the code
+    // stays in this facade); -1 when one failed: the lists after it are not
+    // read, its code is in this facade and in resp.respHdr.errorCode. A name
+    // holding a single quote keeps it: the quote is doubled in the in-list
+    // text. Release resp with freeInfoForLDConfig in every case.
+    int getInfoForLDConfig(std::vector<std::string> maNames, int mode, MMGetInfoForLDConfig70Resp& resp);
+    // Releases the header's error text and every pair that holds an array
+    // (with the texts and controller arrays its entries own), leaving count 0
+    // and a null array. Safe on a response filled completely, partly or not
+    // at all, and when called twice.
+    void freeInfoForLDConfig(MMGetInfoForLDConfig70Resp& resp);
+
+    // The in-list text of the listing: "(" then each name in single quotes,
+    // every quote inside a name doubled, separated by ",", then ")".
+    static std::string buildMediaAgentInList(const std::vector<std::string>& maNames);
+
+    // ---- media agent lists ----
+
+    // The media agent pair of the listing from the media agent procedure,
+    // which is always asked with the fixed text "" (maInList is not used).
+    // 0 at the end of the rows (no row: the pair stays as it was); -1 with
+    // code 262 when reading the rows failed (entries read stay). Rows beyond
+    // the count the first row announces are dropped.
+    int getMediaAgentList70(const char* maInList, MMGetInfoForLDConfig70Resp& resp);
+    // Every media agent host with its client and operating system. 0, or -1
+    // with the failing table object's code and text (entries filled so far
+    // stay). Release with freeMediaAgentListEx.
+    int getMediaAgentListEx(MMGetMediaAgentListExReq& req, MMGetMediaAgentListExResp& resp);
+    void freeMediaAgentListEx(MMGetMediaAgentListExResp& resp);
+};

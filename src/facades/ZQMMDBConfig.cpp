@@ -1,0 +1,301 @@
+#include "facades/ZQMMDBConfig.h"
+
+#include "Db/Proc/MMConfigGetMediaAgentList.h"
+#include "facades/ZQMMDBMountPath.h"
+#include "sys/ZqString.h"
+#include "tables/MMHostDB.h"
+#include "tables/MMMiscDB.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int kIsolationReadUncommitted = 4;
+constexpr int kDbNoMoreRows = 100;
+
+// The fixed text the media agent procedure is always asked with.
+constexpr char kAllMediaAgents[] = "\"\"";
+
+// Releases one pair: the owned data of its first count entries, then the
+// array (whose entries' destructors free whatever else they still own),
+// leaving a null array and a count of 0. A pair without an array is left as
+// it is.
+template <class Entry, class ReleaseEntry>
+void releasePair(std::uint32_t& count, Entry*& list, ReleaseEntry releaseEntry)
+{
+    if (list == nullptr)
+        return;
+    for (std::uint32_t i = 0; i < count; ++i)
+        releaseEntry(list[i]);
+    delete[] list;
+    list = nullptr;
+    count = 0;
+}
+
+template <class Entry>
+void releasePair(std::uint32_t& count, Entry*& list)
+{
+    releasePair(count, list, [](Entry&) {});
+}
+
+void releaseText(char*& text)
+{
+    delete[] text;
+    text = nullptr;
+}
+
+} // namespace
+
+ZQMMDBConfig::ZQMMDBConfig() = default;
+
+ZQMMDBConfig::~ZQMMDBConfig() = default;
+
+// ---------------------------------------------------------------- configuration listing
+
+std::string ZQMMDBConfig::buildMediaAgentInList(const std::vector<std::string>& maNames)
+{
+    std::string text = "(";
+    bool first = true;
+    for (const std::string& name : maNames) {
+        if (!first)
+            text += ',';
+        first = false;
+        text += '\'';
+        for (char c : name) {
+            if (c == '\'')
+                text += '\'';
+            text += c;
+        }
+        text += '\'';
+    }
+    text += ')';
+    return text;
+}
+
+int ZQMMDBConfig::getInfoForLDConfig(std::vector<std::string> maNames, int mode, MMGetInfoForLDConfig70Resp& resp)
+{
+    // Built in this order, destroyed in the reverse one.
+    ZQMMDBCopyManager copyManager;
+    ZQMMDBCentera centera;
+    ZQMMDBDRUInfo dru;
+    ZQMMDBLibInfo library;
+    ZQMMDBMasterPoolInfo masterPool;
+    ZQMMDBDrivePool drivePool;
+    ZQMMDBDriveInfo drive;
+    ZQMMDBDcpInfo dcp;
+    ZQMMDBMountPath mountPath;
+    ZQMMDBDeviceInfo device;
+
+    const std::string inList = buildMediaAgentInList(maNames);
+    const char* text = mode == MM_LDCONFIG_MODE_NO_FILTER ? "" : inList.c_str();
+
+    auto failed = [&]() {
+        resp.respHdr.errorCode = m_errorCode;
+        return -1;
+    };
+    // A list failed: its code (not its text) becomes this facade's.
+    auto listFailed = [&](const MMS2BaseError& facade) {
+        m_errorCode = facade.getErrorCode();
+        m_bDBError = true;
+        return failed();
+    };
+
+    if (getMediaAgentList70(text, resp) != 0)
+        return failed();
+    if (library.fetchLibraryList70(text, resp) != 0)
+        return listFailed(library);
+    if (library.getLcpList(text, resp) != 0)
+        return listFailed(library);
+    if (masterPool.getMasterPoolList70(text, resp) != 0)
+        return listFailed(masterPool);
+    if (drivePool.getDrivePoolFatList70(text, resp) != 0)
+        return listFailed(drivePool);
+    if (drive.getDriveListEx70(text, resp) != 0)
+        return listFailed(drive);
+    if (dcp.getDcpList70(text, resp, mode) != 0) {
+        // A host name that could not be resolved does not stop the listing;
+        // its code stays in this facade.
+        m_errorCode = dcp.getErrorCode();
+        if (m_errorCode != MM_ERR_DCP_HOST_NAME_RESOLUTION) {
+            m_bDBError = true;
+            return failed();
+        }
+    }
+    if (mode != MM_LDCONFIG_MODE_FULL)
+        return 0;
+
+    if (copyManager.getCopyMgrList70(text, resp) != 0)
+        return listFailed(copyManager);
+    if (copyManager.getCopyMgrCtrlList70(text, resp) != 0)
+        return listFailed(copyManager);
+    if (centera.getCenteraList70(resp) != 0)
+        return listFailed(centera);
+    if (centera.getAccessNodeList70(resp) != 0)
+        return listFailed(centera);
+    if (dru.getDRUList70(resp) != 0)
+        return listFailed(dru);
+    if (device.getdeviceList70(resp) != 0)
+        return listFailed(device);
+    if (mountPath.getMountPathList70(text, resp) != 0)
+        return listFailed(mountPath);
+    return 0;
+}
+
+void ZQMMDBConfig::freeInfoForLDConfig(MMGetInfoForLDConfig70Resp& resp)
+{
+    freeResponseStatus(resp.respHdr);
+
+    releasePair(resp.numReserved, resp.reservedList, [](MMLDConfigReservedInfo70& e) {
+        releaseText(e.text1);
+        releaseText(e.text2);
+    });
+    releasePair(resp.numLibraries, resp.libraryList, [](MMLibInfo70& e) { releaseText(e.hostName); });
+    releasePair(resp.numDrivePools, resp.drivePoolList, [](MMDrivePoolFatInfo70& e) { e.releaseTexts(); });
+    releasePair(resp.numMountPaths, resp.mountPathList, [](MMSMountpathInfo& e) { e.releaseTexts(); });
+    releasePair(resp.numMasterPools, resp.masterPoolList);
+    releasePair(resp.numMediaAgents, resp.mediaAgentList);
+    releasePair(resp.numLcps, resp.lcpList);
+    releasePair(resp.numDrives, resp.driveList);
+    releasePair(resp.numDcps, resp.dcpList);
+    releasePair(resp.numCopyMgrs, resp.copyMgrList);
+    releasePair(resp.numCopyMgrCtrls, resp.copyMgrCtrlList);
+    releasePair(resp.numCenteras, resp.centeraList);
+    releasePair(resp.numAccessNodes, resp.accessNodeList);
+    releasePair(resp.numDRUs, resp.druList);
+    releasePair(resp.numDevices, resp.deviceList, [](MMDeviceInfo& e) {
+        if (e.controllers != nullptr) {
+            delete[] e.controllers;
+            e.controllers = nullptr;
+            e.numControllers = 0;
+        }
+    });
+}
+
+// ---------------------------------------------------------------- media agent lists
+
+int ZQMMDBConfig::getMediaAgentList70(const char* maInList, MMGetInfoForLDConfig70Resp& resp)
+{
+    static const char kTag[] = "ZQMMDBConfig::getMediaAgentList70";
+    (void)maInList; // every media agent is listed, whatever the listing was given
+    MMConfigGetMediaAgentList st(nullptr);
+    st.setIsolationType(kIsolationReadUncommitted);
+    st.setValues(kAllMediaAgents);
+
+    int rowNumber = 0;
+    std::uint32_t used = 0;
+    std::uint32_t capacity = 0;
+    MMMediaAgentInfoExStruct70* built = nullptr;
+    for (;;) {
+        const int rc = getNextRow(&st, &rowNumber, -1, 0);
+        if (rc == kDbNoMoreRows)
+            return 0;
+        if (rc != 0) {
+            // The entries read so far stay in the response for its release.
+            m_errorCode = MM_CONFIG_ERR_MA_LIST;
+            m_bDBError = true;
+            m_debug.Error(kTag, ":%s:%d: Retrieving Media Agents list failed. Error Code [%d], Error String [%s]",
+                          ZQ_FILE, __LINE__, rc, st.getErrorStr(rc));
+            return -1;
+        }
+        const MMConfigGetMediaAgentList_t& row = *st.getDataPtr();
+        if (rowNumber == 1) {
+            capacity = row.o_NumItems > 0 ? static_cast<std::uint32_t>(row.o_NumItems) : 0u;
+            if (capacity > 0) {
+                built = new (std::nothrow) MMMediaAgentInfoExStruct70[capacity];
+                if (built == nullptr) {
+                    m_debug.CriticalEvent(0x20000001, 0, 0);
+                    setError(105, "Failed to allocate memory for the media agent list");
+                    m_bDBError = true;
+                    m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for %u media agents", ZQ_FILE, __LINE__,
+                                  capacity);
+                    return -1;
+                }
+                resp.mediaAgentList = built;
+            }
+            resp.numMediaAgents = capacity;
+        }
+        if (used >= capacity)
+            continue; // more rows than the first row announced: dropped
+        MMMediaAgentInfoExStruct70& entry = built[used++];
+        entry.attribute = row.o_MAAttribute;
+        zqstrcpy(entry.netHostName, row.o_netHostName);
+        zqstrcpy(entry.clientName, row.o_clientName);
+        entry.hostType = row.o_hostType;
+        entry.softState = row.o_softState;
+        entry.enabled = row.o_enabled;
+        entry.offlineReason = row.o_MAOfflineReason;
+        entry.clientId = row.o_ClientId;
+        entry.simOsId = static_cast<std::int64_t>(row.o_SimOsId);
+        zqstrcpy(entry.installDir, row.o_MAInstallDir);
+    }
+}
+
+int ZQMMDBConfig::getMediaAgentListEx(MMGetMediaAgentListExReq& req, MMGetMediaAgentListExResp& resp)
+{
+    static const char kTag[] = "ZQMMDBConfig::getMediaAgentListEx";
+    (void)req;
+    MMHostDB hostDb(m_debug);
+    MMMiscDB miscDb(m_debug);
+    MMHost_t* hosts = nullptr;
+    int numHosts = 0;
+
+    if (hostDb.getList(hosts, numHosts, nullptr) != 0) {
+        getErrCodeAndString(hostDb);
+        m_debug.Error(kTag, ":%s:%d: Failed to get the media agent hosts. Error Code [%d], Error String [%s]", ZQ_FILE,
+                      __LINE__, m_errorCode, m_errorString);
+        MMHostDB::DeleteList(hosts, __FILE__, __LINE__);
+        return -1;
+    }
+    const std::uint32_t count = numHosts > 0 ? static_cast<std::uint32_t>(numHosts) : 0u;
+    MMMediaAgentInfoExStruct* list = new (std::nothrow) MMMediaAgentInfoExStruct[count];
+    if (list == nullptr) {
+        m_debug.CriticalEvent(0x20000001, 0, 0);
+        setError(105, "Failed to allocate memory for the media agent list");
+        m_bDBError = true;
+        m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for %u media agents", ZQ_FILE, __LINE__, count);
+        MMHostDB::DeleteList(hosts, __FILE__, __LINE__);
+        return -1;
+    }
+    resp.mediaAgentList = list;
+    resp.numMediaAgents = count;
+
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const MMHost_t& host = hosts[i];
+        APP_Client_t client;
+        if (miscDb.getClientInfo(host.ClientId, client, nullptr) != 0) {
+            m_errorCode = miscDb.getErrorCode();
+            miscDb.getLastError(m_errorString, static_cast<int>(sizeof m_errorString));
+            m_debug.Error(kTag, ":%s:%d: Failed to get mediaAgent name for host %d. due to error %d, string: %s",
+                          ZQ_FILE, __LINE__, host.ClientId, m_errorCode, m_errorString);
+            MMHostDB::DeleteList(hosts, __FILE__, __LINE__);
+            return -1;
+        }
+        SimOperatingSystem_t os;
+        if (miscDb.getSimInfo(host.ClientId, os, nullptr) != 0) {
+            getErrCodeAndString(miscDb);
+            m_debug.Error(kTag, ":%s:%d: Failed to get Sim OS info for clinet %d. due to error %d, string: %s",
+                          ZQ_FILE, __LINE__, host.ClientId, m_errorCode, m_errorString);
+            MMHostDB::DeleteList(hosts, __FILE__, __LINE__);
+            return -1;
+        }
+        MMMediaAgentInfoExStruct& entry = list[i];
+        zqstrcpy(entry.netHostName, client.net_hostname);
+        entry.hostType = host.MmHostType;
+        entry.softState = host.MmHostSoftState;
+        entry.enabled = host.MmHostEnabled;
+        entry.offlineReason = host.OfflineReason;
+        entry.clientId = client.id;
+        entry.simOsId = static_cast<std::int64_t>(os.id);
+    }
+    MMHostDB::DeleteList(hosts, __FILE__, __LINE__);
+    return 0;
+}
+
+void ZQMMDBConfig::freeMediaAgentListEx(MMGetMediaAgentListExResp& resp)
+{
+    delete[] resp.mediaAgentList;
+    resp.mediaAgentList = nullptr;
+    resp.numMediaAgents = 0;
+    freeResponseStatus(resp.respHdr);
+}

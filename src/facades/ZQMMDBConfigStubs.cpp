@@ -1,0 +1,127 @@
+// Placeholders of the configuration listing: the facades whose list
+// operations the listing calls but which are not built yet (see
+// facades/ZQMMDBConfigStubs.h). Each block below goes to its facade's own
+// source file when that facade is built.
+#include "facades/ZQMMDBConfigStubs.h"
+
+#include "facades/ZQMMDBCentera.h"
+#include "facades/ZQMMDBCopyManager.h"
+#include "facades/ZQMMDBDRUInfo.h"
+#include "facades/ZQMMDBDcpInfo.h"
+#include "facades/ZQMMDBDeviceInfo.h"
+#include "facades/ZQMMDBDriveInfo.h"
+#include "facades/ZQMMDBDrivePool.h"
+#include "facades/ZQMMDBMasterPoolInfo.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<ZqConfigListStubHook> g_stubHook{nullptr};
+
+// 0, or -1 with the hook's code in the facade's error holder.
+int placeholder(MMS2BaseError& facade, const char* operation, const char* text, int mode)
+{
+    const ZqConfigListStubHook hook = g_stubHook.load(std::memory_order_acquire);
+    if (hook == nullptr)
+        return 0;
+    const int code = hook(operation, text, mode);
+    if (code == 0)
+        return 0;
+    facade.m_errorCode = code;
+    return -1;
+}
+
+} // namespace
+
+void zqSetConfigListStubHook(ZqConfigListStubHook hook) { g_stubHook.store(hook, std::memory_order_release); }
+
+// ---- PLACEHOLDER: ZQMMDBMasterPoolInfo (master drive pools) ----
+
+ZQMMDBMasterPoolInfo::ZQMMDBMasterPoolInfo() = default;
+ZQMMDBMasterPoolInfo::~ZQMMDBMasterPoolInfo() = default;
+
+int ZQMMDBMasterPoolInfo::getMasterPoolList70(const char* maInList, MMGetInfoForLDConfig70Resp&)
+{
+    return placeholder(*this, "ZQMMDBMasterPoolInfo::getMasterPoolList70", maInList, -1);
+}
+
+// ---- PLACEHOLDER: ZQMMDBDrivePool (drive pools) ----
+
+ZQMMDBDrivePool::ZQMMDBDrivePool() = default;
+ZQMMDBDrivePool::~ZQMMDBDrivePool() = default;
+
+int ZQMMDBDrivePool::getDrivePoolFatList70(const char* maInList, MMGetInfoForLDConfig70Resp&)
+{
+    return placeholder(*this, "ZQMMDBDrivePool::getDrivePoolFatList70", maInList, -1);
+}
+
+// ---- PLACEHOLDER: ZQMMDBDriveInfo (drives) ----
+
+ZQMMDBDriveInfo::ZQMMDBDriveInfo() = default;
+ZQMMDBDriveInfo::~ZQMMDBDriveInfo() = default;
+
+int ZQMMDBDriveInfo::getDriveListEx70(const char* maInList, MMGetInfoForLDConfig70Resp&)
+{
+    return placeholder(*this, "ZQMMDBDriveInfo::getDriveListEx70", maInList, -1);
+}
+
+// ---- PLACEHOLDER: ZQMMDBDcpInfo (drive controllers) ----
+
+ZQMMDBDcpInfo::ZQMMDBDcpInfo() = default;
+ZQMMDBDcpInfo::~ZQMMDBDcpInfo() = default;
+
+int ZQMMDBDcpInfo::getDcpList70(const char* maInList, MMGetInfoForLDConfig70Resp&, int mode)
+{
+    return placeholder(*this, "ZQMMDBDcpInfo::getDcpList70", maInList, mode);
+}
+
+// ---- PLACEHOLDER: ZQMMDBCopyManager (copy managers and their controllers) ----
+
+ZQMMDBCopyManager::ZQMMDBCopyManager() = default;
+ZQMMDBCopyManager::~ZQMMDBCopyManager() = default;
+
+int ZQMMDBCopyManager::getCopyMgrList70(const char* maInList, MMGetInfoForLDConfig70Resp&)
+{
+    return placeholder(*this, "ZQMMDBCopyManager::getCopyMgrList70", maInList, -1);
+}
+
+int ZQMMDBCopyManager::getCopyMgrCtrlList70(const char* maInList, MMGetInfoForLDConfig70Resp&)
+{
+    return placeholder(*this, "ZQMMDBCopyManager::getCopyMgrCtrlList70", maInList, -1);
+}
+
+// ---- PLACEHOLDER: ZQMMDBCentera (Centera devices and access nodes) ----
+
+ZQMMDBCentera::ZQMMDBCentera() = default;
+ZQMMDBCentera::~ZQMMDBCentera() = default;
+
+int ZQMMDBCentera::getCenteraList70(MMGetInfoForLDConfig70Resp&)
+{
+    return placeholder(*this, "ZQMMDBCentera::getCenteraList70", nullptr, -1);
+}
+
+int ZQMMDBCentera::getAccessNodeList70(MMGetInfoForLDConfig70Resp&)
+{
+    return placeholder(*this, "ZQMMDBCentera::getAccessNodeList70", nullptr, -1);
+}
+
+// ---- PLACEHOLDER: ZQMMDBDRUInfo (DRUs) ----
+
+ZQMMDBDRUInfo::ZQMMDBDRUInfo() = default;
+ZQMMDBDRUInfo::~ZQMMDBDRUInfo() = default;
+
+int ZQMMDBDRUInfo::getDRUList70(MMGetInfoForLDConfig70Resp&)
+{
+    return placeholder(*this, "ZQMMDBDRUInfo::getDRUList70", nullptr, -1);
+}
+
+// ---- PLACEHOLDER: ZQMMDBDeviceInfo (devices) ----
+
+ZQMMDBDeviceInfo::ZQMMDBDeviceInfo() = default;
+ZQMMDBDeviceInfo::~ZQMMDBDeviceInfo() = default;
+
+int ZQMMDBDeviceInfo::getdeviceList70(MMGetInfoForLDConfig70Resp&)
+{
+    return placeholder(*this, "ZQMMDBDeviceInfo::getdeviceList70", nullptr, -1);
+}

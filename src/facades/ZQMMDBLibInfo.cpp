@@ -1,0 +1,331 @@
+#include "facades/ZQMMDBLibInfo.h"
+
+#include "Db/Proc/MMConfigGetLCPList.h"
+#include "Db/Proc/MMConfigGetLibraryList.h"
+#include "facades/ZQMMDBConfig.h"
+#include "sys/ZqString.h"
+#include "tables/MMDriveDB.h"
+#include "tables/MMLibraryControllerDB.h"
+#include "tables/MMLibraryDB.h"
+#include "tables/MMLibraryHostInfoDB.h"
+#include "tables/MMMiscDB.h"
+#include "tables/MMSlotDB.h"
+#include "tables/MMSpareGroupDB.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int kErrDatabase = 259;
+constexpr int kErrNoMemory = 105;
+constexpr int kEventNoMemory = 0x20000001;
+constexpr int kIsolationReadUncommitted = 4;
+constexpr int kLibraryTypeDisk = 3;
+constexpr int kLibraryTypeDeconfigured = 9;
+
+// A new[] copy of a non-empty text; null for an empty one. Throws
+// std::bad_alloc.
+char* heapCopyOrNull(const char* text)
+{
+    if (text == nullptr || text[0] == '\0')
+        return nullptr;
+    const std::size_t len = std::strlen(text);
+    char* copy = new char[len + 1];
+    std::memcpy(copy, text, len + 1);
+    return copy;
+}
+
+// The array size a first row announces: nothing for 0 or less.
+std::uint32_t announcedCount(int numItems) { return numItems > 0 ? static_cast<std::uint32_t>(numItems) : 0u; }
+
+} // namespace
+
+ZQMMDBLibInfo::ZQMMDBLibInfo() = default;
+
+ZQMMDBLibInfo::~ZQMMDBLibInfo() = default;
+
+// ---------------------------------------------------------------- library description
+
+int ZQMMDBLibInfo::getLibInfo(MMGetLibraryInfoReq& req, MMGetLibraryInfoResp& resp)
+{
+    MMLibraryDB libraryDb(m_debug);
+    MMSpareGroupDB spareGroupDb(m_debug);
+    MMSlotDB slotDb(m_debug);
+    MMDriveDB driveDb(m_debug);
+    MMLibraryHostInfoDB hostInfoDb(m_debug);
+    MMLibraryControllerDB controllerDb(m_debug);
+    MMMiscDB miscDb(m_debug);
+
+    MMLibrary_t library;
+    MMSpareGroup_t spareGroup;
+    MMLibraryController_t* controllers = nullptr;
+    int numControllers = 0;
+    int totalSlots = 0;
+    int occupiedSlots = 0;
+    int iePorts = 0;
+    int occupiedDrives = 0;
+
+    // Every failure after the controller list was read releases it.
+    auto fail = [&](const MMS2BaseError& table) {
+        getErrCodeAndString(table);
+        MMLibraryControllerDB::DeleteList(controllers, __FILE__, __LINE__);
+        return -1;
+    };
+
+    req.libraryName[sizeof req.libraryName - 1] = '\0';
+    if (req.libraryId != -1) {
+        if (libraryDb.getInfo(req.libraryId, library, nullptr) == -1)
+            return fail(libraryDb);
+    } else if (req.libraryName[0] != '\0') {
+        if (libraryDb.getInfo(req.libraryName, library, nullptr) == -1)
+            return fail(libraryDb);
+    } else {
+        return -1;
+    }
+    const int libraryId = library.LibraryId;
+
+    if (library.LibraryTypeId != kLibraryTypeDisk && library.LibraryTypeId != kLibraryTypeDeconfigured) {
+        if (spareGroupDb.getDefaultSpareGrp(libraryId, spareGroup, nullptr) == -1)
+            return fail(spareGroupDb);
+        resp.defaultSpareGroupId = spareGroup.SpareGroupId;
+
+        if (controllerDb.getListByLibraryId(libraryId, controllers, numControllers, nullptr) == -1)
+            return fail(controllerDb);
+        resp.numLcps = numControllers > 0 ? numControllers : 0;
+        if (numControllers > 0) {
+            MMLcpInfo* lcps = new (std::nothrow) MMLcpInfo[numControllers];
+            if (lcps == nullptr) {
+                m_debug.CriticalEvent(kEventNoMemory, 0, 0);
+                setError(kErrNoMemory, "Failed to allocate memory for the library control paths");
+                m_bDBError = true;
+                MMLibraryControllerDB::DeleteList(controllers, __FILE__, __LINE__);
+                return -1;
+            }
+            resp.lcpList = lcps;
+            for (int i = 0; i < numControllers; ++i) {
+                const MMLibraryController_t& ctrl = controllers[i];
+                MMLcpInfo& entry = lcps[i];
+                APP_Client_t client;
+                if (miscDb.getClientInfo(ctrl.ClientId, client, nullptr) == -1)
+                    return fail(miscDb);
+                zqstrcpy(entry.clientHostName, client.net_hostname);
+                entry.libraryControllerId = ctrl.LibraryControllerId;
+                entry.clientId = ctrl.ClientId;
+                entry.stateNumber2 = ctrl.LibraryControllerSoftState;
+                entry.stateNumber3 = ctrl.LibraryControllerEnabled;
+                entry.stateNumber4 = ctrl.LibraryControllerEnabled;
+                entry.type = ctrl.LibraryControllerType;
+                zqstrcpy(entry.scsiId, ctrl.SCSIId);
+                zqstrcpy(entry.lcpName, ctrl.LibraryControllerName);
+                if (ctrl.ConnectionType > 0) {
+                    MMLibraryHostInfo_t hostInfo;
+                    if (hostInfoDb.getInfo(ctrl.LibraryControllerId, hostInfo, nullptr) == -1)
+                        return fail(hostInfoDb);
+                    zqstrcpy(entry.serverVersion, hostInfo.ServerVersion);
+                    zqstrcpy(entry.netHostName, hostInfo.NetHostName);
+                    zqstrcpy(entry.deviceName, hostInfo.DeviceName);
+                }
+                entry.connectionType = ctrl.ConnectionType;
+            }
+        }
+        MMLibraryControllerDB::DeleteList(controllers, __FILE__, __LINE__);
+
+        if (slotDb.getTotalSlots(libraryId, totalSlots, nullptr) == -1)
+            return fail(slotDb);
+        if (slotDb.getOccupiedSlots(libraryId, occupiedSlots, nullptr) == -1)
+            return fail(slotDb);
+        if (slotDb.doesLibraryHaveIEPorts(libraryId, nullptr, iePorts) == -1)
+            return fail(slotDb);
+        int talvexMedia = resp.talvexMedia;
+        if (slotDb.getTalvexMedia(libraryId, talvexMedia, nullptr) == -1)
+            return fail(slotDb);
+        resp.talvexMedia = talvexMedia;
+        if (driveDb.getOccupiedDrives(libraryId, occupiedDrives, nullptr) == -1)
+            return fail(driveDb);
+        resp.talvexMedia += occupiedDrives;
+    }
+
+    resp.broken = library.LibraryBroken;
+    resp.enabled = library.LibraryEnabled;
+    resp.softState = library.LibrarySoftState;
+    resp.occupied = occupiedSlots + occupiedDrives;
+    zqstrcpy(resp.libraryName, library.LibraryName);
+    zqstrcpy(resp.aliasName, library.AliasName);
+    zqstrcpy(resp.guid, library.ExternalGUID);
+    zqstrcpy(resp.vendor, library.LibraryVendor);
+    zqstrcpy(resp.model, library.LibraryModel);
+    zqstrcpy(resp.firmwareRevision, library.FirmwareRevision);
+    zqstrcpy(resp.serialNumber, library.SerialNumber);
+    zqstrcpy(resp.wwn, library.WWNNumber);
+    zqstrcpy(resp.privateData, library.PrivateData);
+    zqstrcpy(resp.configParams, library.ConfigParams);
+    zqstrcpy(resp.defaultSpareGroupName, spareGroup.SpareGroupName);
+    zqstrcpy(resp.defaultSpareGroupText, spareGroup.SpareGroupText);
+    resp.defaultSpareGroupId = spareGroup.SpareGroupId;
+    resp.installTime = static_cast<std::int32_t>(static_cast<std::uint32_t>(library.LibraryInstallTime));
+    resp.libraryTypeId = library.LibraryTypeId;
+    resp.barCodeReaderPresent = library.BarCodeReaderPresent;
+    resp.lastServiceTime = static_cast<std::int32_t>(static_cast<std::uint32_t>(library.LastServiceTime));
+    resp.attribute = library.LibraryAttribute;
+    resp.defaultMediaTypeId = library.DefaultMediaTypeId;
+    resp.statusReason = library.LibraryStatusReason;
+    resp.driveCount = library.DriveCount;
+    resp.totalSlots = totalSlots;
+    resp.freeSlots = totalSlots - occupiedSlots - occupiedDrives - iePorts;
+    resp.lowWaterMarkMB = library.LowWaterMarkMB;
+    resp.turIntervalSec = library.TURIntervalInSec;
+    return 0;
+}
+
+void ZQMMDBLibInfo::freeGetLibraryInfoResp(MMGetLibraryInfoResp& resp)
+{
+    if (resp.numLcps != 0 && resp.lcpList != nullptr) {
+        delete[] resp.lcpList;
+        resp.lcpList = nullptr;
+        resp.numLcps = 0;
+    }
+    freeResponseStatus(resp.respHdr);
+}
+
+// ---------------------------------------------------------------- configuration listing
+
+int ZQMMDBLibInfo::fetchLibraryList70(const char* maInList, MMGetInfoForLDConfig70Resp& resp)
+{
+    static const char kTag[] = "ZQMMDBLibInfo::fetchLibraryList70";
+    MMConfigGetLibraryList st(nullptr);
+    st.setIsolationType(kIsolationReadUncommitted);
+    st.setValues(maInList != nullptr ? maInList : "");
+
+    int rowNumber = 0;
+    std::uint32_t used = 0;
+    std::uint32_t capacity = 0;
+    MMLibInfo70* built = nullptr; // the array of this call, once the first row came
+    for (;;) {
+        const int rc = getNextRow(&st, &rowNumber, -1, 0);
+        if (rc == MM_DB_NO_ROW)
+            return 0;
+        if (rc != 0) {
+            m_errorCode = kErrDatabase;
+            m_bDBError = true;
+            m_debug.Error(kTag, ":%s:%d: Retrieving library list failed. Error Code [%d], Error String [%s]", ZQ_FILE,
+                          __LINE__, rc, st.getErrorStr(rc));
+            if (built != nullptr) {
+                delete[] built; // with the host names of its entries
+                resp.libraryList = nullptr;
+            }
+            return -1;
+        }
+        const MMConfigGetLibraryList_t& row = *st.getDataPtr();
+        if (rowNumber == 1) {
+            capacity = announcedCount(row.o_NumItems);
+            resp.numLibraries = capacity;
+            if (capacity > 0) {
+                built = new (std::nothrow) MMLibInfo70[capacity];
+                if (built == nullptr) {
+                    m_debug.CriticalEvent(kEventNoMemory, 0, 0);
+                    setError(kErrNoMemory, "Failed to allocate memory for the library list");
+                    m_bDBError = true;
+                    m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory", ZQ_FILE, __LINE__);
+                    resp.numLibraries = 0;
+                    return -1;
+                }
+                resp.libraryList = built;
+            }
+        }
+        if (used >= capacity)
+            continue; // more rows than the first row announced: dropped
+        MMLibInfo70& entry = built[used++];
+        entry.libraryId = row.o_LibraryId;
+        zqstrcpy(entry.libraryName, row.o_LibraryName);
+        zqstrcpy(entry.aliasName, row.o_AliasName);
+        entry.libraryTypeId = row.o_LibraryTypeId;
+        zqstrcpy(entry.vendor, row.o_vendor);
+        zqstrcpy(entry.model, row.o_model);
+        zqstrcpy(entry.firmware, row.o_firmware);
+        zqstrcpy(entry.serialNumber, row.o_serialNumber);
+        zqstrcpy(entry.wwn, row.o_WWN);
+        zqstrcpy(entry.guid, row.o_GUID);
+        entry.baseAddress = row.o_BaseAddress;
+        entry.driveCount = row.o_DriveCount;
+        entry.barCodeReaderPresent = row.o_IsBarCodeReaderPresent;
+        zqstrcpy(entry.privateData, row.o_PrivateData);
+        entry.turInterval = row.o_TURInterval;
+        zqstrcpy(entry.configParams, row.o_ConfigParam);
+        entry.attribute = row.o_Attribute;
+        entry.extendedAttributes = row.o_ExtendedAttributes;
+        entry.defaultMediaTypeId = row.o_DefaultMediaTypeId;
+        entry.lowWaterMarkMB = row.o_LowWaterMarkMB;
+        entry.clientId = row.o_ClientId;
+        entry.vtlType = row.o_VTLType;
+        char* hostName = nullptr;
+        try {
+            hostName = heapCopyOrNull(row.o_net_HostName);
+        } catch (const std::bad_alloc&) {
+            // The entry goes without its host name; the list is still whole.
+            m_debug.CriticalEvent(kEventNoMemory, 0, 0);
+        }
+        delete[] entry.hostName;
+        entry.hostName = hostName;
+    }
+}
+
+int ZQMMDBLibInfo::getLcpList(const char* maInList, MMGetInfoForLDConfig70Resp& resp)
+{
+    static const char kTag[] = "ZQMMDBLibInfo::getLcpList";
+    MMConfigGetLCPList st(nullptr);
+    st.setIsolationType(kIsolationReadUncommitted);
+    st.setValues(maInList != nullptr ? maInList : "");
+
+    int rowNumber = 0;
+    std::uint32_t used = 0;
+    std::uint32_t capacity = 0;
+    MMLcpInfo70* built = nullptr;
+    for (;;) {
+        const int rc = getNextRow(&st, &rowNumber, -1, 0);
+        if (rc == MM_DB_NO_ROW)
+            return 0;
+        if (rc != 0) {
+            // The entries read so far stay in the response for its release.
+            m_errorCode = kErrDatabase;
+            m_bDBError = true;
+            m_debug.Error(kTag, ":%s:%d: Retrieving LCP list failed. Error Code [%d], Error String [%s]", ZQ_FILE,
+                          __LINE__, rc, st.getErrorStr(rc));
+            return -1;
+        }
+        const MMConfigGetLCPList_t& row = *st.getDataPtr();
+        if (rowNumber == 1) {
+            capacity = announcedCount(row.o_NumItems);
+            if (capacity > 0) {
+                built = new (std::nothrow) MMLcpInfo70[capacity];
+                if (built == nullptr) {
+                    m_debug.CriticalEvent(kEventNoMemory, 0, 0);
+                    setError(kErrNoMemory, "Failed to allocate memory for the library control path list");
+                    m_bDBError = true;
+                    m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory for LCP List", ZQ_FILE, __LINE__);
+                    resp.numLcps = capacity;
+                    return -1;
+                }
+                resp.lcpList = built;
+            }
+            resp.numLcps = capacity;
+        }
+        if (used >= capacity)
+            continue; // more rows than the first row announced: dropped
+        MMLcpInfo70& entry = built[used++];
+        entry.libraryControllerId = row.o_LibraryControllerId;
+        entry.clientId = row.o_clientId;
+        entry.stateNumber2 = row.o_LCPAlive;
+        entry.stateNumber3 = row.o_LCPEnabled;
+        entry.stateNumber4 = row.o_LCPEnabled;
+        entry.type = row.o_LCPType;
+        zqstrcpy(entry.scsiId, row.o_SCSIId);
+        zqstrcpy(entry.lcpName, row.o_LCPName);
+        entry.connectionType = row.o_ConnectionType;
+        zqstrcpy(entry.serverVersion, row.o_sServerVersion);
+        zqstrcpy(entry.netHostName, row.o_sNetHostName);
+        zqstrcpy(entry.deviceName, row.o_sDeviceName);
+        entry.libraryId = row.o_LibraryId;
+    }
+}

@@ -1,0 +1,86 @@
+#include "support/ZqProcRows.h"
+
+#include <sstream>
+
+namespace {
+
+void ensureCallLog(ZqTestDatabase& db)
+{
+    db.exec("CREATE TABLE IF NOT EXISTS zqfx_calls (seq INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, arg TEXT)");
+}
+
+std::string quoteIdent(const std::string& name) { return "\"" + name + "\""; }
+
+} // namespace
+
+std::string ZqProcRows::lit(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out += '\'';
+        out += c;
+    }
+    out += '\'';
+    return out;
+}
+
+ZqProcRows::ZqProcRows(ZqTestDatabase& db, const ZqRowLayout& layout, const std::string& name)
+    : m_db(db), m_layout(layout), m_table("zqfx_" + name)
+{
+    ensureCallLog(db);
+    std::string columns;
+    std::string create = "CREATE TABLE " + quoteIdent(m_table) + " (zq_seq INTEGER";
+    for (int i = 0; i < layout.count; ++i) {
+        create += ", " + quoteIdent(layout.fields[i].column);
+        columns += (i ? ", " : "") + quoteIdent(layout.fields[i].column);
+    }
+    create += ")";
+    db.exec(create);
+    db.installRoutine(name, "INSERT INTO zqfx_calls (name, arg) VALUES (" + lit(name) + ", ?1); SELECT " + columns +
+                                " FROM " + quoteIdent(m_table) + " WHERE abs(zq_seq) >= 0");
+}
+
+void ZqProcRows::add(const std::map<std::string, std::string>& values)
+{
+    std::string names = "zq_seq";
+    std::string literals = std::to_string(++m_seq);
+    for (int i = 0; i < m_layout.count; ++i) {
+        const ZqRowField& f = m_layout.fields[i];
+        const auto it = values.find(f.column);
+        std::string value;
+        if (it != values.end())
+            value = it->second;
+        else
+            value = (f.kind == ZqFieldKind::FixedText || f.kind == ZqFieldKind::HeapText) ? "''" : "0";
+        names += ", " + quoteIdent(f.column);
+        literals += ", " + value;
+    }
+    m_db.exec("INSERT INTO " + quoteIdent(m_table) + " (" + names + ") VALUES (" + literals + ")");
+}
+
+void ZqProcRows::addFailingRow()
+{
+    // abs() of the smallest 64-bit integer overflows when the row is read.
+    m_db.exec("INSERT INTO " + quoteIdent(m_table) + " (zq_seq) VALUES (-9223372036854775807 - 1)");
+}
+
+std::vector<std::string> zqProcCalls(ZqTestDatabase& db)
+{
+    ensureCallLog(db);
+    const std::string all = db.queryText(
+        "SELECT group_concat(entry, char(10)) FROM (SELECT name || '|' || ifnull(arg, '<null>') AS entry "
+        "FROM zqfx_calls ORDER BY seq)");
+    std::vector<std::string> calls;
+    std::istringstream in(all);
+    std::string line;
+    while (std::getline(in, line))
+        calls.push_back(line);
+    return calls;
+}
+
+void zqNoteCall(ZqTestDatabase& db, const std::string& name, const std::string& arg)
+{
+    ensureCallLog(db);
+    db.exec("INSERT INTO zqfx_calls (name, arg) VALUES (" + ZqProcRows::lit(name) + ", " + ZqProcRows::lit(arg) + ")");
+}
