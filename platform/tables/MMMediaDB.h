@@ -29,7 +29,7 @@ public:
     // ---- media of a volume (MMMediaDB_volumes.cpp) ----
 
     // The media of a volume (the medium that MMVolume.MediaId names), by
-    // media id. A volume without a medium is a read without a row
-    // (getDBError() 100).
+    // media id. A volume without a medium is no failure: 0 with a null list
+    // and a count of 0.
     int getListByVolId(int volumeId, MMMedia_t*& list, int& count, DBtran* tran = nullptr);
 };

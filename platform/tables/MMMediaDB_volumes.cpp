@@ -11,5 +11,10 @@ int MMMediaDB::getListByVolId(int volumeId, MMMedia_t*& list, int& count, DBtran
     int rc = st.setWhere("MediaId IN (SELECT MediaId FROM MMVolume WHERE VolumeId = %d)", volumeId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    return readList(st, list, count, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
 }

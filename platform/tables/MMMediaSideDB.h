@@ -15,7 +15,7 @@ public:
     // ---- sides of a volume (MMMediaSideDB_volumes.cpp) ----
 
     // The sides of the medium that holds a volume (MMVolume.MediaId), by side
-    // id. A volume whose medium has no side is a read without a row
-    // (getDBError() 100).
+    // id. A volume whose medium has no side is no failure: 0 with a null list
+    // and a count of 0.
     int getListByVolId(int volumeId, MMMediaSide_t*& list, int& count, DBtran* tran = nullptr);
 };
