@@ -1,0 +1,49 @@
+#include "services/EvTask.h"
+
+#include "Db/Platform/EvRstTaskInfo.h"
+#include "Db/Platform/EvTaskOption.h"
+#include "tables/MMTableBase.h"
+
+EvTask::EvTask(long long jobId, int taskId, DBtran* tran, bool readOnly) : m_jobId(jobId)
+{
+    (void)taskId;
+    (void)tran;
+    (void)readOnly;
+}
+
+int EvTask::getOptionString(int optionId, std::string& value, DBtran* tran)
+{
+    EvTaskOption_t row;
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    int rc = st.setWhere("jobId = %lld AND optionId = %d", m_jobId, optionId);
+    if (rc == 0)
+        rc = getOneRow(&st);
+    if (rc == 100) {
+        value.clear();
+        return 0;
+    }
+    if (rc != 0)
+        return rc;
+    value = row.optionValue ? row.optionValue : "";
+    return 0;
+}
+
+EvRstTask::EvRstTask(long long jobId, int taskId, DBtran* tran, bool readOnly) : m_jobId(jobId)
+{
+    (void)taskId;
+    (void)tran;
+    (void)readOnly;
+}
+
+int EvRstTask::getAppTypeId(long long& appTypeId, DBtran* tran)
+{
+    EvRstTaskInfo_t row;
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    int rc = st.setWhere("jobId = %lld", m_jobId);
+    if (rc == 0)
+        rc = getOneRow(&st);
+    if (rc != 0)
+        return rc;
+    appTypeId = row.appTypeId;
+    return 0;
+}

@@ -1,0 +1,36 @@
+// Task readers of a job: the options of its task, and the application type
+// of a restore job. They read what the job's task stored in the database
+// (tables EvTaskOption and EvRstTaskInfo).
+#pragma once
+
+#include "db/DBtable.h"
+
+#include <string>
+
+class EvTask {
+public:
+    // jobId: the job; taskId, tran and readOnly are kept for the services'
+    // signature (reads run on the caller's thread without a transaction
+    // unless getOptionString is given one).
+    EvTask(long long jobId, int taskId, DBtran* tran, bool readOnly);
+
+    // The text of task option optionId into value (empty when the task does
+    // not set it). 0 when read; otherwise the database code, value untouched.
+    int getOptionString(int optionId, std::string& value, DBtran* tran);
+
+private:
+    long long m_jobId;
+};
+
+class EvRstTask {
+public:
+    EvRstTask(long long jobId, int taskId, DBtran* tran, bool readOnly);
+
+    // The application type of what the restore job restores. 0 when read;
+    // otherwise the database code (100: the job has no restore task), the
+    // value untouched.
+    int getAppTypeId(long long& appTypeId, DBtran* tran);
+
+private:
+    long long m_jobId;
+};
