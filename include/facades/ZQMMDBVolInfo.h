@@ -1,0 +1,124 @@
+// Volume facade: the records of one volume (active-file counters, the folder
+// of a disk volume, media, volume information, filters by state) and the
+// choice of the media agent and drive pool that read a volume. A caller
+// builds one object, usually for one volume, and calls operations on it
+// from one thread. Defined in src/facades/ZQMMDBVolInfo.cpp.
+#pragma once
+
+#include "core/ZQMMDBbase.h"
+#include "event/EvMessageContainer.h"
+#include "msg/VolInfoMsgs.h"
+
+#include <list>
+#include <string>
+
+class DBtran;
+
+class ZQMMDBVolInfo : public ZQMMDBbase {
+public:
+    // Volume -1.
+    ZQMMDBVolInfo();
+    explicit ZQMMDBVolInfo(int volumeId);
+    ~ZQMMDBVolInfo() override;
+    ZQMMDBVolInfo(const ZQMMDBVolInfo&) = delete;
+    ZQMMDBVolInfo& operator=(const ZQMMDBVolInfo&) = delete;
+
+    // The object runs inside the job manager: the data path choice then
+    // tells the job manager nothing itself. Nothing clears it.
+    void setJmContext();
+    // Keeps a copy of the message (the pending reason of the last failed
+    // data path choice is kept this way).
+    void setErrorMessageContainer(EvMessageContainer& message);
+
+    // ---- Volume records ----
+
+    // Active-file counters of this object's volume, inside the caller's
+    // transaction: the transaction is opened if it is not open yet, and it
+    // is never ended here. The change lasts when the caller commits; after
+    // -1 the caller rolls back. 0, or -1 with the code and text here.
+    int incrNumFiles(int numberOfFiles, DBtran* tran);
+    // As incrNumFiles. A volume that a reservation holds is still
+    // decremented, with decrement value -1 (sizes left to the job that holds
+    // it), and the call returns -1 with code 803.
+    int decrNumFiles(int numberOfFiles, int decrementValue, DBtran* tran);
+    // Folder of this object's volume when it lies on a disk mount path:
+    // "<mount path>/ZQ_MAGNETIC/<volume name>", or for on-media label
+    // version 1 "<mount path>/ZQ_Magnetic/Vol_<volume id>". Also gives the
+    // mount path id and the client of the library's active controller. A
+    // volume on other media: 0, isMagnetic false, empty path, ids
+    // untouched. A path that does not fit pathSize, or a volume name that is
+    // not a plain folder name (empty, ".", "..", or holding "/" or "\"),
+    // fails with code 103 and an empty path. Works in the caller's
+    // transaction (opened if not open yet; never ended here).
+    int getMagneticVolPath(char* path, int pathSize, bool& isMagnetic, unsigned long& controllerClientId,
+                           int& mountPathId, DBtran* tran);
+    // Appends one element for each listed volume that has exactly one
+    // medium. On failure the whole media list is emptied (elements that were
+    // in it before the call included) and -1 is returned.
+    int getMediaInfoforVol(std::list<int>& volumeIds, std::list<ZQMMDBMedia_t*>& mediaList);
+    // Deletes every element and empties the list.
+    void emptyMediaList(std::list<ZQMMDBMedia_t*>& mediaList);
+    // Volume information of the request's volume. On failure the fields
+    // filled so far keep their values.
+    int getVolumeInfo(MMGetVolInfo2Req& req, MMGetVolInfo2Resp& resp);
+    // Releases the response's error text; 0.
+    int freeGetVolInfo2Resp(MMGetVolInfo2Resp& resp);
+    // Removes from the list the volumes that the flags do not retain: bit
+    // 0x1 state 1, bit 0x2 state 2, bit 0x80 any state but 3, bit 0x100 a
+    // volume whose first medium's value is 2. Flags 387 keep all and read
+    // nothing. -1 when a volume cannot be read (volumes removed so far stay
+    // removed).
+    int filterVolumeOnFlags(std::list<int>& volumeIds, int flags);
+    // True when a volume of this state and medium value is to be filtered
+    // out. Unlike the list form, bit 0x80 retains state 3 here.
+    bool filterVolumeOnFlags(int volumeState, int mediumValue, int flags);
+
+    // ---- Choice of a read data path ----
+
+    // Asks the database which media agent, drive pool and library serve the
+    // read of a volume, and fills chosen. On success the job manager learns
+    // the job's media agent (jobs of types 5, 12, 40 and 105, or of an
+    // unreadable type), and a restore that another media agent or NAS filer
+    // serves than the one proposed raises information event 0x20000189.
+    // Without a drive pool, or with an error code from the database, -1
+    // with that code (322 when none), the pending-reason message kept here
+    // (getErrorMessageContainer) and, without a drive pool, handed to the
+    // job manager with the job's pending cause. The pass-through values
+    // reach the database unchanged.
+    int getMediaAgentAndDrivePoolForVolume_AF(int volumeId, int proposedClientId, long long jobId,
+                                              ZQMMDBMediaAgentMedia_t& chosen, int passThrough1, int passThrough2,
+                                              int copyId, std::string passThroughText);
+    // The same with pass-through values 0, 0 and "".
+    int getMediaAgentAndDrivePoolForVolume(int volumeId, int proposedClientId, long long jobId,
+                                           ZQMMDBMediaAgentMedia_t& chosen, int copyId);
+    // Only the drive pool (copy 0); drivePoolId is untouched on -1.
+    int getDrivePoolForMediaAgentAndVolume(int volumeId, int proposedClientId, long long jobId, int& drivePoolId);
+    // The choice for a spare volume (copy 0). The spare flag holds for this
+    // call only.
+    int getDrivePoolForMediaAgentAndSpareVolume(int volumeId, int proposedClientId, long long jobId,
+                                                ZQMMDBMediaAgentMedia_t& chosen);
+
+    // Failure type that the database gave with the last choice that returned
+    // a row.
+    int getFailureType() const { return m_failureType; }
+    // The pending-reason message of the last choice that returned a row
+    // without success.
+    const EvMessageContainer& getErrorMessageContainer() const { return m_pendingMessage; }
+
+private:
+    // Sets code and flag, with the catalogue text of the code.
+    void setOwnError(int code, bool dbError);
+    // Tells the job manager the job's media agent (step of a successful
+    // choice).
+    void setJobMediaAgent(long long jobId, const char* mediaAgentName, int volumeId);
+    // Hands the pending-reason arguments to the job manager.
+    void sendPendingCause(long long jobId, const char* libraryAlias, const char* mediaAgentName,
+                          const char* barCode, int errorCodeId, int adviceCodeId);
+
+    int m_volumeId;
+    bool m_isSpareVolume;   // spare volume: set for one choice only
+    int m_dataPathKind;     // 1 while media agents are named by NAS client ids; 3 otherwise
+    bool m_jmContext;
+    int m_failureType;
+    EvMessageContainer m_pendingMessage;
+};
