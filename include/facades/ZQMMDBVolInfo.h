@@ -117,7 +117,8 @@ private:
 
     int m_volumeId;
     bool m_isSpareVolume;   // spare volume: set for one choice only
-    int m_dataPathKind;     // 1 while media agents are named by NAS client ids; 3 otherwise
+    int m_dataPathKind;     // 1 while media agents are named by NAS client ids (for one call of the
+                            // auxiliary-copy choice only); 3 otherwise
     bool m_jmContext;
     int m_failureType;
     EvMessageContainer m_pendingMessage;
