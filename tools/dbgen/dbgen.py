@@ -280,7 +280,8 @@ def load_description(path: Path, rel: str, expected_kind: str | None) -> Descrip
         raise _err(rel, "'db_name' must be an identifier")
 
     cols_raw = data.get("columns")
-    if not isinstance(cols_raw, list) or not cols_raw:
+    # A procedure may return no columns at all (it only does something).
+    if not isinstance(cols_raw, list) or (not cols_raw and kind != "procedure"):
         raise _err(rel, "'columns' must be a non-empty list")
     columns: list[Column] = []
     seen = set()
@@ -599,6 +600,11 @@ def row_struct(d: Description) -> str:
     lines.append("")
     lines.append(f"// Layout of {n} for the database layer's row fill.")
     lines.append(f"inline const ZqRowLayout& zqRowLayout(const {n}*) {{")
+    if not d.columns:
+        lines.append(f"    static const ZqRowLayout layout = {{{c_str(d.db_name)}, \"\", nullptr, 0}};")
+        lines.append("    return layout;")
+        lines.append("}")
+        return "\n".join(lines)
     lines.append("    static const ZqRowField fields[] = {")
     for c in d.columns:
         width = c.size if c.fixed_text else 0
@@ -673,8 +679,10 @@ def header_text(d: Description) -> tuple[str, int]:
             f"    explicit {n}(DBtran* tran);",
             f"    ~{n}() override;",
             "",
-            f"    {n}_t* getDataPtr() {{ return &m_row; }}",
-            "",
+        ]
+        if d.columns:  # a procedure without columns has no row to hand out
+            L += [f"    {n}_t* getDataPtr() {{ return &m_row; }}", ""]
+        L += [
             "    void dataBindClearFirstTime() override;",
             "    void dataBindClear() override;",
         ]
@@ -706,7 +714,8 @@ def header_text(d: Description) -> tuple[str, int]:
         L.append(f"    {n}_t m_row;")
         for c in d.unicode_buffers:
             L.append(f"    unsigned char m_{c.name}Unicode[{(c.size - 1) // 4 + 1}];")
-        L.append(f"    std::int64_t m_indicators[{len(d.columns)}];")
+        if d.columns:
+            L.append(f"    std::int64_t m_indicators[{len(d.columns)}];")
         L.append("};")
     return "\n".join(L) + "\n", ctor_line
 
@@ -834,7 +843,8 @@ def source_text(d: Description, ctor_line: int) -> str:
     inits.append("m_row()")
     for c in d.unicode_buffers:
         inits.append(f"m_{c.name}Unicode()")
-    inits.append("m_indicators()")
+    if d.columns:
+        inits.append("m_indicators()")
     L.append(f"{n}::{n}(DBtran* tran)")
     L.append("    : " + ",\n      ".join(inits) + " {")
     L.append(f"    m_headerType = {d.header_type};")
@@ -852,9 +862,10 @@ def source_text(d: Description, ctor_line: int) -> str:
         L.append("    setOrderBy(kOrderBy);")
     if d.kind == "cursor":
         L.append("    setCursorQuery(s_sqliteQuery);")
+    L.append("    dataBindClearFirstTime();")
+    if d.columns:
+        L.append("    setExtIndicatorArray(m_indicators);")
     L += [
-        "    dataBindClearFirstTime();",
-        "    setExtIndicatorArray(m_indicators);",
         f"    m_rowSchema = DBtable::b_newDBBase ? new {t2}() : nullptr;",
         "    try {",
     ]
@@ -1143,8 +1154,11 @@ struct ZqDbgenCatalog {
         L.append(f"                {n}* s = static_cast<{n}*>(statement);")
         L.append(f"                return ZqStatementFields{{s->m_description, s->m_headerType, s->m_columnList,")
         L.append(f"                    s->m_keyColumn, s->m_keyRow, s->m_keyRow2, std::string(s->m_stamp, sizeof s->m_stamp),")
-        L.append(f"                    s->m_rowSchema, {revision}, s->getDataPtr(), s->m_indicators,")
-        L.append(f"                    sizeof s->m_indicators / sizeof s->m_indicators[0], {{{uni}}}}};")
+        if d.columns:
+            L.append(f"                    s->m_rowSchema, {revision}, s->getDataPtr(), s->m_indicators,")
+            L.append(f"                    sizeof s->m_indicators / sizeof s->m_indicators[0], {{{uni}}}}};")
+        else:
+            L.append(f"                    s->m_rowSchema, {revision}, &s->m_row, nullptr, 0, {{{uni}}}}};")
         L.append("            },")
         L.append(f"            [] () -> ZQDBRowBase* {{ return new {n}_t2(); }},")
         L.append(f"            [] (ZQDBRowBase* schema) {{ return static_cast<{n}_t2*>(schema)->getForeignKeyMap(); }},")
