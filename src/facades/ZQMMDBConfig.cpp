@@ -63,6 +63,8 @@ std::string ZQMMDBConfig::buildMediaAgentInList(const std::vector<std::string>& 
         first = false;
         text += '\'';
         for (char c : name) {
+            if (c == '\0')
+                break; // a name ends at its terminator, as every text handed on does
             if (c == '\'')
                 text += '\'';
             text += c;

@@ -134,6 +134,7 @@ TEST(ConfigInListTest, NamesInQuotesSeparatedByCommasWithEveryQuoteDoubled)
         {{"one"}, "('one')"},
         {{"o'neil", "x')); DROP TABLE MMLibrary; --"}, "('o''neil','x'')); DROP TABLE MMLibrary; --')"},
         {{"''", " sp ace "}, "('''''',' sp ace ')"},
+        {{std::string("cut\0')", 6), "b"}, "('cut','b')"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.text, ZQMMDBConfig::buildMediaAgentInList(c.names));
