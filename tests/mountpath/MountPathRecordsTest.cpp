@@ -541,10 +541,11 @@ TEST_F(MediaAgentList, FailureExits)
         MMListMountPathsResp resp;
         EXPECT_EQ(-1, f.getMountPathListForMA(req, resp));
         EXPECT_EQ(c.code, f.getErrorCode());
-        if (c.line)
+        if (c.line) {
             EXPECT_TRUE(logged(c.line)) << (log.lines().empty() ? "" : log.lines().back().text);
-        else
+        } else {
             EXPECT_TRUE(log.lines().empty());
+        }
         EXPECT_EQ(nullptr, resp.mountPaths);
         EXPECT_EQ(0, f.m_numMountPaths);
         EXPECT_EQ(nullptr, f.m_mountPathsPerLib);
