@@ -14,4 +14,23 @@ public:
     // medium (DriveOccupied not 0), into count: 0, or -1 on a database
     // failure (count then unchanged).
     int getOccupiedDrives(int libraryId, int& count, DBtran* tran = nullptr);
+
+    // ---- drive information and drive lists (MMDriveDB_info.cpp) ----
+
+    // The drive with this id.
+    int getInfo(int driveId, MMDrive_t& row, DBtran* tran = nullptr);
+    // Drives that some media agent reaches (those with a drive controller),
+    // by drive id. No such drive is no failure: 0 with a null list and a
+    // count of 0.
+    int getListOnAllDriveAgents(MMDrive_t*& list, int& count, DBtran* tran = nullptr);
+    // Drives that media agent clientId reaches (through a drive controller of
+    // that host), by drive id; none: 0 with a null list and a count of 0.
+    int getListOnDriveAgent(int clientId, MMDrive_t*& list, int& count, DBtran* tran = nullptr);
+    // Writes the drive's alias name (at most 4096 bytes) or its description
+    // (any length). A null text or a longer alias is refused (103); a drive
+    // that does not exist is a failure with database error 100.
+    int setAliasName(int driveId, const char* aliasName, DBtran* tran = nullptr);
+    int setDescription(int driveId, const char* description, DBtran* tran = nullptr);
+    // Writes the drive's Attributes bit field.
+    int setDriveAttribute(int driveId, int attributes, DBtran* tran = nullptr);
 };

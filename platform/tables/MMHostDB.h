@@ -17,4 +17,10 @@ public:
     // Every host, by client id. No host is no failure: 0 with a null list and
     // a count of 0.
     int getList(MMHost_t*& list, int& count, DBtran* tran = nullptr);
+
+    // ---- host by client name (drive lists; MMHostDB_drives.cpp) ----
+
+    // The host of the client named clientName (compared as the database
+    // compares texts); a null name is refused.
+    int getInfoByClientName(const char* clientName, MMHost_t& row, DBtran* tran = nullptr);
 };

@@ -1,0 +1,24 @@
+// Drive controllers (table MMDriveController): the paths by which media agent
+// hosts reach drives. Operations are added as the facades need them.
+#pragma once
+
+#include "Db/Platform/MMDriveController.h"
+#include "tables/MMTableBase.h"
+
+// Why a host does not reach a drive through a controller; the values are
+// those stored in the database (0: it does).
+enum DriveControllerOfflineReasons : int {};
+
+class MMDriveControllerDB : public MMTableBase {
+public:
+    explicit MMDriveControllerDB(MMDebug& debug) : MMTableBase(debug) {}
+
+    // The active controller of drive driveId (IsActive 1; the lowest
+    // controller id when several are).
+    int getInfoForActiveCtrl(int driveId, MMDriveController_t& row, DBtran* tran = nullptr);
+    // Writes whether the controller's host reaches the drive (status) and
+    // why not (offlineReason). A controller that does not exist is a failure
+    // with database error 100.
+    int setDriveAccessibleStatus(int driveControllerId, int status, DriveControllerOfflineReasons offlineReason,
+                                 DBtran* tran = nullptr);
+};
