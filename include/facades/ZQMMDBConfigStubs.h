@@ -8,7 +8,6 @@
 //
 //   ZQMMDBMasterPoolInfo::getMasterPoolList70   master drive pools
 //   ZQMMDBDrivePool::getDrivePoolFatList70      drive pools
-//   ZQMMDBDriveInfo::getDriveListEx70           drives
 //   ZQMMDBDcpInfo::getDcpList70                 drive controllers
 //   ZQMMDBCopyManager::getCopyMgrList70         copy managers
 //   ZQMMDBCopyManager::getCopyMgrCtrlList70     copy manager controllers

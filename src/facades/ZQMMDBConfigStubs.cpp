@@ -9,7 +9,6 @@
 #include "facades/ZQMMDBDRUInfo.h"
 #include "facades/ZQMMDBDcpInfo.h"
 #include "facades/ZQMMDBDeviceInfo.h"
-#include "facades/ZQMMDBDriveInfo.h"
 #include "facades/ZQMMDBDrivePool.h"
 #include "facades/ZQMMDBMasterPoolInfo.h"
 
@@ -54,16 +53,6 @@ ZQMMDBDrivePool::~ZQMMDBDrivePool() = default;
 int ZQMMDBDrivePool::getDrivePoolFatList70(const char* maInList, MMGetInfoForLDConfig70Resp&)
 {
     return placeholder(*this, "ZQMMDBDrivePool::getDrivePoolFatList70", maInList, -1);
-}
-
-// ---- PLACEHOLDER: ZQMMDBDriveInfo (drives) ----
-
-ZQMMDBDriveInfo::ZQMMDBDriveInfo() = default;
-ZQMMDBDriveInfo::~ZQMMDBDriveInfo() = default;
-
-int ZQMMDBDriveInfo::getDriveListEx70(const char* maInList, MMGetInfoForLDConfig70Resp&)
-{
-    return placeholder(*this, "ZQMMDBDriveInfo::getDriveListEx70", maInList, -1);
 }
 
 // ---- PLACEHOLDER: ZQMMDBDcpInfo (drive controllers) ----

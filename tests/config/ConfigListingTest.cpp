@@ -11,6 +11,7 @@
 #include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
 
+#include "Db/Proc/MMConfigGetDriveList.h"
 #include "Db/Proc/MMConfigGetLCPList.h"
 #include "Db/Proc/MMConfigGetLibraryList.h"
 #include "Db/Proc/MMConfigGetMediaAgentList.h"
@@ -66,6 +67,7 @@ protected:
         libraries = rows<MMConfigGetLibraryList_t>("MMConfigGetLibraryList");
         lcps = rows<MMConfigGetLCPList_t>("MMConfigGetLCPList");
         mountPaths = rows<MMConfigGetMountPathList_t>("MMConfigGetMountPathList");
+        drives = rows<MMConfigGetDriveList_t>("MMConfigGetDriveList");
     }
     void TearDown() override
     {
@@ -98,7 +100,7 @@ protected:
                 "MMConfigGetLCPList|" + text,
                 "ZQMMDBMasterPoolInfo::getMasterPoolList70|" + text,
                 "ZQMMDBDrivePool::getDrivePoolFatList70|" + text,
-                "ZQMMDBDriveInfo::getDriveListEx70|" + text,
+                "MMConfigGetDriveList|" + text,
                 "ZQMMDBDcpInfo::getDcpList70|" + text + " mode " + std::to_string(mode)};
     }
     static Calls fullListing(const std::string& text)
@@ -115,7 +117,7 @@ protected:
         return calls;
     }
 
-    std::unique_ptr<ZqProcRows> mediaAgents, libraries, lcps, mountPaths;
+    std::unique_ptr<ZqProcRows> mediaAgents, libraries, lcps, mountPaths, drives;
     RecordingLogSink log;
     RecordingEventSink events;
     ZQMMDBConfig facade;
@@ -218,7 +220,7 @@ TEST_F(ConfigListingTest, AFailingListStopsTheListingWithItsCode)
         {"EXEC MMConfigGetLCPList", nullptr, 0, 259, 2},
         {nullptr, "ZQMMDBMasterPoolInfo::getMasterPoolList70", 271, 271, 4},
         {nullptr, "ZQMMDBDrivePool::getDrivePoolFatList70", 256, 256, 5},
-        {nullptr, "ZQMMDBDriveInfo::getDriveListEx70", 259, 259, 6},
+        {"EXEC MMConfigGetDriveList", nullptr, 0, 259, 5},
         {nullptr, "ZQMMDBDcpInfo::getDcpList70", 262, 262, 7},
         {nullptr, "ZQMMDBCopyManager::getCopyMgrList70", 259, 259, 8},
         {nullptr, "ZQMMDBCopyManager::getCopyMgrCtrlList70", 259, 259, 9},

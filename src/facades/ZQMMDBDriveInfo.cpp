@@ -1,0 +1,644 @@
+#include "facades/ZQMMDBDriveInfo.h"
+
+#include "Db/Proc/MMConfigGetDriveList.h"
+#include "Db/Proc/MMS2FillDriveInfoForDM.h"
+#include "facades/ZQMMDBConfig.h"
+#include "msg/MediaInfoMsgs.h"
+#include "sys/ZqString.h"
+#include "tables/MMDriveControllerDB.h"
+#include "tables/MMDriveDB.h"
+#include "tables/MMDriveTypeDB.h"
+#include "tables/MMHostDB.h"
+#include "tables/MMLibraryDB.h"
+#include "tables/MMMasterPoolDB.h"
+#include "tables/MMRecordingFormatsDB.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int kIsolationReadUncommitted = 4;
+constexpr int kDbNoMoreRows = 100;
+constexpr int kErrDatabase = 259;
+constexpr int kErrMemory = 105;
+constexpr int kEventNoMemory = 0x20000001;
+constexpr int kNoControllerFields = -1;
+
+// Low 32 bits of a 64-bit time.
+std::int32_t low32(long long value)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned long long>(value)));
+}
+
+// Element address of a drive in its library: the library's base address
+// plus the drive number minus 1 (wrapping, never overflowing).
+std::int32_t elementAddress(const MMLibrary_t& library, const MMDrive_t& drive)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(library.BaseAddress) +
+                                     static_cast<std::uint32_t>(drive.DriveNumber) - 1u);
+}
+
+std::int32_t driveAttribute(const MMDriveType_t& type, const MMLibrary_t& library)
+{
+    std::int32_t attribute = 0;
+    if (type.capabilityNumber > 0)
+        attribute |= MM_DRIVE_ATTR_TYPE_CAPABLE;
+    if (library.ExternalGUID[0] != '\0')
+        attribute |= MM_DRIVE_ATTR_LIBRARY_EXTERNAL;
+    return attribute;
+}
+
+// The two statistics blocks of a drive: the type's fields in both, the
+// drive's counters and times in values, the type's limits in thresholds.
+void fillStatistics(MMSdriveThresholds& values, MMSdriveThresholds& thresholds, const MMDriveType_t& type,
+                    const MMDrive_t& drive)
+{
+    for (MMSdriveThresholds* block : {&values, &thresholds}) {
+        block->driveType = type.DriveTypeId;
+        zqstrcpy(block->driveTypeString, type.DriveTypeName);
+        block->driveCategory = type.DriveCategory;
+    }
+    thresholds.numSoftErrsSinceClean = type.MaxSoftErrsSinceClean;
+    thresholds.numSoftErrsLifeTime = type.MaxSoftErrsLifeTime;
+    thresholds.numHardErrsSinceClean = type.MaxHardErrsSinceClean;
+    thresholds.numHardErrsLifeTime = type.MaxHardErrsLifeTime;
+    thresholds.numMtsUsedSinceClean = type.MaxMinutesUsedSinceClean;
+    thresholds.numMtsUsedLifeTime = type.MaxMinutesUsedLifeTime;
+
+    values.numRestoresLifeTime = drive.NumRestoresLifeTime;
+    values.numBackupsLifeTime = drive.NumBackupsLifeTime;
+    values.numMountsLifeTime = drive.NumMountsLifeTime;
+    values.numSoftErrsSinceClean = drive.NumSoftErrsSinceClean;
+    values.numSoftErrsLifeTime = drive.NumSoftErrsLifeTime;
+    values.numHardErrsSinceClean = drive.NumHardErrsSinceClean;
+    values.numHardErrsLifeTime = drive.NumHardErrsLifeTime;
+    values.numMtsUsedSinceClean = drive.MinutesUsedSinceClean;
+    values.numMtsUsedLifeTime = drive.MinutesUsedLifeTime;
+    values.lastCleanTime = low32(drive.LastCleantime);
+    values.lastServiceTime = low32(drive.LastServiceTime);
+}
+
+// A block of the configuration listing's drive row.
+struct ListingBlockColumns {
+    std::int32_t driveType;
+    const char* driveTypeString;
+    std::int32_t numbers[13]; // numRestoresLifeTime ... driveCategory, in field order
+};
+
+void fillListingBlock(MMSdriveThresholds& block, const ListingBlockColumns& c)
+{
+    block.driveType = c.driveType;
+    zqstrcpy(block.driveTypeString, c.driveTypeString);
+    std::int32_t* const fields[13] = {&block.numRestoresLifeTime, &block.numBackupsLifeTime,
+                                      &block.numMountsLifeTime,   &block.numSoftErrsSinceClean,
+                                      &block.numSoftErrsLifeTime, &block.numHardErrsSinceClean,
+                                      &block.numHardErrsLifeTime, &block.numMtsUsedSinceClean,
+                                      &block.numMtsUsedLifeTime,  &block.cleaningDurationSec,
+                                      &block.lastCleanTime,       &block.lastServiceTime,
+                                      &block.driveCategory};
+    for (int i = 0; i < 13; ++i)
+        *fields[i] = c.numbers[i];
+}
+
+// Wipes a credential field of a procedure row when the row's statement is
+// done with, whatever the path.
+template <std::size_t N>
+class WipeOnExit {
+public:
+    explicit WipeOnExit(char (&field)[N]) : m_field(field) {}
+    ~WipeOnExit() { mmWipeSecret(m_field, N); }
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+private:
+    char (&m_field)[N];
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- data mover record
+
+MMDriveInfoForDM::MMDriveInfoForDM() { std::memset(static_cast<void*>(this), 0, sizeof *this); }
+
+MMDriveInfoForDM::~MMDriveInfoForDM() { release(); }
+
+void MMDriveInfoForDM::release() { mmWipeSecret(password, sizeof password); }
+
+// ---------------------------------------------------------------- facade
+
+ZQMMDBDriveInfo::ZQMMDBDriveInfo() = default;
+
+ZQMMDBDriveInfo::~ZQMMDBDriveInfo() = default;
+
+// ---------------------------------------------------------------- drive description
+
+int ZQMMDBDriveInfo::getDriveInfo(MMGetDriveInfoReq& req, MMGetDriveInfoResp& resp)
+{
+    static const char kTag[] = "ZQMMDBDriveInfo::handleDriveInfoReq";
+    resp = MMGetDriveInfoResp();
+
+    MMDriveDB driveDb(m_debug);
+    MMDriveTypeDB typeDb(m_debug);
+    MMRecordingFormatsDB formatDb(m_debug);
+    MMMasterPoolDB masterPoolDb(m_debug);
+    MMLibraryDB libraryDb(m_debug);
+    MMDriveControllerDB controllerDb(m_debug);
+    MMDrive_t drive;
+    MMDriveType_t type;
+    MMMasterPool_t masterPool;
+    MMLibrary_t library;
+    MMDriveController_t controller;
+    MMRecordingFormats_t* formats = nullptr;
+    int numFormats = 0;
+
+    // The formats read and the format array are released; what was filled
+    // before stays in the response.
+    auto failed = [&]() {
+        MMRecordingFormatsDB::DeleteList(formats, __FILE__, __LINE__);
+        if (resp.recordingFormats != nullptr) {
+            delete[] resp.recordingFormats;
+            resp.recordingFormats = nullptr;
+            resp.numRecordingFormats = 0;
+        }
+        return -1;
+    };
+
+    if (driveDb.getInfo(req.driveId, drive, nullptr) == -1) {
+        getErrCodeAndString(driveDb);
+        m_debug.Error(kTag, ":%s:%d: Failed to get drive info from the database, error : %d, string : %s", ZQ_FILE,
+                      __LINE__, m_errorCode, m_errorString);
+        return failed();
+    }
+    if (typeDb.getInfo(drive.DriveTypeId, type, nullptr) == -1) {
+        getErrCodeAndString(typeDb);
+        m_debug.Error(kTag, ":%s:%d: Failed to get drive info from the database, error : %d, string : %s", ZQ_FILE,
+                      __LINE__, m_errorCode, m_errorString);
+        return failed();
+    }
+    fillStatistics(resp.values, resp.thresholds, type, drive);
+
+    if (formatDb.getRecFmtsForDrvType(type.DriveTypeId, formats, numFormats, nullptr) == -1) {
+        getErrCodeAndString(formatDb);
+        return failed();
+    }
+    resp.numRecordingFormats = numFormats;
+    if (numFormats > 0) {
+        resp.recordingFormats = new (std::nothrow) MMSRecordFormats[static_cast<std::size_t>(numFormats)];
+        if (resp.recordingFormats == nullptr) {
+            m_debug.CriticalEvent(kEventNoMemory, 0, 0);
+            setError(kErrMemory, "Failed to allocate memory for the recording formats of the drive");
+            m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for %d recording formats", ZQ_FILE, __LINE__,
+                          numFormats);
+            resp.numRecordingFormats = 0;
+            return failed();
+        }
+        for (int i = 0; i < numFormats; ++i) {
+            resp.recordingFormats[i].recordingFormatId = formats[i].RecordingFormatId;
+            zqstrcpy(resp.recordingFormats[i].recordingFormatName, formats[i].RecordingFormatName);
+        }
+    }
+    MMRecordingFormatsDB::DeleteList(formats, __FILE__, __LINE__);
+
+    if (masterPoolDb.getInfo(drive.MasterPoolId, masterPool, nullptr) == -1) {
+        getErrCodeAndString(masterPoolDb);
+        return failed();
+    }
+    if (libraryDb.getInfo(masterPool.LibraryId, library, nullptr) == -1) {
+        getErrCodeAndString(libraryDb);
+        m_debug.Error(kTag, ":%s:%d: Failed to get library info from the database, error : %d, string : %s", ZQ_FILE,
+                      __LINE__, m_errorCode, m_errorString);
+        return failed();
+    }
+
+    // A drive without an active controller is still described.
+    resp.ctrlFound = controllerDb.getInfoForActiveCtrl(req.driveId, controller, nullptr) == -1 ? 0 : 1;
+    if (req.ctrlSelector != kNoControllerFields) {
+        resp.drivePoolId = controller.DrivePoolId;
+        resp.dcpId = controller.DriveControllerId;
+        zqstrcpy(resp.scsiId, controller.ScsiId);
+        zqstrcpy(resp.accessPath, controller.AccessPath);
+    }
+
+    resp.mediaId = drive.MediaId;
+    zqstrcpy(resp.driveName, drive.DriveName);
+    zqstrcpy(resp.aliasName, drive.AliasName);
+    zqstrcpy(resp.libraryName, library.LibraryName);
+    zqstrcpy(resp.libraryAliasName, library.AliasName);
+    zqstrcpy(resp.vendor, drive.DriveVendor);
+    zqstrcpy(resp.model, drive.DriveModel);
+    zqstrcpy(resp.firmwareRevision, drive.FirmwareRevision);
+    zqstrcpy(resp.serialNumber, drive.SerialNumber);
+    zqstrcpy(resp.wwn, drive.WWNNumber);
+    resp.driveNumber = drive.DriveNumber;
+    resp.broken = drive.DriveBroken;
+    resp.enabled = drive.DriveEnabled;
+    resp.cleaningRequired = drive.CleaningRequired;
+    resp.offlineReason = drive.OfflineReason;
+    resp.softState = drive.DriveSoftState;
+    zqstrcpy(resp.driveGuid, drive.ExternalGUID);
+    zqstrcpy(resp.privateData, drive.PrivateData);
+    resp.isOccupied = drive.DriveOccupied;
+    resp.elementAddress = elementAddress(library, drive);
+    resp.attribute = driveAttribute(type, library);
+    return 0;
+}
+
+void ZQMMDBDriveInfo::freeGetDriveInfoResp(MMGetDriveInfoResp& resp)
+{
+    freeResponseStatus(resp.respHdr);
+    if (resp.recordingFormats != nullptr && resp.numRecordingFormats != 0) {
+        delete[] resp.recordingFormats;
+        resp.recordingFormats = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- drive lists
+
+int ZQMMDBDriveInfo::getDriveList(MMGetDriveListByHostReq& req, MMGetDriveListByHostResp& resp)
+{
+    static const char kTag[] = "ZQMMDBDriveInfo::getDriveList";
+    MMDriveDB driveDb(m_debug);
+    MMDrive_t* drives = nullptr;
+    int count = 0;
+
+    if (req.hostName == nullptr) {
+        if (driveDb.getListOnAllDriveAgents(drives, count, nullptr) != 0) {
+            getErrCodeAndString(driveDb);
+            m_debug.Error(kTag, ":%s:%d: Failed to get Drive Agent List due to error %d, string: %s", ZQ_FILE,
+                          __LINE__, m_errorCode, m_errorString);
+            MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
+            return -1;
+        }
+    } else {
+        MMHostDB hostDb(m_debug);
+        MMHost_t host;
+        if (hostDb.getInfoByClientName(req.hostName, host, nullptr) == -1) {
+            getErrCodeAndString(hostDb);
+            m_debug.Error(kTag, ":%s:%d: Failed to get Host Info for host %s, due to error %d, string: %s", ZQ_FILE,
+                          __LINE__, req.hostName, m_errorCode, m_errorString);
+            return -1;
+        }
+        if (driveDb.getListOnDriveAgent(host.ClientId, drives, count, nullptr) == -1) {
+            getErrCodeAndString(driveDb);
+            m_debug.Error(kTag, ":%s:%d: Failed to get List of Drives on host %s, due to error %d, string: %s",
+                          ZQ_FILE, __LINE__, req.hostName, m_errorCode, m_errorString);
+            MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
+            return -1;
+        }
+    }
+
+    resp.numDrives = count;
+    if (count > 0) {
+        MMDriveInfo* list = new (std::nothrow) MMDriveInfo[static_cast<std::size_t>(count)];
+        if (list == nullptr) {
+            m_debug.CriticalEvent(kEventNoMemory, 0, 0);
+            setError(kErrMemory, "Failed to allocate memory for the drive list");
+            m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for %d drives", ZQ_FILE, __LINE__, count);
+            resp.numDrives = 0;
+            resp.driveList = nullptr;
+            MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
+            return -1;
+        }
+        for (int i = 0; i < count; ++i) {
+            list[i].driveId = drives[i].DriveId;
+            zqstrcpy(list[i].driveName, drives[i].DriveName);
+            zqstrcpy(list[i].aliasName, drives[i].AliasName);
+        }
+        resp.driveList = list;
+    }
+    MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
+    return 0;
+}
+
+void ZQMMDBDriveInfo::freeGetDriveListByHostResp(MMGetDriveListByHostResp& resp)
+{
+    freeResponseStatus(resp.respHdr);
+    if (resp.driveList != nullptr && resp.numDrives != 0) {
+        delete[] resp.driveList;
+        resp.driveList = nullptr;
+    }
+}
+
+int ZQMMDBDriveInfo::getDriveListEx(MMGetDriveListExReq& req, MMGetDriveListExResp& resp)
+{
+    static const char kTag[] = "ZQMMDBDriveInfo::getDriveListExq";
+    (void)req;
+    MMDriveDB driveDb(m_debug);
+    MMDriveTypeDB typeDb(m_debug);
+    MMMasterPoolDB masterPoolDb(m_debug);
+    MMLibraryDB libraryDb(m_debug);
+    MMDrive_t* drives = nullptr;
+    int count = 0;
+
+    if (driveDb.getListOnAllDriveAgents(drives, count, nullptr) != 0) {
+        getErrCodeAndString(driveDb);
+        m_debug.Error(kTag, ":%s:%d: Failed to get Drive Agent List due to error %d, string: %s", ZQ_FILE, __LINE__,
+                      m_errorCode, m_errorString);
+        MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
+        return -1;
+    }
+    resp.numDrives = count;
+    if (count <= 0) {
+        resp.numDrives = 0;
+        MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
+        return 0;
+    }
+    MMDriveInfoEx* list = new (std::nothrow) MMDriveInfoEx[static_cast<std::size_t>(count)];
+    if (list == nullptr) {
+        m_debug.CriticalEvent(kEventNoMemory, 0, 0);
+        setError(kErrMemory, "Failed to allocate memory for the drive list");
+        m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for %d drives", ZQ_FILE, __LINE__, count);
+        resp.numDrives = 0;
+        resp.driveList = nullptr;
+        MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
+        return -1;
+    }
+    resp.driveList = list;
+
+    for (int i = 0; i < count; ++i) {
+        const MMDrive_t& drive = drives[i];
+        MMDriveInfoEx& entry = list[i];
+        entry.driveId = drive.DriveId;
+
+        MMDriveType_t type;
+        if (typeDb.getInfo(drive.DriveTypeId, type, nullptr) == -1) {
+            getErrCodeAndString(typeDb);
+            m_debug.Error(kTag, ":%s:%d: Failed to get drive info from the database, error : %d, string : %s",
+                          ZQ_FILE, __LINE__, m_errorCode, m_errorString);
+            MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
+            return -1;
+        }
+        fillStatistics(entry.values, entry.thresholds, type, drive);
+
+        MMMasterPool_t masterPool;
+        if (masterPoolDb.getInfo(drive.MasterPoolId, masterPool, nullptr) == -1) {
+            getErrCodeAndString(masterPoolDb);
+            MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
+            return -1;
+        }
+        MMLibrary_t library;
+        if (libraryDb.getInfo(masterPool.LibraryId, library, nullptr) == -1) {
+            getErrCodeAndString(libraryDb);
+            m_debug.Error(kTag, ":%s:%d: Failed to get library info from the database, error : %d, string : %s",
+                          ZQ_FILE, __LINE__, m_errorCode, m_errorString);
+            MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
+            return -1;
+        }
+
+        entry.mediaId = drive.MediaId;
+        zqstrcpy(entry.driveName, drive.DriveName);
+        zqstrcpy(entry.aliasName, drive.AliasName);
+        zqstrcpy(entry.vendor, drive.DriveVendor);
+        zqstrcpy(entry.model, drive.DriveModel);
+        zqstrcpy(entry.firmwareRevision, drive.FirmwareRevision);
+        zqstrcpy(entry.wwn, drive.WWNNumber);
+        zqstrcpy(entry.privateData, drive.PrivateData);
+        zqstrcpy(entry.serialNumber, drive.SerialNumber);
+        zqstrcpy(entry.driveGuid, drive.ExternalGUID);
+        entry.driveNumber = drive.DriveNumber;
+        entry.broken = drive.DriveBroken;
+        entry.enabled = drive.DriveEnabled;
+        entry.softState = drive.DriveSoftState;
+        entry.cleaningRequired = drive.CleaningRequired;
+        entry.offlineReason = drive.OfflineReason;
+        entry.isOccupied = drive.DriveOccupied;
+        entry.elementAddress = elementAddress(library, drive);
+        zqstrcpy(entry.libraryName, library.LibraryName);
+        zqstrcpy(entry.libraryAliasName, library.AliasName);
+        entry.attribute = driveAttribute(type, library);
+    }
+    MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
+    return 0;
+}
+
+void ZQMMDBDriveInfo::freeGetDriveListExResp(MMGetDriveListExResp& resp)
+{
+    freeResponseStatus(resp.respHdr);
+    if (resp.driveList != nullptr && resp.numDrives != 0) {
+        delete[] resp.driveList;
+        resp.driveList = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- drive properties
+
+int ZQMMDBDriveInfo::setAliasName(int driveId, const char* aliasName, DBtran* tran)
+{
+    MMDriveDB driveDb(m_debug);
+    if (driveDb.setAliasName(driveId, aliasName, tran) == 0)
+        return 0;
+    getErrCodeAndString(driveDb);
+    return -1;
+}
+
+int ZQMMDBDriveInfo::setDescription(int driveId, const char* description, DBtran* tran)
+{
+    MMDriveDB driveDb(m_debug);
+    if (driveDb.setDescription(driveId, description, tran) == 0)
+        return 0;
+    getErrCodeAndString(driveDb);
+    return -1;
+}
+
+int ZQMMDBDriveInfo::setDriveAccessibleByDrvNCtrlId(int driveId, int driveControllerId, DBtran* tran)
+{
+    (void)driveId;
+    MMDriveControllerDB controllerDb(m_debug);
+    if (controllerDb.setDriveAccessibleStatus(driveControllerId, 1, DriveControllerOfflineReasons(0), tran) == 0)
+        return 0;
+    getErrCodeAndString(controllerDb);
+    return -1;
+}
+
+int ZQMMDBDriveInfo::getDriveAttribute(int driveId, std::int32_t& attribute)
+{
+    static const char kTag[] = "ZQMMDBDriveInfo::getDriveAttribute";
+    MMDriveDB driveDb(m_debug);
+    MMDrive_t drive;
+    if (driveDb.getInfo(driveId, drive, nullptr) == -1) {
+        m_debug.Error(kTag, ":%s:%d: Error in getting Info for DriveId[%d].  ", ZQ_FILE, __LINE__, driveId);
+        getErrCodeAndString(driveDb);
+        return -1;
+    }
+    attribute = drive.Attributes;
+    return 0;
+}
+
+int ZQMMDBDriveInfo::setDriveAttributeByMask(int driveId, std::int32_t value, std::int32_t mask, DBtran* tran)
+{
+    static const char kTag[] = "ZQMMDBDriveInfo::setDriveAttributeByMask";
+    MMDriveDB driveDb(m_debug);
+    MMDrive_t drive;
+    if (driveDb.getInfo(driveId, drive, tran) == -1) {
+        m_debug.Error(kTag, ":%s:%d: Error in getting Info for DriveId[%d].  ", ZQ_FILE, __LINE__, driveId);
+        getErrCodeAndString(driveDb);
+        return -1;
+    }
+    const std::int32_t attributes = (drive.Attributes & ~mask) | (value & mask);
+    if (driveDb.setDriveAttribute(driveId, attributes, tran) == -1) {
+        m_debug.Error(kTag, ":%s:%d: Error in set Attribute Info for DriveId[%d].  ", ZQ_FILE, __LINE__, driveId);
+        getErrCodeAndString(driveDb);
+        return -1;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- configuration listing
+
+int ZQMMDBDriveInfo::getDriveListEx70(const char* maInList, MMGetInfoForLDConfig70Resp& resp)
+{
+    static const char kTag[] = "ZQMMDBDriveInfo::getDriveListEx70";
+    MMConfigGetDriveList st(nullptr);
+    st.setIsolationType(kIsolationReadUncommitted);
+    st.setValues(maInList != nullptr ? maInList : "");
+
+    int rowNumber = 0;
+    std::uint32_t used = 0;
+    std::uint32_t capacity = 0;
+    MMDriveInfoEx70* built = nullptr;
+    for (;;) {
+        const int rc = getNextRow(&st, &rowNumber, -1, 0);
+        if (rc == kDbNoMoreRows)
+            return 0;
+        if (rc != 0) {
+            // The entries read so far stay in the response for its release.
+            setError(kErrDatabase, "Retrieving the drive list failed");
+            m_bDBError = true;
+            m_debug.Error(kTag, ":%s:%d: Retrieving Drive list failed. Error Code [%d], Error String [%s]", ZQ_FILE,
+                          __LINE__, rc, st.getErrorStr(rc));
+            return -1;
+        }
+        const MMConfigGetDriveList_t& row = *st.getDataPtr();
+        if (rowNumber == 1) {
+            capacity = row.o_NumItems > 0 ? static_cast<std::uint32_t>(row.o_NumItems) : 0u;
+            if (capacity > 0) {
+                built = new (std::nothrow) MMDriveInfoEx70[capacity];
+                if (built == nullptr) {
+                    m_debug.CriticalEvent(kEventNoMemory, 0, 0);
+                    setError(kErrMemory, "Failed to allocate memory for the drive list");
+                    m_bDBError = true;
+                    m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for %u drives", ZQ_FILE, __LINE__,
+                                  capacity);
+                    resp.numDrives = 0;
+                    resp.driveList = nullptr;
+                    return -1;
+                }
+                resp.driveList = built;
+            }
+            resp.numDrives = capacity;
+        }
+        if (used >= capacity)
+            continue; // more rows than the first row announced: dropped
+        MMDriveInfoEx70& entry = built[used++];
+        entry.driveId = row.o_driveID;
+        entry.mediaId = row.o_mediaID;
+        zqstrcpy(entry.driveName, row.o_drvName);
+        zqstrcpy(entry.aliasName, row.o_drvAliasName);
+        fillListingBlock(entry.values,
+                         {row.o_Values_driveType,
+                          row.o_Values_driveTypeString,
+                          {row.o_Values_numRestoresLifeTime, row.o_Values_numBackupsLifeTime,
+                           row.o_Values_numMountsLifeTime, row.o_Values_numSoftErrsSinceClean,
+                           row.o_Values_numSoftErrsLifeTime, row.o_Values_numHardErrsSinceClean,
+                           row.o_Values_numHardErrsLifeTime, row.o_Values_numMtsUsedSinceClean,
+                           row.o_Values_numMtsUsedLifeTime, row.o_Values_CleaningDurationSec,
+                           row.o_Values_lastCleanTime, row.o_Values_lastServiceTime, row.o_Values_driveCategory}});
+        fillListingBlock(entry.thresholds,
+                         {row.o_thresholds_driveType,
+                          row.o_thresholds_driveTypeString,
+                          {row.o_thresholds_numRestoresLifeTime, row.o_thresholds_numBackupsLifeTime,
+                           row.o_thresholds_numMountsLifeTime, row.o_thresholds_numSoftErrsSinceClean,
+                           row.o_thresholds_numSoftErrsLifeTime, row.o_thresholds_numHardErrsSinceClean,
+                           row.o_thresholds_numHardErrsLifeTime, row.o_thresholds_numMtsUsedSinceClean,
+                           row.o_thresholds_numMtsUsedLifeTime, row.o_thresholds_CleaningDurationSec,
+                           row.o_thresholds_lastCleanTime, row.o_thresholds_lastServiceTime,
+                           row.o_thresholds_driveCategory}});
+        zqstrcpy(entry.libraryName, row.o_libName);
+        zqstrcpy(entry.libraryAliasName, row.o_libAliasName);
+        zqstrcpy(entry.vendor, row.o_manufacturer);
+        zqstrcpy(entry.model, row.o_model);
+        zqstrcpy(entry.firmwareRevision, row.o_description);
+        zqstrcpy(entry.serialNumber, row.o_serialNumber);
+        zqstrcpy(entry.wwn, row.o_wwn);
+        entry.driveNumber = row.o_driveNumber;
+        entry.broken = row.o_drvBroken;
+        entry.enabled = row.o_drvEnabled;
+        entry.cleaningRequired = row.o_cleaningRequired;
+        entry.offlineReason = row.o_offlineReason;
+        entry.softState = row.o_softState;
+        zqstrcpy(entry.driveGuid, row.o_driveGuid);
+        entry.attribute = row.o_attribute;
+        zqstrcpy(entry.privateData, row.o_privateData);
+        entry.elementAddress = row.o_ElementAddress;
+        entry.isOccupied = row.o_isOccupied;
+        zqstrcpy(entry.scsiDeviceIdentifier, row.o_SCSIDeviceIdentifier);
+    }
+}
+
+// ---------------------------------------------------------------- data mover
+
+int ZQMMDBDriveInfo::getDriveInfoForDM(int driveId, MMDriveInfoForDM& record)
+{
+    static const char kTag[] = "ZQMMDBDriveInfo::getDriveInfoForDM";
+    MMS2FillDriveInfoForDM st(nullptr);
+    MMS2FillDriveInfoForDM_t& row = *st.getDataPtr();
+    WipeOnExit<sizeof row.o_passwd> wipePassword(row.o_passwd);
+    st.setValues(driveId, 0);
+
+    const int rc = getOneRow(&st, false, -1, 0);
+    if (rc != 0) {
+        m_debug.Error(kTag, ":%s:%d: Failed to get drive information for Drive [%d], due to error %d, string %s",
+                      ZQ_FILE, __LINE__, driveId, rc, st.getErrorStr(rc));
+        setError(kErrDatabase, rc == kDbNoMoreRows ? "No information for the drive" : st.getErrorStr(rc));
+        m_bDBError = true;
+        return -1;
+    }
+
+    record.driveId = row.o_driveID;
+    zqstrcpy(record.driveName, row.o_driveName);
+    zqstrcpy(record.driveAliasName, row.o_driveAliasName);
+    record.driveNumber = row.o_driveNumber;
+    record.driveType = row.o_driveType;
+    zqstrcpy(record.vendor, row.o_vendor);
+    zqstrcpy(record.model, row.o_model);
+    record.mediaId = row.o_mediaId;
+    record.volumeId = row.o_volumeId;
+    record.mountStatus = row.o_mountStatus;
+    record.lastLogicalUnmountTime = row.o_LastLogicalUnmountTime;
+    record.lastUseTime = row.o_LastUseTime;
+    record.currentFileMarker = row.o_CurrentFileMarker;
+    record.fileMarkerCacheType = row.o_fileMarkerCacheType;
+    zqstrcpy(record.slotName, row.o_SlotName);
+    zqstrcpy(record.serialNumber, row.o_serialNumber);
+    record.driveElementAddress = row.o_driveElementAddress;
+    record.slotElementAddress = row.o_slotElementAddress;
+    record.driveAttribute = row.o_driveAttribute;
+    record.opPhase = row.o_opPhase;
+    record.driveRequestId = row.o_driveRequestId;
+    record.masterPoolId = row.o_masterPoolID;
+    record.clientId = row.o_driveClientID;
+    record.drivePoolId = row.o_drivePoolID;
+    record.libraryId = row.o_libraryID;
+    record.driveControllerId = row.o_driveControllerID;
+    zqstrcpy(record.driveControllerName, row.o_driveControllerName);
+    zqstrcpy(record.scsiId, row.o_SCSIId);
+    // A disk drive's access path is the data mover's own.
+    if (row.o_driveType != MM_DRIVE_TYPE_DISK)
+        zqstrcpy(record.accessPath, row.o_accessPath);
+    record.driveClientId = row.o_driveClientID;
+    record.mediaAgentAttribute = row.o_mediaAgentAttribute;
+    record.drivePoolType = row.o_drivePoolType;
+    record.doEject = row.o_doEject;
+    record.scanIntervalInSec = row.o_scanIntervalInSec;
+    zqstrcpy(record.scsiDeviceIdentifier, row.o_SCSIDeviceIdentifier);
+    record.cleaningDurationSec = row.o_cleaningDurationSec;
+    // Only an NDMP drive pool reaches its drives through a NAS host.
+    if (row.o_drivePoolType == MM_DRIVE_POOL_TYPE_NDMP) {
+        zqstrcpy(record.nasHostName, row.o_nasHostName);
+        zqstrcpy(record.login, row.o_login);
+        mmWipeSecret(record.password, sizeof record.password);
+        zqstrcpy(record.password, row.o_passwd);
+    }
+    return 0;
+}
