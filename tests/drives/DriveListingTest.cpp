@@ -1,0 +1,302 @@
+// The drive pair of the configuration listing
+// (ZQMMDBDriveInfo::getDriveListEx70) against procedure rows of the test's
+// own: every column in its field, texts wider than their fields cut and
+// terminated, the array sized by the first row, a database error on a later
+// row, a failed allocation, and the pair as the listing fills and releases it.
+#include "support/RecordingSink.h"
+#include "support/ZqProcRows.h"
+#include "support/ZqTestDb.h"
+
+#include "Db/Proc/MMConfigGetDriveList.h"
+#include "Db/Proc/MMConfigGetLCPList.h"
+#include "Db/Proc/MMConfigGetLibraryList.h"
+#include "Db/Proc/MMConfigGetMediaAgentList.h"
+#include "facades/ZQMMDBConfig.h"
+#include "facades/ZQMMDBDriveInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// A request beyond what the allocator can give makes new (std::nothrow)
+// return null instead of ending the program, so the allocation failure of the
+// listing can be tested.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
+namespace {
+
+using Row = std::map<std::string, std::string>;
+
+const char* const kValueColumns[13] = {
+    "numRestoresLifeTime",   "numBackupsLifeTime",  "numMountsLifeTime",    "numSoftErrsSinceClean",
+    "numSoftErrsLifeTime",   "numHardErrsSinceClean", "numHardErrsLifeTime", "numMtsUsedSinceClean",
+    "numMtsUsedLifeTime",    "CleaningDurationSec", "lastCleanTime",        "lastServiceTime",
+    "driveCategory"};
+
+std::array<int, 13> blockNumbers(const MMSdriveThresholds& b)
+{
+    return {b.numRestoresLifeTime,   b.numBackupsLifeTime,  b.numMountsLifeTime,   b.numSoftErrsSinceClean,
+            b.numSoftErrsLifeTime,   b.numHardErrsSinceClean, b.numHardErrsLifeTime, b.numMtsUsedSinceClean,
+            b.numMtsUsedLifeTime,    b.cleaningDurationSec, b.lastCleanTime,       b.lastServiceTime,
+            b.driveCategory};
+}
+
+class DriveListingTest : public ZqDbTest {
+protected:
+    void SetUp() override
+    {
+        ZqDbTest::SetUp();
+        rows = std::make_unique<ZqProcRows>(*db, zqRowLayout(static_cast<MMConfigGetDriveList_t*>(nullptr)),
+                                            "MMConfigGetDriveList");
+    }
+    void TearDown() override
+    {
+        config.freeInfoForLDConfig(resp);
+        ZqDbTest::TearDown();
+    }
+
+    static Row drive(int id, int numItems)
+    {
+        Row r = {{"o_driveID", std::to_string(id)},
+                 {"o_drvName", ZqProcRows::lit("drive" + std::to_string(id))},
+                 {"o_NumItems", std::to_string(numItems)}};
+        return r;
+    }
+
+    std::unique_ptr<ZqProcRows> rows;
+    RecordingLogSink log;
+    RecordingEventSink events;
+    ZQMMDBConfig config; // releases the response
+    ZQMMDBDriveInfo facade;
+    MMGetInfoForLDConfig70Resp resp;
+};
+
+TEST_F(DriveListingTest, EveryColumnReachesItsField)
+{
+    Row r = drive(7, 1);
+    r["o_mediaID"] = "8";
+    r["o_drvAliasName"] = "'alias'";
+    r["o_Values_driveType"] = "4";
+    r["o_Values_driveTypeString"] = "'LTO4'";
+    r["o_thresholds_driveType"] = "5";
+    r["o_thresholds_driveTypeString"] = "'LTO5'";
+    for (int i = 0; i < 13; ++i) {
+        r[std::string("o_Values_") + kValueColumns[i]] = std::to_string(100 + i);
+        r[std::string("o_thresholds_") + kValueColumns[i]] = std::to_string(200 + i);
+    }
+    r["o_MasterPoolId"] = "31";
+    r["o_LibraryId"] = "32";
+    r["o_libName"] = "'lib'";
+    r["o_libAliasName"] = "'lib alias'";
+    r["o_manufacturer"] = "'VEND'";
+    r["o_model"] = "'MODEL'";
+    r["o_description"] = "'the description'";
+    r["o_serialNumber"] = "'SN'";
+    r["o_wwn"] = "'WWN'";
+    r["o_driveNumber"] = "3";
+    r["o_drvBroken"] = "1";
+    r["o_drvEnabled"] = "1";
+    r["o_cleaningRequired"] = "1";
+    r["o_offlineReason"] = "9";
+    r["o_softState"] = "2";
+    r["o_driveGuid"] = "'GUID'";
+    r["o_attribute"] = "3";
+    r["o_privateData"] = "'private'";
+    r["o_ElementAddress"] = "258";
+    r["o_isOccupied"] = "1";
+    r["o_SCSIDeviceIdentifier"] = "'naa.5000'";
+    rows->add(r);
+
+    ASSERT_EQ(0, facade.getDriveListEx70("('ma1','ma2')", resp));
+    EXPECT_EQ(std::vector<std::string>{"MMConfigGetDriveList|('ma1','ma2')"}, zqProcCalls(*db));
+    ASSERT_EQ(1u, resp.numDrives);
+    const MMDriveInfoEx70& e = resp.driveList[0];
+    EXPECT_EQ(7, e.driveId);
+    EXPECT_EQ(8, e.mediaId);
+    EXPECT_STREQ("drive7", e.driveName);
+    EXPECT_STREQ("alias", e.aliasName);
+    EXPECT_EQ(4, e.values.driveType);
+    EXPECT_STREQ("LTO4", e.values.driveTypeString);
+    EXPECT_EQ(5, e.thresholds.driveType);
+    EXPECT_STREQ("LTO5", e.thresholds.driveTypeString);
+    const std::array<int, 13> values = blockNumbers(e.values);
+    const std::array<int, 13> limits = blockNumbers(e.thresholds);
+    for (int i = 0; i < 13; ++i) {
+        EXPECT_EQ(100 + i, values[i]) << kValueColumns[i];
+        EXPECT_EQ(200 + i, limits[i]) << kValueColumns[i];
+    }
+    EXPECT_STREQ("lib", e.libraryName);
+    EXPECT_STREQ("lib alias", e.libraryAliasName);
+    EXPECT_STREQ("VEND", e.vendor);
+    EXPECT_STREQ("MODEL", e.model);
+    EXPECT_STREQ("the description", e.firmwareRevision); // the description column
+    EXPECT_STREQ("SN", e.serialNumber);
+    EXPECT_STREQ("WWN", e.wwn);
+    EXPECT_EQ(3, e.driveNumber);
+    EXPECT_EQ(1, e.broken);
+    EXPECT_EQ(1, e.enabled);
+    EXPECT_EQ(1, e.cleaningRequired);
+    EXPECT_EQ(9, e.offlineReason);
+    EXPECT_EQ(2, e.softState);
+    EXPECT_STREQ("GUID", e.driveGuid);
+    EXPECT_EQ(3, e.attribute);
+    EXPECT_STREQ("private", e.privateData);
+    EXPECT_EQ(258, e.elementAddress);
+    EXPECT_EQ(1, e.isOccupied);
+    EXPECT_STREQ("naa.5000", e.scsiDeviceIdentifier);
+}
+
+TEST_F(DriveListingTest, TextsWiderThanTheirFieldsAreCutAndTerminated)
+{
+    struct Text {
+        const char* column;
+        std::size_t columnChars; // as many as the column holds
+        std::size_t fieldChars;  // what the entry keeps
+        const char* (*field)(const MMDriveInfoEx70&);
+    };
+    const Text texts[] = {
+        {"o_drvName", 1024, 1023, [](const MMDriveInfoEx70& e) -> const char* { return e.driveName; }},
+        {"o_drvAliasName", 4096, 1023, [](const MMDriveInfoEx70& e) -> const char* { return e.aliasName; }},
+        {"o_Values_driveTypeString", 64, 15,
+         [](const MMDriveInfoEx70& e) -> const char* { return e.values.driveTypeString; }},
+        {"o_thresholds_driveTypeString", 64, 15,
+         [](const MMDriveInfoEx70& e) -> const char* { return e.thresholds.driveTypeString; }},
+        {"o_libName", 256, 127, [](const MMDriveInfoEx70& e) -> const char* { return e.libraryName; }},
+        {"o_libAliasName", 1024, 127, [](const MMDriveInfoEx70& e) -> const char* { return e.libraryAliasName; }},
+        {"o_manufacturer", 64, 15, [](const MMDriveInfoEx70& e) -> const char* { return e.vendor; }},
+        {"o_model", 64, 31, [](const MMDriveInfoEx70& e) -> const char* { return e.model; }},
+        {"o_description", 256, 63, [](const MMDriveInfoEx70& e) -> const char* { return e.firmwareRevision; }},
+        {"o_serialNumber", 64, 31, [](const MMDriveInfoEx70& e) -> const char* { return e.serialNumber; }},
+        {"o_wwn", 64, 63, [](const MMDriveInfoEx70& e) -> const char* { return e.wwn; }},
+        {"o_driveGuid", 64, 32, [](const MMDriveInfoEx70& e) -> const char* { return e.driveGuid; }},
+        {"o_privateData", 256, 255, [](const MMDriveInfoEx70& e) -> const char* { return e.privateData; }},
+        {"o_SCSIDeviceIdentifier", 256, 255,
+         [](const MMDriveInfoEx70& e) -> const char* { return e.scsiDeviceIdentifier; }},
+    };
+    Row r = drive(1, 1);
+    char letter = 'a';
+    for (const Text& t : texts)
+        r[t.column] = ZqProcRows::lit(std::string(t.columnChars, letter++));
+    rows->add(r);
+
+    ASSERT_EQ(0, facade.getDriveListEx70("", resp));
+    ASSERT_EQ(1u, resp.numDrives);
+    letter = 'a';
+    for (const Text& t : texts)
+        EXPECT_EQ(std::string(t.fieldChars, letter++), t.field(resp.driveList[0])) << t.column;
+}
+
+TEST_F(DriveListingTest, NoRowLeavesThePairAsTheCallerHadIt)
+{
+    resp.numDrives = 3;
+    EXPECT_EQ(0, facade.getDriveListEx70("()", resp));
+    EXPECT_EQ(3u, resp.numDrives);
+    EXPECT_EQ(nullptr, resp.driveList);
+    resp.numDrives = 0;
+}
+
+// The first row's count sizes the array: entries beyond the rows stay empty,
+// rows beyond the count are dropped, a count of 0 or less allocates nothing.
+TEST_F(DriveListingTest, TheFirstRowsCountSizesTheArray)
+{
+    struct Case {
+        int announced;
+        int rows;
+        unsigned expected;
+    };
+    for (const Case c : {Case{4, 2, 4}, Case{2, 3, 2}, Case{0, 2, 0}, Case{-5, 2, 0}}) {
+        SCOPED_TRACE(c.announced);
+        db->exec("DELETE FROM zqfx_MMConfigGetDriveList");
+        for (int i = 0; i < c.rows; ++i)
+            rows->add(drive(40 + i, i == 0 ? c.announced : 1));
+        ZQMMDBDriveInfo one;
+        ASSERT_EQ(0, one.getDriveListEx70("", resp));
+        EXPECT_EQ(c.expected, resp.numDrives);
+        EXPECT_EQ(c.expected == 0, resp.driveList == nullptr);
+        for (unsigned i = 0; i < c.expected; ++i) {
+            const bool filled = i < static_cast<unsigned>(c.rows);
+            EXPECT_EQ(filled ? static_cast<int>(40 + i) : 0, resp.driveList[i].driveId);
+            EXPECT_EQ(filled ? "drive" + std::to_string(40 + i) : "", resp.driveList[i].driveName);
+        }
+        config.freeInfoForLDConfig(resp);
+    }
+}
+
+TEST_F(DriveListingTest, DatabaseErrorOnTheThirdRowKeepsTheEntriesRead)
+{
+    rows->add(drive(1, 4));
+    rows->add(drive(2, 4));
+    rows->addFailingRow();
+    rows->add(drive(4, 4));
+    EXPECT_EQ(-1, facade.getDriveListEx70("('ma1')", resp));
+    EXPECT_EQ(259, facade.getErrorCode());
+    EXPECT_TRUE(facade.m_bDBError);
+    ASSERT_EQ(4u, resp.numDrives);
+    EXPECT_EQ(1, resp.driveList[0].driveId);
+    EXPECT_EQ(2, resp.driveList[1].driveId);
+    EXPECT_EQ(0, resp.driveList[2].driveId);
+    EXPECT_FALSE(log.lines().empty());
+    config.freeInfoForLDConfig(resp); // the array goes with the release (sanitizer)
+    EXPECT_EQ(nullptr, resp.driveList);
+}
+
+TEST_F(DriveListingTest, ProcedureFailingAtOnceLeavesThePairAlone)
+{
+    zqArmFault("EXEC MMConfigGetDriveList", 1, 10, "disk I/O error");
+    rows->add(drive(1, 1));
+    EXPECT_EQ(-1, facade.getDriveListEx70("('ma1')", resp));
+    EXPECT_EQ(259, facade.getErrorCode());
+    EXPECT_EQ(0u, resp.numDrives);
+    EXPECT_EQ(nullptr, resp.driveList);
+}
+
+TEST_F(DriveListingTest, AnArrayThatCannotBeAllocatedLeavesNoCount)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "needs the sanitizer's allocator to refuse the request";
+#endif
+    rows->add(drive(1, INT_MAX));
+    EXPECT_EQ(-1, facade.getDriveListEx70("('ma1')", resp));
+    EXPECT_EQ(105, facade.getErrorCode());
+    EXPECT_TRUE(facade.m_bDBError);
+    EXPECT_EQ(0u, resp.numDrives);
+    EXPECT_EQ(nullptr, resp.driveList);
+    const std::vector<RecordedEvent> raised = events.events();
+    ASSERT_EQ(1u, raised.size());
+    EXPECT_EQ(0x20000001, raised[0].eventId);
+}
+
+// The listing fills pair 13 from the procedure with its in-list text and
+// releases it with the rest.
+TEST_F(DriveListingTest, TheListingFillsAndReleasesTheDrivePair)
+{
+    // The lists read before the drives, without rows.
+    ZqProcRows mediaAgents(*db, zqRowLayout(static_cast<MMConfigGetMediaAgentList_t*>(nullptr)),
+                           "MMConfigGetMediaAgentList");
+    ZqProcRows libraries(*db, zqRowLayout(static_cast<MMConfigGetLibraryList_t*>(nullptr)), "MMConfigGetLibraryList");
+    ZqProcRows lcps(*db, zqRowLayout(static_cast<MMConfigGetLCPList_t*>(nullptr)), "MMConfigGetLCPList");
+    Row first = drive(5, 2);
+    first["o_SCSIDeviceIdentifier"] = "'naa.1'";
+    rows->add(first);
+    rows->add(drive(6, 2));
+    ASSERT_EQ(0, config.getInfoForLDConfig({"ma'1"}, 0, resp));
+    const std::vector<std::string> calls = zqProcCalls(*db);
+    EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), "MMConfigGetDriveList|('ma''1')"));
+    ASSERT_EQ(2u, resp.numDrives);
+    EXPECT_EQ(5, resp.driveList[0].driveId);
+    EXPECT_STREQ("naa.1", resp.driveList[0].scsiDeviceIdentifier);
+    EXPECT_EQ(6, resp.driveList[1].driveId);
+    config.freeInfoForLDConfig(resp);
+    EXPECT_EQ(nullptr, resp.driveList);
+    EXPECT_EQ(0u, resp.numDrives);
+}
+
+} // namespace
