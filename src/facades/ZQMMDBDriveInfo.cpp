@@ -247,10 +247,10 @@ int ZQMMDBDriveInfo::getDriveInfo(MMGetDriveInfoReq& req, MMGetDriveInfoResp& re
 void ZQMMDBDriveInfo::freeGetDriveInfoResp(MMGetDriveInfoResp& resp)
 {
     freeResponseStatus(resp.respHdr);
-    if (resp.recordingFormats != nullptr && resp.numRecordingFormats != 0) {
-        delete[] resp.recordingFormats;
-        resp.recordingFormats = nullptr;
-    }
+    // Freed whatever the count says, so an array is never left behind; the
+    // count itself is left as it was.
+    delete[] resp.recordingFormats;
+    resp.recordingFormats = nullptr;
 }
 
 // ---------------------------------------------------------------- drive lists
@@ -314,10 +314,10 @@ int ZQMMDBDriveInfo::getDriveList(MMGetDriveListByHostReq& req, MMGetDriveListBy
 void ZQMMDBDriveInfo::freeGetDriveListByHostResp(MMGetDriveListByHostResp& resp)
 {
     freeResponseStatus(resp.respHdr);
-    if (resp.driveList != nullptr && resp.numDrives != 0) {
-        delete[] resp.driveList;
-        resp.driveList = nullptr;
-    }
+    // Freed whatever the count says, so an array is never left behind; the
+    // count itself is left as it was.
+    delete[] resp.driveList;
+    resp.driveList = nullptr;
 }
 
 int ZQMMDBDriveInfo::getDriveListEx(MMGetDriveListExReq& req, MMGetDriveListExResp& resp)
@@ -415,10 +415,10 @@ int ZQMMDBDriveInfo::getDriveListEx(MMGetDriveListExReq& req, MMGetDriveListExRe
 void ZQMMDBDriveInfo::freeGetDriveListExResp(MMGetDriveListExResp& resp)
 {
     freeResponseStatus(resp.respHdr);
-    if (resp.driveList != nullptr && resp.numDrives != 0) {
-        delete[] resp.driveList;
-        resp.driveList = nullptr;
-    }
+    // Freed whatever the count says, so an array is never left behind; the
+    // count itself is left as it was.
+    delete[] resp.driveList;
+    resp.driveList = nullptr;
 }
 
 // ---------------------------------------------------------------- drive properties

@@ -620,3 +620,27 @@ TEST_F(DriveInfoTest, AccessibleMarksTheControllerAndIgnoresTheDriveId)
 }
 
 } // namespace
+
+TEST(DriveInfoRelease, FreesArraysWhateverTheCount)
+{
+    // A response whose count was zeroed still hands its arrays back: the leak
+    // checker fails this test when a release keeps them.
+    ZQMMDBDriveInfo facade;
+    MMGetDriveInfoResp info;
+    info.recordingFormats = new MMSRecordFormats[2];
+    info.numRecordingFormats = 0;
+    facade.freeGetDriveInfoResp(info);
+    EXPECT_EQ(nullptr, info.recordingFormats);
+
+    MMGetDriveListByHostResp byHost;
+    byHost.driveList = new MMDriveInfo[3];
+    facade.freeGetDriveListByHostResp(byHost);
+    EXPECT_EQ(nullptr, byHost.driveList);
+
+    MMGetDriveListExResp ex;
+    ex.driveList = new MMDriveInfoEx[1];
+    ex.numDrives = 1;
+    facade.freeGetDriveListExResp(ex);
+    EXPECT_EQ(nullptr, ex.driveList);
+    EXPECT_EQ(1, ex.numDrives); // the count is kept
+}
