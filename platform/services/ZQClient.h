@@ -1,0 +1,43 @@
+// Client records of the application manager (table APP_Client), as far as
+// the library creates and reads them: a client known by its name, written
+// as a new record on the caller's transaction when it does not exist yet.
+#pragma once
+
+#include <string>
+
+class DBtran;
+
+class ZQClient {
+public:
+    // A client known by clientName (its client name and network host name).
+    // flag and reserved are kept for the signature the services use.
+    ZQClient(const char* clientName, bool flag, int reserved);
+    ~ZQClient();
+    ZQClient(const ZQClient&) = delete;
+    ZQClient& operator=(const ZQClient&) = delete;
+
+    // Operating system type that a record written by createClient gets.
+    // Always 0.
+    int setOSType(int osType);
+    // Writes a new client record: the name as client name and network host
+    // name, the operating system type set before. 0; a name that is null,
+    // empty or longer than 510 bytes is refused (ZQ_CLIENT_ERR_NAME); any
+    // other result is the database code (text in getLastErrorText).
+    int createClient(DBtran* tran);
+    // Id of the client: the record createClient wrote, else the lowest id
+    // of a client of this name. 0; ZQ_CLIENT_ERR_NOT_FOUND when there is
+    // none; else the database code.
+    int getClientId(unsigned long long& clientId, DBtran* tran);
+
+    // Diagnostic of the last failure (never a bound value).
+    const char* getLastErrorText() const { return m_lastError.c_str(); }
+
+private:
+    std::string m_name;
+    int m_osType = 0;
+    long long m_createdId = 0;
+    std::string m_lastError;
+};
+
+constexpr int ZQ_CLIENT_ERR_NAME = 103;
+constexpr int ZQ_CLIENT_ERR_NOT_FOUND = 100;

@@ -1,0 +1,101 @@
+#include "tables/MMDrivePoolDB.h"
+
+#include "Db/Tbl/MMMountPath.h"
+
+#include <cstring>
+
+int MMDrivePoolDB::getInfo(int drivePoolId, MMDrivePool_t& row, DBtran* tran)
+{
+    static const char kOp[] = "MMDrivePoolDB::getInfo";
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    int rc = st.setWhere("drivePoolId = %d", drivePoolId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
+}
+
+int MMDrivePoolDB::getListByNDMPHostId(int ndmpHostId, MMDrivePool_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMDrivePoolDB::getListByNDMPHostId";
+    list = nullptr;
+    count = 0;
+    MMRowStatement st(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("drivePoolId");
+    int rc = st.setWhere("ndmpHostId = %d", ndmpHostId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
+}
+
+int MMDrivePoolDB::isDrivePoolForCloudStorage(int drivePoolId, bool& isCloud, DBtran* tran)
+{
+    static const char kOp[] = "MMDrivePoolDB::isDrivePoolForCloudStorage";
+    MMRowStatement st(zqRowLayout(static_cast<const MMMountPath_t*>(nullptr)), nullptr, tran);
+    int rc = st.setWhere("MountPathTypeId = %d AND LibraryId IN (SELECT m.LibraryId FROM MMMasterPool m "
+                         "JOIN MMDrivePool p ON p.masterPoolId = m.MasterPoolId WHERE p.drivePoolId = %d)",
+                         MM_MOUNT_PATH_TYPE_CLOUD, drivePoolId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    int error = 0;
+    const int rows = st.getRowsInTable(error, true);
+    if (rows < 0)
+        return dbFailed(st, error, kOp);
+    isCloud = rows > 0;
+    return 0;
+}
+
+int MMDrivePoolDB::poolExists(MMRowStatement& statement, int drivePoolId, bool& exists)
+{
+    int rc = statement.setWhere("drivePoolId = %d", drivePoolId);
+    if (rc != 0)
+        return rc;
+    int error = 0;
+    const int rows = statement.getRowsInTable(error, true);
+    if (rows < 0)
+        return error != 0 ? error : -1;
+    exists = rows > 0;
+    return 0;
+}
+
+int MMDrivePoolDB::setDrivepoolName(int drivePoolId, const char* name, DBtran* tran)
+{
+    static const char kOp[] = "MMDrivePoolDB::setDrivepoolName";
+    if (name == nullptr)
+        return badArgument(kOp, "no drive pool name");
+    if (std::strlen(name) >= sizeof(MMDrivePool_t::drivePoolName))
+        return badArgument(kOp, "drive pool name longer than 256 bytes");
+    MMRowStatement st(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), nullptr, tran);
+    bool exists = false;
+    int rc = poolExists(st, drivePoolId, exists);
+    if (rc != 0)
+        return dbFailed(st, rc, kOp);
+    if (!exists)
+        return noRow(kOp);
+    rc = st.rowUpdate("drivePoolName = N'%s'", name);
+    if (rc != 0)
+        return dbFailed(st, rc, kOp);
+    return 0;
+}
+
+int MMDrivePoolDB::setDescription(int drivePoolId, const char* description, DBtran* tran)
+{
+    static const char kOp[] = "MMDrivePoolDB::setDescription";
+    if (description == nullptr)
+        return badArgument(kOp, "no description");
+    MMRowStatement st(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), nullptr, tran);
+    bool exists = false;
+    int rc = poolExists(st, drivePoolId, exists);
+    if (rc != 0)
+        return dbFailed(st, rc, kOp);
+    if (!exists)
+        return noRow(kOp);
+    rc = st.rowUpdate("description = N'%s'", description);
+    if (rc != 0)
+        return dbFailed(st, rc, kOp);
+    return 0;
+}

@@ -1,0 +1,35 @@
+// Drive pools (table MMDrivePool): the drives of a master pool as one media
+// agent (clientId) reaches them. Operations are added as the facades need
+// them.
+#pragma once
+
+#include "Db/Platform/MMDrivePool.h"
+#include "tables/MMTableBase.h"
+
+// Kind of mount path that marks a library as cloud storage.
+constexpr int MM_MOUNT_PATH_TYPE_CLOUD = 7;
+
+class MMDrivePoolDB : public MMTableBase {
+public:
+    explicit MMDrivePoolDB(MMDebug& debug) : MMTableBase(debug) {}
+
+    // The drive pool with this id.
+    int getInfo(int drivePoolId, MMDrivePool_t& row, DBtran* tran = nullptr);
+    // The drive pools that reach their drives through NDMP host ndmpHostId,
+    // by drive pool id. None is no failure: 0 with a null list and a count
+    // of 0.
+    int getListByNDMPHostId(int ndmpHostId, MMDrivePool_t*& list, int& count, DBtran* tran = nullptr);
+    // Whether the pool writes to cloud storage: its master pool's library has
+    // a cloud mount path (MM_MOUNT_PATH_TYPE_CLOUD). A pool that does not
+    // exist is not cloud storage (0, false).
+    int isDrivePoolForCloudStorage(int drivePoolId, bool& isCloud, DBtran* tran = nullptr);
+    // Write the pool's name (at most 256 bytes) or its description (any
+    // length). A null text or a longer name is refused (103); a pool that
+    // does not exist is a failure with database error 100.
+    int setDrivepoolName(int drivePoolId, const char* name, DBtran* tran = nullptr);
+    int setDescription(int drivePoolId, const char* description, DBtran* tran = nullptr);
+
+private:
+    // 0 with exists set, or the database code.
+    static int poolExists(MMRowStatement& statement, int drivePoolId, bool& exists);
+};

@@ -1,0 +1,48 @@
+// NDMP hosts (table MMNDMPHostInfo): network-attached storage servers that
+// serve drives over NDMP. Each host row names the client record of its
+// server (NasClientId, a row of APP_Client); the host name and the operating
+// system type of a host are those of that client record.
+//
+// The row's Password is the password in its stored form: it is written and
+// read as the caller gives it, never decoded, logged or shown here. Callers
+// wipe rows that held one when they are done (wipeSecrets).
+//
+// A read that finds no host fails with code MM_NDMP_ERR_NO_HOST (261) and
+// getDBError() 100.
+#pragma once
+
+#include "Db/Platform/MMNDMPHostInfo.h"
+#include "tables/MMTableBase.h"
+
+constexpr int MM_NDMP_ERR_NO_HOST = 261;
+
+class MMNDMPHostInfoDB : public MMTableBase {
+public:
+    explicit MMNDMPHostInfoDB(MMDebug& debug) : MMTableBase(debug) {}
+
+    // The host with this NDMP host id.
+    int getInfo(int ndmpHostId, MMNDMPHostInfo_t& row, DBtran* tran = nullptr);
+    // The host whose client record has this client name (compared as the
+    // database compares texts; the lowest host id when several match). A
+    // null name is refused (103).
+    int getInfo(const char* clientName, MMNDMPHostInfo_t& row, DBtran* tran = nullptr);
+    // The host of client clientId.
+    int getInfoByClientId(int clientId, MMNDMPHostInfo_t& row, DBtran* tran = nullptr);
+    // The host of client clientId when that client's operating system type
+    // is osType.
+    int getInfoByClientIdAndOSType(int clientId, int osType, MMNDMPHostInfo_t& row, DBtran* tran = nullptr);
+    // Every host, by NDMP host id, as a new[] array released with
+    // DeleteList. No host is no failure: 0 with a null list and a count of 0.
+    int getList(MMNDMPHostInfo_t*& list, int& count, DBtran* tran = nullptr);
+    // Adds a host (every field of row but the id) and hands its new NDMP
+    // host id back in ndmpHostId (also written into the row).
+    int addNDMPHostInfo(MMNDMPHostInfo_t& row, int& ndmpHostId, DBtran* tran = nullptr);
+    // Removes the host with this NDMP host id; none is no failure.
+    int deleteNDMPHostInfo(int ndmpHostId, DBtran* tran = nullptr);
+
+    // Overwrites the stored password of count rows with zeros.
+    static void wipeSecrets(MMNDMPHostInfo_t* rows, int count);
+
+private:
+    int readHost(MMRowStatement& statement, const char* operation);
+};
