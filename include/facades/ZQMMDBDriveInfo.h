@@ -3,6 +3,7 @@
 // and a few drive properties.
 #pragma once
 
+#include "core/MMInfoRecords.h"
 #include "core/MMSMessageHdr.h"
 #include "core/ZQMMDBbase.h"
 
@@ -75,12 +76,7 @@ struct MMDriveInfoEx70 : MMDriveInfoEx {
 constexpr std::int32_t MM_DRIVE_ATTR_TYPE_CAPABLE = 1;     // the drive type's capability number is above 0
 constexpr std::int32_t MM_DRIVE_ATTR_LIBRARY_EXTERNAL = 2; // the library has an external GUID
 
-// One drive of the list by host.
-struct MMDriveInfo {
-    std::int32_t driveId = 0;
-    char driveName[1024] = {};
-    char aliasName[1024] = {};
-};
+// One drive of the list by host: MMDriveInfo (core/MMInfoRecords.h).
 
 struct MMGetDriveInfoReq {
     MMSRequestHdr reqHdr;
