@@ -33,4 +33,13 @@ public:
     int setDescription(int driveId, const char* description, DBtran* tran = nullptr);
     // Writes the drive's Attributes bit field.
     int setDriveAttribute(int driveId, int attributes, DBtran* tran = nullptr);
+
+    // ---- drives of a drive pool (MMDriveDB_pools.cpp) ----
+
+    // Good drives of drive pool drivePoolId: the drives of its master pool
+    // that are enabled and not broken, into count (unchanged on failure).
+    int getGoodDrives(int drivePoolId, int& count, DBtran* tran = nullptr);
+    // The drives of master pool masterPoolId, by drive id. None is no
+    // failure: 0 with a null list and a count of 0.
+    int getListInMasterPool(int masterPoolId, MMDrive_t*& list, int& count, DBtran* tran = nullptr);
 };

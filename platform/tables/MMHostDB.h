@@ -23,4 +23,9 @@ public:
     // The host of the client named clientName (compared as the database
     // compares texts); a null name is refused.
     int getInfoByClientName(const char* clientName, MMHost_t& row, DBtran* tran = nullptr);
+
+    // ---- host of a drive pool (MMHostDB_pools.cpp) ----
+
+    // The media agent host of drive pool drivePoolId (its clientId).
+    int getInfoByDrvPoolId(int drivePoolId, MMHost_t& row, DBtran* tran = nullptr);
 };

@@ -11,4 +11,9 @@ public:
 
     // The master drive pool with this id.
     int getInfo(int masterPoolId, MMMasterPool_t& row, DBtran* tran = nullptr);
+
+    // ---- master pool of a drive pool (MMMasterPoolDB_pools.cpp) ----
+
+    // The master pool of drive pool drivePoolId.
+    int getInfoByDrivePoolId(int drivePoolId, MMMasterPool_t& row, DBtran* tran = nullptr);
 };

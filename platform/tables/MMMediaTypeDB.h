@@ -18,4 +18,11 @@ public:
 
     // The media type of the medium that side mediaSideId belongs to.
     int getInfoBySideId(int mediaSideId, MMMediaType_t& row, DBtran* tran = nullptr);
+
+    // ---- media types of a drive pool (MMMediaTypeDB_pools.cpp) ----
+
+    // The media types that the drive type of drive pool drivePoolId's master
+    // pool can use (MMDriveTypeToMediaType), by media type id. None is no
+    // failure: 0 with a null list and a count of 0.
+    int getMedTypesForDrvPool(int drivePoolId, MMMediaType_t*& list, int& count, DBtran* tran = nullptr);
 };

@@ -17,4 +17,11 @@ public:
     // (MMDriveTypeToRecFormat), by format id. A type without formats is no
     // failure: 0 with a null list and a count of 0.
     int getRecFmtsForDrvType(int driveTypeId, MMRecordingFormats_t*& list, int& count, DBtran* tran = nullptr);
+
+    // ---- formats of a drive pool (MMRecordingFormatsDB_pools.cpp) ----
+
+    // The recording formats of the drive type of drive pool drivePoolId's
+    // master pool, by format id. None is no failure: 0 with a null list and
+    // a count of 0.
+    int getRecFmtsForDrvPool(int drivePoolId, MMRecordingFormats_t*& list, int& count, DBtran* tran = nullptr);
 };

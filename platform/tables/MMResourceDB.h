@@ -12,4 +12,11 @@ public:
 
     // Whether a reservation that is not released logically holds the volume.
     int isVolumeReserved(int volumeId, bool& reserved, DBtran* tran = nullptr);
+
+    // ---- drive reservations (MMResourceDB_pools.cpp) ----
+
+    // Number of drive reservations (DriveId above 0) in master pool
+    // masterPoolId that are not released logically, into count (unchanged
+    // on failure).
+    int getResCountByMasterPool(int masterPoolId, int& count, DBtran* tran = nullptr);
 };

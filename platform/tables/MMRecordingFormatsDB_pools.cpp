@@ -1,0 +1,24 @@
+// Recording formats of a drive pool.
+#include "tables/MMRecordingFormatsDB.h"
+
+int MMRecordingFormatsDB::getRecFmtsForDrvPool(int drivePoolId, MMRecordingFormats_t*& list, int& count,
+                                              DBtran* tran)
+{
+    static const char kOp[] = "MMRecordingFormatsDB::getRecFmtsForDrvPool";
+    list = nullptr;
+    count = 0;
+    MMRowStatement st(zqRowLayout(static_cast<const MMRecordingFormats_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("RecordingFormatId");
+    int rc = st.setWhere("RecordingFormatId IN (SELECT f.RecordingFormatId FROM MMDriveTypeToRecFormat f "
+                         "JOIN MMMasterPool m ON m.DriveTypeId = f.DriveTypeId "
+                         "JOIN MMDrivePool p ON p.masterPoolId = m.MasterPoolId WHERE p.drivePoolId = %d)",
+                         drivePoolId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
+}

@@ -1,0 +1,17 @@
+// Drive reservations of a master pool.
+#include "tables/MMResourceDB.h"
+
+int MMResourceDB::getResCountByMasterPool(int masterPoolId, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMResourceDB::getResCountByMasterPool";
+    MMRowStatement st(zqRowLayout(static_cast<MMResource_t*>(nullptr)), nullptr, tran);
+    int rc = st.setWhere("MasterPoolId = %d AND DriveId > 0 AND LogicallyReleased = 0", masterPoolId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    int error = 0;
+    const int rows = st.getRowsInTable(error, true);
+    if (rows < 0)
+        return dbFailed(st, error, kOp);
+    count = rows;
+    return 0;
+}
