@@ -45,10 +45,8 @@ int ZQMMDBMasterPoolInfo::getMasterPoolList70(const char* maInList, MMGetInfoFor
     return placeholder(*this, "ZQMMDBMasterPoolInfo::getMasterPoolList70", maInList, -1);
 }
 
-// ---- PLACEHOLDER: ZQMMDBDrivePool (drive pools) ----
-
-ZQMMDBDrivePool::ZQMMDBDrivePool() = default;
-ZQMMDBDrivePool::~ZQMMDBDrivePool() = default;
+// ---- PLACEHOLDER: ZQMMDBDrivePool::getDrivePoolFatList70 (drive pool lists) ----
+// The rest of the facade is in src/facades/ZQMMDBDrivePool.cpp.
 
 int ZQMMDBDrivePool::getDrivePoolFatList70(const char* maInList, MMGetInfoForLDConfig70Resp&)
 {

@@ -1,0 +1,483 @@
+#include "facades/ZQMMDBDrivePool.h"
+
+#include "sys/ZqString.h"
+#include "tables/MMDriveDB.h"
+#include "tables/MMDrivePoolDB.h"
+#include "tables/MMHostDB.h"
+#include "tables/MMMasterPoolDB.h"
+#include "tables/MMMediaTypeDB.h"
+#include "tables/MMMiscDB.h"
+#include "tables/MMMountPathDB.h"
+#include "tables/MMNDMPHostInfoDB.h"
+#include "tables/MMRecordingFormatsDB.h"
+#include "tables/MMResourceDB.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int kErrBadArgument = 103;
+constexpr int kErrNoMemory = 105;
+constexpr int kErrHostPoolId = 923;
+constexpr int kErrClientPoolId = 398;
+constexpr int kEventNoMemory = 0x20000001;
+
+// A list of a table class, released when it goes out of scope.
+template <class Table, class Row>
+struct TableList {
+    Row* list = nullptr;
+    int count = 0;
+    ~TableList() { Table::DeleteList(list, __FILE__, __LINE__); }
+};
+
+// Releases one array of a response: delete[], null, count 0.
+template <class Entry>
+void releaseArray(Entry*& array, std::int32_t& count)
+{
+    delete[] array;
+    array = nullptr;
+    count = 0;
+}
+
+} // namespace
+
+ZQMMDBDrivePool::ZQMMDBDrivePool() = default;
+ZQMMDBDrivePool::~ZQMMDBDrivePool() = default;
+
+// ---------------------------------------------------------------- one pool
+
+int ZQMMDBDrivePool::getInfo(int drivePoolId, MMDrivePool_t& row, DBtran* tran)
+{
+    MMDrivePoolDB pools(m_debug);
+    if (pools.getInfo(drivePoolId, row, tran) == -1) {
+        getErrCodeAndString(pools);
+        return -1;
+    }
+    return 0;
+}
+
+int ZQMMDBDrivePool::getDrivePoolInfo(MMGetDrivePoolInfoReq& req, MMGetDrivePoolInfoResp& resp)
+{
+    static const char kTag[] = "ZQMMDBDrivePool::handleGetDrivePoolInfo";
+    const int poolId = req.drivePoolId;
+    if (poolId <= 0)
+        return -1;
+
+    MMDriveInfo* working = nullptr;
+    // The failure path: the working array and the four lists of the response
+    // go (table lists go with their holders); name and numbers stay.
+    auto fail = [&]() {
+        delete[] working;
+        working = nullptr;
+        releaseArray(resp.drives, resp.numDrives);
+        releaseArray(resp.freeDrives, resp.numFreeDrives);
+        releaseArray(resp.recordingFormats, resp.numRecordingFormats);
+        releaseArray(resp.mediaTypes, resp.numMediaTypes);
+        return -1;
+    };
+    auto noMemory = [&](const char* what) {
+        m_debug.CriticalEvent(kEventNoMemory, 0, 0);
+        m_errorCode = kErrNoMemory;
+        m_bDBError = false;
+        getErrorStringForCode(kErrNoMemory, m_errorString, static_cast<int>(sizeof m_errorString), 0);
+        m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for the %s of Drive Pool %d", ZQ_FILE, __LINE__, what,
+                      poolId);
+        return fail();
+    };
+
+    MMDrivePoolDB pools(m_debug);
+    MMDrivePool_t pool;
+    if (pools.getInfo(poolId, pool, nullptr) != 0) {
+        getErrCodeAndString(pools);
+        m_debug.Error(kTag, ":%s:%d: Failed to retrieve Drive Pool Info for Drive Pool %d due to error %d, string: %s",
+                      ZQ_FILE, __LINE__, poolId, m_errorCode, m_errorString);
+        return fail();
+    }
+
+    MMDriveDB drives(m_debug);
+    if (drives.getGoodDrives(poolId, resp.numGoodDrives, nullptr) != 0) {
+        getErrCodeAndString(drives);
+        m_debug.Error(kTag, ":%s:%d: Failed to get good drives :%d:%s", ZQ_FILE, __LINE__, m_errorCode,
+                      m_errorString);
+        return fail();
+    }
+
+    if (pool.drivePoolType == MM_DRIVE_POOL_TYPE_NDMP) {
+        MMNDMPHostInfoDB hosts(m_debug);
+        MMNDMPHostInfo_t host;
+        struct Wipe {
+            MMNDMPHostInfo_t& row;
+            ~Wipe() { MMNDMPHostInfoDB::wipeSecrets(&row, 1); }
+        } wipe{host};
+        if (hosts.getInfo(pool.ndmpHostId, host, nullptr) != 0) {
+            getErrCodeAndString(hosts);
+            m_debug.Error(kTag, ":%s:%d: Failed to get NDMP HostInfo for host %d :%d:%s", ZQ_FILE, __LINE__,
+                          pool.ndmpHostId, m_errorCode, m_errorString);
+            return fail();
+        }
+        MMMiscDB misc(m_debug);
+        APP_Client_t client;
+        if (misc.getClientInfo(host.NasClientId, client, nullptr) != 0) {
+            getErrCodeAndString(misc);
+            m_debug.Error(kTag, ":%s:%d: Failed to get APP_Client HostInfo for host %d :%d:%s", ZQ_FILE, __LINE__,
+                          host.NasClientId, m_errorCode, m_errorString);
+            return fail();
+        }
+        mmNdmpRowToMessage(host, client.net_hostname, resp.ndmpHostInfo);
+    }
+
+    const std::size_t nameLength = std::strlen(pool.drivePoolName);
+    char* name = new (std::nothrow) char[nameLength + 1];
+    if (name == nullptr)
+        return noMemory("name");
+    std::memcpy(name, pool.drivePoolName, nameLength + 1);
+    delete[] resp.drivePoolName;
+    resp.drivePoolName = name;
+
+    resp.enabled = pool.enabled;
+    resp.softState = pool.softState;
+    resp.copyManagerCtrlId = pool.copyManagerCtrlId;
+
+    MMMasterPoolDB masterPools(m_debug);
+    MMMasterPool_t master;
+    if (masterPools.getInfoByDrivePoolId(poolId, master, nullptr) != 0) {
+        getErrCodeAndString(masterPools);
+        m_debug.Error(kTag,
+                      ":%s:%d: Failed to retrieve Master Pool Info for Drive Pool %d due to error %d, string: %s",
+                      ZQ_FILE, __LINE__, poolId, m_errorCode, m_errorString);
+        return fail();
+    }
+    resp.masterPoolId = master.MasterPoolId;
+    zqstrcpy(resp.masterPoolName, master.MasterPoolName);
+    resp.maxSwitchForHost = pool.maxSwitchForHost == -1 ? master.NumberOfDrives : pool.maxSwitchForHost;
+    resp.libraryId = master.LibraryId;
+    resp.numBadDrives = master.NumberOfDrives - resp.numGoodDrives;
+
+    MMResourceDB resources(m_debug, false);
+    int reserved = 0;
+    if (resources.getResCountByMasterPool(master.MasterPoolId, reserved, nullptr) != 0) {
+        getErrCodeAndString(resources);
+        m_debug.Error(kTag,
+                      ":%s:%d: Failed to retrieve Number of drives reserved for Master PoolId[%d] due to error %d, "
+                      "string: %s",
+                      ZQ_FILE, __LINE__, master.MasterPoolId, m_errorCode, m_errorString);
+        return fail();
+    }
+    resp.numAvailableDrives = resp.numGoodDrives - reserved;
+
+    {
+        TableList<MMDriveDB, MMDrive_t> driveList;
+        if (drives.getListInMasterPool(master.MasterPoolId, driveList.list, driveList.count, nullptr) != 0) {
+            getErrCodeAndString(drives);
+            m_debug.Error(kTag, ":%s:%d: Failed to retrieve Drive List for Drive Pool %s due to error %d, string: %s",
+                          ZQ_FILE, __LINE__, pool.drivePoolName, m_errorCode, m_errorString);
+            return fail();
+        }
+        const int count = driveList.count;
+        int numFree = 0;
+        if (count > 0) {
+            resp.drives = new (std::nothrow) MMDriveInfo[static_cast<std::size_t>(count)];
+            if (resp.drives == nullptr)
+                return noMemory("drive list");
+            resp.numDrives = count;
+            working = new (std::nothrow) MMDriveInfo[static_cast<std::size_t>(count)];
+            if (working == nullptr)
+                return noMemory("free drive list");
+            for (int i = 0; i < count && driveList.list != nullptr; ++i) {
+                const MMDrive_t& drive = driveList.list[i];
+                MMDriveInfo& entry = resp.drives[i];
+                entry.driveId = drive.DriveId;
+                zqstrcpy(entry.driveName, drive.DriveName);
+                if (drive.DriveEnabled != 0 && drive.DriveBroken == 0 && drive.DriveOccupied == 0)
+                    working[numFree++] = entry;
+            }
+        } else {
+            resp.numDrives = 0;
+        }
+        if (numFree > 0) {
+            resp.freeDrives = new (std::nothrow) MMDriveInfo[static_cast<std::size_t>(numFree)];
+            if (resp.freeDrives == nullptr)
+                return noMemory("free drive list");
+            for (int i = 0; i < numFree; ++i)
+                resp.freeDrives[i] = working[i];
+        }
+        resp.numFreeDrives = numFree;
+        delete[] working;
+        working = nullptr;
+    }
+
+    {
+        MMRecordingFormatsDB formats(m_debug);
+        TableList<MMRecordingFormatsDB, MMRecordingFormats_t> formatList;
+        if (formats.getRecFmtsForDrvPool(poolId, formatList.list, formatList.count, nullptr) != 0) {
+            getErrCodeAndString(formats);
+            m_debug.Error(kTag,
+                          ":%s:%d: Failed to retrieve Recording Formats for Drive Pool %s due to error %d, string: %s",
+                          ZQ_FILE, __LINE__, pool.drivePoolName, m_errorCode, m_errorString);
+            return fail();
+        }
+        const int count = formatList.count;
+        if (count > 0) {
+            resp.recordingFormats = new (std::nothrow) MMSRecordFormats[static_cast<std::size_t>(count)];
+            if (resp.recordingFormats == nullptr)
+                return noMemory("recording formats");
+            resp.numRecordingFormats = count;
+            for (int i = 0; i < count && formatList.list != nullptr; ++i) {
+                resp.recordingFormats[i].recordingFormatId = formatList.list[i].RecordingFormatId;
+                zqstrcpy(resp.recordingFormats[i].recordingFormatName, formatList.list[i].RecordingFormatName);
+            }
+        } else {
+            resp.numRecordingFormats = 0;
+        }
+    }
+
+    {
+        MMMediaTypeDB mediaTypes(m_debug);
+        TableList<MMMediaTypeDB, MMMediaType_t> typeList;
+        if (mediaTypes.getMedTypesForDrvPool(poolId, typeList.list, typeList.count, nullptr) != 0) {
+            getErrCodeAndString(mediaTypes);
+            m_debug.Error(kTag, ":%s:%d: Failed to retrieve Media Types for Drive Pool %s due to error %d, string: %s",
+                          ZQ_FILE, __LINE__, pool.drivePoolName, m_errorCode, m_errorString);
+            return fail();
+        }
+        const int count = typeList.count;
+        if (count > 0) {
+            resp.mediaTypes = new (std::nothrow) MMMediaTypes[static_cast<std::size_t>(count)];
+            if (resp.mediaTypes == nullptr)
+                return noMemory("media types");
+            resp.numMediaTypes = count;
+            for (int i = 0; i < count && typeList.list != nullptr; ++i) {
+                MMMediaTypes& entry = resp.mediaTypes[i];
+                entry.mediaTypeId = typeList.list[i].MediaTypeId;
+                zqstrcpy(entry.mediaTypeName, typeList.list[i].MediaTypeName);
+                entry.mediaTypeValue = typeList.list[i].MediaTypeValue;
+            }
+        } else {
+            resp.numMediaTypes = 0;
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- media agent names
+
+namespace {
+
+// Reads the media agent host of the pool and its client record; -1 with the
+// failing table's error copied into facade and an error line.
+int readPoolClient(MMDebug& debug, MMS2BaseError& facade, const char* tag, int poolId, APP_Client_t& client)
+{
+    MMHostDB hosts(debug);
+    MMHost_t host;
+    if (hosts.getInfoByDrvPoolId(poolId, host, nullptr) != 0) {
+        facade.getErrCodeAndString(hosts);
+        debug.Error(tag, ":%s:%d: Failed to get Host Info  for Drive Pool Id %d due to error %d, string: %s", ZQ_FILE,
+                    __LINE__, poolId, facade.m_errorCode, facade.m_errorString);
+        return -1;
+    }
+    MMMiscDB misc(debug);
+    if (misc.getClientInfo(host.ClientId, client, nullptr) != 0) {
+        facade.getErrCodeAndString(misc);
+        debug.Error(tag,
+                    ":%s:%d: Failed to get Client Info  for Drive Pool Id %d client id %d due to error %d, string: %s",
+                    ZQ_FILE, __LINE__, poolId, host.ClientId, facade.m_errorCode, facade.m_errorString);
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int ZQMMDBDrivePool::getHostName(MMGetDrivePoolHostReq& req, MMGetDrivePoolHostResp& resp)
+{
+    static const char kTag[] = "ZQMMDBDrivePool::getHostName";
+    if (req.drivePoolId <= 0) {
+        m_errorCode = kErrHostPoolId;
+        getErrorStringForCode(kErrHostPoolId, m_errorString, static_cast<int>(sizeof m_errorString), 0);
+        m_debug.Error(kTag, ":%s:%d: Failed to get Host Info as Drivepool <%d> specified is incorrect. %s:%d", ZQ_FILE,
+                      __LINE__, req.drivePoolId, m_errorString, m_errorCode);
+        return -1;
+    }
+    APP_Client_t client;
+    if (readPoolClient(m_debug, *this, kTag, req.drivePoolId, client) != 0)
+        return -1;
+    zqstrcpy(resp.hostName, client.net_hostname);
+    return 0;
+}
+
+int ZQMMDBDrivePool::getMAClientName(MMGetMAClientNameByDrivePoolReq& req, MMGetMAClientNameByDrivePoolResp& resp)
+{
+    static const char kTag[] = "ZQMMDBDrivePool::getMAClientName";
+    if (req.drivePoolId <= 0) {
+        m_errorCode = kErrClientPoolId;
+        getErrorStringForCode(kErrClientPoolId, m_errorString, static_cast<int>(sizeof m_errorString), 0);
+        m_debug.Error(kTag, ":%s:%d: Failed to get MA Client info as Drivepool <%d> specified is incorrect. %s:%d",
+                      ZQ_FILE, __LINE__, req.drivePoolId, m_errorString, m_errorCode);
+        return -1;
+    }
+    APP_Client_t client;
+    if (readPoolClient(m_debug, *this, kTag, req.drivePoolId, client) != 0)
+        return -1;
+    zqstrcpy(resp.clientName, client.name);
+    return 0;
+}
+
+int ZQMMDBDrivePool::getMANameForDrivePool(int drivePoolId, char* hostName, int hostNameSize)
+{
+    if (hostName == nullptr || hostNameSize < 1) {
+        m_errorCode = kErrBadArgument;
+        getErrorStringForCode(kErrBadArgument, m_errorString, static_cast<int>(sizeof m_errorString), 0);
+        return -1;
+    }
+    MMHostDB hosts(m_debug);
+    MMHost_t host;
+    if (hosts.getInfoByDrvPoolId(drivePoolId, host, nullptr) != 0) {
+        // Without the host there is no client to read.
+        getErrCodeAndString(hosts);
+        return -1;
+    }
+    MMMiscDB misc(m_debug);
+    APP_Client_t client;
+    const int rc = misc.getClientInfo(host.ClientId, client, nullptr);
+    if (rc != 0) {
+        getErrCodeAndString(misc);
+        return rc;
+    }
+    zqstrcpy(hostName, client.net_hostname, static_cast<std::size_t>(hostNameSize));
+    return 0;
+}
+
+// ---------------------------------------------------------------- counts and type
+
+int ZQMMDBDrivePool::getNumDrives(MMGetNumDrivesReq& req, MMGetNumDrivesResp& resp)
+{
+    static const char kTag[] = "ZQMMDBDrivePool::getNumDrives";
+    const int poolId = req.drivePoolId;
+    MMDrivePoolDB pools(m_debug);
+    MMDrivePool_t pool;
+    if (pools.getInfo(poolId, pool, nullptr) != 0) {
+        getErrCodeAndString(pools);
+        m_debug.Error(kTag, ":%s:%d: Failed to get Drive Pool Info  for DrivePool Id %d due to error %d, string: %s",
+                      ZQ_FILE, __LINE__, poolId, m_errorCode, m_errorString);
+        return -1;
+    }
+    MMMasterPoolDB masterPools(m_debug);
+    MMMasterPool_t master;
+    if (masterPools.getInfoByDrivePoolId(poolId, master, nullptr) != 0) {
+        getErrCodeAndString(masterPools);
+        m_debug.Error(kTag,
+                      ":%s:%d: Failed to get Master DrivePool Info  for DrivePool Id %d due to error %d, string: %s",
+                      ZQ_FILE, __LINE__, poolId, m_errorCode, m_errorString);
+        return -1;
+    }
+    if (pool.drivePoolType != MM_DRIVE_POOL_TYPE_DISK) {
+        resp.numDrives = master.NumberOfDrives;
+        return 0;
+    }
+    MMMountPathDB mountPaths(m_debug);
+    TableList<MMMountPathDB, MMMountPath_t> pathList;
+    if (mountPaths.getListForLibrary(master.LibraryId, pathList.list, pathList.count, nullptr) != 0) {
+        getErrCodeAndString(mountPaths);
+        m_debug.Error(kTag, ":%s:%d: Failed to get Mount Path List  for Library Id %d due to error %d, string: %s",
+                      ZQ_FILE, __LINE__, master.LibraryId, m_errorCode, m_errorString);
+        return -1;
+    }
+    int writers = 0;
+    for (int i = 0; i < pathList.count && pathList.list != nullptr; ++i)
+        writers += pathList.list[i].MaxConcurrentWriters;
+    resp.numDrives = writers;
+    return 0;
+}
+
+int ZQMMDBDrivePool::getNumBadDrives(MMGetNumBadDrivesReq& req, MMGetNumBadDrivesResp& resp)
+{
+    static const char kTag[] = "ZQMMDBDrivePool::getNumBadDrives";
+    const int poolId = req.drivePoolId;
+    MMDriveDB drives(m_debug);
+    int good = 0;
+    if (drives.getGoodDrives(poolId, good, nullptr) != 0) {
+        getErrCodeAndString(drives);
+        m_debug.Error(kTag, ":%s:%d: Failed to get good drives :%d:%s", ZQ_FILE, __LINE__, m_errorCode,
+                      m_errorString);
+        return -1;
+    }
+    MMMasterPoolDB masterPools(m_debug);
+    MMMasterPool_t master;
+    if (masterPools.getInfoByDrivePoolId(poolId, master, nullptr) != 0) {
+        getErrCodeAndString(masterPools);
+        m_debug.Error(kTag, ":%s:%d: Failed to get Master Pool Info  for Drive Pool Id %d due to error %d, string: %s",
+                      ZQ_FILE, __LINE__, poolId, m_errorCode, m_errorString);
+        return -1;
+    }
+    resp.numBadDrives = master.NumberOfDrives - good;
+    return 0;
+}
+
+int ZQMMDBDrivePool::getDrivePoolType(MMGetDrivePoolTypeReq& req, MMGetDrivePoolTypeResp& resp)
+{
+    static const char kTag[] = "ZQMMDBDrivePool::getDrivePoolType";
+    MMDrivePoolDB pools(m_debug);
+    MMDrivePool_t pool;
+    const int rc = pools.getInfo(req.drivePoolId, pool, nullptr);
+    if (rc != 0) {
+        getErrCodeAndString(pools);
+        m_debug.Error(kTag, ":%s:%d: Failed to get Drive Pool Info  for Drive Pool Id %d due to error %d, string: %s",
+                      ZQ_FILE, __LINE__, req.drivePoolId, m_errorCode, m_errorString);
+        resp.drivePoolType = -1;
+    } else {
+        resp.drivePoolType = pool.drivePoolType;
+    }
+    return rc;
+}
+
+int ZQMMDBDrivePool::setDrivepoolName(int drivePoolId, const char* name, DBtran* tran)
+{
+    MMDrivePoolDB pools(m_debug);
+    if (pools.setDrivepoolName(drivePoolId, name, tran) != 0) {
+        getErrCodeAndString(pools);
+        return -1;
+    }
+    return 0;
+}
+
+int ZQMMDBDrivePool::setDescription(int drivePoolId, const char* description, DBtran* tran)
+{
+    MMDrivePoolDB pools(m_debug);
+    if (pools.setDescription(drivePoolId, description, tran) != 0) {
+        getErrCodeAndString(pools);
+        return -1;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- release
+
+void ZQMMDBDrivePool::freeGetDrivePoolInfoResp(MMGetDrivePoolInfoResp& resp)
+{
+    freeResponseStatus(resp.respHdr);
+    delete[] resp.drivePoolName;
+    resp.drivePoolName = nullptr;
+    releaseArray(resp.recordingFormats, resp.numRecordingFormats);
+    releaseArray(resp.drives, resp.numDrives);
+    releaseArray(resp.freeDrives, resp.numFreeDrives);
+    releaseArray(resp.mediaTypes, resp.numMediaTypes);
+    resp.ndmpHostInfo.wipePassword();
+    delete[] resp.auxText1;
+    resp.auxText1 = nullptr;
+    delete[] resp.auxText2;
+    resp.auxText2 = nullptr;
+}
+
+void ZQMMDBDrivePool::freeGetDrivePoolHostResp(MMGetDrivePoolHostResp& resp) { freeResponseStatus(resp.respHdr); }
+
+void ZQMMDBDrivePool::freeGetMAClientNameByDrivePoolResp(MMGetMAClientNameByDrivePoolResp& resp)
+{
+    freeResponseStatus(resp.respHdr);
+}
+
+void ZQMMDBDrivePool::freeGetNumDrivesResp(MMGetNumDrivesResp& resp) { freeResponseStatus(resp.respHdr); }
+
+void ZQMMDBDrivePool::freeGetNumBadDrivesResp(MMGetNumBadDrivesResp& resp) { freeResponseStatus(resp.respHdr); }
+
+void ZQMMDBDrivePool::freeGetDrivePoolTypeResp(MMGetDrivePoolTypeResp& resp) { freeResponseStatus(resp.respHdr); }
