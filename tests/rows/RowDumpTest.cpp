@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "Db/Tbl/APP_Client.h"
@@ -39,6 +41,26 @@ TEST(RowDump, NullHeapTextAndNoRow)
     APP_Client_t client;
     EXPECT_NE(zqDumpRow(client).find("clientDescription=NULL"), std::string::npos);
     EXPECT_EQ(zqDumpRow(nullptr, 3, nullptr), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST(RowSecrets, DestroyedRowsLeaveNoSecretBehind)
+{
+    // Rows are built in storage of the test's own so the bytes can be looked
+    // at after the destructor has run.
+    alignas(APP_Client_t) unsigned char storage[sizeof(APP_Client_t)];
+    APP_Client_t* client = new (storage) APP_Client_t;
+    zqstrcpy(client->client_password, "s3cret-pw", sizeof client->client_password);
+    zqstrcpy(client->name, "host-a", sizeof client->name);
+    const std::size_t at = offsetof(APP_Client_t, client_password);
+    client->~APP_Client_t();
+    for (std::size_t i = 0; i < sizeof client->client_password; ++i)
+        ASSERT_EQ(0, storage[at + i]) << "byte " << i << " of the password survived";
+    // Other columns are left alone: only secrets are wiped.
+    EXPECT_EQ('h', storage[offsetof(APP_Client_t, name)]);
 }
 
 } // namespace
