@@ -92,7 +92,7 @@ void removeDatabase() {
 class RawReader {
 public:
     RawReader() {
-        check(sqlite3_open_v2(g_path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr), m_db, "open");
+        check(sqlite3_open_v2(g_path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr), m_db, "open");
         const char* cols = "name, value, bExposeInGUI, nType, nMin, nMax, nConfigSubSystemId, fallBackValueName";
         const std::string byKey = std::string("SELECT ") + cols + " FROM MMConfigs WHERE name = ?1";
         const std::string list = std::string("SELECT ") + cols + " FROM MMConfigs ORDER BY name";
