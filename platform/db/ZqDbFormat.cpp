@@ -521,7 +521,15 @@ int formatToSql(const char* fmt, va_list ap, std::string& sql, std::vector<Param
                 break;
             }
             if (conversions == 0) {
-                raw.append(fmt + start, j + 1 - start);
+                // A literal of the statement itself: "%%" in it is one "%",
+                // as printf would give it; its quotes stay doubled.
+                raw += '\'';
+                for (char ch : content) {
+                    if (ch == '\'')
+                        raw += '\'';
+                    raw += ch;
+                }
+                raw += '\'';
             } else {
                 raw += '?';
                 params.push_back(onlyNullText ? Param::null() : Param::text(std::move(content)));

@@ -302,6 +302,15 @@ TEST_F(StatementTest, TsqlConditionsRunUnchanged) {
     EXPECT_EQ((Notes{"three"}), notesWhere("big = %I64d OR id = %u", 30LL, 99U));
 }
 
+TEST_F(StatementTest, PercentSignsOfLiteralsReadAsPrintfGivesThem) {
+    db->exec("INSERT INTO Item(id, note) VALUES (1, '100%'), (2, '100%%'), (3, 'it''s 5%')");
+    EXPECT_EQ((Notes{"100%"}), notesWhere("note = '100%%'"));
+    EXPECT_EQ((Notes{"100%"}), notesWhere("note = N'100%%'"));
+    EXPECT_EQ((Notes{"100%%"}), notesWhere("note = '100%%%%'"));
+    EXPECT_EQ((Notes{"it's 5%"}), notesWhere("note = 'it''s 5%%'"));
+    EXPECT_EQ((Notes{"it's 5%"}), notesWhere("note = 'it''s %d%%'", 5));
+}
+
 TEST_F(StatementTest, UnquotedTextThatIsNotANameOrNumberIsRefused) {
     db->exec("INSERT INTO Item(id, note) VALUES (1, 'a')");
     ItemTable item;
