@@ -202,6 +202,10 @@ int openBackend(const std::string& path, bool create, std::unique_ptr<BackendCon
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // A double-quoted name is always a name: a column the table lacks is an
+    // error, never read back as the text of its own name.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     std::unique_ptr<SqliteConn> conn(new SqliteConn(db));
     // WAL needs a lock of its own for a moment; the busy timeout covers it.
     rc = conn->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");

@@ -324,6 +324,16 @@ TEST_F(StatementTest, UnquotedTextThatIsNotANameOrNumberIsRefused) {
     EXPECT_EQ(ZQDB_ERR_BAD_FORMAT, item.setWhere("note = 'open"));
     int written = 0;
     EXPECT_EQ(ZQDB_ERR_BAD_FORMAT, item.setWhere("id = %n", &written));
+
+    // A name placed for %s is a name: one the table lacks is an error, not
+    // the text of the name (which would match every row here).
+    ItemTable named;
+    ASSERT_EQ(0, named.setWhere("%s = '%s'", "nosuch", "nosuch"));
+    code = getOneRow(&named, false, -1, 0);
+    EXPECT_NE(0, code);
+    EXPECT_NE(100, code);
+    ASSERT_EQ(0, named.setWhere("%s = '%s'", "note", "a"));
+    EXPECT_EQ(0, getOneRow(&named, false, -1, 0));
 }
 
 TEST_F(StatementTest, ErrorTextIsTheDiagnosticWithoutValues) {
