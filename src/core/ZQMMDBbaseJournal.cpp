@@ -4,6 +4,7 @@
 #include "core/ZQMMDBbase.h"
 
 #include "json/ZqJson.h"
+#include "sys/ZqString.h"
 
 #include <cstdint>
 #include <cstring>
@@ -51,7 +52,7 @@ bool ZQMMDBbase::parseDDBJournalInfo(const std::string& jsonString, DDBJournalIn
 {
     ZqJson::Object request;
     if (!ZqJson::Unserialize(jsonString, request)) {
-        m_debug.Error(kParseTag, ":%s:%d: Failed to unserialize jsonString", __FILE__, __LINE__);
+        m_debug.Error(kParseTag, ":%s:%d: Failed to unserialize jsonString", ZQ_FILE, __LINE__);
         return false;
     }
 
@@ -102,7 +103,7 @@ bool ZQMMDBbase::parseDDBJournalInfo(const std::string& jsonString, DDBJournalIn
             malformed = "MnSOpRunTime";
     }
     if (malformed) {
-        m_debug.Error(kParseTag, ":%s:%d: Malformed member [%s] in jsonString", __FILE__, __LINE__, malformed);
+        m_debug.Error(kParseTag, ":%s:%d: Malformed member [%s] in jsonString", ZQ_FILE, __LINE__, malformed);
         return false;
     }
 
