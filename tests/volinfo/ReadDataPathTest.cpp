@@ -404,6 +404,21 @@ TEST_F(ReadDataPathTest, RestoreServedByAnotherMediaAgentRaisesTheInformationEve
             texts.push_back(a.text);
         EXPECT_EQ(c.args, texts);
     }
+
+    // Inside the job manager no job client is made, but the restore check
+    // still runs and raises the event.
+    addJobStats(kJob, 5);
+    events.clear();
+    jobManager.clear();
+    Choice choice;
+    choice.jobOpType = 5;
+    setChoice(choice);
+    ZQMMDBVolInfo vol;
+    vol.setJmContext();
+    ZQMMDBMediaAgentMedia_t chosen;
+    ASSERT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, kJob, chosen, 0));
+    EXPECT_TRUE(jobManager.requests().empty());
+    EXPECT_EQ(1u, eventsWithId(0x20000189).size());
 }
 
 TEST_F(ReadDataPathTest, RestoreCheckSkipsAndFailures)
