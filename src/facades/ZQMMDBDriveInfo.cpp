@@ -101,6 +101,16 @@ void fillListingBlock(MMSdriveThresholds& block, const ListingBlockColumns& c)
         *fields[i] = c.numbers[i];
 }
 
+// A bounded copy into a fixed-width field of the data mover's record that
+// fills the rest of the field with zeros, so no byte of the caller's stays
+// behind the text.
+template <std::size_t N>
+void copyPadded(char (&field)[N], const char* text)
+{
+    std::memset(field, 0, N);
+    zqstrcpy(field, text);
+}
+
 // Wipes a credential field of a procedure row when the row's statement is
 // done with, whatever the path.
 template <std::size_t N>
@@ -600,8 +610,8 @@ int ZQMMDBDriveInfo::getDriveInfoForDM(int driveId, MMDriveInfoForDM& record)
     zqstrcpy(record.driveAliasName, row.o_driveAliasName);
     record.driveNumber = row.o_driveNumber;
     record.driveType = row.o_driveType;
-    zqstrcpy(record.vendor, row.o_vendor);
-    zqstrcpy(record.model, row.o_model);
+    copyPadded(record.vendor, row.o_vendor);
+    copyPadded(record.model, row.o_model);
     record.mediaId = row.o_mediaId;
     record.volumeId = row.o_volumeId;
     record.mountStatus = row.o_mountStatus;
@@ -609,8 +619,8 @@ int ZQMMDBDriveInfo::getDriveInfoForDM(int driveId, MMDriveInfoForDM& record)
     record.lastUseTime = row.o_LastUseTime;
     record.currentFileMarker = row.o_CurrentFileMarker;
     record.fileMarkerCacheType = row.o_fileMarkerCacheType;
-    zqstrcpy(record.slotName, row.o_SlotName);
-    zqstrcpy(record.serialNumber, row.o_serialNumber);
+    copyPadded(record.slotName, row.o_SlotName);
+    copyPadded(record.serialNumber, row.o_serialNumber);
     record.driveElementAddress = row.o_driveElementAddress;
     record.slotElementAddress = row.o_slotElementAddress;
     record.driveAttribute = row.o_driveAttribute;
@@ -622,16 +632,16 @@ int ZQMMDBDriveInfo::getDriveInfoForDM(int driveId, MMDriveInfoForDM& record)
     record.libraryId = row.o_libraryID;
     record.driveControllerId = row.o_driveControllerID;
     zqstrcpy(record.driveControllerName, row.o_driveControllerName);
-    zqstrcpy(record.scsiId, row.o_SCSIId);
+    copyPadded(record.scsiId, row.o_SCSIId);
     // A disk drive's access path is the data mover's own.
     if (row.o_driveType != MM_DRIVE_TYPE_DISK)
-        zqstrcpy(record.accessPath, row.o_accessPath);
+        copyPadded(record.accessPath, row.o_accessPath);
     record.driveClientId = row.o_driveClientID;
     record.mediaAgentAttribute = row.o_mediaAgentAttribute;
     record.drivePoolType = row.o_drivePoolType;
     record.doEject = row.o_doEject;
     record.scanIntervalInSec = row.o_scanIntervalInSec;
-    zqstrcpy(record.scsiDeviceIdentifier, row.o_SCSIDeviceIdentifier);
+    copyPadded(record.scsiDeviceIdentifier, row.o_SCSIDeviceIdentifier);
     record.cleaningDurationSec = row.o_cleaningDurationSec;
     // Only an NDMP drive pool reaches its drives through a NAS host.
     if (row.o_drivePoolType == MM_DRIVE_POOL_TYPE_NDMP) {

@@ -47,6 +47,13 @@ std::string keptText(const char (&field)[N])
     return std::string(field, N); // the caller's bytes, no terminator among them
 }
 
+// The whole field: the text, then zeros up to the field's end.
+template <std::size_t N>
+std::string zeroPadded(const std::string& text)
+{
+    return text + std::string(N - text.size(), '\0');
+}
+
 class DriveForDMTest : public ZqDbTest {
 protected:
     void SetUp() override
@@ -148,6 +155,14 @@ TEST_F(DriveForDMTest, EveryColumnReachesItsField)
     EXPECT_EQ(1, r.doEject);
     EXPECT_EQ(30, r.scanIntervalInSec);
     EXPECT_STREQ("naa.600", r.scsiDeviceIdentifier);
+    // These fixed-width fields carry no bytes of the caller's after the text.
+    EXPECT_EQ(zeroPadded<sizeof r.vendor>("VEND"), keptText(r.vendor));
+    EXPECT_EQ(zeroPadded<sizeof r.model>("MODEL"), keptText(r.model));
+    EXPECT_EQ(zeroPadded<sizeof r.slotName>("slot 4"), keptText(r.slotName));
+    EXPECT_EQ(zeroPadded<sizeof r.serialNumber>("SN-21"), keptText(r.serialNumber));
+    EXPECT_EQ(zeroPadded<sizeof r.scsiId>("0:1:2"), keptText(r.scsiId));
+    EXPECT_EQ(zeroPadded<sizeof r.accessPath>("/dev/nst0"), keptText(r.accessPath));
+    EXPECT_EQ(zeroPadded<sizeof r.scsiDeviceIdentifier>("naa.600"), keptText(r.scsiDeviceIdentifier));
     EXPECT_EQ(120, r.cleaningDurationSec);
     EXPECT_STREQ("nas.example", r.nasHostName);
     EXPECT_STREQ("ndmp-user", r.login);
