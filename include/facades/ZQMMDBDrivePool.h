@@ -16,6 +16,7 @@
 #include "core/ZQMMDBbase.h"
 #include "facades/ZQMMDBDriveInfo.h"
 #include "facades/ZQMMDBNdmpHostInfo.h"
+#include "sys/ZqString.h"
 
 #include <cstdint>
 
@@ -80,8 +81,7 @@ struct MMDrivePoolFatInfo70 {
         proxyClientHost = nullptr;
         delete[] proxyClientLogin;
         proxyClientLogin = nullptr;
-        delete[] proxyClientPassword;
-        proxyClientPassword = nullptr;
+        zqWipeAndDelete(proxyClientPassword);
         costCategory.releaseTexts();
     }
 };

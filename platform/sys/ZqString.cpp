@@ -1,6 +1,7 @@
 #include "sys/ZqString.h"
 
 #include <cstring>
+#include <string.h>
 
 std::size_t zqUtf8Cut(const char* text, std::size_t len, std::size_t max)
 {
@@ -38,6 +39,21 @@ char* zqstrcpy(char* dest, const char* src, std::size_t size)
         return dest;
     }
     return zqstrncpy(dest, src, strnlen(src, size), size);
+}
+
+void zqWipe(void* p, std::size_t size)
+{
+    if (p != nullptr && size != 0)
+        explicit_bzero(p, size);
+}
+
+void zqWipeAndDelete(char*& text)
+{
+    if (text != nullptr) {
+        zqWipe(text, std::strlen(text));
+        delete[] text;
+        text = nullptr;
+    }
 }
 
 const char* zqBaseName(const char* path)

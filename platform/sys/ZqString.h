@@ -23,6 +23,12 @@ inline char* zqstrcpy(char (&dest)[N], const char* src)
 // and does not end inside a UTF-8 sequence.
 std::size_t zqUtf8Cut(const char* text, std::size_t len, std::size_t max);
 
+// Clears memory that held a secret, in a way the compiler cannot drop.
+void zqWipe(void* p, std::size_t size);
+
+// Wipes a heap text that holds a secret, releases it (delete[]) and nulls it.
+void zqWipeAndDelete(char*& text);
+
 // The file name part of a path, for ":%s:%d: " log prefixes.
 const char* zqBaseName(const char* path);
 #define ZQ_FILE zqBaseName(__FILE__)

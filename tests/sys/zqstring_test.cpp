@@ -63,3 +63,21 @@ TEST(ZqString, BaseName)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ZqString, WipeAndDeleteClearsAndNulls)
+{
+    char* secret = new char[8];
+    std::strcpy(secret, "pw-1234");
+    zqWipeAndDelete(secret);
+    EXPECT_EQ(nullptr, secret);
+    zqWipeAndDelete(secret); // null is fine
+
+    char buf[6] = "abcde";
+    zqWipe(buf, sizeof buf);
+    for (char c : buf)
+        EXPECT_EQ('\0', c);
+}
+
+} // namespace
