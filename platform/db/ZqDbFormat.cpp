@@ -17,7 +17,7 @@ namespace {
 
 enum class Len { None, HH, H, L, LL, J, Z, T, LD };
 
-struct Spec {
+struct Conversion {
     std::string flags;
     int width = -1;
     int prec = -1;
@@ -39,22 +39,22 @@ bool identChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c
 
 // Parses the conversion at p (p[0] == '%', not "%%") and takes its argument.
 // Returns the number of characters of the conversion, or -1.
-int takeConversion(const char* p, va_list* ap, Spec& spec, Value& val, std::string& error) {
+int takeConversion(const char* p, va_list* ap, Conversion& cv, Value& val, std::string& error) {
     const char* q = p + 1;
     while (*q && std::strchr("-+ #0'", *q))
-        spec.flags += *q++;
+        cv.flags += *q++;
     if (*q == '*') {
         int w = va_arg(*ap, int);
         if (w < 0) {
-            spec.flags += '-';
+            cv.flags += '-';
             w = (w == INT32_MIN) ? INT32_MAX : -w;
         }
-        spec.width = w;
+        cv.width = w;
         ++q;
     } else {
         while (std::isdigit(static_cast<unsigned char>(*q))) {
-            spec.width = (spec.width < 0 ? 0 : spec.width) * 10 + (*q++ - '0');
-            if (spec.width > 100000)
+            cv.width = (cv.width < 0 ? 0 : cv.width) * 10 + (*q++ - '0');
+            if (cv.width > 100000)
                 break;
         }
     }
@@ -62,65 +62,65 @@ int takeConversion(const char* p, va_list* ap, Spec& spec, Value& val, std::stri
         ++q;
         if (*q == '*') {
             int pr = va_arg(*ap, int);
-            spec.prec = pr < 0 ? -1 : pr;
+            cv.prec = pr < 0 ? -1 : pr;
             ++q;
         } else {
-            spec.prec = 0;
+            cv.prec = 0;
             while (std::isdigit(static_cast<unsigned char>(*q))) {
-                spec.prec = spec.prec * 10 + (*q++ - '0');
-                if (spec.prec > 100000)
+                cv.prec = cv.prec * 10 + (*q++ - '0');
+                if (cv.prec > 100000)
                     break;
             }
         }
     }
-    if (spec.width > 100000 || spec.prec > 100000) {
+    if (cv.width > 100000 || cv.prec > 100000) {
         error = "field width out of range";
         return -1;
     }
     // Length modifiers, including the I64 / I32 / I forms.
     if (q[0] == 'h' && q[1] == 'h') {
-        spec.len = Len::HH;
+        cv.len = Len::HH;
         q += 2;
     } else if (q[0] == 'h') {
-        spec.len = Len::H;
+        cv.len = Len::H;
         ++q;
     } else if (q[0] == 'l' && q[1] == 'l') {
-        spec.len = Len::LL;
+        cv.len = Len::LL;
         q += 2;
     } else if (q[0] == 'l') {
-        spec.len = Len::L;
+        cv.len = Len::L;
         ++q;
     } else if (q[0] == 'q') {
-        spec.len = Len::LL;
+        cv.len = Len::LL;
         ++q;
     } else if (q[0] == 'I' && q[1] == '6' && q[2] == '4') {
-        spec.len = Len::LL;
+        cv.len = Len::LL;
         q += 3;
     } else if (q[0] == 'I' && q[1] == '3' && q[2] == '2') {
-        spec.len = Len::None;
+        cv.len = Len::None;
         q += 3;
     } else if (q[0] == 'I') {
-        spec.len = Len::Z;
+        cv.len = Len::Z;
         ++q;
     } else if (q[0] == 'j') {
-        spec.len = Len::J;
+        cv.len = Len::J;
         ++q;
     } else if (q[0] == 'z') {
-        spec.len = Len::Z;
+        cv.len = Len::Z;
         ++q;
     } else if (q[0] == 't') {
-        spec.len = Len::T;
+        cv.len = Len::T;
         ++q;
     } else if (q[0] == 'L') {
-        spec.len = Len::LD;
+        cv.len = Len::LD;
         ++q;
     }
-    spec.conv = *q;
-    switch (spec.conv) {
+    cv.conv = *q;
+    switch (cv.conv) {
     case 'd':
     case 'i':
         val.kind = Value::Signed;
-        switch (spec.len) {
+        switch (cv.len) {
         case Len::L: val.s = va_arg(*ap, long); break;
         case Len::LL: val.s = va_arg(*ap, long long); break;
         case Len::J: val.s = static_cast<long long>(va_arg(*ap, intmax_t)); break;
@@ -136,7 +136,7 @@ int takeConversion(const char* p, va_list* ap, Spec& spec, Value& val, std::stri
     case 'x':
     case 'X':
         val.kind = Value::Unsigned;
-        switch (spec.len) {
+        switch (cv.len) {
         case Len::L: val.u = va_arg(*ap, unsigned long); break;
         case Len::LL: val.u = va_arg(*ap, unsigned long long); break;
         case Len::J: val.u = static_cast<unsigned long long>(va_arg(*ap, uintmax_t)); break;
@@ -156,13 +156,13 @@ int takeConversion(const char* p, va_list* ap, Spec& spec, Value& val, std::stri
     case 'a':
     case 'A':
         val.kind = Value::Real;
-        if (spec.len == Len::LD)
+        if (cv.len == Len::LD)
             val.r = va_arg(*ap, long double);
         else
             val.r = va_arg(*ap, double);
         break;
     case 'c':
-        if (spec.len != Len::None) {
+        if (cv.len != Len::None) {
             error = "wide character conversion not supported";
             return -1;
         }
@@ -170,7 +170,7 @@ int takeConversion(const char* p, va_list* ap, Spec& spec, Value& val, std::stri
         val.ch = va_arg(*ap, int);
         break;
     case 's':
-        if (spec.len != Len::None) {
+        if (cv.len != Len::None) {
             error = "wide text conversion not supported";
             return -1;
         }
@@ -185,28 +185,28 @@ int takeConversion(const char* p, va_list* ap, Spec& spec, Value& val, std::stri
 }
 
 // Prints one value as printf would with its conversion.
-void printValue(const Spec& spec, const Value& val, std::string& out) {
-    std::string f = "%" + spec.flags;
-    if (spec.width >= 0)
-        f += std::to_string(spec.width);
-    if (spec.prec >= 0)
-        f += "." + std::to_string(spec.prec);
+void printValue(const Conversion& cv, const Value& val, std::string& out) {
+    std::string f = "%" + cv.flags;
+    if (cv.width >= 0)
+        f += std::to_string(cv.width);
+    if (cv.prec >= 0)
+        f += "." + std::to_string(cv.prec);
     char buf[128];
     int n = 0;
     switch (val.kind) {
     case Value::Signed:
         f += "ll";
-        f += spec.conv;
+        f += cv.conv;
         n = std::snprintf(buf, sizeof buf, f.c_str(), val.s);
         break;
     case Value::Unsigned:
         f += "ll";
-        f += spec.conv;
+        f += cv.conv;
         n = std::snprintf(buf, sizeof buf, f.c_str(), val.u);
         break;
     case Value::Real:
         f += 'L';
-        f += spec.conv;
+        f += cv.conv;
         n = std::snprintf(buf, sizeof buf, f.c_str(), val.r);
         break;
     case Value::Chr:
@@ -215,7 +215,7 @@ void printValue(const Spec& spec, const Value& val, std::string& out) {
         break;
     case Value::Str: {
         const char* s = val.str ? val.str : "";
-        if (spec.width < 0 && spec.prec < 0) {
+        if (cv.width < 0 && cv.prec < 0) {
             out += s;
             return;
         }
@@ -495,9 +495,9 @@ int formatToSql(const char* fmt, va_list ap, std::string& sql, std::vector<Param
                         j += 2;
                         continue;
                     }
-                    Spec spec;
+                    Conversion cv;
                     Value val;
-                    int used = takeConversion(fmt + j, &args, spec, val, error);
+                    int used = takeConversion(fmt + j, &args, cv, val, error);
                     if (used < 0) {
                         rc = ZQDB_ERR_BAD_FORMAT;
                         break;
@@ -506,7 +506,7 @@ int formatToSql(const char* fmt, va_list ap, std::string& sql, std::vector<Param
                     // '%s' with a null text is a NULL value.
                     onlyNullText = conversions == 1 && val.kind == Value::Str && val.str == nullptr &&
                                    j == start + 1 && fmt[j + used] == '\'' && fmt[j + used + 1] != '\'';
-                    printValue(spec, val, content);
+                    printValue(cv, val, content);
                     j += static_cast<std::size_t>(used);
                     continue;
                 }
@@ -547,9 +547,9 @@ int formatToSql(const char* fmt, va_list ap, std::string& sql, std::vector<Param
                 i += 2;
                 continue;
             }
-            Spec spec;
+            Conversion cv;
             Value val;
-            int used = takeConversion(fmt + i, &args, spec, val, error);
+            int used = takeConversion(fmt + i, &args, cv, val, error);
             if (used < 0) {
                 rc = ZQDB_ERR_BAD_FORMAT;
                 break;
@@ -599,9 +599,9 @@ int captureFormat(const char* fmt, va_list ap, std::vector<Param>& params, std::
             i += 2;
             continue;
         }
-        Spec spec;
+        Conversion cv;
         Value val;
-        int used = takeConversion(fmt + i, &args, spec, val, error);
+        int used = takeConversion(fmt + i, &args, cv, val, error);
         if (used < 0) {
             rc = ZQDB_ERR_BAD_FORMAT;
             break;
@@ -609,14 +609,14 @@ int captureFormat(const char* fmt, va_list ap, std::vector<Param>& params, std::
         params.push_back(paramOf(val));
         if (val.kind == Value::Str) {
             std::string text;
-            printValue(spec, val, text);
+            printValue(cv, val, text);
             for (char ch : text) {
                 if (ch == '\'')
                     printed += '\'';
                 printed += ch;
             }
         } else {
-            printValue(spec, val, printed);
+            printValue(cv, val, printed);
         }
         i += static_cast<std::size_t>(used);
     }

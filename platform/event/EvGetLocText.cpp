@@ -153,7 +153,7 @@ namespace {
 void formatOne(std::string& out, const std::string& flags, char conv, const ZqLocArg& a)
 {
     char buf[512];
-    std::string spec = "%" + flags;
+    std::string head = "%" + flags;
     switch (conv) {
     case 'd':
     case 'i':
@@ -161,7 +161,7 @@ void formatOne(std::string& out, const std::string& flags, char conv, const ZqLo
             out += a.s ? a.s : "(null)";
             return;
         }
-        std::snprintf(buf, sizeof buf, (spec + "lld").c_str(),
+        std::snprintf(buf, sizeof buf, (head + "lld").c_str(),
                       a.kind == ZqLocArg::Signed     ? a.i
                       : a.kind == ZqLocArg::Unsigned ? static_cast<long long>(a.u)
                                                      : static_cast<long long>(a.d));
@@ -174,7 +174,7 @@ void formatOne(std::string& out, const std::string& flags, char conv, const ZqLo
             out += a.s ? a.s : "(null)";
             return;
         }
-        std::snprintf(buf, sizeof buf, (spec + "ll" + conv).c_str(),
+        std::snprintf(buf, sizeof buf, (head + "ll" + conv).c_str(),
                       a.kind == ZqLocArg::Unsigned ? a.u
                       : a.kind == ZqLocArg::Signed ? static_cast<unsigned long long>(a.i)
                                                    : static_cast<unsigned long long>(a.d));
@@ -184,16 +184,16 @@ void formatOne(std::string& out, const std::string& flags, char conv, const ZqLo
             out += a.s ? a.s : "(null)";
             return;
         }
-        std::snprintf(buf, sizeof buf, (spec + "c").c_str(),
+        std::snprintf(buf, sizeof buf, (head + "c").c_str(),
                       static_cast<int>(a.kind == ZqLocArg::Signed ? a.i : static_cast<long long>(a.u)));
         break;
     case 's':
         if (a.kind == ZqLocArg::Text) {
             // The width and precision of a text conversion apply as usual.
-            int n = std::snprintf(nullptr, 0, (spec + "s").c_str(), a.s ? a.s : "(null)");
+            int n = std::snprintf(nullptr, 0, (head + "s").c_str(), a.s ? a.s : "(null)");
             if (n > 0) {
                 std::string t(static_cast<std::size_t>(n) + 1, '\0');
-                std::snprintf(&t[0], t.size(), (spec + "s").c_str(), a.s ? a.s : "(null)");
+                std::snprintf(&t[0], t.size(), (head + "s").c_str(), a.s ? a.s : "(null)");
                 t.resize(static_cast<std::size_t>(n));
                 out += t;
             }
@@ -211,7 +211,7 @@ void formatOne(std::string& out, const std::string& flags, char conv, const ZqLo
             out += a.s ? a.s : "(null)";
             return;
         }
-        std::snprintf(buf, sizeof buf, (spec + conv).c_str(),
+        std::snprintf(buf, sizeof buf, (head + conv).c_str(),
                       a.kind == ZqLocArg::Real     ? a.d
                       : a.kind == ZqLocArg::Signed ? static_cast<double>(a.i)
                                                    : static_cast<double>(a.u));
