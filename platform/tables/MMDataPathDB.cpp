@@ -122,10 +122,9 @@ int MMDataPathDB::updateCF(const MMDataPath_t& row, int dataPathFlag, DBtran* tr
                                row.copyId, row.drivePoolId, row.hostClientId, row.spareGroupId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    int error = 0;
-    const int rows = st.getRowsInTable(error, true);
-    if (rows < 0)
-        return dbFailed(st, error, kOp);
+    int rows = 0;
+    if (countRows(st, rows, kOp) != 0)
+        return -1;
     if (rows == 0)
         return noRow(kOp);
     rc = st.rowUpdate("dataPathFlag = %d", dataPathFlag);
@@ -257,10 +256,9 @@ int MMDataPathDB::getCopyFailoverListCount(int copyId, int& count, DBtran* tran)
     int rc = st.setWhere("copyId = %d", copyId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    int error = 0;
-    const int rows = st.getRowsInTable(error, true);
-    if (rows < 0)
-        return dbFailed(st, error, kOp);
+    int rows = 0;
+    if (countRows(st, rows, kOp) != 0)
+        return -1;
     count = rows;
     return 0;
 }

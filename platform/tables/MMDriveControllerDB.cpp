@@ -19,10 +19,9 @@ int MMDriveControllerDB::setDriveAccessibleStatus(int driveControllerId, int sta
     int rc = st.setWhere("DriveControllerId = %d", driveControllerId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    int error = 0;
-    const int rows = st.getRowsInTable(error, true);
-    if (rows < 0)
-        return dbFailed(st, error != 0 ? error : -1, kOp);
+    int rows = 0;
+    if (countRows(st, rows, kOp) != 0)
+        return -1;
     if (rows == 0)
         return noRow(kOp);
     rc = st.rowUpdate("DriveAccessible = %d, OfflineReason = %d", status, static_cast<int>(offlineReason));

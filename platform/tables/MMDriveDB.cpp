@@ -11,10 +11,9 @@ int MMDriveDB::getOccupiedDrives(int libraryId, int& count, DBtran* tran)
                          libraryId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    int error = 0;
-    const int rows = st.getRowsInTable(error, true);
-    if (rows < 0)
-        return dbFailed(st, error != 0 ? error : -1, kOp);
+    int rows = 0;
+    if (countRows(st, rows, kOp) != 0)
+        return -1;
     count = rows;
     return 0;
 }

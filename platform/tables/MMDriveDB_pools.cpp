@@ -10,10 +10,9 @@ int MMDriveDB::getGoodDrives(int drivePoolId, int& count, DBtran* tran)
                          drivePoolId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    int error = 0;
-    const int rows = st.getRowsInTable(error, true);
-    if (rows < 0)
-        return dbFailed(st, error, kOp);
+    int rows = 0;
+    if (countRows(st, rows, kOp) != 0)
+        return -1;
     count = rows;
     return 0;
 }

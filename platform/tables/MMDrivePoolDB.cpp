@@ -41,10 +41,9 @@ int MMDrivePoolDB::isDrivePoolForCloudStorage(int drivePoolId, bool& isCloud, DB
                          MM_MOUNT_PATH_TYPE_CLOUD, drivePoolId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    int error = 0;
-    const int rows = st.getRowsInTable(error, true);
-    if (rows < 0)
-        return dbFailed(st, error, kOp);
+    int rows = 0;
+    if (countRows(st, rows, kOp) != 0)
+        return -1;
     isCloud = rows > 0;
     return 0;
 }

@@ -7,10 +7,9 @@ int MMResourceDB::isVolumeReserved(int volumeId, bool& reserved, DBtran* tran)
     int rc = st.setWhere("VolumeId = %d AND LogicallyReleased = 0", volumeId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    int error = 0;
-    const int count = st.getRowsInTable(error, true);
-    if (count < 0)
-        return dbFailed(st, error, kOp);
+    int count = 0;
+    if (countRows(st, count, kOp) != 0)
+        return -1;
     reserved = count > 0;
     return 0;
 }

@@ -4,18 +4,6 @@
 
 namespace {
 
-// Counts the rows of a slot statement whose condition is set; -1 through the
-// table's error holder when the count fails.
-int countRows(MMRowStatement& st, int& count)
-{
-    int error = 0;
-    const int rows = st.getRowsInTable(error, true);
-    if (rows < 0)
-        return error != 0 ? error : -1;
-    count = rows;
-    return 0;
-}
-
 const ZqRowLayout& slotLayout() { return zqRowLayout(static_cast<const MMSlot_t*>(nullptr)); }
 
 } // namespace
@@ -27,8 +15,7 @@ int MMSlotDB::getTotalSlots(int libraryId, int& count, DBtran* tran)
     int rc = st.setWhere("LibraryId = %d", libraryId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    rc = countRows(st, count);
-    return rc == 0 ? 0 : dbFailed(st, rc, kOp);
+    return countRows(st, count, kOp);
 }
 
 int MMSlotDB::getOccupiedSlots(int libraryId, int& count, DBtran* tran)
@@ -38,8 +25,7 @@ int MMSlotDB::getOccupiedSlots(int libraryId, int& count, DBtran* tran)
     int rc = st.setWhere("LibraryId = %d AND MediaId > 0", libraryId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    rc = countRows(st, count);
-    return rc == 0 ? 0 : dbFailed(st, rc, kOp);
+    return countRows(st, count, kOp);
 }
 
 int MMSlotDB::doesLibraryHaveIEPorts(int libraryId, DBtran* tran, int& count)
@@ -49,8 +35,7 @@ int MMSlotDB::doesLibraryHaveIEPorts(int libraryId, DBtran* tran, int& count)
     int rc = st.setWhere("LibraryId = %d AND SlotNumber3 = %d", libraryId, MM_SLOT_TYPE_IE_PORT);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    rc = countRows(st, count);
-    return rc == 0 ? 0 : dbFailed(st, rc, kOp);
+    return countRows(st, count, kOp);
 }
 
 int MMSlotDB::getTalvexMedia(int libraryId, int& count, DBtran* tran)
@@ -60,6 +45,5 @@ int MMSlotDB::getTalvexMedia(int libraryId, int& count, DBtran* tran)
     int rc = st.setWhere("LibraryId = %d AND MediaId > 0 AND MediaId IN (SELECT MediaId FROM MMVolume)", libraryId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    rc = countRows(st, count);
-    return rc == 0 ? 0 : dbFailed(st, rc, kOp);
+    return countRows(st, count, kOp);
 }

@@ -112,6 +112,16 @@ int MMTableBase::dbFailed(DBtable& statement, int dbCode, const char* operation)
     return -1;
 }
 
+int MMTableBase::countRows(MMRowStatement& statement, int& count, const char* operation)
+{
+    int error = 0;
+    const int rows = statement.getRowsInTable(error, true);
+    if (rows < 0)
+        return dbFailed(statement, error != 0 ? error : -1, operation);
+    count = rows;
+    return 0;
+}
+
 int MMTableBase::noRow(const char* operation)
 {
     char text[512];

@@ -97,6 +97,9 @@ protected:
     template <class Row>
     int readList(MMRowStatement& statement, Row*& list, int& count, const char* operation);
 
+    // Counts the rows that match the statement's condition: 0 with count set,
+    // or -1 with the database failure set.
+    int countRows(MMRowStatement& statement, int& count, const char* operation);
     // The statement's condition was refused (code set by setWhere).
     int whereFailed(MMRowStatement& statement, int code, const char* operation);
     // Sets the error of a failed database call and returns -1.
