@@ -429,21 +429,9 @@ int ZQMMDBMountPath::getMountPathInfo(MMMountPathInfoReq& req, MMMountPathInfoRe
     info.mountPathId = req.mountPathId;
     info.mediaId = media.MediaId;
     info.mediaSideId = row.MediaSideId;
-    if (!storeText(info.mountPathName, row.MountPathName, false)) {
-        m_debug.CriticalEvent(0x20000001, 0, 0);
-        m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory  for Mount Path ", ZQ_FILE, __LINE__);
+    if (!storeElementTexts(m_debug, kTag, info, row.MountPathName, row.UserName, row.UserPassword,
+                           kRowTextsFailed))
         return -1;
-    }
-    if (!storeText(info.userName, row.UserName, false)) {
-        m_debug.CriticalEvent(0x20000001, 0, 0);
-        m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory  for User Name ", ZQ_FILE, __LINE__);
-        return -1;
-    }
-    if (!storeText(info.userPassword, row.UserPassword, true)) {
-        m_debug.CriticalEvent(0x20000001, 0, 0);
-        m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory  for User Password ", ZQ_FILE, __LINE__);
-        return -1;
-    }
     info.libraryId = media.LibraryId;
     info.flags = row.IsEnabled;
     info.numReaders = -1;

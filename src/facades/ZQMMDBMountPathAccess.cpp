@@ -174,21 +174,9 @@ int ZQMMDBMountPath::getMountPathInfo2(MMGetMountPathInfoReq2& req, MMGetMountPa
     info.mediaId = media.MediaId;
     info.mediaSideId = row.MediaSideId;
     if (row.MountPathTypeId == 0 || row.MountPathTypeId == 1) {
-        if (!storeText(info.mountPathName, row.MountPathName, false)) {
-            m_debug.CriticalEvent(0x20000001, 0, 0);
-            m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory  for Mount Path ", ZQ_FILE, __LINE__);
+        if (!storeElementTexts(m_debug, kTag, info, row.MountPathName, row.UserName, row.UserPassword,
+                               kRowTextsFailed))
             return -1;
-        }
-        if (!storeText(info.userName, row.UserName, false)) {
-            m_debug.CriticalEvent(0x20000001, 0, 0);
-            m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory  for User Name ", ZQ_FILE, __LINE__);
-            return -1;
-        }
-        if (!storeText(info.userPassword, row.UserPassword, true)) {
-            m_debug.CriticalEvent(0x20000001, 0, 0);
-            m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory  for User Password ", ZQ_FILE, __LINE__);
-            return -1;
-        }
     }
     info.libraryId = media.LibraryId;
     info.flags = row.IsEnabled;
@@ -349,21 +337,12 @@ int ZQMMDBMountPath::getMountPathInfo2(MMGetMountPathInfoReq2& req, MMGetMountPa
     path += row.MountPathName;
 
     // 8.6 Path and the controller's credentials into the response.
-    if (!storeText(info.mountPathName, path.c_str(), false)) {
-        m_debug.CriticalEvent(0x20000001, 0, 0);
-        m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory  for Mount Path 1.", ZQ_FILE, __LINE__);
+    static const char* const kControllerTextsFailed[3] = {"Failed to allocate Memory  for Mount Path 1.",
+                                                          "Failed to allocate Memory for User Name ",
+                                                          "Failed to allocate Memory for User Password "};
+    if (!storeElementTexts(m_debug, kTag, info, path.c_str(), access.userName, access.userPassword,
+                           kControllerTextsFailed))
         return -1;
-    }
-    if (!storeText(info.userName, access.userName, false)) {
-        m_debug.CriticalEvent(0x20000001, 0, 0);
-        m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory for User Name ", ZQ_FILE, __LINE__);
-        return -1;
-    }
-    if (!storeText(info.userPassword, access.userPassword, true)) {
-        m_debug.CriticalEvent(0x20000001, 0, 0);
-        m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory for User Password ", ZQ_FILE, __LINE__);
-        return -1;
-    }
     return 0;
 }
 

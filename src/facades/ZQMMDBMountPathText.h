@@ -8,6 +8,10 @@
 #include <new>
 #include <string.h>
 
+#include "log/MMDebug.h"
+#include "msg/MountPathMsgs.h"
+#include "sys/ZqString.h"
+
 namespace zqmountpath {
 
 // A new[] copy of text (length plus one), or null when no memory is left.
@@ -50,6 +54,30 @@ inline bool storeText(char*& slot, const char* text, bool secret)
     if (copy == nullptr)
         return false;
     replaceText(slot, copy, secret);
+    return true;
+}
+
+// Error lines of a failed copy of a mount path row's path, user name and password.
+constexpr const char* kRowTextsFailed[3] = {"Failed to allocate Memory  for Mount Path ",
+                                           "Failed to allocate Memory  for User Name ",
+                                           "Failed to allocate Memory  for User Password "};
+
+// Puts copies of the path, user name and password into a mount path element.
+// A failed allocation raises the out-of-memory event, writes the error line
+// given for that text (failedLines: path, user name, password) and gives
+// false at once; the texts stored before it stay with the element.
+inline bool storeElementTexts(MMDebug& debug, const char* tag, MMSMountpathInfo& info, const char* path,
+                              const char* userName, const char* password, const char* const failedLines[3])
+{
+    char** const slots[3] = {&info.mountPathName, &info.userName, &info.userPassword};
+    const char* const texts[3] = {path, userName, password};
+    for (int i = 0; i < 3; ++i) {
+        if (!storeText(*slots[i], texts[i], i == 2)) {
+            debug.CriticalEvent(0x20000001, 0, 0);
+            debug.Error(tag, ":%s:%d: %s", ZQ_FILE, __LINE__, failedLines[i]);
+            return false;
+        }
+    }
     return true;
 }
 
