@@ -6,7 +6,6 @@
 // facade's constructor and destructor) that returns 0 and leaves its pair of
 // the response as it was:
 //
-//   ZQMMDBMasterPoolInfo::getMasterPoolList70   master drive pools
 //   ZQMMDBDrivePool::getDrivePoolFatList70      drive pools
 //   ZQMMDBDcpInfo::getDcpList70                 drive controllers
 //   ZQMMDBCopyManager::getCopyMgrList70         copy managers

@@ -42,4 +42,10 @@ public:
     // The drives of master pool masterPoolId, by drive id. None is no
     // failure: 0 with a null list and a count of 0.
     int getListInMasterPool(int masterPoolId, MMDrive_t*& list, int& count, DBtran* tran = nullptr);
+
+    // ---- good drives of a master pool (MMDriveDB_masterpool.cpp) ----
+
+    // Good drives of master pool masterPoolId: enabled and not broken, into
+    // count (unchanged on failure).
+    int getGoodDrvsInMasterPool(int masterPoolId, int& count, DBtran* tran = nullptr);
 };

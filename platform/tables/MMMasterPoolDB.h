@@ -16,4 +16,16 @@ public:
 
     // The master pool of drive pool drivePoolId.
     int getInfoByDrivePoolId(int drivePoolId, MMMasterPool_t& row, DBtran* tran = nullptr);
+
+    // ---- master pool lists and updates (MMMasterPoolDB_list.cpp) ----
+
+    // The master pools of library libraryId / of every library, by master
+    // pool id. None is no failure: 0 with a null list and a count of 0.
+    int getList(int libraryId, MMMasterPool_t*& list, int& count, DBtran* tran = nullptr);
+    int getList(MMMasterPool_t*& list, int& count, DBtran* tran = nullptr);
+    // Write the pool's name (at most 256 bytes) or its description (any
+    // length). A null text or a longer name is refused (103); a pool that
+    // does not exist is a failure with database error 100.
+    int setMasterpoolName(int masterPoolId, const char* name, DBtran* tran = nullptr);
+    int setDescription(int masterPoolId, const char* description, DBtran* tran = nullptr);
 };

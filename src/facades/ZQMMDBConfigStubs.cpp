@@ -10,7 +10,6 @@
 #include "facades/ZQMMDBDcpInfo.h"
 #include "facades/ZQMMDBDeviceInfo.h"
 #include "facades/ZQMMDBDrivePool.h"
-#include "facades/ZQMMDBMasterPoolInfo.h"
 
 #include <atomic>
 
@@ -34,16 +33,6 @@ int placeholder(MMS2BaseError& facade, const char* operation, const char* text, 
 } // namespace
 
 void zqSetConfigListStubHook(ZqConfigListStubHook hook) { g_stubHook.store(hook, std::memory_order_release); }
-
-// ---- PLACEHOLDER: ZQMMDBMasterPoolInfo (master drive pools) ----
-
-ZQMMDBMasterPoolInfo::ZQMMDBMasterPoolInfo() = default;
-ZQMMDBMasterPoolInfo::~ZQMMDBMasterPoolInfo() = default;
-
-int ZQMMDBMasterPoolInfo::getMasterPoolList70(const char* maInList, MMGetInfoForLDConfig70Resp&)
-{
-    return placeholder(*this, "ZQMMDBMasterPoolInfo::getMasterPoolList70", maInList, -1);
-}
 
 // ---- PLACEHOLDER: ZQMMDBDrivePool::getDrivePoolFatList70 (drive pool lists) ----
 // The rest of the facade is in src/facades/ZQMMDBDrivePool.cpp.

@@ -14,6 +14,7 @@
 #include "Db/Proc/MMConfigGetDriveList.h"
 #include "Db/Proc/MMConfigGetLCPList.h"
 #include "Db/Proc/MMConfigGetLibraryList.h"
+#include "Db/Proc/MMConfigGetMasterPoolList.h"
 #include "Db/Proc/MMConfigGetMediaAgentList.h"
 #include "Db/Proc/MMConfigGetMountPathList.h"
 #include "facades/ZQMMDBConfig.h"
@@ -66,6 +67,7 @@ protected:
         mediaAgents = rows<MMConfigGetMediaAgentList_t>("MMConfigGetMediaAgentList");
         libraries = rows<MMConfigGetLibraryList_t>("MMConfigGetLibraryList");
         lcps = rows<MMConfigGetLCPList_t>("MMConfigGetLCPList");
+        masterPools = rows<MMConfigGetMasterPoolList_t>("MMConfigGetMasterPoolList");
         mountPaths = rows<MMConfigGetMountPathList_t>("MMConfigGetMountPathList");
         drives = rows<MMConfigGetDriveList_t>("MMConfigGetDriveList");
     }
@@ -98,7 +100,7 @@ protected:
         return {"MMConfigGetMediaAgentList|\"\"",
                 "MMConfigGetLibraryList|" + text,
                 "MMConfigGetLCPList|" + text,
-                "ZQMMDBMasterPoolInfo::getMasterPoolList70|" + text,
+                "MMConfigGetMasterPoolList|" + text,
                 "ZQMMDBDrivePool::getDrivePoolFatList70|" + text,
                 "MMConfigGetDriveList|" + text,
                 "ZQMMDBDcpInfo::getDcpList70|" + text + " mode " + std::to_string(mode)};
@@ -118,6 +120,7 @@ protected:
     }
 
     std::unique_ptr<ZqProcRows> mediaAgents, libraries, lcps, mountPaths, drives;
+    std::unique_ptr<ZqProcRows> masterPools;
     RecordingLogSink log;
     RecordingEventSink events;
     ZQMMDBConfig facade;
@@ -218,7 +221,7 @@ TEST_F(ConfigListingTest, AFailingListStopsTheListingWithItsCode)
         {"EXEC MMConfigGetMediaAgentList", nullptr, 0, 262, 0},
         {"EXEC MMConfigGetLibraryList", nullptr, 0, 259, 1},
         {"EXEC MMConfigGetLCPList", nullptr, 0, 259, 2},
-        {nullptr, "ZQMMDBMasterPoolInfo::getMasterPoolList70", 271, 271, 4},
+        {"EXEC MMConfigGetMasterPoolList", nullptr, 0, 259, 3},
         {nullptr, "ZQMMDBDrivePool::getDrivePoolFatList70", 256, 256, 5},
         {"EXEC MMConfigGetDriveList", nullptr, 0, 259, 5},
         {nullptr, "ZQMMDBDcpInfo::getDcpList70", 262, 262, 7},

@@ -1,0 +1,93 @@
+// Master pool lists, renaming and describing a master pool.
+#include "tables/MMMasterPoolDB.h"
+
+#include <cstring>
+
+namespace {
+
+// 0 with exists set, or the database code.
+int masterPoolExists(MMRowStatement& statement, int masterPoolId, bool& exists)
+{
+    int rc = statement.setWhere("MasterPoolId = %d", masterPoolId);
+    if (rc != 0)
+        return rc;
+    int error = 0;
+    const int rows = statement.getRowsInTable(error, true);
+    if (rows < 0)
+        return error != 0 ? error : -1;
+    exists = rows > 0;
+    return 0;
+}
+
+} // namespace
+
+int MMMasterPoolDB::getList(int libraryId, MMMasterPool_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMMasterPoolDB::getList";
+    list = nullptr;
+    count = 0;
+    MMRowStatement st(zqRowLayout(static_cast<const MMMasterPool_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("MasterPoolId");
+    int rc = st.setWhere("LibraryId = %d", libraryId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
+}
+
+int MMMasterPoolDB::getList(MMMasterPool_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMMasterPoolDB::getList";
+    list = nullptr;
+    count = 0;
+    MMRowStatement st(zqRowLayout(static_cast<const MMMasterPool_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("MasterPoolId");
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
+}
+
+int MMMasterPoolDB::setMasterpoolName(int masterPoolId, const char* name, DBtran* tran)
+{
+    static const char kOp[] = "MMMasterPoolDB::setMasterpoolName";
+    if (name == nullptr)
+        return badArgument(kOp, "no master pool name");
+    if (std::strlen(name) >= sizeof(MMMasterPool_t::MasterPoolName))
+        return badArgument(kOp, "master pool name longer than 256 bytes");
+    MMRowStatement st(zqRowLayout(static_cast<const MMMasterPool_t*>(nullptr)), nullptr, tran);
+    bool exists = false;
+    int rc = masterPoolExists(st, masterPoolId, exists);
+    if (rc != 0)
+        return dbFailed(st, rc, kOp);
+    if (!exists)
+        return noRow(kOp);
+    rc = st.rowUpdate("MasterPoolName = N'%s'", name);
+    if (rc != 0)
+        return dbFailed(st, rc, kOp);
+    return 0;
+}
+
+int MMMasterPoolDB::setDescription(int masterPoolId, const char* description, DBtran* tran)
+{
+    static const char kOp[] = "MMMasterPoolDB::setDescription";
+    if (description == nullptr)
+        return badArgument(kOp, "no description");
+    MMRowStatement st(zqRowLayout(static_cast<const MMMasterPool_t*>(nullptr)), nullptr, tran);
+    bool exists = false;
+    int rc = masterPoolExists(st, masterPoolId, exists);
+    if (rc != 0)
+        return dbFailed(st, rc, kOp);
+    if (!exists)
+        return noRow(kOp);
+    rc = st.rowUpdate("Descript = N'%s'", description);
+    if (rc != 0)
+        return dbFailed(st, rc, kOp);
+    return 0;
+}

@@ -1,0 +1,225 @@
+#include "facades/ZQMMDBMasterPoolInfo.h"
+
+#include "Db/Proc/MMConfigGetMasterPoolList.h"
+#include "facades/ZQMMDBConfig.h"
+#include "sys/ZqString.h"
+#include "tables/MMDriveDB.h"
+#include "tables/MMMasterPoolDB.h"
+#include "tables/MMResourceDB.h"
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int kIsolationReadUncommitted = 4;
+constexpr int kDbNoMoreRows = 100;
+constexpr int kErrDatabase = 259;
+constexpr int kErrNoMemory = 105;
+constexpr int kEventNoMemory = 0x20000001;
+
+// A master pool row as an entry of the single-pool read and the plain list:
+// a stored maximum switch of -1 reads as the pool's number of drives.
+void fillFromRow(MMMasterDrivePoolInfo& entry, const MMMasterPool_t& row, int reservedDrives)
+{
+    entry.masterPoolId = row.MasterPoolId;
+    entry.libraryId = row.LibraryId;
+    entry.totalDrives = row.NumberOfDrives;
+    entry.reservedDrives = reservedDrives;
+    entry.maxSwitchForHost = row.MaxSwitchForHost == -1 ? row.NumberOfDrives : row.MaxSwitchForHost;
+    zqstrcpy(entry.masterPoolName, row.MasterPoolName);
+    entry.softState = row.SoftState;
+    entry.enabled = row.Enabled;
+}
+
+} // namespace
+
+ZQMMDBMasterPoolInfo::ZQMMDBMasterPoolInfo() = default;
+ZQMMDBMasterPoolInfo::~ZQMMDBMasterPoolInfo() = default;
+
+int ZQMMDBMasterPoolInfo::getMasterPoolInfo(MMGetMasterDrivePoolInfoReq& req, MMGetMasterDrivePoolInfoResp& resp)
+{
+    static const char kTag[] = "ZQMMDBMasterPoolInfo::getMasterPoolInfo";
+    const int poolId = req.masterPoolId;
+
+    MMDriveDB drives(m_debug);
+    int goodDrives = 0;
+    if (drives.getGoodDrvsInMasterPool(poolId, goodDrives, nullptr) != 0) {
+        getErrCodeAndString(drives);
+        m_debug.Error(kTag, ":%s:%d: Failed to get good drives for MasterPool %d :%d:%s", ZQ_FILE, __LINE__, poolId,
+                      m_errorCode, m_errorString);
+        return -1;
+    }
+
+    MMMasterPoolDB masterPools(m_debug);
+    MMMasterPool_t row;
+    if (masterPools.getInfo(poolId, row, nullptr) != 0) {
+        m_errorCode = masterPools.getErrorCode();
+        masterPools.getLastError(m_errorString, static_cast<int>(sizeof m_errorString));
+        m_debug.Error(kTag,
+                      ":%s:%d: Failed to get MasterDrivePool Info for MasterDrivePool %d dueto error %d, string: %s",
+                      ZQ_FILE, __LINE__, poolId, m_errorCode, m_errorString);
+        return -1;
+    }
+
+    MMResourceDB resources(m_debug, false);
+    int reserved = 0;
+    if (resources.getResCountByMasterPool(row.MasterPoolId, reserved, nullptr) != 0) {
+        getErrCodeAndString(resources);
+        m_debug.Error(kTag,
+                      ":%s:%d: Failed to retrieve Number of drives reserved for Master PoolId[%d] due to error %d, "
+                      "string: %s",
+                      ZQ_FILE, __LINE__, row.MasterPoolId, m_errorCode, m_errorString);
+        return -1;
+    }
+
+    MMMasterDrivePoolInfo& info = resp.masterPoolInfo;
+    fillFromRow(info, row, reserved);
+    info.badDrives = row.NumberOfDrives - goodDrives;
+    return 0;
+}
+
+int ZQMMDBMasterPoolInfo::getMasterPoolList(MMGetMasterDrivePoolListReq& req, MMGetMasterDrivePoolListResp& resp)
+{
+    static const char kTag[] = "MLMMasterDrivePool::getMasterDrivePoolList";
+    MMMasterPoolDB masterPools(m_debug);
+    MMMasterPool_t* list = nullptr;
+    int count = 0;
+    const int rc = req.libraryId != -1 ? masterPools.getList(req.libraryId, list, count, nullptr)
+                                       : masterPools.getList(list, count, nullptr);
+    // The table list goes whatever happens below.
+    struct ListHolder {
+        MMMasterPool_t*& list;
+        ~ListHolder() { MMMasterPoolDB::DeleteList(list, __FILE__, __LINE__); }
+    } holder{list};
+    if (rc != 0) {
+        getErrCodeAndString(masterPools);
+        m_debug.Error(kTag, ":%s:%d: Failed to get MasterDrivePool List due to error %d, string: %s", ZQ_FILE,
+                      __LINE__, m_errorCode, m_errorString);
+        return -1;
+    }
+
+    if (count <= 0) {
+        resp.masterPools = nullptr;
+        resp.numMasterPools = 0;
+        return 0;
+    }
+    MMMasterDrivePoolInfo* entries = new (std::nothrow) MMMasterDrivePoolInfo[static_cast<std::size_t>(count)];
+    if (entries == nullptr) {
+        m_debug.CriticalEvent(kEventNoMemory, 0, 0);
+        setError(kErrNoMemory, "Failed to allocate memory for the master drive pool list");
+        m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory  for Master Drive Pool Info ", ZQ_FILE, __LINE__);
+        return -1;
+    }
+    resp.totalMasterPools = count;
+    resp.numMasterPools = static_cast<std::uint32_t>(count);
+    resp.masterPools = entries;
+
+    MMResourceDB resources(m_debug, false);
+    for (int i = 0; i < count && list != nullptr; ++i) {
+        const MMMasterPool_t& row = list[i];
+        int reserved = 0;
+        if (resources.getResCountByMasterPool(row.MasterPoolId, reserved, nullptr) != 0) {
+            // The entries filled so far stay for the release.
+            getErrCodeAndString(resources);
+            m_debug.Error(kTag,
+                          ":%s:%d: Failed to retrieve Number of drives reserved for Master PoolId[%d] due to error "
+                          "%d, string: %s",
+                          ZQ_FILE, __LINE__, row.MasterPoolId, m_errorCode, m_errorString);
+            return -1;
+        }
+        fillFromRow(entries[i], row, reserved);
+        entries[i].badDrives = 0;
+    }
+    return 0;
+}
+
+int ZQMMDBMasterPoolInfo::getMasterPoolList70(const char* maInList, MMGetInfoForLDConfig70Resp& resp)
+{
+    static const char kTag[] = "ZQMMDBMasterPoolInfo::getMasterPoolList70";
+    MMConfigGetMasterPoolList st(nullptr);
+    st.setIsolationType(kIsolationReadUncommitted);
+    st.setValues(maInList != nullptr ? maInList : "");
+
+    int rowNumber = 0;
+    std::uint32_t used = 0;
+    std::uint32_t capacity = 0;
+    MMMasterDrivePoolInfo* entries = nullptr;
+    for (;;) {
+        const int rc = getNextRow(&st, &rowNumber, -1, 0);
+        if (rc == kDbNoMoreRows)
+            return 0;
+        if (rc != 0) {
+            // The entries read so far stay in the response for its release.
+            setError(kErrDatabase, "Retrieving the master pool list failed");
+            m_bDBError = true;
+            m_debug.Error(kTag, ":%s:%d: Retrieving MasterPool list failed. Error Code [%d], Error String [%s]",
+                          ZQ_FILE, __LINE__, rc, st.getErrorStr(rc));
+            return -1;
+        }
+        const MMConfigGetMasterPoolList_t& row = *st.getDataPtr();
+        if (rowNumber == 1) {
+            // The first row announces the number of rows; the array never
+            // takes more (a count of 0 or less: no array, rows dropped).
+            capacity = row.o_NumItems > 0 ? static_cast<std::uint32_t>(row.o_NumItems) : 0u;
+            if (capacity > 0) {
+                entries = new (std::nothrow) MMMasterDrivePoolInfo[capacity];
+                if (entries == nullptr) {
+                    setError(kErrNoMemory, "Failed to allocate memory for the master pool list");
+                    m_bDBError = true;
+                    m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory for MasterPool List", ZQ_FILE, __LINE__);
+                    m_debug.CriticalEvent(kEventNoMemory, 0, 0);
+                    return -1;
+                }
+                resp.masterPoolList = entries;
+            }
+            resp.numMasterPools = capacity;
+        }
+        if (used >= capacity)
+            continue;
+        MMMasterDrivePoolInfo& entry = entries[used++];
+        entry.masterPoolId = row.o_MasterPoolId;
+        entry.libraryId = row.o_LibraryId;
+        entry.totalDrives = row.o_TotalDrives;
+        entry.reservedDrives = row.o_ReservedDrives;
+        entry.badDrives = 0;
+        entry.maxSwitchForHost = row.o_MaxSwitchForHost;
+        zqstrcpy(entry.masterPoolName, row.o_MasterPoolName);
+        entry.softState = row.o_MPSoftState;
+        entry.enabled = row.o_MPEnabled;
+    }
+}
+
+void ZQMMDBMasterPoolInfo::freeGetMasterDrivePoolInfoResp(MMGetMasterDrivePoolInfoResp& resp)
+{
+    freeResponseStatus(resp.respHdr);
+}
+
+void ZQMMDBMasterPoolInfo::freeGetMasterDrivePoolListResp(MMGetMasterDrivePoolListResp& resp)
+{
+    freeResponseStatus(resp.respHdr);
+    // Freed whenever it is set, also under a count of 0, so nothing leaks.
+    delete[] resp.masterPools;
+    resp.masterPools = nullptr;
+}
+
+int ZQMMDBMasterPoolInfo::setMasterpoolName(int masterPoolId, const char* name, DBtran* tran)
+{
+    MMMasterPoolDB masterPools(m_debug);
+    if (masterPools.setMasterpoolName(masterPoolId, name, tran) != 0) {
+        getErrCodeAndString(masterPools);
+        return -1;
+    }
+    return 0;
+}
+
+int ZQMMDBMasterPoolInfo::setDescription(int masterPoolId, const char* description, DBtran* tran)
+{
+    MMMasterPoolDB masterPools(m_debug);
+    if (masterPools.setDescription(masterPoolId, description, tran) != 0) {
+        getErrCodeAndString(masterPools);
+        return -1;
+    }
+    return 0;
+}
