@@ -13,7 +13,6 @@
 //   ZQMMDBCentera::getCenteraList70             Centera devices
 //   ZQMMDBCentera::getAccessNodeList70          Centera access nodes
 //   ZQMMDBDRUInfo::getDRUList70                 DRUs
-//   ZQMMDBDeviceInfo::getdeviceList70           devices
 //
 // Whoever builds one of these facades moves its constructor, destructor and
 // list operation into the facade's own source file, removes them there and

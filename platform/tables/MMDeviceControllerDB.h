@@ -22,4 +22,15 @@ public:
     // access type has any bit of accessType set (8: the device's preferred
     // controller).
     int getDevCtrlInfoByAccessType(int deviceId, int accessType, MMDeviceController_t& row, DBtran* tran = nullptr);
+
+    // ---- controllers of a device, SNR volumes (MMDeviceControllerDB_snr.cpp) ----
+
+    // The controllers of device deviceId, by controller id.
+    int getListByDeviceId(int deviceId, MMDeviceController_t*& list, int& count, DBtran* tran = nullptr);
+    // Sets the mounted state of the controllers of SNR volume snrVolumeId
+    // (2 mounted, 0 not mounted); no such controller: no row.
+    int setDeviceMountedBySNRVolumeId(int snrVolumeId, int mounted, DBtran* tran = nullptr);
+    // The controller of SNR volume snrVolumeId (the lowest controller id
+    // when several carry it).
+    int getInfoBySnrVolId(int snrVolumeId, MMDeviceController_t& row, DBtran* tran = nullptr);
 };

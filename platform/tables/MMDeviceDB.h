@@ -12,4 +12,12 @@ public:
     // The storage device that a mount path lies on (through table
     // MMMountPathToStorageDevice); no link or no device: no row.
     int getInfoByMountPath(int mountPathId, MMDevice_t& row, DBtran* tran = nullptr);
+
+    // ---- device lists, SNR partitions (MMDeviceDB_list.cpp) ----
+
+    // Every device, by device id.
+    int getList(MMDevice_t*& list, int& count, DBtran* tran = nullptr);
+    // The device of SNR partition partitionId (the partition id is carried
+    // in number 4 of the row; the lowest device id when several carry it).
+    int getInfoBySNRPartitionId(int partitionId, MMDevice_t& row, DBtran* tran = nullptr);
 };

@@ -8,7 +8,6 @@
 #include "facades/ZQMMDBCopyManager.h"
 #include "facades/ZQMMDBDRUInfo.h"
 #include "facades/ZQMMDBDcpInfo.h"
-#include "facades/ZQMMDBDeviceInfo.h"
 #include "facades/ZQMMDBDrivePool.h"
 
 #include <atomic>
@@ -90,14 +89,4 @@ ZQMMDBDRUInfo::~ZQMMDBDRUInfo() = default;
 int ZQMMDBDRUInfo::getDRUList70(MMGetInfoForLDConfig70Resp&)
 {
     return placeholder(*this, "ZQMMDBDRUInfo::getDRUList70", nullptr, -1);
-}
-
-// ---- PLACEHOLDER: ZQMMDBDeviceInfo (devices) ----
-
-ZQMMDBDeviceInfo::ZQMMDBDeviceInfo() = default;
-ZQMMDBDeviceInfo::~ZQMMDBDeviceInfo() = default;
-
-int ZQMMDBDeviceInfo::getdeviceList70(MMGetInfoForLDConfig70Resp&)
-{
-    return placeholder(*this, "ZQMMDBDeviceInfo::getdeviceList70", nullptr, -1);
 }

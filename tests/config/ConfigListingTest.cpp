@@ -113,7 +113,6 @@ protected:
                             "ZQMMDBCentera::getCenteraList70|<null>",
                             "ZQMMDBCentera::getAccessNodeList70|<null>",
                             "ZQMMDBDRUInfo::getDRUList70|<null>",
-                            "ZQMMDBDeviceInfo::getdeviceList70|<null>",
                             "MMConfigGetMountPathList|" + text};
         calls.insert(calls.end(), more.begin(), more.end());
         return calls;
@@ -230,8 +229,8 @@ TEST_F(ConfigListingTest, AFailingListStopsTheListingWithItsCode)
         {nullptr, "ZQMMDBCentera::getCenteraList70", 259, 259, 10},
         {nullptr, "ZQMMDBCentera::getAccessNodeList70", 259, 259, 11},
         {nullptr, "ZQMMDBDRUInfo::getDRUList70", 259, 259, 12},
-        {nullptr, "ZQMMDBDeviceInfo::getdeviceList70", 105, 105, 13},
-        {"EXEC MMConfigGetMountPathList", nullptr, 0, 262, 13},
+        {"FROM \"MMDevice\"", nullptr, 0, 259, 12}, // the device list reads its table
+        {"EXEC MMConfigGetMountPathList", nullptr, 0, 262, 12},
     };
     addOneRowEach();
     const Calls all = fullListing("('ma1')");

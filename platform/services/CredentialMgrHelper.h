@@ -1,0 +1,34 @@
+// Credential associations of the application manager (table
+// APP_CredentialAssoc), as far as the library reads them: the credential
+// that an association gives one entity.
+#pragma once
+
+#include <string>
+
+class DBtran;
+
+// Entity type of a device controller.
+constexpr int ZQ_CRED_ENTITY_DEVICE_CONTROLLER = 186;
+
+constexpr int ZQ_CRED_ERR_NOT_FOUND = 100;
+
+class CredentialMgrHelper {
+public:
+    CredentialMgrHelper() = default;
+    CredentialMgrHelper(const CredentialMgrHelper&) = delete;
+    CredentialMgrHelper& operator=(const CredentialMgrHelper&) = delete;
+
+    // The credential id of association assocId, which must belong to entity
+    // entityId of type entityType. 0 with credentialId set;
+    // ZQ_CRED_ERR_NOT_FOUND when there is no such association; else the
+    // database code (text in getLastErrorText). credentialId is left as it
+    // was on failure.
+    int getCredentialIdFromAssocIdForEntity(int assocId, int& credentialId, int entityId, int entityType,
+                                            DBtran* tran);
+
+    // Diagnostic of the last failure (never a bound value).
+    const char* getLastErrorText() const { return m_lastError.c_str(); }
+
+private:
+    std::string m_lastError;
+};

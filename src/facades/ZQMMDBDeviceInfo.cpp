@@ -1,0 +1,256 @@
+#include "facades/ZQMMDBDeviceInfo.h"
+
+#include "facades/ZQMMDBConfig.h"
+#include "services/CredentialMgrHelper.h"
+#include "sys/ZqString.h"
+#include "tables/MMDeviceControllerDB.h"
+#include "tables/MMDeviceDB.h"
+
+#include <cstdio>
+#include <new>
+#include <type_traits>
+
+namespace {
+
+constexpr int kErrNoMemory = 105;
+constexpr int kErrDatabase = 259;
+constexpr int kControllerMounted = 2;
+constexpr int kControllerNotMounted = 0;
+
+constexpr char kTagList[] = "ZQMMDBDeviceInfo::getdeviceList";
+constexpr char kTagList70[] = "ZQMMDBDeviceInfo::getdeviceList70";
+
+// A list of device rows, released when it goes out of scope.
+struct DeviceRows {
+    MMDevice_t* list = nullptr;
+    int count = 0;
+    ~DeviceRows() { MMDeviceDB::DeleteList(list, __FILE__, __LINE__); }
+};
+
+// A list of controller rows (their passwords wiped by the rows themselves),
+// released when it goes out of scope.
+struct ControllerRows {
+    MMDeviceController_t* list = nullptr;
+    int count = 0;
+    ~ControllerRows() { MMDeviceControllerDB::DeleteList(list, __FILE__, __LINE__); }
+};
+
+// The three shapes of the list. Controller fills the third field of a
+// controller entry: the active flag, or (listing) the credential id.
+enum class Shape { Rel59, Current, Listing };
+
+void fillController(const MMDeviceController_t& row, MMDeviceControllerMsg& entry, int third)
+{
+    entry.deviceControllerId = row.deviceControllerId;
+    entry.clientId = row.clientId;
+    entry.activeOrCredentialId = third;
+    entry.deviceControllerEnabled = row.deviceControllerEnabled;
+    entry.snrVolumeId = row.SNRVolumeId;
+    zqstrcpy(entry.userName, row.userName);
+    zqstrcpy(entry.password, row.userPassword);
+    zqstrcpy(entry.folder, row.folder);
+    entry.deviceAccessType = row.DeviceAccessType;
+}
+
+void fillController(const MMDeviceController_t& row, Rel59MMDeviceController& entry, int third)
+{
+    entry.deviceControllerId = row.deviceControllerId;
+    entry.clientId = row.clientId;
+    entry.deviceControllerActive = third;
+    entry.deviceControllerEnabled = row.deviceControllerEnabled;
+    entry.snrVolumeId = row.SNRVolumeId;
+    zqstrcpy(entry.userName, row.userName);
+    zqstrcpy(entry.password, row.userPassword);
+    zqstrcpy(entry.folder, row.folder);
+}
+
+template <class Entry>
+void fillDeviceCommon(const MMDevice_t& row, Entry& entry)
+{
+    entry.deviceId = row.deviceId;
+    zqstrcpy(entry.deviceName, row.deviceName);
+    entry.deviceValue1 = row.deviceNumber1;
+    entry.deviceValue2 = row.deviceNumber2;
+    entry.deviceValue3 = row.deviceNumber3;
+    entry.deviceValue5 = row.deviceNumber5;
+    entry.deviceValue6 = row.deviceNumber6;
+    entry.deviceValue7 = row.deviceNumber7;
+    entry.deviceValue8 = row.deviceNumber8;
+    entry.deviceValue9 = row.deviceNumber9;
+    entry.deviceValue10 = row.deviceNumber10;
+}
+
+void fillDevice(const MMDevice_t& row, Rel59MMDeviceInfo& entry, Shape) { fillDeviceCommon(row, entry); }
+
+void fillDevice(const MMDevice_t& row, MMDeviceInfo& entry, Shape shape)
+{
+    fillDeviceCommon(row, entry);
+    if (shape == Shape::Listing)
+        entry.deviceValue3 = row.deviceNumber18;
+    entry.deviceValue11 = row.deviceNumber12;
+}
+
+template <class Entry>
+void releaseDevices(std::int32_t& count, Entry*& list)
+{
+    if (list == nullptr)
+        return;
+    // The entries' destructors release their controller arrays.
+    delete[] list;
+    list = nullptr;
+    count = 0;
+}
+
+} // namespace
+
+ZQMMDBDeviceInfo::ZQMMDBDeviceInfo() = default;
+
+ZQMMDBDeviceInfo::~ZQMMDBDeviceInfo() = default;
+
+// The shared list procedure. The array goes into slot as soon as it is
+// allocated; count is set at the end. Count's type differs between the
+// responses, hence the template.
+template <class Device, class Count>
+static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape,
+                          Device*& slot, Count& countOut)
+{
+    const char* tag = shape == Shape::Listing ? kTagList70 : kTagList;
+    MMDeviceDB devices(debug);
+    MMDeviceControllerDB controllers(debug);
+    CredentialMgrHelper credentials;
+
+    DeviceRows deviceRows;
+    if (devices.getList(deviceRows.list, deviceRows.count, nullptr) != 0) {
+        if (devices.getDBError() == MM_DB_NO_ROW)
+            return 0; // no device at all
+        error.getErrCodeAndString(devices);
+        debug.Error(tag, ":%s:%d:Unable get List of devices due to error %s:%d\n", ZQ_FILE, __LINE__,
+                    error.m_errorString, error.m_errorCode);
+        return -1;
+    }
+    if (deviceRows.count < 1)
+        return 0;
+
+    Device* entries = new (std::nothrow) Device[deviceRows.count];
+    if (entries == nullptr) {
+        error.setError(kErrNoMemory, "no memory for the device list");
+        return -1;
+    }
+    slot = entries;
+
+    for (int i = 0; i < deviceRows.count; ++i) {
+        const MMDevice_t& device = deviceRows.list[i];
+        Device& entry = entries[i];
+        ControllerRows ctrlRows;
+        if (controllers.getListByDeviceId(device.deviceId, ctrlRows.list, ctrlRows.count, nullptr) != 0) {
+            if (controllers.getDBError() != MM_DB_NO_ROW) {
+                error.getErrCodeAndString(controllers);
+                debug.Error(tag, ":%s:%d:Unable get List of DeviceController for device <%s>due to error %s:%d\n",
+                            ZQ_FILE, __LINE__, device.deviceName, error.m_errorString, error.m_errorCode);
+                return -1;
+            }
+            ctrlRows.count = 0; // a device without controllers
+        }
+        if (ctrlRows.count > 0) {
+            using Controller = std::remove_pointer_t<decltype(entry.controllers)>;
+            entry.controllers = new (std::nothrow) Controller[ctrlRows.count];
+            if (entry.controllers == nullptr) {
+                error.setError(kErrNoMemory, "no memory for the controllers of a device");
+                return -1;
+            }
+            entry.numControllers = ctrlRows.count;
+            for (int j = 0; j < ctrlRows.count; ++j) {
+                const MMDeviceController_t& ctrl = ctrlRows.list[j];
+                int third = ctrl.deviceControllerActive;
+                if (shape == Shape::Listing && ctrl.credentialAssocId >= 1) {
+                    int credentialId = 0;
+                    const int rc = credentials.getCredentialIdFromAssocIdForEntity(
+                        ctrl.credentialAssocId, credentialId, ctrl.deviceControllerId,
+                        ZQ_CRED_ENTITY_DEVICE_CONTROLLER, nullptr);
+                    if (rc != 0) {
+                        char text[MMS2_ERROR_TEXT_SIZE];
+                        std::snprintf(text, sizeof text,
+                                      "Unable to get the credential of device controller %d (error %d: %s)",
+                                      ctrl.deviceControllerId, rc, credentials.getLastErrorText());
+                        error.setError(kErrDatabase, text);
+                        error.m_bDBError = true;
+                        return -1;
+                    }
+                    third = credentialId;
+                }
+                fillController(ctrl, entry.controllers[j], third);
+            }
+        }
+        fillDevice(device, entry, shape);
+    }
+    countOut = static_cast<Count>(deviceRows.count);
+    return 0;
+}
+
+int ZQMMDBDeviceInfo::getdeviceList(MMGetDeviceListResp& resp)
+{
+    resp.respHdr = MMSResponseHdr();
+    resp.numDevices = 0;
+    resp.deviceList = nullptr;
+    return readDeviceList(m_debug, *this, Shape::Current, resp.deviceList, resp.numDevices);
+}
+
+int ZQMMDBDeviceInfo::getdeviceList(Rel59MMGetDeviceListResp& resp)
+{
+    resp.respHdr = MMSResponseHdr();
+    resp.numDevices = 0;
+    resp.deviceList = nullptr;
+    return readDeviceList(m_debug, *this, Shape::Rel59, resp.deviceList, resp.numDevices);
+}
+
+int ZQMMDBDeviceInfo::getdeviceList70(MMGetInfoForLDConfig70Resp& resp)
+{
+    return readDeviceList(m_debug, *this, Shape::Listing, resp.deviceList, resp.numDevices);
+}
+
+void ZQMMDBDeviceInfo::freeGetDeviceList(MMGetDeviceListResp& resp) { releaseDevices(resp.numDevices, resp.deviceList); }
+
+void ZQMMDBDeviceInfo::freeGetDeviceList(Rel59MMGetDeviceListResp& resp)
+{
+    releaseDevices(resp.numDevices, resp.deviceList);
+}
+
+int ZQMMDBDeviceInfo::activateControllerBySNRVolId(int snrVolumeId, DBtran* tran)
+{
+    MMDeviceControllerDB controllers(m_debug);
+    return controllers.setDeviceMountedBySNRVolumeId(snrVolumeId, kControllerMounted, tran);
+}
+
+int ZQMMDBDeviceInfo::deactivateControllerBySNRVolId(int snrVolumeId, DBtran* tran)
+{
+    MMDeviceControllerDB controllers(m_debug);
+    return controllers.setDeviceMountedBySNRVolumeId(snrVolumeId, kControllerNotMounted, tran);
+}
+
+int ZQMMDBDeviceInfo::isSNRPartitionBeingUsed(int snrPartitionId, bool& used)
+{
+    used = false;
+    MMDeviceDB devices(m_debug);
+    MMDevice_t row;
+    if (devices.getInfoBySNRPartitionId(snrPartitionId, row, nullptr) == 0) {
+        used = true;
+        return 0;
+    }
+    getErrCodeAndString(devices);
+    // Not found is a plain "not in use"; a database failure must not read
+    // as one.
+    return devices.getDBError() == MM_DB_NO_ROW ? 0 : -1;
+}
+
+int ZQMMDBDeviceInfo::isSNRVolumeBeingUsed(int snrVolumeId, bool& used)
+{
+    used = false;
+    MMDeviceControllerDB controllers(m_debug);
+    MMDeviceController_t row;
+    if (controllers.getInfoBySnrVolId(snrVolumeId, row, nullptr) == 0) {
+        used = true;
+        return 0;
+    }
+    getErrCodeAndString(controllers);
+    return controllers.getDBError() == MM_DB_NO_ROW ? 0 : -1;
+}

@@ -1,0 +1,261 @@
+// Devices and their controllers (ZQMMDBDeviceInfo) over real tables: the
+// three list shapes, a device without controllers, no devices, the failure
+// exits (device list, controller list, credential), the release, the SNR
+// switch and the SNR in-use answers.
+#include "support/RecordingSink.h"
+#include "support/ZqTestDb.h"
+
+#include "db/ZqDatabase.h"
+#include "facades/ZQMMDBConfig.h"
+#include "facades/ZQMMDBDeviceInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+const std::string kLongName(200, 'n');
+const std::string kFullFolder(1024, 'f'); // fills the row's field
+constexpr char kSecret[] = "stored-form-secret";
+
+class DeviceInfoTest : public ZqDbTest {
+protected:
+    void SetUp() override
+    {
+        ZqDbTest::SetUp();
+        // Device 1: numbers n = 100 + n; two controllers. Device 2: long
+        // name, no controller.
+        addDevice(1, "dev1");
+        addDevice(2, kLongName);
+        addController(11, 1, 501, /*active*/ 1, /*snrVol*/ 900, /*assoc*/ 0, "user11", kFullFolder);
+        addController(12, 1, 502, /*active*/ 0, /*snrVol*/ 901, /*assoc*/ 7, "user12", "/f12");
+        // Association 7 gives controller 12 (entity type 186) credential 4242;
+        // association 8 names another controller.
+        db->exec("INSERT INTO APP_CredentialAssoc (assocId, credentialId, entityId, entityType) VALUES "
+                 "(7, 4242, 12, 186), (8, 5555, 99, 186)");
+    }
+
+    void addDevice(int id, const std::string& name)
+    {
+        std::string sql = "INSERT INTO MMDevice (deviceId, deviceName";
+        std::string values = " VALUES (" + std::to_string(id) + ", '" + name + "'";
+        for (int n = 1; n <= 18; ++n) {
+            sql += ", deviceNumber" + std::to_string(n);
+            values += ", " + std::to_string(id * 1000 + 100 + n);
+        }
+        db->exec(sql + ", deviceText)" + values + ", 't')");
+    }
+
+    void addController(int id, int deviceId, int clientId, int active, int snrVolume, int assoc,
+                       const std::string& user, const std::string& folder)
+    {
+        db->exec("INSERT INTO MMDeviceController (deviceControllerId, clientId, deviceId, deviceControllerActive, "
+                 "deviceControllerEnabled, SNRVolumeId, useCount, userName, userPassword, folder, deviceMounted, "
+                 "DeviceAccessType, credentialAssocId) VALUES (" +
+                 std::to_string(id) + ", " + std::to_string(clientId) + ", " + std::to_string(deviceId) + ", " +
+                 std::to_string(active) + ", 1, " + std::to_string(snrVolume) + ", 3, '" + user + "', '" +
+                 kSecret + "', '" + folder + "', 0, 8, " + std::to_string(assoc) + ")");
+    }
+
+    RecordingLogSink log;
+    ZQMMDBDeviceInfo facade;
+};
+
+template <class Device>
+void expectDeviceNumbers(const Device& d, int id)
+{
+    const int base = id * 1000 + 100;
+    EXPECT_EQ(id, d.deviceId);
+    EXPECT_EQ(base + 1, d.deviceValue1);
+    EXPECT_EQ(base + 2, d.deviceValue2);
+    EXPECT_EQ(0, d.deviceValue4);
+    EXPECT_EQ(base + 5, d.deviceValue5);
+    EXPECT_EQ(base + 10, d.deviceValue10);
+}
+
+TEST_F(DeviceInfoTest, CurrentListHasDevicesWithTheirControllers)
+{
+    MMGetDeviceListResp resp;
+    resp.numDevices = 77; // cleared first
+    ASSERT_EQ(0, facade.getdeviceList(resp));
+    ASSERT_EQ(2, resp.numDevices);
+    const MMDeviceInfo& d1 = resp.deviceList[0];
+    expectDeviceNumbers(d1, 1);
+    EXPECT_STREQ("dev1", d1.deviceName);
+    EXPECT_EQ(1103, d1.deviceValue3);
+    EXPECT_EQ(1112, d1.deviceValue11);
+    ASSERT_EQ(2, d1.numControllers);
+    const MMDeviceControllerMsg& c11 = d1.controllers[0];
+    EXPECT_EQ(11, c11.deviceControllerId);
+    EXPECT_EQ(501, c11.clientId);
+    EXPECT_EQ(1, c11.activeOrCredentialId);
+    EXPECT_EQ(1, c11.deviceControllerEnabled);
+    EXPECT_EQ(900, c11.snrVolumeId);
+    EXPECT_STREQ("user11", c11.userName);
+    EXPECT_STREQ(kSecret, c11.password);
+    EXPECT_EQ(8, c11.deviceAccessType);
+    // A folder that fills the row's field is cut to the entry and ends in it.
+    EXPECT_EQ(std::string(1023, 'f'), c11.folder);
+    // Outside the listing the active flag stays, credential association or not.
+    EXPECT_EQ(0, d1.controllers[1].activeOrCredentialId);
+
+    const MMDeviceInfo& d2 = resp.deviceList[1];
+    expectDeviceNumbers(d2, 2);
+    EXPECT_EQ(std::string(127, 'n'), d2.deviceName);
+    EXPECT_EQ(0, d2.numControllers);
+    EXPECT_EQ(nullptr, d2.controllers);
+
+    facade.freeGetDeviceList(resp);
+    EXPECT_EQ(nullptr, resp.deviceList);
+    EXPECT_EQ(0, resp.numDevices);
+    facade.freeGetDeviceList(resp); // harmless twice
+}
+
+TEST_F(DeviceInfoTest, Release59ListKeepsTheActiveFlag)
+{
+    Rel59MMGetDeviceListResp resp;
+    ASSERT_EQ(0, facade.getdeviceList(resp));
+    ASSERT_EQ(2, resp.numDevices);
+    expectDeviceNumbers(resp.deviceList[0], 1);
+    EXPECT_EQ(1103, resp.deviceList[0].deviceValue3);
+    ASSERT_EQ(2, resp.deviceList[0].numControllers);
+    EXPECT_EQ(1, resp.deviceList[0].controllers[0].deviceControllerActive);
+    EXPECT_EQ(0, resp.deviceList[0].controllers[1].deviceControllerActive);
+    EXPECT_STREQ("/f12", resp.deviceList[0].controllers[1].folder);
+    facade.freeGetDeviceList(resp);
+    EXPECT_EQ(nullptr, resp.deviceList);
+    EXPECT_EQ(0, resp.numDevices);
+}
+
+TEST_F(DeviceInfoTest, ListingShowsCredentialIdsAndTheLastNumber)
+{
+    MMGetInfoForLDConfig70Resp resp;
+    ASSERT_EQ(0, facade.getdeviceList70(resp));
+    ASSERT_EQ(2u, resp.numDevices);
+    const MMDeviceInfo& d1 = resp.deviceList[0];
+    EXPECT_EQ(1118, d1.deviceValue3); // number 18 in the listing
+    EXPECT_EQ(0, d1.deviceValue4);
+    EXPECT_EQ(1112, d1.deviceValue11);
+    ASSERT_EQ(2, d1.numControllers);
+    EXPECT_EQ(1, d1.controllers[0].activeOrCredentialId);    // association 0: active flag
+    EXPECT_EQ(4242, d1.controllers[1].activeOrCredentialId); // association 7: credential
+    ZQMMDBConfig().freeInfoForLDConfig(resp);
+}
+
+TEST_F(DeviceInfoTest, NoDevicesLeavesTheResponsesEmptyOrAsTheyWere)
+{
+    db->exec("DELETE FROM MMDeviceController; DELETE FROM MMDevice");
+    MMGetDeviceListResp current;
+    EXPECT_EQ(0, facade.getdeviceList(current));
+    EXPECT_EQ(0, current.numDevices);
+    EXPECT_EQ(nullptr, current.deviceList);
+    Rel59MMGetDeviceListResp old;
+    EXPECT_EQ(0, facade.getdeviceList(old));
+    EXPECT_EQ(nullptr, old.deviceList);
+
+    MMGetInfoForLDConfig70Resp listing;
+    MMDeviceInfo* kept = new MMDeviceInfo[1];
+    listing.deviceList = kept;
+    listing.numDevices = 1;
+    EXPECT_EQ(0, facade.getdeviceList70(listing));
+    EXPECT_EQ(kept, listing.deviceList);
+    EXPECT_EQ(1u, listing.numDevices);
+    ZQMMDBConfig().freeInfoForLDConfig(listing);
+}
+
+TEST_F(DeviceInfoTest, ReadFailuresGiveTheTableErrorAndReleaseEverything)
+{
+    struct Case {
+        const char* pattern;
+        const char* logFragment;
+    };
+    const Case cases[] = {
+        {"FROM \"MMDevice\"", "Unable get List of devices due to error"},
+        {"FROM \"MMDeviceController\"", "Unable get List of DeviceController for device <dev1>due to error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        log.clear();
+        zqDbClearFaults();
+        zqArmFault(c.pattern, 1, 10, "disk I/O error");
+        ZQMMDBDeviceInfo f;
+        MMGetDeviceListResp resp;
+        EXPECT_EQ(-1, f.getdeviceList(resp));
+        EXPECT_EQ(259, f.getErrorCode());
+        EXPECT_NE(nullptr, std::strstr(f.m_errorString, "disk I/O error"));
+        EXPECT_TRUE(log.contains(c.logFragment));
+        EXPECT_EQ(0, resp.numDevices);
+        f.freeGetDeviceList(resp); // whatever was filled goes (sanitizer)
+        EXPECT_EQ(nullptr, resp.deviceList);
+    }
+    // The second device's controllers fail: the first device's arrays are
+    // released by the listing's release too.
+    zqDbClearFaults();
+    zqArmFault("FROM \"MMDeviceController\"", 2, 10, "disk I/O error");
+    MMGetInfoForLDConfig70Resp listing;
+    EXPECT_EQ(-1, facade.getdeviceList70(listing));
+    EXPECT_EQ(0u, listing.numDevices);
+    ASSERT_NE(nullptr, listing.deviceList);
+    EXPECT_EQ(2, listing.deviceList[0].numControllers);
+    ZQMMDBConfig().freeInfoForLDConfig(listing);
+    EXPECT_EQ(nullptr, listing.deviceList);
+}
+
+TEST_F(DeviceInfoTest, UnresolvableCredentialFailsTheListingWithACode)
+{
+    // Association 8 belongs to another controller: no credential.
+    db->exec("UPDATE MMDeviceController SET credentialAssocId = 8 WHERE deviceControllerId = 12");
+    MMGetInfoForLDConfig70Resp listing;
+    EXPECT_EQ(-1, facade.getdeviceList70(listing));
+    EXPECT_EQ(259, facade.getErrorCode());
+    EXPECT_EQ(0u, listing.numDevices);
+    ZQMMDBConfig().freeInfoForLDConfig(listing);
+    // The plain list does not look credentials up.
+    MMGetDeviceListResp resp;
+    EXPECT_EQ(0, facade.getdeviceList(resp));
+    facade.freeGetDeviceList(resp);
+}
+
+TEST_F(DeviceInfoTest, SnrControllerSwitchWritesTwoOrZero)
+{
+    EXPECT_EQ(0, facade.activateControllerBySNRVolId(901, nullptr));
+    EXPECT_EQ(2, db->queryInt("SELECT deviceMounted FROM MMDeviceController WHERE deviceControllerId = 12"));
+    EXPECT_EQ(0, db->queryInt("SELECT deviceMounted FROM MMDeviceController WHERE deviceControllerId = 11"));
+    EXPECT_EQ(0, facade.deactivateControllerBySNRVolId(901, nullptr));
+    EXPECT_EQ(0, db->queryInt("SELECT deviceMounted FROM MMDeviceController WHERE deviceControllerId = 12"));
+    EXPECT_EQ(-1, facade.activateControllerBySNRVolId(777, nullptr)); // no such controller
+}
+
+TEST_F(DeviceInfoTest, SnrInUseAnswersTellNotFoundFromFailure)
+{
+    db->exec("UPDATE MMDevice SET deviceNumber4 = 55 WHERE deviceId = 2");
+    bool used = false;
+    EXPECT_EQ(0, facade.isSNRPartitionBeingUsed(55, used));
+    EXPECT_TRUE(used);
+    EXPECT_EQ(0, facade.isSNRVolumeBeingUsed(900, used));
+    EXPECT_TRUE(used);
+
+    ZQMMDBDeviceInfo f;
+    used = true;
+    EXPECT_EQ(0, f.isSNRPartitionBeingUsed(56, used));
+    EXPECT_FALSE(used);
+    EXPECT_EQ(259, f.getErrorCode());
+    used = true;
+    EXPECT_EQ(0, f.isSNRVolumeBeingUsed(999, used));
+    EXPECT_FALSE(used);
+    EXPECT_EQ(259, f.getErrorCode());
+
+    // A database failure is not "not in use".
+    zqArmFault("FROM \"MMDevice\"", 1, 10, "disk I/O error");
+    used = true;
+    EXPECT_EQ(-1, f.isSNRPartitionBeingUsed(55, used));
+    EXPECT_FALSE(used);
+    zqArmFault("FROM \"MMDeviceController\"", 1, 10, "disk I/O error");
+    used = true;
+    EXPECT_EQ(-1, f.isSNRVolumeBeingUsed(900, used));
+    EXPECT_FALSE(used);
+}
+
+} // namespace
