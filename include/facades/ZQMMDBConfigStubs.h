@@ -7,7 +7,6 @@
 // the response as it was:
 //
 //   ZQMMDBDrivePool::getDrivePoolFatList70      drive pools
-//   ZQMMDBDcpInfo::getDcpList70                 drive controllers
 //   ZQMMDBCopyManager::getCopyMgrList70         copy managers
 //   ZQMMDBCopyManager::getCopyMgrCtrlList70     copy manager controllers
 //   ZQMMDBCentera::getCenteraList70             Centera devices

@@ -13,6 +13,10 @@ class MMDriveControllerDB : public MMTableBase {
 public:
     explicit MMDriveControllerDB(MMDebug& debug) : MMTableBase(debug) {}
 
+    // ---- one controller (MMDriveControllerDB_info.cpp) ----
+    // The controller of this id; no such controller: no row.
+    int getInfo(int driveControllerId, MMDriveController_t& row, DBtran* tran = nullptr);
+
     // The active controller of drive driveId (IsActive 1; the lowest
     // controller id when several are).
     int getInfoForActiveCtrl(int driveId, MMDriveController_t& row, DBtran* tran = nullptr);

@@ -7,7 +7,6 @@
 #include "facades/ZQMMDBCentera.h"
 #include "facades/ZQMMDBCopyManager.h"
 #include "facades/ZQMMDBDRUInfo.h"
-#include "facades/ZQMMDBDcpInfo.h"
 #include "facades/ZQMMDBDrivePool.h"
 
 #include <atomic>
@@ -39,16 +38,6 @@ void zqSetConfigListStubHook(ZqConfigListStubHook hook) { g_stubHook.store(hook,
 int ZQMMDBDrivePool::getDrivePoolFatList70(const char* maInList, MMGetInfoForLDConfig70Resp&)
 {
     return placeholder(*this, "ZQMMDBDrivePool::getDrivePoolFatList70", maInList, -1);
-}
-
-// ---- PLACEHOLDER: ZQMMDBDcpInfo (drive controllers) ----
-
-ZQMMDBDcpInfo::ZQMMDBDcpInfo() = default;
-ZQMMDBDcpInfo::~ZQMMDBDcpInfo() = default;
-
-int ZQMMDBDcpInfo::getDcpList70(const char* maInList, MMGetInfoForLDConfig70Resp&, int mode)
-{
-    return placeholder(*this, "ZQMMDBDcpInfo::getDcpList70", maInList, mode);
 }
 
 // ---- PLACEHOLDER: ZQMMDBCopyManager (copy managers and their controllers) ----

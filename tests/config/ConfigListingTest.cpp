@@ -17,6 +17,7 @@
 #include "Db/Proc/MMConfigGetMasterPoolList.h"
 #include "Db/Proc/MMConfigGetMediaAgentList.h"
 #include "Db/Proc/MMConfigGetMountPathList.h"
+#include "Db/Proc/MMS2GetDriveControllerlist.h"
 #include "facades/ZQMMDBConfig.h"
 #include "facades/ZQMMDBConfigStubs.h"
 #include "db/ZqDatabase.h"
@@ -41,9 +42,8 @@ int g_failCode = 0;
 
 int notePlaceholder(const char* operation, const char* text, int mode)
 {
+    (void)mode;
     std::string arg = text != nullptr ? text : "<null>";
-    if (std::strcmp(operation, "ZQMMDBDcpInfo::getDcpList70") == 0)
-        arg += " mode " + std::to_string(mode);
     zqNoteCall(*g_db, operation, arg);
     return g_failOperation == operation ? g_failCode : 0;
 }
@@ -70,6 +70,7 @@ protected:
         masterPools = rows<MMConfigGetMasterPoolList_t>("MMConfigGetMasterPoolList");
         mountPaths = rows<MMConfigGetMountPathList_t>("MMConfigGetMountPathList");
         drives = rows<MMConfigGetDriveList_t>("MMConfigGetDriveList");
+        dcps = rows<MMS2GetDriveControllerlist_t>("MMS2GetDriveControllerlist");
     }
     void TearDown() override
     {
@@ -97,13 +98,14 @@ protected:
 
     static Calls firstGroup(const std::string& text, int mode)
     {
+        (void)mode; // the drive controller list's mode is checked in its own tests
         return {"MMConfigGetMediaAgentList|\"\"",
                 "MMConfigGetLibraryList|" + text,
                 "MMConfigGetLCPList|" + text,
                 "MMConfigGetMasterPoolList|" + text,
                 "ZQMMDBDrivePool::getDrivePoolFatList70|" + text,
                 "MMConfigGetDriveList|" + text,
-                "ZQMMDBDcpInfo::getDcpList70|" + text + " mode " + std::to_string(mode)};
+                "MMS2GetDriveControllerlist|" + text};
     }
     static Calls fullListing(const std::string& text)
     {
@@ -118,7 +120,7 @@ protected:
         return calls;
     }
 
-    std::unique_ptr<ZqProcRows> mediaAgents, libraries, lcps, mountPaths, drives;
+    std::unique_ptr<ZqProcRows> mediaAgents, libraries, lcps, mountPaths, drives, dcps;
     std::unique_ptr<ZqProcRows> masterPools;
     RecordingLogSink log;
     RecordingEventSink events;
@@ -223,7 +225,7 @@ TEST_F(ConfigListingTest, AFailingListStopsTheListingWithItsCode)
         {"EXEC MMConfigGetMasterPoolList", nullptr, 0, 259, 3},
         {nullptr, "ZQMMDBDrivePool::getDrivePoolFatList70", 256, 256, 5},
         {"EXEC MMConfigGetDriveList", nullptr, 0, 259, 5},
-        {nullptr, "ZQMMDBDcpInfo::getDcpList70", 262, 262, 7},
+        {"EXEC MMS2GetDriveControllerlist", nullptr, 0, 262, 6},
         {nullptr, "ZQMMDBCopyManager::getCopyMgrList70", 259, 259, 8},
         {nullptr, "ZQMMDBCopyManager::getCopyMgrCtrlList70", 259, 259, 9},
         {nullptr, "ZQMMDBCentera::getCenteraList70", 259, 259, 10},
@@ -263,8 +265,7 @@ TEST_F(ConfigListingTest, AFailingListStopsTheListingWithItsCode)
 TEST_F(ConfigListingTest, DriveControllerCode897DoesNotStopTheListing)
 {
     addOneRowEach();
-    g_failOperation = "ZQMMDBDcpInfo::getDcpList70";
-    g_failCode = 897;
+    dcps->add({{"o_ErrorCode", "897"}, {"o_DCCount", "0"}});
     EXPECT_EQ(0, facade.getInfoForLDConfig({"ma1"}, 1, resp));
     EXPECT_EQ(897, facade.getErrorCode());
     EXPECT_FALSE(facade.m_bDBError);

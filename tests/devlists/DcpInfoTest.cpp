@@ -1,0 +1,388 @@
+// Drive controllers (ZQMMDBDcpInfo): the inputs of the controller procedure
+// for each kind of request, the rows into entries, the empty answer 405, the
+// procedure's failure codes, a procedure without rows, counts that do not
+// match the rows, the allocation failure, and the reads of one controller and
+// of a host's client id.
+#include "support/RecordingSink.h"
+#include "support/ZqProcRows.h"
+#include "support/ZqTestDb.h"
+
+#include "Db/Proc/MMS2GetDriveControllerlist.h"
+#include "db/ZqDatabase.h"
+#include "facades/ZQMMDBConfig.h"
+#include "facades/ZQMMDBDcpInfo.h"
+#include "log/MMS2BaseError.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+// A request beyond what the allocator can give makes new (std::nothrow)
+// return null instead of ending the program, so allocation failures can be
+// tested.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
+namespace {
+
+using Row = std::map<std::string, std::string>;
+
+class DcpInfoTest : public ZqDbTest {
+protected:
+    void SetUp() override
+    {
+        ZqDbTest::SetUp();
+        rows = std::make_unique<ZqProcRows>(
+            *db, zqRowLayout(static_cast<MMS2GetDriveControllerlist_t*>(nullptr)), "MMS2GetDriveControllerlist");
+        // The same rows, with every input noted.
+        db->exec("CREATE TABLE dcp_inputs (seq INTEGER PRIMARY KEY AUTOINCREMENT, t, a, b, c, d, e)");
+        const ZqRowLayout& layout = zqRowLayout(static_cast<MMS2GetDriveControllerlist_t*>(nullptr));
+        std::string columns;
+        for (int i = 0; i < layout.count; ++i)
+            columns += std::string(i ? ", " : "") + "\"" + layout.fields[i].column + "\"";
+        db->installRoutine("MMS2GetDriveControllerlist",
+                           "INSERT INTO dcp_inputs (t, a, b, c, d, e) VALUES (?1, ?2, ?3, ?4, ?5, ?6); SELECT " +
+                               columns + " FROM zqfx_MMS2GetDriveControllerlist WHERE abs(zq_seq) >= 0");
+    }
+
+    // The inputs of the last call: "text|a|b|c|d|e".
+    std::string lastInputs()
+    {
+        return db->queryText("SELECT t || '|' || a || '|' || b || '|' || c || '|' || d || '|' || e FROM dcp_inputs "
+                             "ORDER BY seq DESC LIMIT 1");
+    }
+
+    // Controller row number n of count.
+    void addController(int n, int count)
+    {
+        const std::string s = std::to_string(n);
+        rows->add({{"o_DCCount", std::to_string(count)},
+                   {"o_DriveControllerId", "10" + s},
+                   {"o_DCMMHostId", "20" + s},
+                   {"o_DCClientId", "99"},
+                   {"o_DCHostName", ZqProcRows::lit("host" + s)},
+                   {"o_DCSoftState", "3" + s},
+                   {"o_IsDCActive", "1"},
+                   {"o_DCType", "4" + s},
+                   {"o_DCName", ZqProcRows::lit("dcp" + s)},
+                   {"o_DCSCSIId", ZqProcRows::lit("0:0:" + s)},
+                   {"o_DriveAccessPath", ZqProcRows::lit("/dev/st" + s)},
+                   {"o_DCEnabled", "1"},
+                   {"o_DrivePoolId", "5" + s},
+                   {"o_DriveId", "6" + s}});
+    }
+
+    std::unique_ptr<ZqProcRows> rows;
+    RecordingLogSink log;
+    RecordingEventSink events;
+    ZQMMDBDcpInfo facade;
+};
+
+TEST_F(DcpInfoTest, RequestsBecomeTheProcedureInputs)
+{
+    struct Case {
+        const char* hostName;
+        int driveId;
+        const char* inputs;
+    };
+    const Case cases[] = {
+        {nullptr, 0, "|0|0|0|0|0"},
+        {":ALLDRIVE:", 0, "|0|0|0|1|0"},
+        {"ma1", 7, "('ma1')|7|0|0|0|0"},
+        {"ma1", -5, "('ma1')|0|0|0|0|0"},
+        // A quote inside the name is doubled: the name stays one name.
+        {"o'neil') OR ('1'='1", 0, "('o''neil'') OR (''1''=''1')|0|0|0|0|0"},
+    };
+    addController(1, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inputs);
+        MMGetDcpListReq req;
+        req.hostName = c.hostName;
+        req.driveId = c.driveId;
+        MMGetDcpListResp resp;
+        EXPECT_EQ(0, facade.getDcpList(req, resp));
+        EXPECT_EQ(c.inputs, lastInputs());
+        facade.freeGetDcpListResp(resp);
+    }
+
+    // The listing: its text unchanged, the flag in the fourth place in mode 2.
+    const std::pair<int, const char*> modes[] = {{1, "('a','b')|0|0|0|0|0"}, {0, "('a','b')|0|0|0|0|0"},
+                                                 {2, "('a','b')|0|0|1|0|0"}};
+    for (const auto& m : modes) {
+        MMGetInfoForLDConfig70Resp resp;
+        EXPECT_EQ(0, facade.getDcpList70("('a','b')", resp, m.first));
+        EXPECT_EQ(m.second, lastInputs());
+        delete[] resp.dcpList;
+    }
+}
+
+TEST_F(DcpInfoTest, RowsFillTheEntriesInOrder)
+{
+    for (int n = 1; n <= 3; ++n)
+        addController(n, 3);
+    MMGetDcpListReq req;
+    req.hostName = "ma1";
+    MMGetDcpListResp resp;
+    ASSERT_EQ(0, facade.getDcpList(req, resp));
+    ASSERT_EQ(3, resp.numDcps);
+    EXPECT_EQ(3, resp.totalDcps);
+    for (int i = 0; i < 3; ++i) {
+        const std::string s = std::to_string(i + 1);
+        const MMDcpInfo2& e = resp.dcpList[i];
+        EXPECT_EQ(std::stoi("10" + s), e.dcpId);
+        EXPECT_EQ(std::stoi("20" + s), e.hostId);
+        EXPECT_EQ("host" + s, std::string(e.hostName));
+        EXPECT_EQ(std::stoi("3" + s), e.softState);
+        EXPECT_EQ(1, e.isActive);
+        EXPECT_EQ(0, e.dcpReserved);
+        EXPECT_EQ(std::stoi("4" + s), e.dcpType);
+        EXPECT_EQ("dcp" + s, std::string(e.dcpName));
+        EXPECT_EQ("0:0:" + s, std::string(e.scsiId));
+        EXPECT_EQ("/dev/st" + s, std::string(e.accessPath));
+        EXPECT_EQ(std::stoi("5" + s), e.drivePoolId);
+        EXPECT_EQ(std::stoi("6" + s), e.driveId);
+        EXPECT_EQ(0, e.dcpSpare);
+    }
+    facade.freeGetDcpListResp(resp);
+    EXPECT_EQ(nullptr, resp.dcpList);
+    EXPECT_EQ(0, resp.numDcps);
+    facade.freeGetDcpListResp(resp); // harmless twice
+
+    MMGetInfoForLDConfig70Resp listing;
+    ASSERT_EQ(0, facade.getDcpList70("", listing, 2));
+    ASSERT_EQ(3u, listing.numDcps);
+    EXPECT_EQ(102, listing.dcpList[1].dcpId);
+    EXPECT_EQ(202, listing.dcpList[1].hostId);
+    EXPECT_STREQ("dcp2", listing.dcpList[1].dcpName);
+    EXPECT_STREQ("/dev/st3", listing.dcpList[2].accessPath);
+    EXPECT_EQ(63, listing.dcpList[2].driveId);
+    ZQMMDBConfig().freeInfoForLDConfig(listing);
+}
+
+// Texts longer than an entry's field are cut to fit; rows beyond the count of
+// the first row, and a count of 0 or less, never write past the array.
+TEST_F(DcpInfoTest, EntriesNeverTakeMoreThanTheirFieldsAndTheArrayHolds)
+{
+    rows->add({{"o_DCCount", "2"}, {"o_DCName", ZqProcRows::lit(std::string(255, 'n'))},
+               {"o_DCSCSIId", ZqProcRows::lit(std::string(255, 's'))},
+               {"o_DriveAccessPath", ZqProcRows::lit(std::string(255, 'p'))}});
+    addController(2, 2);
+    addController(3, 2); // beyond the count
+    MMGetDcpListReq req;
+    MMGetDcpListResp resp;
+    ASSERT_EQ(0, facade.getDcpList(req, resp));
+    ASSERT_EQ(2, resp.numDcps);
+    EXPECT_EQ(std::string(143, 'n'), resp.dcpList[0].dcpName);
+    EXPECT_EQ(std::string(31, 's'), resp.dcpList[0].scsiId);
+    EXPECT_EQ(std::string(63, 'p'), resp.dcpList[0].accessPath);
+    EXPECT_EQ(102, resp.dcpList[1].dcpId);
+    facade.freeGetDcpListResp(resp);
+
+    MMGetInfoForLDConfig70Resp listing;
+    ASSERT_EQ(0, facade.getDcpList70("", listing, 0));
+    ASSERT_EQ(2u, listing.numDcps);
+    EXPECT_EQ(std::string(143, 'n'), listing.dcpList[0].dcpName);
+    ZQMMDBConfig().freeInfoForLDConfig(listing);
+
+    for (const char* count : {"0", "-4"}) {
+        db->exec("DELETE FROM zqfx_MMS2GetDriveControllerlist");
+        rows->add({{"o_DCCount", count}, {"o_DriveControllerId", "1"}});
+        rows->add({{"o_DCCount", count}, {"o_DriveControllerId", "2"}});
+        MMGetDcpListResp r;
+        EXPECT_EQ(0, facade.getDcpList(req, r));
+        EXPECT_EQ(0, r.numDcps);
+        EXPECT_EQ(nullptr, r.dcpList);
+        MMGetInfoForLDConfig70Resp l;
+        EXPECT_EQ(0, facade.getDcpList70("", l, 0));
+        EXPECT_EQ(0u, l.numDcps);
+        EXPECT_EQ(nullptr, l.dcpList);
+    }
+}
+
+// 405 is an empty list (what was read before it is dropped, not leaked);
+// another code is a failure with that code and its text.
+TEST_F(DcpInfoTest, ErrorRowsOfTheProcedure)
+{
+    rows->add({{"o_ErrorCode", "405"}});
+    MMGetDcpListReq req;
+    MMGetDcpListResp resp;
+    resp.numDcps = 9;
+    resp.totalDcps = 9;
+    EXPECT_EQ(0, facade.getDcpList(req, resp));
+    EXPECT_EQ(0, resp.numDcps);
+    EXPECT_EQ(0, resp.totalDcps);
+    EXPECT_EQ(nullptr, resp.dcpList);
+    MMGetInfoForLDConfig70Resp listing;
+    listing.numDcps = 4;
+    EXPECT_EQ(0, facade.getDcpList70("", listing, 1));
+    EXPECT_EQ(0u, listing.numDcps);
+    EXPECT_EQ(nullptr, listing.dcpList);
+
+    db->exec("DELETE FROM zqfx_MMS2GetDriveControllerlist");
+    addController(1, 2);
+    rows->add({{"o_ErrorCode", "405"}});
+    EXPECT_EQ(0, facade.getDcpList(req, resp));
+    EXPECT_EQ(nullptr, resp.dcpList); // sanitizer: the entries read were freed
+    EXPECT_EQ(0, facade.getDcpList70("", listing, 1));
+    EXPECT_EQ(nullptr, listing.dcpList);
+
+    char expected[2048];
+    ErrorTrans::getErrorString(897, expected, 2047, 0);
+    db->exec("DELETE FROM zqfx_MMS2GetDriveControllerlist");
+    rows->add({{"o_ErrorCode", "897"}});
+    ZQMMDBDcpInfo failing;
+    EXPECT_EQ(-1, failing.getDcpList70("('ma1')", listing, 1));
+    EXPECT_EQ(897, failing.getErrorCode());
+    EXPECT_STREQ(expected, failing.m_errorString);
+    EXPECT_FALSE(failing.m_bDBError);
+    EXPECT_TRUE(log.contains("Retrieving drive controller list failed with error [897]"));
+
+    // Entries read before a failing row stay in the response for its release.
+    db->exec("DELETE FROM zqfx_MMS2GetDriveControllerlist");
+    addController(1, 2);
+    rows->add({{"o_ErrorCode", "311"}});
+    req.hostName = "ma9";
+    ZQMMDBDcpInfo plain;
+    EXPECT_EQ(-1, plain.getDcpList(req, resp));
+    EXPECT_EQ(311, plain.getErrorCode());
+    ErrorTrans::getErrorString(311, expected, 2047, 0);
+    EXPECT_STREQ(expected, plain.m_errorString);
+    ASSERT_EQ(2, resp.numDcps);
+    EXPECT_EQ(101, resp.dcpList[0].dcpId);
+    EXPECT_TRUE(log.contains("hostName [ma9], driveId [0]"));
+    plain.freeGetDcpListResp(resp);
+    EXPECT_EQ(nullptr, resp.dcpList);
+}
+
+TEST_F(DcpInfoTest, ProcedureWithoutRowsOrFailingToRun)
+{
+    MMGetDcpListReq req;
+    req.driveId = 4;
+    MMGetDcpListResp resp;
+    EXPECT_EQ(-1, facade.getDcpList(req, resp));
+    EXPECT_EQ(262, facade.getErrorCode());
+    EXPECT_TRUE(log.contains("hostname: [null], DriveId [4] - no row was returned"));
+
+    // The listing: no row leaves the pair as it was.
+    MMGetInfoForLDConfig70Resp listing;
+    listing.numDcps = 0;
+    ZQMMDBDcpInfo listFacade;
+    EXPECT_EQ(0, listFacade.getDcpList70("", listing, 1));
+    EXPECT_EQ(nullptr, listing.dcpList);
+
+    // A database error: 262 for both; after a first row the plain list keeps
+    // what it read, the listing keeps its entries for the release.
+    zqArmFault("EXEC MMS2GetDriveControllerlist", 1, 10, "disk I/O error");
+    EXPECT_EQ(-1, listFacade.getDcpList70("", listing, 1));
+    EXPECT_EQ(262, listFacade.getErrorCode());
+    EXPECT_TRUE(log.contains("Error Code [10], Error String [disk I/O error]"));
+
+    addController(1, 2);
+    rows->addFailingRow();
+    ZQMMDBDcpInfo plain;
+    EXPECT_EQ(0, plain.getDcpList(req, resp));
+    EXPECT_EQ(2, resp.numDcps);
+    EXPECT_EQ(101, resp.dcpList[0].dcpId);
+    plain.freeGetDcpListResp(resp);
+    ZQMMDBDcpInfo listing2;
+    EXPECT_EQ(-1, listing2.getDcpList70("", listing, 1));
+    EXPECT_EQ(262, listing2.getErrorCode());
+    ASSERT_EQ(2u, listing.numDcps);
+    EXPECT_EQ(101, listing.dcpList[0].dcpId);
+    ZQMMDBConfig().freeInfoForLDConfig(listing);
+}
+
+TEST_F(DcpInfoTest, AllocationFailureIs104WithTheCriticalEvent)
+{
+    rows->add({{"o_DCCount", "2147483647"}});
+    MMGetDcpListReq req;
+    req.hostName = "ma1";
+    MMGetDcpListResp resp;
+    EXPECT_EQ(-1, facade.getDcpList(req, resp));
+    EXPECT_EQ(104, facade.getErrorCode());
+    EXPECT_TRUE(facade.m_bDBError);
+    EXPECT_EQ(0, resp.numDcps);
+    EXPECT_EQ(nullptr, resp.dcpList);
+    EXPECT_TRUE(log.contains("No memory available to store the 2147483647 rows returned. Calling parameters "
+                             "Hostname: ma1, DriveId: 0"));
+    ASSERT_EQ(1u, events.events().size());
+    EXPECT_EQ(0x20000001u, static_cast<unsigned>(events.events()[0].eventId));
+
+    ZQMMDBDcpInfo listFacade;
+    MMGetInfoForLDConfig70Resp listing;
+    EXPECT_EQ(-1, listFacade.getDcpList70("", listing, 1));
+    EXPECT_EQ(104, listFacade.getErrorCode());
+    EXPECT_TRUE(listFacade.m_bDBError);
+    EXPECT_EQ(0u, listing.numDcps);
+    EXPECT_EQ(nullptr, listing.dcpList);
+}
+
+TEST_F(DcpInfoTest, ReleaseFreesTheArrayWhateverTheCount)
+{
+    MMGetDcpListResp resp;
+    resp.respHdr.errorString = new char[4]{'e', 'r', 'r', '\0'};
+    resp.dcpList = new MMDcpInfo2[2];
+    resp.numDcps = 0;
+    resp.totalDcps = 2;
+    facade.freeGetDcpListResp(resp);
+    EXPECT_EQ(nullptr, resp.respHdr.errorString);
+    EXPECT_EQ(nullptr, resp.dcpList);
+    EXPECT_EQ(2, resp.totalDcps);
+}
+
+TEST_F(DcpInfoTest, OneControllerById)
+{
+    db->exec("INSERT INTO MMDriveController (DriveControllerId, DriveControllerName, HostId, SoftState, IsActive, "
+             "DriveControllerType, DriveId, DrivePoolId, ScsiId, AccessPath) "
+             "VALUES (7, 'path7', 3, 2, 1, 5, 11, 12, '1:0:2:0', '/dev/nst0')");
+    MMGetDcpInfo2Resp resp;
+    std::strcpy(resp.dcpInfo.hostName, "kept");
+    resp.dcpInfo.dcpReserved = 9;
+    ASSERT_EQ(0, facade.getDcpInfo(7, resp));
+    const MMDcpInfo2& e = resp.dcpInfo;
+    EXPECT_EQ(7, e.dcpId);
+    EXPECT_STREQ("path7", e.dcpName);
+    EXPECT_EQ(3, e.hostId);
+    EXPECT_EQ(2, e.softState);
+    EXPECT_EQ(1, e.isActive);
+    EXPECT_EQ(5, e.dcpType);
+    EXPECT_EQ(0, e.dcpReserved);
+    EXPECT_STREQ("1:0:2:0", e.scsiId);
+    EXPECT_STREQ("/dev/nst0", e.accessPath);
+    EXPECT_EQ(12, e.drivePoolId);
+    EXPECT_EQ(11, e.driveId);
+    EXPECT_STREQ("kept", e.hostName);
+
+    MMGetDcpInfo2Resp other;
+    other.dcpInfo.dcpId = 55;
+    EXPECT_NE(0, facade.getDcpInfo(8, other));
+    EXPECT_EQ(55, other.dcpInfo.dcpId);
+    EXPECT_EQ(0, facade.getErrorCode());
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(DcpInfoTest, HostIdFromHostName)
+{
+    db->exec("INSERT INTO APP_Client (id, name) VALUES (42, 'ma1')");
+    db->exec("INSERT INTO MMHost (ClientId) VALUES (42)");
+    int hostId = -1;
+    char name[] = "ma1";
+    EXPECT_EQ(0, facade.getHostIdFromHostName(name, hostId));
+    EXPECT_EQ(42, hostId);
+
+    hostId = -1;
+    char missing[] = "nobody";
+    EXPECT_NE(0, facade.getHostIdFromHostName(missing, hostId));
+    EXPECT_EQ(-1, hostId);
+    EXPECT_EQ(259, facade.getErrorCode());
+    EXPECT_TRUE(log.contains("Failed to get Host Info for nobody, due to error 259"));
+
+    EXPECT_NE(0, facade.getHostIdFromHostName(nullptr, hostId));
+    EXPECT_EQ(103, facade.getErrorCode());
+    EXPECT_EQ(-1, hostId);
+}
+
+} // namespace
