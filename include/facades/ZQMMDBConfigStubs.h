@@ -11,7 +11,6 @@
 //   ZQMMDBCopyManager::getCopyMgrCtrlList70     copy manager controllers
 //   ZQMMDBCentera::getCenteraList70             Centera devices
 //   ZQMMDBCentera::getAccessNodeList70          Centera access nodes
-//   ZQMMDBDRUInfo::getDRUList70                 DRUs
 //
 // Whoever builds one of these facades moves its constructor, destructor and
 // list operation into the facade's own source file, removes them there and

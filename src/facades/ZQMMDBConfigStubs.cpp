@@ -6,7 +6,6 @@
 
 #include "facades/ZQMMDBCentera.h"
 #include "facades/ZQMMDBCopyManager.h"
-#include "facades/ZQMMDBDRUInfo.h"
 #include "facades/ZQMMDBDrivePool.h"
 
 #include <atomic>
@@ -68,14 +67,4 @@ int ZQMMDBCentera::getCenteraList70(MMGetInfoForLDConfig70Resp&)
 int ZQMMDBCentera::getAccessNodeList70(MMGetInfoForLDConfig70Resp&)
 {
     return placeholder(*this, "ZQMMDBCentera::getAccessNodeList70", nullptr, -1);
-}
-
-// ---- PLACEHOLDER: ZQMMDBDRUInfo (DRUs) ----
-
-ZQMMDBDRUInfo::ZQMMDBDRUInfo() = default;
-ZQMMDBDRUInfo::~ZQMMDBDRUInfo() = default;
-
-int ZQMMDBDRUInfo::getDRUList70(MMGetInfoForLDConfig70Resp&)
-{
-    return placeholder(*this, "ZQMMDBDRUInfo::getDRUList70", nullptr, -1);
 }

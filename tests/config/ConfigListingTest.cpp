@@ -114,7 +114,6 @@ protected:
                             "ZQMMDBCopyManager::getCopyMgrCtrlList70|" + text,
                             "ZQMMDBCentera::getCenteraList70|<null>",
                             "ZQMMDBCentera::getAccessNodeList70|<null>",
-                            "ZQMMDBDRUInfo::getDRUList70|<null>",
                             "MMConfigGetMountPathList|" + text};
         calls.insert(calls.end(), more.begin(), more.end());
         return calls;
@@ -230,9 +229,9 @@ TEST_F(ConfigListingTest, AFailingListStopsTheListingWithItsCode)
         {nullptr, "ZQMMDBCopyManager::getCopyMgrCtrlList70", 259, 259, 9},
         {nullptr, "ZQMMDBCentera::getCenteraList70", 259, 259, 10},
         {nullptr, "ZQMMDBCentera::getAccessNodeList70", 259, 259, 11},
-        {nullptr, "ZQMMDBDRUInfo::getDRUList70", 259, 259, 12},
-        {"FROM \"MMDevice\"", nullptr, 0, 259, 12}, // the device list reads its table
-        {"EXEC MMConfigGetMountPathList", nullptr, 0, 262, 12},
+        {"FROM \"MMDRUInfo\"", nullptr, 0, 259, 11}, // the DRU list reads its table
+        {"FROM \"MMDevice\"", nullptr, 0, 259, 11}, // the device list reads its table
+        {"EXEC MMConfigGetMountPathList", nullptr, 0, 262, 11},
     };
     addOneRowEach();
     const Calls all = fullListing("('ma1')");

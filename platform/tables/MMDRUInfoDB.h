@@ -1,0 +1,19 @@
+// DRUs (table MMDRUInfo): records tied to disk mount paths (druValue2 names
+// the mount path). Operations are added as the facades need them.
+#pragma once
+
+#include "Db/Platform/MMDRUInfo.h"
+#include "tables/MMTableBase.h"
+
+class MMDRUInfoDB : public MMTableBase {
+public:
+    explicit MMDRUInfoDB(MMDebug& debug) : MMTableBase(debug) {}
+
+    // Every DRU in id order (no DRU: no row).
+    int getList(MMDRUInfo_t*& list, int& count, DBtran* tran = nullptr);
+    // The DRU of this id; no such DRU: no row.
+    int getInfo(int druId, MMDRUInfo_t& row, DBtran* tran = nullptr);
+    // The DRU tied to this mount path (the lowest id when several are); none:
+    // no row.
+    int getInfoByMountPath(int mountPathId, MMDRUInfo_t& row, DBtran* tran = nullptr);
+};
