@@ -7,8 +7,6 @@
 // the response as it was:
 //
 //   ZQMMDBDrivePool::getDrivePoolFatList70      drive pools
-//   ZQMMDBCopyManager::getCopyMgrList70         copy managers
-//   ZQMMDBCopyManager::getCopyMgrCtrlList70     copy manager controllers
 //   ZQMMDBCentera::getCenteraList70             Centera devices
 //   ZQMMDBCentera::getAccessNodeList70          Centera access nodes
 //

@@ -5,7 +5,6 @@
 #include "facades/ZQMMDBConfigStubs.h"
 
 #include "facades/ZQMMDBCentera.h"
-#include "facades/ZQMMDBCopyManager.h"
 #include "facades/ZQMMDBDrivePool.h"
 
 #include <atomic>
@@ -37,21 +36,6 @@ void zqSetConfigListStubHook(ZqConfigListStubHook hook) { g_stubHook.store(hook,
 int ZQMMDBDrivePool::getDrivePoolFatList70(const char* maInList, MMGetInfoForLDConfig70Resp&)
 {
     return placeholder(*this, "ZQMMDBDrivePool::getDrivePoolFatList70", maInList, -1);
-}
-
-// ---- PLACEHOLDER: ZQMMDBCopyManager (copy managers and their controllers) ----
-
-ZQMMDBCopyManager::ZQMMDBCopyManager() = default;
-ZQMMDBCopyManager::~ZQMMDBCopyManager() = default;
-
-int ZQMMDBCopyManager::getCopyMgrList70(const char* maInList, MMGetInfoForLDConfig70Resp&)
-{
-    return placeholder(*this, "ZQMMDBCopyManager::getCopyMgrList70", maInList, -1);
-}
-
-int ZQMMDBCopyManager::getCopyMgrCtrlList70(const char* maInList, MMGetInfoForLDConfig70Resp&)
-{
-    return placeholder(*this, "ZQMMDBCopyManager::getCopyMgrCtrlList70", maInList, -1);
 }
 
 // ---- PLACEHOLDER: ZQMMDBCentera (Centera devices and access nodes) ----

@@ -11,6 +11,8 @@
 #include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
 
+#include "Db/Proc/MMConfigGetCopyManagerCtrlList.h"
+#include "Db/Proc/MMConfigGetCopyManagerList.h"
 #include "Db/Proc/MMConfigGetDriveList.h"
 #include "Db/Proc/MMConfigGetLCPList.h"
 #include "Db/Proc/MMConfigGetLibraryList.h"
@@ -71,6 +73,8 @@ protected:
         mountPaths = rows<MMConfigGetMountPathList_t>("MMConfigGetMountPathList");
         drives = rows<MMConfigGetDriveList_t>("MMConfigGetDriveList");
         dcps = rows<MMS2GetDriveControllerlist_t>("MMS2GetDriveControllerlist");
+        copyManagers = rows<MMConfigGetCopyManagerList_t>("MMConfigGetCopyManagerList");
+        copyManagerCtrls = rows<MMConfigGetCopyManagerCtrlList_t>("MMConfigGetCopyManagerCtrlList");
     }
     void TearDown() override
     {
@@ -110,8 +114,8 @@ protected:
     static Calls fullListing(const std::string& text)
     {
         Calls calls = firstGroup(text, 1);
-        const Calls more = {"ZQMMDBCopyManager::getCopyMgrList70|" + text,
-                            "ZQMMDBCopyManager::getCopyMgrCtrlList70|" + text,
+        const Calls more = {"MMConfigGetCopyManagerList|" + text,
+                            "MMConfigGetCopyManagerCtrlList|" + text,
                             "ZQMMDBCentera::getCenteraList70|<null>",
                             "ZQMMDBCentera::getAccessNodeList70|<null>",
                             "MMConfigGetMountPathList|" + text};
@@ -121,6 +125,7 @@ protected:
 
     std::unique_ptr<ZqProcRows> mediaAgents, libraries, lcps, mountPaths, drives, dcps;
     std::unique_ptr<ZqProcRows> masterPools;
+    std::unique_ptr<ZqProcRows> copyManagers, copyManagerCtrls;
     RecordingLogSink log;
     RecordingEventSink events;
     ZQMMDBConfig facade;
@@ -225,8 +230,8 @@ TEST_F(ConfigListingTest, AFailingListStopsTheListingWithItsCode)
         {nullptr, "ZQMMDBDrivePool::getDrivePoolFatList70", 256, 256, 5},
         {"EXEC MMConfigGetDriveList", nullptr, 0, 259, 5},
         {"EXEC MMS2GetDriveControllerlist", nullptr, 0, 262, 6},
-        {nullptr, "ZQMMDBCopyManager::getCopyMgrList70", 259, 259, 8},
-        {nullptr, "ZQMMDBCopyManager::getCopyMgrCtrlList70", 259, 259, 9},
+        {"EXEC MMConfigGetCopyManagerList", nullptr, 0, 259, 7},
+        {"EXEC MMConfigGetCopyManagerCtrlList", nullptr, 0, 259, 8},
         {nullptr, "ZQMMDBCentera::getCenteraList70", 259, 259, 10},
         {nullptr, "ZQMMDBCentera::getAccessNodeList70", 259, 259, 11},
         {"FROM \"MMDRUInfo\"", nullptr, 0, 259, 11}, // the DRU list reads its table
