@@ -1,9 +1,7 @@
-// Centera devices and their access nodes.
-//
-// The two lists of the configuration listing are placeholders until the
-// Centera devices are built (see facades/ZQMMDBConfigStubs.h).
+// Centera devices and the access nodes through which they are reached.
 #pragma once
 
+#include "core/MMSMessageHdr.h"
 #include "core/ZQMMDBbase.h"
 
 #include <cstdint>
@@ -30,13 +28,51 @@ struct MMCenteraAccessNodeInfoMsg {
     std::int32_t accessNodeValue = 0;
 };
 
+// The array (new[]) belongs to the response until freeCenteraList.
+struct MMGetCenteraListResp {
+    MMSResponseHdr respHdr;
+    std::uint32_t numCenteras = 0;
+    MMCenteraInfoMsg* centeraList = nullptr;
+};
+
+struct MMGetCenteraAccessNodeListReq {
+    MMSRequestHdr reqHdr;
+    std::int32_t centeraId = 0; // the device whose access nodes are wanted; 0 or less: all
+};
+
+// The array (new[]) belongs to the response until freeAccessNodeList.
+struct MMGetCenteraAccessNodeListResp {
+    MMSResponseHdr respHdr;
+    std::uint32_t numAccessNodes = 0;
+    MMCenteraAccessNodeInfoMsg* accessNodeList = nullptr;
+};
+
 class ZQMMDBCentera : public ZQMMDBbase {
 public:
     ZQMMDBCentera();
     ~ZQMMDBCentera() override;
 
+    // Every Centera device, in id order. 0 with an array of one entry per
+    // device (an array of no entries when there is none); -1 with the
+    // table's code and text (105 when the array cannot be allocated), the
+    // response untouched. Release with freeCenteraList.
+    int getCenteraList(MMGetCenteraListResp& resp);
+    // Releases the array (count set to 0) and the response status; harmless
+    // on a response without array and when called twice.
+    void freeCenteraList(MMGetCenteraListResp& resp);
+
+    // The access nodes of the requested device (all when its id is 0 or
+    // less). Results as getCenteraList; release with freeAccessNodeList.
+    int getAccessNodeList(const MMGetCenteraAccessNodeListReq& req, MMGetCenteraAccessNodeListResp& resp);
+    void freeAccessNodeList(MMGetCenteraAccessNodeListResp& resp);
+
     // Every Centera device / access node into the configuration listing
-    // (pairs numCenteras/centeraList and numAccessNodes/accessNodeList).
+    // (pairs numCenteras/centeraList and numAccessNodes/accessNodeList);
+    // results as above, a failure leaving the pair as it was.
     int getCenteraList70(MMGetInfoForLDConfig70Resp& resp);
     int getAccessNodeList70(MMGetInfoForLDConfig70Resp& resp);
+
+private:
+    int readCenteras(MMCenteraInfoMsg*& list, std::uint32_t& count, const char* tag);
+    int readAccessNodes(int centeraId, MMCenteraAccessNodeInfoMsg*& list, std::uint32_t& count, const char* tag);
 };

@@ -7,8 +7,6 @@
 // the response as it was:
 //
 //   ZQMMDBDrivePool::getDrivePoolFatList70      drive pools
-//   ZQMMDBCentera::getCenteraList70             Centera devices
-//   ZQMMDBCentera::getAccessNodeList70          Centera access nodes
 //
 // Whoever builds one of these facades moves its constructor, destructor and
 // list operation into the facade's own source file, removes them there and

@@ -12,4 +12,8 @@ public:
     // The Centera device of a mount path (through table
     // MMMountPathToStorageDevice); no link or no device: no row.
     int getInfoByMountPath(int mountPathId, MMCenteraInfo_t& row, DBtran* tran = nullptr);
+
+    // ---- device list (MMCenteraInfoDB_list.cpp) ----
+    // Every Centera device in id order (none: no row).
+    int getList(MMCenteraInfo_t*& list, int& count, DBtran* tran = nullptr);
 };

@@ -4,7 +4,6 @@
 // source file when that facade is built.
 #include "facades/ZQMMDBConfigStubs.h"
 
-#include "facades/ZQMMDBCentera.h"
 #include "facades/ZQMMDBDrivePool.h"
 
 #include <atomic>
@@ -36,19 +35,4 @@ void zqSetConfigListStubHook(ZqConfigListStubHook hook) { g_stubHook.store(hook,
 int ZQMMDBDrivePool::getDrivePoolFatList70(const char* maInList, MMGetInfoForLDConfig70Resp&)
 {
     return placeholder(*this, "ZQMMDBDrivePool::getDrivePoolFatList70", maInList, -1);
-}
-
-// ---- PLACEHOLDER: ZQMMDBCentera (Centera devices and access nodes) ----
-
-ZQMMDBCentera::ZQMMDBCentera() = default;
-ZQMMDBCentera::~ZQMMDBCentera() = default;
-
-int ZQMMDBCentera::getCenteraList70(MMGetInfoForLDConfig70Resp&)
-{
-    return placeholder(*this, "ZQMMDBCentera::getCenteraList70", nullptr, -1);
-}
-
-int ZQMMDBCentera::getAccessNodeList70(MMGetInfoForLDConfig70Resp&)
-{
-    return placeholder(*this, "ZQMMDBCentera::getAccessNodeList70", nullptr, -1);
 }

@@ -116,8 +116,6 @@ protected:
         Calls calls = firstGroup(text, 1);
         const Calls more = {"MMConfigGetCopyManagerList|" + text,
                             "MMConfigGetCopyManagerCtrlList|" + text,
-                            "ZQMMDBCentera::getCenteraList70|<null>",
-                            "ZQMMDBCentera::getAccessNodeList70|<null>",
                             "MMConfigGetMountPathList|" + text};
         calls.insert(calls.end(), more.begin(), more.end());
         return calls;
@@ -232,11 +230,11 @@ TEST_F(ConfigListingTest, AFailingListStopsTheListingWithItsCode)
         {"EXEC MMS2GetDriveControllerlist", nullptr, 0, 262, 6},
         {"EXEC MMConfigGetCopyManagerList", nullptr, 0, 259, 7},
         {"EXEC MMConfigGetCopyManagerCtrlList", nullptr, 0, 259, 8},
-        {nullptr, "ZQMMDBCentera::getCenteraList70", 259, 259, 10},
-        {nullptr, "ZQMMDBCentera::getAccessNodeList70", 259, 259, 11},
-        {"FROM \"MMDRUInfo\"", nullptr, 0, 259, 11}, // the DRU list reads its table
-        {"FROM \"MMDevice\"", nullptr, 0, 259, 11}, // the device list reads its table
-        {"EXEC MMConfigGetMountPathList", nullptr, 0, 262, 11},
+        {"FROM \"MMCenteraInfo\"", nullptr, 0, 259, 9}, // the Centera lists read their tables
+        {"FROM \"MMCenteraAccessNode\"", nullptr, 0, 259, 9},
+        {"FROM \"MMDRUInfo\"", nullptr, 0, 259, 9}, // the DRU list reads its table
+        {"FROM \"MMDevice\"", nullptr, 0, 259, 9}, // the device list reads its table
+        {"EXEC MMConfigGetMountPathList", nullptr, 0, 262, 9},
     };
     addOneRowEach();
     const Calls all = fullListing("('ma1')");

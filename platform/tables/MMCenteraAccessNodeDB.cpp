@@ -1,0 +1,22 @@
+#include "tables/MMCenteraAccessNodeDB.h"
+
+int MMCenteraAccessNodeDB::getList(MMCenteraAccessNode_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMCenteraAccessNodeDB::getList";
+    MMRowStatement st(zqRowLayout(static_cast<const MMCenteraAccessNode_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("AccessNodeId");
+    return readList(st, list, count, kOp);
+}
+
+int MMCenteraAccessNodeDB::getList(int centeraId, MMCenteraAccessNode_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMCenteraAccessNodeDB::getList";
+    list = nullptr;
+    count = 0;
+    MMRowStatement st(zqRowLayout(static_cast<const MMCenteraAccessNode_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("AccessNodeId");
+    int rc = st.setWhere("CenteraId = %d", centeraId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readList(st, list, count, kOp);
+}
