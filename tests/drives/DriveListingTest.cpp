@@ -10,7 +10,9 @@
 #include "Db/Proc/MMConfigGetDriveList.h"
 #include "Db/Proc/MMConfigGetLCPList.h"
 #include "Db/Proc/MMConfigGetLibraryList.h"
+#include "Db/Proc/MMConfigGetMasterPoolList.h"
 #include "Db/Proc/MMConfigGetMediaAgentList.h"
+#include "Db/Proc/MMS2GetDriveControllerlist.h"
 #include "facades/ZQMMDBConfig.h"
 #include "facades/ZQMMDBDriveInfo.h"
 
@@ -283,10 +285,15 @@ TEST_F(DriveListingTest, TheListingFillsAndReleasesTheDrivePair)
                            "MMConfigGetMediaAgentList");
     ZqProcRows libraries(*db, zqRowLayout(static_cast<MMConfigGetLibraryList_t*>(nullptr)), "MMConfigGetLibraryList");
     ZqProcRows lcps(*db, zqRowLayout(static_cast<MMConfigGetLCPList_t*>(nullptr)), "MMConfigGetLCPList");
+    ZqProcRows masterPools(*db, zqRowLayout(static_cast<MMConfigGetMasterPoolList_t*>(nullptr)),
+                           "MMConfigGetMasterPoolList");
     Row first = drive(5, 2);
     first["o_SCSIDeviceIdentifier"] = "'naa.1'";
     rows->add(first);
     rows->add(drive(6, 2));
+    // The drive controllers, read after the drives, without rows.
+    ZqProcRows controllers(*db, zqRowLayout(static_cast<MMS2GetDriveControllerlist_t*>(nullptr)),
+                           "MMS2GetDriveControllerlist");
     ASSERT_EQ(0, config.getInfoForLDConfig({"ma'1"}, 0, resp));
     const std::vector<std::string> calls = zqProcCalls(*db);
     EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), "MMConfigGetDriveList|('ma''1')"));
