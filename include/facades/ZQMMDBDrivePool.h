@@ -1,14 +1,13 @@
 // Drive pools: the full description of one pool, its media agent's names,
-// its drive counts and type, renaming and describing it.
+// its drive counts and type, renaming and describing it; lists of drive
+// pools (the configuration listing's pair among them) and the storage policy
+// copies that use a pool.
 //
 // A drive pool is the set of drives of one master pool (a library's drive
 // group) that one media agent uses. A pool of type MM_DRIVE_POOL_TYPE_NDMP
 // reaches its drives through an NDMP host; a pool of type
 // MM_DRIVE_POOL_TYPE_DISK is a disk pool whose drives are the writers of its
 // library's mount paths.
-//
-// The pool list of the configuration listing is a placeholder until the
-// drive pool lists are built (see facades/ZQMMDBConfigStubs.h).
 #pragma once
 
 #include "core/MMInfoRecords.h"
@@ -170,6 +169,81 @@ struct MMGetDrivePoolTypeResp {
     std::int32_t drivePoolType = 0;
 };
 
+// ---- drive pool lists ----
+
+// Size of the media agent client name in the list requests.
+constexpr int MM_DRIVE_POOL_CLIENT_NAME_SIZE = 511;
+
+// One drive pool of the fat list. The entry owns its texts (new[], null
+// unless set); its destructor frees those still set, wiping the password.
+struct MMDrivePoolFatInfo {
+    std::int32_t drivePoolId = 0;
+    char* drivePoolName = nullptr;
+    char* maHostName = nullptr;          // network host name of the pool's media agent
+    std::int32_t libraryId = 0;          // library of the pool's master pool
+    std::int32_t drivePoolType = 0;
+    std::int32_t masterDrivePoolId = 0;
+    char* proxyClientHost = nullptr;     // NDMP pools only
+    char* proxyClientLogin = nullptr;    // NDMP pools only
+    char* proxyClientPassword = nullptr; // NDMP pools only; stored form, never decoded
+    std::int32_t copyManagerCtrlId = 0;
+    MMCostCategoryInfo costCategory;     // not filled by the list
+
+    MMDrivePoolFatInfo() = default;
+    ~MMDrivePoolFatInfo() { releaseTexts(); }
+    MMDrivePoolFatInfo(const MMDrivePoolFatInfo&) = delete;
+    MMDrivePoolFatInfo& operator=(const MMDrivePoolFatInfo&) = delete;
+
+    // Frees the texts that are set and nulls them.
+    void releaseTexts()
+    {
+        delete[] drivePoolName;
+        drivePoolName = nullptr;
+        delete[] maHostName;
+        maHostName = nullptr;
+        delete[] proxyClientHost;
+        proxyClientHost = nullptr;
+        delete[] proxyClientLogin;
+        proxyClientLogin = nullptr;
+        zqWipeAndDelete(proxyClientPassword);
+        costCategory.releaseTexts();
+    }
+};
+
+// Id and name of one drive pool.
+struct MMDrivePoolInfo {
+    std::int32_t drivePoolId = 0;
+    char drivePoolName[1024] = {};
+};
+
+// A libraryId above 0 selects a library, a clientName that is not empty a
+// media agent; neither selects every drive pool.
+struct MMGetDrivePoolList3Req {
+    MMSRequestHdr reqHdr;
+    std::int32_t libraryId = 0;
+    char clientName[MM_DRIVE_POOL_CLIENT_NAME_SIZE] = {};
+};
+
+// drivePoolList (new[]) belongs to the response until freeGetDrivePoolList3Resp.
+struct MMGetDrivePoolList3Resp {
+    MMSResponseHdr respHdr;
+    std::int32_t numDrivePools = 0;
+    MMDrivePoolFatInfo* drivePoolList = nullptr;
+};
+
+struct MMGetDrivePoolList2Req {
+    MMSRequestHdr reqHdr;
+    std::int32_t libraryId = 0;
+    char clientName[MM_DRIVE_POOL_CLIENT_NAME_SIZE] = {};
+};
+
+// drivePoolList (new[]) belongs to the response until freeGetDrivePoolList2Resp.
+struct MMGetDrivePoolList2Resp {
+    MMSResponseHdr respHdr;
+    std::int32_t numDrivePools = 0;
+    MMDrivePoolInfo* drivePoolList = nullptr;
+};
+
 // Buffer size that holds any network host name of a client record with its
 // terminator (getMANameForDrivePool).
 constexpr int MM_MA_HOST_NAME_SIZE = 511;
@@ -221,9 +295,44 @@ public:
     void freeGetNumBadDrivesResp(MMGetNumBadDrivesResp& resp);
     void freeGetDrivePoolTypeResp(MMGetDrivePoolTypeResp& resp);
 
-    // ---- configuration listing ----
+    // ---- drive pool lists (src/facades/ZQMMDBDrivePoolLists.cpp) ----
 
     // Drive pools that the media agents of the in-list text reach, into the
-    // configuration listing (pair numDrivePools/drivePoolList).
+    // configuration listing (pair numDrivePools/drivePoolList). The array
+    // holds as many entries as the first row announces; further rows are
+    // dropped. No row: 0 and the pair as it was. -1 with 259 (read error) or
+    // 105 (no memory) and the database-error flag; entries filled stay.
     int getDrivePoolFatList70(const char* maInList, MMGetInfoForLDConfig70Resp& resp);
+    // The drive pools of req's library, media agent, both or all, each with
+    // its master pool, library, media agent host name and, for NDMP pools,
+    // the NDMP host's proxy client, user name and password. The response is
+    // cleared first. 0; -1 with the failing table's code and text (105: no
+    // memory); the entries filled before a failure stay for the release.
+    int getDrivePoolFatList(MMGetDrivePoolList3Req& req, MMGetDrivePoolList3Resp& resp);
+    // Ids and names of the same selection. An empty selection leaves the
+    // response as it was.
+    int getDrivePoolList(MMGetDrivePoolList2Req& req, MMGetDrivePoolList2Resp& resp);
+    // Ids and names of the pools of media agent clientId in library
+    // libraryId (both above 0), of the media agent (only clientId above 0),
+    // or of library libraryId. count receives the number; list (new[],
+    // released with deleteDrivePoolListForER) is set only when it is above 0.
+    int getDrivePoolList(int clientId, int libraryId, MMDrivePoolInfo*& list, int& count);
+    // Ids and names of the drive pools of library libraryId, read through the
+    // procedure. 0 (no pool: null list, count 0); -1 with 259 and the
+    // database-error flag on a read error, or 105; nothing handed out then.
+    int getDrivePoolListForER(int libraryId, MMDrivePoolInfo*& list, int& count);
+    // Releases a list of either argument form and nulls the pointer.
+    void deleteDrivePoolListForER(MMDrivePoolInfo*& list);
+    // Storage policy and copy pairs that use drive pool drivePoolId (none
+    // for an id of 0 or below). Pairs and their names come from malloc and
+    // are released with deletePair. 0; -1 with 259 and the database-error
+    // flag on a read error, or 105; nothing handed out then.
+    int getStoragePolicyCopyPair(int drivePoolId, MMStoragePolicyPair*& pairs, int& count);
+    void deletePair(MMStoragePolicyPair*& pairs, int& count);
+
+    // Releases of the list responses: the header's error text, every text
+    // of the entries, and the array whenever it is set (nulled). The fat
+    // list's count becomes 0; the id list's count keeps its value.
+    void freeGetDrivePoolList3Resp(MMGetDrivePoolList3Resp& resp);
+    void freeGetDrivePoolList2Resp(MMGetDrivePoolList2Resp& resp);
 };

@@ -29,6 +29,20 @@ public:
     int setDrivepoolName(int drivePoolId, const char* name, DBtran* tran = nullptr);
     int setDescription(int drivePoolId, const char* description, DBtran* tran = nullptr);
 
+    // ---- drive pool lists (MMDrivePoolDB_lists.cpp) ----
+    // By drive pool id. None is no failure: 0 with a null list and a count
+    // of 0.
+
+    // The pools of media agent clientId in library libraryId (through the
+    // pool's master pool).
+    int getList(int libraryId, int clientId, MMDrivePool_t*& list, int& count, DBtran* tran = nullptr);
+    // The pools of library libraryId.
+    int getList(int libraryId, MMDrivePool_t*& list, int& count, DBtran* tran = nullptr);
+    // Every drive pool.
+    int getList(MMDrivePool_t*& list, int& count, DBtran* tran = nullptr);
+    // The pools of media agent clientId.
+    int getListByHostId(int clientId, MMDrivePool_t*& list, int& count, DBtran* tran = nullptr);
+
 private:
     // 0 with exists set, or the database code.
     static int poolExists(MMRowStatement& statement, int drivePoolId, bool& exists);

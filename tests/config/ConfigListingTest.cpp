@@ -4,9 +4,8 @@
 // controller code 897, and its release (freeInfoForLDConfig) after every
 // exit path and on responses filled by hand.
 //
-// The lists built here run procedures of the test's own that note each call;
-// the placeholders of the lists not built yet note theirs through the
-// placeholder hook into the same log.
+// The lists run procedures of the test's own that note each call; the lists
+// that read tables are failed through their tables.
 #include "support/RecordingSink.h"
 #include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
@@ -14,6 +13,7 @@
 #include "Db/Proc/MMConfigGetCopyManagerCtrlList.h"
 #include "Db/Proc/MMConfigGetCopyManagerList.h"
 #include "Db/Proc/MMConfigGetDriveList.h"
+#include "Db/Proc/MMConfigGetDrivePoolList.h"
 #include "Db/Proc/MMConfigGetLCPList.h"
 #include "Db/Proc/MMConfigGetLibraryList.h"
 #include "Db/Proc/MMConfigGetMasterPoolList.h"
@@ -21,7 +21,6 @@
 #include "Db/Proc/MMConfigGetMountPathList.h"
 #include "Db/Proc/MMS2GetDriveControllerlist.h"
 #include "facades/ZQMMDBConfig.h"
-#include "facades/ZQMMDBConfigStubs.h"
 #include "db/ZqDatabase.h"
 
 #include <gtest/gtest.h>
@@ -36,20 +35,6 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-// Placeholder hook: notes the call, and fails the placeholder named in
-// g_failOperation with g_failCode.
-ZqTestDatabase* g_db = nullptr;
-std::string g_failOperation;
-int g_failCode = 0;
-
-int notePlaceholder(const char* operation, const char* text, int mode)
-{
-    (void)mode;
-    std::string arg = text != nullptr ? text : "<null>";
-    zqNoteCall(*g_db, operation, arg);
-    return g_failOperation == operation ? g_failCode : 0;
-}
-
 char* heapText(const char* text)
 {
     char* copy = new char[std::strlen(text) + 1];
@@ -62,14 +47,11 @@ protected:
     void SetUp() override
     {
         ZqDbTest::SetUp();
-        g_db = db.get();
-        g_failOperation.clear();
-        g_failCode = 0;
-        zqSetConfigListStubHook(&notePlaceholder);
         mediaAgents = rows<MMConfigGetMediaAgentList_t>("MMConfigGetMediaAgentList");
         libraries = rows<MMConfigGetLibraryList_t>("MMConfigGetLibraryList");
         lcps = rows<MMConfigGetLCPList_t>("MMConfigGetLCPList");
         masterPools = rows<MMConfigGetMasterPoolList_t>("MMConfigGetMasterPoolList");
+        drivePools = rows<MMConfigGetDrivePoolList_t>("MMConfigGetDrivePoolList");
         mountPaths = rows<MMConfigGetMountPathList_t>("MMConfigGetMountPathList");
         drives = rows<MMConfigGetDriveList_t>("MMConfigGetDriveList");
         dcps = rows<MMS2GetDriveControllerlist_t>("MMS2GetDriveControllerlist");
@@ -79,8 +61,6 @@ protected:
     void TearDown() override
     {
         facade.freeInfoForLDConfig(resp);
-        zqSetConfigListStubHook(nullptr);
-        g_db = nullptr;
         ZqDbTest::TearDown();
     }
 
@@ -107,7 +87,7 @@ protected:
                 "MMConfigGetLibraryList|" + text,
                 "MMConfigGetLCPList|" + text,
                 "MMConfigGetMasterPoolList|" + text,
-                "ZQMMDBDrivePool::getDrivePoolFatList70|" + text,
+                "MMConfigGetDrivePoolList|" + text,
                 "MMConfigGetDriveList|" + text,
                 "MMS2GetDriveControllerlist|" + text};
     }
@@ -122,7 +102,7 @@ protected:
     }
 
     std::unique_ptr<ZqProcRows> mediaAgents, libraries, lcps, mountPaths, drives, dcps;
-    std::unique_ptr<ZqProcRows> masterPools;
+    std::unique_ptr<ZqProcRows> masterPools, drivePools;
     std::unique_ptr<ZqProcRows> copyManagers, copyManagerCtrls;
     RecordingLogSink log;
     RecordingEventSink events;
@@ -195,7 +175,7 @@ TEST_F(ConfigListingTest, FullListingFillsItsPairsAndNeverWritesTheReservedPair)
     EXPECT_STREQ("/mnt/a", resp.mountPathList[0].mountPathName);
     EXPECT_EQ(reserved, resp.reservedList);
     EXPECT_EQ(2u, resp.numReserved);
-    EXPECT_EQ(0u, resp.numDrives); // placeholders leave their pairs alone
+    EXPECT_EQ(0u, resp.numDrives); // a list without rows leaves its pair alone
     EXPECT_EQ(nullptr, resp.driveList);
 
     facade.freeInfoForLDConfig(resp); // every text above released (sanitizer)
@@ -214,38 +194,33 @@ TEST_F(ConfigListingTest, FullListingFillsItsPairsAndNeverWritesTheReservedPair)
 TEST_F(ConfigListingTest, AFailingListStopsTheListingWithItsCode)
 {
     struct Case {
-        const char* procedureFault; // or null
-        const char* placeholder;    // or null
-        int placeholderCode;
+        const char* fault; // statement that fails
         int code;
         std::size_t callsMade;
     };
     const Case cases[] = {
-        {"EXEC MMConfigGetMediaAgentList", nullptr, 0, 262, 0},
-        {"EXEC MMConfigGetLibraryList", nullptr, 0, 259, 1},
-        {"EXEC MMConfigGetLCPList", nullptr, 0, 259, 2},
-        {"EXEC MMConfigGetMasterPoolList", nullptr, 0, 259, 3},
-        {nullptr, "ZQMMDBDrivePool::getDrivePoolFatList70", 256, 256, 5},
-        {"EXEC MMConfigGetDriveList", nullptr, 0, 259, 5},
-        {"EXEC MMS2GetDriveControllerlist", nullptr, 0, 262, 6},
-        {"EXEC MMConfigGetCopyManagerList", nullptr, 0, 259, 7},
-        {"EXEC MMConfigGetCopyManagerCtrlList", nullptr, 0, 259, 8},
-        {"FROM \"MMCenteraInfo\"", nullptr, 0, 259, 9}, // the Centera lists read their tables
-        {"FROM \"MMCenteraAccessNode\"", nullptr, 0, 259, 9},
-        {"FROM \"MMDRUInfo\"", nullptr, 0, 259, 9}, // the DRU list reads its table
-        {"FROM \"MMDevice\"", nullptr, 0, 259, 9}, // the device list reads its table
-        {"EXEC MMConfigGetMountPathList", nullptr, 0, 262, 9},
+        {"EXEC MMConfigGetMediaAgentList", 262, 0},
+        {"EXEC MMConfigGetLibraryList", 259, 1},
+        {"EXEC MMConfigGetLCPList", 259, 2},
+        {"EXEC MMConfigGetMasterPoolList", 259, 3},
+        {"EXEC MMConfigGetDrivePoolList", 259, 4},
+        {"EXEC MMConfigGetDriveList", 259, 5},
+        {"EXEC MMS2GetDriveControllerlist", 262, 6},
+        {"EXEC MMConfigGetCopyManagerList", 259, 7},
+        {"EXEC MMConfigGetCopyManagerCtrlList", 259, 8},
+        {"FROM \"MMCenteraInfo\"", 259, 9}, // the Centera lists read their tables
+        {"FROM \"MMCenteraAccessNode\"", 259, 9},
+        {"FROM \"MMDRUInfo\"", 259, 9}, // the DRU list reads its table
+        {"FROM \"MMDevice\"", 259, 9}, // the device list reads its table
+        {"EXEC MMConfigGetMountPathList", 262, 9},
     };
     addOneRowEach();
     const Calls all = fullListing("('ma1')");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.procedureFault != nullptr ? c.procedureFault : c.placeholder);
+        SCOPED_TRACE(c.fault);
         db->exec("DELETE FROM zqfx_calls");
         zqDbClearFaults();
-        if (c.procedureFault != nullptr)
-            zqArmFault(c.procedureFault, 1, 10, "disk I/O error");
-        g_failOperation = c.placeholder != nullptr ? c.placeholder : "";
-        g_failCode = c.placeholderCode;
+        zqArmFault(c.fault, 1, 10, "disk I/O error");
         ZQMMDBConfig listing;
         MMGetInfoForLDConfig70Resp r;
         EXPECT_EQ(-1, listing.getInfoForLDConfig({"ma1"}, 1, r));

@@ -8,6 +8,7 @@
 #include "support/ZqTestDb.h"
 
 #include "Db/Proc/MMConfigGetDriveList.h"
+#include "Db/Proc/MMConfigGetDrivePoolList.h"
 #include "Db/Proc/MMConfigGetLCPList.h"
 #include "Db/Proc/MMConfigGetLibraryList.h"
 #include "Db/Proc/MMConfigGetMasterPoolList.h"
@@ -287,6 +288,8 @@ TEST_F(DriveListingTest, TheListingFillsAndReleasesTheDrivePair)
     ZqProcRows lcps(*db, zqRowLayout(static_cast<MMConfigGetLCPList_t*>(nullptr)), "MMConfigGetLCPList");
     ZqProcRows masterPools(*db, zqRowLayout(static_cast<MMConfigGetMasterPoolList_t*>(nullptr)),
                            "MMConfigGetMasterPoolList");
+    ZqProcRows drivePools(*db, zqRowLayout(static_cast<MMConfigGetDrivePoolList_t*>(nullptr)),
+                          "MMConfigGetDrivePoolList");
     Row first = drive(5, 2);
     first["o_SCSIDeviceIdentifier"] = "'naa.1'";
     rows->add(first);

@@ -1,0 +1,520 @@
+// Drive pool lists of the drive pool facade: the configuration listing's
+// pair, the fat list, the id and name lists, and the storage policy copies
+// that use a pool.
+#include "facades/ZQMMDBDrivePool.h"
+
+#include "Db/Proc/MMConfigGetDrivePoolList.h"
+#include "Db/Proc/MMS2GetDrivePoolListForERLib.h"
+#include "Db/Proc/MMS2getArchGrpNCopyListByDPId.h"
+#include "facades/ZQMMDBConfig.h"
+#include "sys/ZqString.h"
+#include "tables/MMDrivePoolDB.h"
+#include "tables/MMHostDB.h"
+#include "tables/MMMasterPoolDB.h"
+#include "tables/MMMiscDB.h"
+#include "tables/MMNDMPHostInfoDB.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kIsolationReadUncommitted = 4;
+constexpr int kDbNoMoreRows = 100;
+constexpr int kErrDatabase = 259;
+constexpr int kErrNoMemory = 105;
+constexpr int kEventNoMemory = 0x20000001;
+
+// A new[] copy of text (null: the empty text); null when no memory.
+char* dupText(const char* text)
+{
+    if (text == nullptr)
+        text = "";
+    const std::size_t length = std::strlen(text);
+    char* copy = new (std::nothrow) char[length + 1];
+    if (copy != nullptr)
+        std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+// A malloc copy of text; null when no memory.
+char* mallocText(const char* text)
+{
+    const std::size_t length = std::strlen(text);
+    char* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy != nullptr)
+        std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+// The list of a drive pool table object, released when it goes out of scope.
+struct PoolList {
+    MMDrivePool_t* list = nullptr;
+    int count = 0;
+    ~PoolList() { MMDrivePoolDB::DeleteList(list, __FILE__, __LINE__); }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- configuration listing
+
+int ZQMMDBDrivePool::getDrivePoolFatList70(const char* maInList, MMGetInfoForLDConfig70Resp& resp)
+{
+    static const char kTag[] = "ZQMMDBDrivePool::getDrivePoolFatList70";
+    MMConfigGetDrivePoolList st(nullptr);
+    st.setIsolationType(kIsolationReadUncommitted);
+    st.setValues(maInList != nullptr ? maInList : "");
+
+    auto noMemory = [&]() {
+        setError(kErrNoMemory, "Failed to allocate memory for the drive pool list");
+        m_bDBError = true;
+        m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory for DrivePool List", ZQ_FILE, __LINE__);
+        m_debug.CriticalEvent(kEventNoMemory, 0, 0);
+        return -1;
+    };
+
+    int rowNumber = 0;
+    std::uint32_t used = 0;
+    std::uint32_t capacity = 0;
+    MMDrivePoolFatInfo70* entries = nullptr;
+    for (;;) {
+        const int rc = getNextRow(&st, &rowNumber, -1, 0);
+        if (rc == kDbNoMoreRows)
+            return 0;
+        if (rc != 0) {
+            // The entries read so far stay in the response for its release.
+            setError(kErrDatabase, "Retrieving the drive pool list failed");
+            m_bDBError = true;
+            m_debug.Error(kTag, ":%s:%d: Retrieving DrivePool list failed. Error Code [%d], Error String [%s]",
+                          ZQ_FILE, __LINE__, rc, st.getErrorStr(rc));
+            return -1;
+        }
+        const MMConfigGetDrivePoolList_t& row = *st.getDataPtr();
+        if (rowNumber == 1) {
+            // The first row announces the number of rows; the array never
+            // takes more (a count of 0 or less: no array, rows dropped).
+            capacity = row.o_NumItems > 0 ? static_cast<std::uint32_t>(row.o_NumItems) : 0u;
+            if (capacity > 0) {
+                entries = new (std::nothrow) MMDrivePoolFatInfo70[capacity];
+                if (entries == nullptr)
+                    return noMemory();
+                resp.drivePoolList = entries;
+            }
+            resp.numDrivePools = capacity;
+        }
+        if (used >= capacity)
+            continue;
+        MMDrivePoolFatInfo70& entry = entries[used++];
+        entry.drivePoolId = row.o_llDrivePoolId;
+        entry.drivePoolName = dupText(row.o_sDrivePoolName);
+        if (entry.drivePoolName == nullptr)
+            return noMemory();
+        entry.libraryId = row.o_llLibraryId;
+        entry.drivePoolType = row.o_iDrivePoolType;
+        entry.masterDrivePoolId = row.o_masterDrivePoolId;
+        entry.maClientId = row.o_MAClientId;
+        const struct {
+            const char* column;
+            char*& text;
+        } proxies[] = {{row.o_sProxyClientHost, entry.proxyClientHost},
+                       {row.o_sProxyClientLogin, entry.proxyClientLogin},
+                       {row.o_sProxyClientPassword, entry.proxyClientPassword}};
+        for (const auto& proxy : proxies) {
+            if (proxy.column[0] == '\0')
+                continue;
+            proxy.text = dupText(proxy.column);
+            if (proxy.text == nullptr)
+                return noMemory();
+        }
+        entry.copyManagerCtrlId = row.o_copyManagerCtrlId;
+        entry.costCategory.costCategoryId = row.o_CostCategoryID;
+    }
+}
+
+// ---------------------------------------------------------------- pool selection
+
+namespace {
+
+// The drive pools of a library, a media agent, both or all (see
+// getDrivePoolFatList). hostClientId receives the media agent's client id
+// when a client name was given. -1 with the failing table's error copied
+// into facade and an error line.
+int selectPools(MMDebug& debug, MMS2BaseError& facade, const char* tag, int libraryId, const char* clientName,
+                const char* hostLine, PoolList& pools, int& hostClientId)
+{
+    MMDrivePoolDB poolTable(debug);
+    int rc = 0;
+    if (clientName[0] != '\0') {
+        MMHostDB hosts(debug);
+        MMHost_t host;
+        if (hosts.getInfoByClientName(clientName, host, nullptr) != 0) {
+            facade.getErrCodeAndString(hosts);
+            debug.Error(tag, hostLine, ZQ_FILE, __LINE__, clientName, facade.m_errorCode, facade.m_errorString);
+            return -1;
+        }
+        hostClientId = host.ClientId;
+        rc = libraryId > 0 ? poolTable.getList(libraryId, host.ClientId, pools.list, pools.count, nullptr)
+                           : poolTable.getListByHostId(host.ClientId, pools.list, pools.count, nullptr);
+    } else {
+        rc = libraryId > 0 ? poolTable.getList(libraryId, pools.list, pools.count, nullptr)
+                           : poolTable.getList(pools.list, pools.count, nullptr);
+    }
+    if (rc != 0) {
+        facade.getErrCodeAndString(poolTable);
+        debug.Error(tag, ":%s:%d: Failed to get DrivePool List due to error %d, string: %s", ZQ_FILE, __LINE__,
+                    facade.m_errorCode, facade.m_errorString);
+        return -1;
+    }
+    return 0;
+}
+
+const char kHostLine[] = ":%s:%d: Failed to get Host Info for host %s due to error %d, string: %s";
+const char kHostLineLibrary[] = ":%s:%d: Failed to get Host Info for  host %s due to error %d, string: %s";
+
+} // namespace
+
+// ---------------------------------------------------------------- fat list
+
+int ZQMMDBDrivePool::getDrivePoolFatList(MMGetDrivePoolList3Req& req, MMGetDrivePoolList3Resp& resp)
+{
+    static const char kTag[] = "ZQMMDBDrivePool::getDrivePoolFatList";
+    resp.respHdr = MMSResponseHdr();
+    resp.numDrivePools = 0;
+    resp.drivePoolList = nullptr;
+
+    char clientName[MM_DRIVE_POOL_CLIENT_NAME_SIZE];
+    zqstrcpy(clientName, req.clientName, sizeof clientName); // terminated whatever the caller left
+    const bool libraryAndClient = req.libraryId > 0 && clientName[0] != '\0';
+
+    PoolList pools; // released on every exit
+    int hostClientId = 0;
+    if (selectPools(m_debug, *this, kTag, req.libraryId, clientName, kHostLine, pools, hostClientId) != 0)
+        return -1;
+
+    MMMiscDB misc(m_debug);
+    // With both a library and a media agent every pool is that media agent's:
+    // its host name is read once.
+    APP_Client_t requestClient;
+    if (libraryAndClient && pools.count > 0 && misc.getClientInfo(hostClientId, requestClient, nullptr) != 0) {
+        getErrCodeAndString(misc);
+        m_debug.Error(kTag, ":%s:%d: Failed to get APP_Client Info for APP_Client %d due to error %d, string: %s",
+                      ZQ_FILE, __LINE__, hostClientId, m_errorCode, m_errorString);
+        return -1;
+    }
+
+    const int count = pools.count;
+    resp.numDrivePools = count;
+    if (count > 0) {
+        resp.drivePoolList = new (std::nothrow) MMDrivePoolFatInfo[static_cast<std::size_t>(count)];
+        if (resp.drivePoolList == nullptr) {
+            m_debug.CriticalEvent(kEventNoMemory, 0, 0);
+            setError(kErrNoMemory, "Failed to allocate memory for the drive pool list");
+            resp.numDrivePools = 0;
+            return -1;
+        }
+    }
+
+    auto noMemory = [&](const MMDrivePool_t& pool) {
+        m_debug.CriticalEvent(kEventNoMemory, 0, 0);
+        setError(kErrNoMemory, "Failed to allocate memory for a text of the drive pool list");
+        m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for the texts of Drive Pool %d", ZQ_FILE, __LINE__,
+                      pool.drivePoolId);
+        return -1;
+    };
+
+    MMMasterPoolDB masterPools(m_debug);
+    MMNDMPHostInfoDB ndmpHosts(m_debug);
+    for (int i = 0; i < count && pools.list != nullptr; ++i) {
+        const MMDrivePool_t& pool = pools.list[i];
+        MMDrivePoolFatInfo& entry = resp.drivePoolList[i];
+        entry.drivePoolId = pool.drivePoolId;
+
+        MMMasterPool_t master;
+        if (masterPools.getInfoByDrivePoolId(pool.drivePoolId, master, nullptr) != 0) {
+            getErrCodeAndString(masterPools);
+            m_debug.Error(kTag, ":%s:%d: Failed to Library Id for Drive Pool %s due to error %d, string: %s", ZQ_FILE,
+                          __LINE__, pool.drivePoolName, m_errorCode, m_errorString);
+            return -1;
+        }
+        entry.masterDrivePoolId = master.MasterPoolId;
+        entry.libraryId = master.LibraryId;
+        entry.drivePoolType = pool.drivePoolType;
+        entry.copyManagerCtrlId = pool.copyManagerCtrlId;
+        entry.drivePoolName = dupText(pool.drivePoolName);
+        if (entry.drivePoolName == nullptr)
+            return noMemory(pool);
+
+        APP_Client_t client;
+        const APP_Client_t* maClient = &requestClient;
+        if (!libraryAndClient) {
+            if (misc.getClientInfo(pool.clientId, client, nullptr) != 0) {
+                getErrCodeAndString(misc);
+                m_debug.Error(kTag,
+                              ":%s:%d: Failed to get APP_Client Info for Drive Pool %s due to error %d, string: %s",
+                              ZQ_FILE, __LINE__, pool.drivePoolName, m_errorCode, m_errorString);
+                return -1;
+            }
+            maClient = &client;
+        }
+        entry.maHostName = dupText(maClient->net_hostname);
+        if (entry.maHostName == nullptr)
+            return noMemory(pool);
+
+        if (pool.drivePoolType == MM_DRIVE_POOL_TYPE_NDMP) {
+            MMNDMPHostInfo_t ndmp; // wipes its password when it goes
+            if (ndmpHosts.getInfo(pool.ndmpHostId, ndmp, nullptr) != 0) {
+                getErrCodeAndString(ndmpHosts);
+                m_debug.Error(kTag,
+                              ":%s:%d: Failed to retrive NDMP infofor DrivePool %d, NDMPHostId %d, due to error %d, "
+                              "string: %s",
+                              ZQ_FILE, __LINE__, pool.drivePoolId, pool.ndmpHostId, m_errorCode, m_errorString);
+                return -1;
+            }
+            APP_Client_t proxy;
+            if (misc.getClientInfo(ndmp.NasClientId, proxy, nullptr) != 0) {
+                getErrCodeAndString(misc);
+                m_debug.Error(kTag,
+                              ":%s:%d: Failed to get APP_Client Info for APP_Client %d due to error %d, string: %s",
+                              ZQ_FILE, __LINE__, ndmp.NasClientId, m_errorCode, m_errorString);
+                return -1;
+            }
+            entry.proxyClientHost = dupText(proxy.net_hostname);
+            entry.proxyClientLogin = dupText(ndmp.UserName);
+            entry.proxyClientPassword = dupText(ndmp.Password);
+            if (entry.proxyClientHost == nullptr || entry.proxyClientLogin == nullptr ||
+                entry.proxyClientPassword == nullptr)
+                return noMemory(pool);
+        }
+    }
+    return 0;
+}
+
+void ZQMMDBDrivePool::freeGetDrivePoolList3Resp(MMGetDrivePoolList3Resp& resp)
+{
+    freeResponseStatus(resp.respHdr);
+    if (resp.drivePoolList == nullptr)
+        return;
+    for (std::int32_t i = 0; i < resp.numDrivePools; ++i)
+        resp.drivePoolList[i].releaseTexts();
+    // Entries beyond the count free their own texts with the array.
+    resp.numDrivePools = 0;
+    delete[] resp.drivePoolList;
+    resp.drivePoolList = nullptr;
+}
+
+// ---------------------------------------------------------------- id and name lists
+
+int ZQMMDBDrivePool::getDrivePoolList(MMGetDrivePoolList2Req& req, MMGetDrivePoolList2Resp& resp)
+{
+    static const char kTag[] = "ZQMMDBDrivePool::getDrivePoolList";
+    char clientName[MM_DRIVE_POOL_CLIENT_NAME_SIZE];
+    zqstrcpy(clientName, req.clientName, sizeof clientName);
+
+    PoolList pools;
+    int hostClientId = 0;
+    if (selectPools(m_debug, *this, kTag, req.libraryId, clientName,
+                    req.libraryId > 0 ? kHostLineLibrary : kHostLine, pools, hostClientId) != 0)
+        return -1;
+
+    const int count = pools.count;
+    if (count <= 0)
+        return 0;
+    MMDrivePoolInfo* entries = new (std::nothrow) MMDrivePoolInfo[static_cast<std::size_t>(count)];
+    if (entries == nullptr) {
+        m_debug.CriticalEvent(kEventNoMemory, 0, 0);
+        setError(kErrNoMemory, "Failed to allocate memory for the drive pool list");
+        return -1;
+    }
+    resp.drivePoolList = entries;
+    resp.numDrivePools = count;
+    for (int i = 0; i < count && pools.list != nullptr; ++i) {
+        entries[i].drivePoolId = pools.list[i].drivePoolId;
+        zqstrcpy(entries[i].drivePoolName, pools.list[i].drivePoolName);
+    }
+    return 0;
+}
+
+void ZQMMDBDrivePool::freeGetDrivePoolList2Resp(MMGetDrivePoolList2Resp& resp)
+{
+    freeResponseStatus(resp.respHdr);
+    // Freed whenever it is set, also under a count of 0, so nothing leaks.
+    delete[] resp.drivePoolList;
+    resp.drivePoolList = nullptr;
+}
+
+int ZQMMDBDrivePool::getDrivePoolList(int clientId, int libraryId, MMDrivePoolInfo*& list, int& count)
+{
+    static const char kTag[] = "ZQMMDBDrivePool::getDrivePoolList";
+    MMDrivePoolDB poolTable(m_debug);
+    PoolList pools;
+    int rc = 0;
+    if (clientId > 0 && libraryId > 0)
+        rc = poolTable.getList(libraryId, clientId, pools.list, pools.count, nullptr);
+    else if (clientId > 0)
+        rc = poolTable.getListByHostId(clientId, pools.list, pools.count, nullptr);
+    else
+        rc = poolTable.getList(libraryId, pools.list, pools.count, nullptr);
+    count = pools.count;
+    if (rc != 0) {
+        getErrCodeAndString(poolTable);
+        m_debug.Error(kTag, ":%s:%d: Failed to get DrivePool List due to error %d, string: %s", ZQ_FILE, __LINE__,
+                      m_errorCode, m_errorString);
+        return -1;
+    }
+    if (count < 1)
+        return 0;
+    MMDrivePoolInfo* entries = new (std::nothrow) MMDrivePoolInfo[static_cast<std::size_t>(count)];
+    if (entries == nullptr) {
+        setError(kErrNoMemory, "Failed to allocate memory for the drive pool list");
+        count = 0;
+        return -1;
+    }
+    for (int i = 0; i < count && pools.list != nullptr; ++i) {
+        entries[i].drivePoolId = pools.list[i].drivePoolId;
+        zqstrcpy(entries[i].drivePoolName, pools.list[i].drivePoolName);
+    }
+    list = entries;
+    return 0;
+}
+
+int ZQMMDBDrivePool::getDrivePoolListForER(int libraryId, MMDrivePoolInfo*& list, int& count)
+{
+    static const char kTag[] = "ZQMMDBDrivePool::getDrivePoolListForER";
+    count = 0;
+    list = nullptr;
+    MMS2GetDrivePoolListForERLib st(nullptr);
+    st.setIsolationType(kIsolationReadUncommitted);
+    st.setValues(libraryId);
+
+    std::vector<MMDrivePoolInfo> rows;
+    try {
+        for (;;) {
+            const int rc = getNextRow(&st, nullptr, -1, 0);
+            if (rc == kDbNoMoreRows)
+                break;
+            if (rc != 0) {
+                // A read error is no short list: nothing is handed out.
+                setError(kErrDatabase, "Retrieving the drive pools of the library failed");
+                m_bDBError = true;
+                m_debug.Error(kTag, ":%s:%d: Retrieving DrivePool list of library %d failed. Error Code [%d], "
+                              "Error String [%s]",
+                              ZQ_FILE, __LINE__, libraryId, rc, st.getErrorStr(rc));
+                return -1;
+            }
+            const MMS2GetDrivePoolListForERLib_t& row = *st.getDataPtr();
+            rows.emplace_back();
+            rows.back().drivePoolId = row.DrivePoolId;
+            zqstrcpy(rows.back().drivePoolName, row.DrivePoolName);
+        }
+    } catch (const std::bad_alloc&) {
+        st.closeCursor();
+        setError(kErrNoMemory, "Failed to allocate memory for the drive pool list");
+        return -1;
+    }
+    if (rows.empty())
+        return 0;
+    MMDrivePoolInfo* entries = new (std::nothrow) MMDrivePoolInfo[rows.size()];
+    if (entries == nullptr) {
+        setError(kErrNoMemory, "Failed to allocate memory for the drive pool list");
+        return -1;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        entries[i] = rows[i];
+    list = entries;
+    count = static_cast<int>(rows.size());
+    return 0;
+}
+
+void ZQMMDBDrivePool::deleteDrivePoolListForER(MMDrivePoolInfo*& list)
+{
+    delete[] list;
+    list = nullptr;
+}
+
+// ---------------------------------------------------------------- storage policy copies
+
+int ZQMMDBDrivePool::getStoragePolicyCopyPair(int drivePoolId, MMStoragePolicyPair*& pairs, int& count)
+{
+    static const char kTag[] = "ZQMMDBDrivePool::getStoragePolicyCopyPair";
+    count = 0;
+    pairs = nullptr;
+    if (drivePoolId <= 0)
+        return 0;
+    MMS2getArchGrpNCopyListByDPId st(nullptr);
+    st.setIsolationType(kIsolationReadUncommitted);
+    st.setValues(drivePoolId);
+
+    struct Row {
+        int groupId;
+        int copyId;
+        std::string groupName;
+        std::string copyName;
+    };
+    std::vector<Row> rows;
+    try {
+        for (;;) {
+            const int rc = getNextRow(&st, nullptr, -1, 0);
+            if (rc == kDbNoMoreRows)
+                break;
+            if (rc != 0) {
+                // A read error is no short list: nothing is handed out.
+                setError(kErrDatabase, "Retrieving the storage policy copies of the drive pool failed");
+                m_bDBError = true;
+                m_debug.Error(kTag, ":%s:%d: Retrieving storage policy copies of DrivePool %d failed. Error Code "
+                              "[%d], Error String [%s]",
+                              ZQ_FILE, __LINE__, drivePoolId, rc, st.getErrorStr(rc));
+                return -1;
+            }
+            const MMS2getArchGrpNCopyListByDPId_t& row = *st.getDataPtr();
+            rows.push_back(Row{row.groupId, row.copyId, row.groupName, row.copyName});
+        }
+    } catch (const std::bad_alloc&) {
+        st.closeCursor();
+        setError(kErrNoMemory, "Failed to allocate memory for the storage policy copies");
+        return -1;
+    }
+    if (rows.empty())
+        return 0;
+
+    const int n = static_cast<int>(rows.size());
+    MMStoragePolicyPair* built = static_cast<MMStoragePolicyPair*>(std::calloc(rows.size(), sizeof(MMStoragePolicyPair)));
+    if (built == nullptr) {
+        setError(kErrNoMemory, "Failed to allocate memory for the storage policy copies");
+        return -1;
+    }
+    for (int i = 0; i < n; ++i)
+        new (&built[i]) MMStoragePolicyPair();
+    for (int i = 0; i < n; ++i) {
+        built[i].groupId = rows[static_cast<std::size_t>(i)].groupId;
+        built[i].copyId = rows[static_cast<std::size_t>(i)].copyId;
+        built[i].groupName = mallocText(rows[static_cast<std::size_t>(i)].groupName.c_str());
+        built[i].copyName = mallocText(rows[static_cast<std::size_t>(i)].copyName.c_str());
+        if (built[i].groupName == nullptr || built[i].copyName == nullptr) {
+            int all = n;
+            deletePair(built, all);
+            setError(kErrNoMemory, "Failed to allocate memory for the storage policy copies");
+            return -1;
+        }
+    }
+    pairs = built;
+    count = n;
+    return 0;
+}
+
+void ZQMMDBDrivePool::deletePair(MMStoragePolicyPair*& pairs, int& count)
+{
+    if (pairs == nullptr)
+        return;
+    for (int i = 0; i < count; ++i) {
+        std::free(pairs[i].groupName);
+        pairs[i].groupName = nullptr;
+        std::free(pairs[i].copyName);
+        pairs[i].copyName = nullptr;
+    }
+    std::free(pairs);
+    pairs = nullptr;
+    count = 0;
+}
