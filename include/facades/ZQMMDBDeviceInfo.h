@@ -141,8 +141,8 @@ public:
 
     // Whether a device carries SNR partition snrPartitionId / a controller
     // carries SNR volume snrVolumeId. 0 with the answer (none found: false,
-    // with the table's error in this object); -1 with the answer false when
-    // the database cannot be read.
+    // with the table's error in this object); -1 with the answer true (in
+    // use) when the database cannot be read.
     int isSNRPartitionBeingUsed(int snrPartitionId, bool& used);
     int isSNRVolumeBeingUsed(int snrVolumeId, bool& used);
 };

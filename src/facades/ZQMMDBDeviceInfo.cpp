@@ -237,9 +237,13 @@ int ZQMMDBDeviceInfo::isSNRPartitionBeingUsed(int snrPartitionId, bool& used)
         return 0;
     }
     getErrCodeAndString(devices);
-    // Not found is a plain "not in use"; a database failure must not read
-    // as one.
-    return devices.getDBError() == MM_DB_NO_ROW ? 0 : -1;
+    // Not found is a plain "not in use". A database failure must not read as
+    // one: the answer is then "in use", so a caller that looks only at it
+    // does not hand out a partition it could not check.
+    if (devices.getDBError() == MM_DB_NO_ROW)
+        return 0;
+    used = true;
+    return -1;
 }
 
 int ZQMMDBDeviceInfo::isSNRVolumeBeingUsed(int snrVolumeId, bool& used)
@@ -252,5 +256,8 @@ int ZQMMDBDeviceInfo::isSNRVolumeBeingUsed(int snrVolumeId, bool& used)
         return 0;
     }
     getErrCodeAndString(controllers);
-    return controllers.getDBError() == MM_DB_NO_ROW ? 0 : -1;
+    if (controllers.getDBError() == MM_DB_NO_ROW)
+        return 0;
+    used = true; // as for partitions: unchecked is not "not in use"
+    return -1;
 }

@@ -247,15 +247,15 @@ TEST_F(DeviceInfoTest, SnrInUseAnswersTellNotFoundFromFailure)
     EXPECT_FALSE(used);
     EXPECT_EQ(259, f.getErrorCode());
 
-    // A database failure is not "not in use".
+    // A database failure is not "not in use": the answer errs on the safe side.
     zqArmFault("FROM \"MMDevice\"", 1, 10, "disk I/O error");
-    used = true;
-    EXPECT_EQ(-1, f.isSNRPartitionBeingUsed(55, used));
-    EXPECT_FALSE(used);
+    used = false;
+    EXPECT_EQ(-1, f.isSNRPartitionBeingUsed(56, used));
+    EXPECT_TRUE(used);
     zqArmFault("FROM \"MMDeviceController\"", 1, 10, "disk I/O error");
-    used = true;
-    EXPECT_EQ(-1, f.isSNRVolumeBeingUsed(900, used));
-    EXPECT_FALSE(used);
+    used = false;
+    EXPECT_EQ(-1, f.isSNRVolumeBeingUsed(999, used));
+    EXPECT_TRUE(used);
 }
 
 } // namespace
