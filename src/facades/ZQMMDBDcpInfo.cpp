@@ -73,8 +73,18 @@ int ZQMMDBDcpInfo::getDcpList(MMGetDcpListReq& req, MMGetDcpListResp& resp)
     for (;;) {
         const int rc = getNextRow(&st, &rowNumber, -1, 0);
         if (rc != 0) {
-            if (rowNumber > 0)
-                return 0; // the rows read so far are the list
+            if (rowNumber > 0) {
+                if (rc == kDbNoMoreRows)
+                    return 0; // the rows read so far are the list
+                // A read that breaks off is not a short list: it fails, and
+                // the entries read so far stay in the response for its release.
+                m_errorCode = kErrNoRow;
+                m_debug.Error(kTag,
+                              ":%s:%d: Retrieving drive controller list failed. Error Code [%d], Error String [%s] "
+                              " calling parameters: hostName [%s], driveId [%d]",
+                              ZQ_FILE, __LINE__, rc, st.getErrorStr(rc), orNull(req.hostName), req.driveId);
+                return -1;
+            }
             m_errorCode = kErrNoRow;
             m_debug.Error(kTag,
                           ":%s:%d: Retrieving drive controller list failed. calling paramerters: hostname: [%s], "

@@ -273,8 +273,8 @@ TEST_F(DcpInfoTest, ProcedureWithoutRowsOrFailingToRun)
     EXPECT_EQ(0, listFacade.getDcpList70("", listing, 1));
     EXPECT_EQ(nullptr, listing.dcpList);
 
-    // A database error: 262 for both; after a first row the plain list keeps
-    // what it read, the listing keeps its entries for the release.
+    // A database error: 262 for both; after a first row both fail and keep
+    // the entries read for the release.
     zqArmFault("EXEC MMS2GetDriveControllerlist", 1, 10, "disk I/O error");
     EXPECT_EQ(-1, listFacade.getDcpList70("", listing, 1));
     EXPECT_EQ(262, listFacade.getErrorCode());
@@ -283,7 +283,9 @@ TEST_F(DcpInfoTest, ProcedureWithoutRowsOrFailingToRun)
     addController(1, 2);
     rows->addFailingRow();
     ZQMMDBDcpInfo plain;
-    EXPECT_EQ(0, plain.getDcpList(req, resp));
+    EXPECT_EQ(-1, plain.getDcpList(req, resp));
+    EXPECT_EQ(262, plain.getErrorCode());
+    EXPECT_TRUE(log.contains("Error String [integer overflow]  calling parameters: hostName [null], driveId [4]"));
     EXPECT_EQ(2, resp.numDcps);
     EXPECT_EQ(101, resp.dcpList[0].dcpId);
     plain.freeGetDcpListResp(resp);
