@@ -79,8 +79,8 @@ public:
     // or MM_DCP_ALL_DRIVES), of one drive or of all. 0 with the list (empty
     // when none matches); -1 with this facade's error: the procedure's code
     // with its text (entries read before stay in the response), 262 when the
-    // procedure returned no row, 104 when the list could not be allocated.
-    // Release with freeGetDcpListResp in every case.
+    // procedure returned no row or the read broke off, 104 when the list
+    // could not be allocated. Release with freeGetDcpListResp in every case.
     int getDcpList(MMGetDcpListReq& req, MMGetDcpListResp& resp);
     // Releases the response status and the entry array (count set to 0);
     // harmless on an empty response and when called twice.
