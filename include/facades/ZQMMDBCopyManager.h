@@ -62,10 +62,11 @@ public:
     ZQMMDBCopyManager();
     ~ZQMMDBCopyManager() override;
 
-    // Every copy manager, by id. 0 (no copy manager: count 0, no array); -1
-    // with the table's error in this object and the response untouched (105
-    // when the array cannot be allocated). Texts longer than their entry
-    // field are cut, always terminated.
+    // Every copy manager, by id. 0 (no copy manager: count 0 and an array of
+    // no entries, released as any other); -1 with the table's error in this
+    // object and the response untouched (105 when the array cannot be
+    // allocated). Texts longer than their entry field are cut, always
+    // terminated.
     int getCopyMgrList(MMGetCopyMgrListResp& resp);
     // Every copy manager controller, by id, with its client's host name. A
     // client that cannot be read is logged and leaves the entry's host name

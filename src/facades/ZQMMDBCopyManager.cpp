@@ -50,16 +50,13 @@ int ZQMMDBCopyManager::getCopyMgrList(MMGetCopyMgrListResp& resp)
     MMCopyManagerDB table(m_debug);
     CopyManagerRows rows;
     if (table.getList(rows.list, rows.count, nullptr) != 0) {
-        if (table.getDBError() == MM_DB_NO_ROW) {
-            // No copy manager: an empty list.
-            resp.copyMgrList = nullptr;
-            resp.numCopyMgrs = 0;
-            return 0;
+        if (table.getDBError() != MM_DB_NO_ROW) {
+            getErrCodeAndString(table);
+            m_debug.Error(kTagList, ":%s:%d: Failed to Get Copy Manager List, due to error %d, string: %s", ZQ_FILE,
+                          __LINE__, m_errorCode, m_errorString);
+            return -1;
         }
-        getErrCodeAndString(table);
-        m_debug.Error(kTagList, ":%s:%d: Failed to Get Copy Manager List, due to error %d, string: %s", ZQ_FILE,
-                      __LINE__, m_errorCode, m_errorString);
-        return -1;
+        rows.count = 0; // no copy manager: an array of no entries
     }
     MMCopyMgr* entries = new (std::nothrow) MMCopyMgr[rows.count];
     if (entries == nullptr) {
@@ -92,15 +89,14 @@ int ZQMMDBCopyManager::getCopyMgrCtrlList(MMGetCopyMgrCtrlListResp& resp)
     MMCopyManagerCtrlDB table(m_debug);
     CopyManagerCtrlRows rows;
     if (table.getList(rows.list, rows.count, nullptr) != 0) {
-        if (table.getDBError() == MM_DB_NO_ROW) {
-            resp.copyMgrCtrlList = nullptr;
-            resp.numCopyMgrCtrls = 0;
-            return 0;
+        if (table.getDBError() != MM_DB_NO_ROW) {
+            getErrCodeAndString(table);
+            m_debug.Error(kTagCtrlList,
+                          ":%s:%d: Failed to Get Copy Manager Controller List, due to error %d, string: %s", ZQ_FILE,
+                          __LINE__, m_errorCode, m_errorString);
+            return -1;
         }
-        getErrCodeAndString(table);
-        m_debug.Error(kTagCtrlList, ":%s:%d: Failed to Get Copy Manager Controller List, due to error %d, string: %s",
-                      ZQ_FILE, __LINE__, m_errorCode, m_errorString);
-        return -1;
+        rows.count = 0; // no controller: an array of no entries
     }
     MMCopyMgrCtrl* entries = new (std::nothrow) MMCopyMgrCtrl[rows.count];
     if (entries == nullptr) {

@@ -80,16 +80,22 @@ TEST_F(CopyManagerTest, PlainListHasEveryCopyManagerInIdOrderWithTextsCutToTheir
     EXPECT_EQ(nullptr, resp.respHdr.errorString);
 }
 
+// An empty table is an array of no entries, which the release frees.
 TEST_F(CopyManagerTest, PlainListsOfEmptyTablesAreEmpty)
 {
     MMGetCopyMgrListResp managers;
     EXPECT_EQ(0, facade.getCopyMgrList(managers));
     EXPECT_EQ(0, managers.numCopyMgrs);
+    EXPECT_NE(nullptr, managers.copyMgrList);
+    facade.freeCopyMgrList(managers);
     EXPECT_EQ(nullptr, managers.copyMgrList);
     MMGetCopyMgrCtrlListResp controls;
     EXPECT_EQ(0, facade.getCopyMgrCtrlList(controls));
     EXPECT_EQ(0, controls.numCopyMgrCtrls);
+    EXPECT_NE(nullptr, controls.copyMgrCtrlList);
+    facade.freeCopyMgrCtrlList(controls);
     EXPECT_EQ(nullptr, controls.copyMgrCtrlList);
+    EXPECT_EQ(0, facade.getErrorCode());
 }
 
 TEST_F(CopyManagerTest, PlainListReadFailureLeavesTheResponseAndGivesTheTableError)
