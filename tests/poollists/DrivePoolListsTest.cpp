@@ -163,6 +163,7 @@ TEST_F(DrivePoolListsTest, FatListStopsAtTheFirstFailingLookup)
         int filled;     // entries with their id set
         int count;      // numDrivePools after the failure
         const char* line;
+        int libraryId = 0;
     } cases[] = {
         {"FROM \"MMHost\"", 1, "ma20", 0, 0, "Failed to get Host Info for host ma20 due to error 259"},
         {"FROM \"MMDrivePool\"", 1, "", 0, 0, "Failed to get DrivePool List due to error 259"},
@@ -170,6 +171,8 @@ TEST_F(DrivePoolListsTest, FatListStopsAtTheFirstFailingLookup)
         {"FROM \"APP_Client\"", 1, "", 1, 5, "Failed to get APP_Client Info for Drive Pool pool71 due to error"},
         {"FROM \"MMNDMPHostInfo\"", 1, "", 2, 5, "Failed to retrive NDMP infofor DrivePool 72, NDMPHostId 5, due"},
         {"FROM \"APP_Client\"", 3, "", 2, 5, "Failed to get APP_Client Info for APP_Client 30 due to error"},
+        // A library and a media agent: the media agent's record is read once, before any entry.
+        {"FROM \"APP_Client\"", 1, "ma20", 0, 0, "Failed to get APP_Client Info for APP_Client 20 due to error", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -178,6 +181,7 @@ TEST_F(DrivePoolListsTest, FatListStopsAtTheFirstFailingLookup)
         zqArmFault(c.pattern, c.nth, 5, "database is locked");
         ZQMMDBDrivePool fresh;
         MMGetDrivePoolList3Req req;
+        req.libraryId = c.libraryId;
         zqstrcpy(req.clientName, c.client);
         MMGetDrivePoolList3Resp resp;
         EXPECT_EQ(-1, fresh.getDrivePoolFatList(req, resp));
