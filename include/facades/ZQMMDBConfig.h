@@ -123,6 +123,53 @@ struct MMGetMediaAgentListExResp {
     MMMediaAgentInfoExStruct* mediaAgentList = nullptr;
 };
 
+// ---- configuration lookups ----
+
+// The highest drive or library controller id with its name. entityName
+// (new[]) belongs to the caller once filled: release it with delete[] and
+// the header's text with ZQMMDBbase::freeResponseStatus.
+struct MMGetMaxEntityIdForLDConfigResp {
+    MMSResponseHdr respHdr;
+    std::int32_t maxEntityId = 0;
+    char* entityName = nullptr;
+};
+
+// One disk array vendor; ownedText (new[]) is released by
+// freeInfoForDiskArrayVendorInfo.
+struct MMConfigDiskArrayVendorInfo {
+    char firstText[16] = {};
+    char secondText[32] = {};
+    char thirdText[256] = {};
+    std::int32_t firstValue = 0;
+    std::int32_t secondValue = 0;
+    std::int32_t thirdValue = 0;
+    std::int32_t fourthValue = 0;
+    char* ownedText = nullptr;
+    std::int32_t extraValue1 = 0;
+    std::int32_t extraValue2 = 0;
+    std::int32_t extraValue3 = 0;
+    std::int64_t extraWide1 = 0;
+    std::int64_t extraWide2 = 0;
+};
+
+// The array belongs to the response until freeInfoForDiskArrayVendorInfo.
+struct MMConfigGetDiskArrayVendorInfoResp {
+    MMSResponseHdr respHdr;
+    std::uint32_t numVendors = 0;
+    MMConfigDiskArrayVendorInfo* vendorList = nullptr;
+};
+
+// One row of the configuration table.
+struct MMGetMMConfigsParamResp {
+    MMSResponseHdr respHdr;
+    char paramName[256] = {};
+    std::int32_t paramValue = 0;
+    std::int32_t spareValue = 0;
+    std::int32_t paramType = 0;
+    std::int32_t minValue = 0;
+    std::int32_t maxValue = 0;
+};
+
 class ZQMMDBConfig : public ZQMMDBbase {
 public:
     ZQMMDBConfig();
@@ -164,4 +211,20 @@ public:
     // stay). Release with freeMediaAgentListEx.
     int getMediaAgentListEx(MMGetMediaAgentListExReq& req, MMGetMediaAgentListExResp& resp);
     void freeMediaAgentListEx(MMGetMediaAgentListExResp& resp);
+
+    // ---- configuration lookups (ZQMMDBConfigLookups.cpp) ----
+
+    // Entity type 1: the drive controller of the highest id; 2: the library
+    // controller of the highest id whose type is not 4; any other: -1 and
+    // "N/A". No such controller: 0 and "N/A". 0, or -1 with code 259 (resp
+    // untouched).
+    int getMaxEntityIdForLDConfig(int entityType, MMGetMaxEntityIdForLDConfigResp& resp);
+    // Every disk array vendor (none: 0 with no array). -1 with the table
+    // object's code and text. Release with freeInfoForDiskArrayVendorInfo.
+    int getDiskArrayVendorInfo(MMConfigGetDiskArrayVendorInfoResp& resp);
+    // Safe on an empty response and when called twice.
+    void freeInfoForDiskArrayVendorInfo(MMConfigGetDiskArrayVendorInfoResp& resp);
+    // The configuration row of this name. 0, or the table object's non-zero
+    // result with its code and text (resp untouched).
+    int getMMConfigsParam(const char* name, MMGetMMConfigsParamResp& resp);
 };
