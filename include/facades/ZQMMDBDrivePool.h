@@ -248,6 +248,67 @@ struct MMGetDrivePoolList2Resp {
 // terminator (getMANameForDrivePool).
 constexpr int MM_MA_HOST_NAME_SIZE = 511;
 
+// ---- drives of a drive pool ----
+
+// One drive of a drive pool or of a media agent.
+struct MMDriveInfo2 {
+    std::int32_t driveId = 0;
+    char driveName[1024] = {};
+    std::int32_t softState = 0;
+    std::int32_t broken = 0;
+    std::int32_t enabled = 0;
+    // MM_DRIVE_INFO2_ATTR_* bits.
+    std::int32_t attribute = 0;
+    char aliasName[1024] = {};
+};
+
+// attribute bits of MMDriveInfo2: the drive's type has a capability number
+// above 0; the pool's library has an external GUID.
+constexpr std::int32_t MM_DRIVE_INFO2_ATTR_CAPABLE_TYPE = 1;
+constexpr std::int32_t MM_DRIVE_INFO2_ATTR_EXTERNAL_LIBRARY = 2;
+
+struct MMGetDriveListFromPoolReq {
+    MMSRequestHdr reqHdr;
+    std::int32_t drivePoolId = 0;
+};
+
+// The array belongs to the response until freeGetDriveListFromPoolResp.
+struct MMGetDriveListFromPoolResp {
+    MMSResponseHdr respHdr;
+    std::int32_t numDrives = 0;
+    MMDriveInfo2* driveList = nullptr;
+};
+
+struct MMGetDriveListUnderHostReq {
+    MMSRequestHdr reqHdr;
+    std::int32_t drivePoolId = 0;
+};
+
+// The array belongs to the response until freeGetDriveListUnderHostResp.
+struct MMGetDriveListUnderHostResp {
+    MMSResponseHdr respHdr;
+    std::int32_t numDrives = 0;
+    MMDriveInfo2* driveList = nullptr;
+};
+
+// One drive pool of a master pool with its media agent's client id.
+struct MMHostToDrivePoolMsg {
+    std::int32_t drivePoolId = 0;
+    std::int32_t clientId = 0;
+};
+
+struct MMGetHostToDrivePoolListReq {
+    MMSRequestHdr reqHdr;
+    std::int32_t masterPoolId = 0;
+};
+
+// The array belongs to the response until freeGetHostToDrivePoolListResp.
+struct MMGetHostToDrivePoolListResp {
+    MMSResponseHdr respHdr;
+    std::int32_t numDrivePools = 0;
+    MMHostToDrivePoolMsg* hostToDrivePoolList = nullptr;
+};
+
 class ZQMMDBDrivePool : public ZQMMDBbase {
 public:
     ZQMMDBDrivePool();
@@ -335,4 +396,22 @@ public:
     // list's count becomes 0; the id list's count keeps its value.
     void freeGetDrivePoolList3Resp(MMGetDrivePoolList3Resp& resp);
     void freeGetDrivePoolList2Resp(MMGetDrivePoolList2Resp& resp);
+
+    // ---- drives of a drive pool (ZQMMDBDrivePoolDrives.cpp) ----
+
+    // One entry per drive controller of the pool (a drive reached by two
+    // controllers is listed twice). 0 (no controller: count 0, no array);
+    // -1 with the failing table's code and text (105: no memory); entries
+    // filled before a failure stay for the release.
+    int getDriveListFromPool(MMGetDriveListFromPoolReq& req, MMGetDriveListFromPoolResp& resp);
+    // Every drive of the pool's media agent, those of its other pools too.
+    int getDriveListUnderHost(MMGetDriveListUnderHostReq& req, MMGetDriveListUnderHostResp& resp);
+    // The drive pools of a master pool with their media agents' client ids.
+    int getHostToDrivePoolListForMasterDrivePool(MMGetHostToDrivePoolListReq& req,
+                                                 MMGetHostToDrivePoolListResp& resp);
+    // Release the header's error text and the array whenever it is set
+    // (nulled, count 0); safe when called twice.
+    void freeGetDriveListFromPoolResp(MMGetDriveListFromPoolResp& resp);
+    void freeGetDriveListUnderHostResp(MMGetDriveListUnderHostResp& resp);
+    void freeGetHostToDrivePoolListResp(MMGetHostToDrivePoolListResp& resp);
 };

@@ -25,4 +25,9 @@ public:
     // with database error 100.
     int setDriveAccessibleStatus(int driveControllerId, int status, DriveControllerOfflineReasons offlineReason,
                                  DBtran* tran = nullptr);
+
+    // ---- controllers of a drive pool (MMDriveControllerDB_pool.cpp) ----
+    // The controllers of drive pool drivePoolId in controller id order. None
+    // is no failure: 0 with a null list and a count of 0.
+    int getListByDrvPoolId(int drivePoolId, MMDriveController_t*& list, int& count, DBtran* tran = nullptr);
 };
