@@ -7,7 +7,9 @@
 #include "core/ZQMMDBbase.h"
 
 #include <cstdint>
+#include <vector>
 
+class DBtran;
 struct MMGetInfoForLDConfig70Resp;
 
 // One library control path (library controller) of a library description.
@@ -160,4 +162,12 @@ public:
     // no memory). Rows beyond the count the first row announces are dropped.
     int fetchLibraryList70(const char* maInList, MMGetInfoForLDConfig70Resp& resp);
     int getLcpList(const char* maInList, MMGetInfoForLDConfig70Resp& resp);
+
+    // ---- library-server libraries of a host (ZQMMDBLibInfo_lsLibraries.cpp) ----
+
+    // The libraries of sub type 3 that host hostClientId runs a library
+    // controller of, each once in ascending order, inserted in front of
+    // libraryIds. 0; -1 with the failing table object's code and text in
+    // this facade (libraryIds then unchanged).
+    int getLSLibraryListForHost(int hostClientId, std::vector<std::int32_t>& libraryIds, DBtran* tran = nullptr);
 };

@@ -3,6 +3,7 @@
 // as a new record on the caller's transaction when it does not exist yet.
 #pragma once
 
+#include <list>
 #include <string>
 
 class DBtran;
@@ -12,6 +13,9 @@ public:
     // A client known by clientName (its client name and network host name).
     // flag and reserved are kept for the signature the services use.
     ZQClient(const char* clientName, bool flag, int reserved);
+    // A client known by its id within deployment deploymentId (platform
+    // type queries; ZQClient_platform.cpp).
+    ZQClient(int deploymentId, int clientId);
     ~ZQClient();
     ZQClient(const ZQClient&) = delete;
     ZQClient& operator=(const ZQClient&) = delete;
@@ -29,6 +33,12 @@ public:
     // none; else the database code.
     int getClientId(unsigned long long& clientId, DBtran* tran);
 
+    // Platform types recorded for the client (by id), appended to types in
+    // their stored order; bits receives them OR-ed together. flag is kept
+    // for the signature the services use. 0 (also when there is none); else
+    // the database code (text in getLastErrorText), types then unchanged.
+    int getORdPlatformTypes(int& bits, bool flag, std::list<int>& types, DBtran* tran);
+
     // Diagnostic of the last failure (never a bound value).
     const char* getLastErrorText() const { return m_lastError.c_str(); }
 
@@ -37,6 +47,8 @@ private:
     int m_osType = 0;
     long long m_createdId = 0;
     std::string m_lastError;
+    int m_deploymentId = 0;
+    int m_clientId = 0;
 };
 
 constexpr int ZQ_CLIENT_ERR_NAME = 103;

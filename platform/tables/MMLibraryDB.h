@@ -26,4 +26,9 @@ public:
     // The library with this name (compared as the database compares texts);
     // a null name is refused.
     int getInfo(const char* libraryName, MMLibrary_t& row, DBtran* tran = nullptr);
+
+    // ---- library of a library controller (MMLibraryDB_libctrl.cpp) ----
+
+    // The library that library controller libraryControllerId belongs to.
+    int getInfoByLibCtrlId(int libraryControllerId, MMLibrary_t& row, DBtran* tran = nullptr);
 };
