@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Db/Tbl/MMHost.h"
+#include "tables/MMGetMediaAgentInfo.h"
 #include "tables/MMTableBase.h"
 
 class MMHostDB : public MMTableBase {
@@ -28,4 +29,16 @@ public:
 
     // The media agent host of drive pool drivePoolId (its clientId).
     int getInfoByDrvPoolId(int drivePoolId, MMHost_t& row, DBtran* tran = nullptr);
+
+    // ---- media agent queries and attributes (MMHostDB_mediaagent.cpp) ----
+
+    // The host of this client id (same answer as getInfo).
+    int getInfoByClientId(int clientId, MMHost_t& row, DBtran* tran = nullptr);
+    // The information row of a media agent: by client name when clientName
+    // is not empty (clientId then unused), else by clientId. The row's texts
+    // are cut to their fields. A null name is refused.
+    int getMediaAgentInfo(const char* clientName, int clientId, MMGetMediaAgentInfo_t& row, DBtran* tran = nullptr);
+    // Stores attribute as the host's Attribute; no host of this id is a
+    // failure with database error 100.
+    int setMediaAgentAttribute(int clientId, int attribute, DBtran* tran = nullptr);
 };

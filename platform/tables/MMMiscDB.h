@@ -45,4 +45,14 @@ public:
     // True when the operating system is Unix-like (its name is "Unix", in any
     // case).
     bool isUnixOS(const SimOperatingSystem_t& row) const;
+
+    // ---- search server core figures of a media agent (MMMiscDB_searchserver.cpp) ----
+
+    // Stores the figures of key pair (key1, key2): the row of that pair is
+    // replaced, or written when there is none.
+    int updateMASearchServerCoreCollectionInfo(int key1, int key2, unsigned long long value1,
+                                               unsigned long long value2, unsigned long long value3,
+                                               unsigned long long value4, unsigned long long value5,
+                                               unsigned long long value6, unsigned long long value7, int value8,
+                                               unsigned long long value9, int value10, DBtran* tran = nullptr);
 };
