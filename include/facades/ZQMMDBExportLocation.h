@@ -1,0 +1,28 @@
+// Export locations: add, change, remove and read the places outside the
+// libraries to which media are exported.
+#pragma once
+
+#include "core/ZQMMDBbase.h"
+
+#include <cstdint>
+
+class DBtran;
+struct MMExportLocation_t;
+
+// Every operation is one call of the export location table on the caller's
+// transaction (may be null); it neither starts nor ends a transaction and
+// logs nothing. 0 unless the table reports -1; then -1 with the table's code
+// and text in this facade.
+class ZQMMDBExportLocation : public ZQMMDBbase {
+public:
+    ZQMMDBExportLocation();
+    ~ZQMMDBExportLocation() override;
+
+    // The new export location's id goes to exportLocationId.
+    int addExportLocation(std::int32_t& exportLocationId, const char* name, std::int32_t value, const char* text,
+                          DBtran* tran);
+    int updateExportLocation(std::int32_t exportLocationId, const char* name, std::int32_t value, const char* text,
+                             DBtran* tran);
+    int removeExportLocation(std::int32_t exportLocationId, DBtran* tran);
+    int getInfo(std::int32_t exportLocationId, MMExportLocation_t& row, DBtran* tran);
+};
