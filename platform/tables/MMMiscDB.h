@@ -55,4 +55,10 @@ public:
                                                unsigned long long value4, unsigned long long value5,
                                                unsigned long long value6, unsigned long long value7, int value8,
                                                unsigned long long value9, int value10, DBtran* tran = nullptr);
+
+    // ---- client by host name (MMMiscDB_clientname.cpp) ----
+
+    // The client whose host name (net_hostname) is clientName, the lowest id
+    // when several are; a null name is refused.
+    int getInfoByClientName(const char* clientName, APP_Client_t& row, DBtran* tran = nullptr);
 };

@@ -1,0 +1,89 @@
+#include "facades/ZQMMDBScmInfo.h"
+
+#include "db/DBtable.h"
+#include "sys/ZqString.h"
+#include "tables/MMMiscDB.h"
+
+int ZQMMDBScmInfo::getScmInfo(MMGetScmInfoReq& req, MMGetScmInfoResp& resp)
+{
+    static const char kTag[] = "ZQMMDBScmInfo::getScmInfo";
+    DBtran own(false);
+    (void)own.startTran();
+
+    // The request's texts may come unterminated: read them through bounded
+    // copies.
+    char clientName[sizeof req.clientName];
+    zqstrncpy(clientName, req.clientName, sizeof req.clientName, sizeof clientName);
+    char scmKey[sizeof req.scmKey];
+    zqstrncpy(scmKey, req.scmKey, sizeof req.scmKey, sizeof scmKey);
+    char uniqueId[sizeof req.uniqueId];
+    zqstrncpy(uniqueId, req.uniqueId, sizeof req.uniqueId, sizeof uniqueId);
+
+    if (req.clientId < 1 && clientName[0] != '\0') {
+        int clientId = 0;
+        MMMiscDB misc(m_debug);
+        APP_Client_t client;
+        if (misc.getClientInfo(clientName, client, &own, true) == 0 && client.id >= 1) {
+            clientId = client.id;
+        } else {
+            APP_Client_t byHost;
+            clientId = misc.getInfoByClientName(clientName, byHost, &own) == 0 ? byHost.id : 0;
+        }
+        req.clientId = clientId;
+    }
+
+    MMScmInfoDB scm(m_debug);
+    MMScmInfo_t row;
+    int rc;
+    if (req.clientId >= 1 && scmKey[0] != '\0')
+        rc = scm.getInfo(req.clientId, scmKey, row, &own);
+    else if (req.clientId >= 1)
+        rc = scm.getInfo(uniqueId, req.uniqueIdType, req.lookupValue1, req.lookupValue2, req.clientId, row, &own);
+    else
+        rc = scm.getInfo(uniqueId, req.uniqueIdType, req.lookupValue1, row, &own);
+    if (rc != 0) {
+        getErrCodeAndString(scm);
+        m_debug.Error(kTag, ":%s:%d: Failed to get SCM INFOdue to error %d, string: %s", ZQ_FILE, __LINE__,
+                      m_errorCode, m_errorString);
+        own.rollbackTran();
+        return -1;
+    }
+    copyScmInfo(resp.scmInfo, row);
+    own.commitTran();
+    return 0;
+}
+
+void ZQMMDBScmInfo::copyScmInfo(MMScmInfoMsg& msg, MMScmInfo_t& row)
+{
+    msg.scmValue1 = row.scmValue1;
+    msg.scmValue2 = row.scmValue2;
+    zqstrcpy(msg.scmText1, row.scmText1);
+    zqstrcpy(msg.scmText2, row.scmText2);
+    msg.scmValue3 = row.scmValue3;
+    msg.scmValue4 = row.scmValue4;
+    zqstrcpy(msg.scmText3, row.scmText3);
+    msg.scmValue5 = row.scmValue5;
+    msg.scmValue6 = row.scmValue6;
+    msg.scmValue7 = row.scmValue7;
+    msg.scmValue8 = row.scmValue8;
+    msg.scmValue9 = row.scmValue9;
+    msg.scmValue10 = row.scmValue10;
+}
+
+void ZQMMDBScmInfo::freeGetScmInfoResp(MMGetScmInfoResp& resp)
+{
+    freeResponseStatus(resp.respHdr);
+}
+
+int ZQMMDBScmInfo::deleteScmInfo(int clientId, DBtran* tran)
+{
+    static const char kTag[] = "ZQMMDBScmInfo::deleteScmInfo(const MM_int clientId)";
+    MMScmInfoDB scm(m_debug);
+    if (scm.deleteScmInfo(clientId, tran) != 0) {
+        getErrCodeAndString(scm);
+        m_debug.Error(kTag, ":%s:%d: Failed to deletedue to error %d, string: %s", ZQ_FILE, __LINE__, m_errorCode,
+                      m_errorString);
+        return -1;
+    }
+    return 0;
+}
