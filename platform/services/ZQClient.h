@@ -39,6 +39,12 @@ public:
     // the database code (text in getLastErrorText), types then unchanged.
     int getORdPlatformTypes(int& bits, bool flag, std::list<int>& types, DBtran* tran);
 
+    // Release of the client known by its id (ZQClient_release.cpp; the
+    // deployment is not used). 0 with the release; ZQ_CLIENT_ERR_NOT_FOUND
+    // when there is no client of that id; else the database code. release
+    // is unchanged on failure.
+    int getReleaseId(int& release, DBtran* tran);
+
     // Diagnostic of the last failure (never a bound value).
     const char* getLastErrorText() const { return m_lastError.c_str(); }
 

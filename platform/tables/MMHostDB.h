@@ -41,4 +41,19 @@ public:
     // Stores attribute as the host's Attribute; no host of this id is a
     // failure with database error 100.
     int setMediaAgentAttribute(int clientId, int attribute, DBtran* tran = nullptr);
+
+    // ---- host settings (MMHostDB_settings.cpp) ----
+
+    // Stores maxReservations as the MaxReservations of the host of client id
+    // hostClientId (a host is known by its client id). No such host is a
+    // failure with database error 100.
+    int setMaxReservations(int hostClientId, int maxReservations, DBtran* tran = nullptr);
+    // Same, by the media agent's client id.
+    int setMaxReservationsByClientId(int clientId, int maxReservations, DBtran* tran = nullptr);
+    // online: the host is enabled and its soft state is 1 (left as it was
+    // on failure; no host is a failure with database error 100).
+    int isHostOnline(int clientId, bool& online, DBtran* tran = nullptr);
+    // Stores description as the host's Descript; a null description is
+    // refused, no host is a failure with database error 100.
+    int setDescription(int clientId, const char* description, DBtran* tran = nullptr);
 };
