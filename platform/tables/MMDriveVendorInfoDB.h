@@ -1,0 +1,14 @@
+// Drive vendors (table MMDriveVendorInfo).
+#pragma once
+
+#include "Db/Platform/MMDriveVendorInfo.h"
+#include "tables/MMTableBase.h"
+
+class MMDriveVendorInfoDB : public MMTableBase {
+public:
+    explicit MMDriveVendorInfoDB(MMDebug& debug) : MMTableBase(debug) {}
+
+    // Every vendor, by vendor and model. No vendor is no failure: 0 with a
+    // null list and a count of 0.
+    int getList(MMDriveVendorInfo_t*& list, int& count, DBtran* tran = nullptr);
+};

@@ -1,0 +1,14 @@
+// Library vendors (table MMLibraryVendorInfo).
+#pragma once
+
+#include "Db/Platform/MMLibraryVendorInfo.h"
+#include "tables/MMTableBase.h"
+
+class MMLibraryVendorInfoDB : public MMTableBase {
+public:
+    explicit MMLibraryVendorInfoDB(MMDebug& debug) : MMTableBase(debug) {}
+
+    // Every vendor, by vendor and model. No vendor is no failure: 0 with a
+    // null list and a count of 0.
+    int getList(MMLibraryVendorInfo_t*& list, int& count, DBtran* tran = nullptr);
+};
