@@ -136,6 +136,17 @@ public:
     // cannot be read (error holder unchanged).
     int isDDBOrMPConfiguredInBase(int mediaAgentId, int& configured);
 
+    // ---- installation and status (ZQMMDBMediaAgentInstall.cpp) ----
+
+    // Installs client clientName as a media agent with a copy manager control
+    // for each of the copy managers 1, 2 and 3. 0 once the agent is installed
+    // (a control that cannot be added is logged and skipped, its error left
+    // in this facade); -1 when the install failed. unused is not read.
+    int AddHost(char* clientName, int unused, DBtran* tran = nullptr);
+    // Enables or disables the media agent of mediaAgentClientId; without a
+    // transaction in one of its own. 0; -1 with the code in this facade.
+    int setMediaAgentStatus(bool enable, DBtran* tran = nullptr);
+
     // Client id that setMediaAgentStatus works on (0 when none was given).
     std::int32_t mediaAgentClientId = 0;
     // Names in the array last returned by getMediaAgentList.

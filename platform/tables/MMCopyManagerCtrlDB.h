@@ -11,4 +11,18 @@ public:
 
     // Every copy manager control, by control id.
     int getList(MMCopyManagerCtrl_t*& list, int& count, DBtran* tran = nullptr);
+
+    // ---- controls of a host (MMCopyManagerCtrlDB_hosts.cpp) ----
+
+    // Copy manager id of the Lan Manager.
+    static constexpr int kLanManagerCopyMgrId = 1;
+
+    // Adds row as a new control (its copyMgrCtrlId not used); newId receives
+    // the generated id (also written to the row).
+    int addCopyManagerCtrl(MMCopyManagerCtrl_t& row, int& newId, DBtran* tran = nullptr);
+    // Removes the host's control of the Lan Manager (none is no failure).
+    int removeLanManagerCtrlForHost(int clientId, DBtran* tran = nullptr);
+    // Removes the host's controls of copy manager copyManagerId (none is no
+    // failure).
+    int removeCopyMgrCtrlForHost(int clientId, int copyManagerId, DBtran* tran = nullptr);
 };

@@ -56,4 +56,19 @@ public:
     // Stores description as the host's Descript; a null description is
     // refused, no host is a failure with database error 100.
     int setDescription(int clientId, const char* description, DBtran* tran = nullptr);
+
+    // ---- install and status (MMHostDB_install.cpp) ----
+
+    // Makes the client named clientName a media agent: a new host row for its
+    // client id, enabled and online. A null name is refused; no client of
+    // that name is a failure with database error 100; a client that is
+    // already a media agent is refused (103).
+    int installMediaAgent(const char* clientName, DBtran* tran = nullptr);
+    // Removes the host row of client clientId; no host is a failure with
+    // database error 100.
+    int uninstallAgent(int clientId, DBtran* tran = nullptr);
+    // Sets the host enabled (1) or disabled (0); no host is a failure with
+    // database error 100.
+    int setEnabled(int clientId, DBtran* tran = nullptr);
+    int setDisabled(int clientId, DBtran* tran = nullptr);
 };
