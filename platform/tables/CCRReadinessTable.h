@@ -1,0 +1,42 @@
+// Shared rule of the readiness table classes (CCRKelVaneReadinessDB,
+// CCRToSubClientDB, CCRClientToClientDB): they follow the table layer's
+// rules (MMTableBase.h) except that a read or change that finds no row
+// returns 100 (MM_DB_NO_ROW) instead of -1; the error holder still says
+// what was not found. -1 is left for real failures.
+#pragma once
+
+#include "tables/MMTableBase.h"
+
+class CCRReadinessTable : public MMTableBase {
+public:
+    explicit CCRReadinessTable(MMDebug& debug) : MMTableBase(debug) {}
+
+protected:
+    // -1 of a read that found no row becomes 100.
+    int noRowAs100(int rc) const { return rc == -1 && getDBError() == MM_DB_NO_ROW ? MM_DB_NO_ROW : rc; }
+    // Changes the rows of the statement's condition: 100 when none matches.
+    // set is a printf-style assignment list whose conversions are bound.
+    template <class... Args>
+    int updateRows(MMRowStatement& st, const char* operation, const char* set, Args... args)
+    {
+        int rows = 0;
+        if (countRows(st, rows, operation) != 0)
+            return -1;
+        if (rows == 0) {
+            noRow(operation);
+            return MM_DB_NO_ROW;
+        }
+        const int rc = st.rowUpdate(set, args...);
+        if (rc != 0)
+            return dbFailed(st, rc, operation);
+        return 0;
+    }
+    // Deletes the rows of the statement's condition (none is no failure).
+    int deleteRows(MMRowStatement& st, const char* operation)
+    {
+        const int rc = st.rowDelete();
+        if (rc != 0)
+            return dbFailed(st, rc, operation);
+        return 0;
+    }
+};
