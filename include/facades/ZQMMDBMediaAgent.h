@@ -147,6 +147,18 @@ public:
     // transaction in one of its own. 0; -1 with the code in this facade.
     int setMediaAgentStatus(bool enable, DBtran* tran = nullptr);
 
+    // ---- deconfiguration (ZQMMDBMediaAgentDelete.cpp) ----
+
+    // Deconfigures media agent clientName: clears its orphaned and aged
+    // deduplication stores, refuses while it serves active sub-stores
+    // (51008) or is a library server (65099; setting "ForceDeconfigureLSMA"
+    // non-zero skips that check), removes its copy manager controls and
+    // index access paths (a cache losing its last path, and a pool its last
+    // cache, go with them) and uninstalls it. Removals run on tran (never
+    // ended here); reads on none. 0; -1 with the code in this facade (436: no
+    // such media agent).
+    int DeleteHost(char* clientName, DBtran* tran = nullptr);
+
     // Client id that setMediaAgentStatus works on (0 when none was given).
     std::int32_t mediaAgentClientId = 0;
     // Names in the array last returned by getMediaAgentList.

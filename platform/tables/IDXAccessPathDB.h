@@ -13,4 +13,17 @@ public:
     // index cache: its first path by priority, then by id. No path is a
     // failure with database error 100.
     int getInfoByHostForRegIdxCache(int hostClientId, IdxAccessPath_t& row, DBtran* tran = nullptr);
+
+    // ---- deconfiguration (IDXAccessPathDB_remove.cpp) ----
+
+    // Access paths of media agent hostClientId / of index cache idxCacheId,
+    // by id. None is no failure (null list, count 0). Release with
+    // DeleteList.
+    int getListOfIndexPathForHost(int hostClientId, IdxAccessPath_t*& list, int& count, DBtran* tran = nullptr);
+    int getListOfIndexPathForIndexCache(int idxCacheId, IdxAccessPath_t*& list, int& count, DBtran* tran = nullptr);
+    // Removes access path idxAccessPathId; none is a failure with database
+    // error 100.
+    int removeIDXAccessPath(int idxAccessPathId, DBtran* tran = nullptr);
+    // Wipes the passwords of a list before it is released.
+    static void wipeSecrets(IdxAccessPath_t* list, int count);
 };

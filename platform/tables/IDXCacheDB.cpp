@@ -1,0 +1,77 @@
+#include "tables/IDXCacheDB.h"
+
+namespace {
+
+// Removes the rows of the condition set on st; none is a failure (100).
+int removeOne(MMRowStatement& st, int& rows)
+{
+    int error = 0;
+    rows = st.getRowsInTable(error, true);
+    if (rows < 0)
+        return error != 0 ? error : -1;
+    if (rows == 0)
+        return 0;
+    return st.rowDelete();
+}
+
+} // namespace
+
+int IDXCacheDB::getInfo(int idxCacheId, IdxCache_t& row, DBtran* tran)
+{
+    static const char kOp[] = "IDXCacheDB::getInfo";
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    int rc = st.setWhere("idxCacheId = %d", idxCacheId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
+}
+
+int IDXCacheDB::getListOfIndexCacheForPool(int idxPoolId, IdxCache_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "IDXCacheDB::getListOfIndexCacheForPool";
+    list = nullptr;
+    count = 0;
+    MMRowStatement st(zqRowLayout(static_cast<const IdxCache_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("idxCacheId");
+    int rc = st.setWhere("idxPoolId = %d", idxPoolId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
+}
+
+int IDXCacheDB::removeIDXCache(int idxCacheId, DBtran* tran)
+{
+    static const char kOp[] = "IDXCacheDB::removeIDXCache";
+    MMRowStatement st(zqRowLayout(static_cast<const IdxCache_t*>(nullptr)), nullptr, tran);
+    int rc = st.setWhere("idxCacheId = %d", idxCacheId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    int rows = 0;
+    rc = removeOne(st, rows);
+    if (rc != 0)
+        return dbFailed(st, rc, kOp);
+    if (rows == 0)
+        return noRow(kOp);
+    return 0;
+}
+
+int IDXPoolDB::removeIDXPool(int idxPoolId, DBtran* tran)
+{
+    static const char kOp[] = "IDXPoolDB::removeIDXPool";
+    MMRowStatement st(zqRowLayout(static_cast<const IdxPool_t*>(nullptr)), nullptr, tran);
+    int rc = st.setWhere("idxPoolId = %d", idxPoolId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    int rows = 0;
+    rc = removeOne(st, rows);
+    if (rc != 0)
+        return dbFailed(st, rc, kOp);
+    if (rows == 0)
+        return noRow(kOp);
+    return 0;
+}
