@@ -49,24 +49,6 @@ int MMDriveDB::getListOnDriveAgent(int clientId, MMDrive_t*& list, int& count, D
     return 0;
 }
 
-namespace {
-
-// 0 when drive driveId exists (exists set), else the database code.
-int countDrive(MMRowStatement& st, int driveId, bool& exists)
-{
-    int rc = st.setWhere("DriveId = %d", driveId);
-    if (rc != 0)
-        return rc;
-    int error = 0;
-    const int rows = st.getRowsInTable(error, true);
-    if (rows < 0)
-        return error != 0 ? error : -1;
-    exists = rows > 0;
-    return 0;
-}
-
-} // namespace
-
 int MMDriveDB::setAliasName(int driveId, const char* aliasName, DBtran* tran)
 {
     static const char kOp[] = "MMDriveDB::setAliasName";
@@ -74,17 +56,7 @@ int MMDriveDB::setAliasName(int driveId, const char* aliasName, DBtran* tran)
         return badArgument(kOp, "no alias name");
     if (std::strlen(aliasName) >= sizeof(MMDrive_t::AliasName))
         return badArgument(kOp, "alias name longer than 4096 bytes");
-    MMRowStatement st(zqRowLayout(static_cast<const MMDrive_t*>(nullptr)), nullptr, tran);
-    bool exists = false;
-    int rc = countDrive(st, driveId, exists);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    if (!exists)
-        return noRow(kOp);
-    rc = st.rowUpdate("AliasName = N'%s'", aliasName);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+    return setColumnByKey(zqRowLayout(static_cast<const MMDrive_t*>(nullptr)), "DriveId", driveId, "AliasName", aliasName, kOp, tran);
 }
 
 int MMDriveDB::setDescription(int driveId, const char* description, DBtran* tran)
@@ -92,31 +64,10 @@ int MMDriveDB::setDescription(int driveId, const char* description, DBtran* tran
     static const char kOp[] = "MMDriveDB::setDescription";
     if (description == nullptr)
         return badArgument(kOp, "no description");
-    MMRowStatement st(zqRowLayout(static_cast<const MMDrive_t*>(nullptr)), nullptr, tran);
-    bool exists = false;
-    int rc = countDrive(st, driveId, exists);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    if (!exists)
-        return noRow(kOp);
-    rc = st.rowUpdate("Descript = N'%s'", description);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+    return setColumnByKey(zqRowLayout(static_cast<const MMDrive_t*>(nullptr)), "DriveId", driveId, "Descript", description, kOp, tran);
 }
 
 int MMDriveDB::setDriveAttribute(int driveId, int attributes, DBtran* tran)
 {
-    static const char kOp[] = "MMDriveDB::setDriveAttribute";
-    MMRowStatement st(zqRowLayout(static_cast<const MMDrive_t*>(nullptr)), nullptr, tran);
-    bool exists = false;
-    int rc = countDrive(st, driveId, exists);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    if (!exists)
-        return noRow(kOp);
-    rc = st.rowUpdate("Attributes = %d", attributes);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+    return setColumnByKey(zqRowLayout(static_cast<const MMDrive_t*>(nullptr)), "DriveId", driveId, "Attributes", attributes, "MMDriveDB::setDriveAttribute", tran);
 }

@@ -48,18 +48,6 @@ int MMDrivePoolDB::isDrivePoolForCloudStorage(int drivePoolId, bool& isCloud, DB
     return 0;
 }
 
-int MMDrivePoolDB::poolExists(MMRowStatement& statement, int drivePoolId, bool& exists)
-{
-    int rc = statement.setWhere("drivePoolId = %d", drivePoolId);
-    if (rc != 0)
-        return rc;
-    int error = 0;
-    const int rows = statement.getRowsInTable(error, true);
-    if (rows < 0)
-        return error != 0 ? error : -1;
-    exists = rows > 0;
-    return 0;
-}
 
 int MMDrivePoolDB::setDrivepoolName(int drivePoolId, const char* name, DBtran* tran)
 {
@@ -68,17 +56,7 @@ int MMDrivePoolDB::setDrivepoolName(int drivePoolId, const char* name, DBtran* t
         return badArgument(kOp, "no drive pool name");
     if (std::strlen(name) >= sizeof(MMDrivePool_t::drivePoolName))
         return badArgument(kOp, "drive pool name longer than 256 bytes");
-    MMRowStatement st(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), nullptr, tran);
-    bool exists = false;
-    int rc = poolExists(st, drivePoolId, exists);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    if (!exists)
-        return noRow(kOp);
-    rc = st.rowUpdate("drivePoolName = N'%s'", name);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+    return setColumnByKey(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), "drivePoolId", drivePoolId, "drivePoolName", name, kOp, tran);
 }
 
 int MMDrivePoolDB::setDescription(int drivePoolId, const char* description, DBtran* tran)
@@ -86,15 +64,5 @@ int MMDrivePoolDB::setDescription(int drivePoolId, const char* description, DBtr
     static const char kOp[] = "MMDrivePoolDB::setDescription";
     if (description == nullptr)
         return badArgument(kOp, "no description");
-    MMRowStatement st(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), nullptr, tran);
-    bool exists = false;
-    int rc = poolExists(st, drivePoolId, exists);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    if (!exists)
-        return noRow(kOp);
-    rc = st.rowUpdate("description = N'%s'", description);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+    return setColumnByKey(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), "drivePoolId", drivePoolId, "description", description, kOp, tran);
 }

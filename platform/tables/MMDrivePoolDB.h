@@ -47,8 +47,4 @@ public:
     // The pools of master pool masterPoolId in drive pool id order. None is
     // no failure: 0 with a null list and a count of 0.
     int getListByMasterPoolId(int masterPoolId, MMDrivePool_t*& list, int& count, DBtran* tran = nullptr);
-
-private:
-    // 0 with exists set, or the database code.
-    static int poolExists(MMRowStatement& statement, int drivePoolId, bool& exists);
 };

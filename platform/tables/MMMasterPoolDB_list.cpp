@@ -3,24 +3,6 @@
 
 #include <cstring>
 
-namespace {
-
-// 0 with exists set, or the database code.
-int masterPoolExists(MMRowStatement& statement, int masterPoolId, bool& exists)
-{
-    int rc = statement.setWhere("MasterPoolId = %d", masterPoolId);
-    if (rc != 0)
-        return rc;
-    int error = 0;
-    const int rows = statement.getRowsInTable(error, true);
-    if (rows < 0)
-        return error != 0 ? error : -1;
-    exists = rows > 0;
-    return 0;
-}
-
-} // namespace
-
 int MMMasterPoolDB::getList(int libraryId, MMMasterPool_t*& list, int& count, DBtran* tran)
 {
     static const char kOp[] = "MMMasterPoolDB::getList";
@@ -61,17 +43,7 @@ int MMMasterPoolDB::setMasterpoolName(int masterPoolId, const char* name, DBtran
         return badArgument(kOp, "no master pool name");
     if (std::strlen(name) >= sizeof(MMMasterPool_t::MasterPoolName))
         return badArgument(kOp, "master pool name longer than 256 bytes");
-    MMRowStatement st(zqRowLayout(static_cast<const MMMasterPool_t*>(nullptr)), nullptr, tran);
-    bool exists = false;
-    int rc = masterPoolExists(st, masterPoolId, exists);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    if (!exists)
-        return noRow(kOp);
-    rc = st.rowUpdate("MasterPoolName = N'%s'", name);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+    return setColumnByKey(zqRowLayout(static_cast<const MMMasterPool_t*>(nullptr)), "MasterPoolId", masterPoolId, "MasterPoolName", name, kOp, tran);
 }
 
 int MMMasterPoolDB::setDescription(int masterPoolId, const char* description, DBtran* tran)
@@ -79,15 +51,5 @@ int MMMasterPoolDB::setDescription(int masterPoolId, const char* description, DB
     static const char kOp[] = "MMMasterPoolDB::setDescription";
     if (description == nullptr)
         return badArgument(kOp, "no description");
-    MMRowStatement st(zqRowLayout(static_cast<const MMMasterPool_t*>(nullptr)), nullptr, tran);
-    bool exists = false;
-    int rc = masterPoolExists(st, masterPoolId, exists);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    if (!exists)
-        return noRow(kOp);
-    rc = st.rowUpdate("Descript = N'%s'", description);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+    return setColumnByKey(zqRowLayout(static_cast<const MMMasterPool_t*>(nullptr)), "MasterPoolId", masterPoolId, "Descript", description, kOp, tran);
 }

@@ -112,6 +112,36 @@ int MMTableBase::dbFailed(DBtable& statement, int dbCode, const char* operation)
     return -1;
 }
 
+int MMTableBase::updateKeyedRow(const ZqRowLayout& layout, const char* keyColumn, int key, const char* operation,
+                                DBtran* tran, const std::function<int(MMRowStatement&)>& update)
+{
+    MMRowStatement st(layout, nullptr, tran);
+    int rc = st.setWhere("%s = %d", keyColumn, key);
+    if (rc != 0)
+        return whereFailed(st, rc, operation);
+    int rows = 0;
+    if (countRows(st, rows, operation) != 0)
+        return -1;
+    if (rows == 0)
+        return noRow(operation);
+    rc = update(st);
+    return rc == 0 ? 0 : dbFailed(st, rc, operation);
+}
+
+int MMTableBase::setColumnByKey(const ZqRowLayout& layout, const char* keyColumn, int key, const char* column,
+                                const char* text, const char* operation, DBtran* tran)
+{
+    return updateKeyedRow(layout, keyColumn, key, operation, tran,
+                          [&](MMRowStatement& st) { return st.rowUpdate("%s = N'%s'", column, text); });
+}
+
+int MMTableBase::setColumnByKey(const ZqRowLayout& layout, const char* keyColumn, int key, const char* column,
+                                int value, const char* operation, DBtran* tran)
+{
+    return updateKeyedRow(layout, keyColumn, key, operation, tran,
+                          [&](MMRowStatement& st) { return st.rowUpdate("%s = %d", column, value); });
+}
+
 int MMTableBase::countRows(MMRowStatement& statement, int& count, const char* operation)
 {
     int error = 0;

@@ -24,6 +24,8 @@
 //   harmless on a null list and nulls the caller's pointer.
 #pragma once
 
+#include <functional>
+
 #include "Db/DbgenSupport.h"
 #include "db/DBtable.h"
 #include "log/MMDebug.h"
@@ -97,6 +99,17 @@ protected:
     template <class Row>
     int readList(MMRowStatement& statement, Row*& list, int& count, const char* operation);
 
+    // Sets one column of the row whose key column holds key (a text, bound as
+    // N'...', or a number): 0 when written, -1 with no row (database error
+    // 100) when no row has that key, -1 on a database failure.
+    int setColumnByKey(const ZqRowLayout& layout, const char* keyColumn, int key, const char* column,
+                       const char* text, const char* operation, DBtran* tran);
+    int setColumnByKey(const ZqRowLayout& layout, const char* keyColumn, int key, const char* column, int value,
+                       const char* operation, DBtran* tran);
+    // The row of layout's table whose key column holds key, updated by update
+    // once its existence is checked (no row: noRow).
+    int updateKeyedRow(const ZqRowLayout& layout, const char* keyColumn, int key, const char* operation,
+                       DBtran* tran, const std::function<int(MMRowStatement&)>& update);
     // Counts the rows that match the statement's condition: 0 with count set,
     // or -1 with the database failure set.
     int countRows(MMRowStatement& statement, int& count, const char* operation);
