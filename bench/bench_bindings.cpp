@@ -30,19 +30,22 @@ constexpr int kKeyedReads = 64; // keys cycled through by the keyed read
 std::string g_dir;
 std::string g_path;
 
-std::string keyOf(int i) {
+std::string keyOf(int i)
+{
     char buf[32];
     std::snprintf(buf, sizeof buf, "MMS2_CONFIG_BENCH_%05d", i);
     return buf;
 }
 
-void check(int rc, sqlite3* db, const char* what) {
+void check(int rc, sqlite3* db, const char* what)
+{
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
         throw std::runtime_error(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
 }
 
 // Fresh database from the generated DDL with kRows configuration rows.
-void createDatabase() {
+void createDatabase()
+{
     char tmpl[] = "/tmp/zq_bench_XXXXXX";
     if (mkdtemp(tmpl) == nullptr)
         throw std::runtime_error("cannot create a temporary directory");
@@ -80,7 +83,8 @@ void createDatabase() {
     sqlite3_close(db);
 }
 
-void removeDatabase() {
+void removeDatabase()
+{
     zqCloseThreadConnection();
     for (const char* suffix : {"", "-wal", "-shm"})
         std::remove((g_path + suffix).c_str());
@@ -91,15 +95,18 @@ void removeDatabase() {
 // structure the binding fills (bounded texts, always terminated).
 class RawReader {
 public:
-    RawReader() {
-        check(sqlite3_open_v2(g_path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr), m_db, "open");
+    RawReader()
+    {
+        check(sqlite3_open_v2(g_path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr), m_db,
+              "open");
         const char* cols = "name, value, bExposeInGUI, nType, nMin, nMax, nConfigSubSystemId, fallBackValueName";
         const std::string byKey = std::string("SELECT ") + cols + " FROM MMConfigs WHERE name = ?1";
         const std::string list = std::string("SELECT ") + cols + " FROM MMConfigs ORDER BY name";
         check(sqlite3_prepare_v2(m_db, byKey.c_str(), -1, &m_byKey, nullptr), m_db, "prepare");
         check(sqlite3_prepare_v2(m_db, list.c_str(), -1, &m_list, nullptr), m_db, "prepare");
     }
-    ~RawReader() {
+    ~RawReader()
+    {
         sqlite3_finalize(m_byKey);
         sqlite3_finalize(m_list);
         sqlite3_close(m_db);
@@ -107,7 +114,8 @@ public:
     RawReader(const RawReader&) = delete;
     RawReader& operator=(const RawReader&) = delete;
 
-    bool readOne(const std::string& key, MMConfigs_t& row) {
+    bool readOne(const std::string& key, MMConfigs_t& row)
+    {
         sqlite3_bind_text(m_byKey, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_STATIC);
         const bool found = sqlite3_step(m_byKey) == SQLITE_ROW;
         if (found)
@@ -116,8 +124,8 @@ public:
         return found;
     }
 
-    template <class F>
-    int readAll(MMConfigs_t& row, F&& onRow) {
+    template <class F> int readAll(MMConfigs_t& row, F&& onRow)
+    {
         int n = 0;
         while (sqlite3_step(m_list) == SQLITE_ROW) {
             copyRow(m_list, row);
@@ -129,7 +137,8 @@ public:
     }
 
 private:
-    static void copyText(sqlite3_stmt* st, int col, char* dst, std::size_t size) {
+    static void copyText(sqlite3_stmt* st, int col, char* dst, std::size_t size)
+    {
         const unsigned char* text = sqlite3_column_text(st, col);
         std::size_t n = text ? static_cast<std::size_t>(sqlite3_column_bytes(st, col)) : 0;
         if (n > size - 1)
@@ -138,7 +147,8 @@ private:
             std::memcpy(dst, text, n);
         dst[n] = '\0';
     }
-    static void copyRow(sqlite3_stmt* st, MMConfigs_t& row) {
+    static void copyRow(sqlite3_stmt* st, MMConfigs_t& row)
+    {
         copyText(st, 0, row.name, sizeof row.name);
         row.value = sqlite3_column_int(st, 1);
         row.bExposeInGUI = sqlite3_column_int(st, 2);
@@ -154,7 +164,8 @@ private:
     sqlite3_stmt* m_list = nullptr;
 };
 
-void BM_Binding_OneRowByKey(benchmark::State& state) {
+void BM_Binding_OneRowByKey(benchmark::State& state)
+{
     int i = 0;
     for (auto _ : state) {
         const std::string key = keyOf((i++ * 151) % kKeyedReads);
@@ -170,7 +181,8 @@ void BM_Binding_OneRowByKey(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_Raw_OneRowByKey(benchmark::State& state) {
+void BM_Raw_OneRowByKey(benchmark::State& state)
+{
     RawReader raw;
     MMConfigs_t row;
     int i = 0;
@@ -185,7 +197,8 @@ void BM_Raw_OneRowByKey(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_Binding_List10k(benchmark::State& state) {
+void BM_Binding_List10k(benchmark::State& state)
+{
     long long rows = 0;
     for (auto _ : state) {
         MMConfigs stmt(nullptr);
@@ -206,7 +219,8 @@ void BM_Binding_List10k(benchmark::State& state) {
     state.SetItemsProcessed(rows);
 }
 
-void BM_Raw_List10k(benchmark::State& state) {
+void BM_Raw_List10k(benchmark::State& state)
+{
     RawReader raw;
     MMConfigs_t row;
     long long rows = 0;
@@ -229,7 +243,8 @@ BENCHMARK(BM_Raw_List10k)->Unit(benchmark::kMillisecond);
 // Console output as usual, plus the time per row of every run for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred || run.iterations == 0)
@@ -248,14 +263,16 @@ public:
                 m_fromMedian.insert(name);
         }
     }
-    void summary() const {
+    void summary() const
+    {
         std::printf("\nBinding against raw SQLite, time per row:\n");
         line("one row by key", "BM_Binding_OneRowByKey", "BM_Raw_OneRowByKey");
         line("list of 10,000 rows", "BM_Binding_List10k", "BM_Raw_List10k");
     }
 
 private:
-    void line(const char* what, const char* binding, const char* raw) const {
+    void line(const char* what, const char* binding, const char* raw) const
+    {
         auto b = m_nsPerRow.find(binding);
         auto r = m_nsPerRow.find(raw);
         if (b == m_nsPerRow.end() || r == m_nsPerRow.end() || r->second <= 0) {
@@ -271,7 +288,8 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

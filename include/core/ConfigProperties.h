@@ -6,9 +6,9 @@
 #include <cstddef>
 
 struct ConfigPropertyRow {
-    const char* name;     // exact, case-sensitive
-    int nameId;           // message id of the display name
-    int descId;           // message id of the description
+    const char* name; // exact, case-sensitive
+    int nameId;       // message id of the display name
+    int descId;       // message id of the description
 };
 
 // The rows in table order; count receives their number.

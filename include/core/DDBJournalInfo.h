@@ -25,9 +25,8 @@ struct DDBJournalInfo_t {
     uint64_t MnSOpRunTime;
 
     DDBJournalInfo_t()
-        : PrimaryId(0), SetExtFlags(0), UnSetExtFlags(0), ZeroRefBatch(0),
-          MaxAFPerSecFile(0), MarkNSweepOpInterval(0), DoNotRefBeforeTime(0),
-          MnSOpRunTime(0)
+        : PrimaryId(0), SetExtFlags(0), UnSetExtFlags(0), ZeroRefBatch(0), MaxAFPerSecFile(0), MarkNSweepOpInterval(0),
+          DoNotRefBeforeTime(0), MnSOpRunTime(0)
     {
         StartSeq[0] = '\0';
         EndSeq[0] = '\0';

@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <exception>
 
-template <class Mutex>
-void FXLockOrAbort(Mutex& mutex, const char* who)
+template <class Mutex> void FXLockOrAbort(Mutex& mutex, const char* who)
 {
     try {
         mutex.lock();

@@ -16,8 +16,8 @@
 
 class CTimeInterval {
 public:
-    explicit CTimeInterval(int64_t ticks) : m_ticks(ticks) {}
-    ~CTimeInterval() {}
+    explicit CTimeInterval(int64_t ticks) : m_ticks(ticks) { }
+    ~CTimeInterval() { }
 
     // seconds * 10,000,000 ticks (wraps around instead of overflowing).
     static CTimeInterval FromSeconds(int64_t seconds);
@@ -30,7 +30,7 @@ private:
 
 class FXLockableResource {
 public:
-    FXLockableResource() : m_lockOwner(0) {}
+    FXLockableResource() : m_lockOwner(0) { }
     virtual ~FXLockableResource();
 
     FXLockableResource(const FXLockableResource&) = delete;
@@ -90,11 +90,11 @@ private:
 
 // Adds request/acquisition times (seconds since the epoch, time()) to a
 // lockable class T built on a name.
-template <class T>
-class FXTimedLockable : public T {
+template <class T> class FXTimedLockable : public T {
 public:
     explicit FXTimedLockable(const std::string& name)
-        : T(name), m_requestTime(0), m_acquiredTime(0), m_lastAcquiredTime(0) {}
+        : T(name), m_requestTime(0), m_acquiredTime(0), m_lastAcquiredTime(0)
+    { }
 
     bool TryLock() override
     {

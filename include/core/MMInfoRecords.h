@@ -12,7 +12,7 @@ struct MMVolumeInfo {
     std::int32_t volumeId;
     char* volumeName;
 
-    MMVolumeInfo() : volumeId(0), volumeName(nullptr) {}
+    MMVolumeInfo() : volumeId(0), volumeName(nullptr) { }
 };
 
 // A medium: id and a text of its row (the barcode), new[].
@@ -20,7 +20,7 @@ struct MMMediaInfo {
     std::int32_t mediaId;
     char* barCode;
 
-    MMMediaInfo() : mediaId(0), barCode(nullptr) {}
+    MMMediaInfo() : mediaId(0), barCode(nullptr) { }
 };
 
 // A drive: id, name and alias name.
@@ -29,7 +29,7 @@ struct MMDriveInfo {
     char driveName[1024];
     char aliasName[1024];
 
-    MMDriveInfo() : driveId(0), driveName{}, aliasName{} {}
+    MMDriveInfo() : driveId(0), driveName {}, aliasName {} { }
 };
 
 // A media type: id, name and one further number.
@@ -38,7 +38,7 @@ struct MMMediaTypes {
     char mediaTypeName[32];
     std::int32_t mediaTypeValue;
 
-    MMMediaTypes() : mediaTypeId(0), mediaTypeName{}, mediaTypeValue(0) {}
+    MMMediaTypes() : mediaTypeId(0), mediaTypeName {}, mediaTypeValue(0) { }
 };
 
 // A storage policy and copy pair. Its texts are C-library duplicates
@@ -50,5 +50,5 @@ struct MMStoragePolicyPair {
     char* copyName;
     char* gName;
 
-    MMStoragePolicyPair() : groupId(0), copyId(0), groupName(nullptr), copyName(nullptr), gName(nullptr) {}
+    MMStoragePolicyPair() : groupId(0), copyId(0), groupName(nullptr), copyName(nullptr), gName(nullptr) { }
 };

@@ -15,10 +15,7 @@ struct MMSRequestHdr {
     std::int32_t word3;
     std::int32_t word4;
 
-    MMSRequestHdr()
-        : msgCode(0), hdrFlags{}, sessionId(0), word1(0), word2(0), word3(0), word4(0)
-    {
-    }
+    MMSRequestHdr() : msgCode(0), hdrFlags {}, sessionId(0), word1(0), word2(0), word3(0), word4(0) { }
 };
 
 struct MMSResponseHdr {
@@ -32,5 +29,5 @@ struct MMSResponseHdr {
     std::int32_t word1;
     std::int32_t word2;
 
-    MMSResponseHdr() : msgCode(0), hdrFlags{}, errorCode(0), errorString(nullptr), word1(0), word2(0) {}
+    MMSResponseHdr() : msgCode(0), hdrFlags {}, errorCode(0), errorString(nullptr), word1(0), word2(0) { }
 };

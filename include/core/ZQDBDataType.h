@@ -18,12 +18,7 @@
 enum UpdatedStatus { ZQDB_NOT_UPDATED = 0, ZQDB_UPDATED = 1 };
 
 // Type codes of the four kinds.
-enum {
-    ZQDB_TYPE_INT = 1,
-    ZQDB_TYPE_INT64 = 4,
-    ZQDB_TYPE_DATETIME = 5,
-    ZQDB_TYPE_STRING = 6
-};
+enum { ZQDB_TYPE_INT = 1, ZQDB_TYPE_INT64 = 4, ZQDB_TYPE_DATETIME = 5, ZQDB_TYPE_STRING = 6 };
 
 // printf formats of the two integer kinds (defined with the database layer).
 extern const char* const ZQDB_int_format;     // "%d"
@@ -38,8 +33,7 @@ struct ZQTIMESTAMP_STRUCT {
     std::uint16_t minute;
     std::uint16_t second;
     std::uint32_t fraction; // nanoseconds
-    ZQTIMESTAMP_STRUCT()
-        : year(0), month(0), day(0), hour(0), minute(0), second(0), fraction(0) {}
+    ZQTIMESTAMP_STRUCT() : year(0), month(0), day(0), hour(0), minute(0), second(0), fraction(0) { }
 };
 
 // Timestamp field of a row structure ("t" column).
@@ -51,11 +45,12 @@ struct DB_DATETIME {
     std::uint16_t minute;
     std::uint16_t second;
     std::uint32_t fraction;
-    char text[40];  // the value as text "YYYY-MM-DD HH:MM:SS.fff" after a read
+    char text[40]; // the value as text "YYYY-MM-DD HH:MM:SS.fff" after a read
     char text2[4];
     DB_DATETIME() { clear(); }
-    ~DB_DATETIME() {}
-    void clear() {
+    ~DB_DATETIME() { }
+    void clear()
+    {
         year = 0;
         month = day = hour = minute = second = 0;
         fraction = 0;
@@ -74,7 +69,7 @@ public:
     // Returns 1, or 0 when the bytes don't fit the value.
     virtual int setData(const void* bytes, int offset, int length, bool flag) = 0;
     // Called when the value became null.
-    virtual void clearMemoryOnNULL() {}
+    virtual void clearMemoryOnNULL() { }
     // Refreshes the text form from the value.
     virtual void setString() const = 0;
     // The text form, as last set by setString.
@@ -85,7 +80,8 @@ public:
     // a number, or a text in single quotes with every quote doubled.
     virtual std::string toString(int asLiteral) const;
 
-    void setInternalNull(bool isNull) {
+    void setInternalNull(bool isNull)
+    {
         if (isNull == m_isNull)
             return;
         m_strCurrent = false;
@@ -107,19 +103,21 @@ protected:
 };
 
 // 32-bit and 64-bit integers.
-template <typename T, const char* const* FORMAT, int CODE>
-class ZQDBPrimitiveType : public ZQDBDataTypeBase {
+template <typename T, const char* const* FORMAT, int CODE> class ZQDBPrimitiveType : public ZQDBDataTypeBase {
 public:
-    ZQDBPrimitiveType() : m_value() {
+    ZQDBPrimitiveType() : m_value()
+    {
         setInternalNull(true);
         setUpdated(ZQDB_NOT_UPDATED);
     }
-    explicit ZQDBPrimitiveType(T value) : m_value(value) {
+    explicit ZQDBPrimitiveType(T value) : m_value(value)
+    {
         setInternalNull(false);
         setUpdated(ZQDB_UPDATED);
     }
 
-    int setData(const void* bytes, int offset, int length, bool /*flag*/) override {
+    int setData(const void* bytes, int offset, int length, bool /*flag*/) override
+    {
         if (offset < 0 || length < 0 || static_cast<std::size_t>(offset) + static_cast<std::size_t>(length) > sizeof(T))
             return 0;
         if (length > 0 && bytes == nullptr)
@@ -129,7 +127,8 @@ public:
         m_strCurrent = false;
         return 1;
     }
-    void setString() const override {
+    void setString() const override
+    {
         char buf[100];
         std::snprintf(buf, sizeof buf, *FORMAT, m_value);
         m_str = buf;
@@ -140,7 +139,8 @@ public:
 
     T getValue() const { return m_value; }
     // Sets the value: not null, updated.
-    void setValue(T value) {
+    void setValue(T value)
+    {
         m_value = value;
         m_strCurrent = false;
         setInternalNull(false);
@@ -155,11 +155,11 @@ using ZQDBInt = ZQDBPrimitiveType<int, &ZQDB_int_format, ZQDB_TYPE_INT>;
 using ZQDBInt64 = ZQDBPrimitiveType<long long, &ZQDB___int64_format, ZQDB_TYPE_INT64>;
 
 // Composite kinds: a value of type T.
-template <typename T, int CODE>
-class ZQDBCompositeType : public ZQDBDataTypeBase {
+template <typename T, int CODE> class ZQDBCompositeType : public ZQDBDataTypeBase {
 public:
-    ZQDBCompositeType() : m_value() {}
-    explicit ZQDBCompositeType(const T& value) : m_value(value) {
+    ZQDBCompositeType() : m_value() { }
+    explicit ZQDBCompositeType(const T& value) : m_value(value)
+    {
         setInternalNull(false);
         setUpdated(ZQDB_UPDATED);
     }
@@ -172,12 +172,14 @@ protected:
 
 class ZQDB_string : public ZQDBCompositeType<std::string, ZQDB_TYPE_STRING> {
 public:
-    ZQDB_string() {
+    ZQDB_string()
+    {
         setInternalNull(true);
         setUpdated(ZQDB_NOT_UPDATED);
     }
     // A copy of the text; a null pointer gives a null value.
-    explicit ZQDB_string(const char* text) {
+    explicit ZQDB_string(const char* text)
+    {
         if (text == nullptr) {
             setInternalNull(true);
             setUpdated(ZQDB_NOT_UPDATED);
@@ -187,7 +189,7 @@ public:
         setUpdated(ZQDB_UPDATED);
         m_value = text;
     }
-    explicit ZQDB_string(const std::string& text) : ZQDBCompositeType(text) {}
+    explicit ZQDB_string(const std::string& text) : ZQDBCompositeType(text) { }
     ~ZQDB_string() override = default;
 
     void clearMemoryOnNULL() override { m_value.clear(); }
@@ -202,11 +204,12 @@ public:
 
 class ZQDB_datetime : public ZQDBCompositeType<ZQTIMESTAMP_STRUCT, ZQDB_TYPE_DATETIME> {
 public:
-    ZQDB_datetime() {
+    ZQDB_datetime()
+    {
         setInternalNull(true);
         setUpdated(ZQDB_NOT_UPDATED);
     }
-    explicit ZQDB_datetime(const ZQTIMESTAMP_STRUCT& ts) : ZQDBCompositeType(ts) {}
+    explicit ZQDB_datetime(const ZQTIMESTAMP_STRUCT& ts) : ZQDBCompositeType(ts) { }
 
     // Raw bytes of a ZQTIMESTAMP_STRUCT at offset; refused beyond its size.
     int setData(const void* bytes, int offset, int length, bool flag) override;

@@ -76,11 +76,9 @@ public:
     // Offline and status reasons, read by the error holder.
     void getMountPathOfflineString(MountPathOfflineReason reason, std::string& text, int& messageId,
                                    unsigned long locale);
-    void getMediaStatusReasonString(MediaStatusReason reason, std::string& text, int& messageId,
-                                    unsigned long locale);
+    void getMediaStatusReasonString(MediaStatusReason reason, std::string& text, int& messageId, unsigned long locale);
     void getDriveOfflineString(DriveOfflineReasons reason, std::string& text, int& messageId, unsigned long locale);
-    void getMediaAgentOfflineString(HostOfflineReasons reason, std::string& text, int& messageId,
-                                    unsigned long locale);
+    void getMediaAgentOfflineString(HostOfflineReasons reason, std::string& text, int& messageId, unsigned long locale);
 
     // Text of an error code (unused is not read).
     void getLibraryStatusReasonString(int errorCode, std::string& text, int& unused, unsigned long locale);
@@ -103,13 +101,13 @@ public:
     void getMediaStatusStringFromGUIAttributes(unsigned long attributes, std::string& text, unsigned long locale);
 
 protected:
-    char m_volumeStatusString[255];    // getVolumeStatusString
-    char m_mediaStatusString[16];      // getMediaStatusString
-    char m_recordingFormatString[32];  // getRecordingFormatString
-    char m_mediaTypeString[32];        // getMediaTypeString
-    char m_driveTypeString[16];        // getDriveTypeString
-    char m_mediaFlagString[255];       // getMediaFlagString
-    char m_cloudTypeString[255];       // getCloudTypeString
-    std::int32_t m_mediaTypeId;        // convertMedTypeString
-    MMDebug m_debug;                   // the facade's logger and event sink
+    char m_volumeStatusString[255];   // getVolumeStatusString
+    char m_mediaStatusString[16];     // getMediaStatusString
+    char m_recordingFormatString[32]; // getRecordingFormatString
+    char m_mediaTypeString[32];       // getMediaTypeString
+    char m_driveTypeString[16];       // getDriveTypeString
+    char m_mediaFlagString[255];      // getMediaFlagString
+    char m_cloudTypeString[255];      // getCloudTypeString
+    std::int32_t m_mediaTypeId;       // convertMedTypeString
+    MMDebug m_debug;                  // the facade's logger and event sink
 };

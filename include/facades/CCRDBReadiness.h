@@ -53,8 +53,7 @@ public:
     // count is the table's starting count; the count it reports stays here.
     // The list (release with CCRToSubClientDB::DeleteList) is null when none.
     int getList(std::int32_t ccrId, CCRToSubClient_t*& list, std::int32_t count, DBtran* tran);
-    int getList(std::int32_t ccrId, std::int32_t clientId, CCRToSubClient_t*& list, std::int32_t count,
-                DBtran* tran);
+    int getList(std::int32_t ccrId, std::int32_t clientId, CCRToSubClient_t*& list, std::int32_t count, DBtran* tran);
     int getList(std::int32_t ccrId, std::int32_t clientId, std::int32_t subClientId, CCRToSubClient_t*& list,
                 std::int32_t count, DBtran* tran);
     int getInfo(std::int32_t ccrId, std::int32_t clientId, std::int32_t subClientId, CCRToSubClient_t& row,
@@ -73,8 +72,7 @@ public:
     int removeClientToClient(std::int32_t fromClientId, std::int32_t toClientId, DBtran* tran);
     // count as for CCRDBToSubClient::getList; release with
     // CCRClientToClientDB::DeleteList.
-    int getListByFromClient(std::int32_t fromClientId, CCRClientToClient_t*& list, std::int32_t count,
-                            DBtran* tran);
+    int getListByFromClient(std::int32_t fromClientId, CCRClientToClient_t*& list, std::int32_t count, DBtran* tran);
     int getListByToClient(std::int32_t toClientId, CCRClientToClient_t*& list, std::int32_t count, DBtran* tran);
     int getInfo(std::int32_t fromClientId, std::int32_t toClientId, CCRClientToClient_t& row, DBtran* tran);
     int updateClientToClientFlag(std::int32_t fromClientId, const char* fromClientText, std::int32_t toClientId,

@@ -97,8 +97,8 @@ public:
     // 0 with drivePoolId set; -1 with a trace when the procedure fails or
     // returns no row; -1 with the procedure's error code in this object when
     // it reports one (drivePoolId untouched in both cases).
-    int getPrefferedMediaAgent(int copyId, int clientId, long long jobId, int appTypeId, int& drivePoolId,
-                               DBtran* tran, bool preferAvailableMA, int passThrough);
+    int getPrefferedMediaAgent(int copyId, int clientId, long long jobId, int appTypeId, int& drivePoolId, DBtran* tran,
+                               bool preferAvailableMA, int passThrough);
 
     // ---- reads and settings ----
 

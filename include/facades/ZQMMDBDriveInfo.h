@@ -60,7 +60,7 @@ struct MMDriveInfoEx {
     std::int32_t offlineReason = 0;
     std::int32_t softState = 0;
     char driveGuid[33] = {};
-    std::int32_t attribute = 0;    // MM_DRIVE_ATTR_* bits
+    std::int32_t attribute = 0; // MM_DRIVE_ATTR_* bits
     char privateData[256] = {};
     std::int32_t elementAddress = 0;
     std::int32_t isOccupied = 0;
@@ -97,35 +97,35 @@ struct MMGetDriveInfoResp {
     MMSdriveThresholds thresholds;
     char libraryName[128] = {};
     char libraryAliasName[128] = {};
-    std::int32_t drivePoolId = 0;      // controller field
+    std::int32_t drivePoolId = 0; // controller field
     char vendor[16] = {};
     char model[32] = {};
     char firmwareRevision[64] = {};
     char serialNumber[32] = {};
     char wwn[64] = {};
-    char scsiId[32] = {};              // controller field
-    char accessPath[64] = {};          // controller field
+    char scsiId[32] = {};     // controller field
+    char accessPath[64] = {}; // controller field
     std::int32_t driveNumber = 0;
-    std::int32_t reserved = 0;         // not written
+    std::int32_t reserved = 0; // not written
     std::int32_t numRecordingFormats = 0;
     MMSRecordFormats* recordingFormats = nullptr;
     std::int32_t broken = 0;
     std::int32_t enabled = 0;
-    std::int32_t ctrlFound = 0;        // 1 when the drive's active controller was read
+    std::int32_t ctrlFound = 0; // 1 when the drive's active controller was read
     std::int32_t cleaningRequired = 0;
-    std::int32_t dcpId = 0;            // controller field
+    std::int32_t dcpId = 0; // controller field
     std::int32_t offlineReason = 0;
     std::int32_t softState = 0;
     char driveGuid[33] = {};
-    std::int32_t attribute = 0;        // MM_DRIVE_ATTR_* bits
+    std::int32_t attribute = 0; // MM_DRIVE_ATTR_* bits
     char privateData[256] = {};
-    std::int32_t elementAddress = 0;   // library base address + drive number - 1
+    std::int32_t elementAddress = 0; // library base address + drive number - 1
     std::int32_t isOccupied = 0;
 };
 
 struct MMGetDriveListByHostReq {
     MMSRequestHdr reqHdr;
-    const char* hostName = nullptr;    // client name of one media agent; null for all
+    const char* hostName = nullptr; // client name of one media agent; null for all
 };
 
 // The array (new[]) belongs to the response until freeGetDriveListByHostResp.
@@ -189,14 +189,14 @@ struct MMDriveInfoForDM {
     char accessPath[64];
     std::int32_t driveClientId;
     std::int32_t mediaAgentAttribute;
-    std::int32_t drivePoolType;        // MM_DRIVE_POOL_TYPE_NDMP: the NAS fields are set
+    std::int32_t drivePoolType; // MM_DRIVE_POOL_TYPE_NDMP: the NAS fields are set
     std::int32_t doEject;
     std::int32_t scanIntervalInSec;
     char scsiDeviceIdentifier[257];
     std::int32_t cleaningDurationSec;
     char nasHostName[1024];
     char login[1024];
-    char password[1025];               // secret
+    char password[1025]; // secret
 
     MMDriveInfoForDM();
     ~MMDriveInfoForDM();

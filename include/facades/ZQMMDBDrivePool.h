@@ -97,14 +97,14 @@ struct MMGetDrivePoolInfoResp {
     MMSResponseHdr respHdr;
     std::int32_t libraryId = 0;
     char* drivePoolName = nullptr;
-    std::int32_t numBadDrives = 0;       // master pool's drives minus numGoodDrives
+    std::int32_t numBadDrives = 0; // master pool's drives minus numGoodDrives
     std::int32_t numGoodDrives = 0;
     std::int32_t numAvailableDrives = 0; // numGoodDrives minus reserved drives; may be negative
     std::int32_t numRecordingFormats = 0;
     MMSRecordFormats* recordingFormats = nullptr;
-    std::int32_t numDrives = 0;          // every drive of the master pool
+    std::int32_t numDrives = 0; // every drive of the master pool
     MMDriveInfo* drives = nullptr;
-    std::int32_t numFreeDrives = 0;      // enabled, not broken, not occupied
+    std::int32_t numFreeDrives = 0; // enabled, not broken, not occupied
     MMDriveInfo* freeDrives = nullptr;
     std::int32_t numMediaTypes = 0;
     MMMediaTypes* mediaTypes = nullptr;
@@ -114,8 +114,8 @@ struct MMGetDrivePoolInfoResp {
     std::int32_t masterPoolId = 0;
     char masterPoolName[64] = {};
     std::int32_t copyManagerCtrlId = 0;
-    MMNDMPHostInfoMsg ndmpHostInfo;      // NDMP pools only
-    char* auxText1 = nullptr;            // not filled here; released when set
+    MMNDMPHostInfoMsg ndmpHostInfo; // NDMP pools only
+    char* auxText1 = nullptr;       // not filled here; released when set
     char* auxText2 = nullptr;
 };
 
@@ -179,15 +179,15 @@ constexpr int MM_DRIVE_POOL_CLIENT_NAME_SIZE = 511;
 struct MMDrivePoolFatInfo {
     std::int32_t drivePoolId = 0;
     char* drivePoolName = nullptr;
-    char* maHostName = nullptr;          // network host name of the pool's media agent
-    std::int32_t libraryId = 0;          // library of the pool's master pool
+    char* maHostName = nullptr; // network host name of the pool's media agent
+    std::int32_t libraryId = 0; // library of the pool's master pool
     std::int32_t drivePoolType = 0;
     std::int32_t masterDrivePoolId = 0;
     char* proxyClientHost = nullptr;     // NDMP pools only
     char* proxyClientLogin = nullptr;    // NDMP pools only
     char* proxyClientPassword = nullptr; // NDMP pools only; stored form, never decoded
     std::int32_t copyManagerCtrlId = 0;
-    MMCostCategoryInfo costCategory;     // not filled by the list
+    MMCostCategoryInfo costCategory; // not filled by the list
 
     MMDrivePoolFatInfo() = default;
     ~MMDrivePoolFatInfo() { releaseTexts(); }
@@ -407,8 +407,7 @@ public:
     // Every drive of the pool's media agent, those of its other pools too.
     int getDriveListUnderHost(MMGetDriveListUnderHostReq& req, MMGetDriveListUnderHostResp& resp);
     // The drive pools of a master pool with their media agents' client ids.
-    int getHostToDrivePoolListForMasterDrivePool(MMGetHostToDrivePoolListReq& req,
-                                                 MMGetHostToDrivePoolListResp& resp);
+    int getHostToDrivePoolListForMasterDrivePool(MMGetHostToDrivePoolListReq& req, MMGetHostToDrivePoolListResp& resp);
     // Release the header's error text and the array whenever it is set
     // (nulled, count 0); safe when called twice.
     void freeGetDriveListFromPoolResp(MMGetDriveListFromPoolResp& resp);

@@ -125,10 +125,10 @@ public:
     // 0; -1 with the code in this facade (103 when both keys are below 1).
     int updateSearchServerCoreInfo(MMUpdateMASearchServerCoreInfoReq& req, MMUpdateMASearchServerCoreInfoResp& resp,
                                    DBtran* tran = nullptr);
-    int updateSearchServerCoreInfoV2(MMUpdateMASearchServerCoreInfoV2Req& req,
-                                     MMUpdateMASearchServerCoreInfoResp& resp, DBtran* tran = nullptr);
-    int updateSearchServerCoreInfoV3(MMUpdateMASearchServerCoreInfoV3Req& req,
-                                     MMUpdateMASearchServerCoreInfoResp& resp, DBtran* tran = nullptr);
+    int updateSearchServerCoreInfoV2(MMUpdateMASearchServerCoreInfoV2Req& req, MMUpdateMASearchServerCoreInfoResp& resp,
+                                     DBtran* tran = nullptr);
+    int updateSearchServerCoreInfoV3(MMUpdateMASearchServerCoreInfoV3Req& req, MMUpdateMASearchServerCoreInfoResp& resp,
+                                     DBtran* tran = nullptr);
     void freeUpdateMASearchServerCoreInfoResp(MMUpdateMASearchServerCoreInfoResp& resp);
 
     // Whether the media agent has a deduplication database or mount path

@@ -109,8 +109,8 @@ protected:
 
     // Set by getMountPathListForMA; released by the destructor (and by a
     // failing or a further media agent list).
-    std::int32_t m_numMountPaths;             // elements the last media agent list put into its response
-    std::int32_t m_numLibraries;              // libraries of that media agent
-    std::int32_t* m_numMountPathsPerLib;      // new[]: mount paths converted per library
-    MMSMountpathInfo** m_mountPathsPerLib;    // new[]: per library, new[] elements or null
+    std::int32_t m_numMountPaths;          // elements the last media agent list put into its response
+    std::int32_t m_numLibraries;           // libraries of that media agent
+    std::int32_t* m_numMountPathsPerLib;   // new[]: mount paths converted per library
+    MMSMountpathInfo** m_mountPathsPerLib; // new[]: per library, new[] elements or null
 };

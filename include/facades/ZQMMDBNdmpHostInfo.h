@@ -119,8 +119,7 @@ public:
     void freeGetNDMPListResp(MMGetNDMPListResp& resp);
 
 private:
-    int readHostAndClient(int mode, const char* name, int clientId, int osType, MMGetNDMPHostResp& resp,
-                          DBtran* tran);
+    int readHostAndClient(int mode, const char* name, int clientId, int osType, MMGetNDMPHostResp& resp, DBtran* tran);
     void setOwnError(int code, bool dbError);
 };
 

@@ -73,8 +73,7 @@ public:
     // Row to entry; texts cut to their fields. A null drive type name leaves
     // driveTypeName empty; a library row without text leaves vendorText as
     // it was.
-    void copyDBDriveVendorToXDR(MMDriveVendorInfoMsg& entry, const MMDriveVendorInfo_t& row,
-                                const char* driveTypeName);
+    void copyDBDriveVendorToXDR(MMDriveVendorInfoMsg& entry, const MMDriveVendorInfo_t& row, const char* driveTypeName);
     int copyDBLibraryVendorToXDR(MMLibraryVendorInfoMsg& entry, const MMLibraryVendorInfo_t& row);
     int copyDBCopyMgrVendorToXDR(MMCopyMgrVendorInfoMsg& entry, const MMCopyMgrVendorInfo_t& row);
 

@@ -112,13 +112,13 @@ private:
     // choice).
     void setJobMediaAgent(long long jobId, const char* mediaAgentName, int volumeId);
     // Hands the pending-reason arguments to the job manager.
-    void sendPendingCause(long long jobId, const char* libraryAlias, const char* mediaAgentName,
-                          const char* barCode, int errorCodeId, int adviceCodeId);
+    void sendPendingCause(long long jobId, const char* libraryAlias, const char* mediaAgentName, const char* barCode,
+                          int errorCodeId, int adviceCodeId);
 
     int m_volumeId;
-    bool m_isSpareVolume;   // spare volume: set for one choice only
-    int m_dataPathKind;     // 1 while media agents are named by NAS client ids (for one call of the
-                            // auxiliary-copy choice only); 3 otherwise
+    bool m_isSpareVolume; // spare volume: set for one choice only
+    int m_dataPathKind;   // 1 while media agents are named by NAS client ids (for one call of the
+                          // auxiliary-copy choice only); 3 otherwise
     bool m_jmContext;
     int m_failureType;
     EvMessageContainer m_pendingMessage;

@@ -28,7 +28,7 @@ struct REL100MMMediaInfoForDM {
     std::int32_t mediaId;
     char barCode[256];
     char uniqueId[300];
-    std::int32_t mediaType;                 // 10001: disk (magnetic) media
+    std::int32_t mediaType; // 10001: disk (magnetic) media
     std::int32_t numberOfSides;
     std::int32_t sideId;
     char sideName[80];
@@ -41,7 +41,7 @@ struct REL100MMMediaInfoForDM {
     std::int32_t lastBackupTime;
     std::int32_t creationTime;
     std::int64_t overWriteJobId;
-    std::int32_t omlVersion;                // on-media label version
+    std::int32_t omlVersion; // on-media label version
     std::int32_t kelVaneNumber;
     char exportLocation[64];
     std::int32_t isWormMedia;
@@ -56,18 +56,18 @@ struct REL100MMMediaInfoForDM {
     std::int32_t mountPathTypeId;
     std::int32_t mountPathReserveSpaceMB;
     std::int32_t mountPathMaxDataToWriteMB;
-    std::int32_t mountPathAttributes;       // bit 64: load-balanced cluster mount path
-    char volCClip[256];                     // the volume's folder name
-    char volumePath[256];                   // volume folder path or device access text
+    std::int32_t mountPathAttributes; // bit 64: load-balanced cluster mount path
+    char volCClip[256];               // the volume's folder name
+    char volumePath[256];             // volume folder path or device access text
     char mountPathUserName[1024];
-    char mountPathPassword[2048];           // secret
+    char mountPathPassword[2048]; // secret
     std::int32_t magneticChunkFileIncrSizeMB;
     std::int32_t isInMediaGroup;
     std::int32_t mediaInfoFlags;
-    std::int32_t siBlockSizeKB;             // deduplication block size of the store's policy
+    std::int32_t siBlockSizeKB; // deduplication block size of the store's policy
     std::int32_t reserveParam2;
-    char* hwEncKey;                         // secret; new char[MM_HW_ENC_KEY_SIZE] or null
-    char mediaKelVaneText[32];              // ",MEDIAKELVANEID=<id>,"
+    char* hwEncKey;            // secret; new char[MM_HW_ENC_KEY_SIZE] or null
+    char mediaKelVaneText[32]; // ",MEDIAKELVANEID=<id>,"
 
     REL100MMMediaInfoForDM() { std::memset(static_cast<void*>(this), 0, sizeof *this); }
     ~REL100MMMediaInfoForDM() { release(); }
@@ -90,9 +90,9 @@ struct REL100MMMediaInfoForDM {
 // Side results of the media description.
 struct MMOtherRetArgsForMediaInfo {
     std::int32_t isAged;
-    std::int32_t otherRetArg;               // not written by the media description
+    std::int32_t otherRetArg; // not written by the media description
     std::int32_t sidbStoreId;
     std::int32_t mediaCopyId;
 
-    MMOtherRetArgsForMediaInfo() : isAged(0), otherRetArg(0), sidbStoreId(0), mediaCopyId(0) {}
+    MMOtherRetArgsForMediaInfo() : isAged(0), otherRetArg(0), sidbStoreId(0), mediaCopyId(0) { }
 };

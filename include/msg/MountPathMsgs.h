@@ -28,34 +28,33 @@ enum zqsPM_MediaManager : std::int32_t {
 struct MMSMountpathInfo {
     std::int32_t mountPathId;
     std::int32_t libraryId;
-    char* mountPathName;                // heap text or null
-    std::int32_t flags;                 // the mount path is enabled
-    std::int32_t availSpace;            // low 32 bits of the side's available space
+    char* mountPathName;     // heap text or null
+    std::int32_t flags;      // the mount path is enabled
+    std::int32_t availSpace; // low 32 bits of the side's available space
     std::int32_t numReaders;
     std::int32_t numWriters;
     std::int32_t maxReaders;
     std::int32_t maxWriters;
     std::int32_t maxReadersAndWriters;
-    char* userName;                     // heap text or null
-    char* userPassword;                 // heap text or null; secret
+    char* userName;     // heap text or null
+    char* userPassword; // heap text or null; secret
     std::int32_t mediaId;
     std::int32_t mediaSideId;
     std::int32_t isOffline;
     std::int32_t offlineReason;
-    std::int32_t mountPathType;         // 1 Centera; 2, 4, 5, 6, 7 on a storage device
-    std::int32_t foreignAgentId;        // Centera row or storage device of the mount path
+    std::int32_t mountPathType;  // 1 Centera; 2, 4, 5, 6, 7 on a storage device
+    std::int32_t foreignAgentId; // Centera row or storage device of the mount path
     std::int32_t spaceReservedMB;
     std::int32_t maxDataToWriteMB;
     std::int64_t sizeOfValidData;
     std::int32_t attribute;
 
     MMSMountpathInfo()
-        : mountPathId(0), libraryId(0), mountPathName(nullptr), flags(0), availSpace(0), numReaders(0),
-          numWriters(0), maxReaders(0), maxWriters(0), maxReadersAndWriters(0), userName(nullptr),
-          userPassword(nullptr), mediaId(0), mediaSideId(0), isOffline(0), offlineReason(0), mountPathType(0),
-          foreignAgentId(0), spaceReservedMB(0), maxDataToWriteMB(0), sizeOfValidData(0), attribute(0)
-    {
-    }
+        : mountPathId(0), libraryId(0), mountPathName(nullptr), flags(0), availSpace(0), numReaders(0), numWriters(0),
+          maxReaders(0), maxWriters(0), maxReadersAndWriters(0), userName(nullptr), userPassword(nullptr), mediaId(0),
+          mediaSideId(0), isOffline(0), offlineReason(0), mountPathType(0), foreignAgentId(0), spaceReservedMB(0),
+          maxDataToWriteMB(0), sizeOfValidData(0), attribute(0)
+    { }
     ~MMSMountpathInfo() { releaseTexts(); }
     MMSMountpathInfo(const MMSMountpathInfo&) = delete;
     MMSMountpathInfo& operator=(const MMSMountpathInfo&) = delete;
@@ -79,10 +78,10 @@ struct MMSMountpathInfo {
 // One mount path, by id or by a volume on it.
 struct MMMountPathInfoReq {
     MMSRequestHdr hdr;
-    std::int32_t mountPathId;   // in and out: set from the volume when not positive
+    std::int32_t mountPathId; // in and out: set from the volume when not positive
     std::int32_t volumeId;
 
-    MMMountPathInfoReq() : mountPathId(0), volumeId(0) {}
+    MMMountPathInfoReq() : mountPathId(0), volumeId(0) { }
 };
 
 struct MMMountPathInfoResp {
@@ -95,15 +94,15 @@ struct MMListMountPathsReq {
     MMSRequestHdr hdr;
     std::int32_t libraryId;
 
-    MMListMountPathsReq() : libraryId(0) {}
+    MMListMountPathsReq() : libraryId(0) { }
 };
 
 // The mount paths of every disk library that a media agent serves.
 struct MMListMountPathsForMAReq {
     MMSRequestHdr hdr;
-    std::int32_t clientId;      // the media agent's client id
+    std::int32_t clientId; // the media agent's client id
 
-    MMListMountPathsForMAReq() : clientId(0) {}
+    MMListMountPathsForMAReq() : clientId(0) { }
 };
 
 struct MMListMountPathsResp {
@@ -111,7 +110,7 @@ struct MMListMountPathsResp {
     std::uint32_t numMountPaths;
     MMSMountpathInfo* mountPaths; // new[] or null
 
-    MMListMountPathsResp() : numMountPaths(0), mountPaths(nullptr) {}
+    MMListMountPathsResp() : numMountPaths(0), mountPaths(nullptr) { }
     MMListMountPathsResp(const MMListMountPathsResp&) = delete;
     MMListMountPathsResp& operator=(const MMListMountPathsResp&) = delete;
 };
@@ -120,12 +119,12 @@ struct MMListMountPathsResp {
 // the deployment domain named by kelVaneGUID, and the data mover's host.
 struct MMGetMountPathInfoReq2 {
     MMSRequestHdr hdr;
-    std::int32_t mountPathId;   // used when volumeId is not positive
-    std::int32_t volumeId;      // decides the mount path when positive
-    std::int32_t clientId;      // in and out: the host; set to the chosen controller's host when not positive
-    char* kelVaneGUID;          // owned by the caller; null: the local deployment domain
+    std::int32_t mountPathId; // used when volumeId is not positive
+    std::int32_t volumeId;    // decides the mount path when positive
+    std::int32_t clientId;    // in and out: the host; set to the chosen controller's host when not positive
+    char* kelVaneGUID;        // owned by the caller; null: the local deployment domain
 
-    MMGetMountPathInfoReq2() : mountPathId(0), volumeId(0), clientId(0), kelVaneGUID(nullptr) {}
+    MMGetMountPathInfoReq2() : mountPathId(0), volumeId(0), clientId(0), kelVaneGUID(nullptr) { }
 };
 
 struct MMGetMountPathInfoResp2 {

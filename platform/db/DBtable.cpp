@@ -30,7 +30,8 @@ namespace {
 
 const char kBodyQuery[] = "SELECT body FROM zq_routine WHERE name = ?1";
 
-std::string quoteIdent(const char* b, const char* e) {
+std::string quoteIdent(const char* b, const char* e)
+{
     std::string out = "\"";
     for (const char* p = b; p < e; ++p) {
         if (*p == '"')
@@ -44,7 +45,8 @@ std::string quoteIdent(const char* b, const char* e) {
 std::string quoteIdent(const std::string& name) { return quoteIdent(name.data(), name.data() + name.size()); }
 
 // "a, b, c" -> "\"a\", \"b\", \"c\"" (names already quoted stay as they are).
-std::string quoteColumnList(const char* list) {
+std::string quoteColumnList(const char* list)
+{
     if (list == nullptr || *list == '\0')
         return "*";
     std::string out;
@@ -75,7 +77,8 @@ std::string quoteColumnList(const char* list) {
 
 // Bytes of text[0..length) that fit in max bytes without splitting a UTF-8
 // sequence.
-std::size_t utf8Cut(const char* text, std::size_t length, std::size_t max) {
+std::size_t utf8Cut(const char* text, std::size_t length, std::size_t max)
+{
     if (length <= max)
         return length;
     std::size_t cut = max;
@@ -84,7 +87,8 @@ std::size_t utf8Cut(const char* text, std::size_t length, std::size_t max) {
     return cut;
 }
 
-void formatDateTime(const DB_DATETIME& d, char* out, std::size_t size) {
+void formatDateTime(const DB_DATETIME& d, char* out, std::size_t size)
+{
     if (size == 0)
         return;
     char buf[64];
@@ -99,11 +103,11 @@ void formatDateTime(const DB_DATETIME& d, char* out, std::size_t size) {
     out[n] = '\0';
 }
 
-void fillDateTime(DB_DATETIME& d, const zqdb::BackendStmt& stmt, int column) {
+void fillDateTime(DB_DATETIME& d, const zqdb::BackendStmt& stmt, int column)
+{
     d.clear();
     switch (stmt.columnType(column)) {
-    case zqdb::ColumnType::Null:
-        return;
+    case zqdb::ColumnType::Null: return;
     case zqdb::ColumnType::Integer:
     case zqdb::ColumnType::Float: {
         // Seconds since the epoch, UTC.
@@ -175,7 +179,8 @@ void fillDateTime(DB_DATETIME& d, const zqdb::BackendStmt& stmt, int column) {
 }
 
 // The value of a row field, for an insert.
-Param fieldValue(const ZqRowField& f, const void* row) {
+Param fieldValue(const ZqRowField& f, const void* row)
+{
     const char* p = static_cast<const char*>(row) + f.offset;
     switch (f.kind) {
     case ZqFieldKind::Int32: {
@@ -216,7 +221,8 @@ Param fieldValue(const ZqRowField& f, const void* row) {
     return Param::null();
 }
 
-Param typedValue(const ZQDBDataTypeBase* v) {
+Param typedValue(const ZQDBDataTypeBase* v)
+{
     if (v == nullptr || v->isNull())
         return Param::null();
     switch (v->getDataType()) {
@@ -232,10 +238,8 @@ Param typedValue(const ZQDBDataTypeBase* v) {
         if (auto* s = dynamic_cast<const ZQDB_string*>(v))
             return Param::text(s->getValue());
         break;
-    case ZQDB_TYPE_DATETIME:
-        return Param::text(v->toString(0));
-    default:
-        break;
+    case ZQDB_TYPE_DATETIME: return Param::text(v->toString(0));
+    default: break;
     }
     return Param::text(v->toString(0));
 }
@@ -244,7 +248,8 @@ Param typedValue(const ZQDBDataTypeBase* v) {
 
 // ---------------------------------------------------------------- Impl
 
-int DBtable::Impl::checkRunnable(std::shared_ptr<zqdb::Connection>& out) {
+int DBtable::Impl::checkRunnable(std::shared_ptr<zqdb::Connection>& out)
+{
     if (join == Join::Pending)
         return fail(ZQDB_ERR_NOT_JOINED, "the statement could not join its transaction");
     if (tran && tran->m_impl->starts > 0) {
@@ -264,13 +269,15 @@ int DBtable::Impl::checkRunnable(std::shared_ptr<zqdb::Connection>& out) {
     return 0;
 }
 
-const std::string& DBtable::Impl::tableName() {
+const std::string& DBtable::Impl::tableName()
+{
     if (quotedTable.empty())
         quotedTable = quoteIdent(objectName);
     return quotedTable;
 }
 
-std::string DBtable::Impl::whereAndOrder(bool withOrder) const {
+std::string DBtable::Impl::whereAndOrder(bool withOrder) const
+{
     std::string out;
     if (!where.empty()) {
         out += " WHERE ";
@@ -283,7 +290,8 @@ std::string DBtable::Impl::whereAndOrder(bool withOrder) const {
     return out;
 }
 
-void DBtable::Impl::inputParams(std::vector<Param>& out) const {
+void DBtable::Impl::inputParams(std::vector<Param>& out) const
+{
     out.clear();
     if (!inputs.empty() || self->m_inputsBound) {
         out.reserve(inputs.size());
@@ -294,7 +302,8 @@ void DBtable::Impl::inputParams(std::vector<Param>& out) const {
     }
 }
 
-void DBtable::Impl::closeResult() {
+void DBtable::Impl::closeResult()
+{
     if (open && conn)
         conn->release(open);
     open = nullptr;
@@ -303,7 +312,8 @@ void DBtable::Impl::closeResult() {
 }
 
 int DBtable::Impl::openSql(const std::shared_ptr<zqdb::Connection>& c, const std::string& sql,
-                           const std::vector<Param>& params) {
+                           const std::vector<Param>& params)
+{
     int code = 0;
     std::string text;
     if (zqdb::faultFor(sql, code, text))
@@ -323,7 +333,8 @@ int DBtable::Impl::openSql(const std::shared_ptr<zqdb::Connection>& c, const std
 }
 
 int DBtable::Impl::runOnce(const std::shared_ptr<zqdb::Connection>& c, const std::string& sql,
-                           const std::vector<Param>& params, int keyField) {
+                           const std::vector<Param>& params, int keyField)
+{
     int code = 0;
     std::string text;
     if (zqdb::faultFor(sql, code, text))
@@ -361,7 +372,8 @@ int DBtable::Impl::runOnce(const std::shared_ptr<zqdb::Connection>& c, const std
     return 0;
 }
 
-int DBtable::Impl::openProcedure(const std::shared_ptr<zqdb::Connection>& c) {
+int DBtable::Impl::openProcedure(const std::shared_ptr<zqdb::Connection>& c)
+{
     int code = 0;
     std::string text;
     if (zqdb::faultsArmed() && zqdb::faultFor("EXEC " + objectName, code, text))
@@ -419,7 +431,8 @@ int DBtable::Impl::openProcedure(const std::shared_ptr<zqdb::Connection>& c) {
     return openSql(c, parts.back(), params);
 }
 
-int DBtable::Impl::openResult() {
+int DBtable::Impl::openResult()
+{
     closeResult();
     std::shared_ptr<zqdb::Connection> c;
     int code = checkRunnable(c);
@@ -444,7 +457,8 @@ int DBtable::Impl::openResult() {
     return openSql(c, selectPrefix + whereAndOrder(true), whereParams);
 }
 
-void DBtable::Impl::fillRow(const zqdb::BackendStmt& stmt) {
+void DBtable::Impl::fillRow(const zqdb::BackendStmt& stmt)
+{
     if (fields == nullptr || row == nullptr)
         return;
     const int n = std::min(fieldCount, stmt.columnCount());
@@ -491,9 +505,7 @@ void DBtable::Impl::fillRow(const zqdb::BackendStmt& stmt) {
             }
             break;
         }
-        case ZqFieldKind::DateTime:
-            fillDateTime(*reinterpret_cast<DB_DATETIME*>(dst), stmt, i);
-            break;
+        case ZqFieldKind::DateTime: fillDateTime(*reinterpret_cast<DB_DATETIME*>(dst), stmt, i); break;
         case ZqFieldKind::Float32: { // NULL reads as 0.0
             float v = static_cast<float>(stmt.columnDouble(i));
             std::memcpy(dst, &v, sizeof v);
@@ -503,7 +515,8 @@ void DBtable::Impl::fillRow(const zqdb::BackendStmt& stmt) {
     }
 }
 
-int DBtable::Impl::fetch(int* counter) {
+int DBtable::Impl::fetch(int* counter)
+{
     if (openEmpty) {
         closeResult();
         return 100;
@@ -528,7 +541,8 @@ int DBtable::Impl::fetch(int* counter) {
 
 // ---------------------------------------------------------------- DBtable
 
-DBtable::DBtable(const char* objectName, int /*flags*/, DBtran* tran) : m_impl(new Impl) {
+DBtable::DBtable(const char* objectName, int /*flags*/, DBtran* tran) : m_impl(new Impl)
+{
     m_impl->self = this;
     m_impl->objectName = objectName ? objectName : "";
     m_impl->tran = tran;
@@ -547,7 +561,8 @@ DBtable::DBtable(const char* objectName, int /*flags*/, DBtran* tran) : m_impl(n
     }
 }
 
-DBtable::~DBtable() {
+DBtable::~DBtable()
+{
     m_impl->closeResult();
     ClearBoundInputs();
     delete m_impl->connObject;
@@ -558,15 +573,17 @@ DBtable::~DBtable() {
     delete m_impl;
 }
 
-void DBtable::dataBindClearFirstTime() {}
+void DBtable::dataBindClearFirstTime() { }
 
-void DBtable::dataBindClear() {
+void DBtable::dataBindClear()
+{
     m_impl->fields = nullptr;
     m_impl->fieldCount = 0;
     m_impl->row = nullptr;
 }
 
-void DBtable::bindRowFields(const ZqRowField* fields, int count, void* row) {
+void DBtable::bindRowFields(const ZqRowField* fields, int count, void* row)
+{
     m_impl->fields = fields;
     m_impl->fieldCount = fields && row && count > 0 ? count : 0;
     m_impl->row = row;
@@ -578,16 +595,19 @@ void DBtable::setCursorQuery(const char* sqliteQuery) { m_impl->cursorQuery = sq
 
 void DBtable::setOrderBy(const char* columns) { m_impl->orderBy = columns ? columns : ""; }
 
-void DBtable::setExtIndicatorArray(std::int64_t* indicators) {
+void DBtable::setExtIndicatorArray(std::int64_t* indicators)
+{
     if (m_impl->connObject)
         m_impl->connObject->setExtIndicatorArray(indicators);
 }
 
-void DBtable::setIsolationType(int /*type*/) {
+void DBtable::setIsolationType(int /*type*/)
+{
     // Reads never wait on writers here (WAL); there is nothing to set.
 }
 
-int DBtable::setWhere(const char* fmt, ...) {
+int DBtable::setWhere(const char* fmt, ...)
+{
     Impl& s = *m_impl;
     s.closeResult();
     std::string sql;
@@ -611,7 +631,8 @@ int DBtable::setWhere(const char* fmt, ...) {
     return 0;
 }
 
-int DBtable::rowUpdate(const char* fmt, ...) {
+int DBtable::rowUpdate(const char* fmt, ...)
+{
     Impl& s = *m_impl;
     std::string setSql;
     std::vector<Param> params;
@@ -634,7 +655,8 @@ int DBtable::rowUpdate(const char* fmt, ...) {
     return s.runOnce(c, "UPDATE " + s.tableName() + " SET " + setSql + s.whereAndOrder(false), params, -1);
 }
 
-int DBtable::rowInsert(bool returnKey) {
+int DBtable::rowInsert(bool returnKey)
+{
     Impl& s = *m_impl;
     std::shared_ptr<zqdb::Connection> c;
     int code = s.checkRunnable(c);
@@ -649,8 +671,7 @@ int DBtable::rowInsert(bool returnKey) {
                 keyField = i;
     }
     const bool returning = returnKey && keyField >= 0 && m_keyRow != nullptr &&
-                           (s.fields[keyField].kind == ZqFieldKind::Int32 ||
-                            s.fields[keyField].kind == ZqFieldKind::Int64);
+        (s.fields[keyField].kind == ZqFieldKind::Int32 || s.fields[keyField].kind == ZqFieldKind::Int64);
     std::string& sql = returning ? s.insertReturningSql : s.insertSql;
     if (sql.empty()) {
         std::string cols, marks;
@@ -679,7 +700,8 @@ int DBtable::rowInsert(bool returnKey) {
     return s.runOnce(c, sql, params, returning ? keyField : -1);
 }
 
-int DBtable::rowDelete() {
+int DBtable::rowDelete()
+{
     Impl& s = *m_impl;
     if (s.whereError != 0)
         return s.fail(s.whereError, s.whereErrorText);
@@ -690,7 +712,8 @@ int DBtable::rowDelete() {
     return s.runOnce(c, "DELETE FROM " + s.tableName() + s.whereAndOrder(false), s.whereParams, -1);
 }
 
-int DBtable::getRowsInTable(int& error, bool useWhere) {
+int DBtable::getRowsInTable(int& error, bool useWhere)
+{
     Impl& s = *m_impl;
     error = 0;
     if (useWhere && s.whereError != 0) {
@@ -738,31 +761,36 @@ int DBtable::getRowsInTable(int& error, bool useWhere) {
     return count > INT_MAX ? INT_MAX : static_cast<int>(count);
 }
 
-int DBtable::getRowsInTable(bool useWhere) {
+int DBtable::getRowsInTable(bool useWhere)
+{
     int error = 0;
     return getRowsInTable(error, useWhere);
 }
 
-int DBtable::closeCursor() {
+int DBtable::closeCursor()
+{
     m_impl->closeResult();
     return 0;
 }
 
-int DBtable::valuesClauseCheck(int estimatedLength) {
+int DBtable::valuesClauseCheck(int estimatedLength)
+{
     if (estimatedLength < 0)
         return m_impl->fail(ZQDB_ERR_BAD_ARGUMENT, "negative length");
     m_impl->printed.reserve(static_cast<std::size_t>(std::min(estimatedLength, 1 << 20)));
     return 0;
 }
 
-int DBtable::querySizeCheck(int length, bool /*flag*/) {
+int DBtable::querySizeCheck(int length, bool /*flag*/)
+{
     if (length < 0)
         return m_impl->fail(ZQDB_ERR_BAD_ARGUMENT, "negative length");
     m_impl->printed.reserve(static_cast<std::size_t>(std::min(length, 1 << 20)));
     return 0;
 }
 
-int DBtable::CallDBsprintfWrapper(const char* fmt, ...) {
+int DBtable::CallDBsprintfWrapper(const char* fmt, ...)
+{
     Impl& s = *m_impl;
     s.closeResult();
     std::string error;
@@ -778,13 +806,15 @@ int DBtable::CallDBsprintfWrapper(const char* fmt, ...) {
     return 0;
 }
 
-void DBtable::ClearBoundInputs() {
+void DBtable::ClearBoundInputs()
+{
     for (ZQDBDataTypeBase* v : m_impl->inputs)
         delete v;
     m_impl->inputs.clear();
 }
 
-void DBtable::BindInput(ZQDBDataTypeBase* value) {
+void DBtable::BindInput(ZQDBDataTypeBase* value)
+{
     if (value == nullptr)
         return;
     try {
@@ -795,7 +825,8 @@ void DBtable::BindInput(ZQDBDataTypeBase* value) {
     }
 }
 
-const char* DBtable::getErrorStr(int code) const {
+const char* DBtable::getErrorStr(int code) const
+{
     if (code != 0 && code == m_impl->lastCode && !m_impl->lastText.empty())
         return m_impl->lastText.c_str();
     return zqdb::genericCodeText(code);
@@ -811,7 +842,8 @@ const char* DBtable::getPrintedText() const { return m_impl->printed.c_str(); }
 
 // ---------------------------------------------------------------- row fetches
 
-int getOneRow(DBtable* statement, bool /*flag*/, int /*timeout*/, int /*reserved*/) {
+int getOneRow(DBtable* statement, bool /*flag*/, int /*timeout*/, int /*reserved*/)
+{
     if (statement == nullptr)
         return ZQDB_ERR_NO_STATEMENT;
     DBtable::Impl& s = *statement->m_impl;
@@ -823,7 +855,8 @@ int getOneRow(DBtable* statement, bool /*flag*/, int /*timeout*/, int /*reserved
     return code;
 }
 
-int getNextRow(DBtable* statement, int* counter, int /*timeout*/, int /*reserved*/) {
+int getNextRow(DBtable* statement, int* counter, int /*timeout*/, int /*reserved*/)
+{
     if (statement == nullptr)
         return ZQDB_ERR_NO_STATEMENT;
     DBtable::Impl& s = *statement->m_impl;
@@ -837,7 +870,8 @@ int getNextRow(DBtable* statement, int* counter, int /*timeout*/, int /*reserved
 
 // ---------------------------------------------------------------- free functions
 
-void log_error(const char* file, int line, const char* fmt, ...) {
+void log_error(const char* file, int line, const char* fmt, ...)
+{
     char text[2048];
     text[0] = '\0';
     if (fmt) {
@@ -851,14 +885,16 @@ void log_error(const char* file, int line, const char* fmt, ...) {
     zq_log_write(ZQ_LOG_ERROR, "DB", 0, entry);
 }
 
-void dLongToLongDB(long long value, long& high, long& low) {
+void dLongToLongDB(long long value, long& high, long& low)
+{
     const unsigned long long u = static_cast<unsigned long long>(value);
     high = static_cast<std::int32_t>(static_cast<std::uint32_t>(u >> 32));
     low = static_cast<std::int32_t>(static_cast<std::uint32_t>(u & 0xffffffffULL));
 }
 
-void longToDlongDB(long long& value, long high, long low) {
-    const unsigned long long u = (static_cast<unsigned long long>(static_cast<std::uint32_t>(high)) << 32) |
-                                 static_cast<std::uint32_t>(low);
+void longToDlongDB(long long& value, long high, long low)
+{
+    const unsigned long long u =
+        (static_cast<unsigned long long>(static_cast<std::uint32_t>(high)) << 32) | static_cast<std::uint32_t>(low);
     value = static_cast<long long>(u);
 }

@@ -27,11 +27,11 @@ enum class ZqFieldKind : std::uint8_t {
 };
 
 struct ZqRowField {
-    const char* column;   // column name as the database knows it
-    std::size_t offset;   // offset of the field inside the row structure
+    const char* column; // column name as the database knows it
+    std::size_t offset; // offset of the field inside the row structure
     ZqFieldKind kind;
-    int width;            // bytes of a FixedText field; 0 otherwise
-    bool secret;          // never logged, masked in dumps
+    int width;   // bytes of a FixedText field; 0 otherwise
+    bool secret; // never logged, masked in dumps
 };
 
 // Transaction on the calling thread's connection. Starts nest per thread:
@@ -44,7 +44,7 @@ public:
     DBtran(const DBtran&) = delete;
     DBtran& operator=(const DBtran&) = delete;
 
-    int startTran();                    // 0 = started
+    int startTran(); // 0 = started
     int commitTran(bool keepOpen = false);
     int rollbackTran();
     bool isStarted() const;
@@ -67,7 +67,7 @@ public:
     DBtable(const DBtable&) = delete;
     DBtable& operator=(const DBtable&) = delete;
 
-    static bool b_newDBBase;                 // typed inputs (true, the default) or printed values clause
+    static bool b_newDBBase;                    // typed inputs (true, the default) or printed values clause
     static FXCriticalSection DBCriticalSection; // statement registration lock
 
     // Per binding, generated: bind the row fields / release that binding.
@@ -115,13 +115,13 @@ protected:
 
     // Fixed fields written by the generated constructors.
     const char* m_description = nullptr;
-    int m_headerType = 0;                    // 1 table, 2 procedure, 3 cursor
+    int m_headerType = 0; // 1 table, 2 procedure, 3 cursor
     const char* m_columnList = nullptr;
-    const char* m_keyColumn = nullptr;       // generated key column of a table
-    void* m_keyRow = nullptr;                // row that receives the generated key
+    const char* m_keyColumn = nullptr; // generated key column of a table
+    void* m_keyRow = nullptr;          // row that receives the generated key
     void* m_keyRow2 = nullptr;
     char m_stamp[21] = {};
-    ZQDBRowBase* m_rowSchema = nullptr;      // owned by the statement class
+    ZQDBRowBase* m_rowSchema = nullptr; // owned by the statement class
     bool m_inputsBound = false;
 
 private:

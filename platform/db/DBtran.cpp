@@ -13,15 +13,17 @@
 #include "db/ZqDbInternal.h"
 
 namespace {
-std::atomic<unsigned long long> g_unitIds{0};
+std::atomic<unsigned long long> g_unitIds {0};
 }
 
-DBtran::DBtran(bool startNow) : m_impl(new Impl) {
+DBtran::DBtran(bool startNow) : m_impl(new Impl)
+{
     if (startNow)
         startTran();
 }
 
-DBtran::~DBtran() {
+DBtran::~DBtran()
+{
     while (m_impl->starts > 0)
         rollbackTran();
     for (DBtable* member : m_impl->members) {
@@ -31,7 +33,8 @@ DBtran::~DBtran() {
     delete m_impl;
 }
 
-int DBtran::startTran() {
+int DBtran::startTran()
+{
     Impl& t = *m_impl;
     if (t.starts > 0 && t.owner != std::this_thread::get_id())
         return t.fail(ZQDB_ERR_WRONG_THREAD, "the transaction belongs to another thread");
@@ -61,7 +64,8 @@ int DBtran::startTran() {
     return 0;
 }
 
-int DBtran::commitTran(bool /*keepOpen*/) {
+int DBtran::commitTran(bool /*keepOpen*/)
+{
     Impl& t = *m_impl;
     if (t.starts == 0)
         return 0; // never started: nothing to do
@@ -88,7 +92,8 @@ int DBtran::commitTran(bool /*keepOpen*/) {
     return 0;
 }
 
-int DBtran::rollbackTran() {
+int DBtran::rollbackTran()
+{
     Impl& t = *m_impl;
     if (t.starts == 0)
         return 0; // never started: nothing to do
@@ -115,7 +120,8 @@ int DBtran::rollbackTran() {
 
 bool DBtran::isStarted() const { return m_impl->starts > 0; }
 
-void DBtran::addObject(DBtable* statement) {
+void DBtran::addObject(DBtable* statement)
+{
     if (statement == nullptr)
         return;
     DBtable::Impl& s = *statement->m_impl;
@@ -138,7 +144,8 @@ void DBtran::addObject(DBtable* statement) {
 
 int DBtran::getLastErrorCode() const { return m_impl->lastCode; }
 
-const char* DBtran::getErrorStr(int code) const {
+const char* DBtran::getErrorStr(int code) const
+{
     if (code == m_impl->lastCode && code != 0 && !m_impl->lastText.empty())
         return m_impl->lastText.c_str();
     return zqdb::genericCodeText(code);

@@ -6,7 +6,8 @@
 const char* const ZQDB_int_format = "%d";
 const char* const ZQDB___int64_format = "%lld";
 
-std::string ZQDBDataTypeBase::toString(int asLiteral) const {
+std::string ZQDBDataTypeBase::toString(int asLiteral) const
+{
     if (asLiteral && m_isNull)
         return "NULL";
     setString();
@@ -27,7 +28,8 @@ std::string ZQDBDataTypeBase::toString(int asLiteral) const {
     return out;
 }
 
-int ZQDB_string::setData(const void* bytes, int offset, int length, bool /*flag*/) {
+int ZQDB_string::setData(const void* bytes, int offset, int length, bool /*flag*/)
+{
     if (offset < 0 || length < 0 || static_cast<std::size_t>(offset) > m_value.size())
         return 0;
     if (length > 0 && bytes == nullptr)
@@ -39,12 +41,14 @@ int ZQDB_string::setData(const void* bytes, int offset, int length, bool /*flag*
     return 1;
 }
 
-void ZQDB_string::setString() const {
+void ZQDB_string::setString() const
+{
     m_str = m_value;
     m_strCurrent = true;
 }
 
-void ZQDB_string::setValue(const char* text) {
+void ZQDB_string::setValue(const char* text)
+{
     if (text == nullptr) {
         setInternalNull(true);
         setUpdated(ZQDB_UPDATED);
@@ -56,7 +60,8 @@ void ZQDB_string::setValue(const char* text) {
     setUpdated(ZQDB_UPDATED);
 }
 
-int ZQDB_datetime::setData(const void* bytes, int offset, int length, bool /*flag*/) {
+int ZQDB_datetime::setData(const void* bytes, int offset, int length, bool /*flag*/)
+{
     if (offset < 0 || length < 0 ||
         static_cast<std::size_t>(offset) + static_cast<std::size_t>(length) > sizeof(ZQTIMESTAMP_STRUCT))
         return 0;
@@ -68,7 +73,8 @@ int ZQDB_datetime::setData(const void* bytes, int offset, int length, bool /*fla
     return 1;
 }
 
-void ZQDB_datetime::setString() const {
+void ZQDB_datetime::setString() const
+{
     char buf[64];
     std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02u:%02u:%02u.%03u", static_cast<int>(m_value.year),
                   static_cast<unsigned>(m_value.month), static_cast<unsigned>(m_value.day),

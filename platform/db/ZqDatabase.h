@@ -31,13 +31,13 @@ void zqDbClearFaults();
 
 // Error codes of the layer itself (database codes are the engine's own).
 enum {
-    ZQDB_ERR_NOT_JOINED = 20001,    // the statement could not join its transaction
-    ZQDB_ERR_TRAN_ABORTED = 20002,  // the transaction unit was rolled back
-    ZQDB_ERR_BAD_FORMAT = 20003,    // unsupported conversion or unterminated literal
-    ZQDB_ERR_BAD_ARGUMENT = 20004,  // an argument that cannot stand in SQL text
-    ZQDB_ERR_NO_STATEMENT = 20005,  // nothing to run (no columns, no query)
-    ZQDB_ERR_NO_DATABASE = 20006,   // no database file configured
-    ZQDB_ERR_WRONG_THREAD = 20007,  // transaction used from another thread
+    ZQDB_ERR_NOT_JOINED = 20001,         // the statement could not join its transaction
+    ZQDB_ERR_TRAN_ABORTED = 20002,       // the transaction unit was rolled back
+    ZQDB_ERR_BAD_FORMAT = 20003,         // unsupported conversion or unterminated literal
+    ZQDB_ERR_BAD_ARGUMENT = 20004,       // an argument that cannot stand in SQL text
+    ZQDB_ERR_NO_STATEMENT = 20005,       // nothing to run (no columns, no query)
+    ZQDB_ERR_NO_DATABASE = 20006,        // no database file configured
+    ZQDB_ERR_WRONG_THREAD = 20007,       // transaction used from another thread
     ZQDB_ERR_COMMIT_ROLLED_BACK = 20008, // commit of a unit that was rolled back
-    ZQDB_ERR_NO_PROCEDURE = 20009   // no routine body stored under the procedure's name
+    ZQDB_ERR_NO_PROCEDURE = 20009        // no routine body stored under the procedure's name
 };

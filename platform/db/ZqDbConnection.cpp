@@ -17,9 +17,9 @@ namespace {
 constexpr std::size_t kMaxCachedStatements = 512;
 
 std::mutex g_pathMutex;
-std::string g_path;      // set by zqSetDatabasePath
+std::string g_path; // set by zqSetDatabasePath
 bool g_pathSet = false;
-std::atomic<unsigned> g_generation{1};
+std::atomic<unsigned> g_generation {1};
 
 thread_local std::shared_ptr<Connection> t_conn;
 
@@ -33,16 +33,18 @@ struct Fault {
 };
 std::mutex g_faultMutex;
 std::vector<Fault> g_faults;
-std::atomic<bool> g_anyFault{false};
+std::atomic<bool> g_anyFault {false};
 
-std::string lower(const std::string& s) {
+std::string lower(const std::string& s)
+{
     std::string out(s);
     for (char& c : out)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
-std::string configuredPath() {
+std::string configuredPath()
+{
     std::lock_guard<std::mutex> lk(g_pathMutex);
     if (g_pathSet)
         return g_path;
@@ -52,13 +54,15 @@ std::string configuredPath() {
 
 } // namespace
 
-Connection::~Connection() {
+Connection::~Connection()
+{
     // Statements go before the connection that made them.
     cache.clear();
     backend.reset();
 }
 
-StmtEntry* Connection::acquire(const std::string& sql, int& code, std::string& text) {
+StmtEntry* Connection::acquire(const std::string& sql, int& code, std::string& text)
+{
     auto it = cache.find(sql);
     if (it != cache.end()) {
         for (auto& entry : it->second) {
@@ -72,8 +76,9 @@ StmtEntry* Connection::acquire(const std::string& sql, int& code, std::string& t
         // Drop every statement nobody uses; the busy ones stay.
         for (auto c = cache.begin(); c != cache.end();) {
             auto& list = c->second;
-            list.erase(std::remove_if(list.begin(), list.end(), [](const std::unique_ptr<StmtEntry>& e) { return !e->inUse; }),
-                       list.end());
+            list.erase(
+                std::remove_if(list.begin(), list.end(), [](const std::unique_ptr<StmtEntry>& e) { return !e->inUse; }),
+                list.end());
             if (list.empty())
                 c = cache.erase(c);
             else
@@ -97,14 +102,16 @@ StmtEntry* Connection::acquire(const std::string& sql, int& code, std::string& t
     return raw;
 }
 
-void Connection::release(StmtEntry* entry) {
+void Connection::release(StmtEntry* entry)
+{
     if (!entry)
         return;
     entry->stmt->reset();
     entry->inUse = false;
 }
 
-int Connection::run(const char* sql, std::string& text) {
+int Connection::run(const char* sql, std::string& text)
+{
     int code = 0;
     if (faultFor(sql, code, text))
         return code;
@@ -114,7 +121,8 @@ int Connection::run(const char* sql, std::string& text) {
     return code;
 }
 
-std::shared_ptr<Connection> threadConnection(int& code, std::string& text) {
+std::shared_ptr<Connection> threadConnection(int& code, std::string& text)
+{
     const pid_t pid = getpid();
     if (t_conn && t_conn->pid != pid) {
         // Inherited across fork: the parent's connection must not be touched
@@ -148,7 +156,8 @@ std::shared_ptr<Connection> threadConnection(int& code, std::string& text) {
 
 bool faultsArmed() { return g_anyFault.load(std::memory_order_acquire); }
 
-bool faultFor(const std::string& sql, int& code, std::string& text) {
+bool faultFor(const std::string& sql, int& code, std::string& text)
+{
     if (!g_anyFault.load(std::memory_order_acquire))
         return false;
     std::string low = lower(sql);
@@ -168,7 +177,8 @@ bool faultFor(const std::string& sql, int& code, std::string& text) {
     return false;
 }
 
-int bindParams(BackendStmt& stmt, const std::vector<Param>& params, int first) {
+int bindParams(BackendStmt& stmt, const std::vector<Param>& params, int first)
+{
     const int count = stmt.paramCount();
     int index = first;
     for (const Param& p : params) {
@@ -188,7 +198,8 @@ int bindParams(BackendStmt& stmt, const std::vector<Param>& params, int first) {
     return 0;
 }
 
-const char* genericCodeText(int code) {
+const char* genericCodeText(int code)
+{
     switch (code) {
     case 0: return "no error";
     case 100: return "no data";
@@ -209,7 +220,8 @@ const char* genericCodeText(int code) {
 
 } // namespace zqdb
 
-void zqSetDatabasePath(const char* path) {
+void zqSetDatabasePath(const char* path)
+{
     {
         std::lock_guard<std::mutex> lk(zqdb::g_pathMutex);
         zqdb::g_pathSet = path && *path;
@@ -220,7 +232,8 @@ void zqSetDatabasePath(const char* path) {
 
 std::string zqGetDatabasePath() { return zqdb::configuredPath(); }
 
-int zqCreateDatabase(const char* path, const char* ddl, std::string* errorText) {
+int zqCreateDatabase(const char* path, const char* ddl, std::string* errorText)
+{
     std::string text;
     int code = 0;
     if (path == nullptr || *path == '\0') {
@@ -248,12 +261,14 @@ int zqCreateDatabase(const char* path, const char* ddl, std::string* errorText) 
     return code;
 }
 
-void zqCloseThreadConnection() {
+void zqCloseThreadConnection()
+{
     if (zqdb::t_conn && zqdb::t_conn->depth == 0 && zqdb::t_conn->pid == getpid())
         zqdb::t_conn.reset();
 }
 
-void zqDbFailStatement(const char* pattern, int nth, int code, const char* text) {
+void zqDbFailStatement(const char* pattern, int nth, int code, const char* text)
+{
     zqdb::Fault f;
     f.pattern = zqdb::lower(pattern ? pattern : "");
     f.nth = nth;
@@ -264,7 +279,8 @@ void zqDbFailStatement(const char* pattern, int nth, int code, const char* text)
     zqdb::g_anyFault.store(true, std::memory_order_release);
 }
 
-void zqDbClearFaults() {
+void zqDbClearFaults()
+{
     std::lock_guard<std::mutex> lk(zqdb::g_faultMutex);
     zqdb::g_faults.clear();
     zqdb::g_anyFault.store(false, std::memory_order_release);

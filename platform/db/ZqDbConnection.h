@@ -21,19 +21,22 @@ struct Param {
     std::string s;
 
     static Param null() { return Param(); }
-    static Param integer(long long v) {
+    static Param integer(long long v)
+    {
         Param p;
         p.kind = Int;
         p.i = v;
         return p;
     }
-    static Param real(double v) {
+    static Param real(double v)
+    {
         Param p;
         p.kind = Double;
         p.d = v;
         return p;
     }
-    static Param text(std::string v) {
+    static Param text(std::string v)
+    {
         Param p;
         p.kind = Text;
         p.s = std::move(v);

@@ -39,7 +39,8 @@ bool identChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c
 
 // Parses the conversion at p (p[0] == '%', not "%%") and takes its argument.
 // Returns the number of characters of the conversion, or -1.
-int takeConversion(const char* p, va_list* ap, Conversion& cv, Value& val, std::string& error) {
+int takeConversion(const char* p, va_list* ap, Conversion& cv, Value& val, std::string& error)
+{
     const char* q = p + 1;
     while (*q && std::strchr("-+ #0'", *q))
         cv.flags += *q++;
@@ -177,15 +178,14 @@ int takeConversion(const char* p, va_list* ap, Conversion& cv, Value& val, std::
         val.kind = Value::Str;
         val.str = va_arg(*ap, const char*);
         break;
-    default:
-        error = "unsupported conversion in statement text";
-        return -1;
+    default: error = "unsupported conversion in statement text"; return -1;
     }
     return static_cast<int>(q - p) + 1;
 }
 
 // Prints one value as printf would with its conversion.
-void printValue(const Conversion& cv, const Value& val, std::string& out) {
+void printValue(const Conversion& cv, const Value& val, std::string& out)
+{
     std::string f = "%" + cv.flags;
     if (cv.width >= 0)
         f += std::to_string(cv.width);
@@ -248,7 +248,8 @@ void printValue(const Conversion& cv, const Value& val, std::string& out) {
 }
 
 // The bound value of an argument on its own.
-Param paramOf(const Value& val) {
+Param paramOf(const Value& val)
+{
     switch (val.kind) {
     case Value::Signed: return Param::integer(val.s);
     case Value::Unsigned: return Param::integer(static_cast<long long>(val.u));
@@ -259,7 +260,8 @@ Param paramOf(const Value& val) {
     return Param::null();
 }
 
-bool parseWholeNumber(const char* b, const char* e, long long& out) {
+bool parseWholeNumber(const char* b, const char* e, long long& out)
+{
     if (b == e)
         return false;
     const char* p = b;
@@ -281,7 +283,8 @@ bool parseWholeNumber(const char* b, const char* e, long long& out) {
 }
 
 // An unquoted %s: a plain name, a whole number or a list of whole numbers.
-bool placeUnquotedText(const char* s, std::string& sql, std::vector<Param>& params) {
+bool placeUnquotedText(const char* s, std::string& sql, std::vector<Param>& params)
+{
     if (s == nullptr) {
         sql += '?';
         params.push_back(Param::null());
@@ -352,25 +355,28 @@ bool placeUnquotedText(const char* s, std::string& sql, std::vector<Param>& para
     return true;
 }
 
-const char* const kTableHints[] = {"NOLOCK",   "READUNCOMMITTED", "READCOMMITTED", "READPAST",     "ROWLOCK",
-                                   "UPDLOCK",  "HOLDLOCK",        "PAGLOCK",       "TABLOCK",      "TABLOCKX",
-                                   "XLOCK",    "NOWAIT",          "SERIALIZABLE",  "REPEATABLEREAD"};
+const char* const kTableHints[] = {"NOLOCK",  "READUNCOMMITTED", "READCOMMITTED", "READPAST",      "ROWLOCK",
+                                   "UPDLOCK", "HOLDLOCK",        "PAGLOCK",       "TABLOCK",       "TABLOCKX",
+                                   "XLOCK",   "NOWAIT",          "SERIALIZABLE",  "REPEATABLEREAD"};
 
-bool isTableHint(const std::string& word) {
+bool isTableHint(const std::string& word)
+{
     for (const char* h : kTableHints)
         if (strcasecmp(word.c_str(), h) == 0)
             return true;
     return false;
 }
 
-std::size_t skipSpace(const std::string& s, std::size_t i) {
+std::size_t skipSpace(const std::string& s, std::size_t i)
+{
     while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i])))
         ++i;
     return i;
 }
 
 // At s[i] == '(': the end of "( hint [, hint]... )", or npos.
-std::size_t hintListEnd(const std::string& s, std::size_t i) {
+std::size_t hintListEnd(const std::string& s, std::size_t i)
+{
     i = skipSpace(s, i + 1);
     bool any = false;
     while (i < s.size()) {
@@ -394,7 +400,8 @@ std::size_t hintListEnd(const std::string& s, std::size_t i) {
 
 } // namespace
 
-std::string translateTsql(const std::string& s) {
+std::string translateTsql(const std::string& s)
+{
     std::string out;
     out.reserve(s.size());
     std::size_t i = 0;
@@ -458,7 +465,8 @@ std::string translateTsql(const std::string& s) {
     return out;
 }
 
-int formatToSql(const char* fmt, va_list ap, std::string& sql, std::vector<Param>& params, std::string& error) {
+int formatToSql(const char* fmt, va_list ap, std::string& sql, std::vector<Param>& params, std::string& error)
+{
     sql.clear();
     params.clear();
     if (fmt == nullptr)
@@ -504,8 +512,8 @@ int formatToSql(const char* fmt, va_list ap, std::string& sql, std::vector<Param
                     }
                     ++conversions;
                     // '%s' with a null text is a NULL value.
-                    onlyNullText = conversions == 1 && val.kind == Value::Str && val.str == nullptr &&
-                                   j == start + 1 && fmt[j + used] == '\'' && fmt[j + used + 1] != '\'';
+                    onlyNullText = conversions == 1 && val.kind == Value::Str && val.str == nullptr && j == start + 1 &&
+                        fmt[j + used] == '\'' && fmt[j + used + 1] != '\'';
                     printValue(cv, val, content);
                     j += static_cast<std::size_t>(used);
                     continue;
@@ -579,7 +587,8 @@ int formatToSql(const char* fmt, va_list ap, std::string& sql, std::vector<Param
     return 0;
 }
 
-int captureFormat(const char* fmt, va_list ap, std::vector<Param>& params, std::string& printed, std::string& error) {
+int captureFormat(const char* fmt, va_list ap, std::vector<Param>& params, std::string& printed, std::string& error)
+{
     params.clear();
     printed.clear();
     if (fmt == nullptr)

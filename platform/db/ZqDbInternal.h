@@ -16,12 +16,13 @@ struct DBtran::Impl {
     std::shared_ptr<zqdb::Connection> conn; // while started
     int starts = 0;                         // this object's starts not yet ended
     unsigned long long unitId = 0;
-    std::thread::id owner;                  // thread that started it
+    std::thread::id owner; // thread that started it
     int lastCode = 0;
     std::string lastText;
-    std::vector<DBtable*> members;          // statements joined to it
+    std::vector<DBtable*> members; // statements joined to it
 
-    int fail(int code, std::string text) {
+    int fail(int code, std::string text)
+    {
         lastCode = code;
         lastText = std::move(text);
         return code;
@@ -33,13 +34,13 @@ struct DBtable::Impl {
 
     std::string objectName;
     DBtran* tran = nullptr;
-    Join join = Join::None;       // Pending: addObject started but did not finish
+    Join join = Join::None; // Pending: addObject started but did not finish
     ZQSimpleDBConnObject* connObject = nullptr;
 
     std::string orderBy;
     std::string where;
     std::vector<zqdb::Param> whereParams;
-    int whereError = 0;           // a failed setWhere: reads must not run unfiltered
+    int whereError = 0; // a failed setWhere: reads must not run unfiltered
     std::string whereErrorText;
 
     std::string cursorQuery;
@@ -57,9 +58,9 @@ struct DBtable::Impl {
     // The open result set.
     std::shared_ptr<zqdb::Connection> conn;
     zqdb::StmtEntry* open = nullptr;
-    bool openEmpty = false;       // a routine without statements: no rows
+    bool openEmpty = false; // a routine without statements: no rows
 
-    std::string selectPrefix;     // "SELECT <columns> FROM <table>"
+    std::string selectPrefix; // "SELECT <columns> FROM <table>"
     std::string insertSql;
     std::string insertReturningSql;
 
@@ -68,7 +69,8 @@ struct DBtable::Impl {
 
     DBtable* self = nullptr;
 
-    int fail(int code, std::string text) {
+    int fail(int code, std::string text)
+    {
         lastCode = code;
         lastText = std::move(text);
         return code;

@@ -64,9 +64,7 @@ std::string zqDumpRow(const ZqRowField* fields, int count, const void* row)
             out += num;
             break;
         }
-        case ZqFieldKind::FixedText:
-            appendText(out, at, f.width > 0 ? static_cast<std::size_t>(f.width) : 0);
-            break;
+        case ZqFieldKind::FixedText: appendText(out, at, f.width > 0 ? static_cast<std::size_t>(f.width) : 0); break;
         case ZqFieldKind::HeapText: {
             const char* text;
             std::memcpy(&text, at, sizeof text);

@@ -14,7 +14,8 @@ namespace {
 constexpr int kBusyTimeoutMs = 60000;
 
 // GETDATE() / GETUTCDATE(): the current time as "YYYY-MM-DD HH:MM:SS.fff".
-void currentTime(sqlite3_context* ctx, bool utc) {
+void currentTime(sqlite3_context* ctx, bool utc)
+{
     struct timeval tv;
     gettimeofday(&tv, nullptr);
     std::time_t secs = tv.tv_sec;
@@ -35,7 +36,8 @@ void fnGetUtcDate(sqlite3_context* ctx, int, sqlite3_value**) { currentTime(ctx,
 class SqliteStmt final : public BackendStmt {
 public:
     SqliteStmt(sqlite3* db, sqlite3_stmt* stmt, std::string sql, std::string* connError)
-        : m_db(db), m_stmt(stmt), m_sql(std::move(sql)), m_connError(connError) {}
+        : m_db(db), m_stmt(stmt), m_sql(std::move(sql)), m_connError(connError)
+    { }
     ~SqliteStmt() override { sqlite3_finalize(m_stmt); }
 
     const std::string& sql() const override { return m_sql; }
@@ -44,11 +46,13 @@ public:
     int bindNull(int index) override { return sqlite3_bind_null(m_stmt, index); }
     int bindInt64(int index, long long value) override { return sqlite3_bind_int64(m_stmt, index, value); }
     int bindDouble(int index, double value) override { return sqlite3_bind_double(m_stmt, index, value); }
-    int bindText(int index, const char* text, std::size_t length) override {
+    int bindText(int index, const char* text, std::size_t length) override
+    {
         return sqlite3_bind_text64(m_stmt, index, text, length, SQLITE_TRANSIENT, SQLITE_UTF8);
     }
 
-    int step() override {
+    int step() override
+    {
         int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW)
             return kStepRow;
@@ -57,13 +61,15 @@ public:
         m_connError->clear(); // the engine's own message describes this failure
         return sqlite3_extended_errcode(m_db) ? sqlite3_extended_errcode(m_db) : rc;
     }
-    void reset() override {
+    void reset() override
+    {
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
     }
 
     int columnCount() const override { return sqlite3_column_count(m_stmt); }
-    ColumnType columnType(int column) const override {
+    ColumnType columnType(int column) const override
+    {
         switch (sqlite3_column_type(m_stmt, column)) {
         case SQLITE_INTEGER: return ColumnType::Integer;
         case SQLITE_FLOAT: return ColumnType::Float;
@@ -74,7 +80,8 @@ public:
     }
     long long columnInt64(int column) const override { return sqlite3_column_int64(m_stmt, column); }
     double columnDouble(int column) const override { return sqlite3_column_double(m_stmt, column); }
-    const char* columnText(int column, std::size_t* length) const override {
+    const char* columnText(int column, std::size_t* length) const override
+    {
         const unsigned char* text = sqlite3_column_text(m_stmt, column);
         int n = sqlite3_column_bytes(m_stmt, column);
         if (length)
@@ -89,7 +96,8 @@ private:
     std::string* m_connError;
 };
 
-bool onlySpaceOrComments(const char* p) {
+bool onlySpaceOrComments(const char* p)
+{
     while (*p) {
         if (std::isspace(static_cast<unsigned char>(*p)) || *p == ';') {
             ++p;
@@ -110,10 +118,11 @@ bool onlySpaceOrComments(const char* p) {
 
 class SqliteConn final : public BackendConn {
 public:
-    explicit SqliteConn(sqlite3* db) : m_db(db) {}
+    explicit SqliteConn(sqlite3* db) : m_db(db) { }
     ~SqliteConn() override { sqlite3_close_v2(m_db); }
 
-    int prepare(const std::string& sql, std::unique_ptr<BackendStmt>& out) override {
+    int prepare(const std::string& sql, std::unique_ptr<BackendStmt>& out) override
+    {
         m_error.clear();
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
@@ -138,7 +147,8 @@ public:
         return 0;
     }
 
-    int exec(const char* sql) override {
+    int exec(const char* sql) override
+    {
         m_error.clear();
         char* msg = nullptr;
         int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &msg);
@@ -151,7 +161,8 @@ public:
         return 0;
     }
 
-    int split(const std::string& text, std::vector<std::string>& out) override {
+    int split(const std::string& text, std::vector<std::string>& out) override
+    {
         // Cut after each ';' that completes a statement (triggers and
         // literals included); nothing is prepared here, so a statement may
         // use what an earlier one of the same text creates.
@@ -183,7 +194,8 @@ private:
 
 } // namespace
 
-const char* backendCodeText(int code) {
+const char* backendCodeText(int code)
+{
     // Primary codes 1..28 and their extended forms.
     int primary = code & 0xff;
     if (code <= 0 || primary < 1 || primary > 28)
@@ -191,7 +203,8 @@ const char* backendCodeText(int code) {
     return sqlite3_errstr(code);
 }
 
-int openBackend(const std::string& path, bool create, std::unique_ptr<BackendConn>& out, std::string& errorText) {
+int openBackend(const std::string& path, bool create, std::unique_ptr<BackendConn>& out, std::string& errorText)
+{
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);

@@ -56,8 +56,7 @@ int ArgumentInfo::AddArgument(const void* value, int type)
         if (value)
             arg.bytes.assign(static_cast<const char*>(value));
         break;
-    default:
-        return -1;
+    default: return -1;
     }
     m_args.push_back(std::move(arg));
     return 0;

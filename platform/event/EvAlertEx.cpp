@@ -15,7 +15,4 @@ void EvAlertEx::Clear()
     m_foldersList.clear();
 }
 
-bool EvAlertEx::sendAlert(int group, int type, int code)
-{
-    return evCurrentSink().onAlert(*this, group, type, code);
-}
+bool EvAlertEx::sendAlert(int group, int type, int code) { return evCurrentSink().onAlert(*this, group, type, code); }

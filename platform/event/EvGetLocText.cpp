@@ -101,10 +101,7 @@ Catalogue& catalogue()
 
 } // namespace
 
-int errorTextId(int code)
-{
-    return (code >= 1 && code <= kMaxErrorCode) ? kErrorTextBase + code : 0;
-}
+int errorTextId(int code) { return (code >= 1 && code <= kMaxErrorCode) ? kErrorTextBase + code : 0; }
 
 int errorAdviceId(int code)
 {
@@ -162,9 +159,9 @@ void formatOne(std::string& out, const std::string& flags, char conv, const ZqLo
             return;
         }
         std::snprintf(buf, sizeof buf, (head + "lld").c_str(),
-                      a.kind == ZqLocArg::Signed     ? a.i
-                      : a.kind == ZqLocArg::Unsigned ? static_cast<long long>(a.u)
-                                                     : static_cast<long long>(a.d));
+                      a.kind == ZqLocArg::Signed         ? a.i
+                          : a.kind == ZqLocArg::Unsigned ? static_cast<long long>(a.u)
+                                                         : static_cast<long long>(a.d));
         break;
     case 'u':
     case 'x':
@@ -175,9 +172,9 @@ void formatOne(std::string& out, const std::string& flags, char conv, const ZqLo
             return;
         }
         std::snprintf(buf, sizeof buf, (head + "ll" + conv).c_str(),
-                      a.kind == ZqLocArg::Unsigned ? a.u
-                      : a.kind == ZqLocArg::Signed ? static_cast<unsigned long long>(a.i)
-                                                   : static_cast<unsigned long long>(a.d));
+                      a.kind == ZqLocArg::Unsigned     ? a.u
+                          : a.kind == ZqLocArg::Signed ? static_cast<unsigned long long>(a.i)
+                                                       : static_cast<unsigned long long>(a.d));
         break;
     case 'c':
         if (a.kind == ZqLocArg::Text) {
@@ -212,9 +209,9 @@ void formatOne(std::string& out, const std::string& flags, char conv, const ZqLo
             return;
         }
         std::snprintf(buf, sizeof buf, (head + conv).c_str(),
-                      a.kind == ZqLocArg::Real     ? a.d
-                      : a.kind == ZqLocArg::Signed ? static_cast<double>(a.i)
-                                                   : static_cast<double>(a.u));
+                      a.kind == ZqLocArg::Real         ? a.d
+                          : a.kind == ZqLocArg::Signed ? static_cast<double>(a.i)
+                                                       : static_cast<double>(a.u));
         break;
     }
     out += buf;

@@ -46,15 +46,20 @@ struct ZqLocArg {
     double d = 0;
     const char* s = nullptr;
 
-    template <typename T, typename std::enable_if<std::is_integral<T>::value && std::is_signed<T>::value, int>::type = 0>
-    ZqLocArg(T v) : kind(Signed), i(v) {}
-    template <typename T, typename std::enable_if<std::is_integral<T>::value && std::is_unsigned<T>::value, int>::type = 0>
-    ZqLocArg(T v) : kind(Unsigned), u(v) {}
+    template <typename T,
+              typename std::enable_if<std::is_integral<T>::value && std::is_signed<T>::value, int>::type = 0>
+    ZqLocArg(T v) : kind(Signed), i(v)
+    { }
+    template <typename T,
+              typename std::enable_if<std::is_integral<T>::value && std::is_unsigned<T>::value, int>::type = 0>
+    ZqLocArg(T v) : kind(Unsigned), u(v)
+    { }
     template <typename T, typename std::enable_if<std::is_enum<T>::value, int>::type = 0>
-    ZqLocArg(T v) : kind(Signed), i(static_cast<long long>(v)) {}
-    ZqLocArg(double v) : kind(Real), d(v) {}
-    ZqLocArg(const char* v) : kind(Text), s(v) {}
-    ZqLocArg(const std::string& v) : kind(Text), s(v.c_str()) {}
+    ZqLocArg(T v) : kind(Signed), i(static_cast<long long>(v))
+    { }
+    ZqLocArg(double v) : kind(Real), d(v) { }
+    ZqLocArg(const char* v) : kind(Text), s(v) { }
+    ZqLocArg(const std::string& v) : kind(Text), s(v.c_str()) { }
 };
 
 // Writes the text of messageId into buf (at most size bytes with the

@@ -15,8 +15,8 @@ public:
     void onEvent(const EvRaisedEvent& e) override
     {
         char head[160];
-        std::snprintf(head, sizeof head, "event 0x%08x %s number=%lld client=%d args=[", static_cast<unsigned>(e.eventId),
-                      evSeverityName(e.severity), e.number, e.maClientId);
+        std::snprintf(head, sizeof head, "event 0x%08x %s number=%lld client=%d args=[",
+                      static_cast<unsigned>(e.eventId), evSeverityName(e.severity), e.number, e.maClientId);
         std::string line(head);
         for (std::size_t i = 0; i < e.args.size(); ++i) {
             const EvArgument& a = e.args[i];
@@ -62,7 +62,7 @@ LogEvSink& logSink()
 
 std::atomic<EvSink*>& installed()
 {
-    static std::atomic<EvSink*> sink{nullptr};
+    static std::atomic<EvSink*> sink {nullptr};
     return sink;
 }
 
@@ -71,20 +71,14 @@ std::atomic<EvSink*>& installed()
 const char* evSeverityName(EvSeverity severity)
 {
     switch (severity) {
-    case EvSeverity::Critical:
-        return "critical";
-    case EvSeverity::Major:
-        return "major";
-    case EvSeverity::Info:
-        return "info";
+    case EvSeverity::Critical: return "critical";
+    case EvSeverity::Major: return "major";
+    case EvSeverity::Info: return "info";
     }
     return "?";
 }
 
-EvSink* evSetSink(EvSink* sink)
-{
-    return installed().exchange(sink);
-}
+EvSink* evSetSink(EvSink* sink) { return installed().exchange(sink); }
 
 EvSink& evCurrentSink()
 {

@@ -11,7 +11,7 @@ const ZqJson::Value* findMember(const ZqJson::Object& obj, const std::string& na
     return it == obj.end() ? nullptr : &it->second;
 }
 
-}  // namespace
+} // namespace
 
 bool ZqJson::Unserialize(const std::string& text, Object& obj)
 {
@@ -71,7 +71,7 @@ bool ZqJson::GetUInt64Value(const Object& obj, const std::string& name, uint64_t
         value = v->get<uint64_t>();
         return true;
     }
-    if (v->is_number_integer()) {  // signed: only non-negative values fit
+    if (v->is_number_integer()) { // signed: only non-negative values fit
         int64_t n = v->get<int64_t>();
         if (n < 0)
             return false;

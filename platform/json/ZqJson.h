@@ -13,7 +13,7 @@
 class ZqJson {
 public:
     typedef nlohmann::json Value;
-    typedef Value::object_t Object;  // member name -> value
+    typedef Value::object_t Object; // member name -> value
     typedef Value::array_t Array;
 
     // Reads text holding one JSON object into obj (replacing its contents).

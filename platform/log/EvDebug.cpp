@@ -7,7 +7,7 @@
 #include <cstdarg>
 #include <string>
 
-EvDebug::EvDebug() : m_debugLevel(zq::log::debugLevel()) {}
+EvDebug::EvDebug() : m_debugLevel(zq::log::debugLevel()) { }
 
 EvDebug::~EvDebug() = default;
 
@@ -36,26 +36,20 @@ int EvDebug::getAppDebugLevel(const char* name) const
     return static_cast<int>(v);
 }
 
-#define ZQ_WRITE_FORMATTED(level, tag, jobId)                                                                          \
-    do {                                                                                                               \
-        if (!isLevelOn(level) || !fmt)                                                                                 \
-            return;                                                                                                    \
-        va_list ap;                                                                                                    \
-        va_start(ap, fmt);                                                                                             \
-        std::string text = zq::log::vformat(fmt, ap);                                                                  \
-        va_end(ap);                                                                                                    \
-        writeText(level, tag, jobId, text.c_str());                                                                    \
+#define ZQ_WRITE_FORMATTED(level, tag, jobId)         \
+    do {                                              \
+        if (!isLevelOn(level) || !fmt)                \
+            return;                                   \
+        va_list ap;                                   \
+        va_start(ap, fmt);                            \
+        std::string text = zq::log::vformat(fmt, ap); \
+        va_end(ap);                                   \
+        writeText(level, tag, jobId, text.c_str());   \
     } while (0)
 
-void EvDebug::Error(const char* tag, const char* fmt, ...)
-{
-    ZQ_WRITE_FORMATTED(EV_LEVEL_ERROR, tag, -1);
-}
+void EvDebug::Error(const char* tag, const char* fmt, ...) { ZQ_WRITE_FORMATTED(EV_LEVEL_ERROR, tag, -1); }
 
-void EvDebug::Debug(const char* tag, const char* fmt, ...)
-{
-    ZQ_WRITE_FORMATTED(EV_LEVEL_DEBUG, tag, -1);
-}
+void EvDebug::Debug(const char* tag, const char* fmt, ...) { ZQ_WRITE_FORMATTED(EV_LEVEL_DEBUG, tag, -1); }
 
 void EvDebug::DebugJob(const char* tag, long long jobId, const char* fmt, ...)
 {

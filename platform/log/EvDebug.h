@@ -44,7 +44,4 @@ private:
 };
 
 // Log levels of the named lines.
-enum {
-    EV_LEVEL_ERROR = 0,
-    EV_LEVEL_DEBUG = 3
-};
+enum { EV_LEVEL_ERROR = 0, EV_LEVEL_DEBUG = 3 };

@@ -8,10 +8,7 @@
 MMDebug::MMDebug() = default;
 MMDebug::~MMDebug() = default;
 
-void MMDebug::refreshAllParams()
-{
-    rereadDebugLevel();
-}
+void MMDebug::refreshAllParams() { rereadDebugLevel(); }
 
 void MMDebug::DebugMM(int level, int /*debugLevel*/, const char* tag, long long jobId, int /*reserved*/,
                       const char* fmt, ...)

@@ -39,7 +39,7 @@ void copyText(char* buf, std::size_t size, const char* text)
 
 } // namespace
 
-MMS2BaseError::MMS2BaseError() : m_errorCode(0), m_errorString{}, m_bDBError(false), m_dbErrorCode(0) {}
+MMS2BaseError::MMS2BaseError() : m_errorCode(0), m_errorString {}, m_bDBError(false), m_dbErrorCode(0) { }
 
 MMS2BaseError::~MMS2BaseError() = default;
 
@@ -95,15 +95,9 @@ char* MMS2BaseError::getErrorStringForCode(int code, char* buf, int size, unsign
     return buf;
 }
 
-int MMS2BaseError::getEvEventErrorCodeID(int code)
-{
-    return zq::catalogue::errorTextId(code);
-}
+int MMS2BaseError::getEvEventErrorCodeID(int code) { return zq::catalogue::errorTextId(code); }
 
-int MMS2BaseError::getEvEventAdviseCode(int code)
-{
-    return zq::catalogue::errorAdviceId(code);
-}
+int MMS2BaseError::getEvEventAdviseCode(int code) { return zq::catalogue::errorAdviceId(code); }
 
 void MMS2BaseError::GetMountPathOfflineString(MountPathOfflineReason reason, std::string& text, int& messageId,
                                               unsigned long)
@@ -117,8 +111,7 @@ void MMS2BaseError::GetMediaStatusReasonString(MediaStatusReason reason, std::st
     reasonText(kMediaStatusReasonBase, static_cast<int>(reason), text, messageId);
 }
 
-void MMS2BaseError::GetDriveOfflineString(DriveOfflineReasons reason, std::string& text, int& messageId,
-                                          unsigned long)
+void MMS2BaseError::GetDriveOfflineString(DriveOfflineReasons reason, std::string& text, int& messageId, unsigned long)
 {
     reasonText(kDriveOfflineBase, static_cast<int>(reason), text, messageId);
 }

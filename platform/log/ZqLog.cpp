@@ -22,8 +22,8 @@ struct LogState {
     bool configured = false;
     std::string directory; // "" = stderr
     int fd = -1;           // open log file, or -1
-    std::atomic<int> level{kDefaultDebugLevel};
-    std::atomic<zq::log::LogSink*> sink{nullptr};
+    std::atomic<int> level {kDefaultDebugLevel};
+    std::atomic<zq::log::LogSink*> sink {nullptr};
 };
 
 LogState& state()
@@ -97,10 +97,7 @@ void writeAll(int fd, const std::string& line)
 namespace zq {
 namespace log {
 
-LogSink* setSink(LogSink* sink)
-{
-    return state().sink.exchange(sink);
-}
+LogSink* setSink(LogSink* sink) { return state().sink.exchange(sink); }
 
 void configure()
 {
@@ -120,10 +117,7 @@ int debugLevel()
     return s.level.load();
 }
 
-bool enabled(int level)
-{
-    return level <= 0 || level <= debugLevel();
-}
+bool enabled(int level) { return level <= 0 || level <= debugLevel(); }
 
 std::string vformat(const char* fmt, va_list ap)
 {

@@ -14,13 +14,7 @@ extern "C" {
 #endif
 
 // Log levels (lower is more important).
-enum {
-    ZQ_LOG_ERROR = 0,
-    ZQ_LOG_WARN = 1,
-    ZQ_LOG_INFO = 2,
-    ZQ_LOG_DEBUG = 3,
-    ZQ_LOG_TRACE = 4
-};
+enum { ZQ_LOG_ERROR = 0, ZQ_LOG_WARN = 1, ZQ_LOG_INFO = 2, ZQ_LOG_DEBUG = 3, ZQ_LOG_TRACE = 4 };
 
 // Writes one log line "<time> <pid> <thread> <level> [<tag>] job=<jobId> <text>"
 // to the configured destination. tag and text may be null. Thread-safe.
@@ -64,8 +58,7 @@ void writeLine(int level, const char* tag, long long jobId, const char* text);
 std::string vformat(const char* fmt, va_list ap);
 
 // zq_log_write with a printf format.
-void writef(int level, const char* tag, long long jobId, const char* fmt, ...)
-    __attribute__((format(printf, 4, 5)));
+void writef(int level, const char* tag, long long jobId, const char* fmt, ...) __attribute__((format(printf, 4, 5)));
 
 } // namespace log
 } // namespace zq

@@ -2,9 +2,8 @@
 
 #include "Db/Platform/ArMgrCoreMAOverride.h"
 
-int ArMgrDBInterface::isCoreMAOverrideApplicable(int copyId, long long jobId, int libraryId,
-                                                 bool& overrideApplicable, bool& clientIsCoreMA,
-                                                 const char* mediaAgentName, DBtran* tran)
+int ArMgrDBInterface::isCoreMAOverrideApplicable(int copyId, long long jobId, int libraryId, bool& overrideApplicable,
+                                                 bool& clientIsCoreMA, const char* mediaAgentName, DBtran* tran)
 {
     static const char kOp[] = "ArMgrDBInterface::isCoreMAOverrideApplicable";
     (void)copyId;

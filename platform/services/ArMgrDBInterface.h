@@ -17,7 +17,7 @@ struct ArMgrOwnDebug {
 
 class ArMgrDBInterface : private zq_detail::ArMgrOwnDebug, public MMTableBase {
 public:
-    ArMgrDBInterface() : MMTableBase(m_ownDebug) {}
+    ArMgrDBInterface() : MMTableBase(m_ownDebug) { }
 
     // Whether the core media agent override applies to a media agent's
     // access to a library. Both flags are set false first; with an answer

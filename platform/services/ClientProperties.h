@@ -8,7 +8,7 @@ class DBtran;
 
 class ClientProperties {
 public:
-    explicit ClientProperties(int clientId) : m_clientId(clientId) {}
+    explicit ClientProperties(int clientId) : m_clientId(clientId) { }
 
     // Name of the property that holds a media agent's index cache path.
     static constexpr const char* kIdxCachePathProperty = "IdxCachePath";

@@ -23,8 +23,7 @@ public:
     // ZQ_CRED_ERR_NOT_FOUND when there is no such association; else the
     // database code (text in getLastErrorText). credentialId is left as it
     // was on failure.
-    int getCredentialIdFromAssocIdForEntity(int assocId, int& credentialId, int entityId, int entityType,
-                                            DBtran* tran);
+    int getCredentialIdFromAssocIdForEntity(int assocId, int& credentialId, int entityId, int entityType, DBtran* tran);
 
     // Diagnostic of the last failure (never a bound value).
     const char* getLastErrorText() const { return m_lastError.c_str(); }

@@ -5,7 +5,7 @@
 
 // ---- platform types of a client ----
 
-ZQClient::ZQClient(int deploymentId, int clientId) : m_deploymentId(deploymentId), m_clientId(clientId) {}
+ZQClient::ZQClient(int deploymentId, int clientId) : m_deploymentId(deploymentId), m_clientId(clientId) { }
 
 int ZQClient::getORdPlatformTypes(int& bits, bool flag, std::list<int>& types, DBtran* tran)
 {

@@ -33,7 +33,7 @@ public:
 };
 
 LoggingJobManagerLink g_defaultLink;
-std::atomic<ZQJobManagerLink*> g_link{nullptr};
+std::atomic<ZQJobManagerLink*> g_link {nullptr};
 
 ZQJobManagerLink& currentLink()
 {

@@ -22,10 +22,10 @@ struct ZQJobManagerRequest {
     enum class Kind { Init, SetMediaAgent, PendingCause };
 
     Kind kind = Kind::Init;
-    std::string hubHost;         // central server the client connects to
+    std::string hubHost; // central server the client connects to
     long long jobId = 0;
     int platformType = 0;
-    std::string mediaAgentName;  // SetMediaAgent
+    std::string mediaAgentName; // SetMediaAgent
     // PendingCause: message id, the nine values as given, and the message's
     // arguments in order (integers as little-endian bytes).
     int messageId = 0;

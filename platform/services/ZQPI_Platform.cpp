@@ -30,6 +30,6 @@ void ZQPI_Focus::setFocus(const char* instanceName)
     focusName() = instanceName ? instanceName : "";
 }
 
-ZQPI_PlatformBase::ZQPI_PlatformBase() : m_platformInfo(ZQPI_DEFAULT_INSTANCE) {}
+ZQPI_PlatformBase::ZQPI_PlatformBase() : m_platformInfo(ZQPI_DEFAULT_INSTANCE) { }
 
 void ZQPI_PlatformBase::setFocus(const char* instanceName) { m_platformInfo = ZQPlatformInfo(instanceName); }

@@ -13,7 +13,7 @@ bool ZQPI_ResourceManager::isIgnoreRestoreVersionCheck()
         return st.getDataPtr()->value != 0;
     if (rc != 100 && m_debug)
         m_debug->Error("ZQPI_ResourceManager::isIgnoreRestoreVersionCheck",
-                       ":%s:%d: Failed to read the restore version check setting, error %d: %s", ZQ_FILE, __LINE__,
-                       rc, st.getErrorStr(rc));
+                       ":%s:%d: Failed to read the restore version check setting, error %d: %s", ZQ_FILE, __LINE__, rc,
+                       st.getErrorStr(rc));
     return false;
 }

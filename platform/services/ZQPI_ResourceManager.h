@@ -11,7 +11,7 @@ constexpr const char* ZQPI_CONFIG_IGNORE_RESTORE_VERSION_CHECK = "MMS2_CONFIG_IG
 class ZQPI_ResourceManager {
 public:
     // debug: where a failed read is logged (may be null).
-    explicit ZQPI_ResourceManager(EvDebug* debug) : m_debug(debug) {}
+    explicit ZQPI_ResourceManager(EvDebug* debug) : m_debug(debug) { }
 
     // True when the configuration row is set to a value other than 0; false
     // when it is 0, missing or cannot be read.

@@ -26,13 +26,9 @@ void boundedCopy(char* buf, int size, const char* text)
 
 ZQPlatformInfo::ZQPlatformInfo() = default;
 
-ZQPlatformInfo::ZQPlatformInfo(const char* instanceName)
-    : m_instanceName(instanceName ? instanceName : "")
-{
-}
+ZQPlatformInfo::ZQPlatformInfo(const char* instanceName) : m_instanceName(instanceName ? instanceName : "") { }
 
-template <typename T>
-bool ZQPlatformInfo::readNumber(const char* section, const char* name, T& value) const
+template <typename T> bool ZQPlatformInfo::readNumber(const char* section, const char* name, T& value) const
 {
     long long v = 0;
     if (!zq::settings::getNumber(section, name, v))
@@ -53,7 +49,10 @@ bool ZQPlatformInfo::getNumber(const char* s, const char* n, unsigned int& v) co
 bool ZQPlatformInfo::getNumber(const char* s, const char* n, long& v) const { return readNumber(s, n, v); }
 bool ZQPlatformInfo::getNumber(const char* s, const char* n, unsigned long& v) const { return readNumber(s, n, v); }
 bool ZQPlatformInfo::getNumber(const char* s, const char* n, long long& v) const { return readNumber(s, n, v); }
-bool ZQPlatformInfo::getNumber(const char* s, const char* n, unsigned long long& v) const { return readNumber(s, n, v); }
+bool ZQPlatformInfo::getNumber(const char* s, const char* n, unsigned long long& v) const
+{
+    return readNumber(s, n, v);
+}
 
 bool ZQPlatformInfo::getString(const char* section, const char* name, std::string& value) const
 {

@@ -21,8 +21,7 @@ public:
     bool getNumber(const char* section, const char* name, unsigned long long& value) const;
 
     // Same, through the value's address (null answers false).
-    template <typename T>
-    bool getNumber(const char* section, const char* name, T* value) const
+    template <typename T> bool getNumber(const char* section, const char* name, T* value) const
     {
         return value != nullptr && getNumber(section, name, *value);
     }
@@ -40,8 +39,7 @@ public:
     const char* getInstanceName() const { return m_instanceName.c_str(); }
 
 private:
-    template <typename T>
-    bool readNumber(const char* section, const char* name, T& value) const;
+    template <typename T> bool readNumber(const char* section, const char* name, T& value) const;
 
     std::string m_instanceName;
 };

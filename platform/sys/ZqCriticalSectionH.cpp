@@ -13,7 +13,4 @@ bool ZqCriticalSectionH::enter(bool wait)
     return m_mutex.try_lock();
 }
 
-void ZqCriticalSectionH::leave()
-{
-    m_mutex.unlock();
-}
+void ZqCriticalSectionH::leave() { m_mutex.unlock(); }

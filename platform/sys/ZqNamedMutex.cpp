@@ -53,8 +53,7 @@ int openLockDir()
     if (fd < 0) {
         const int err = errno;
         if (err == ELOOP || err == ENOTDIR)
-            throw std::runtime_error("named mutex: lock directory " + path +
-                                     " is a symbolic link or not a directory");
+            throw std::runtime_error("named mutex: lock directory " + path + " is a symbolic link or not a directory");
         throw sysError(err, "named mutex: cannot open lock directory " + path);
     }
 
@@ -80,8 +79,8 @@ int openLockDir()
 
 bool plainNameChar(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-' || c == '.';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+        c == '.';
 }
 
 // Maps a mutex name to a file name inside the lock directory: letters, digits,
@@ -114,8 +113,7 @@ std::string lockFileName(const char* name)
 
 } // namespace
 
-ZqNamedMutex::ZqNamedMutex(const char* name)
-    : m_fd(-1), m_lockCnt(0)
+ZqNamedMutex::ZqNamedMutex(const char* name) : m_fd(-1), m_lockCnt(0)
 {
     const std::string file = lockFileName(name);
     const int dirFd = openLockDir();
@@ -135,8 +133,7 @@ ZqNamedMutex::ZqNamedMutex(const char* name)
     }
     if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
         close(fd);
-        throw std::runtime_error("named mutex: lock file " + file +
-                                 " is not a regular file of the service user");
+        throw std::runtime_error("named mutex: lock file " + file + " is not a regular file of the service user");
     }
     m_fd = fd;
 }
@@ -208,7 +205,4 @@ void ZqNamedMutex::unlock()
         flock(m_fd, LOCK_UN);
 }
 
-int32_t ZqNamedMutex::getLockCnt() const
-{
-    return m_lockCnt;
-}
+int32_t ZqNamedMutex::getLockCnt() const { return m_lockCnt; }

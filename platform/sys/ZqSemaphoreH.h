@@ -6,18 +6,20 @@
 
 class ZqSemaphoreH {
 public:
-    explicit ZqSemaphoreH(int units) : m_units(units < 0 ? 0 : units) {}
+    explicit ZqSemaphoreH(int units) : m_units(units < 0 ? 0 : units) { }
     ZqSemaphoreH(const ZqSemaphoreH&) = delete;
     ZqSemaphoreH& operator=(const ZqSemaphoreH&) = delete;
 
     // Blocks until a unit is free and takes it.
-    void wait() {
+    void wait()
+    {
         std::unique_lock<std::mutex> lk(m_mutex);
         m_cv.wait(lk, [this] { return m_units > 0; });
         --m_units;
     }
     // Adds count units and wakes waiters; a count below 1 does nothing.
-    void release(int count) {
+    void release(int count)
+    {
         if (count < 1)
             return;
         {

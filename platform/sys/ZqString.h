@@ -13,11 +13,7 @@ char* zqstrcpy(char* dest, const char* src, std::size_t size);
 char* zqstrncpy(char* dest, const char* src, std::size_t srcLen, std::size_t size);
 
 // Fixed arrays: the size comes from the array itself.
-template <std::size_t N>
-inline char* zqstrcpy(char (&dest)[N], const char* src)
-{
-    return zqstrcpy(dest, src, N);
-}
+template <std::size_t N> inline char* zqstrcpy(char (&dest)[N], const char* src) { return zqstrcpy(dest, src, N); }
 
 // Length of the longest prefix of text (of len bytes) that is at most max bytes
 // and does not end inside a UTF-8 sequence.

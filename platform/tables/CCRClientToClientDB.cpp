@@ -6,10 +6,7 @@
 
 namespace {
 
-const ZqRowLayout& pairLayout()
-{
-    return zqRowLayout(static_cast<const CCRClientToClient_t*>(nullptr));
-}
+const ZqRowLayout& pairLayout() { return zqRowLayout(static_cast<const CCRClientToClient_t*>(nullptr)); }
 
 } // namespace
 
@@ -34,8 +31,7 @@ int CCRClientToClientDB::deleteClientToClient(int fromClientId, int toClientId, 
     return deleteRows(st, kOp);
 }
 
-int CCRClientToClientDB::getListByFromClientId(int fromClientId, CCRClientToClient_t*& list, int& count,
-                                               DBtran* tran)
+int CCRClientToClientDB::getListByFromClientId(int fromClientId, CCRClientToClient_t*& list, int& count, DBtran* tran)
 {
     static const char kOp[] = "CCRClientToClientDB::getListByFromClientId";
     MMRowStatement st(pairLayout(), nullptr, tran);

@@ -8,7 +8,7 @@
 
 class CCRClientToClientDB : public CCRReadinessTable {
 public:
-    explicit CCRClientToClientDB(MMDebug& debug) : CCRReadinessTable(debug) {}
+    explicit CCRClientToClientDB(MMDebug& debug) : CCRReadinessTable(debug) { }
 
     // Writes the row as it is.
     int createClientToClient(const CCRClientToClient_t& row, DBtran* tran = nullptr);

@@ -6,10 +6,7 @@
 
 namespace {
 
-const ZqRowLayout& readinessLayout()
-{
-    return zqRowLayout(static_cast<const CCRKelVaneReadiness_t*>(nullptr));
-}
+const ZqRowLayout& readinessLayout() { return zqRowLayout(static_cast<const CCRKelVaneReadiness_t*>(nullptr)); }
 
 } // namespace
 

@@ -7,7 +7,7 @@
 
 class CCRKelVaneReadinessDB : public CCRReadinessTable {
 public:
-    explicit CCRKelVaneReadinessDB(MMDebug& debug) : CCRReadinessTable(debug) {}
+    explicit CCRKelVaneReadinessDB(MMDebug& debug) : CCRReadinessTable(debug) { }
 
     // Writes the row (its id is given by the table and written back).
     int createCCRAction(CCRKelVaneReadiness_t& row, DBtran* tran = nullptr);

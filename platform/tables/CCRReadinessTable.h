@@ -9,15 +9,14 @@
 
 class CCRReadinessTable : public MMTableBase {
 public:
-    explicit CCRReadinessTable(MMDebug& debug) : MMTableBase(debug) {}
+    explicit CCRReadinessTable(MMDebug& debug) : MMTableBase(debug) { }
 
 protected:
     // -1 of a read that found no row becomes 100.
     int noRowAs100(int rc) const { return rc == -1 && getDBError() == MM_DB_NO_ROW ? MM_DB_NO_ROW : rc; }
     // Changes the rows of the statement's condition: 100 when none matches.
     // set is a printf-style assignment list whose conversions are bound.
-    template <class... Args>
-    int updateRows(MMRowStatement& st, const char* operation, const char* set, Args... args)
+    template <class... Args> int updateRows(MMRowStatement& st, const char* operation, const char* set, Args... args)
     {
         int rows = 0;
         if (countRows(st, rows, operation) != 0)

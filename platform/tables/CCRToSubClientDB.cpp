@@ -4,10 +4,7 @@
 
 namespace {
 
-const ZqRowLayout& resultLayout()
-{
-    return zqRowLayout(static_cast<const CCRToSubClient_t*>(nullptr));
-}
+const ZqRowLayout& resultLayout() { return zqRowLayout(static_cast<const CCRToSubClient_t*>(nullptr)); }
 
 const char kKeyOrder[] = "ccrId, clientId, appId, subClientId";
 
@@ -35,8 +32,7 @@ int CCRToSubClientDB::setCCRResultFlag(int ccrId, int clientId, int subClientId,
                       static_cast<long long>(std::time(nullptr)));
 }
 
-int CCRToSubClientDB::setCCRResultFlag(int ccrId, int clientId, int appId, int subClientId, bool flag,
-                                       DBtran* tran)
+int CCRToSubClientDB::setCCRResultFlag(int ccrId, int clientId, int appId, int subClientId, bool flag, DBtran* tran)
 {
     static const char kOp[] = "CCRToSubClientDB::setCCRResultFlag(app)";
     MMRowStatement st(resultLayout(), nullptr, tran);

@@ -8,7 +8,7 @@
 
 class CCRToSubClientDB : public CCRReadinessTable {
 public:
-    explicit CCRToSubClientDB(MMDebug& debug) : CCRReadinessTable(debug) {}
+    explicit CCRToSubClientDB(MMDebug& debug) : CCRReadinessTable(debug) { }
 
     // Writes the row (the result fields as they are in it).
     int createCCRToSubClient(const CCRToSubClient_t& row, DBtran* tran = nullptr);
@@ -24,8 +24,7 @@ public:
     // in key order.
     int getList(int ccrId, CCRToSubClient_t*& list, int& count, DBtran* tran = nullptr);
     int getList(int ccrId, int clientId, CCRToSubClient_t*& list, int& count, DBtran* tran = nullptr);
-    int getList(int ccrId, int clientId, int subClientId, CCRToSubClient_t*& list, int& count,
-                DBtran* tran = nullptr);
+    int getList(int ccrId, int clientId, int subClientId, CCRToSubClient_t*& list, int& count, DBtran* tran = nullptr);
     // The first row (lowest application) of subclient subClientId of client
     // clientId in check ccrId.
     int getInfo(int ccrId, int clientId, int subClientId, CCRToSubClient_t& row, DBtran* tran = nullptr);

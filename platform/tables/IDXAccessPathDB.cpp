@@ -1,4 +1,5 @@
 #include "tables/IDXAccessPathDB.h"
+#include "sys/ZqString.h"
 
 int IDXAccessPathDB::getInfoByHostForRegIdxCache(int hostClientId, IdxAccessPath_t& row, DBtran* tran)
 {
@@ -9,4 +10,66 @@ int IDXAccessPathDB::getInfoByHostForRegIdxCache(int hostClientId, IdxAccessPath
         return whereFailed(st, rc, kOp);
     st.setOrderBy("priority, idxAccessPathId");
     return readOne(st, kOp);
+}
+
+int IDXAccessPathDB::getListOfIndexPathForHost(int hostClientId, IdxAccessPath_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "IDXAccessPathDB::getListOfIndexPathForHost";
+    list = nullptr;
+    count = 0;
+    MMRowStatement st(zqRowLayout(static_cast<const IdxAccessPath_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("idxAccessPathId");
+    int rc = st.setWhere("hostClientId = %d", hostClientId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
+}
+
+int IDXAccessPathDB::getListOfIndexPathForIndexCache(int idxCacheId, IdxAccessPath_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "IDXAccessPathDB::getListOfIndexPathForIndexCache";
+    list = nullptr;
+    count = 0;
+    MMRowStatement st(zqRowLayout(static_cast<const IdxAccessPath_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("idxAccessPathId");
+    int rc = st.setWhere("idxCacheId = %d", idxCacheId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
+}
+
+int IDXAccessPathDB::removeIDXAccessPath(int idxAccessPathId, DBtran* tran)
+{
+    static const char kOp[] = "IDXAccessPathDB::removeIDXAccessPath";
+    MMRowStatement st(zqRowLayout(static_cast<const IdxAccessPath_t*>(nullptr)), nullptr, tran);
+    int rc = st.setWhere("idxAccessPathId = %d", idxAccessPathId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    int rows = 0;
+    if (countRows(st, rows, kOp) != 0)
+        return -1;
+    if (rows == 0)
+        return noRow(kOp);
+    rc = st.rowDelete();
+    if (rc != 0)
+        return dbFailed(st, rc, kOp);
+    return 0;
+}
+
+void IDXAccessPathDB::wipeSecrets(IdxAccessPath_t* list, int count)
+{
+    if (list == nullptr)
+        return;
+    for (int i = 0; i < count; ++i)
+        zqWipe(list[i].password, sizeof list[i].password);
 }

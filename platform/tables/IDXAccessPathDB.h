@@ -7,7 +7,7 @@
 
 class IDXAccessPathDB : public MMTableBase {
 public:
-    explicit IDXAccessPathDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit IDXAccessPathDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // The access path through which media agent hostClientId reaches its
     // index cache: its first path by priority, then by id. No path is a

@@ -8,7 +8,7 @@
 
 class IDXCacheDB : public MMTableBase {
 public:
-    explicit IDXCacheDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit IDXCacheDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // Cache idxCacheId; none is a failure with database error 100.
     int getInfo(int idxCacheId, IdxCache_t& row, DBtran* tran = nullptr);
@@ -21,7 +21,7 @@ public:
 
 class IDXPoolDB : public MMTableBase {
 public:
-    explicit IDXPoolDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit IDXPoolDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // Removes pool idxPoolId; none is a failure with database error 100.
     int removeIDXPool(int idxPoolId, DBtran* tran = nullptr);

@@ -15,8 +15,7 @@ int listOrEmpty(MMTableBase& table, int rc)
 
 } // namespace
 
-int IDXSIDBSubStoreDB::getListByHostClientId(int hostClientId, IdxSIDBSubStore_t*& list, int& count,
-                                             DBtran* tran)
+int IDXSIDBSubStoreDB::getListByHostClientId(int hostClientId, IdxSIDBSubStore_t*& list, int& count, DBtran* tran)
 {
     static const char kOp[] = "IDXSIDBSubStoreDB::getListByHostClientId";
     list = nullptr;

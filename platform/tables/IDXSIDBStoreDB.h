@@ -8,7 +8,7 @@
 
 class IDXSIDBSubStoreDB : public MMTableBase {
 public:
-    explicit IDXSIDBSubStoreDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit IDXSIDBSubStoreDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // Sub-stores served by media agent hostClientId, by store and sub-store
     // id. None is no failure (null list, count 0).
@@ -25,7 +25,7 @@ public:
 
 class IDXSIDBStoreDB : public MMTableBase {
 public:
-    explicit IDXSIDBStoreDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit IDXSIDBStoreDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // Removes store storeId when no sub-store of it is left. Both are no
     // failure when there is nothing to remove; they differ in when the

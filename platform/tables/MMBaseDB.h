@@ -10,7 +10,7 @@
 
 class MMBaseDB : public MMTableBase {
 public:
-    explicit MMBaseDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMBaseDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // Opens the caller's transaction unless it is open already. 0: open (or
     // no transaction given: the statements then stand each on their own);

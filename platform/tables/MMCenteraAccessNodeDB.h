@@ -7,7 +7,7 @@
 
 class MMCenteraAccessNodeDB : public MMTableBase {
 public:
-    explicit MMCenteraAccessNodeDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMCenteraAccessNodeDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // Every access node in id order (none: no row).
     int getList(MMCenteraAccessNode_t*& list, int& count, DBtran* tran = nullptr);

@@ -11,3 +11,13 @@ int MMCenteraInfoDB::getInfoByMountPath(int mountPathId, MMCenteraInfo_t& row, D
         return whereFailed(st, rc, kOp);
     return readOne(st, kOp);
 }
+
+// ---- device list ----
+
+int MMCenteraInfoDB::getList(MMCenteraInfo_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMCenteraInfoDB::getList";
+    MMRowStatement st(zqRowLayout(static_cast<const MMCenteraInfo_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("CenteraId");
+    return readList(st, list, count, kOp);
+}

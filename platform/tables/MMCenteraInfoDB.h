@@ -7,7 +7,7 @@
 
 class MMCenteraInfoDB : public MMTableBase {
 public:
-    explicit MMCenteraInfoDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMCenteraInfoDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // The Centera device of a mount path (through table
     // MMMountPathToStorageDevice); no link or no device: no row.

@@ -9,7 +9,7 @@ constexpr const char* MM_CONFIG_ADMIN_THREAD_WAKE_PERIOD = "MMS2_CONFIG_STRING_A
 
 class MMConfigsDB : public MMTableBase {
 public:
-    explicit MMConfigsDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMConfigsDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // The row of one name (compared without regard to case, as the database
     // compares texts); a null or empty name is refused.

@@ -7,7 +7,7 @@
 
 class MMCopyManagerCtrlDB : public MMTableBase {
 public:
-    explicit MMCopyManagerCtrlDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMCopyManagerCtrlDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // Every copy manager control, by control id.
     int getList(MMCopyManagerCtrl_t*& list, int& count, DBtran* tran = nullptr);

@@ -7,7 +7,7 @@
 
 class MMCopyManagerDB : public MMTableBase {
 public:
-    explicit MMCopyManagerDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMCopyManagerDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // Every copy manager, by copy manager id.
     int getList(MMCopyManager_t*& list, int& count, DBtran* tran = nullptr);

@@ -6,7 +6,7 @@
 
 class MMCopyMgrVendorInfoDB : public MMTableBase {
 public:
-    explicit MMCopyMgrVendorInfoDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMCopyMgrVendorInfoDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // Every vendor, by vendor and model. No vendor is no failure: 0 with a
     // null list and a count of 0.

@@ -7,7 +7,7 @@
 
 class MMDRUInfoDB : public MMTableBase {
 public:
-    explicit MMDRUInfoDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMDRUInfoDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // Every DRU in id order (no DRU: no row).
     int getList(MMDRUInfo_t*& list, int& count, DBtran* tran = nullptr);

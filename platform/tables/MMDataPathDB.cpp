@@ -35,8 +35,7 @@ int MMDataPathDB::getInfoByDataPathId(int dataPathId, MMDataPath_t& row, DBtran*
     return readOne(st, kOp);
 }
 
-int MMDataPathDB::getInfoForLibraryBySpareGroupAndCopy(int copyId, int spareGroupId, MMDataPath_t& row,
-                                                       DBtran* tran)
+int MMDataPathDB::getInfoForLibraryBySpareGroupAndCopy(int copyId, int spareGroupId, MMDataPath_t& row, DBtran* tran)
 {
     static const char kOp[] = "MMDataPathDB::getInfoForLibraryBySpareGroupAndCopy";
     MMRowStatement st(zqRowLayout(&row), &row, tran);
@@ -64,8 +63,7 @@ int MMDataPathDB::getDataPathId(int copyId, int drivePoolId, int hostClientId, D
     MMDataPath_t row;
     MMRowStatement st(zqRowLayout(&row), &row, tran);
     st.setOrderBy("dataPathId");
-    int rc = st.setWhere("copyId = %d AND drivePoolId = %d AND hostClientId = %d", copyId, drivePoolId,
-                         hostClientId);
+    int rc = st.setWhere("copyId = %d AND drivePoolId = %d AND hostClientId = %d", copyId, drivePoolId, hostClientId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
     if (readOne(st, kOp) != 0)
@@ -117,9 +115,9 @@ int MMDataPathDB::updateCF(const MMDataPath_t& row, int dataPathFlag, DBtran* tr
     static const char kOp[] = "MMDataPathDB::updateCF";
     MMRowStatement st(dataPathLayout(), nullptr, tran);
     int rc = row.dataPathId > 0
-                 ? st.setWhere("dataPathId = %d", row.dataPathId)
-                 : st.setWhere("copyId = %d AND drivePoolId = %d AND hostClientId = %d AND spareGroupId = %d",
-                               row.copyId, row.drivePoolId, row.hostClientId, row.spareGroupId);
+        ? st.setWhere("dataPathId = %d", row.dataPathId)
+        : st.setWhere("copyId = %d AND drivePoolId = %d AND hostClientId = %d AND spareGroupId = %d", row.copyId,
+                      row.drivePoolId, row.hostClientId, row.spareGroupId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
     int rows = 0;

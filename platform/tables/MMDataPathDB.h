@@ -15,7 +15,7 @@ constexpr int MM_DP_FLAG_ENABLED = 4;
 
 class MMDataPathDB : public MMTableBase {
 public:
-    explicit MMDataPathDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMDataPathDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // ---- one data path ----
 
@@ -27,8 +27,7 @@ public:
     int getInfoByDataPathId(int dataPathId, MMDataPath_t& row, DBtran* tran = nullptr);
     // A data path of copy copyId in spare group spareGroupId (the spare group
     // belongs to one library): the lowest data path id.
-    int getInfoForLibraryBySpareGroupAndCopy(int copyId, int spareGroupId, MMDataPath_t& row,
-                                             DBtran* tran = nullptr);
+    int getInfoForLibraryBySpareGroupAndCopy(int copyId, int spareGroupId, MMDataPath_t& row, DBtran* tran = nullptr);
     // The active data path of copy copyId (flag MM_DP_FLAG_ACTIVE; the lowest
     // data path id when several carry it).
     int getActiveCandidate(int copyId, MMDataPath_t& row, DBtran* tran = nullptr);

@@ -1,7 +1,6 @@
 #include "tables/MMDeviceControllerDB.h"
 
-int MMDeviceControllerDB::getInfoByHstAndDeviceId(int clientId, int deviceId, MMDeviceController_t& row,
-                                                  DBtran* tran)
+int MMDeviceControllerDB::getInfoByHstAndDeviceId(int clientId, int deviceId, MMDeviceController_t& row, DBtran* tran)
 {
     static const char kOp[] = "MMDeviceControllerDB::getInfoByHstAndDeviceId";
     MMRowStatement st(zqRowLayout(&row), &row, tran);
@@ -31,6 +30,51 @@ int MMDeviceControllerDB::getDevCtrlInfoByAccessType(int deviceId, int accessTyp
     MMRowStatement st(zqRowLayout(&row), &row, tran);
     st.setOrderBy("deviceControllerId");
     int rc = st.setWhere("deviceId = %d AND (DeviceAccessType & %d) <> 0", deviceId, accessType);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
+}
+
+// ---- controllers of a device, SNR volumes ----
+
+int MMDeviceControllerDB::getListByDeviceId(int deviceId, MMDeviceController_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMDeviceControllerDB::getListByDeviceId";
+    MMRowStatement st(zqRowLayout(static_cast<const MMDeviceController_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("deviceControllerId");
+    int rc = st.setWhere("deviceId = %d", deviceId);
+    if (rc != 0) {
+        list = nullptr;
+        count = 0;
+        return whereFailed(st, rc, kOp);
+    }
+    return readList(st, list, count, kOp);
+}
+
+int MMDeviceControllerDB::setDeviceMountedBySNRVolumeId(int snrVolumeId, int mounted, DBtran* tran)
+{
+    static const char kOp[] = "MMDeviceControllerDB::setDeviceMountedBySNRVolumeId";
+    MMRowStatement st(zqRowLayout(static_cast<const MMDeviceController_t*>(nullptr)), nullptr, tran);
+    int rc = st.setWhere("SNRVolumeId = %d", snrVolumeId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    int rows = 0;
+    if (countRows(st, rows, kOp) != 0)
+        return -1;
+    if (rows == 0)
+        return noRow(kOp);
+    rc = st.rowUpdate("deviceMounted = %d", mounted);
+    if (rc != 0)
+        return dbFailed(st, rc, kOp);
+    return 0;
+}
+
+int MMDeviceControllerDB::getInfoBySnrVolId(int snrVolumeId, MMDeviceController_t& row, DBtran* tran)
+{
+    static const char kOp[] = "MMDeviceControllerDB::getInfoBySnrVolId";
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    st.setOrderBy("deviceControllerId");
+    int rc = st.setWhere("SNRVolumeId = %d", snrVolumeId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
     return readOne(st, kOp);

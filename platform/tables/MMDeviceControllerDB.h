@@ -8,7 +8,7 @@
 
 class MMDeviceControllerDB : public MMTableBase {
 public:
-    explicit MMDeviceControllerDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMDeviceControllerDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // The controller through which host clientId reaches device deviceId
     // (the lowest controller id when there are several).

@@ -10,3 +10,24 @@ int MMDeviceDB::getInfoByMountPath(int mountPathId, MMDevice_t& row, DBtran* tra
         return whereFailed(st, rc, kOp);
     return readOne(st, kOp);
 }
+
+// ---- device lists, SNR partitions ----
+
+int MMDeviceDB::getList(MMDevice_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMDeviceDB::getList";
+    MMRowStatement st(zqRowLayout(static_cast<const MMDevice_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("deviceId");
+    return readList(st, list, count, kOp);
+}
+
+int MMDeviceDB::getInfoBySNRPartitionId(int partitionId, MMDevice_t& row, DBtran* tran)
+{
+    static const char kOp[] = "MMDeviceDB::getInfoBySNRPartitionId";
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    st.setOrderBy("deviceId");
+    int rc = st.setWhere("deviceNumber4 = %d", partitionId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
+}

@@ -7,7 +7,7 @@
 
 class MMDeviceDB : public MMTableBase {
 public:
-    explicit MMDeviceDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMDeviceDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // The storage device that a mount path lies on (through table
     // MMMountPathToStorageDevice); no link or no device: no row.

@@ -7,7 +7,7 @@
 
 class MMDiskArrayVendorInfoDB : public MMTableBase {
 public:
-    explicit MMDiskArrayVendorInfoDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMDiskArrayVendorInfoDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // Every vendor in id order (no vendor: no row).
     int getList(MMDiskArrayVendorInfo_t*& list, int& count, DBtran* tran = nullptr);

@@ -29,3 +29,33 @@ int MMDriveControllerDB::setDriveAccessibleStatus(int driveControllerId, int sta
         return dbFailed(st, rc, kOp);
     return 0;
 }
+
+// ---- one controller ----
+
+int MMDriveControllerDB::getInfo(int driveControllerId, MMDriveController_t& row, DBtran* tran)
+{
+    static const char kOp[] = "MMDriveControllerDB::getInfo";
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    int rc = st.setWhere("DriveControllerId = %d", driveControllerId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
+}
+
+int MMDriveControllerDB::getListByDrvPoolId(int drivePoolId, MMDriveController_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMDriveControllerDB::getListByDrvPoolId";
+    list = nullptr;
+    count = 0;
+    MMRowStatement st(zqRowLayout(static_cast<const MMDriveController_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("DriveControllerId");
+    int rc = st.setWhere("DrivePoolId = %d", drivePoolId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
+}

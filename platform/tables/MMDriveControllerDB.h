@@ -11,7 +11,7 @@ enum DriveControllerOfflineReasons : int {};
 
 class MMDriveControllerDB : public MMTableBase {
 public:
-    explicit MMDriveControllerDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMDriveControllerDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // ---- one controller (MMDriveControllerDB_info.cpp) ----
     // The controller of this id; no such controller: no row.

@@ -6,7 +6,7 @@
 
 class MMDriveDB : public MMTableBase {
 public:
-    explicit MMDriveDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMDriveDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // ---- library description ----
 

@@ -48,7 +48,6 @@ int MMDrivePoolDB::isDrivePoolForCloudStorage(int drivePoolId, bool& isCloud, DB
     return 0;
 }
 
-
 int MMDrivePoolDB::setDrivepoolName(int drivePoolId, const char* name, DBtran* tran)
 {
     static const char kOp[] = "MMDrivePoolDB::setDrivepoolName";
@@ -56,7 +55,8 @@ int MMDrivePoolDB::setDrivepoolName(int drivePoolId, const char* name, DBtran* t
         return badArgument(kOp, "no drive pool name");
     if (std::strlen(name) >= sizeof(MMDrivePool_t::drivePoolName))
         return badArgument(kOp, "drive pool name longer than 256 bytes");
-    return setColumnByKey(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), "drivePoolId", drivePoolId, "drivePoolName", name, kOp, tran);
+    return setColumnByKey(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), "drivePoolId", drivePoolId,
+                          "drivePoolName", name, kOp, tran);
 }
 
 int MMDrivePoolDB::setDescription(int drivePoolId, const char* description, DBtran* tran)
@@ -64,5 +64,103 @@ int MMDrivePoolDB::setDescription(int drivePoolId, const char* description, DBtr
     static const char kOp[] = "MMDrivePoolDB::setDescription";
     if (description == nullptr)
         return badArgument(kOp, "no description");
-    return setColumnByKey(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), "drivePoolId", drivePoolId, "description", description, kOp, tran);
+    return setColumnByKey(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), "drivePoolId", drivePoolId,
+                          "description", description, kOp, tran);
+}
+
+// Drive pool lists: of a library, of a media agent, of both, or all.
+
+namespace {
+
+constexpr char kInLibrary[] = "masterPoolId IN (SELECT MasterPoolId FROM MMMasterPool WHERE LibraryId = %d)";
+
+} // namespace
+
+int MMDrivePoolDB::getList(int libraryId, int clientId, MMDrivePool_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMDrivePoolDB::getList";
+    list = nullptr;
+    count = 0;
+    MMRowStatement st(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("drivePoolId");
+    int rc = st.setWhere("clientId = %d AND masterPoolId IN (SELECT MasterPoolId FROM MMMasterPool WHERE "
+                         "LibraryId = %d)",
+                         clientId, libraryId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
+}
+
+int MMDrivePoolDB::getList(int libraryId, MMDrivePool_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMDrivePoolDB::getList";
+    list = nullptr;
+    count = 0;
+    MMRowStatement st(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("drivePoolId");
+    int rc = st.setWhere(kInLibrary, libraryId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
+}
+
+int MMDrivePoolDB::getList(MMDrivePool_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMDrivePoolDB::getList";
+    list = nullptr;
+    count = 0;
+    MMRowStatement st(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("drivePoolId");
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
+}
+
+int MMDrivePoolDB::getListByHostId(int clientId, MMDrivePool_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMDrivePoolDB::getListByHostId";
+    list = nullptr;
+    count = 0;
+    MMRowStatement st(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("drivePoolId");
+    int rc = st.setWhere("clientId = %d", clientId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
+}
+
+int MMDrivePoolDB::getListByMasterPoolId(int masterPoolId, MMDrivePool_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMDrivePoolDB::getListByMasterPoolId";
+    list = nullptr;
+    count = 0;
+    MMRowStatement st(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("drivePoolId");
+    int rc = st.setWhere("masterPoolId = %d", masterPoolId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
 }

@@ -11,7 +11,7 @@ constexpr int MM_MOUNT_PATH_TYPE_CLOUD = 7;
 
 class MMDrivePoolDB : public MMTableBase {
 public:
-    explicit MMDrivePoolDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMDrivePoolDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // The drive pool with this id.
     int getInfo(int drivePoolId, MMDrivePool_t& row, DBtran* tran = nullptr);

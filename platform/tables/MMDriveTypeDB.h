@@ -6,7 +6,7 @@
 
 class MMDriveTypeDB : public MMTableBase {
 public:
-    explicit MMDriveTypeDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMDriveTypeDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // The drive type with this id.
     int getInfo(int driveTypeId, MMDriveType_t& row, DBtran* tran = nullptr);

@@ -6,7 +6,7 @@
 
 class MMDriveVendorInfoDB : public MMTableBase {
 public:
-    explicit MMDriveVendorInfoDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMDriveVendorInfoDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // Every vendor, by vendor and model. No vendor is no failure: 0 with a
     // null list and a count of 0.

@@ -5,10 +5,7 @@
 
 namespace {
 
-const ZqRowLayout& exportLocationLayout()
-{
-    return zqRowLayout(static_cast<const MMExportLocation_t*>(nullptr));
-}
+const ZqRowLayout& exportLocationLayout() { return zqRowLayout(static_cast<const MMExportLocation_t*>(nullptr)); }
 
 } // namespace
 
@@ -49,8 +46,8 @@ int MMExportLocationDB::updateExportLocation(int exportLocationId, const char* n
         return -1;
     if (rows == 0)
         return noRow(kOp);
-    rc = st.rowUpdate("ExportLocationName = '%s', Reserved1 = %d, ReservedText1 = '%s'", cut.ExportLocationName,
-                      value, cut.ReservedText1);
+    rc = st.rowUpdate("ExportLocationName = '%s', Reserved1 = %d, ReservedText1 = '%s'", cut.ExportLocationName, value,
+                      cut.ReservedText1);
     if (rc != 0)
         return dbFailed(st, rc, kOp);
     return 0;

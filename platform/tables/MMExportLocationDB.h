@@ -7,13 +7,12 @@
 
 class MMExportLocationDB : public MMTableBase {
 public:
-    explicit MMExportLocationDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMExportLocationDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // Adds an export location named name, with value and text kept in the
     // row's first reserved number and text (texts cut to their columns);
     // the new id goes to exportLocationId. A null name is refused.
-    int addExportLocation(const char* name, int& exportLocationId, int value, const char* text,
-                          DBtran* tran = nullptr);
+    int addExportLocation(const char* name, int& exportLocationId, int value, const char* text, DBtran* tran = nullptr);
     // Changes name, value and text of export location exportLocationId; no
     // such export location is a failure (database error 100).
     int updateExportLocation(int exportLocationId, const char* name, int value, const char* text,

@@ -7,16 +7,16 @@
 #include <cstring>
 
 struct MMGetMediaAgentInfo_t {
-    std::int32_t hostClientId = 0;     // MMHost.ClientId
-    std::int32_t infoWord1 = 0;        // MMHost.MmHostType
-    std::int32_t infoWord2 = 0;        // MMHost.MmHostSoftState
-    std::int32_t infoWord3 = 0;        // MMHost.MmHostEnabled
-    std::int32_t patchLevel = 0;       // MMHost.PatchLevel
-    std::int32_t otherClientId = 0;    // id of the client record the host was found through
-    std::int32_t selectorWord = 0;     // APP_Client.releaseId of that client
-    std::int32_t infoWord4 = 0;        // MMHost.Attribute
-    std::int32_t numAccessPaths = 0;   // index access paths of the media agent
-    char idxCachePath[256] = {};       // first access path (lowest priority, then id)
+    std::int32_t hostClientId = 0;   // MMHost.ClientId
+    std::int32_t infoWord1 = 0;      // MMHost.MmHostType
+    std::int32_t infoWord2 = 0;      // MMHost.MmHostSoftState
+    std::int32_t infoWord3 = 0;      // MMHost.MmHostEnabled
+    std::int32_t patchLevel = 0;     // MMHost.PatchLevel
+    std::int32_t otherClientId = 0;  // id of the client record the host was found through
+    std::int32_t selectorWord = 0;   // APP_Client.releaseId of that client
+    std::int32_t infoWord4 = 0;      // MMHost.Attribute
+    std::int32_t numAccessPaths = 0; // index access paths of the media agent
+    char idxCachePath[256] = {};     // first access path (lowest priority, then id)
     char idxUserName[256] = {};
     char idxPassword[256] = {};        // as stored; wiped by the destructor
     std::int32_t accessPathNumber = 0; // idxAccessPathId of that access path

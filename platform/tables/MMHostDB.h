@@ -8,7 +8,7 @@
 
 class MMHostDB : public MMTableBase {
 public:
-    explicit MMHostDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMHostDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // The host of this client id.
     int getInfo(int clientId, MMHost_t& row, DBtran* tran = nullptr);

@@ -7,7 +7,7 @@
 
 class MMLibraryControllerDB : public MMTableBase {
 public:
-    explicit MMLibraryControllerDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMLibraryControllerDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // The active controller of a library (LibraryControllerActive 1; the
     // lowest controller id when several claim it).

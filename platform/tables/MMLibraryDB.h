@@ -6,7 +6,7 @@
 
 class MMLibraryDB : public MMTableBase {
 public:
-    explicit MMLibraryDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMLibraryDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // The library with this id.
     int getInfo(int libraryId, MMLibrary_t& row, DBtran* tran = nullptr);

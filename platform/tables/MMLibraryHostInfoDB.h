@@ -7,7 +7,7 @@
 
 class MMLibraryHostInfoDB : public MMTableBase {
 public:
-    explicit MMLibraryHostInfoDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMLibraryHostInfoDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // ---- library description ----
 

@@ -6,7 +6,7 @@
 
 class MMLibraryVendorInfoDB : public MMTableBase {
 public:
-    explicit MMLibraryVendorInfoDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMLibraryVendorInfoDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // Every vendor, by vendor and model. No vendor is no failure: 0 with a
     // null list and a count of 0.

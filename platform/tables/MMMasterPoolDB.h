@@ -7,7 +7,7 @@
 
 class MMMasterPoolDB : public MMTableBase {
 public:
-    explicit MMMasterPoolDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMMasterPoolDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // The master drive pool with this id.
     int getInfo(int masterPoolId, MMMasterPool_t& row, DBtran* tran = nullptr);

@@ -11,7 +11,7 @@ constexpr int MM_MEDIA_STATUS_MSG_BASE = 0x40000500;
 
 class MMMediaDB : public MMTableBase {
 public:
-    explicit MMMediaDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMMediaDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // Short name of a media status (at most 15 characters), "Unknown" for a
     // value that is not a status; never null.

@@ -7,7 +7,7 @@
 
 class MMMediaGroupDB : public MMTableBase {
 public:
-    explicit MMMediaGroupDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMMediaGroupDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // The media group of a volume (MMVolume.MediaGroupId). A volume without
     // a media group is a read without a row (getDBError() 100).

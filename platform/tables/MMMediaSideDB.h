@@ -7,7 +7,7 @@
 
 class MMMediaSideDB : public MMTableBase {
 public:
-    explicit MMMediaSideDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMMediaSideDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // The side with this id.
     int getInfo(int mediaSideId, MMMediaSide_t& row, DBtran* tran = nullptr);

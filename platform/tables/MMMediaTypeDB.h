@@ -6,7 +6,7 @@
 
 class MMMediaTypeDB : public MMTableBase {
 public:
-    explicit MMMediaTypeDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMMediaTypeDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // The media type with this id.
     int getInfo(int mediaTypeId, MMMediaType_t& row, DBtran* tran = nullptr);

@@ -15,7 +15,7 @@
 
 class MMMiscDB : public MMTableBase {
 public:
-    explicit MMMiscDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMMiscDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // ---- clients, storage policies, copies, cluster peers (media description) ----
 
@@ -50,11 +50,11 @@ public:
 
     // Stores the figures of key pair (key1, key2): the row of that pair is
     // replaced, or written when there is none.
-    int updateMASearchServerCoreCollectionInfo(int key1, int key2, unsigned long long value1,
-                                               unsigned long long value2, unsigned long long value3,
-                                               unsigned long long value4, unsigned long long value5,
-                                               unsigned long long value6, unsigned long long value7, int value8,
-                                               unsigned long long value9, int value10, DBtran* tran = nullptr);
+    int updateMASearchServerCoreCollectionInfo(int key1, int key2, unsigned long long value1, unsigned long long value2,
+                                               unsigned long long value3, unsigned long long value4,
+                                               unsigned long long value5, unsigned long long value6,
+                                               unsigned long long value7, int value8, unsigned long long value9,
+                                               int value10, DBtran* tran = nullptr);
 
     // ---- client by host name (MMMiscDB_clientname.cpp) ----
 

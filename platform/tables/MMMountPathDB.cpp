@@ -31,8 +31,8 @@ int MMMountPathDB::getInfoByOrigMPIdAndCCId(int mountPathId, int kelVaneId, MMMo
     MMRowStatement st(zqRowLayout(&row), &row, tran);
     st.setOrderBy("MountPathId");
     int rc = kelVaneId == kLocalKelVaneId
-                 ? st.setWhere("MountPathId = %d", mountPathId)
-                 : st.setWhere("OrigCCMountPathId = %d AND origCCkelVaneID = %d", mountPathId, kelVaneId);
+        ? st.setWhere("MountPathId = %d", mountPathId)
+        : st.setWhere("OrigCCMountPathId = %d AND origCCkelVaneID = %d", mountPathId, kelVaneId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
     return readOne(st, kOp);
@@ -54,4 +54,17 @@ int MMMountPathDB::getListForLibrary(int libraryId, MMMountPath_t*& list, int& c
         return -1;
     resetError();
     return 0;
+}
+
+// Mount path of a media side.
+
+int MMMountPathDB::getInfoBySideId(int mediaSideId, MMMountPath_t& row, DBtran* tran)
+{
+    static const char kOp[] = "MMMountPathDB::getInfoBySideId";
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    st.setOrderBy("MountPathId");
+    int rc = st.setWhere("MediaSideId = %d", mediaSideId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
 }

@@ -13,7 +13,7 @@
 
 class MMMountPathDB : public MMTableBase {
 public:
-    explicit MMMountPathDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMMountPathDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // The mount path with this id.
     int getInfo(int mountPathId, MMMountPath_t& row, DBtran* tran = nullptr);

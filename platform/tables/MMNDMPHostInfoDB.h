@@ -18,7 +18,7 @@ constexpr int MM_NDMP_ERR_NO_HOST = 261;
 
 class MMNDMPHostInfoDB : public MMTableBase {
 public:
-    explicit MMNDMPHostInfoDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMNDMPHostInfoDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // The host with this NDMP host id.
     int getInfo(int ndmpHostId, MMNDMPHostInfo_t& row, DBtran* tran = nullptr);

@@ -6,7 +6,7 @@
 
 class MMRecordingFormatsDB : public MMTableBase {
 public:
-    explicit MMRecordingFormatsDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMRecordingFormatsDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // The recording format with this id.
     int getInfo(int recordingFormatId, MMRecordingFormats_t& row, DBtran* tran = nullptr);

@@ -23,8 +23,8 @@ int MMScmInfoDB::getInfo(int clientId, const char* scmKey, MMScmInfo_t& row, DBt
     return readOne(st, kOp);
 }
 
-int MMScmInfoDB::getInfo(const char* uniqueId, MMUniqueIdType idType, int lookupValue1, int lookupValue2,
-                         int clientId, MMScmInfo_t& row, DBtran* tran)
+int MMScmInfoDB::getInfo(const char* uniqueId, MMUniqueIdType idType, int lookupValue1, int lookupValue2, int clientId,
+                         MMScmInfo_t& row, DBtran* tran)
 {
     static const char kOp[] = "MMScmInfoDB::getInfo(unique id, client)";
     if (uniqueId == nullptr)
@@ -38,16 +38,15 @@ int MMScmInfoDB::getInfo(const char* uniqueId, MMUniqueIdType idType, int lookup
     return readOne(st, kOp);
 }
 
-int MMScmInfoDB::getInfo(const char* uniqueId, MMUniqueIdType idType, int lookupValue1, MMScmInfo_t& row,
-                         DBtran* tran)
+int MMScmInfoDB::getInfo(const char* uniqueId, MMUniqueIdType idType, int lookupValue1, MMScmInfo_t& row, DBtran* tran)
 {
     static const char kOp[] = "MMScmInfoDB::getInfo(unique id)";
     if (uniqueId == nullptr)
         return badArgument(kOp, "no unique id given");
     MMRowStatement st(zqRowLayout(&row), &row, tran);
     st.setOrderBy(kOrder);
-    int rc = st.setWhere("scmText2 = '%s' AND scmValue2 = %d AND scmValue3 = %d", uniqueId,
-                         static_cast<int>(idType), lookupValue1);
+    int rc = st.setWhere("scmText2 = '%s' AND scmValue2 = %d AND scmValue3 = %d", uniqueId, static_cast<int>(idType),
+                         lookupValue1);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
     return readOne(st, kOp);

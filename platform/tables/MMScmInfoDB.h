@@ -13,7 +13,7 @@ enum MMUniqueIdType : std::int32_t {
 
 class MMScmInfoDB : public MMTableBase {
 public:
-    explicit MMScmInfoDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMScmInfoDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // The record of client clientId under key scmKey (a null key is refused).
     int getInfo(int clientId, const char* scmKey, MMScmInfo_t& row, DBtran* tran = nullptr);

@@ -15,7 +15,7 @@ constexpr int MM_SLOT_TYPE_IE_PORT = 2;
 
 class MMSlotDB : public MMTableBase {
 public:
-    explicit MMSlotDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMSlotDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // ---- slot counts of a library (library description) ----
     // Each counts the slots of library libraryId into count: 0, or -1 on a

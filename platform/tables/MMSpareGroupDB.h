@@ -10,7 +10,7 @@ constexpr int MM_SPARE_GROUP_TYPE_REGULAR = 1;
 
 class MMSpareGroupDB : public MMTableBase {
 public:
-    explicit MMSpareGroupDB(MMDebug& debug) : MMTableBase(debug) {}
+    explicit MMSpareGroupDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // ---- library description ----
 

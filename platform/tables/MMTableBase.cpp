@@ -54,18 +54,10 @@ void mmMoveRowFields(const ZqRowLayout& layout, void* to, void* from)
         std::size_t size = 0;
         switch (f.kind) {
         case ZqFieldKind::Int32:
-        case ZqFieldKind::Float32:
-            size = 4;
-            break;
-        case ZqFieldKind::Int64:
-            size = 8;
-            break;
-        case ZqFieldKind::FixedText:
-            size = f.width > 0 ? static_cast<std::size_t>(f.width) : 0;
-            break;
-        case ZqFieldKind::DateTime:
-            size = sizeof(DB_DATETIME);
-            break;
+        case ZqFieldKind::Float32: size = 4; break;
+        case ZqFieldKind::Int64: size = 8; break;
+        case ZqFieldKind::FixedText: size = f.width > 0 ? static_cast<std::size_t>(f.width) : 0; break;
+        case ZqFieldKind::DateTime: size = sizeof(DB_DATETIME); break;
         case ZqFieldKind::HeapText: {
             char* old = nullptr;
             char* text = nullptr;

@@ -71,7 +71,7 @@ void mmMoveRowFields(const ZqRowLayout& layout, void* to, void* from);
 
 class MMTableBase : public MMS2BaseError {
 public:
-    explicit MMTableBase(MMDebug& debug) : m_debug(debug) {}
+    explicit MMTableBase(MMDebug& debug) : m_debug(debug) { }
     ~MMTableBase() override = default;
     MMTableBase(const MMTableBase&) = delete;
     MMTableBase& operator=(const MMTableBase&) = delete;
@@ -79,8 +79,7 @@ public:
     // Releases a list that a list operation handed out and nulls the
     // caller's pointer; null and a second call do nothing. file and line
     // name the caller (kept for the signature the services use).
-    template <class Row>
-    static void DeleteList(Row*& list, const char* file, int line)
+    template <class Row> static void DeleteList(Row*& list, const char* file, int line)
     {
         (void)file;
         (void)line;
@@ -96,20 +95,19 @@ protected:
     // Reads every row of the statement into a new array. 0 with the list and
     // its count; -1 with a null list and a count of 0 (no row: database
     // error 100).
-    template <class Row>
-    int readList(MMRowStatement& statement, Row*& list, int& count, const char* operation);
+    template <class Row> int readList(MMRowStatement& statement, Row*& list, int& count, const char* operation);
 
     // Sets one column of the row whose key column holds key (a text, bound as
     // N'...', or a number): 0 when written, -1 with no row (database error
     // 100) when no row has that key, -1 on a database failure.
-    int setColumnByKey(const ZqRowLayout& layout, const char* keyColumn, int key, const char* column,
-                       const char* text, const char* operation, DBtran* tran);
+    int setColumnByKey(const ZqRowLayout& layout, const char* keyColumn, int key, const char* column, const char* text,
+                       const char* operation, DBtran* tran);
     int setColumnByKey(const ZqRowLayout& layout, const char* keyColumn, int key, const char* column, int value,
                        const char* operation, DBtran* tran);
     // The row of layout's table whose key column holds key, updated by update
     // once its existence is checked (no row: noRow).
-    int updateKeyedRow(const ZqRowLayout& layout, const char* keyColumn, int key, const char* operation,
-                       DBtran* tran, const std::function<int(MMRowStatement&)>& update);
+    int updateKeyedRow(const ZqRowLayout& layout, const char* keyColumn, int key, const char* operation, DBtran* tran,
+                       const std::function<int(MMRowStatement&)>& update);
     // Counts the rows that match the statement's condition: 0 with count set,
     // or -1 with the database failure set.
     int countRows(MMRowStatement& statement, int& count, const char* operation);
@@ -127,8 +125,7 @@ protected:
     MMDebug& m_debug;
 };
 
-template <class Row>
-int MMTableBase::readList(MMRowStatement& statement, Row*& list, int& count, const char* operation)
+template <class Row> int MMTableBase::readList(MMRowStatement& statement, Row*& list, int& count, const char* operation)
 {
     list = nullptr;
     count = 0;

@@ -18,19 +18,13 @@ CTimeInterval CTimeInterval::FromSeconds(int64_t seconds)
     return CTimeInterval(static_cast<int64_t>(ticks));
 }
 
-int64_t CTimeInterval::AsMilliseconds() const
-{
-    return m_ticks / 10000;
-}
+int64_t CTimeInterval::AsMilliseconds() const { return m_ticks / 10000; }
 
 // ----------------------------------------------------------- FXLockableResource
 
 FXLockableResource::~FXLockableResource() = default;
 
-void FXLockableResource::SetLockOwner()
-{
-    m_lockOwner = static_cast<uint32_t>(GetCurrentThreadId() & 0xFFFFFFFFULL);
-}
+void FXLockableResource::SetLockOwner() { m_lockOwner = static_cast<uint32_t>(GetCurrentThreadId() & 0xFFFFFFFFULL); }
 
 // ------------------------------------------------------------ FXCriticalSection
 
@@ -102,10 +96,7 @@ const char* namedMutexName(const std::string& name)
 
 } // namespace
 
-FXNamedMutex::FXNamedMutex(const std::string& name)
-    : FXLockableResource(), m_namedMutex(namedMutexName(name))
-{
-}
+FXNamedMutex::FXNamedMutex(const std::string& name) : FXLockableResource(), m_namedMutex(namedMutexName(name)) { }
 
 FXNamedMutex::~FXNamedMutex() = default;
 

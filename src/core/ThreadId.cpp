@@ -2,7 +2,4 @@
 
 #include <pthread.h>
 
-uint64_t GetCurrentThreadId()
-{
-    return static_cast<uint64_t>(pthread_self());
-}
+uint64_t GetCurrentThreadId() { return static_cast<uint64_t>(pthread_self()); }

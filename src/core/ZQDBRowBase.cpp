@@ -4,13 +4,15 @@
 
 #include "sys/ZqSemaphoreH.h"
 
-ZqSemaphore::ZqSemaphore(int units) {
+ZqSemaphore::ZqSemaphore(int units)
+{
     m_sem = new (std::nothrow) ZqSemaphoreH(units);
     if (m_sem == nullptr)
         throw "Not enough memory to initialize ZqSemaphore";
 }
 
-ZqSemaphore::~ZqSemaphore() {
+ZqSemaphore::~ZqSemaphore()
+{
     delete m_sem;
     m_sem = nullptr;
 }
@@ -19,9 +21,10 @@ void ZqSemaphore::wait() { m_sem->wait(); }
 
 void ZqSemaphore::release(int count) { m_sem->release(count); }
 
-ZQSimpleDBSem::ZQSimpleDBSem(int units) : m_sem(new ZqSemaphore(units)) {}
+ZQSimpleDBSem::ZQSimpleDBSem(int units) : m_sem(new ZqSemaphore(units)) { }
 
-ZQSimpleDBSem::~ZQSimpleDBSem() {
+ZQSimpleDBSem::~ZQSimpleDBSem()
+{
     delete m_sem;
     m_sem = nullptr;
 }
@@ -33,7 +36,8 @@ void ZQSimpleDBSem::release(int count) { m_sem->release(count); }
 namespace {
 // Made on first use, so it holds its unit before any row schema object of
 // any translation unit is built; lives for the whole process.
-ZQSimpleDBSem* schemaSemaphore() {
+ZQSimpleDBSem* schemaSemaphore()
+{
     static ZQSimpleDBSem* sem = new ZQSimpleDBSem(1);
     return sem;
 }
@@ -41,9 +45,10 @@ ZQSimpleDBSem* schemaSemaphore() {
 
 ZQSimpleDBSem* ZQDBRowBase::s_semColumnVec = schemaSemaphore();
 
-ZQDBRowBase::ZQDBRowBase() : m_sem(new ZQSimpleDBSem(1)) {}
+ZQDBRowBase::ZQDBRowBase() : m_sem(new ZQSimpleDBSem(1)) { }
 
-ZQDBRowBase::~ZQDBRowBase() {
+ZQDBRowBase::~ZQDBRowBase()
+{
     for (ZQDBDataTypeBase* value : m_columnVec)
         delete value;
     m_columnVec.clear();
@@ -56,7 +61,8 @@ void ZQDBRowBase::lock() { schemaSemaphore()->wait(); }
 
 void ZQDBRowBase::unLock() { schemaSemaphore()->release(1); }
 
-std::string ZQDBRowBase::getColumnName(const int& index) {
+std::string ZQDBRowBase::getColumnName(const int& index)
+{
     const char* name = getColumnName_t2(index);
     return name ? std::string(name) : std::string();
 }
@@ -71,7 +77,8 @@ int ZQDBRowBase::searchForeignKey(const std::string&) { return 0; }
 
 ZQDBRowBase& ZQDBRowBase::operator=(const ZQDBRowBase&) { return *this; }
 
-std::string ZQDBRowBase::fillForTime(const char* schema) {
+std::string ZQDBRowBase::fillForTime(const char* schema)
+{
     std::string out = schema ? schema : "";
     for (char& c : out)
         if (c == 'x')
@@ -79,7 +86,8 @@ std::string ZQDBRowBase::fillForTime(const char* schema) {
     return out;
 }
 
-void ZQDBRowBase::addColumn(const char* name, ZQDBDataTypeBase* value) {
+void ZQDBRowBase::addColumn(const char* name, ZQDBDataTypeBase* value)
+{
     if (value == nullptr)
         return;
     std::string key = name ? name : "";

@@ -20,16 +20,16 @@ const ConfigPropertyIndex& configPropertyIndex()
         ConfigPropertyIndex built;
         built.reserve(count);
         for (std::size_t i = 0; i < count; ++i)
-            built.emplace(rows[i].name, &rows[i]);  // a repeated name keeps its first row
+            built.emplace(rows[i].name, &rows[i]); // a repeated name keeps its first row
         return built;
     }();
     return index;
 }
 
-}  // namespace
+} // namespace
 
 int ZQMMDBbase::getConfigPropertyNameAndDescriptionEvEventCodes(std::string propertyName, int& nameId,
-                                                                 int& descriptionId)
+                                                                int& descriptionId)
 {
     const ConfigPropertyIndex& index = configPropertyIndex();
     ConfigPropertyIndex::const_iterator it = index.find(std::string_view(propertyName));

@@ -3,8 +3,8 @@
 // (values to store); a response is one flat object of the values given.
 #include "core/ZQMMDBbase.h"
 
-#include "json/ZqJson.h"
 #include "sys/ZqString.h"
+#include "json/ZqJson.h"
 
 #include <cstdint>
 #include <cstring>
@@ -45,7 +45,7 @@ void addUInt64(ZqJson::Object& reply, const char* name, uint64_t value)
         reply[name] = ZqJson::Value(value);
 }
 
-}  // namespace
+} // namespace
 
 bool ZQMMDBbase::parseDDBJournalInfo(const std::string& jsonString, DDBJournalInfo_t& info,
                                      std::vector<std::string>& names)

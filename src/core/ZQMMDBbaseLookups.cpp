@@ -42,8 +42,7 @@ int findId(const IdPair* table, std::size_t count, int code, int fallback)
     return fallback;
 }
 
-template <std::size_t N>
-int findId(const IdPair (&table)[N], int code, int fallback)
+template <std::size_t N> int findId(const IdPair (&table)[N], int code, int fallback)
 {
     return findId(table, N, code, fallback);
 }
@@ -72,47 +71,37 @@ constexpr int kIndexCacheOfflineDefault = 0x40000062;
 
 // Index access path offline reasons (not in the order of the reasons).
 const IdPair kAccessPathOfflineIds[] = {
-    {0, 0x40000066},  {1, 0x40000067},  {2, 0x40000070},  {3, 0x40000068},
-    {4, 0x40000069},  {5, 0x4000006a},  {6, 0x4000006b},  {7, 0x4000006c},
-    {8, 0x4000006d},  {9, 0x4000006e},  {10, 0x4000006f}, {11, 0x40000071},
+    {0, 0x40000066},  {1, 0x40000067},  {2, 0x40000070},  {3, 0x40000068},  {4, 0x40000069},  {5, 0x4000006a},
+    {6, 0x4000006b},  {7, 0x4000006c},  {8, 0x4000006d},  {9, 0x4000006e},  {10, 0x4000006f}, {11, 0x40000071},
     {12, 0x40000103}, {13, 0x40000065}, {14, 0x40000064}, {15, 0x400003fc},
 };
 constexpr int kAccessPathOfflineDefault = 0x40000066;
 
 // Cloud storage types.
 const IdPair kCloudTypeIds[] = {
-    {2, 0x400001af},   {3, 0x400001b0},   {4, 0x400001b1},   {5, 0x400001b2},   {6, 0x400001b3},
-    {7, 0x400001b4},   {8, 0x400001b5},   {9, 0x400001b6},   {10, 0x400001ef},  {11, 0x400001eb},
-    {12, 0x400001ec},  {13, 0x400001ed},  {14, 0x4000021a},  {15, 0x2400033c},  {16, 0x24000340},
-    {18, 0x24000341},  {19, 0x24000342},  {20, 0x24000347},  {21, 0x24000348},  {22, 0x24000351},
-    {23, 0x24000352},  {24, 0x24000358},  {25, 0x2400035a},  {26, 0x24000359},  {27, 0x2400035b},
-    {28, 0x2400035c},  {29, 0x2400035d},  {30, 0x2400035e},  {32, 0x24000360},  {33, 0x24000362},
-    {34, 0x24000361},  {40, 0x24000363},  {51, 0x400001ee},  {52, 0x4000020a},  {53, 0x24000353},
-    {54, 0x2400033f},  {59, 0x2400035f},  {63, 0x400001b7},  {200, 0x24000364}, {201, 0x24000365},
-    {202, 0x24000366}, {203, 0x24000367}, {204, 0x24000368}, {205, 0x24000369}, {206, 0x2400036a},
-    {207, 0x2400036b}, {208, 0x2400036c}, {209, 0x2400036d}, {210, 0x2400036e}, {400, 0x2400036f},
+    {2, 0x400001af},   {3, 0x400001b0},   {4, 0x400001b1},   {5, 0x400001b2},   {6, 0x400001b3},   {7, 0x400001b4},
+    {8, 0x400001b5},   {9, 0x400001b6},   {10, 0x400001ef},  {11, 0x400001eb},  {12, 0x400001ec},  {13, 0x400001ed},
+    {14, 0x4000021a},  {15, 0x2400033c},  {16, 0x24000340},  {18, 0x24000341},  {19, 0x24000342},  {20, 0x24000347},
+    {21, 0x24000348},  {22, 0x24000351},  {23, 0x24000352},  {24, 0x24000358},  {25, 0x2400035a},  {26, 0x24000359},
+    {27, 0x2400035b},  {28, 0x2400035c},  {29, 0x2400035d},  {30, 0x2400035e},  {32, 0x24000360},  {33, 0x24000362},
+    {34, 0x24000361},  {40, 0x24000363},  {51, 0x400001ee},  {52, 0x4000020a},  {53, 0x24000353},  {54, 0x2400033f},
+    {59, 0x2400035f},  {63, 0x400001b7},  {200, 0x24000364}, {201, 0x24000365}, {202, 0x24000366}, {203, 0x24000367},
+    {204, 0x24000368}, {205, 0x24000369}, {206, 0x2400036a}, {207, 0x2400036b}, {208, 0x2400036c}, {209, 0x2400036d},
+    {210, 0x2400036e}, {400, 0x2400036f},
 };
 constexpr int kCloudTypeDefault = 0x400001b8;
 
 // Media status of console attribute bits: the first rule whose test holds.
 struct AttributeRule {
-    std::uint32_t anyOf;  // at least one of these bits (0: no test)
-    std::uint32_t allOf;  // all of these bits (0: no test)
+    std::uint32_t anyOf; // at least one of these bits (0: no test)
+    std::uint32_t allOf; // all of these bits (0: no test)
     int messageId;
 };
 const AttributeRule kAttributeRules[] = {
-    {0x20000, 0, 0x40000376},
-    {0x80000, 0, 0x40000004},
-    {0x1000000 | 0x20000000, 0, 0x3d000774},
-    {0x100000, 0, 0x40000378},
-    {0, 0x200 | 0x20, 0x40000374},
-    {0, 0x200 | 0x40, 0x40000375},
-    {0x200, 0, 0x40000007},
-    {0x40, 0, 0x40000005},
-    {0x800000, 0, 0x40000371},
-    {0x20 | 0x800, 0, 0x40000373},
-    {0x80, 0, 0x40000370},
-    {0x200000, 0, 0x40000372},
+    {0x20000, 0, 0x40000376},      {0x80000, 0, 0x40000004},      {0x1000000 | 0x20000000, 0, 0x3d000774},
+    {0x100000, 0, 0x40000378},     {0, 0x200 | 0x20, 0x40000374}, {0, 0x200 | 0x40, 0x40000375},
+    {0x200, 0, 0x40000007},        {0x40, 0, 0x40000005},         {0x800000, 0, 0x40000371},
+    {0x20 | 0x800, 0, 0x40000373}, {0x80, 0, 0x40000370},         {0x200000, 0, 0x40000372},
     {0x100, 0, 0x40000377},
 };
 constexpr int kAttributeDefault = 0x40000379;
@@ -124,7 +113,7 @@ void calendarText(std::time_t when, char* buf, std::size_t size)
     static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::tm tmv{};
+    std::tm tmv {};
     if (localtime_r(&when, &tmv) == nullptr || tmv.tm_wday < 0 || tmv.tm_wday > 6 || tmv.tm_mon < 0 ||
         tmv.tm_mon > 11) {
         if (size)
@@ -242,8 +231,7 @@ void ZQMMDBbase::getMediaAgentOfflineString(HostOfflineReasons reason, std::stri
     GetMediaAgentOfflineString(reason, text, messageId, locale);
 }
 
-void ZQMMDBbase::getLibraryStatusReasonString(int errorCode, std::string& text, int& /*unused*/,
-                                              unsigned long locale)
+void ZQMMDBbase::getLibraryStatusReasonString(int errorCode, std::string& text, int& /*unused*/, unsigned long locale)
 {
     char buf[kTextSize];
     buf[0] = '\0';

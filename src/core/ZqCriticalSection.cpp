@@ -2,8 +2,7 @@
 
 #include "sys/ZqCriticalSectionH.h"
 
-ZqCriticalSection::ZqCriticalSection()
-    : m_impl(new ZqCriticalSectionH())
+ZqCriticalSection::ZqCriticalSection() : m_impl(new ZqCriticalSectionH())
 {
     if (m_impl == nullptr)
         throw "Not enough memory to initialize ZqCriticalSection";
@@ -16,18 +15,11 @@ ZqCriticalSection::~ZqCriticalSection()
     m_impl = nullptr;
 }
 
-bool ZqCriticalSection::enter(bool wait)
-{
-    return m_impl->enter(wait);
-}
+bool ZqCriticalSection::enter(bool wait) { return m_impl->enter(wait); }
 
-void ZqCriticalSection::leave()
-{
-    m_impl->leave();
-}
+void ZqCriticalSection::leave() { m_impl->leave(); }
 
-ZqCriticalSectionLock::ZqCriticalSectionLock(ZqCriticalSection* section)
-    : m_section(section)
+ZqCriticalSectionLock::ZqCriticalSectionLock(ZqCriticalSection* section) : m_section(section)
 {
     if (m_section != nullptr)
         m_section->enter(true);

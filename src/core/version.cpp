@@ -1,1 +1,3 @@
-namespace zq { int version() { return 1; } }
+namespace zq {
+int version() { return 1; }
+} // namespace zq

@@ -161,8 +161,8 @@ CCRDBClientToClient::CCRDBClientToClient() = default;
 
 CCRDBClientToClient::~CCRDBClientToClient() = default;
 
-int CCRDBClientToClient::createClientToClient(std::int32_t fromClientId, std::int32_t toClientId,
-                                              std::int32_t value1, std::int32_t value2, DBtran* tran)
+int CCRDBClientToClient::createClientToClient(std::int32_t fromClientId, std::int32_t toClientId, std::int32_t value1,
+                                              std::int32_t value2, DBtran* tran)
 {
     CCRClientToClientDB table(m_debug);
     CCRClientToClient_t row;
@@ -184,8 +184,8 @@ int CCRDBClientToClient::removeClientToClient(std::int32_t fromClientId, std::in
     return tableResult(*this, table, table.deleteClientToClient(fromClientId, toClientId, tran));
 }
 
-int CCRDBClientToClient::getListByFromClient(std::int32_t fromClientId, CCRClientToClient_t*& list,
-                                             std::int32_t count, DBtran* tran)
+int CCRDBClientToClient::getListByFromClient(std::int32_t fromClientId, CCRClientToClient_t*& list, std::int32_t count,
+                                             DBtran* tran)
 {
     CCRClientToClientDB table(m_debug);
     int tableCount = count;
@@ -208,9 +208,8 @@ int CCRDBClientToClient::getInfo(std::int32_t fromClientId, std::int32_t toClien
 }
 
 int CCRDBClientToClient::updateClientToClientFlag(std::int32_t fromClientId, const char* fromClientText,
-                                                  std::int32_t toClientId, const char* toClientText,
-                                                  std::int32_t flag, std::int32_t errorCode,
-                                                  std::int32_t checkValue, DBtran* tran)
+                                                  std::int32_t toClientId, const char* toClientText, std::int32_t flag,
+                                                  std::int32_t errorCode, std::int32_t checkValue, DBtran* tran)
 {
     CCRClientToClientDB table(m_debug);
     return tableResult(*this, table,

@@ -135,8 +135,7 @@ void ZQMMDBCentera::freeCenteraList(MMGetCenteraListResp& resp)
 
 int ZQMMDBCentera::getAccessNodeList(const MMGetCenteraAccessNodeListReq& req, MMGetCenteraAccessNodeListResp& resp)
 {
-    return readAccessNodes(req.centeraId, resp.accessNodeList, resp.numAccessNodes,
-                           "ZQMMDBCentera::getAccessNodeList");
+    return readAccessNodes(req.centeraId, resp.accessNodeList, resp.numAccessNodes, "ZQMMDBCentera::getAccessNodeList");
 }
 
 void ZQMMDBCentera::freeAccessNodeList(MMGetCenteraAccessNodeListResp& resp)

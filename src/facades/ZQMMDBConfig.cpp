@@ -33,8 +33,7 @@ void releasePair(std::uint32_t& count, Entry*& list, ReleaseEntry releaseEntry)
     count = 0;
 }
 
-template <class Entry>
-void releasePair(std::uint32_t& count, Entry*& list)
+template <class Entry> void releasePair(std::uint32_t& count, Entry*& list)
 {
     releasePair(count, list, [](Entry&) {});
 }
@@ -276,8 +275,8 @@ int ZQMMDBConfig::getMediaAgentListEx(MMGetMediaAgentListExReq& req, MMGetMediaA
         SimOperatingSystem_t os;
         if (miscDb.getSimInfo(host.ClientId, os, nullptr) != 0) {
             getErrCodeAndString(miscDb);
-            m_debug.Error(kTag, ":%s:%d: Failed to get Sim OS info for clinet %d. due to error %d, string: %s",
-                          ZQ_FILE, __LINE__, host.ClientId, m_errorCode, m_errorString);
+            m_debug.Error(kTag, ":%s:%d: Failed to get Sim OS info for clinet %d. due to error %d, string: %s", ZQ_FILE,
+                          __LINE__, host.ClientId, m_errorCode, m_errorString);
             MMHostDB::DeleteList(hosts, __FILE__, __LINE__);
             return -1;
         }

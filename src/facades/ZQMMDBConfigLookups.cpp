@@ -130,8 +130,8 @@ int ZQMMDBConfig::getDiskArrayVendorInfo(MMConfigGetDiskArrayVendorInfoResp& res
                 releaseVendors(list, i);
                 MMDiskArrayVendorInfoDB::DeleteList(rows, __FILE__, __LINE__);
                 setError(kErrNoMemory, "Failed to allocate memory for a disk array vendor's text");
-                m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for the text of disk array vendor %d",
-                              ZQ_FILE, __LINE__, row.vendorId);
+                m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for the text of disk array vendor %d", ZQ_FILE,
+                              __LINE__, row.vendorId);
                 return -1;
             }
         }
@@ -158,8 +158,9 @@ int ZQMMDBConfig::getMMConfigsParam(const char* name, MMGetMMConfigsParamResp& r
     if (rc != 0) {
         getErrCodeAndString(configs);
         m_bDBError = true;
-        m_debug.Error("ZQMMDBConfig::getMMConfigsParam", ":%s:%d: Failed to get the config info for [%s], due to err %d, %s.",
-                      ZQ_FILE, __LINE__, name != nullptr ? name : "", m_errorCode, m_errorString);
+        m_debug.Error("ZQMMDBConfig::getMMConfigsParam",
+                      ":%s:%d: Failed to get the config info for [%s], due to err %d, %s.", ZQ_FILE, __LINE__,
+                      name != nullptr ? name : "", m_errorCode, m_errorString);
         return rc;
     }
     resp.paramValue = row.value;

@@ -92,8 +92,7 @@ int ZQMMDBCopyFailover::addCFCandidate(int copyId, int drivePoolId, int hostClie
                           tran);
 }
 
-int ZQMMDBCopyFailover::removeCFCandidate(int copyId, int drivePoolId, int hostClientId, int spareGroupId,
-                                          DBtran* tran)
+int ZQMMDBCopyFailover::removeCFCandidate(int copyId, int drivePoolId, int hostClientId, int spareGroupId, DBtran* tran)
 {
     MMDataPathDB dataPaths(m_debug);
     return copyOnFailure(dataPaths.removeCF(copyId, drivePoolId, hostClientId, spareGroupId, tran), dataPaths);
@@ -144,8 +143,7 @@ int ZQMMDBCopyFailover::changeFlag(int copyId, int drivePoolId, int hostClientId
     return updateCFCandidate(record, flag, tran);
 }
 
-int ZQMMDBCopyFailover::enableCFCandidate(int copyId, int drivePoolId, int hostClientId, int spareGroupId,
-                                          DBtran* tran)
+int ZQMMDBCopyFailover::enableCFCandidate(int copyId, int drivePoolId, int hostClientId, int spareGroupId, DBtran* tran)
 {
     return changeFlag(copyId, drivePoolId, hostClientId, spareGroupId, -1, 0, MM_DP_FLAG_ENABLED, tran);
 }
@@ -175,8 +173,8 @@ int ZQMMDBCopyFailover::changePreferredCFCandidate(int dataPathId, DBtran* tran)
 
 int ZQMMDBCopyFailover::setDPEnabled(int dataPathId, bool enable, DBtran* tran)
 {
-    return changeFlag(0, 0, 0, 0, dataPathId < 0 ? 0 : dataPathId, MM_DP_FLAG_ENABLED,
-                      enable ? MM_DP_FLAG_ENABLED : 0, tran);
+    return changeFlag(0, 0, 0, 0, dataPathId < 0 ? 0 : dataPathId, MM_DP_FLAG_ENABLED, enable ? MM_DP_FLAG_ENABLED : 0,
+                      tran);
 }
 
 int ZQMMDBCopyFailover::updateCFCandidate(MMDataPath_t record, int dataPathFlag, DBtran* tran)
@@ -201,8 +199,7 @@ int ZQMMDBCopyFailover::updateCFSpareGroupIdByDPId(int dataPathId, int spareGrou
     return copyOnFailure(dataPaths.updateCFSpareGroupIdByDPId(dataPathId, spareGroupId, tran), dataPaths);
 }
 
-int ZQMMDBCopyFailover::performCopyFailover(int value1, int value2, int& hostClientId, int& drivePoolId,
-                                            DBtran* tran)
+int ZQMMDBCopyFailover::performCopyFailover(int value1, int value2, int& hostClientId, int& drivePoolId, DBtran* tran)
 {
     hostClientId = -1;
     drivePoolId = -1;
@@ -242,21 +239,14 @@ int ZQMMDBCopyFailover::areDPCandidatesAcceptable(int value1, int value2, int va
     const MMS2DataPathMAsAreCompatibleForAppTypesInSP_t& row = *st.getDataPtr();
     int messageId = 0;
     switch (row.o_problemType) {
-    case 1:
-        messageId = MM_MSG_DP_PROBLEM_1;
-        break;
+    case 1: messageId = MM_MSG_DP_PROBLEM_1; break;
     case 2:
         if (isFileSystemAppType(row.o_AppTypeId))
             messageId = MM_MSG_DP_PROBLEM_2_FILE_SYSTEM;
         break;
-    case 3:
-        messageId = value3 != 0 ? MM_MSG_DP_PROBLEM_3_SET : MM_MSG_DP_PROBLEM_3_UNSET;
-        break;
-    case 4:
-        messageId = value3 != 0 ? MM_MSG_DP_PROBLEM_4_SET : MM_MSG_DP_PROBLEM_4_UNSET;
-        break;
-    default:
-        break;
+    case 3: messageId = value3 != 0 ? MM_MSG_DP_PROBLEM_3_SET : MM_MSG_DP_PROBLEM_3_UNSET; break;
+    case 4: messageId = value3 != 0 ? MM_MSG_DP_PROBLEM_4_SET : MM_MSG_DP_PROBLEM_4_UNSET; break;
+    default: break;
     }
     if (messageId == 0)
         return -1; // a problem this check does not know
@@ -269,8 +259,7 @@ int ZQMMDBCopyFailover::areDPCandidatesAcceptable(int value1, int value2, int va
 }
 
 int ZQMMDBCopyFailover::getPrefferedMediaAgent(int copyId, int clientId, long long jobId, int appTypeId,
-                                               int& drivePoolId, DBtran* tran, bool preferAvailableMA,
-                                               int passThrough)
+                                               int& drivePoolId, DBtran* tran, bool preferAvailableMA, int passThrough)
 {
     static const char kTag[] = "ZQMMDBCopyFailover::getPrefferedMediaAgent";
     long first = 0;
@@ -311,8 +300,7 @@ int ZQMMDBCopyFailover::getRefreshMATimeout(int& timeoutSec)
 {
     MMConfigsDB configs(m_debug);
     MMConfigs_t row;
-    timeoutSec = configs.getAdminThreadWakePeriodSec(row, nullptr) == 0 ? row.value
-                                                                          : MM_DEFAULT_REFRESH_MA_TIMEOUT_SEC;
+    timeoutSec = configs.getAdminThreadWakePeriodSec(row, nullptr) == 0 ? row.value : MM_DEFAULT_REFRESH_MA_TIMEOUT_SEC;
     return 0;
 }
 

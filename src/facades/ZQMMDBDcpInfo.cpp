@@ -35,8 +35,7 @@ std::string hostInList(const char* hostName)
 }
 
 // The fields both entry types share, from one procedure row.
-template <class Entry>
-void copyCommon(Entry& entry, const MMS2GetDriveControllerlist_t& row)
+template <class Entry> void copyCommon(Entry& entry, const MMS2GetDriveControllerlist_t& row)
 {
     entry.dcpId = row.o_DriveControllerId;
     entry.hostId = row.o_DCMMHostId;

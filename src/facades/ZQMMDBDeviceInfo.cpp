@@ -64,8 +64,7 @@ void fillController(const MMDeviceController_t& row, Rel59MMDeviceController& en
     zqstrcpy(entry.folder, row.folder);
 }
 
-template <class Entry>
-void fillDeviceCommon(const MMDevice_t& row, Entry& entry)
+template <class Entry> void fillDeviceCommon(const MMDevice_t& row, Entry& entry)
 {
     entry.deviceId = row.deviceId;
     zqstrcpy(entry.deviceName, row.deviceName);
@@ -90,8 +89,7 @@ void fillDevice(const MMDevice_t& row, MMDeviceInfo& entry, Shape shape)
     entry.deviceValue11 = row.deviceNumber12;
 }
 
-template <class Entry>
-void releaseDevices(std::int32_t& count, Entry*& list)
+template <class Entry> void releaseDevices(std::int32_t& count, Entry*& list)
 {
     if (list == nullptr)
         return;
@@ -111,8 +109,7 @@ ZQMMDBDeviceInfo::~ZQMMDBDeviceInfo() = default;
 // allocated; count is set at the end. Count's type differs between the
 // responses, hence the template.
 template <class Device, class Count>
-static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape,
-                          Device*& slot, Count& countOut)
+static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape, Device*& slot, Count& countOut)
 {
     const char* tag = shape == Shape::Listing ? kTagList70 : kTagList;
     MMDeviceDB devices(debug);
@@ -165,8 +162,8 @@ static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape,
                 if (shape == Shape::Listing && ctrl.credentialAssocId >= 1) {
                     int credentialId = 0;
                     const int rc = credentials.getCredentialIdFromAssocIdForEntity(
-                        ctrl.credentialAssocId, credentialId, ctrl.deviceControllerId,
-                        ZQ_CRED_ENTITY_DEVICE_CONTROLLER, nullptr);
+                        ctrl.credentialAssocId, credentialId, ctrl.deviceControllerId, ZQ_CRED_ENTITY_DEVICE_CONTROLLER,
+                        nullptr);
                     if (rc != 0) {
                         char text[MMS2_ERROR_TEXT_SIZE];
                         std::snprintf(text, sizeof text,
@@ -208,7 +205,10 @@ int ZQMMDBDeviceInfo::getdeviceList70(MMGetInfoForLDConfig70Resp& resp)
     return readDeviceList(m_debug, *this, Shape::Listing, resp.deviceList, resp.numDevices);
 }
 
-void ZQMMDBDeviceInfo::freeGetDeviceList(MMGetDeviceListResp& resp) { releaseDevices(resp.numDevices, resp.deviceList); }
+void ZQMMDBDeviceInfo::freeGetDeviceList(MMGetDeviceListResp& resp)
+{
+    releaseDevices(resp.numDevices, resp.deviceList);
+}
 
 void ZQMMDBDeviceInfo::freeGetDeviceList(Rel59MMGetDeviceListResp& resp)
 {

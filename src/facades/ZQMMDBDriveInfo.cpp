@@ -90,13 +90,12 @@ void fillListingBlock(MMSdriveThresholds& block, const ListingBlockColumns& c)
 {
     block.driveType = c.driveType;
     zqstrcpy(block.driveTypeString, c.driveTypeString);
-    std::int32_t* const fields[13] = {&block.numRestoresLifeTime, &block.numBackupsLifeTime,
-                                      &block.numMountsLifeTime,   &block.numSoftErrsSinceClean,
-                                      &block.numSoftErrsLifeTime, &block.numHardErrsSinceClean,
-                                      &block.numHardErrsLifeTime, &block.numMtsUsedSinceClean,
-                                      &block.numMtsUsedLifeTime,  &block.cleaningDurationSec,
-                                      &block.lastCleanTime,       &block.lastServiceTime,
-                                      &block.driveCategory};
+    std::int32_t* const fields[13] = {
+        &block.numRestoresLifeTime,   &block.numBackupsLifeTime,   &block.numMountsLifeTime,
+        &block.numSoftErrsSinceClean, &block.numSoftErrsLifeTime,  &block.numHardErrsSinceClean,
+        &block.numHardErrsLifeTime,   &block.numMtsUsedSinceClean, &block.numMtsUsedLifeTime,
+        &block.cleaningDurationSec,   &block.lastCleanTime,        &block.lastServiceTime,
+        &block.driveCategory};
     for (int i = 0; i < 13; ++i)
         *fields[i] = c.numbers[i];
 }
@@ -104,8 +103,7 @@ void fillListingBlock(MMSdriveThresholds& block, const ListingBlockColumns& c)
 // A bounded copy into a fixed-width field of the data mover's record that
 // fills the rest of the field with zeros, so no byte of the caller's stays
 // behind the text.
-template <std::size_t N>
-void copyPadded(char (&field)[N], const char* text)
+template <std::size_t N> void copyPadded(char (&field)[N], const char* text)
 {
     std::memset(field, 0, N);
     zqstrcpy(field, text);
@@ -113,10 +111,9 @@ void copyPadded(char (&field)[N], const char* text)
 
 // Wipes a credential field of a procedure row when the row's statement is
 // done with, whatever the path.
-template <std::size_t N>
-class WipeOnExit {
+template <std::size_t N> class WipeOnExit {
 public:
-    explicit WipeOnExit(char (&field)[N]) : m_field(field) {}
+    explicit WipeOnExit(char (&field)[N]) : m_field(field) { }
     ~WipeOnExit() { mmWipeSecret(m_field, N); }
     WipeOnExit(const WipeOnExit&) = delete;
     WipeOnExit& operator=(const WipeOnExit&) = delete;
@@ -275,8 +272,8 @@ int ZQMMDBDriveInfo::getDriveList(MMGetDriveListByHostReq& req, MMGetDriveListBy
     if (req.hostName == nullptr) {
         if (driveDb.getListOnAllDriveAgents(drives, count, nullptr) != 0) {
             getErrCodeAndString(driveDb);
-            m_debug.Error(kTag, ":%s:%d: Failed to get Drive Agent List due to error %d, string: %s", ZQ_FILE,
-                          __LINE__, m_errorCode, m_errorString);
+            m_debug.Error(kTag, ":%s:%d: Failed to get Drive Agent List due to error %d, string: %s", ZQ_FILE, __LINE__,
+                          m_errorCode, m_errorString);
             MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
             return -1;
         }
@@ -291,8 +288,8 @@ int ZQMMDBDriveInfo::getDriveList(MMGetDriveListByHostReq& req, MMGetDriveListBy
         }
         if (driveDb.getListOnDriveAgent(host.ClientId, drives, count, nullptr) == -1) {
             getErrCodeAndString(driveDb);
-            m_debug.Error(kTag, ":%s:%d: Failed to get List of Drives on host %s, due to error %d, string: %s",
-                          ZQ_FILE, __LINE__, req.hostName, m_errorCode, m_errorString);
+            m_debug.Error(kTag, ":%s:%d: Failed to get List of Drives on host %s, due to error %d, string: %s", ZQ_FILE,
+                          __LINE__, req.hostName, m_errorCode, m_errorString);
             MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
             return -1;
         }
@@ -374,8 +371,8 @@ int ZQMMDBDriveInfo::getDriveListEx(MMGetDriveListExReq& req, MMGetDriveListExRe
         MMDriveType_t type;
         if (typeDb.getInfo(drive.DriveTypeId, type, nullptr) == -1) {
             getErrCodeAndString(typeDb);
-            m_debug.Error(kTag, ":%s:%d: Failed to get drive info from the database, error : %d, string : %s",
-                          ZQ_FILE, __LINE__, m_errorCode, m_errorString);
+            m_debug.Error(kTag, ":%s:%d: Failed to get drive info from the database, error : %d, string : %s", ZQ_FILE,
+                          __LINE__, m_errorCode, m_errorString);
             MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
             return -1;
         }
@@ -528,8 +525,7 @@ int ZQMMDBDriveInfo::getDriveListEx70(const char* maInList, MMGetInfoForLDConfig
                     m_debug.CriticalEvent(kEventNoMemory, 0, 0);
                     setError(kErrMemory, "Failed to allocate memory for the drive list");
                     m_bDBError = true;
-                    m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for %u drives", ZQ_FILE, __LINE__,
-                                  capacity);
+                    m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for %u drives", ZQ_FILE, __LINE__, capacity);
                     resp.numDrives = 0;
                     resp.driveList = nullptr;
                     return -1;
@@ -545,25 +541,25 @@ int ZQMMDBDriveInfo::getDriveListEx70(const char* maInList, MMGetInfoForLDConfig
         entry.mediaId = row.o_mediaID;
         zqstrcpy(entry.driveName, row.o_drvName);
         zqstrcpy(entry.aliasName, row.o_drvAliasName);
-        fillListingBlock(entry.values,
-                         {row.o_Values_driveType,
-                          row.o_Values_driveTypeString,
-                          {row.o_Values_numRestoresLifeTime, row.o_Values_numBackupsLifeTime,
-                           row.o_Values_numMountsLifeTime, row.o_Values_numSoftErrsSinceClean,
-                           row.o_Values_numSoftErrsLifeTime, row.o_Values_numHardErrsSinceClean,
-                           row.o_Values_numHardErrsLifeTime, row.o_Values_numMtsUsedSinceClean,
-                           row.o_Values_numMtsUsedLifeTime, row.o_Values_CleaningDurationSec,
-                           row.o_Values_lastCleanTime, row.o_Values_lastServiceTime, row.o_Values_driveCategory}});
-        fillListingBlock(entry.thresholds,
-                         {row.o_thresholds_driveType,
-                          row.o_thresholds_driveTypeString,
-                          {row.o_thresholds_numRestoresLifeTime, row.o_thresholds_numBackupsLifeTime,
-                           row.o_thresholds_numMountsLifeTime, row.o_thresholds_numSoftErrsSinceClean,
-                           row.o_thresholds_numSoftErrsLifeTime, row.o_thresholds_numHardErrsSinceClean,
-                           row.o_thresholds_numHardErrsLifeTime, row.o_thresholds_numMtsUsedSinceClean,
-                           row.o_thresholds_numMtsUsedLifeTime, row.o_thresholds_CleaningDurationSec,
-                           row.o_thresholds_lastCleanTime, row.o_thresholds_lastServiceTime,
-                           row.o_thresholds_driveCategory}});
+        fillListingBlock(
+            entry.values,
+            {row.o_Values_driveType,
+             row.o_Values_driveTypeString,
+             {row.o_Values_numRestoresLifeTime, row.o_Values_numBackupsLifeTime, row.o_Values_numMountsLifeTime,
+              row.o_Values_numSoftErrsSinceClean, row.o_Values_numSoftErrsLifeTime, row.o_Values_numHardErrsSinceClean,
+              row.o_Values_numHardErrsLifeTime, row.o_Values_numMtsUsedSinceClean, row.o_Values_numMtsUsedLifeTime,
+              row.o_Values_CleaningDurationSec, row.o_Values_lastCleanTime, row.o_Values_lastServiceTime,
+              row.o_Values_driveCategory}});
+        fillListingBlock(
+            entry.thresholds,
+            {row.o_thresholds_driveType,
+             row.o_thresholds_driveTypeString,
+             {row.o_thresholds_numRestoresLifeTime, row.o_thresholds_numBackupsLifeTime,
+              row.o_thresholds_numMountsLifeTime, row.o_thresholds_numSoftErrsSinceClean,
+              row.o_thresholds_numSoftErrsLifeTime, row.o_thresholds_numHardErrsSinceClean,
+              row.o_thresholds_numHardErrsLifeTime, row.o_thresholds_numMtsUsedSinceClean,
+              row.o_thresholds_numMtsUsedLifeTime, row.o_thresholds_CleaningDurationSec, row.o_thresholds_lastCleanTime,
+              row.o_thresholds_lastServiceTime, row.o_thresholds_driveCategory}});
         zqstrcpy(entry.libraryName, row.o_libName);
         zqstrcpy(entry.libraryAliasName, row.o_libAliasName);
         zqstrcpy(entry.vendor, row.o_manufacturer);

@@ -24,16 +24,14 @@ constexpr int kErrClientPoolId = 398;
 constexpr int kEventNoMemory = 0x20000001;
 
 // A list of a table class, released when it goes out of scope.
-template <class Table, class Row>
-struct TableList {
+template <class Table, class Row> struct TableList {
     Row* list = nullptr;
     int count = 0;
     ~TableList() { Table::DeleteList(list, __FILE__, __LINE__); }
 };
 
 // Releases one array of a response: delete[], null, count 0.
-template <class Entry>
-void releaseArray(Entry*& array, std::int32_t& count)
+template <class Entry> void releaseArray(Entry*& array, std::int32_t& count)
 {
     delete[] array;
     array = nullptr;
@@ -98,8 +96,7 @@ int ZQMMDBDrivePool::getDrivePoolInfo(MMGetDrivePoolInfoReq& req, MMGetDrivePool
     MMDriveDB drives(m_debug);
     if (drives.getGoodDrives(poolId, resp.numGoodDrives, nullptr) != 0) {
         getErrCodeAndString(drives);
-        m_debug.Error(kTag, ":%s:%d: Failed to get good drives :%d:%s", ZQ_FILE, __LINE__, m_errorCode,
-                      m_errorString);
+        m_debug.Error(kTag, ":%s:%d: Failed to get good drives :%d:%s", ZQ_FILE, __LINE__, m_errorCode, m_errorString);
         return fail();
     }
 
@@ -109,7 +106,7 @@ int ZQMMDBDrivePool::getDrivePoolInfo(MMGetDrivePoolInfoReq& req, MMGetDrivePool
         struct Wipe {
             MMNDMPHostInfo_t& row;
             ~Wipe() { MMNDMPHostInfoDB::wipeSecrets(&row, 1); }
-        } wipe{host};
+        } wipe {host};
         if (hosts.getInfo(pool.ndmpHostId, host, nullptr) != 0) {
             getErrCodeAndString(hosts);
             m_debug.Error(kTag, ":%s:%d: Failed to get NDMP HostInfo for host %d :%d:%s", ZQ_FILE, __LINE__,
@@ -143,8 +140,7 @@ int ZQMMDBDrivePool::getDrivePoolInfo(MMGetDrivePoolInfoReq& req, MMGetDrivePool
     MMMasterPool_t master;
     if (masterPools.getInfoByDrivePoolId(poolId, master, nullptr) != 0) {
         getErrCodeAndString(masterPools);
-        m_debug.Error(kTag,
-                      ":%s:%d: Failed to retrieve Master Pool Info for Drive Pool %d due to error %d, string: %s",
+        m_debug.Error(kTag, ":%s:%d: Failed to retrieve Master Pool Info for Drive Pool %d due to error %d, string: %s",
                       ZQ_FILE, __LINE__, poolId, m_errorCode, m_errorString);
         return fail();
     }
@@ -398,8 +394,7 @@ int ZQMMDBDrivePool::getNumBadDrives(MMGetNumBadDrivesReq& req, MMGetNumBadDrive
     int good = 0;
     if (drives.getGoodDrives(poolId, good, nullptr) != 0) {
         getErrCodeAndString(drives);
-        m_debug.Error(kTag, ":%s:%d: Failed to get good drives :%d:%s", ZQ_FILE, __LINE__, m_errorCode,
-                      m_errorString);
+        m_debug.Error(kTag, ":%s:%d: Failed to get good drives :%d:%s", ZQ_FILE, __LINE__, m_errorCode, m_errorString);
         return -1;
     }
     MMMasterPoolDB masterPools(m_debug);

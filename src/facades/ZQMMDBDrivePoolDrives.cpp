@@ -21,8 +21,7 @@ constexpr int kEventNoMemory = 0x20000001;
 
 // A table list released with its table class's DeleteList however the
 // operation ends.
-template <class Table, class Row>
-struct TableList {
+template <class Table, class Row> struct TableList {
     Row* list = nullptr;
     int count = 0;
 
@@ -33,8 +32,7 @@ struct TableList {
 };
 
 // Releases an array of a response whatever its count, nulls it, count 0.
-template <class Entry>
-void releaseArray(Entry*& list, std::int32_t& count)
+template <class Entry> void releaseArray(Entry*& list, std::int32_t& count)
 {
     delete[] list;
     list = nullptr;
@@ -108,7 +106,8 @@ int ZQMMDBDrivePool::getDriveListFromPool(MMGetDriveListFromPoolReq& req, MMGetD
             MMLibrary_t library;
             if (libraries.getInfo(master.LibraryId, library, nullptr) != 0) {
                 getErrCodeAndString(libraries);
-                m_debug.Error(kTag, ":%s:%d: Failed to retrieve Library Info for Library %d due to error %d, string: %s",
+                m_debug.Error(kTag,
+                              ":%s:%d: Failed to retrieve Library Info for Library %d due to error %d, string: %s",
                               ZQ_FILE, __LINE__, master.LibraryId, m_errorCode, m_errorString);
                 return -1;
             }

@@ -88,8 +88,8 @@ int ZQMMDBDrivePool::getDrivePoolFatList70(const char* maInList, MMGetInfoForLDC
             // The entries read so far stay in the response for its release.
             setError(kErrDatabase, "Retrieving the drive pool list failed");
             m_bDBError = true;
-            m_debug.Error(kTag, ":%s:%d: Retrieving DrivePool list failed. Error Code [%d], Error String [%s]",
-                          ZQ_FILE, __LINE__, rc, st.getErrorStr(rc));
+            m_debug.Error(kTag, ":%s:%d: Retrieving DrivePool list failed. Error Code [%d], Error String [%s]", ZQ_FILE,
+                          __LINE__, rc, st.getErrorStr(rc));
             return -1;
         }
         const MMConfigGetDrivePoolList_t& row = *st.getDataPtr();
@@ -315,8 +315,8 @@ int ZQMMDBDrivePool::getDrivePoolList(MMGetDrivePoolList2Req& req, MMGetDrivePoo
 
     PoolList pools;
     int hostClientId = 0;
-    if (selectPools(m_debug, *this, kTag, req.libraryId, clientName,
-                    req.libraryId > 0 ? kHostLineLibrary : kHostLine, pools, hostClientId) != 0)
+    if (selectPools(m_debug, *this, kTag, req.libraryId, clientName, req.libraryId > 0 ? kHostLineLibrary : kHostLine,
+                    pools, hostClientId) != 0)
         return -1;
 
     const int count = pools.count;
@@ -399,7 +399,8 @@ int ZQMMDBDrivePool::getDrivePoolListForER(int libraryId, MMDrivePoolInfo*& list
                 // A read error is no short list: nothing is handed out.
                 setError(kErrDatabase, "Retrieving the drive pools of the library failed");
                 m_bDBError = true;
-                m_debug.Error(kTag, ":%s:%d: Retrieving DrivePool list of library %d failed. Error Code [%d], "
+                m_debug.Error(kTag,
+                              ":%s:%d: Retrieving DrivePool list of library %d failed. Error Code [%d], "
                               "Error String [%s]",
                               ZQ_FILE, __LINE__, libraryId, rc, st.getErrorStr(rc));
                 return -1;
@@ -463,13 +464,14 @@ int ZQMMDBDrivePool::getStoragePolicyCopyPair(int drivePoolId, MMStoragePolicyPa
                 // A read error is no short list: nothing is handed out.
                 setError(kErrDatabase, "Retrieving the storage policy copies of the drive pool failed");
                 m_bDBError = true;
-                m_debug.Error(kTag, ":%s:%d: Retrieving storage policy copies of DrivePool %d failed. Error Code "
+                m_debug.Error(kTag,
+                              ":%s:%d: Retrieving storage policy copies of DrivePool %d failed. Error Code "
                               "[%d], Error String [%s]",
                               ZQ_FILE, __LINE__, drivePoolId, rc, st.getErrorStr(rc));
                 return -1;
             }
             const MMS2getArchGrpNCopyListByDPId_t& row = *st.getDataPtr();
-            rows.push_back(Row{row.groupId, row.copyId, row.groupName, row.copyName});
+            rows.push_back(Row {row.groupId, row.copyId, row.groupName, row.copyName});
         }
     } catch (const std::bad_alloc&) {
         st.closeCursor();
@@ -480,7 +482,8 @@ int ZQMMDBDrivePool::getStoragePolicyCopyPair(int drivePoolId, MMStoragePolicyPa
         return 0;
 
     const int n = static_cast<int>(rows.size());
-    MMStoragePolicyPair* built = static_cast<MMStoragePolicyPair*>(std::calloc(rows.size(), sizeof(MMStoragePolicyPair)));
+    MMStoragePolicyPair* built =
+        static_cast<MMStoragePolicyPair*>(std::calloc(rows.size(), sizeof(MMStoragePolicyPair)));
     if (built == nullptr) {
         setError(kErrNoMemory, "Failed to allocate memory for the storage policy copies");
         return -1;

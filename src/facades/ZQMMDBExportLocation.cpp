@@ -9,8 +9,7 @@ ZQMMDBExportLocation::~ZQMMDBExportLocation() = default;
 namespace {
 
 // Only -1 is a failure of the table call.
-template <class Table>
-int tableResult(ZQMMDBbase& facade, Table& table, int rc)
+template <class Table> int tableResult(ZQMMDBbase& facade, Table& table, int rc)
 {
     if (rc != -1)
         return 0;

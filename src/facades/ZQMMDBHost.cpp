@@ -56,7 +56,8 @@ int ZQMMDBHost::getMediaAgentNameAndIdByDrivePool(int drivePoolId, char* name, i
     MMMiscDB misc(m_debug);
     if (misc.getClientInfo(host.ClientId, client, tran) != 0) {
         getErrCodeAndString(misc);
-        m_debug.Error(kTag, ":%s:%d: Failed to get the client of media agent [%d] of drive pool [%d] due to error [%d, %s].",
+        m_debug.Error(kTag,
+                      ":%s:%d: Failed to get the client of media agent [%d] of drive pool [%d] due to error [%d, %s].",
                       ZQ_FILE, __LINE__, host.ClientId, drivePoolId, m_errorCode, m_errorString);
         return -1;
     }
@@ -66,15 +67,15 @@ int ZQMMDBHost::getMediaAgentNameAndIdByDrivePool(int drivePoolId, char* name, i
     return 0;
 }
 
-int ZQMMDBHost::setMediaAgentIndexCacheLocation(int maClientId, char* path, char* userName, char* password,
-                                                 bool flag, DBtran* tran)
+int ZQMMDBHost::setMediaAgentIndexCacheLocation(int maClientId, char* path, char* userName, char* password, bool flag,
+                                                DBtran* tran)
 {
     (void)flag;
     return setMediaAgentIndexCacheLocation(maClientId, path, userName, password, tran);
 }
 
 int ZQMMDBHost::setMediaAgentIndexCacheLocation(int maClientId, char* path, char* userName, char* password,
-                                                 DBtran* tran)
+                                                DBtran* tran)
 {
     static const char kTag[] = "ZQMMDBHost::setMediaAgentIndexCacheLocation";
     if (path == nullptr) {
@@ -98,8 +99,7 @@ int ZQMMDBHost::setMediaAgentIndexCacheLocation(int maClientId, char* path, char
         // The values are bound; none of them (the password least) ever
         // appears in a statement text or a log line.
         MMS2UpdateIndexCacheForInstall st(unit);
-        rc = st.setValues(maClientId, path, userName != nullptr ? userName : "",
-                          password != nullptr ? password : "");
+        rc = st.setValues(maClientId, path, userName != nullptr ? userName : "", password != nullptr ? password : "");
         if (rc == 0)
             rc = getOneRow(&st, false, -1, 0);
         st.closeCursor();
@@ -152,9 +152,9 @@ int ZQMMDBHost::setDescription(int clientId, const char* description, DBtran* tr
     return 0;
 }
 
-int ZQMMDBHost::getMediaAgentIdxCacheLocationUserNameAndPasswd(int maClientId, char* path, int pathSize,
-                                                                char* userName, int userNameSize, char* password,
-                                                                int passwordSize, DBtran* tran)
+int ZQMMDBHost::getMediaAgentIdxCacheLocationUserNameAndPasswd(int maClientId, char* path, int pathSize, char* userName,
+                                                               int userNameSize, char* password, int passwordSize,
+                                                               DBtran* tran)
 {
     static const char kTag[] = "ZQMMDBHost::getMediaAgentIdxCacheLocationUserNameAndPasswd";
     (void)tran;
@@ -165,8 +165,7 @@ int ZQMMDBHost::getMediaAgentIdxCacheLocationUserNameAndPasswd(int maClientId, c
     if (password != nullptr && passwordSize > 0)
         password[0] = '\0';
     if (path == nullptr || userName == nullptr || password == nullptr) {
-        m_debug.Error(kTag, ":%s:%d: Invalid return argument specified for host [%d]..", ZQ_FILE, __LINE__,
-                      maClientId);
+        m_debug.Error(kTag, ":%s:%d: Invalid return argument specified for host [%d]..", ZQ_FILE, __LINE__, maClientId);
         m_errorCode = kErrBadArgument;
         m_bDBError = false;
         getErrorStringForCode(kErrBadArgument, m_errorString, sizeof m_errorString, 0);
@@ -189,12 +188,12 @@ int ZQMMDBHost::getMediaAgentIdxCacheLocationUserNameAndPasswd(int maClientId, c
             return -1;
         }
         IdxAccessPath_t row;
-        AccessPathWipe wipe{row};
+        AccessPathWipe wipe {row};
         IDXAccessPathDB paths(m_debug);
         if (paths.getInfoByHostForRegIdxCache(maClientId, row, nullptr) != 0) {
             getErrCodeAndString(paths);
-            m_debug.Error(kTag, ":%s:%d: Failed to get Access path info for host [%d] due to error [%d, %s].",
-                          ZQ_FILE, __LINE__, maClientId, m_errorCode, m_errorString);
+            m_debug.Error(kTag, ":%s:%d: Failed to get Access path info for host [%d] due to error [%d, %s].", ZQ_FILE,
+                          __LINE__, maClientId, m_errorCode, m_errorString);
             return -1;
         }
         zqstrcpy(path, row.accessPath, static_cast<std::size_t>(pathSize));
@@ -207,8 +206,8 @@ int ZQMMDBHost::getMediaAgentIdxCacheLocationUserNameAndPasswd(int maClientId, c
     ClientProperties properties(maClientId);
     const int rc = properties.getIdxCachePath(cachePath, nullptr);
     if (rc != 0) {
-        m_debug.Error(kTag, ":%s:%d: Unable to read Index Cache Path for host [%d] with error [%d].", ZQ_FILE,
-                      __LINE__, maClientId, rc);
+        m_debug.Error(kTag, ":%s:%d: Unable to read Index Cache Path for host [%d] with error [%d].", ZQ_FILE, __LINE__,
+                      maClientId, rc);
         setError(kErrIdxCachePath, "Unable to read Index Cache Path. Database error.");
         return -1;
     }

@@ -92,11 +92,11 @@ int ZQMMDBMasterPoolInfo::getMasterPoolList(MMGetMasterDrivePoolListReq& req, MM
     struct ListHolder {
         MMMasterPool_t*& list;
         ~ListHolder() { MMMasterPoolDB::DeleteList(list, __FILE__, __LINE__); }
-    } holder{list};
+    } holder {list};
     if (rc != 0) {
         getErrCodeAndString(masterPools);
-        m_debug.Error(kTag, ":%s:%d: Failed to get MasterDrivePool List due to error %d, string: %s", ZQ_FILE,
-                      __LINE__, m_errorCode, m_errorString);
+        m_debug.Error(kTag, ":%s:%d: Failed to get MasterDrivePool List due to error %d, string: %s", ZQ_FILE, __LINE__,
+                      m_errorCode, m_errorString);
         return -1;
     }
 

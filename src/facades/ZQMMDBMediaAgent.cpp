@@ -36,7 +36,7 @@ void wipe(char* text, std::size_t size)
 
 ZQMMDBMediaAgent::ZQMMDBMediaAgent() = default;
 
-ZQMMDBMediaAgent::ZQMMDBMediaAgent(int clientId) : mediaAgentClientId(clientId) {}
+ZQMMDBMediaAgent::ZQMMDBMediaAgent(int clientId) : mediaAgentClientId(clientId) { }
 
 ZQMMDBMediaAgent::~ZQMMDBMediaAgent() = default;
 
@@ -137,8 +137,9 @@ int ZQMMDBMediaAgent::getMediaAgentInfo(MMGetMedAgentInfoReq& req, MMGetMedAgent
         zqstrcpy(resp.idxPassword, row.idxPassword);
         zqstrcpy(resp.idxCachePath, row.idxCachePath);
         resp.accessPathNumber = row.accessPathNumber;
-        m_debug.DebugMM(3, 0, "MA_INFO ", 0, -1, "[%d] Access Paths returned for the media Agent with Host ClientID: [%d].",
-                        row.numAccessPaths, row.hostClientId);
+        m_debug.DebugMM(3, 0, "MA_INFO ", 0, -1,
+                        "[%d] Access Paths returned for the media Agent with Host ClientID: [%d].", row.numAccessPaths,
+                        row.hostClientId);
     } else {
         resp.idxUserName[0] = '\0';
         wipe(resp.idxPassword, sizeof(resp.idxPassword));
@@ -175,8 +176,8 @@ int ZQMMDBMediaAgent::isLSMediaAgentAndOnline(int clientId, bool& isLibraryServe
     if (typesRc != 0) {
         setError(kErrDatabase, client.getLastErrorText());
         m_bDBError = true;
-        m_debug.Error(kTag, ":%s:%d: Error in getting platform types for Media Agent [%d] [%d, %s]", ZQ_FILE,
-                      __LINE__, clientId, typesRc, m_errorString);
+        m_debug.Error(kTag, ":%s:%d: Error in getting platform types for Media Agent [%d] [%d, %s]", ZQ_FILE, __LINE__,
+                      clientId, typesRc, m_errorString);
         return -1;
     }
     int types = 0;

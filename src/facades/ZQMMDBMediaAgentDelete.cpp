@@ -36,8 +36,7 @@ struct PathList {
     }
 };
 
-template <class Row>
-struct OwnedList {
+template <class Row> struct OwnedList {
     Row* list = nullptr;
     int count = 0;
     ~OwnedList() { MMTableBase::DeleteList(list, __FILE__, __LINE__); }
@@ -55,8 +54,8 @@ int ZQMMDBMediaAgent::DeleteHost(char* clientName, DBtran* tran)
     };
     if (clientName == nullptr) {
         ownError(kErrBadArgument);
-        m_debug.Error(kTag, ":%s:%d:Unable to Host Info  for client %s due to error %d, string : %s", ZQ_FILE,
-                      __LINE__, "", m_errorCode, m_errorString);
+        m_debug.Error(kTag, ":%s:%d:Unable to Host Info  for client %s due to error %d, string : %s", ZQ_FILE, __LINE__,
+                      "", m_errorCode, m_errorString);
         return -1;
     }
 
@@ -72,8 +71,8 @@ int ZQMMDBMediaAgent::DeleteHost(char* clientName, DBtran* tran)
             return -1;
         }
         getErrCodeAndString(hosts);
-        m_debug.Error(kTag, ":%s:%d:Unable to Host Info  for client %s due to error %d, string : %s", ZQ_FILE,
-                      __LINE__, clientName, m_errorCode, m_errorString);
+        m_debug.Error(kTag, ":%s:%d:Unable to Host Info  for client %s due to error %d, string : %s", ZQ_FILE, __LINE__,
+                      clientName, m_errorCode, m_errorString);
         return -1;
     }
     const int hostId = host.ClientId;
@@ -173,8 +172,7 @@ int ZQMMDBMediaAgent::DeleteHost(char* clientName, DBtran* tran)
             m_debug.Error(kTag,
                           ":%s:%d:Unable to delete Copy Manager Ctrl for Lan Manager on host %s due to error %d, "
                           "string : %s..Setting error to %d:%s",
-                          ZQ_FILE, __LINE__, clientName, table.first, table.second.c_str(), m_errorCode,
-                          m_errorString);
+                          ZQ_FILE, __LINE__, clientName, table.first, table.second.c_str(), m_errorCode, m_errorString);
             return -1;
         }
         if (controls.removeCopyMgrCtrlForHost(hostId, MMS2_SNAPVAULT_OPENSYSTEMS_COPYMGR_ID, tran) != 0) {
@@ -182,8 +180,7 @@ int ZQMMDBMediaAgent::DeleteHost(char* clientName, DBtran* tran)
             m_debug.Error(kTag,
                           ":%s:%d:Unable to delete Copy Manager Ctrl for MMS2_SNAPVAULT_OPENSYSTEMS_COPYMGR_ID on "
                           "host %s due to error %d, string : %s..Setting error to %d, %s",
-                          ZQ_FILE, __LINE__, clientName, table.first, table.second.c_str(), m_errorCode,
-                          m_errorString);
+                          ZQ_FILE, __LINE__, clientName, table.first, table.second.c_str(), m_errorCode, m_errorString);
             return -1;
         }
         if (controls.removeCopyMgrCtrlForHost(hostId, MMS2_SNAPVAULT_ONTAP_COPYMGR_ID, tran) != 0) {
@@ -191,8 +188,7 @@ int ZQMMDBMediaAgent::DeleteHost(char* clientName, DBtran* tran)
             m_debug.Error(kTag,
                           ":%s:%d:Unable to delete Copy Manager Ctrl for MMS2_SNAPVAULT_ONTAP_COPYMGR_ID on host %s "
                           "due to error %d, string : %s..Setting error to %d, %s",
-                          ZQ_FILE, __LINE__, clientName, table.first, table.second.c_str(), m_errorCode,
-                          m_errorString);
+                          ZQ_FILE, __LINE__, clientName, table.first, table.second.c_str(), m_errorCode, m_errorString);
             return -1;
         }
     }
@@ -238,7 +234,8 @@ int ZQMMDBMediaAgent::DeleteHost(char* clientName, DBtran* tran)
         }
         if (paths.removeIDXAccessPath(pathId, tran) != 0) {
             getErrCodeAndString(paths);
-            m_debug.Error(kTag, ":%s:%d:Unable to delte index access path [%d] for host %s due to error %d, string : %s",
+            m_debug.Error(kTag,
+                          ":%s:%d:Unable to delte index access path [%d] for host %s due to error %d, string : %s",
                           ZQ_FILE, __LINE__, pathId, clientName, m_errorCode, m_errorString);
             return -1;
         }

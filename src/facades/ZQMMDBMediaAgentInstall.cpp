@@ -86,7 +86,8 @@ int ZQMMDBMediaAgent::AddHost(char* clientName, int unused, DBtran* tran)
                           "%d, string : %s",
                           ZQ_FILE, __LINE__, m_errorCode, m_errorString);
         else
-            m_debug.Error(kTag, ":%s:%d:Failed to add Copy Manager Control for recently added host.Error %d, string : %s",
+            m_debug.Error(kTag,
+                          ":%s:%d:Failed to add Copy Manager Control for recently added host.Error %d, string : %s",
                           ZQ_FILE, __LINE__, m_errorCode, m_errorString);
     }
     return 0;
@@ -141,8 +142,8 @@ int ZQMMDBMediaAgent::setMediaAgentStatus(bool enable, DBtran* tran)
             m_errorCode = kErrCommit;
             m_bDBError = true;
             getErrorStringForCode(kErrCommit, m_errorString, sizeof m_errorString, 0);
-            m_debug.Error(kTag, ":%s:%d: Failed to commit the status of Media Agent %d, error [%d].", ZQ_FILE,
-                          __LINE__, host.ClientId, error);
+            m_debug.Error(kTag, ":%s:%d: Failed to commit the status of Media Agent %d, error [%d].", ZQ_FILE, __LINE__,
+                          host.ClientId, error);
             base.rollbackTransaction(&own);
             return -1;
         }

@@ -61,10 +61,9 @@ constexpr int kErrDatabase = 259;
 
 // Wipes the secret fields of a row (passwords, keys) when it goes out of
 // scope, so no secret stays behind on the stack or in a statement.
-template <class Row>
-class SecretWipe {
+template <class Row> class SecretWipe {
 public:
-    explicit SecretWipe(Row* row) : m_row(row) {}
+    explicit SecretWipe(Row* row) : m_row(row) { }
     ~SecretWipe()
     {
         if (m_row == nullptr)
@@ -139,8 +138,7 @@ std::string decimal(int value)
 }
 
 // Copies a credential into a response field after clearing all of it.
-template <std::size_t N>
-void replaceCredential(char (&field)[N], const char* value)
+template <std::size_t N> void replaceCredential(char (&field)[N], const char* value)
 {
     mmWipeSecret(field, N);
     zqstrcpy(field, value);
@@ -162,8 +160,8 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
     // Refuses a composed text: code 103, the reason in the error holder and
     // the error line; volumePath stays unwritten.
     auto refuse = [&](int line, const char* what, const char* value, const char* reason) {
-        std::snprintf(text, sizeof text, "Refused to compose the path of volume [%d]: the %s [%s] holds %s",
-                      volumeId, what, value, reason);
+        std::snprintf(text, sizeof text, "Refused to compose the path of volume [%d]: the %s [%s] holds %s", volumeId,
+                      what, value, reason);
         setError(kErrComposition, text);
         m_bDBError = false;
         m_debug.Error(kDmTag, ":%s:%d: %s", ZQ_FILE, line, text);
@@ -174,9 +172,8 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
         return reason == nullptr ? 0 : refuse(line, what, value, reason);
     };
     auto tooLong = [&](int line, std::size_t needed) {
-        std::snprintf(text, sizeof text,
-                      "Refused to compose the path of volume [%d]: %zu characters do not fit in %d", volumeId,
-                      needed, kVolumePathMax);
+        std::snprintf(text, sizeof text, "Refused to compose the path of volume [%d]: %zu characters do not fit in %d",
+                      volumeId, needed, kVolumePathMax);
         setError(kErrComposition, text);
         m_bDBError = false;
         m_debug.Error(kDmTag, ":%s:%d: %s", ZQ_FILE, line, text);
@@ -257,7 +254,8 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
             ArchGroup_t policy;
             if (misc.getSPInfo(copy.archGroupId, policy) != 0) {
                 getErrCodeAndString(misc);
-                m_debug.Error(kDmTag, ":%s:%d: Failed to get the StoragePolicy info for archGroupId[%d]. Error [%d: %s]",
+                m_debug.Error(kDmTag,
+                              ":%s:%d: Failed to get the StoragePolicy info for archGroupId[%d]. Error [%d: %s]",
                               ZQ_FILE, __LINE__, copy.archGroupId, m_errorCode, m_errorString);
                 return -1;
             }
@@ -267,12 +265,12 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
         // 6. The path form.
         const int mountPathType = resp.mountPathTypeId;
         const bool deviceRoute = mountPathType == kMountPathDevice1 || mountPathType == kMountPathDevice2 ||
-                                 mountPathType == kMountPathDevice3;
+            mountPathType == kMountPathDevice3;
         if (resp.omlVersion == kOmlVersion1) {
             if (checkPart(__LINE__, "mount path name", row.o_MountPathName, false) != 0)
                 return -1;
-            std::string path = std::string(row.o_MountPathName) + kPathSeparator + kVolumeFolderV1 +
-                               kPathSeparator + "Vol_" + decimal(volumeId);
+            std::string path = std::string(row.o_MountPathName) + kPathSeparator + kVolumeFolderV1 + kPathSeparator +
+                "Vol_" + decimal(volumeId);
             if (path.size() > static_cast<std::size_t>(kVolumePathMax))
                 return tooLong(__LINE__, path.size());
             zqstrcpy(resp.volumePath, path.c_str());
@@ -282,8 +280,8 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
             if (checkPart(__LINE__, "mount path name", row.o_MountPathName, false) != 0 ||
                 checkPart(__LINE__, "volume folder name", resp.volCClip, false) != 0)
                 return -1;
-            std::string path = std::string(row.o_MountPathName) + kPathSeparator + kVolumeFolder + kPathSeparator +
-                               resp.volCClip;
+            std::string path =
+                std::string(row.o_MountPathName) + kPathSeparator + kVolumeFolder + kPathSeparator + resp.volCClip;
             if (path.size() > static_cast<std::size_t>(kVolumePathMax))
                 return tooLong(__LINE__, path.size());
             zqstrcpy(resp.volumePath, path.c_str());
@@ -297,8 +295,10 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
             if (!mediaAgentNamed) {
                 if (controllers.getInfo(row.o_DeviceControllerId, access) != 0) {
                     getErrCodeAndString(controllers);
-                    m_debug.Error(kDmTag, ":%s:%d: Failed to get devctrl information for devctrlId [%d], due to error %d, string %s",
-                                  ZQ_FILE, __LINE__, row.o_DeviceControllerId, m_errorCode, m_errorString);
+                    m_debug.Error(
+                        kDmTag,
+                        ":%s:%d: Failed to get devctrl information for devctrlId [%d], due to error %d, string %s",
+                        ZQ_FILE, __LINE__, row.o_DeviceControllerId, m_errorCode, m_errorString);
                     return -1;
                 }
             } else {
@@ -306,17 +306,20 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
                 MMDevice_t device;
                 if (devices.getInfoByMountPath(resp.mountPathId, device) != 0) {
                     getErrCodeAndString(devices);
-                    m_debug.Error(kDmTag, ":%s:%d: Failed to get device info for mountPath [%d], due to error %d, string %s",
+                    m_debug.Error(kDmTag,
+                                  ":%s:%d: Failed to get device info for mountPath [%d], due to error %d, string %s",
                                   ZQ_FILE, __LINE__, resp.mountPathId, m_errorCode, m_errorString);
                     return -1;
                 }
                 ArMgrDBInterface archiveManager;
                 bool overrideApplicable = false;
                 bool clientIsCoreMA = false;
-                if (archiveManager.isCoreMAOverrideApplicable(0, 0, resp.libraryId, overrideApplicable,
-                                                              clientIsCoreMA, mediaAgentName) != 0) {
-                    m_debug.Error(kDmTag, ":%s:%d: Error in determining if isCoreMAOverrideApplicable for client[%s] libraryId[%d]",
-                                  ZQ_FILE, __LINE__, mediaAgentName, resp.libraryId);
+                if (archiveManager.isCoreMAOverrideApplicable(0, 0, resp.libraryId, overrideApplicable, clientIsCoreMA,
+                                                              mediaAgentName) != 0) {
+                    m_debug.Error(
+                        kDmTag,
+                        ":%s:%d: Error in determining if isCoreMAOverrideApplicable for client[%s] libraryId[%d]",
+                        ZQ_FILE, __LINE__, mediaAgentName, resp.libraryId);
                     return -1;
                 }
                 if (overrideApplicable && !clientIsCoreMA) {
@@ -328,7 +331,8 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
                         arc = getOneRow(&accelerator);
                     if (arc != 0) {
                         std::snprintf(text, sizeof text,
-                                      "Failed to retrieve username and password for mountpath ID[%d] (MMGetStorageAcceleratorCredentials) ",
+                                      "Failed to retrieve username and password for mountpath ID[%d] "
+                                      "(MMGetStorageAcceleratorCredentials) ",
                                       resp.mountPathId);
                         setError(kErrDatabase, text);
                         m_debug.Error(kDmTag, ":%s:%d: %s", ZQ_FILE, __LINE__, text);
@@ -339,8 +343,10 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
                     replaceCredential(resp.mountPathPassword, credentials.o_password);
                     if (controllers.getInfo(credentials.o_deviceCtrlID, access) != 0) {
                         getErrCodeAndString(controllers);
-                        m_debug.Error(kDmTag, ":%s:%d: Failed to get devctrl information for devctrlId [%d], due to error %d, string %s",
-                                      ZQ_FILE, __LINE__, credentials.o_deviceCtrlID, m_errorCode, m_errorString);
+                        m_debug.Error(
+                            kDmTag,
+                            ":%s:%d: Failed to get devctrl information for devctrlId [%d], due to error %d, string %s",
+                            ZQ_FILE, __LINE__, credentials.o_deviceCtrlID, m_errorCode, m_errorString);
                         return -1;
                     }
                 } else {
@@ -349,13 +355,16 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
                     SecretWipe<APP_Client_t> clientWipe(&client);
                     if (misc.getClientInfo(mediaAgentName, client, nullptr, true) != 0) {
                         getErrCodeAndString(misc);
-                        m_debug.Error(kDmTag, ":%s:%d: Failed to get client info for MA [%s], due to error %d, string %s",
+                        m_debug.Error(kDmTag,
+                                      ":%s:%d: Failed to get client info for MA [%s], due to error %d, string %s",
                                       ZQ_FILE, __LINE__, mediaAgentName, m_errorCode, m_errorString);
                         return -1;
                     }
                     if (controllers.getInfoByHstAndDeviceId(client.id, device.deviceId, access) != 0) {
                         getErrCodeAndString(controllers);
-                        m_debug.Error(kDmTag, ":%s:%d: Failed to get devctrl information for host [%d, %s], device [%d], due to error %d, string %s",
+                        m_debug.Error(kDmTag,
+                                      ":%s:%d: Failed to get devctrl information for host [%d, %s], device [%d], due "
+                                      "to error %d, string %s",
                                       ZQ_FILE, __LINE__, client.id, mediaAgentName, device.deviceId, m_errorCode,
                                       m_errorString);
                         return -1;
@@ -372,8 +381,8 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
                     checkPart(__LINE__, "mount path name", row.o_MountPathName, false) != 0 ||
                     checkPart(__LINE__, "volume folder name", resp.volCClip, false) != 0)
                     return -1;
-                std::string path = std::string(access.folder) + kPathSeparator + row.o_MountPathName +
-                                   kPathSeparator + kVolumeFolder + kPathSeparator + resp.volCClip;
+                std::string path = std::string(access.folder) + kPathSeparator + row.o_MountPathName + kPathSeparator +
+                    kVolumeFolder + kPathSeparator + resp.volCClip;
                 if (path.size() > static_cast<std::size_t>(kVolumePathMax))
                     return tooLong(__LINE__, path.size());
                 zqstrcpy(resp.volumePath, path.c_str());
@@ -383,7 +392,9 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
                 SecretWipe<MMDeviceController_t> preferredWipe(&preferred);
                 if (controllers.getDevCtrlInfoByAccessType(row.o_DeviceId, kAccessPreferred, preferred) != 0) {
                     getErrCodeAndString(controllers);
-                    m_debug.Error(kDmTag, ":%s:%d: Failed to get preferred devctrl information for device [%d], accType [%d], due to error %d, string %s",
+                    m_debug.Error(kDmTag,
+                                  ":%s:%d: Failed to get preferred devctrl information for device [%d], accType [%d], "
+                                  "due to error %d, string %s",
                                   ZQ_FILE, __LINE__, row.o_DeviceId, kAccessPreferred, m_errorCode, m_errorString);
                     return -1;
                 }
@@ -391,7 +402,8 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
                 SecretWipe<APP_Client_t> preferredClientWipe(&preferredClient);
                 if (misc.getClientInfo(preferred.clientId, preferredClient) != 0) {
                     getErrCodeAndString(misc);
-                    m_debug.Error(kDmTag, ":%s:%d: Failed to get preferred client info for MA [%d], due to error %d, string %s",
+                    m_debug.Error(kDmTag,
+                                  ":%s:%d: Failed to get preferred client info for MA [%d], due to error %d, string %s",
                                   ZQ_FILE, __LINE__, preferred.clientId, m_errorCode, m_errorString);
                     return -1;
                 }
@@ -411,15 +423,17 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
                     std::list<std::string> peers;
                     if (misc.getPeersInClusterForMountPathId(resp.mountPathId, peers) != 0) {
                         getErrCodeAndString(misc);
-                        m_debug.Error(kDmTag, ":%s:%d: Failed to get peer list for cluster mount path[%d], due to error %d, string %s - continuing in non-load balanced mode for DM",
+                        m_debug.Error(kDmTag,
+                                      ":%s:%d: Failed to get peer list for cluster mount path[%d], due to error %d, "
+                                      "string %s - continuing in non-load balanced mode for DM",
                                       ZQ_FILE, __LINE__, resp.mountPathId, m_errorCode, m_errorString);
                     } else {
                         // Room for the peers: what the other parts leave of
                         // volumePath. A peer is taken only with its "##".
                         long room = static_cast<long>(kVolumePathMax) - kDeviceTextFixed -
-                                    static_cast<long>(std::strlen(prefix) + bitsText.size() + clientIdText.size() +
-                                                      mountPathIdText.size() + std::strlen(preferred.folder) +
-                                                      std::strlen(row.o_MountPathName) + std::strlen(resp.volCClip));
+                            static_cast<long>(std::strlen(prefix) + bitsText.size() + clientIdText.size() +
+                                              mountPathIdText.size() + std::strlen(preferred.folder) +
+                                              std::strlen(row.o_MountPathName) + std::strlen(resp.volCClip));
                         m_debug.DebugMM(3, 0, kDmTraceTag, -1, -1,
                                         "Load Balancing Peer List - maxSize[%d], availSize[%ld].", kVolumePathMax,
                                         room);
@@ -437,8 +451,8 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
                             list += peer;
                             list += kPeerDelimiter;
                             room -= size + 2;
-                            m_debug.DebugMM(3, 0, kDmTraceTag, -1, -1, "Load Balancing Peer List - peer[%s], size[%ld].",
-                                            peer.c_str(), size);
+                            m_debug.DebugMM(3, 0, kDmTraceTag, -1, -1,
+                                            "Load Balancing Peer List - peer[%s], size[%ld].", peer.c_str(), size);
                         }
                         hosts = list;
                         hostsArePeers = true;
@@ -451,9 +465,8 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
                     return -1;
 
                 std::string path = std::string(prefix) + bitsText + kFieldDelimiter + clientIdText + kFieldDelimiter +
-                                   hosts + kFieldDelimiter + mountPathIdText + kFieldDelimiter + preferred.folder +
-                                   kPathSeparator + row.o_MountPathName + kPathSeparator + kVolumeFolder +
-                                   kPathSeparator + resp.volCClip;
+                    hosts + kFieldDelimiter + mountPathIdText + kFieldDelimiter + preferred.folder + kPathSeparator +
+                    row.o_MountPathName + kPathSeparator + kVolumeFolder + kPathSeparator + resp.volCClip;
                 if (path.size() > static_cast<std::size_t>(kVolumePathMax))
                     return tooLong(__LINE__, path.size());
                 zqstrcpy(resp.volumePath, path.c_str());

@@ -27,8 +27,7 @@ constexpr char kVolumeFolder[] = "ZQ_MAGNETIC";
 
 ZQMMDBMountPath::ZQMMDBMountPath()
     : m_numMountPaths(0), m_numLibraries(0), m_numMountPathsPerLib(nullptr), m_mountPathsPerLib(nullptr)
-{
-}
+{ }
 
 ZQMMDBMountPath::~ZQMMDBMountPath() { releaseMediaAgentLists(); }
 
@@ -297,8 +296,8 @@ int ZQMMDBMountPath::getMountPathListForMA(MMListMountPathsForMAReq& req, MMList
     int numLibraries = 0;
     if (libraryDb.getListOnLibAgent(host.ClientId, libraries, numLibraries, nullptr) != 0) {
         getErrCodeAndString(libraryDb);
-        m_debug.Error(kTag, ":%s:%d: Failed to Get list of Libraries on Host %d due to error %d, string: %s",
-                      ZQ_FILE, __LINE__, req.clientId, m_errorCode, m_errorString);
+        m_debug.Error(kTag, ":%s:%d: Failed to Get list of Libraries on Host %d due to error %d, string: %s", ZQ_FILE,
+                      __LINE__, req.clientId, m_errorCode, m_errorString);
         return -1;
     }
     if (libraries == nullptr || numLibraries < 0)
@@ -429,8 +428,7 @@ int ZQMMDBMountPath::getMountPathInfo(MMMountPathInfoReq& req, MMMountPathInfoRe
     info.mountPathId = req.mountPathId;
     info.mediaId = media.MediaId;
     info.mediaSideId = row.MediaSideId;
-    if (!storeElementTexts(m_debug, kTag, info, row.MountPathName, row.UserName, row.UserPassword,
-                           kRowTextsFailed))
+    if (!storeElementTexts(m_debug, kTag, info, row.MountPathName, row.UserName, row.UserPassword, kRowTextsFailed))
         return -1;
     info.libraryId = media.LibraryId;
     info.flags = row.IsEnabled;

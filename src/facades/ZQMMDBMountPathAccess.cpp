@@ -137,8 +137,9 @@ int ZQMMDBMountPath::getMountPathInfo2(MMGetMountPathInfoReq2& req, MMGetMountPa
     } else if (req.mountPathId > 0) {
         if (mountPathDb.getInfoByOrigMPIdAndCCId(req.mountPathId, kelVaneId, row, nullptr) != 0) {
             getErrCodeAndString(mountPathDb);
-            m_debug.Error(kTag, ":%s:%d: Failed to Get Info for Mount Path for MP[%d], CCId [%d] due to error %d, "
-                                "string: %s",
+            m_debug.Error(kTag,
+                          ":%s:%d: Failed to Get Info for Mount Path for MP[%d], CCId [%d] due to error %d, "
+                          "string: %s",
                           ZQ_FILE, __LINE__, req.mountPathId, kelVaneId, m_errorCode, m_errorString);
             return -1;
         }
@@ -174,8 +175,7 @@ int ZQMMDBMountPath::getMountPathInfo2(MMGetMountPathInfoReq2& req, MMGetMountPa
     info.mediaId = media.MediaId;
     info.mediaSideId = row.MediaSideId;
     if (row.MountPathTypeId == 0 || row.MountPathTypeId == 1) {
-        if (!storeElementTexts(m_debug, kTag, info, row.MountPathName, row.UserName, row.UserPassword,
-                               kRowTextsFailed))
+        if (!storeElementTexts(m_debug, kTag, info, row.MountPathName, row.UserName, row.UserPassword, kRowTextsFailed))
             return -1;
     }
     info.libraryId = media.LibraryId;
@@ -308,17 +308,17 @@ int ZQMMDBMountPath::getMountPathInfo2(MMGetMountPathInfoReq2& req, MMGetMountPa
     SimOperatingSystem_t system;
     if (miscDb.getSimInfo(req.clientId, system, nullptr) != 0) {
         getErrCodeAndString(miscDb);
-        m_debug.Error(kTag, ":%s:%d: Failed to get SIM info for clientId = %d due to error [%d:%s].", ZQ_FILE,
-                      __LINE__, req.clientId, m_errorCode, m_errorString);
+        m_debug.Error(kTag, ":%s:%d: Failed to get SIM info for clientId = %d due to error [%d:%s].", ZQ_FILE, __LINE__,
+                      req.clientId, m_errorCode, m_errorString);
         return -1;
     }
 
     // 8.5 The path as the host sees it: the controller's folder, the host's
     // separator unless the folder already ends in one, the mount path name.
     releaseText(info.mountPathName, false);
-    const char* unsafePart = unsafePathPart(access.folder)     ? "device controller folder"
-                             : unsafePathPart(row.MountPathName) ? "mount path name"
-                                                                 : nullptr;
+    const char* unsafePart = unsafePathPart(access.folder) ? "device controller folder"
+        : unsafePathPart(row.MountPathName)                ? "mount path name"
+                                                           : nullptr;
     if (unsafePart != nullptr) {
         char text[512];
         std::snprintf(text, sizeof text,

@@ -59,8 +59,8 @@ inline bool storeText(char*& slot, const char* text, bool secret)
 
 // Error lines of a failed copy of a mount path row's path, user name and password.
 constexpr const char* kRowTextsFailed[3] = {"Failed to allocate Memory  for Mount Path ",
-                                           "Failed to allocate Memory  for User Name ",
-                                           "Failed to allocate Memory  for User Password "};
+                                            "Failed to allocate Memory  for User Name ",
+                                            "Failed to allocate Memory  for User Password "};
 
 // Puts copies of the path, user name and password into a mount path element.
 // A failed allocation raises the out-of-memory event, writes the error line
@@ -84,7 +84,7 @@ inline bool storeElementTexts(MMDebug& debug, const char* tag, MMSMountpathInfo&
 // Wipes a buffer that held a secret when the scope ends.
 class SecretGuard {
 public:
-    SecretGuard(char* buffer, std::size_t size) : m_buffer(buffer), m_size(size) {}
+    SecretGuard(char* buffer, std::size_t size) : m_buffer(buffer), m_size(size) { }
     ~SecretGuard() { explicit_bzero(m_buffer, m_size); }
     SecretGuard(const SecretGuard&) = delete;
     SecretGuard& operator=(const SecretGuard&) = delete;

@@ -79,16 +79,16 @@ void ZQMMDBNdmpHostInfo::setOwnError(int code, bool dbError)
 // ---------------------------------------------------------------- reads
 
 // mode 0: by client name; 1: by client id and operating system type.
-int ZQMMDBNdmpHostInfo::readHostAndClient(int mode, const char* name, int clientId, int osType,
-                                         MMGetNDMPHostResp& resp, DBtran* tran)
+int ZQMMDBNdmpHostInfo::readHostAndClient(int mode, const char* name, int clientId, int osType, MMGetNDMPHostResp& resp,
+                                          DBtran* tran)
 {
-    const char* tag = mode == 0 ? "ZQMMDBNdmpHostInfo::getNDMPHostInfo"
-                                : "ZQMMDBNdmpHostInfo::getNDMPHostInfoByClientIdAndOSType";
+    const char* tag =
+        mode == 0 ? "ZQMMDBNdmpHostInfo::getNDMPHostInfo" : "ZQMMDBNdmpHostInfo::getNDMPHostInfoByClientIdAndOSType";
     MMNDMPHostInfoDB hosts(m_debug);
     MMNDMPHostInfo_t row;
-    RowWipe wipe{row};
-    const int rc = mode == 0 ? hosts.getInfo(name, row, nullptr)
-                             : hosts.getInfoByClientIdAndOSType(clientId, osType, row, tran);
+    RowWipe wipe {row};
+    const int rc =
+        mode == 0 ? hosts.getInfo(name, row, nullptr) : hosts.getInfoByClientIdAndOSType(clientId, osType, row, tran);
     if (rc != 0) {
         getErrCodeAndString(hosts);
         if (hosts.getDBError() != MM_DB_NO_ROW) {
@@ -123,7 +123,7 @@ int ZQMMDBNdmpHostInfo::getNDMPHostInfo(MMGetNDMPHostReq& req, MMGetNDMPHostResp
 }
 
 int ZQMMDBNdmpHostInfo::getNDMPHostInfoByClientIdAndOSType(int clientId, int osType, MMGetNDMPHostResp& resp,
-                                                          DBtran* tran)
+                                                           DBtran* tran)
 {
     return readHostAndClient(1, nullptr, clientId, osType, resp, tran);
 }
@@ -140,8 +140,8 @@ int ZQMMDBNdmpHostInfo::getNDMPHostList(MMGetNDMPListReq& req, MMGetNDMPListResp
     resp.totalNDMPHosts = total;
     if (rc != 0) {
         getErrCodeAndString(hosts);
-        m_debug.Error(kTag, ":%s:%d:  Failed to Get NDMP Host  List, due to error %d: string : %s", ZQ_FILE,
-                      __LINE__, m_errorCode, m_errorString);
+        m_debug.Error(kTag, ":%s:%d:  Failed to Get NDMP Host  List, due to error %d: string : %s", ZQ_FILE, __LINE__,
+                      m_errorCode, m_errorString);
         return -1;
     }
     if (total <= 0)
@@ -197,7 +197,7 @@ int ZQMMDBNdmpHostInfo::addNDMPHost(MMAddNdmpHostReq& req, std::int32_t& ndmpHos
     zqstrncpy(hostName, message.hostName, sizeof message.hostName, sizeof hostName);
 
     MMNDMPHostInfo_t row;
-    RowWipe wipe{row};
+    RowWipe wipe {row};
     copyNDMPHostInfoXDRToDB(message, row);
     std::unique_ptr<ZQClient> client(new ZQClient(hostName, false, 0));
 
@@ -294,7 +294,7 @@ int ZQMMDBNdmpHostInfo::deleteNDMPHost(MMDeleteNdmpHostReq& req, DBtran* tran)
 
     MMNDMPHostInfoDB hosts(m_debug);
     MMNDMPHostInfo_t row;
-    RowWipe wipe{row};
+    RowWipe wipe {row};
     int result = 0;
     if (req.clientId < 1)
         result = hosts.getInfo(clientName, row, unit);
@@ -336,7 +336,8 @@ int ZQMMDBNdmpHostInfo::deleteNDMPHost(MMDeleteNdmpHostReq& req, DBtran* tran)
             result = hosts.deleteNDMPHostInfo(row.NDMPHostId, unit);
             if (result != 0) {
                 getErrCodeAndString(hosts);
-                m_debug.Error(kTag, ":%s:%d:  Failed to Delete NDMP Host [%d], Client[%d]. due to error %d: string : %s",
+                m_debug.Error(kTag,
+                              ":%s:%d:  Failed to Delete NDMP Host [%d], Client[%d]. due to error %d: string : %s",
                               ZQ_FILE, __LINE__, row.NDMPHostId, row.NasClientId, m_errorCode, m_errorString);
             }
         }
@@ -347,7 +348,8 @@ int ZQMMDBNdmpHostInfo::deleteNDMPHost(MMDeleteNdmpHostReq& req, DBtran* tran)
             int error = 0;
             if (base.commitTransaction(&own, error) != 0) {
                 setOwnError(kErrCommit, true);
-                m_debug.Error(kTag, ":%s:%d:  Failed to commit the deletion of NDMP Host [%d], due to error %d: string : %s",
+                m_debug.Error(kTag,
+                              ":%s:%d:  Failed to commit the deletion of NDMP Host [%d], due to error %d: string : %s",
                               ZQ_FILE, __LINE__, row.NDMPHostId, error, base.m_errorString);
                 return -1;
             }

@@ -43,8 +43,8 @@ int ZQMMDBScmInfo::getScmInfo(MMGetScmInfoReq& req, MMGetScmInfoResp& resp)
         rc = scm.getInfo(uniqueId, req.uniqueIdType, req.lookupValue1, row, &own);
     if (rc != 0) {
         getErrCodeAndString(scm);
-        m_debug.Error(kTag, ":%s:%d: Failed to get SCM INFOdue to error %d, string: %s", ZQ_FILE, __LINE__,
-                      m_errorCode, m_errorString);
+        m_debug.Error(kTag, ":%s:%d: Failed to get SCM INFOdue to error %d, string: %s", ZQ_FILE, __LINE__, m_errorCode,
+                      m_errorString);
         own.rollbackTran();
         return -1;
     }
@@ -70,10 +70,7 @@ void ZQMMDBScmInfo::copyScmInfo(MMScmInfoMsg& msg, MMScmInfo_t& row)
     msg.scmValue10 = row.scmValue10;
 }
 
-void ZQMMDBScmInfo::freeGetScmInfoResp(MMGetScmInfoResp& resp)
-{
-    freeResponseStatus(resp.respHdr);
-}
+void ZQMMDBScmInfo::freeGetScmInfoResp(MMGetScmInfoResp& resp) { freeResponseStatus(resp.respHdr); }
 
 int ZQMMDBScmInfo::deleteScmInfo(int clientId, DBtran* tran)
 {

@@ -15,8 +15,7 @@ constexpr int kErrNoMemory = 105;
 constexpr int kEventNoMemory = 0x20000001;
 
 // Deletes the response's array and empties the response.
-template <class Resp>
-void dropArray(Resp& resp)
+template <class Resp> void dropArray(Resp& resp)
 {
     delete[] resp.vendors;
     resp.vendors = nullptr;
@@ -189,17 +188,8 @@ int ZQMMDBVendorInfo::getCopyMgrVendorList(MMGetCopyMgrVendorInfoListReq& req, M
 
 // ---------------------------------------------------------------- releases
 
-void ZQMMDBVendorInfo::freeDriveVendorInfoResp(MMGetDriveVendorInfoListResp& resp)
-{
-    dropArray(resp);
-}
+void ZQMMDBVendorInfo::freeDriveVendorInfoResp(MMGetDriveVendorInfoListResp& resp) { dropArray(resp); }
 
-void ZQMMDBVendorInfo::freeLibraryVendorInfoResp(MMGetLibraryVendorInfoListResp& resp)
-{
-    dropArray(resp);
-}
+void ZQMMDBVendorInfo::freeLibraryVendorInfoResp(MMGetLibraryVendorInfoListResp& resp) { dropArray(resp); }
 
-void ZQMMDBVendorInfo::freeCopyMgrVendorInfoResp(MMGetCopyMgrVendorInfoListResp& resp)
-{
-    dropArray(resp);
-}
+void ZQMMDBVendorInfo::freeCopyMgrVendorInfoResp(MMGetCopyMgrVendorInfoListResp& resp) { dropArray(resp); }

@@ -75,8 +75,7 @@ bool isPlainFolderName(const char* name)
 }
 
 // Releases a list of a table class at the end of a scope.
-template <class Table, class Row>
-struct ListHolder {
+template <class Table, class Row> struct ListHolder {
     Row* list = nullptr;
     int count = 0;
     ~ListHolder() { Table::DeleteList(list, __FILE__, __LINE__); }
@@ -109,13 +108,12 @@ private:
 
 // ---------------------------------------------------------------- construction
 
-ZQMMDBVolInfo::ZQMMDBVolInfo() : ZQMMDBVolInfo(-1) {}
+ZQMMDBVolInfo::ZQMMDBVolInfo() : ZQMMDBVolInfo(-1) { }
 
 ZQMMDBVolInfo::ZQMMDBVolInfo(int volumeId)
     : ZQMMDBbase(), m_volumeId(volumeId), m_isSpareVolume(false), m_dataPathKind(3), m_jmContext(false),
       m_failureType(0), m_pendingMessage()
-{
-}
+{ }
 
 ZQMMDBVolInfo::~ZQMMDBVolInfo() = default;
 
@@ -420,7 +418,7 @@ int ZQMMDBVolInfo::getVolumeInfo(MMGetVolInfo2Req& req, MMGetVolInfo2Resp& resp)
     MMMediaGroup_t group;
     if (groups.getInfoByVolId(volumeId, group, nullptr) != 0) {
         const bool noGroup = (groups.getDBError() == MM_DB_NO_ROW && volume.VolumeFlags == VOLUME_STATUS_SPARE) ||
-                             volume.VolumeFlags == VOLUME_STATUS_FOREIGN;
+            volume.VolumeFlags == VOLUME_STATUS_FOREIGN;
         if (!noGroup) {
             getErrCodeAndString(groups);
             m_debug.Error(kTag,
@@ -492,7 +490,8 @@ int ZQMMDBVolInfo::filterVolumeOnFlags(std::list<int>& volumeIds, int flags)
             return -1;
         }
         const int state = volume.VolumeFlags;
-        bool retained = ((flags & 0x1) && state == 1) || ((flags & 0x2) && state == 2) || ((flags & 0x80) && state != 3);
+        bool retained =
+            ((flags & 0x1) && state == 1) || ((flags & 0x2) && state == 2) || ((flags & 0x80) && state != 3);
         if (!retained && (flags & 0x100)) {
             MMMediaDB media(m_debug);
             ListHolder<MMMediaDB, MMMedia_t> list;
@@ -512,8 +511,8 @@ int ZQMMDBVolInfo::filterVolumeOnFlags(std::list<int>& volumeIds, int flags)
 bool ZQMMDBVolInfo::filterVolumeOnFlags(int volumeState, int mediumValue, int flags)
 {
     const bool retain = flags == kFlagsKeepAll || ((flags & 0x1) && volumeState == 1) ||
-                        ((flags & 0x2) && volumeState == 2) || ((flags & 0x80) && volumeState == 3) ||
-                        ((flags & 0x100) && mediumValue == 2);
+        ((flags & 0x2) && volumeState == 2) || ((flags & 0x80) && volumeState == 3) ||
+        ((flags & 0x100) && mediumValue == 2);
     return !retain;
 }
 
@@ -565,10 +564,9 @@ void ZQMMDBVolInfo::sendPendingCause(long long jobId, const char* libraryAlias, 
         }
         if (client) {
             *client << libraryAlias << mediaAgentName << barCode << errorCodeId << adviceCodeId;
-            client->setPendingCauseAndCriticalEvent(kMsgPendingNoDataPath, 0, false,
-                                                    static_cast<EvMessageType>(kPendingMessageType), false,
-                                                    static_cast<JMGUIAlertColorLevel>(0),
-                                                    static_cast<JMPendingCauseFlags>(0), 0, 0);
+            client->setPendingCauseAndCriticalEvent(
+                kMsgPendingNoDataPath, 0, false, static_cast<EvMessageType>(kPendingMessageType), false,
+                static_cast<JMGUIAlertColorLevel>(0), static_cast<JMPendingCauseFlags>(0), 0, 0);
         }
     } catch (const std::exception& e) {
         m_debug.Error(kTagChoice, ":%s:%d: Failed to send the pending reason of JobId %lld: %s", ZQ_FILE, __LINE__,
@@ -653,8 +651,8 @@ int ZQMMDBVolInfo::getMediaAgentAndDrivePoolForVolume_AF(int volumeId, int propo
         EvRstTask restoreTask(jobId, 0, nullptr, false);
         long long appType = 0;
         if (restoreTask.getAppTypeId(appType, nullptr) != 0) {
-            m_debug.Error(kTagChoice, ":%s:%d: Failed to check the appType for current restore Job [Id %llu}.",
-                          ZQ_FILE, __LINE__, static_cast<unsigned long long>(jobId));
+            m_debug.Error(kTagChoice, ":%s:%d: Failed to check the appType for current restore Job [Id %llu}.", ZQ_FILE,
+                          __LINE__, static_cast<unsigned long long>(jobId));
             setOwnError(kErrDatabase, false);
             return -1;
         }

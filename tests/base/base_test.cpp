@@ -24,8 +24,8 @@ public:
 TEST(ZQMMDBbase, FreshObjectHasEmptyBuffersNoErrorAndIsNotOnHubkeeper)
 {
     PeekBase b;
-    for (const char* s : {b.m_volumeStatusString, b.m_mediaStatusString, b.m_recordingFormatString,
-                          b.m_mediaTypeString, b.m_driveTypeString, b.m_mediaFlagString, b.m_cloudTypeString})
+    for (const char* s : {b.m_volumeStatusString, b.m_mediaStatusString, b.m_recordingFormatString, b.m_mediaTypeString,
+                          b.m_driveTypeString, b.m_mediaFlagString, b.m_cloudTypeString})
         EXPECT_STREQ(s, "");
     EXPECT_EQ(b.m_mediaTypeId, 0);
     EXPECT_FALSE(b.isOnHubkeeper());

@@ -15,15 +15,14 @@
 #include <thread>
 #include <vector>
 
-
 #include "Db/BindingCatalog.h"
 #include "Db/Cursor/MMS2GetMaxEntityIdForLDConfig.h"
 #include "Db/Proc/MMGetListOfMountPathStatusForCopy.h"
 #include "Db/Proc/MMS2getArchGrpNCopyListByLibId.h"
 #include "Db/Proc/ZqTestEcho.h"
 #include "Db/Tbl/MMConfigs.h"
-#include "db/DBtable.h"
 #include "core/FXLocks.h"
+#include "db/DBtable.h"
 #include "db/ZqDatabase.h"
 #include "support/RecordingSink.h"
 #include "support/ZqTestDb.h"
@@ -43,7 +42,8 @@ private:
 // ---------------------------------------------------------------------------
 // What a description implies, computed here from the catalog's data.
 
-std::string join(const std::vector<std::string>& items, const char* sep, const char* suffix = "") {
+std::string join(const std::vector<std::string>& items, const char* sep, const char* suffix = "")
+{
     std::string out;
     for (const std::string& item : items) {
         if (!out.empty())
@@ -53,14 +53,16 @@ std::string join(const std::vector<std::string>& items, const char* sep, const c
     return out;
 }
 
-std::vector<std::string> columnNames(const ZqCatalogEntry& e) {
+std::vector<std::string> columnNames(const ZqCatalogEntry& e)
+{
     std::vector<std::string> names;
     for (const ZqCatalogColumn& c : e.columns)
         names.push_back(c.name);
     return names;
 }
 
-int columnIndex(const ZqCatalogEntry& e, const std::string& name) {
+int columnIndex(const ZqCatalogEntry& e, const std::string& name)
+{
     for (std::size_t i = 0; i < e.columns.size(); ++i)
         if (name == e.columns[i].name)
             return static_cast<int>(i);
@@ -71,7 +73,8 @@ int columnIndex(const ZqCatalogEntry& e, const std::string& name) {
 char itemBase(const char* item) { return item[0]; }
 int itemSize(const char* item) { return item[1] ? std::atoi(item + 1) : 0; }
 
-int typeCodeOf(const char* item) {
+int typeCodeOf(const char* item)
+{
     switch (itemBase(item)) {
     case 'i': return ZQDB_TYPE_INT;
     case 'b':
@@ -81,7 +84,8 @@ int typeCodeOf(const char* item) {
     }
 }
 
-ZqFieldKind kindOf(const char* item) {
+ZqFieldKind kindOf(const char* item)
+{
     switch (itemBase(item)) {
     case 'i': return ZqFieldKind::Int32;
     case 'b':
@@ -91,30 +95,30 @@ ZqFieldKind kindOf(const char* item) {
     }
 }
 
-bool endsWith(const std::string& text, const std::string& tail) {
+bool endsWith(const std::string& text, const std::string& tail)
+{
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-const char* headerDir(int headerType) {
-    return headerType == 1 ? "Tbl" : headerType == 2 ? "Proc" : "Cursor";
-}
+const char* headerDir(int headerType) { return headerType == 1 ? "Tbl" : headerType == 2 ? "Proc" : "Cursor"; }
 
 // ---------------------------------------------------------------------------
 // Rows handled through their layout.
 
-template <class T>
-T& at(void* row, const ZqRowField& f) {
+template <class T> T& at(void* row, const ZqRowField& f)
+{
     return *reinterpret_cast<T*>(static_cast<char*>(row) + f.offset);
 }
-template <class T>
-const T& at(const void* row, const ZqRowField& f) {
+template <class T> const T& at(const void* row, const ZqRowField& f)
+{
     return *reinterpret_cast<const T*>(static_cast<const char*>(row) + f.offset);
 }
 
 // The longest text a field holds: width-1 bytes; Unicode columns get
 // two-byte characters (and one ASCII byte when the count is odd), the others
 // ASCII with quotes in it.
-std::string longestText(const ZqCatalogColumn& c, int width, int seed) {
+std::string longestText(const ZqCatalogColumn& c, int width, int seed)
+{
     std::string text;
     const std::size_t n = static_cast<std::size_t>(width - 1);
     if (itemBase(c.item) == 'u') {
@@ -130,14 +134,16 @@ std::string longestText(const ZqCatalogColumn& c, int width, int seed) {
     return text;
 }
 
-std::string heapText(const ZqCatalogColumn& c, int seed) {
+std::string heapText(const ZqCatalogColumn& c, int seed)
+{
     std::string text = std::string(c.name) + " heap text 'quoted' \xE2\x82\xAC " + std::to_string(seed) + ": ";
     while (text.size() < 5000)
         text += "0123456789abcdefghijklmnopqrstuvwxyz";
     return text;
 }
 
-void setHeap(void* row, const ZqRowField& f, const std::string& text) {
+void setHeap(void* row, const ZqRowField& f, const std::string& text)
+{
     char*& p = at<char*>(row, f);
     char* copy = new char[text.size() + 1];
     std::memcpy(copy, text.c_str(), text.size() + 1);
@@ -147,7 +153,8 @@ void setHeap(void* row, const ZqRowField& f, const std::string& text) {
 
 // Fills every field: 32-bit values near the top of their range, 64-bit values
 // above 2^32, longest texts, heap texts, a full timestamp.
-void fillRow(const ZqCatalogEntry& e, void* row, int seed) {
+void fillRow(const ZqCatalogEntry& e, void* row, int seed)
+{
     const ZqRowLayout& layout = e.layout();
     for (int i = 0; i < layout.count; ++i) {
         const ZqRowField& f = layout.fields[i];
@@ -178,7 +185,8 @@ void fillRow(const ZqCatalogEntry& e, void* row, int seed) {
 }
 
 // Empty row: numbers 0, texts empty, heap texts null, timestamps cleared.
-::testing::AssertionResult rowIsEmpty(const ZqCatalogEntry& e, const void* row) {
+::testing::AssertionResult rowIsEmpty(const ZqCatalogEntry& e, const void* row)
+{
     const ZqRowLayout& layout = e.layout();
     for (int i = 0; i < layout.count; ++i) {
         const ZqRowField& f = layout.fields[i];
@@ -191,7 +199,7 @@ void fillRow(const ZqCatalogEntry& e, void* row, int seed) {
         case ZqFieldKind::DateTime: {
             const DB_DATETIME& t = at<DB_DATETIME>(row, f);
             empty = t.year == 0 && t.month == 0 && t.day == 0 && t.hour == 0 && t.minute == 0 && t.second == 0 &&
-                    t.fraction == 0 && t.text[0] == '\0' && t.text2[0] == '\0';
+                t.fraction == 0 && t.text[0] == '\0' && t.text2[0] == '\0';
             break;
         }
         case ZqFieldKind::Float32: break; // bindings have no float columns
@@ -202,7 +210,8 @@ void fillRow(const ZqCatalogEntry& e, void* row, int seed) {
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult rowsEqual(const ZqCatalogEntry& e, const void* a, const void* b) {
+::testing::AssertionResult rowsEqual(const ZqCatalogEntry& e, const void* a, const void* b)
+{
     const ZqRowLayout& layout = e.layout();
     for (int i = 0; i < layout.count; ++i) {
         const ZqRowField& f = layout.fields[i];
@@ -232,7 +241,7 @@ void fillRow(const ZqCatalogEntry& e, void* row, int seed) {
             const DB_DATETIME& x = at<DB_DATETIME>(a, f);
             const DB_DATETIME& y = at<DB_DATETIME>(b, f);
             same = x.year == y.year && x.month == y.month && x.day == y.day && x.hour == y.hour &&
-                   x.minute == y.minute && x.second == y.second && x.fraction == y.fraction;
+                x.minute == y.minute && x.second == y.second && x.fraction == y.fraction;
             break;
         }
         case ZqFieldKind::Float32: break; // bindings have no float columns
@@ -248,11 +257,12 @@ struct RowDeleter {
     void operator()(void* row) const { entry->deleteRow(row); }
 };
 using RowPtr = std::unique_ptr<void, RowDeleter>;
-RowPtr newRow(const ZqCatalogEntry& e) { return RowPtr(e.newRow(), RowDeleter{&e}); }
+RowPtr newRow(const ZqCatalogEntry& e) { return RowPtr(e.newRow(), RowDeleter {&e}); }
 
 // ---------------------------------------------------------------------------
 
-TEST(BindingCatalog, EveryBindingMatchesItsDescription) {
+TEST(BindingCatalog, EveryBindingMatchesItsDescription)
+{
     const std::vector<ZqCatalogEntry>& all = ZqDbgenCatalog::entries();
     ASSERT_FALSE(all.empty());
     ScopedBase newBase(true);
@@ -385,7 +395,8 @@ TEST(BindingCatalog, EveryBindingMatchesItsDescription) {
     }
 }
 
-TEST(BindingCatalog, RowCopiesAreDeepOrAbsent) {
+TEST(BindingCatalog, RowCopiesAreDeepOrAbsent)
+{
     for (const ZqCatalogEntry& e : ZqDbgenCatalog::entries()) {
         SCOPED_TRACE(e.name);
         EXPECT_EQ(e.copyConstructor, e.copyRow != nullptr);
@@ -395,12 +406,12 @@ TEST(BindingCatalog, RowCopiesAreDeepOrAbsent) {
         if (e.copyRow) {
             RowPtr source = newRow(e);
             fillRow(e, source.get(), 1);
-            RowPtr copy(e.copyRow(source.get()), RowDeleter{&e});
+            RowPtr copy(e.copyRow(source.get()), RowDeleter {&e});
             RowPtr reference = newRow(e);
             fillRow(e, reference.get(), 1);
             source.reset(); // the copy owns its own texts
             EXPECT_TRUE(rowsEqual(e, reference.get(), copy.get()));
-            RowPtr emptyCopy(e.copyRow(empty.get()), RowDeleter{&e});
+            RowPtr emptyCopy(e.copyRow(empty.get()), RowDeleter {&e});
             EXPECT_TRUE(rowIsEmpty(e, emptyCopy.get()));
         }
         if (e.assignRow) {
@@ -418,7 +429,8 @@ TEST(BindingCatalog, RowCopiesAreDeepOrAbsent) {
     }
 }
 
-TEST(BindingCatalog, EveryTableRoundTripsAFullRow) {
+TEST(BindingCatalog, EveryTableRoundTripsAFullRow)
+{
     ZqTestDatabase db;
     int tables = 0;
     for (const ZqCatalogEntry& e : ZqDbgenCatalog::entries()) {
@@ -465,7 +477,8 @@ struct EchoCase {
     long long big;
 };
 
-TEST(ProcedureBinding, InputsReachTheRoutineUnchangedInBothBases) {
+TEST(ProcedureBinding, InputsReachTheRoutineUnchangedInBothBases)
+{
     ZqTestDatabase db;
     db.installRoutine("ZqTestEcho", "SELECT ?1 AS o_text, ?2 AS o_number, ?3 AS o_ntext, ?4 AS o_big");
     const EchoCase cases[] = {
@@ -497,7 +510,8 @@ TEST(ProcedureBinding, InputsReachTheRoutineUnchangedInBothBases) {
     EXPECT_STREQ("'O''Brien',7,N'it''s',1099511627776", stmt.getPrintedText());
 }
 
-TEST(ProcedureBinding, SharedProceduresBindTheirInputsInOrder) {
+TEST(ProcedureBinding, SharedProceduresBindTheirInputsInOrder)
+{
     ZqTestDatabase db;
     db.installRoutine("MMGetListOfMountPathStatusForCopy",
                       "SELECT ?1 * 100 + n, ?2, n FROM (SELECT 1 AS n UNION ALL SELECT 2) ORDER BY n");
@@ -520,7 +534,7 @@ TEST(ProcedureBinding, SharedProceduresBindTheirInputsInOrder) {
             rows.push_back({r->o_MountPathId, r->o_Status, r->o_reserveParam});
         }
         EXPECT_EQ(100, rc);
-        EXPECT_EQ((std::vector<std::vector<int>>{{1201, 1, 1}, {1202, 1, 2}}), rows);
+        EXPECT_EQ((std::vector<std::vector<int>> {{1201, 1, 1}, {1202, 1, 2}}), rows);
 
         MMS2getArchGrpNCopyListByLibId groups(nullptr);
         ASSERT_EQ(0, groups.setValues(3));
@@ -537,7 +551,8 @@ TEST(ProcedureBinding, SharedProceduresBindTheirInputsInOrder) {
     }
 }
 
-TEST(ProcedureBinding, CopyConstructorCopiesTheRow) {
+TEST(ProcedureBinding, CopyConstructorCopiesTheRow)
+{
     MMGetListOfMountPathStatusForCopy_t a;
     a.o_MountPathId = 5;
     a.o_Status = 6;
@@ -550,7 +565,8 @@ TEST(ProcedureBinding, CopyConstructorCopiesTheRow) {
 
 // ---------------------------------------------------------------------------
 
-TEST(BindingRegistration, StatementOnATransactionIsRolledBackWithIt) {
+TEST(BindingRegistration, StatementOnATransactionIsRolledBackWithIt)
+{
     ZqTestDatabase db;
     {
         DBtran tran;
@@ -564,9 +580,10 @@ TEST(BindingRegistration, StatementOnATransactionIsRolledBackWithIt) {
     EXPECT_EQ(100, getOneRow(&read));
 }
 
-TEST(BindingRegistration, EveryConstructionTakesTheRegistrationLock) {
+TEST(BindingRegistration, EveryConstructionTakesTheRegistrationLock)
+{
     const std::vector<ZqCatalogEntry>& all = ZqDbgenCatalog::entries();
-    std::atomic<int> built{0};
+    std::atomic<int> built {0};
     DBtable::DBCriticalSection.Lock();
     std::thread builder([&] {
         for (const ZqCatalogEntry& e : all) {
@@ -581,7 +598,8 @@ TEST(BindingRegistration, EveryConstructionTakesTheRegistrationLock) {
     EXPECT_EQ(static_cast<int>(all.size()), built.load());
 }
 
-TEST(BindingRegistration, FailureIsLoggedAndTheStatementThenFails) {
+TEST(BindingRegistration, FailureIsLoggedAndTheStatementThenFails)
+{
     ZqTestDatabase db;
     db.exec("INSERT INTO MMConfigs (name, value) VALUES ('a', 1)");
     db.installRoutine("MMGetListOfMountPathStatusForCopy", "SELECT 1, 2, 3");
@@ -600,7 +618,8 @@ TEST(BindingRegistration, FailureIsLoggedAndTheStatementThenFails) {
                       static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(stmt.get())));
         EXPECT_TRUE(log.contains(e.registrationHeader));
         if (e.registrationLine > 0) {
-            EXPECT_TRUE(log.contains(std::string(e.registrationHeader) + ":" + std::to_string(e.registrationLine) + ":"));
+            EXPECT_TRUE(
+                log.contains(std::string(e.registrationHeader) + ":" + std::to_string(e.registrationLine) + ":"));
         }
         EXPECT_TRUE(log.contains(std::string(e.name) + " Constructor " + address + ", caught an exception"));
 
@@ -623,7 +642,8 @@ TEST(BindingRegistration, FailureIsLoggedAndTheStatementThenFails) {
 
 // ---------------------------------------------------------------------------
 
-TEST(CursorBinding, MaxEntityIdForEachEntityType) {
+TEST(CursorBinding, MaxEntityIdForEachEntityType)
+{
     ZqTestDatabase db;
     for (bool newBase : {true, false}) {
         ScopedBase base(newBase);
@@ -665,7 +685,8 @@ TEST(CursorBinding, MaxEntityIdForEachEntityType) {
 
 } // namespace
 
-TEST(TableBinding, TextConditionsIgnoreCaseLikeTheManagementDatabase) {
+TEST(TableBinding, TextConditionsIgnoreCaseLikeTheManagementDatabase)
+{
     ZqTestDatabase db;
     db.exec("INSERT INTO MMConfigs (name, value) VALUES ('MMS2_CONFIG_Wake', 7);");
     MMConfigs configs(nullptr);

@@ -22,7 +22,7 @@ private:
     bool m_saved;
 };
 
-class LibraryProcedureBindingTest : public ZqDbTest {};
+class LibraryProcedureBindingTest : public ZqDbTest { };
 
 TEST_F(LibraryProcedureBindingTest, ProceduresWithoutColumnsRunAndReturnNoRow)
 {
@@ -41,8 +41,9 @@ TEST_F(LibraryProcedureBindingTest, ProceduresWithoutColumnsRunAndReturnNoRow)
             EXPECT_STREQ("7,1,12,15,0", audit.getPrintedText());
         }
         EXPECT_EQ(100, getOneRow(&audit)) << audit.getErrorStr(audit.getLastErrorCode());
-        EXPECT_EQ("7|1|12|15|0", db->queryText("SELECT userId || '|' || op || '|' || cloudLib || '|' || diskLib || "
-                                               "'|' || oldDiskLib FROM audit"));
+        EXPECT_EQ("7|1|12|15|0",
+                  db->queryText("SELECT userId || '|' || op || '|' || cloudLib || '|' || diskLib || "
+                                "'|' || oldDiskLib FROM audit"));
         MMSetVolumesFullUsingLibId full(nullptr);
         ASSERT_EQ(0, full.setValues(12));
         EXPECT_EQ(100, getOneRow(&full));

@@ -20,8 +20,8 @@
 #include "Db/Proc/MMConfigGetMediaAgentList.h"
 #include "Db/Proc/MMConfigGetMountPathList.h"
 #include "Db/Proc/MMS2GetDriveControllerlist.h"
-#include "facades/ZQMMDBConfig.h"
 #include "db/ZqDatabase.h"
+#include "facades/ZQMMDBConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +64,7 @@ protected:
         ZqDbTest::TearDown();
     }
 
-    template <class Row>
-    std::unique_ptr<ZqProcRows> rows(const char* name)
+    template <class Row> std::unique_ptr<ZqProcRows> rows(const char* name)
     {
         return std::make_unique<ZqProcRows>(*db, zqRowLayout(static_cast<Row*>(nullptr)), name);
     }
@@ -76,26 +75,24 @@ protected:
         mediaAgents->add({{"o_ClientId", "2"}, {"o_NumItems", "1"}});
         libraries->add({{"o_LibraryId", "3"}, {"o_net_HostName", "'lib.host'"}, {"o_NumItems", "1"}});
         lcps->add({{"o_LibraryControllerId", "4"}, {"o_NumItems", "1"}});
-        mountPaths->add({{"o_mountPathID", "5"}, {"o_pathName", "'/mnt/a'"}, {"o_userName", "'u'"},
-                         {"o_userPassword", "'p'"}, {"o_NumItems", "1"}});
+        mountPaths->add({{"o_mountPathID", "5"},
+                         {"o_pathName", "'/mnt/a'"},
+                         {"o_userName", "'u'"},
+                         {"o_userPassword", "'p'"},
+                         {"o_NumItems", "1"}});
     }
 
     static Calls firstGroup(const std::string& text, int mode)
     {
         (void)mode; // the drive controller list's mode is checked in its own tests
-        return {"MMConfigGetMediaAgentList|\"\"",
-                "MMConfigGetLibraryList|" + text,
-                "MMConfigGetLCPList|" + text,
-                "MMConfigGetMasterPoolList|" + text,
-                "MMConfigGetDrivePoolList|" + text,
-                "MMConfigGetDriveList|" + text,
+        return {"MMConfigGetMediaAgentList|\"\"",    "MMConfigGetLibraryList|" + text,   "MMConfigGetLCPList|" + text,
+                "MMConfigGetMasterPoolList|" + text, "MMConfigGetDrivePoolList|" + text, "MMConfigGetDriveList|" + text,
                 "MMS2GetDriveControllerlist|" + text};
     }
     static Calls fullListing(const std::string& text)
     {
         Calls calls = firstGroup(text, 1);
-        const Calls more = {"MMConfigGetCopyManagerList|" + text,
-                            "MMConfigGetCopyManagerCtrlList|" + text,
+        const Calls more = {"MMConfigGetCopyManagerList|" + text, "MMConfigGetCopyManagerCtrlList|" + text,
                             "MMConfigGetMountPathList|" + text};
         calls.insert(calls.end(), more.begin(), more.end());
         return calls;
@@ -211,7 +208,7 @@ TEST_F(ConfigListingTest, AFailingListStopsTheListingWithItsCode)
         {"FROM \"MMCenteraInfo\"", 259, 9}, // the Centera lists read their tables
         {"FROM \"MMCenteraAccessNode\"", 259, 9},
         {"FROM \"MMDRUInfo\"", 259, 9}, // the DRU list reads its table
-        {"FROM \"MMDevice\"", 259, 9}, // the device list reads its table
+        {"FROM \"MMDevice\"", 259, 9},  // the device list reads its table
         {"EXEC MMConfigGetMountPathList", 262, 9},
     };
     addOneRowEach();
@@ -333,13 +330,20 @@ TEST_F(ConfigListingTest, ReleaseFreesEveryPairWithWhatItsEntriesOwn)
     facade.freeInfoForLDConfig(resp);
     EXPECT_EQ(nullptr, resp.respHdr.errorString);
     const std::pair<std::uint32_t, const void*> pairs[] = {
-        {resp.numMediaAgents, resp.mediaAgentList}, {resp.numReserved, resp.reservedList},
-        {resp.numCopyMgrs, resp.copyMgrList},       {resp.numCopyMgrCtrls, resp.copyMgrCtrlList},
-        {resp.numCenteras, resp.centeraList},       {resp.numAccessNodes, resp.accessNodeList},
-        {resp.numDRUs, resp.druList},               {resp.numDevices, resp.deviceList},
-        {resp.numLibraries, resp.libraryList},      {resp.numLcps, resp.lcpList},
-        {resp.numMasterPools, resp.masterPoolList}, {resp.numDrivePools, resp.drivePoolList},
-        {resp.numDrives, resp.driveList},           {resp.numDcps, resp.dcpList},
+        {resp.numMediaAgents, resp.mediaAgentList},
+        {resp.numReserved, resp.reservedList},
+        {resp.numCopyMgrs, resp.copyMgrList},
+        {resp.numCopyMgrCtrls, resp.copyMgrCtrlList},
+        {resp.numCenteras, resp.centeraList},
+        {resp.numAccessNodes, resp.accessNodeList},
+        {resp.numDRUs, resp.druList},
+        {resp.numDevices, resp.deviceList},
+        {resp.numLibraries, resp.libraryList},
+        {resp.numLcps, resp.lcpList},
+        {resp.numMasterPools, resp.masterPoolList},
+        {resp.numDrivePools, resp.drivePoolList},
+        {resp.numDrives, resp.driveList},
+        {resp.numDcps, resp.dcpList},
         {resp.numMountPaths, resp.mountPathList},
     };
     for (const auto& p : pairs) {

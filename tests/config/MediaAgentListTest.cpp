@@ -72,7 +72,7 @@ TEST_F(MediaAgentListTest, RowsFillTheEntriesInArrivalOrder)
 
     ASSERT_EQ(0, facade.getMediaAgentList70("('ma1')", resp));
     // The procedure is asked with "" whatever the listing hands in.
-    EXPECT_EQ(std::vector<std::string>{"MMConfigGetMediaAgentList|\"\""}, zqProcCalls(*db));
+    EXPECT_EQ(std::vector<std::string> {"MMConfigGetMediaAgentList|\"\""}, zqProcCalls(*db));
     ASSERT_EQ(3u, resp.numMediaAgents);
     const MMMediaAgentInfoExStruct70& e = resp.mediaAgentList[0];
     EXPECT_EQ(64, e.attribute);
@@ -103,7 +103,7 @@ TEST_F(MediaAgentListTest, ArrayNeverTakesMoreRowsThanAnnounced)
         int rows;
         unsigned expected;
     };
-    for (const Case c : {Case{2, 4, 2}, Case{0, 2, 0}, Case{-1, 2, 0}, Case{3, 1, 3}}) {
+    for (const Case c : {Case {2, 4, 2}, Case {0, 2, 0}, Case {-1, 2, 0}, Case {3, 1, 3}}) {
         SCOPED_TRACE(c.announced);
         db->exec("DELETE FROM zqfx_MMConfigGetMediaAgentList");
         for (int i = 0; i < c.rows; ++i)
@@ -152,7 +152,7 @@ TEST_F(MediaAgentListTest, PlainListHasEveryHostWithClientAndOperatingSystem)
     EXPECT_EQ(0, r.mediaAgentList[0].attribute);
     EXPECT_EQ(5, r.mediaAgentList[1].clientId);
     EXPECT_EQ(12, r.mediaAgentList[1].simOsId);
-    r.respHdr.errorString = new char[2]{'x', '\0'};
+    r.respHdr.errorString = new char[2] {'x', '\0'};
     config.freeMediaAgentListEx(r);
     EXPECT_EQ(nullptr, r.mediaAgentList);
     EXPECT_EQ(0u, r.numMediaAgents);

@@ -78,7 +78,7 @@ TEST_F(MountPathListTest, RowsFillTheElementsInArrivalOrder)
     rows->add(second);
 
     ASSERT_EQ(0, facade.getMountPathList70("('ma1')", resp));
-    EXPECT_EQ(std::vector<std::string>{"MMConfigGetMountPathList|('ma1')"}, zqProcCalls(*db));
+    EXPECT_EQ(std::vector<std::string> {"MMConfigGetMountPathList|('ma1')"}, zqProcCalls(*db));
     ASSERT_EQ(2u, resp.numMountPaths);
     const MMSMountpathInfo& e = resp.mountPathList[0];
     EXPECT_EQ(31, e.mountPathId);
@@ -126,7 +126,7 @@ TEST_F(MountPathListTest, ArrayNeverTakesMoreRowsThanAnnounced)
         int rows;
         unsigned expected;
     };
-    for (const Case c : {Case{2, 3, 2}, Case{0, 2, 0}, Case{-5, 2, 0}}) {
+    for (const Case c : {Case {2, 3, 2}, Case {0, 2, 0}, Case {-5, 2, 0}}) {
         SCOPED_TRACE(c.announced);
         db->exec("DELETE FROM zqfx_MMConfigGetMountPathList");
         for (int i = 0; i < c.rows; ++i)

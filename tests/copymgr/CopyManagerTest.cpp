@@ -67,14 +67,14 @@ TEST_F(CopyManagerTest, PlainListHasEveryCopyManagerInIdOrderWithTextsCutToTheir
     EXPECT_EQ(2, second.currentConcurrency);
     EXPECT_EQ(3, resp.copyMgrList[2].copyManagerId);
 
-    resp.respHdr.errorString = new char[8]{"status"};
+    resp.respHdr.errorString = new char[8] {"status"};
     facade.freeCopyMgrList(resp);
     EXPECT_EQ(nullptr, resp.copyMgrList);
     EXPECT_EQ(0, resp.numCopyMgrs);
     EXPECT_EQ(nullptr, resp.respHdr.errorString);
     // On a null array only the status goes; the count is left.
     resp.numCopyMgrs = 4;
-    resp.respHdr.errorString = new char[8]{"status"};
+    resp.respHdr.errorString = new char[8] {"status"};
     facade.freeCopyMgrList(resp);
     EXPECT_EQ(4, resp.numCopyMgrs);
     EXPECT_EQ(nullptr, resp.respHdr.errorString);
@@ -153,11 +153,11 @@ protected:
     void SetUp() override
     {
         CopyManagerTest::SetUp();
-        managers = std::make_unique<ZqProcRows>(
-            *db, zqRowLayout(static_cast<MMConfigGetCopyManagerList_t*>(nullptr)), "MMConfigGetCopyManagerList");
-        controls = std::make_unique<ZqProcRows>(
-            *db, zqRowLayout(static_cast<MMConfigGetCopyManagerCtrlList_t*>(nullptr)),
-            "MMConfigGetCopyManagerCtrlList");
+        managers = std::make_unique<ZqProcRows>(*db, zqRowLayout(static_cast<MMConfigGetCopyManagerList_t*>(nullptr)),
+                                                "MMConfigGetCopyManagerList");
+        controls =
+            std::make_unique<ZqProcRows>(*db, zqRowLayout(static_cast<MMConfigGetCopyManagerCtrlList_t*>(nullptr)),
+                                         "MMConfigGetCopyManagerCtrlList");
     }
     void TearDown() override
     {
@@ -199,7 +199,7 @@ TEST_F(CopyManagerListingTest, RowsFillTheEntriesInArrivalOrder)
     addControl70(8, 2);
     ASSERT_EQ(0, facade.getCopyMgrList70("('ma1')", resp));
     ASSERT_EQ(0, facade.getCopyMgrCtrlList70("('ma1')", resp));
-    EXPECT_EQ((Calls{"MMConfigGetCopyManagerList|('ma1')", "MMConfigGetCopyManagerCtrlList|('ma1')"}),
+    EXPECT_EQ((Calls {"MMConfigGetCopyManagerList|('ma1')", "MMConfigGetCopyManagerCtrlList|('ma1')"}),
               zqProcCalls(*db));
     ASSERT_EQ(3u, resp.numCopyMgrs);
     EXPECT_STREQ("A", resp.copyMgrList[0].copyMgrName);

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::atomic<int> g_destroyed{0};
+std::atomic<int> g_destroyed {0};
 
 struct CountedInt : ZQDBInt {
     ~CountedInt() override { ++g_destroyed; }
@@ -22,8 +22,7 @@ struct CountedText : ZQDB_string {
 };
 
 // A row schema class the way the generator writes one; Tag tells classes apart.
-template <int Tag>
-class TestRow_t2 : public ZQDBRowBase {
+template <int Tag> class TestRow_t2 : public ZQDBRowBase {
 public:
     static std::atomic<bool> s_isInitialized;
     static std::vector<std::string> m_staticColumnVec;
@@ -32,7 +31,8 @@ public:
     static std::atomic<int> s_inside; // set-ups running at this moment, over all classes
     static int s_maxInside;
 
-    TestRow_t2() {
+    TestRow_t2()
+    {
         m_isGenerated = true;
         static const char* const names[] = {"id", "name", "size", "note", "flags"};
         addColumn(names[0], new CountedInt);
@@ -63,14 +63,15 @@ public:
     std::size_t mapSize() const { return m_columnMap.size(); }
 };
 
-template <int Tag> std::atomic<bool> TestRow_t2<Tag>::s_isInitialized{false};
+template <int Tag> std::atomic<bool> TestRow_t2<Tag>::s_isInitialized {false};
 template <int Tag> std::vector<std::string> TestRow_t2<Tag>::m_staticColumnVec;
 template <int Tag> std::string TestRow_t2<Tag>::m_name;
-template <int Tag> std::atomic<int> TestRow_t2<Tag>::s_setups{0};
-template <int Tag> std::atomic<int> TestRow_t2<Tag>::s_inside{0};
+template <int Tag> std::atomic<int> TestRow_t2<Tag>::s_setups {0};
+template <int Tag> std::atomic<int> TestRow_t2<Tag>::s_inside {0};
 template <int Tag> int TestRow_t2<Tag>::s_maxInside = 0;
 
-TEST(RowBaseTest, DestructionDeletesEachValueOnce) {
+TEST(RowBaseTest, DestructionDeletesEachValueOnce)
+{
     g_destroyed = 0;
     {
         TestRow_t2<3> row;
@@ -84,7 +85,8 @@ TEST(RowBaseTest, DestructionDeletesEachValueOnce) {
     EXPECT_EQ(5, g_destroyed.load()); // ASan reports a second delete of any of them
 }
 
-TEST(RowBaseTest, BaseDefaults) {
+TEST(RowBaseTest, BaseDefaults)
+{
     TestRow_t2<4> a, b;
     ZQDBRowBase& base = a;
     EXPECT_EQ(-1, base.getHeaderType());
@@ -97,15 +99,17 @@ TEST(RowBaseTest, BaseDefaults) {
     EXPECT_NE(a.getData(), b.getData());
 }
 
-TEST(RowBaseTest, FillForTimeTurnsTimeItemsIntoSixtyFourBitItems) {
+TEST(RowBaseTest, FillForTimeTurnsTimeItemsIntoSixtyFourBitItems)
+{
     EXPECT_EQ("", ZQDBRowBase::fillForTime(""));
     EXPECT_EQ("i|s256|u|", ZQDBRowBase::fillForTime("i|s256|u|"));
     EXPECT_EQ("i|b|s4|b|t|", ZQDBRowBase::fillForTime("i|x|s4|x|t|"));
     EXPECT_EQ("", ZQDBRowBase::fillForTime(nullptr));
 }
 
-TEST(RowBaseTest, TwoThreadsFirstBuildingTwoClassesSetEachUpOnce) {
-    std::atomic<bool> go{false};
+TEST(RowBaseTest, TwoThreadsFirstBuildingTwoClassesSetEachUpOnce)
+{
+    std::atomic<bool> go {false};
     auto build1 = [&] {
         while (!go)
             std::this_thread::yield();
@@ -134,19 +138,19 @@ TEST(RowBaseTest, TwoThreadsFirstBuildingTwoClassesSetEachUpOnce) {
     EXPECT_EQ("Second", TestRow_t2<2>::m_name);
 }
 
-TEST(RowBaseTest, SchemaSemaphoreSerialisesSetUps) {
+TEST(RowBaseTest, SchemaSemaphoreSerialisesSetUps)
+{
     // Two classes' set-ups never run at the same time: the second waits on lock.
-    std::atomic<int> inside{0};
-    std::atomic<int> maxInside{0};
-    std::atomic<bool> flagA{false}, flagB{false};
-    struct Probe : TestRow_t2<5> {};
+    std::atomic<int> inside {0};
+    std::atomic<int> maxInside {0};
+    std::atomic<bool> flagA {false}, flagB {false};
+    struct Probe : TestRow_t2<5> { };
     auto run = [&](std::atomic<bool>& flag) {
         Probe row;
         zqSchemaSetupOnce(row, flag, [&] {
             int now = ++inside;
             int seen = maxInside.load();
-            while (now > seen && !maxInside.compare_exchange_weak(seen, now)) {
-            }
+            while (now > seen && !maxInside.compare_exchange_weak(seen, now)) { }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             --inside;
         });
@@ -160,11 +164,12 @@ TEST(RowBaseTest, SchemaSemaphoreSerialisesSetUps) {
     EXPECT_EQ(1, maxInside.load());
 }
 
-TEST(RowBaseTest, SemaphoreCountsUnits) {
+TEST(RowBaseTest, SemaphoreCountsUnits)
+{
     ZQSimpleDBSem sem(2);
     sem.wait();
     sem.wait();
-    std::atomic<bool> taken{false};
+    std::atomic<bool> taken {false};
     std::thread waiter([&] {
         sem.wait();
         taken = true;

@@ -17,7 +17,8 @@ protected:
     std::string ddl() override { return kItemDdl; }
 
     // Inserts a row and returns its generated id (or -code).
-    int addItem(const char* name, const char* note, long long big = 0) {
+    int addItem(const char* name, const char* note, long long big = 0)
+    {
         ItemTable item;
         Item_t* row = item.getDataPtr();
         std::strncpy(row->name, name, sizeof row->name - 1);
@@ -28,8 +29,8 @@ protected:
     }
 
     // The notes of the rows matching a condition, in id order.
-    template <typename... Args>
-    std::vector<std::string> notesWhere(const char* fmt, Args... args) {
+    template <typename... Args> std::vector<std::string> notesWhere(const char* fmt, Args... args)
+    {
         ItemTable item;
         EXPECT_EQ(0, item.setWhere(fmt, args...)) << fmt;
         std::vector<std::string> out;
@@ -45,13 +46,14 @@ protected:
 
 using Notes = std::vector<std::string>;
 
-TEST_F(StatementTest, InsertWritesGeneratedKeyBackAndReadsFollowConditionAndOrder) {
+TEST_F(StatementTest, InsertWritesGeneratedKeyBackAndReadsFollowConditionAndOrder)
+{
     EXPECT_EQ(1, addItem("a", "one", 10));
     EXPECT_EQ(2, addItem("b", "two", 20));
     EXPECT_EQ(3, addItem("c", "three", 30));
 
-    EXPECT_EQ((Notes{"two", "three"}), notesWhere("id > %d", 1));
-    EXPECT_EQ((Notes{"one", "two", "three"}), notesWhere(""));
+    EXPECT_EQ((Notes {"two", "three"}), notesWhere("id > %d", 1));
+    EXPECT_EQ((Notes {"one", "two", "three"}), notesWhere(""));
 
     ItemTable item;
     item.setWhere("big = %lld", 20LL);
@@ -62,7 +64,8 @@ TEST_F(StatementTest, InsertWritesGeneratedKeyBackAndReadsFollowConditionAndOrde
     EXPECT_EQ(100, getOneRow(&item, false, -1, 0));
 }
 
-TEST_F(StatementTest, UpdateDeleteAndCount) {
+TEST_F(StatementTest, UpdateDeleteAndCount)
+{
     addItem("a", "one", 1);
     addItem("b", "two", 1);
     addItem("c", "three", 2);
@@ -87,35 +90,32 @@ TEST_F(StatementTest, UpdateDeleteAndCount) {
 
 // Texts that would change the statement if they were printed into it.
 const char* const kHostile[] = {
-    "O'Brien",
-    "x'; DROP TABLE Item; --",
-    "a -- b",
-    "; DELETE FROM Item",
-    "' OR '1'='1",
-    "N'x''",
-    "100%' --",
+    "O'Brien", "x'; DROP TABLE Item; --", "a -- b", "; DELETE FROM Item", "' OR '1'='1", "N'x''", "100%' --",
 };
 
-TEST_F(StatementTest, HostileTextsStayDataInConditionsUpdatesAndInserts) {
+TEST_F(StatementTest, HostileTextsStayDataInConditionsUpdatesAndInserts)
+{
     addItem("guard", "guard");
     for (const char* text : kHostile) {
         SCOPED_TRACE(text);
         const int id = addItem("h", text);
         ASSERT_GT(id, 0);
-        EXPECT_EQ((Notes{text}), notesWhere("note = '%s'", text));
-        EXPECT_EQ((Notes{text}), notesWhere("note = N'%s' AND id = %d", text, id));
+        EXPECT_EQ((Notes {text}), notesWhere("note = '%s'", text));
+        EXPECT_EQ((Notes {text}), notesWhere("note = N'%s' AND id = %d", text, id));
 
         ItemTable item;
         ASSERT_EQ(0, item.setWhere("id = %d", id));
         const std::string changed = std::string(text) + "'2";
         ASSERT_EQ(0, item.rowUpdate("note = N'%s'", changed.c_str()));
-        EXPECT_EQ((Notes{changed}), notesWhere("id = %d", id));
+        EXPECT_EQ((Notes {changed}), notesWhere("id = %d", id));
     }
-    EXPECT_EQ(1 + static_cast<long long>(sizeof kHostile / sizeof *kHostile), db->queryInt("SELECT COUNT(*) FROM Item"));
-    EXPECT_EQ((Notes{"guard"}), notesWhere("name = '%s'", "guard"));
+    EXPECT_EQ(1 + static_cast<long long>(sizeof kHostile / sizeof *kHostile),
+              db->queryInt("SELECT COUNT(*) FROM Item"));
+    EXPECT_EQ((Notes {"guard"}), notesWhere("name = '%s'", "guard"));
 }
 
-TEST_F(StatementTest, HostileTextsStayDataInProcedureInputsAndPrintedForms) {
+TEST_F(StatementTest, HostileTextsStayDataInProcedureInputsAndPrintedForms)
+{
     db->installRoutine("EchoText", "INSERT INTO Log(msg) VALUES (?2); SELECT ?1 + 1, ?2");
     for (bool newBase : {true, false}) {
         DBtable::b_newDBBase = newBase;
@@ -155,7 +155,8 @@ TEST_F(StatementTest, HostileTextsStayDataInProcedureInputsAndPrintedForms) {
     }
 }
 
-TEST_F(StatementTest, SizedTextsAreCutOnCharacterBoundaries) {
+TEST_F(StatementTest, SizedTextsAreCutOnCharacterBoundaries)
+{
     struct Case {
         const char* stored;
         const char* read; // name is char[8]: at most 7 bytes
@@ -164,9 +165,9 @@ TEST_F(StatementTest, SizedTextsAreCutOnCharacterBoundaries) {
         {"abcdefg", "abcdefg"},
         {"abcdefgh", "abcdefg"},
         {"abcdefghijklmnop", "abcdefg"},
-        {"abcde\xC3\xA9", "abcde\xC3\xA9"},          // e-acute ends exactly at 7 bytes
-        {"abcdef\xC3\xA9", "abcdef"},                // it would straddle the cut
-        {"abcde\xE2\x82\xAC", "abcde"},              // a 3-byte euro sign at bytes 6..8
+        {"abcde\xC3\xA9", "abcde\xC3\xA9"},               // e-acute ends exactly at 7 bytes
+        {"abcdef\xC3\xA9", "abcdef"},                     // it would straddle the cut
+        {"abcde\xE2\x82\xAC", "abcde"},                   // a 3-byte euro sign at bytes 6..8
         {"ab\xF0\x9F\x98\x80xyz", "ab\xF0\x9F\x98\x80x"}, // a 4-byte character fits
     };
     for (const Case& c : cases) {
@@ -180,7 +181,8 @@ TEST_F(StatementTest, SizedTextsAreCutOnCharacterBoundaries) {
     }
 }
 
-TEST_F(StatementTest, HeapTextsAreFreshCopiesAndNullsAreEmpty) {
+TEST_F(StatementTest, HeapTextsAreFreshCopiesAndNullsAreEmpty)
+{
     db->exec("INSERT INTO Item(id, big, name, note, whenAt) VALUES (1, 5000000000, 'n', 'first note', "
              "'2024-02-29 13:45:30.123')");
     db->exec("INSERT INTO Item(id, big, name, note, whenAt) VALUES (2, NULL, NULL, NULL, NULL)");
@@ -217,7 +219,8 @@ TEST_F(StatementTest, HeapTextsAreFreshCopiesAndNullsAreEmpty) {
     EXPECT_EQ(3, counter);
 }
 
-TEST_F(StatementTest, TimestampsRoundTrip) {
+TEST_F(StatementTest, TimestampsRoundTrip)
+{
     ItemTable item;
     Item_t* row = item.getDataPtr();
     row->whenAt.year = 1999;
@@ -236,10 +239,12 @@ TEST_F(StatementTest, TimestampsRoundTrip) {
     EXPECT_EQ(7000000u, row->whenAt.fraction);
 }
 
-TEST_F(StatementTest, ProcedureBodyReturnsRowsOfItsLastStatementForBoundInputs) {
+TEST_F(StatementTest, ProcedureBodyReturnsRowsOfItsLastStatementForBoundInputs)
+{
     db->exec("INSERT INTO Item(id, note) VALUES (1, 'a'), (2, 'b'), (3, 'c')");
-    db->installRoutine("ListItems", "INSERT INTO Log(msg) VALUES ('called ' || ?2);\n"
-                                    "SELECT id, note FROM Item WHERE id >= ?1 ORDER BY id;");
+    db->installRoutine("ListItems",
+                       "INSERT INTO Log(msg) VALUES ('called ' || ?2);\n"
+                       "SELECT id, note FROM Item WHERE id >= ?1 ORDER BY id;");
     for (bool newBase : {true, false}) {
         DBtable::b_newDBBase = newBase;
         PairProc proc("ListItems");
@@ -249,7 +254,7 @@ TEST_F(StatementTest, ProcedureBodyReturnsRowsOfItsLastStatementForBoundInputs) 
         while ((code = getNextRow(&proc, &counter, -1, 0)) == 0)
             got.push_back(std::to_string(proc.getDataPtr()->num) + proc.getDataPtr()->text);
         EXPECT_EQ(100, code);
-        EXPECT_EQ((Notes{"2b", "3c"}), got);
+        EXPECT_EQ((Notes {"2b", "3c"}), got);
     }
     DBtable::b_newDBBase = true;
     EXPECT_EQ(2, db->queryInt("SELECT COUNT(*) FROM Log WHERE msg = 'called x'"));
@@ -267,10 +272,11 @@ TEST_F(StatementTest, ProcedureBodyReturnsRowsOfItsLastStatementForBoundInputs) 
     EXPECT_EQ(100, getOneRow(&empty, false, -1, 0));
 }
 
-TEST_F(StatementTest, TypedInputsAreOwnedByTheStatement) {
+TEST_F(StatementTest, TypedInputsAreOwnedByTheStatement)
+{
     static int destroyed = 0;
     struct CountedInt : ZQDBInt {
-        explicit CountedInt(int v) : ZQDBInt(v) {}
+        explicit CountedInt(int v) : ZQDBInt(v) { }
         ~CountedInt() override { ++destroyed; }
     };
     db->installRoutine("Echo", "SELECT ?1, 'x'");
@@ -287,31 +293,34 @@ TEST_F(StatementTest, TypedInputsAreOwnedByTheStatement) {
     EXPECT_EQ(3, destroyed);
 }
 
-TEST_F(StatementTest, TsqlConditionsRunUnchanged) {
+TEST_F(StatementTest, TsqlConditionsRunUnchanged)
+{
     db->exec("INSERT INTO Item(id, big, name, note, whenAt) VALUES (1, 10, 'a', 'one', '2000-01-01 00:00:00'),"
              "(2, 20, 'b', NULL, '2999-01-01 00:00:00'), (3, 30, 'c', 'three', NULL)");
-    EXPECT_EQ((Notes{"<null>"}), notesWhere("ISNULL(note, 'none') = '%s'", "none"));
-    EXPECT_EQ((Notes{"one"}), notesWhere("whenAt < GETDATE()"));
-    EXPECT_EQ((Notes{"one", "three"}), notesWhere("id IN (SELECT id FROM Item WITH(NOLOCK) WHERE note IS NOT NULL)"));
-    EXPECT_EQ((Notes{"three"}), notesWhere("id = (SELECT id FROM Item WITH (NOLOCK) WHERE big = %lu)", 30UL));
-    EXPECT_EQ((Notes{"one"}), notesWhere("note = N'one'"));
-    EXPECT_EQ((Notes{"one", "three"}), notesWhere(" id IN %s ", "(1, 3)"));
-    EXPECT_EQ((Notes{"<null>"}), notesWhere("id IN (SELECT DISTINCT id FROM %s J WHERE big=%d)", "Item", 20));
-    EXPECT_EQ((Notes{"one", "<null>", "three"}), notesWhere("note LIKE '%%' OR note IS NULL"));
-    EXPECT_EQ((Notes{"one"}), notesWhere("note LIKE '%s%%'", "on"));
-    EXPECT_EQ((Notes{"three"}), notesWhere("big = %I64d OR id = %u", 30LL, 99U));
+    EXPECT_EQ((Notes {"<null>"}), notesWhere("ISNULL(note, 'none') = '%s'", "none"));
+    EXPECT_EQ((Notes {"one"}), notesWhere("whenAt < GETDATE()"));
+    EXPECT_EQ((Notes {"one", "three"}), notesWhere("id IN (SELECT id FROM Item WITH(NOLOCK) WHERE note IS NOT NULL)"));
+    EXPECT_EQ((Notes {"three"}), notesWhere("id = (SELECT id FROM Item WITH (NOLOCK) WHERE big = %lu)", 30UL));
+    EXPECT_EQ((Notes {"one"}), notesWhere("note = N'one'"));
+    EXPECT_EQ((Notes {"one", "three"}), notesWhere(" id IN %s ", "(1, 3)"));
+    EXPECT_EQ((Notes {"<null>"}), notesWhere("id IN (SELECT DISTINCT id FROM %s J WHERE big=%d)", "Item", 20));
+    EXPECT_EQ((Notes {"one", "<null>", "three"}), notesWhere("note LIKE '%%' OR note IS NULL"));
+    EXPECT_EQ((Notes {"one"}), notesWhere("note LIKE '%s%%'", "on"));
+    EXPECT_EQ((Notes {"three"}), notesWhere("big = %I64d OR id = %u", 30LL, 99U));
 }
 
-TEST_F(StatementTest, PercentSignsOfLiteralsReadAsPrintfGivesThem) {
+TEST_F(StatementTest, PercentSignsOfLiteralsReadAsPrintfGivesThem)
+{
     db->exec("INSERT INTO Item(id, note) VALUES (1, '100%'), (2, '100%%'), (3, 'it''s 5%')");
-    EXPECT_EQ((Notes{"100%"}), notesWhere("note = '100%%'"));
-    EXPECT_EQ((Notes{"100%"}), notesWhere("note = N'100%%'"));
-    EXPECT_EQ((Notes{"100%%"}), notesWhere("note = '100%%%%'"));
-    EXPECT_EQ((Notes{"it's 5%"}), notesWhere("note = 'it''s 5%%'"));
-    EXPECT_EQ((Notes{"it's 5%"}), notesWhere("note = 'it''s %d%%'", 5));
+    EXPECT_EQ((Notes {"100%"}), notesWhere("note = '100%%'"));
+    EXPECT_EQ((Notes {"100%"}), notesWhere("note = N'100%%'"));
+    EXPECT_EQ((Notes {"100%%"}), notesWhere("note = '100%%%%'"));
+    EXPECT_EQ((Notes {"it's 5%"}), notesWhere("note = 'it''s 5%%'"));
+    EXPECT_EQ((Notes {"it's 5%"}), notesWhere("note = 'it''s %d%%'", 5));
 }
 
-TEST_F(StatementTest, UnquotedTextThatIsNotANameOrNumberIsRefused) {
+TEST_F(StatementTest, UnquotedTextThatIsNotANameOrNumberIsRefused)
+{
     db->exec("INSERT INTO Item(id, note) VALUES (1, 'a')");
     ItemTable item;
     int code = item.setWhere("id = %s", "1 OR 1=1; DROP TABLE Item");
@@ -336,7 +345,8 @@ TEST_F(StatementTest, UnquotedTextThatIsNotANameOrNumberIsRefused) {
     EXPECT_EQ(0, getOneRow(&named, false, -1, 0));
 }
 
-TEST_F(StatementTest, ErrorTextIsTheDiagnosticWithoutValues) {
+TEST_F(StatementTest, ErrorTextIsTheDiagnosticWithoutValues)
+{
     db->exec("CREATE UNIQUE INDEX ItemName ON Item(note)");
     addItem("a", "secret-value-123");
     ItemTable item;
@@ -351,7 +361,8 @@ TEST_F(StatementTest, ErrorTextIsTheDiagnosticWithoutValues) {
     EXPECT_STREQ("no data", item.getErrorStr(100));
 }
 
-TEST_F(StatementTest, FaultHookFailsTheNthMatchingStatement) {
+TEST_F(StatementTest, FaultHookFailsTheNthMatchingStatement)
+{
     addItem("a", "one");
     zqArmFault("FROM \"Item\"", 2, 777, "injected failure");
     ItemTable item;
@@ -374,7 +385,8 @@ TEST_F(StatementTest, FaultHookFailsTheNthMatchingStatement) {
     EXPECT_GT(addItem("d", "four"), 0);
 }
 
-TEST_F(StatementTest, TwoOpenReadsOfOneTextAreIndependent) {
+TEST_F(StatementTest, TwoOpenReadsOfOneTextAreIndependent)
+{
     db->exec("INSERT INTO Item(id, note) VALUES (1, 'a'), (2, 'b'), (3, 'c')");
     ItemTable first, second;
     first.setWhere("id > %d", 0);
@@ -393,9 +405,10 @@ TEST_F(StatementTest, TwoOpenReadsOfOneTextAreIndependent) {
     EXPECT_EQ(100, getNextRow(&second, &c2, -1, 0));
 }
 
-TEST_F(StatementTest, SixtyFourBitHalves) {
-    const long long values[] = {0, 1, -1, 0x7fffffffLL, 0x80000000LL, (5LL << 32) + 7, -(5LL << 32) - 7,
-                                0x7fffffffffffffffLL};
+TEST_F(StatementTest, SixtyFourBitHalves)
+{
+    const long long values[] = {
+        0, 1, -1, 0x7fffffffLL, 0x80000000LL, (5LL << 32) + 7, -(5LL << 32) - 7, 0x7fffffffffffffffLL};
     for (long long v : values) {
         long high = 0, low = 0;
         dLongToLongDB(v, high, low);

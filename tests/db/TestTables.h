@@ -25,13 +25,15 @@ struct Item_t {
     DB_DATETIME whenAt;
 
     Item_t() : id(0), big(0), note(nullptr) { name[0] = '\0'; }
-    ~Item_t() {
+    ~Item_t()
+    {
         delete[] note;
         note = nullptr;
     }
     Item_t(const Item_t&) = delete;
     Item_t& operator=(const Item_t&) = delete;
-    void setNote(const char* text) {
+    void setNote(const char* text)
+    {
         delete[] note;
         note = nullptr;
         if (text) {
@@ -42,7 +44,8 @@ struct Item_t {
 };
 
 // Registers with the transaction the way generated constructors do.
-inline void registerStatement(DBtable* statement, DBtran* tran, const char* name) {
+inline void registerStatement(DBtable* statement, DBtran* tran, const char* name)
+{
     DBtable::DBCriticalSection.Lock();
     if (tran) {
         try {
@@ -57,7 +60,8 @@ inline void registerStatement(DBtable* statement, DBtran* tran, const char* name
 
 class ItemTable : public DBtable {
 public:
-    explicit ItemTable(DBtran* tran = nullptr) : DBtable("Item", 0, tran) {
+    explicit ItemTable(DBtran* tran = nullptr) : DBtable("Item", 0, tran)
+    {
         m_headerType = 1;
         m_columnList = "id, big, name, note, whenAt";
         m_keyColumn = "id";
@@ -68,7 +72,8 @@ public:
         registerStatement(this, tran, "Item");
     }
     ~ItemTable() override { dataBindClear(); }
-    void dataBindClearFirstTime() override {
+    void dataBindClearFirstTime() override
+    {
         static const ZqRowField fields[] = {
             {"id", offsetof(Item_t, id), ZqFieldKind::Int32, 0, false},
             {"big", offsetof(Item_t, big), ZqFieldKind::Int64, 0, false},
@@ -91,7 +96,8 @@ struct Counter_t {
 
 class CounterTable : public DBtable {
 public:
-    explicit CounterTable(DBtran* tran = nullptr) : DBtable("Counter", 0, tran) {
+    explicit CounterTable(DBtran* tran = nullptr) : DBtable("Counter", 0, tran)
+    {
         m_headerType = 1;
         m_columnList = "id, value";
         m_keyColumn = "";
@@ -99,7 +105,8 @@ public:
         registerStatement(this, tran, "Counter");
     }
     ~CounterTable() override { dataBindClear(); }
-    void dataBindClearFirstTime() override {
+    void dataBindClearFirstTime() override
+    {
         static const ZqRowField fields[] = {
             {"id", offsetof(Counter_t, id), ZqFieldKind::Int32, 0, false},
             {"value", offsetof(Counter_t, value), ZqFieldKind::Int32, 0, false},
@@ -121,21 +128,24 @@ struct Pair_t {
 // Procedure with an int and a text input (values clause "%d,'%s'").
 class PairProc : public DBtable {
 public:
-    PairProc(const char* name, DBtran* tran = nullptr) : DBtable(name, 0, tran) {
+    PairProc(const char* name, DBtran* tran = nullptr) : DBtable(name, 0, tran)
+    {
         m_headerType = 2;
         m_columnList = "num, text";
         std::strcpy(m_stamp, "00010003027400100000");
         dataBindClearFirstTime();
         registerStatement(this, tran, name);
     }
-    void dataBindClearFirstTime() override {
+    void dataBindClearFirstTime() override
+    {
         static const ZqRowField fields[] = {
             {"num", offsetof(Pair_t, num), ZqFieldKind::Int32, 0, false},
             {"text", offsetof(Pair_t, text), ZqFieldKind::FixedText, 64, false},
         };
         bindRowFields(fields, 2, &m_row);
     }
-    void setValues(int num, const char* text) {
+    void setValues(int num, const char* text)
+    {
         if (b_newDBBase) {
             ClearBoundInputs();
             BindInput(new ZQDBInt(num));
@@ -158,21 +168,24 @@ class ItemCursor : public DBtable {
 public:
     static constexpr const char* kBatch =
         "SET NOCOUNT ON \n\tselect id, note from Item where id >= %d and note <> '%s' order by id \n\tSET NOCOUNT OFF";
-    explicit ItemCursor(DBtran* tran = nullptr) : DBtable("ItemCursor", 0, tran) {
+    explicit ItemCursor(DBtran* tran = nullptr) : DBtable("ItemCursor", 0, tran)
+    {
         m_headerType = 3;
         m_columnList = "num, text";
         setCursorQuery("SELECT id, note FROM Item WHERE id >= ?1 AND note <> ?2 ORDER BY id");
         dataBindClearFirstTime();
         registerStatement(this, tran, "ItemCursor");
     }
-    void dataBindClearFirstTime() override {
+    void dataBindClearFirstTime() override
+    {
         static const ZqRowField fields[] = {
             {"num", offsetof(Pair_t, num), ZqFieldKind::Int32, 0, false},
             {"text", offsetof(Pair_t, text), ZqFieldKind::FixedText, 64, false},
         };
         bindRowFields(fields, 2, &m_row);
     }
-    void setValues(int id, const char* note) {
+    void setValues(int id, const char* note)
+    {
         querySizeCheck(2 * (static_cast<int>(std::strlen(kBatch)) + static_cast<int>(std::strlen(note)) + 12), false);
         CallDBsprintfWrapper(kBatch, id, note);
     }

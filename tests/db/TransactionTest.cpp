@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "TestTables.h"
-#include "support/ZqTestDb.h"
 #include "db/ZqDatabase.h"
+#include "support/ZqTestDb.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ class TransactionTest : public ZqDbTest {
 protected:
     std::string ddl() override { return kItemDdl; }
 
-    int insertItem(DBtran* tran, const char* note) {
+    int insertItem(DBtran* tran, const char* note)
+    {
         ItemTable item(tran);
         item.getDataPtr()->big = 7;
         item.getDataPtr()->setNote(note);
@@ -29,7 +30,8 @@ protected:
     long long storedItems() { return db->queryInt("SELECT COUNT(*) FROM Item"); }
 };
 
-TEST_F(TransactionTest, CommitKeepsAndRollbackDiscards) {
+TEST_F(TransactionTest, CommitKeepsAndRollbackDiscards)
+{
     DBtran tran(false);
     ASSERT_EQ(0, tran.startTran());
     EXPECT_TRUE(tran.isStarted());
@@ -46,7 +48,8 @@ TEST_F(TransactionTest, CommitKeepsAndRollbackDiscards) {
     EXPECT_EQ("kept", db->queryText("SELECT note FROM Item"));
 }
 
-TEST_F(TransactionTest, NeverStartedTransactionIsHarmless) {
+TEST_F(TransactionTest, NeverStartedTransactionIsHarmless)
+{
     DBtran tran(false);
     EXPECT_FALSE(tran.isStarted());
     EXPECT_EQ(0, tran.commitTran(false));
@@ -55,7 +58,8 @@ TEST_F(TransactionTest, NeverStartedTransactionIsHarmless) {
     EXPECT_EQ(1, storedItems());
 }
 
-TEST_F(TransactionTest, OnlyOutermostCommitCommits) {
+TEST_F(TransactionTest, OnlyOutermostCommitCommits)
+{
     DBtran outer(false), inner(false);
     ASSERT_EQ(0, outer.startTran());
     ASSERT_EQ(0, inner.startTran());
@@ -67,7 +71,8 @@ TEST_F(TransactionTest, OnlyOutermostCommitCommits) {
     EXPECT_EQ(2, storedItems());
 }
 
-TEST_F(TransactionTest, InnerRollbackRollsBackTheWholeUnit) {
+TEST_F(TransactionTest, InnerRollbackRollsBackTheWholeUnit)
+{
     DBtran outer(false), inner(false);
     ASSERT_EQ(0, outer.startTran());
     ASSERT_EQ(0, insertItem(&outer, "before"));
@@ -89,7 +94,8 @@ TEST_F(TransactionTest, InnerRollbackRollsBackTheWholeUnit) {
     EXPECT_EQ(1, storedItems());
 }
 
-TEST_F(TransactionTest, DestroyedStartedTransactionRollsBack) {
+TEST_F(TransactionTest, DestroyedStartedTransactionRollsBack)
+{
     {
         DBtran tran(false);
         ASSERT_EQ(0, tran.startTran());
@@ -101,7 +107,8 @@ TEST_F(TransactionTest, DestroyedStartedTransactionRollsBack) {
     EXPECT_EQ(0, next.commitTran(false));
 }
 
-TEST_F(TransactionTest, StatementWithoutTransactionSeesItsThreadsOpenTransaction) {
+TEST_F(TransactionTest, StatementWithoutTransactionSeesItsThreadsOpenTransaction)
+{
     DBtran tran(false);
     ASSERT_EQ(0, tran.startTran());
     ASSERT_EQ(0, insertItem(&tran, "pending"));
@@ -114,7 +121,8 @@ TEST_F(TransactionTest, StatementWithoutTransactionSeesItsThreadsOpenTransaction
     EXPECT_EQ(0, reader.getRowsInTable(true));
 }
 
-TEST_F(TransactionTest, FailedStartAndCommitGiveCodeAndText) {
+TEST_F(TransactionTest, FailedStartAndCommitGiveCodeAndText)
+{
     zqArmFault("BEGIN IMMEDIATE", 1, 5, "database is locked (injected)");
     DBtran tran(false);
     int code = tran.startTran();
@@ -132,7 +140,8 @@ TEST_F(TransactionTest, FailedStartAndCommitGiveCodeAndText) {
     EXPECT_EQ(0, insertItem(nullptr, "later")) << "the connection is usable again";
 }
 
-TEST_F(TransactionTest, FailedRegistrationNeverRunsOutsideTheTransaction) {
+TEST_F(TransactionTest, FailedRegistrationNeverRunsOutsideTheTransaction)
+{
     DBtran tran(false);
     ASSERT_EQ(0, tran.startTran());
     zqArmFault("addObject Item", 1, 1, "registration refused (injected)");
@@ -148,7 +157,8 @@ TEST_F(TransactionTest, FailedRegistrationNeverRunsOutsideTheTransaction) {
     EXPECT_EQ(0, storedItems());
 }
 
-TEST_F(TransactionTest, TransactionOfAnotherThreadIsRefused) {
+TEST_F(TransactionTest, TransactionOfAnotherThreadIsRefused)
+{
     DBtran tran(false);
     ASSERT_EQ(0, tran.startTran());
     int code = 0;
@@ -160,7 +170,8 @@ TEST_F(TransactionTest, TransactionOfAnotherThreadIsRefused) {
 }
 
 // One read-modify-write of the counter in a transaction.
-int incrementCounter() {
+int incrementCounter()
+{
     DBtran tran(false);
     int code = tran.startTran();
     if (code != 0)
@@ -179,7 +190,8 @@ int incrementCounter() {
 
 constexpr int kIncrements = 60;
 
-TEST_F(TransactionTest, TwoThreadsLoseNoUpdate) {
+TEST_F(TransactionTest, TwoThreadsLoseNoUpdate)
+{
     int failures[2] = {0, 0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 2; ++t)
@@ -194,7 +206,8 @@ TEST_F(TransactionTest, TwoThreadsLoseNoUpdate) {
     EXPECT_EQ(2 * kIncrements, db->queryInt("SELECT value FROM Counter WHERE id = 1"));
 }
 
-TEST_F(TransactionTest, TwoProcessesLoseNoUpdate) {
+TEST_F(TransactionTest, TwoProcessesLoseNoUpdate)
+{
     pid_t children[2];
     for (pid_t& child : children) {
         child = fork();

@@ -17,13 +17,14 @@ struct ValueCase {
     bool isNull;
     UpdatedStatus updated;
     int typeCode;
-    const char* str;         // getStr after act (and setString when asked)
+    const char* str; // getStr after act (and setString when asked)
     bool callSetString;
-    long long number;        // integer kinds: the value; -1 to skip
-    const char* text;        // ZQDB_string: the value; null to skip
+    long long number; // integer kinds: the value; -1 to skip
+    const char* text; // ZQDB_string: the value; null to skip
 };
 
-long long numberOf(ZQDBDataTypeBase& v) {
+long long numberOf(ZQDBDataTypeBase& v)
+{
     if (auto* i = dynamic_cast<ZQDBInt*>(&v))
         return i->getValue();
     if (auto* i = dynamic_cast<ZQDBInt64*>(&v))
@@ -31,12 +32,12 @@ long long numberOf(ZQDBDataTypeBase& v) {
     return -1;
 }
 
-TEST(TypedValueTest, Rules) {
+TEST(TypedValueTest, Rules)
+{
     const ValueCase cases[] = {
         {"default text is null and empty", [] { return new ZQDB_string(); }, nullptr, true, ZQDB_NOT_UPDATED, 6, "",
          false, -1, ""},
-        {"text not-null then null stays empty",
-         [] { return new ZQDB_string(); },
+        {"text not-null then null stays empty", [] { return new ZQDB_string(); },
          [](ZQDBDataTypeBase& v) {
              v.setInternalNull(false);
              v.setInternalNull(true);
@@ -93,8 +94,8 @@ TEST(TypedValueTest, Rules) {
         {"setUpdated stores the status", [] { return new ZQDBInt(1); },
          [](ZQDBDataTypeBase& v) { v.setUpdated(ZQDB_NOT_UPDATED); }, false, ZQDB_NOT_UPDATED, 1, "", false, 1,
          nullptr},
-        {"default timestamp", [] { return new ZQDB_datetime(); }, nullptr, true, ZQDB_NOT_UPDATED, 5, "", false,
-         -1, nullptr},
+        {"default timestamp", [] { return new ZQDB_datetime(); }, nullptr, true, ZQDB_NOT_UPDATED, 5, "", false, -1,
+         nullptr},
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,7 +119,8 @@ TEST(TypedValueTest, Rules) {
     }
 }
 
-TEST(TypedValueTest, SettingTheSameNullFlagChangesNothing) {
+TEST(TypedValueTest, SettingTheSameNullFlagChangesNothing)
+{
     ZQDB_string text("abc");
     text.setString();
     ASSERT_TRUE(text.isStrCurrent());
@@ -129,7 +131,8 @@ TEST(TypedValueTest, SettingTheSameNullFlagChangesNothing) {
     EXPECT_FALSE(text.isStrCurrent());
 }
 
-TEST(TypedValueTest, FormatsAndLiteralForms) {
+TEST(TypedValueTest, FormatsAndLiteralForms)
+{
     EXPECT_STREQ("%d", ZQDBInt::getFormatString());
     EXPECT_STREQ("%lld", ZQDBInt64::getFormatString());
     EXPECT_EQ("NULL", ZQDB_string().toString(1));
@@ -147,7 +150,8 @@ TEST(TypedValueTest, FormatsAndLiteralForms) {
     EXPECT_EQ("2024-02-29 01:02:03.004", ZQDB_datetime(ts).toString(0));
 }
 
-TEST(TypedValueTest, TimestampStructuresStartCleared) {
+TEST(TypedValueTest, TimestampStructuresStartCleared)
+{
     ZQTIMESTAMP_STRUCT ts;
     EXPECT_EQ(0, ts.year + ts.month + ts.day + ts.hour + ts.minute + ts.second);
     EXPECT_EQ(0u, ts.fraction);

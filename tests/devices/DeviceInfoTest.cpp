@@ -55,16 +55,15 @@ protected:
                  "deviceControllerEnabled, SNRVolumeId, useCount, userName, userPassword, folder, deviceMounted, "
                  "DeviceAccessType, credentialAssocId) VALUES (" +
                  std::to_string(id) + ", " + std::to_string(clientId) + ", " + std::to_string(deviceId) + ", " +
-                 std::to_string(active) + ", 1, " + std::to_string(snrVolume) + ", 3, '" + user + "', '" +
-                 kSecret + "', '" + folder + "', 0, 8, " + std::to_string(assoc) + ")");
+                 std::to_string(active) + ", 1, " + std::to_string(snrVolume) + ", 3, '" + user + "', '" + kSecret +
+                 "', '" + folder + "', 0, 8, " + std::to_string(assoc) + ")");
     }
 
     RecordingLogSink log;
     ZQMMDBDeviceInfo facade;
 };
 
-template <class Device>
-void expectDeviceNumbers(const Device& d, int id)
+template <class Device> void expectDeviceNumbers(const Device& d, int id)
 {
     const int base = id * 1000 + 100;
     EXPECT_EQ(id, d.deviceId);

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -113,8 +113,8 @@ TEST_F(CenteraTest, AccessNodesOfOneDeviceOrOfAll)
     ASSERT_EQ(0, facade.getAccessNodeList70(listing));
     ASSERT_EQ(3u, listing.numAccessNodes);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(0, std::memcmp(&resp.accessNodeList[i], &listing.accessNodeList[i],
-                                 sizeof(MMCenteraAccessNodeInfoMsg)));
+        EXPECT_EQ(0,
+                  std::memcmp(&resp.accessNodeList[i], &listing.accessNodeList[i], sizeof(MMCenteraAccessNodeInfoMsg)));
     ZQMMDBConfig().freeInfoForLDConfig(listing);
     facade.freeAccessNodeList(resp);
 }
@@ -181,14 +181,14 @@ TEST_F(CenteraTest, ReleaseWithoutArrayOnlyReleasesTheStatus)
 {
     MMGetCenteraListResp resp;
     resp.numCenteras = 4;
-    resp.respHdr.errorString = new char[2]{'e', '\0'};
+    resp.respHdr.errorString = new char[2] {'e', '\0'};
     facade.freeCenteraList(resp);
     EXPECT_EQ(nullptr, resp.respHdr.errorString);
     EXPECT_EQ(4u, resp.numCenteras);
 
     MMGetCenteraAccessNodeListResp nodes;
     nodes.numAccessNodes = 2;
-    nodes.respHdr.errorString = new char[2]{'e', '\0'};
+    nodes.respHdr.errorString = new char[2] {'e', '\0'};
     facade.freeAccessNodeList(nodes);
     EXPECT_EQ(nullptr, nodes.respHdr.errorString);
     EXPECT_EQ(2u, nodes.numAccessNodes);

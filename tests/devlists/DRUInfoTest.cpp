@@ -17,8 +17,7 @@ namespace {
 
 class DRUInfoTest : public ZqDbTest {
 protected:
-    void addDRU(int id, const std::string& t1, const std::string& t2, const std::string& t3, int value,
-                int mountPathId)
+    void addDRU(int id, const std::string& t1, const std::string& t2, const std::string& t3, int value, int mountPathId)
     {
         db->exec("INSERT INTO MMDRUInfo (druId, druText1, druText2, druText3, druValue, druValue2) VALUES (" +
                  std::to_string(id) + ", '" + t1 + "', '" + t2 + "', '" + t3 + "', " + std::to_string(value) + ", " +
@@ -100,14 +99,14 @@ TEST_F(DRUInfoTest, OneDRUByIdOrByMountPath)
     EXPECT_EQ(5, resp.druInfo.druId);
     EXPECT_STREQ("t3-5", resp.druInfo.druText3);
 
-    for (const auto& args : {std::pair<int, int>{9, 12}, std::pair<int, int>{-1, 99}}) {
+    for (const auto& args : {std::pair<int, int> {9, 12}, std::pair<int, int> {-1, 99}}) {
         ZQMMDBDRUInfo missing;
         EXPECT_EQ(-1, missing.getDRUInfo(resp, args.first, args.second));
         EXPECT_EQ(259, missing.getErrorCode());
         EXPECT_EQ(5, resp.druInfo.druId); // untouched
     }
     EXPECT_TRUE(log.contains("Unable get druinfodue to error"));
-    resp.respHdr.errorString = new char[2]{'x', '\0'};
+    resp.respHdr.errorString = new char[2] {'x', '\0'};
     facade.freeGetDruInfoResponse(resp);
     EXPECT_EQ(nullptr, resp.respHdr.errorString);
 }

@@ -35,8 +35,8 @@ protected:
     void SetUp() override
     {
         ZqDbTest::SetUp();
-        rows = std::make_unique<ZqProcRows>(
-            *db, zqRowLayout(static_cast<MMS2GetDriveControllerlist_t*>(nullptr)), "MMS2GetDriveControllerlist");
+        rows = std::make_unique<ZqProcRows>(*db, zqRowLayout(static_cast<MMS2GetDriveControllerlist_t*>(nullptr)),
+                                            "MMS2GetDriveControllerlist");
         // The same rows, with every input noted.
         db->exec("CREATE TABLE dcp_inputs (seq INTEGER PRIMARY KEY AUTOINCREMENT, t, a, b, c, d, e)");
         const ZqRowLayout& layout = zqRowLayout(static_cast<MMS2GetDriveControllerlist_t*>(nullptr));
@@ -109,8 +109,8 @@ TEST_F(DcpInfoTest, RequestsBecomeTheProcedureInputs)
     }
 
     // The listing: its text unchanged, the flag in the fourth place in mode 2.
-    const std::pair<int, const char*> modes[] = {{1, "('a','b')|0|0|0|0|0"}, {0, "('a','b')|0|0|0|0|0"},
-                                                 {2, "('a','b')|0|0|1|0|0"}};
+    const std::pair<int, const char*> modes[] = {
+        {1, "('a','b')|0|0|0|0|0"}, {0, "('a','b')|0|0|0|0|0"}, {2, "('a','b')|0|0|1|0|0"}};
     for (const auto& m : modes) {
         MMGetInfoForLDConfig70Resp resp;
         EXPECT_EQ(0, facade.getDcpList70("('a','b')", resp, m.first));
@@ -166,7 +166,8 @@ TEST_F(DcpInfoTest, RowsFillTheEntriesInOrder)
 // the first row, and a count of 0 or less, never write past the array.
 TEST_F(DcpInfoTest, EntriesNeverTakeMoreThanTheirFieldsAndTheArrayHolds)
 {
-    rows->add({{"o_DCCount", "2"}, {"o_DCName", ZqProcRows::lit(std::string(255, 'n'))},
+    rows->add({{"o_DCCount", "2"},
+               {"o_DCName", ZqProcRows::lit(std::string(255, 'n'))},
                {"o_DCSCSIId", ZqProcRows::lit(std::string(255, 's'))},
                {"o_DriveAccessPath", ZqProcRows::lit(std::string(255, 'p'))}});
     addController(2, 2);
@@ -325,7 +326,7 @@ TEST_F(DcpInfoTest, AllocationFailureIs104WithTheCriticalEvent)
 TEST_F(DcpInfoTest, ReleaseFreesTheArrayWhateverTheCount)
 {
     MMGetDcpListResp resp;
-    resp.respHdr.errorString = new char[4]{'e', 'r', 'r', '\0'};
+    resp.respHdr.errorString = new char[4] {'e', 'r', 'r', '\0'};
     resp.dcpList = new MMDcpInfo2[2];
     resp.numDcps = 0;
     resp.totalDcps = 2;

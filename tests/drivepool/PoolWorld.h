@@ -26,7 +26,7 @@ inline std::string q(const std::string& text)
 
 class PoolWorld {
 public:
-    explicit PoolWorld(ZqTestDatabase& db) : m_db(db) {}
+    explicit PoolWorld(ZqTestDatabase& db) : m_db(db) { }
 
     // Client id named name, network host name netHostName, operating
     // system type osType.
@@ -54,8 +54,8 @@ public:
     {
         m_db.exec("INSERT INTO MMMasterPool (MasterPoolId, MasterPoolName, LibraryId, NumberOfDrives, "
                   "MaxSwitchForHost, DriveTypeId) VALUES (" +
-                  n(id) + ", " + q(name) + ", " + n(libraryId) + ", " + n(numberOfDrives) + ", -1, " +
-                  n(driveTypeId) + ")");
+                  n(id) + ", " + q(name) + ", " + n(libraryId) + ", " + n(numberOfDrives) + ", -1, " + n(driveTypeId) +
+                  ")");
     }
     void addDrivePool(int id, const std::string& name, int masterPoolId, int type, int maxSwitch, int clientId,
                       int ndmpHostId = 0)

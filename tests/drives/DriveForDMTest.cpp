@@ -41,15 +41,13 @@ bool untouched(const MMDriveInfoForDM& record)
     return true;
 }
 
-template <std::size_t N>
-std::string keptText(const char (&field)[N])
+template <std::size_t N> std::string keptText(const char (&field)[N])
 {
     return std::string(field, N); // the caller's bytes, no terminator among them
 }
 
 // The whole field: the text, then zeros up to the field's end.
-template <std::size_t N>
-std::string zeroPadded(const std::string& text)
+template <std::size_t N> std::string zeroPadded(const std::string& text)
 {
     return text + std::string(N - text.size(), '\0');
 }
@@ -117,7 +115,7 @@ TEST_F(DriveForDMTest, EveryColumnReachesItsField)
     rows->add(fullRow(4, 3));
     auto record = callersRecord();
     ASSERT_EQ(0, facade.getDriveInfoForDM(21, *record));
-    EXPECT_EQ(std::vector<std::string>{"MMS2FillDriveInfoForDM|21"}, zqProcCalls(*db));
+    EXPECT_EQ(std::vector<std::string> {"MMS2FillDriveInfoForDM|21"}, zqProcCalls(*db));
 
     const MMDriveInfoForDM& r = *record;
     EXPECT_EQ(21, r.driveId);
@@ -184,11 +182,8 @@ TEST_F(DriveForDMTest, DriveTypeAndPoolTypeDecideWhatIsWritten)
         bool nasWritten;
     };
     const Case cases[] = {
-        {4, 3, true, true},
-        {10001, 3, false, true},
-        {4, 1, true, false},
-        {10001, 10001, false, false},
-        {4, 0, true, false},
+        {4, 3, true, true},           {10001, 3, false, true}, {4, 1, true, false},
+        {10001, 10001, false, false}, {4, 0, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.driveType) + "/" + std::to_string(c.poolType));

@@ -116,8 +116,8 @@ TEST_F(DriveInfoTest, DescribesTheDriveWithTypeFormatsLibraryAndActiveController
     EXPECT_EQ(4, v.driveType);
     EXPECT_STREQ("LTO4", v.driveTypeString);
     EXPECT_EQ(2, v.driveCategory);
-    const int drive[] = {v.numRestoresLifeTime,   v.numBackupsLifeTime,  v.numMountsLifeTime,
-                         v.numSoftErrsSinceClean, v.numSoftErrsLifeTime, v.numHardErrsSinceClean,
+    const int drive[] = {v.numRestoresLifeTime,   v.numBackupsLifeTime,   v.numMountsLifeTime,
+                         v.numSoftErrsSinceClean, v.numSoftErrsLifeTime,  v.numHardErrsSinceClean,
                          v.numHardErrsLifeTime,   v.numMtsUsedSinceClean, v.numMtsUsedLifeTime};
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(101 + i, drive[i]) << i;
@@ -161,12 +161,12 @@ TEST_F(DriveInfoTest, TextsWiderThanTheirFieldsAreCutAndTerminated)
              ", DriveVendor = '0123456789abcdef', PrivateData = " + q(std::string(256, 'p')) +
              ", ExternalGUID = " + q(std::string(33, 'g')) + " WHERE DriveId = 1");
     db->exec("UPDATE MMDriveType SET DriveTypeName = " + q(typeName) + " WHERE DriveTypeId = 4");
-    db->exec("UPDATE MMLibrary SET LibraryName = " + q(std::string(128, 'l')) + ", AliasName = " +
-             q(std::string(512, 'b')) + " WHERE LibraryId = 1");
+    db->exec("UPDATE MMLibrary SET LibraryName = " + q(std::string(128, 'l')) +
+             ", AliasName = " + q(std::string(512, 'b')) + " WHERE LibraryId = 1");
     db->exec("UPDATE MMRecordingFormats SET RecordingFormatName = " + q(std::string(32, 'r')) +
              " WHERE RecordingFormatId = 10");
-    db->exec("UPDATE MMDriveController SET ScsiId = " + q(std::string(32, 's')) + ", AccessPath = " +
-             q(std::string(64, 'x')) + " WHERE DriveControllerId = 12");
+    db->exec("UPDATE MMDriveController SET ScsiId = " + q(std::string(32, 's')) +
+             ", AccessPath = " + q(std::string(64, 'x')) + " WHERE DriveControllerId = 12");
 
     MMGetDriveInfoReq req = request(1);
     ASSERT_EQ(0, facade.getDriveInfo(req, info));
@@ -241,10 +241,8 @@ TEST_F(DriveInfoTest, ControllerSelectorAndAMissingActiveController)
         int dcpId;
     };
     const Case cases[] = {
-        {"selector -1, controller there", -1, true, 1, 0},
-        {"selector 0, controller there", 0, true, 1, 12},
-        {"selector 5, controller there", 5, true, 1, 12},
-        {"selector 0, no active controller", 0, false, 0, 0},
+        {"selector -1, controller there", -1, true, 1, 0},      {"selector 0, controller there", 0, true, 1, 12},
+        {"selector 5, controller there", 5, true, 1, 12},       {"selector 0, no active controller", 0, false, 0, 0},
         {"selector -1, no active controller", -1, false, 0, 0},
     };
     for (const Case& c : cases) {
@@ -281,8 +279,8 @@ TEST_F(DriveInfoTest, FailureExitsReleaseTheRecordingFormats)
 {
     struct Case {
         const char* what;
-        const char* fault;   // or null
-        const char* setup;   // or null
+        const char* fault; // or null
+        const char* setup; // or null
         bool logged;
         bool typeFilled;
     };
@@ -499,7 +497,7 @@ TEST_F(DriveListTest, ReleasesFreeTheHeaderTextAndTheArrayOnce)
 {
     MMGetDriveListExReq req;
     ASSERT_EQ(0, facade.getDriveListEx(req, ex));
-    ex.respHdr.errorString = new char[8]{"failure"};
+    ex.respHdr.errorString = new char[8] {"failure"};
     facade.freeGetDriveListExResp(ex);
     EXPECT_EQ(nullptr, ex.respHdr.errorString);
     EXPECT_EQ(nullptr, ex.driveList);

@@ -38,17 +38,17 @@ namespace {
 
 using Row = std::map<std::string, std::string>;
 
-const char* const kValueColumns[13] = {
-    "numRestoresLifeTime",   "numBackupsLifeTime",  "numMountsLifeTime",    "numSoftErrsSinceClean",
-    "numSoftErrsLifeTime",   "numHardErrsSinceClean", "numHardErrsLifeTime", "numMtsUsedSinceClean",
-    "numMtsUsedLifeTime",    "CleaningDurationSec", "lastCleanTime",        "lastServiceTime",
-    "driveCategory"};
+const char* const kValueColumns[13] = {"numRestoresLifeTime",   "numBackupsLifeTime",   "numMountsLifeTime",
+                                       "numSoftErrsSinceClean", "numSoftErrsLifeTime",  "numHardErrsSinceClean",
+                                       "numHardErrsLifeTime",   "numMtsUsedSinceClean", "numMtsUsedLifeTime",
+                                       "CleaningDurationSec",   "lastCleanTime",        "lastServiceTime",
+                                       "driveCategory"};
 
 std::array<int, 13> blockNumbers(const MMSdriveThresholds& b)
 {
-    return {b.numRestoresLifeTime,   b.numBackupsLifeTime,  b.numMountsLifeTime,   b.numSoftErrsSinceClean,
-            b.numSoftErrsLifeTime,   b.numHardErrsSinceClean, b.numHardErrsLifeTime, b.numMtsUsedSinceClean,
-            b.numMtsUsedLifeTime,    b.cleaningDurationSec, b.lastCleanTime,       b.lastServiceTime,
+    return {b.numRestoresLifeTime, b.numBackupsLifeTime,    b.numMountsLifeTime,   b.numSoftErrsSinceClean,
+            b.numSoftErrsLifeTime, b.numHardErrsSinceClean, b.numHardErrsLifeTime, b.numMtsUsedSinceClean,
+            b.numMtsUsedLifeTime,  b.cleaningDurationSec,   b.lastCleanTime,       b.lastServiceTime,
             b.driveCategory};
 }
 
@@ -119,7 +119,7 @@ TEST_F(DriveListingTest, EveryColumnReachesItsField)
     rows->add(r);
 
     ASSERT_EQ(0, facade.getDriveListEx70("('ma1','ma2')", resp));
-    EXPECT_EQ(std::vector<std::string>{"MMConfigGetDriveList|('ma1','ma2')"}, zqProcCalls(*db));
+    EXPECT_EQ(std::vector<std::string> {"MMConfigGetDriveList|('ma1','ma2')"}, zqProcCalls(*db));
     ASSERT_EQ(1u, resp.numDrives);
     const MMDriveInfoEx70& e = resp.driveList[0];
     EXPECT_EQ(7, e.driveId);
@@ -215,7 +215,7 @@ TEST_F(DriveListingTest, TheFirstRowsCountSizesTheArray)
         int rows;
         unsigned expected;
     };
-    for (const Case c : {Case{4, 2, 4}, Case{2, 3, 2}, Case{0, 2, 0}, Case{-5, 2, 0}}) {
+    for (const Case c : {Case {4, 2, 4}, Case {2, 3, 2}, Case {0, 2, 0}, Case {-5, 2, 0}}) {
         SCOPED_TRACE(c.announced);
         db->exec("DELETE FROM zqfx_MMConfigGetDriveList");
         for (int i = 0; i < c.rows; ++i)

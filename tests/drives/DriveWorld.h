@@ -25,7 +25,7 @@ inline std::string q(const std::string& text)
 
 class DriveWorld {
 public:
-    explicit DriveWorld(ZqTestDatabase& db) : m_db(db) {}
+    explicit DriveWorld(ZqTestDatabase& db) : m_db(db) { }
 
     // Drive type id with limits id*10+1 .. id*10+6 and the given capability.
     void addDriveType(int id, const std::string& name, int category, int capability)
@@ -41,15 +41,14 @@ public:
     {
         m_db.exec("INSERT INTO MMRecordingFormats (RecordingFormatId, RecordingFormatName) VALUES (" + n(id) + ", " +
                   q(name) + ")");
-        m_db.exec("INSERT INTO MMDriveTypeToRecFormat (DriveTypeId, RecordingFormatId) VALUES (" + n(driveType) +
-                  ", " + n(id) + ")");
+        m_db.exec("INSERT INTO MMDriveTypeToRecFormat (DriveTypeId, RecordingFormatId) VALUES (" + n(driveType) + ", " +
+                  n(id) + ")");
     }
     // Library id with master pool id*10.
     void addLibrary(int id, const std::string& name, int baseAddress, const std::string& guid)
     {
         m_db.exec("INSERT INTO MMLibrary (LibraryId, LibraryName, AliasName, BaseAddress, ExternalGUID) VALUES (" +
-                  n(id) + ", " + q(name) + ", " + q("alias of " + name) + ", " + n(baseAddress) + ", " + q(guid) +
-                  ")");
+                  n(id) + ", " + q(name) + ", " + q("alias of " + name) + ", " + n(baseAddress) + ", " + q(guid) + ")");
         m_db.exec("INSERT INTO MMMasterPool (MasterPoolId, MasterPoolName, LibraryId) VALUES (" + n(id * 10) +
                   ", 'mp', " + n(id) + ")");
     }
@@ -73,8 +72,8 @@ public:
     {
         m_db.exec("INSERT INTO MMDriveController (DriveControllerId, DriveControllerName, HostId, IsActive, DriveId, "
                   "DrivePoolId, ScsiId, AccessPath) VALUES (" +
-                  n(id) + ", 'dc" + n(id) + "', " + n(host) + ", " + n(active) + ", " + n(drive) + ", " +
-                  n(drivePool) + ", '0:0:" + n(id) + "', '/dev/nst" + n(id) + "')");
+                  n(id) + ", 'dc" + n(id) + "', " + n(host) + ", " + n(active) + ", " + n(drive) + ", " + n(drivePool) +
+                  ", '0:0:" + n(id) + "', '/dev/nst" + n(id) + "')");
     }
     void addMediaAgent(int clientId, const std::string& name)
     {

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
-#include <cstdio>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,7 +62,8 @@ TEST_F(Catalogue, TextIsCopiedAsItStandsWithoutArgumentsAndFormattedWithThem)
     EXPECT_STREQ(EvGetLocText(0x7f000001, buf, sizeof buf, 0), "Usage 100%s done %n %d%%");
     // Arguments are taken by their own type; %n writes nothing.
     EXPECT_STREQ(EvGetLocText(0x7f000001, buf, sizeof buf, 0, "x", 5), "Usage 100x done  5%");
-    EXPECT_STREQ(EvGetLocText(0x7f000002, buf, sizeof buf, 0, std::string("/mnt"), 12LL), "Path [/mnt] has [12] MB free");
+    EXPECT_STREQ(EvGetLocText(0x7f000002, buf, sizeof buf, 0, std::string("/mnt"), 12LL),
+                 "Path [/mnt] has [12] MB free");
     // A conversion without an argument, or with one of another kind, cannot misread memory.
     EXPECT_STREQ(EvGetLocText(0x7f000002, buf, sizeof buf, 0, 7), "Path [7] has [%d] MB free");
 }

@@ -174,7 +174,7 @@ TEST(EvAlertEx, SendHandsTheFilledRecordToTheSink)
     EXPECT_EQ(alerts[0].otherLibId, 0x100000001ULL);
     EXPECT_EQ(alerts[0].description, "<info/>");
     EXPECT_TRUE(alerts[0].conditionCleared);
-    EXPECT_EQ(alerts[0].foldersList, std::vector<std::string>{"/idx"});
+    EXPECT_EQ(alerts[0].foldersList, std::vector<std::string> {"/idx"});
     EXPECT_EQ(alerts[0].condition, 0);
     EXPECT_EQ(alerts[1].code, 3032);
     EXPECT_EQ(alerts[1].condition, 1013);

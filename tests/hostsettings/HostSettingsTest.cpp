@@ -38,8 +38,9 @@ protected:
     void addAccessPath(int id, int hostId, int priority, const std::string& path)
     {
         db->exec("INSERT INTO IdxAccessPath (idxAccessPathId, hostClientId, accessPath, userName, password, priority) "
-                 "VALUES (" + n(id) + ", " + n(hostId) + ", '" + path + "', 'user" + n(id) + "', 'dummy" + n(id) +
-                 "', " + n(priority) + ")");
+                 "VALUES (" +
+                 n(id) + ", " + n(hostId) + ", '" + path + "', 'user" + n(id) + "', 'dummy" + n(id) + "', " +
+                 n(priority) + ")");
     }
     void addCachePathProperty(int clientId, const std::string& path)
     {

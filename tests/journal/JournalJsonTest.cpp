@@ -61,8 +61,7 @@ TEST(JournalJson, FreshRecordIsEmpty)
     EXPECT_STREQ(r.EndSeq, "");
     EXPECT_STREQ(r.ReconSnapSeq, "");
     EXPECT_STREQ(r.OldestSnapSeq, "");
-    EXPECT_EQ(r.PrimaryId | r.SetExtFlags | r.UnSetExtFlags | r.ZeroRefBatch | r.MarkNSweepOpInterval |
-                  r.MnSOpRunTime,
+    EXPECT_EQ(r.PrimaryId | r.SetExtFlags | r.UnSetExtFlags | r.ZeroRefBatch | r.MarkNSweepOpInterval | r.MnSOpRunTime,
               0u);
     EXPECT_EQ(r.MaxAFPerSecFile, 0);
     EXPECT_EQ(r.DoNotRefBeforeTime, 0);
@@ -73,7 +72,7 @@ TEST(JournalJson, SetCopiesOnlyGivenValuesOfReadMembers)
     struct Case {
         const char* name;
         const char* request;
-        std::function<void(DDBJournalInfo_t&)> change;  // applied to filledRecord()
+        std::function<void(DDBJournalInfo_t&)> change; // applied to filledRecord()
     };
     const Case cases[] = {
         {"empty text and zero id are not given", R"({"Set": {"StartSeq": "", "PrimaryId": 0}})",
@@ -112,10 +111,10 @@ TEST(JournalJson, SetCopiesOnlyGivenValuesOfReadMembers)
         DDBJournalInfo_t record = filledRecord();
         DDBJournalInfo_t expected = filledRecord();
         c.change(expected);
-        std::vector<std::string> names{"kept"};
+        std::vector<std::string> names {"kept"};
         EXPECT_TRUE(base.parseDDBJournalInfo(c.request, record, names)) << c.name;
         expectSameRecord(record, expected, c.name);
-        EXPECT_EQ(names, std::vector<std::string>{"kept"}) << c.name;
+        EXPECT_EQ(names, std::vector<std::string> {"kept"}) << c.name;
         EXPECT_TRUE(log.lines().empty()) << c.name;
     }
 }
@@ -124,9 +123,9 @@ TEST(JournalJson, GetAppendsNamesInOrderAndLeavesTheRecord)
 {
     ZQMMDBbase base;
     DDBJournalInfo_t record = filledRecord();
-    std::vector<std::string> names{"EndSeq"};
+    std::vector<std::string> names {"EndSeq"};
     ASSERT_TRUE(base.parseDDBJournalInfo(R"({"Get": ["StartSeq", "PrimaryId"]})", record, names));
-    EXPECT_EQ(names, (std::vector<std::string>{"EndSeq", "StartSeq", "PrimaryId"}));
+    EXPECT_EQ(names, (std::vector<std::string> {"EndSeq", "StartSeq", "PrimaryId"}));
     expectSameRecord(record, filledRecord(), "Get only");
 
     ASSERT_TRUE(base.parseDDBJournalInfo(R"({"Get": [], "Set": {"ZeroRefBatch": 9}})", record, names));
@@ -136,7 +135,10 @@ TEST(JournalJson, GetAppendsNamesInOrderAndLeavesTheRecord)
 
 TEST(JournalJson, BadRequestReturnsFalseLeavesEverythingAndLogsOneLine)
 {
-    struct Case { const char* request; const char* logged; };
+    struct Case {
+        const char* request;
+        const char* logged;
+    };
     const Case cases[] = {
         {"", "Failed to unserialize jsonString"},
         {"not json", "Failed to unserialize jsonString"},
@@ -157,10 +159,10 @@ TEST(JournalJson, BadRequestReturnsFalseLeavesEverythingAndLogsOneLine)
         ZQMMDBbase base;
         RecordingLogSink log;
         DDBJournalInfo_t record = filledRecord();
-        std::vector<std::string> names{"kept"};
+        std::vector<std::string> names {"kept"};
         EXPECT_FALSE(base.parseDDBJournalInfo(c.request, record, names)) << c.request;
         expectSameRecord(record, filledRecord(), c.request);
-        EXPECT_EQ(names, std::vector<std::string>{"kept"}) << c.request;
+        EXPECT_EQ(names, std::vector<std::string> {"kept"}) << c.request;
         std::vector<RecordedLogLine> lines = log.lines();
         ASSERT_EQ(lines.size(), 1u) << c.request;
         EXPECT_EQ(lines[0].tag, "ZQMMDBbase::parseDDBJournalInfo");
@@ -172,19 +174,22 @@ TEST(JournalJson, BadRequestReturnsFalseLeavesEverythingAndLogsOneLine)
 TEST(JournalJson, TextsAreCutTo127BytesAndTerminated)
 {
     const std::string s127(127, 'a');
-    const std::string accent = "\xc3\xa9";  // one 2-byte character
-    struct Case { std::string in; std::string stored; };
+    const std::string accent = "\xc3\xa9"; // one 2-byte character
+    struct Case {
+        std::string in;
+        std::string stored;
+    };
     const Case cases[] = {
         {s127, s127},
         {s127 + "b", s127},
         {std::string(500, 'c'), std::string(127, 'c')},
-        {std::string(126, 'd') + accent, std::string(126, 'd')},  // never half a character
+        {std::string(126, 'd') + accent, std::string(126, 'd')}, // never half a character
         {std::string(125, 'e') + accent + "f", std::string(125, 'e') + accent},
     };
     for (const Case& c : cases) {
         ZQMMDBbase base;
         DDBJournalInfo_t record;
-        std::memset(record.EndSeq, 'x', sizeof(record.EndSeq));  // no terminator of its own
+        std::memset(record.EndSeq, 'x', sizeof(record.EndSeq)); // no terminator of its own
         std::vector<std::string> names;
         nlohmann::json request = {{"Set", {{"StartSeq", c.in}, {"EndSeq", c.in}, {"OldestSnapSeq", c.in}}}};
         ASSERT_TRUE(base.parseDDBJournalInfo(request.dump(), record, names));
@@ -225,9 +230,12 @@ TEST(JournalJson, CreateWritesGivenMembersWithTheirTypes)
     EXPECT_EQ(reply["EndSeq"], "end-0");
     EXPECT_EQ(reply["ReconSnapSeq"], "recon-0");
     EXPECT_EQ(reply["OldestSnapSeq"], "oldest-0");
-    struct Num { const char* name; uint64_t value; };
-    for (const Num& n : {Num{"PrimaryId", 11}, Num{"SetExtFlags", 12}, Num{"ZeroRefBatch", 14},
-                         Num{"MarkNSweepOpInterval", 16}, Num{"DoNotRefBeforeTime", 17}, Num{"MnSOpRunTime", 18}}) {
+    struct Num {
+        const char* name;
+        uint64_t value;
+    };
+    for (const Num& n : {Num {"PrimaryId", 11}, Num {"SetExtFlags", 12}, Num {"ZeroRefBatch", 14},
+                         Num {"MarkNSweepOpInterval", 16}, Num {"DoNotRefBeforeTime", 17}, Num {"MnSOpRunTime", 18}}) {
         EXPECT_TRUE(reply[n.name].is_number_unsigned()) << n.name;
         EXPECT_EQ(reply[n.name].get<uint64_t>(), n.value) << n.name;
     }
@@ -264,7 +272,7 @@ TEST(JournalJson, CreatedTextParsesBackIntoTheSameRecord)
     std::vector<std::string> names;
     ASSERT_TRUE(base.parseDDBJournalInfo(request.dump(), back, names));
     expectSameRecord(back, original, "round trip");
-    EXPECT_EQ(names, std::vector<std::string>{"EndSeq"});
+    EXPECT_EQ(names, std::vector<std::string> {"EndSeq"});
 }
 
-}  // namespace
+} // namespace

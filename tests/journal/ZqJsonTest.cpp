@@ -17,7 +17,10 @@ ZqJson::Object parsed(const std::string& text)
 
 TEST(ZqJson, UnserializeAcceptsOnlyAnObject)
 {
-    struct Case { const char* text; bool ok; };
+    struct Case {
+        const char* text;
+        bool ok;
+    };
     const Case cases[] = {
         {"{}", true},
         {" {\"a\": 1} ", true},
@@ -29,14 +32,14 @@ TEST(ZqJson, UnserializeAcceptsOnlyAnObject)
         {"42", false},
         {"null", false},
         {"{} trailing", false},
-        {"{\"a\": \"\xff\"}", false},  // not UTF-8
+        {"{\"a\": \"\xff\"}", false}, // not UTF-8
     };
     for (const Case& c : cases) {
         ZqJson::Object obj;
         obj["keep"] = ZqJson::Value(1);
         EXPECT_EQ(ZqJson::Unserialize(c.text, obj), c.ok) << c.text;
         if (!c.ok) {
-            ASSERT_EQ(obj.size(), 1u) << c.text;  // untouched on failure
+            ASSERT_EQ(obj.size(), 1u) << c.text; // untouched on failure
             EXPECT_EQ(obj["keep"], 1);
         }
     }
@@ -69,10 +72,15 @@ TEST(ZqJson, GettersGiveEmptyForAbsentAndReportWrongTypes)
         EXPECT_EQ(s, "") << bad;
     }
 
-    struct U64Case { const char* name; bool ok; uint64_t value; };
+    struct U64Case {
+        const char* name;
+        bool ok;
+        uint64_t value;
+    };
     const U64Case u64[] = {
         {"absent", true, 0}, {"u", true, UINT64_MAX}, {"big", true, 2147483648u},
-        {"neg", false, 0}, {"i", false, 0}, {"f", false, 0}, {"s", false, 0}, {"n", false, 0},
+        {"neg", false, 0},   {"i", false, 0},         {"f", false, 0},
+        {"s", false, 0},     {"n", false, 0},
     };
     for (const U64Case& c : u64) {
         uint64_t v = 99;
@@ -80,10 +88,14 @@ TEST(ZqJson, GettersGiveEmptyForAbsentAndReportWrongTypes)
         EXPECT_EQ(v, c.value) << c.name;
     }
 
-    struct IntCase { const char* name; bool ok; int value; };
+    struct IntCase {
+        const char* name;
+        bool ok;
+        int value;
+    };
     const IntCase ints[] = {
-        {"absent", true, 0}, {"i", true, -7}, {"neg", true, -1},
-        {"big", false, 0}, {"u", false, 0}, {"f", false, 0}, {"b", false, 0}, {"s", false, 0},
+        {"absent", true, 0}, {"i", true, -7}, {"neg", true, -1}, {"big", false, 0},
+        {"u", false, 0},     {"f", false, 0}, {"b", false, 0},   {"s", false, 0},
     };
     for (const IntCase& c : ints) {
         int v = 99;
@@ -116,11 +128,11 @@ TEST(ZqJson, SerializeWritesTypedMembersAndReplacesBadUtf8)
     obj["t"] = ZqJson::Value(std::string("a\"b\\c\n"));
     obj["u"] = ZqJson::Value(static_cast<uint64_t>(UINT64_MAX));
     obj["i"] = ZqJson::Value(-5);
-    obj["bad"] = ZqJson::Value(std::string("x\xc3"));  // cut UTF-8 sequence
+    obj["bad"] = ZqJson::Value(std::string("x\xc3")); // cut UTF-8 sequence
     std::string text;
     ASSERT_TRUE(ZqJson::Serialize(obj, text));
 
-    nlohmann::json back = nlohmann::json::parse(text);  // independent check
+    nlohmann::json back = nlohmann::json::parse(text); // independent check
     EXPECT_EQ(back["t"], "a\"b\\c\n");
     EXPECT_TRUE(back["u"].is_number_unsigned());
     EXPECT_EQ(back["u"].get<uint64_t>(), UINT64_MAX);
@@ -131,4 +143,4 @@ TEST(ZqJson, SerializeWritesTypedMembersAndReplacesBadUtf8)
     EXPECT_EQ(text, "{}");
 }
 
-}  // namespace
+} // namespace

@@ -119,8 +119,8 @@ void expectTapeLibrary(const MMGetLibraryInfoResp& resp)
     EXPECT_EQ(3, resp.softState);
     EXPECT_EQ(1, resp.enabled);
     EXPECT_EQ(1, resp.barCodeReaderPresent);
-    EXPECT_EQ(5, resp.installTime);       // low 32 bits of 0x100000005
-    EXPECT_EQ(8, resp.lastServiceTime);   // low 32 bits of 0x200000008
+    EXPECT_EQ(5, resp.installTime);     // low 32 bits of 0x100000005
+    EXPECT_EQ(8, resp.lastServiceTime); // low 32 bits of 0x200000008
     EXPECT_EQ(17, resp.attribute);
     EXPECT_EQ(8, resp.defaultMediaTypeId);
     EXPECT_EQ(21, resp.statusReason);

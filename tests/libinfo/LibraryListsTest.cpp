@@ -74,7 +74,7 @@ TEST_F(LibraryListsTest, NoRowLeavesThePairsAsTheyWere)
     resp.numLibraries = 0;
     resp.numLcps = 0;
     // Both procedures received the text as it stands.
-    EXPECT_EQ((std::vector<std::string>{"MMConfigGetLibraryList|('ma1')", "MMConfigGetLCPList|('ma1')"}),
+    EXPECT_EQ((std::vector<std::string> {"MMConfigGetLibraryList|('ma1')", "MMConfigGetLCPList|('ma1')"}),
               zqProcCalls(*db));
 }
 
@@ -195,7 +195,7 @@ TEST_F(LibraryListsTest, ArraysNeverTakeMoreRowsThanAnnounced)
         int rows;
         unsigned expected;
     };
-    for (const Case c : {Case{2, 5, 2}, Case{0, 3, 0}, Case{-4, 3, 0}, Case{4, 1, 4}}) {
+    for (const Case c : {Case {2, 5, 2}, Case {0, 3, 0}, Case {-4, 3, 0}, Case {4, 1, 4}}) {
         SCOPED_TRACE(c.announced);
         db->exec("DELETE FROM zqfx_MMConfigGetLibraryList");
         db->exec("DELETE FROM zqfx_MMConfigGetLCPList");

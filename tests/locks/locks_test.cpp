@@ -26,10 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-uint32_t selfOwner()
-{
-    return static_cast<uint32_t>(GetCurrentThreadId() & 0xFFFFFFFFULL);
-}
+uint32_t selfOwner() { return static_cast<uint32_t>(GetCurrentThreadId() & 0xFFFFFFFFULL); }
 
 long long msSince(Clock::time_point start)
 {
@@ -111,7 +108,7 @@ TEST(FXCriticalSectionTest, RecursionAndOwner)
     cs.Lock();
     EXPECT_EQ(cs.owner(), selfOwner());
 
-    std::atomic<bool> otherInside{false};
+    std::atomic<bool> otherInside {false};
     std::thread other([&] {
         EXPECT_FALSE(cs.TryLock());
         cs.Lock();
@@ -146,15 +143,16 @@ TEST(FXCriticalSectionDeathTest, LockFailureAbortsInsteadOfReturningUnlocked)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     FailingMutex m;
-    EXPECT_DEATH(FXLockOrAbort(m, "FXCriticalSection"),
-                 "FXCriticalSection: cannot take the lock \\(mutex broken\\)");
+    EXPECT_DEATH(FXLockOrAbort(m, "FXCriticalSection"), "FXCriticalSection: cannot take the lock \\(mutex broken\\)");
 }
 
 // ------------------------------------------------------------- ZqCriticalSection
 
 TEST(ZqCriticalSectionTest, GuardEntersAndLeaves)
 {
-    { ZqCriticalSectionLock nothing(nullptr); } // neither enters nor leaves
+    {
+        ZqCriticalSectionLock nothing(nullptr);
+    } // neither enters nor leaves
 
     ZqCriticalSection cs;
     {
@@ -202,7 +200,7 @@ TEST_F(LockDirTest, TwoObjectsOfOneNameExcludeEachOtherAcrossThreads)
     FXNamedMutex held(name);
     held.Lock();
 
-    std::atomic<bool> gotIt{false};
+    std::atomic<bool> gotIt {false};
     std::thread other([&] {
         NamedMutexProbe mine(name);
         EXPECT_FALSE(mine.TryLock());
@@ -252,8 +250,7 @@ TEST_F(LockDirTest, NamedMutexHeldByAnotherProcessUntilItIsKilled)
             FXNamedMutex* m = new FXNamedMutex(name); // kept until the process dies
             m->Lock();
             status = 'L';
-        } catch (...) {
-        }
+        } catch (...) { }
         if (write(ready[1], &status, 1) != 1 || status != 'L')
             _exit(2);
         for (;;)
@@ -328,11 +325,15 @@ TEST_F(LockDirTest, UnsafeLockDirectoriesAreRefused)
     ASSERT_EQ(mkdir(group.c_str(), 0700), 0);
     ASSERT_EQ(chmod(group.c_str(), 0750), 0);
     const fs::path file = m_tmp / "file";
-    { FILE* f = fopen(file.c_str(), "w"); ASSERT_NE(f, nullptr); fclose(f); }
+    {
+        FILE* f = fopen(file.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fclose(f);
+    }
     const fs::path missingParent = m_tmp / "no" / "such";
 
-    std::vector<std::string> refused = {link.string(), link.string() + "/", open.string(), group.string(),
-                                        file.string(), missingParent.string()};
+    std::vector<std::string> refused = {link.string(),  link.string() + "/", open.string(),
+                                        group.string(), file.string(),       missingParent.string()};
     if (geteuid() == 0) { // only root can give a directory away
         const fs::path foreign = m_tmp / "foreign";
         ASSERT_EQ(mkdir(foreign.c_str(), 0700), 0);

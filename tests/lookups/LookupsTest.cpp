@@ -57,8 +57,14 @@ TEST(Lookups, DrivePoolTypes)
 {
     checkStringLookup("getDrivePoolString",
                       [](Facade& f, long long c, std::string& t) { f.getDrivePoolString(static_cast<int>(c), t, 0); },
-                      {{1, 0x40000057}, {2, 0x40000058}, {3, 0x40000059}, {10001, 0x4000005b}, {0, 0x40000056},
-                       {4, 0x40000056}, {10000, 0x40000056}, {-1, 0x40000056}});
+                      {{1, 0x40000057},
+                       {2, 0x40000058},
+                       {3, 0x40000059},
+                       {10001, 0x4000005b},
+                       {0, 0x40000056},
+                       {4, 0x40000056},
+                       {10000, 0x40000056},
+                       {-1, 0x40000056}});
 }
 
 TEST(Lookups, ExportStatesAndDrivePhases)
@@ -68,11 +74,10 @@ TEST(Lookups, ExportStatesAndDrivePhases)
         exports.push_back({s, 0x40000045 + s});
     exports.push_back({17, 0});
     exports.push_back({-1, 0});
-    checkStringLookup("getMediaExportString",
-                      [](Facade& f, long long c, std::string& t) {
-                          f.getMediaExportString(static_cast<MLMExportStates>(c), t, 0);
-                      },
-                      exports);
+    checkStringLookup(
+        "getMediaExportString",
+        [](Facade& f, long long c, std::string& t) { f.getMediaExportString(static_cast<MLMExportStates>(c), t, 0); },
+        exports);
     EXPECT_EQ(0x40000055, exports[16].id);
 
     std::vector<CodeCase> phases;
@@ -80,11 +85,12 @@ TEST(Lookups, ExportStatesAndDrivePhases)
         phases.push_back({p, 0x40000075 + p});
     phases.push_back({13, 0});
     phases.push_back({-3, 0});
-    checkStringLookup("getDriveOperationPhaseString",
-                      [](Facade& f, long long c, std::string& t) {
-                          f.getDriveOperationPhaseString(static_cast<DriveOpPhase>(c), t, 0);
-                      },
-                      phases);
+    checkStringLookup(
+        "getDriveOperationPhaseString",
+        [](Facade& f, long long c, std::string& t) {
+            f.getDriveOperationPhaseString(static_cast<DriveOpPhase>(c), t, 0);
+        },
+        phases);
     EXPECT_EQ(0x40000081, phases[12].id);
 }
 
@@ -94,27 +100,34 @@ TEST(Lookups, IndexCacheOfflineReasons)
                       [](Facade& f, long long c, std::string& t) {
                           f.getIndexCacheOfflineString(static_cast<IndexCacheOfflineReason>(c), t, 0);
                       },
-                      {{0, 0x40000062}, {1, 0x40000063}, {2, 0x40000064}, {3, 0x40000065}, {4, 0x40000322},
-                       {5, 0x4000039a}, {6, 0x40000399}, {7, 0x40000062}, {-1, 0x40000062}});
+                      {{0, 0x40000062},
+                       {1, 0x40000063},
+                       {2, 0x40000064},
+                       {3, 0x40000065},
+                       {4, 0x40000322},
+                       {5, 0x4000039a},
+                       {6, 0x40000399},
+                       {7, 0x40000062},
+                       {-1, 0x40000062}});
 }
 
 TEST(Lookups, IndexAccessPathOfflineReasons)
 {
     const std::vector<CodeCase> cases = {
-        {0, 0x40000066},  {1, 0x40000067},  {2, 0x40000070},  {3, 0x40000068},  {4, 0x40000069},
-        {5, 0x4000006a},  {6, 0x4000006b},  {7, 0x4000006c},  {8, 0x4000006d},  {9, 0x4000006e},
-        {10, 0x4000006f}, {11, 0x40000071}, {12, 0x40000103}, {13, 0x40000065}, {14, 0x40000064},
-        {15, 0x400003fc}, {16, 0x40000066}, {-1, 0x40000066},
+        {0, 0x40000066},  {1, 0x40000067},  {2, 0x40000070},  {3, 0x40000068},  {4, 0x40000069},  {5, 0x4000006a},
+        {6, 0x4000006b},  {7, 0x4000006c},  {8, 0x4000006d},  {9, 0x4000006e},  {10, 0x4000006f}, {11, 0x40000071},
+        {12, 0x40000103}, {13, 0x40000065}, {14, 0x40000064}, {15, 0x400003fc}, {16, 0x40000066}, {-1, 0x40000066},
     };
     Facade f;
     for (const CodeCase& c : cases)
         EXPECT_EQ(c.id, f.getIndexAccessPathOfflineEvEventCode(static_cast<IndexAccessPathOfflineReason>(c.code)))
             << c.code;
-    checkStringLookup("getIndexAccessPathOfflineString",
-                      [](Facade& fa, long long c, std::string& t) {
-                          fa.getIndexAccessPathOfflineString(static_cast<IndexAccessPathOfflineReason>(c), t, 0);
-                      },
-                      cases);
+    checkStringLookup(
+        "getIndexAccessPathOfflineString",
+        [](Facade& fa, long long c, std::string& t) {
+            fa.getIndexAccessPathOfflineString(static_cast<IndexAccessPathOfflineReason>(c), t, 0);
+        },
+        cases);
     // Lack of space: cache reason 3 and access path reason 13 share one text.
     std::string cache, path;
     f.getIndexCacheOfflineString(static_cast<IndexCacheOfflineReason>(3), cache, 0);
@@ -183,11 +196,12 @@ TEST(Lookups, MediaStatusFromConsoleAttributes)
         {0, 0x40000379},
         {0x1 | 0x4 | 0x10 | 0x400, 0x40000379},
     };
-    checkStringLookup("getMediaStatusStringFromGUIAttributes",
-                      [](Facade& f, long long c, std::string& t) {
-                          f.getMediaStatusStringFromGUIAttributes(static_cast<unsigned long>(c), t, 0);
-                      },
-                      cases);
+    checkStringLookup(
+        "getMediaStatusStringFromGUIAttributes",
+        [](Facade& f, long long c, std::string& t) {
+            f.getMediaStatusStringFromGUIAttributes(static_cast<unsigned long>(c), t, 0);
+        },
+        cases);
     if (sizeof(unsigned long) > 4) {
         // Only the low 32 bits take part.
         Facade f;
@@ -331,7 +345,7 @@ TEST(Lookups, VolumeFullReasonTimesAreThreadSafe)
 
 // ---------------------------------------------------------------- through the database
 
-class DbLookups : public ZqDbTest {};
+class DbLookups : public ZqDbTest { };
 
 TEST_F(DbLookups, NamesAreReadAndCutToTheirBuffers)
 {

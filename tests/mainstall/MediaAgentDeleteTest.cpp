@@ -42,8 +42,8 @@ protected:
     void addStore(int id) { db->exec("INSERT INTO IdxSIDBStore (SIDBStoreId) VALUES (" + n(id) + ")"); }
     void addSubStore(int store, int sub, int client, int inactive)
     {
-        db->exec("INSERT INTO IdxSIDBSubStore (SIDBStoreId, SubStoreId, ClientId, InactiveMarker) VALUES (" +
-                 n(store) + ", " + n(sub) + ", " + n(client) + ", " + n(inactive) + ")");
+        db->exec("INSERT INTO IdxSIDBSubStore (SIDBStoreId, SubStoreId, ClientId, InactiveMarker) VALUES (" + n(store) +
+                 ", " + n(sub) + ", " + n(client) + ", " + n(inactive) + ")");
     }
     void addCache(int id, int pool)
     {
@@ -96,12 +96,15 @@ TEST_F(MediaAgentDeleteTest, ActiveSubStoreRefusesAfterClearingAgedAndOrphanedSt
     ASSERT_EQ(0, tran.startTran());
     EXPECT_EQ(-1, ma.DeleteHost(name5, &tran));
     EXPECT_EQ(51008, ma.getErrorCode());
-    EXPECT_TRUE(log.contains("Unable to delete host [5, ma5] since [1] SIDBs are still associated..Setting error to 51008"));
+    EXPECT_TRUE(
+        log.contains("Unable to delete host [5, ma5] since [1] SIDBs are still associated..Setting error to 51008"));
     ASSERT_EQ(0, tran.commitTran(false));
-    EXPECT_EQ("10:1,13:1", db->queryText("SELECT group_concat(SIDBStoreId || ':' || SubStoreId) FROM (SELECT * FROM "
-                                          "IdxSIDBSubStore ORDER BY SIDBStoreId, SubStoreId)"));
-    EXPECT_EQ("10,13", db->queryText("SELECT group_concat(SIDBStoreId) FROM (SELECT SIDBStoreId FROM IdxSIDBStore "
-                                     "ORDER BY SIDBStoreId)"));
+    EXPECT_EQ("10:1,13:1",
+              db->queryText("SELECT group_concat(SIDBStoreId || ':' || SubStoreId) FROM (SELECT * FROM "
+                            "IdxSIDBSubStore ORDER BY SIDBStoreId, SubStoreId)"));
+    EXPECT_EQ("10,13",
+              db->queryText("SELECT group_concat(SIDBStoreId) FROM (SELECT SIDBStoreId FROM IdxSIDBStore "
+                            "ORDER BY SIDBStoreId)"));
     EXPECT_EQ(1, count("MMHost WHERE ClientId = 5"));
     EXPECT_EQ(3, count("MMCopyManagerCtrl WHERE clientId = 5"));
 }
@@ -144,10 +147,12 @@ TEST_F(MediaAgentDeleteTest, AccessPathCascade)
     addPath(4, 102, 5); // last path of cache 102, pool keeps cache 103
     ASSERT_EQ(0, ma.DeleteHost(name5, nullptr));
     EXPECT_EQ("2", db->queryText("SELECT group_concat(idxAccessPathId) FROM IdxAccessPath"));
-    EXPECT_EQ("100,103", db->queryText("SELECT group_concat(idxCacheId) FROM (SELECT idxCacheId FROM IdxCache ORDER "
-                                       "BY idxCacheId)"));
-    EXPECT_EQ("1000,1002", db->queryText("SELECT group_concat(idxPoolId) FROM (SELECT idxPoolId FROM IdxPool ORDER "
-                                         "BY idxPoolId)"));
+    EXPECT_EQ("100,103",
+              db->queryText("SELECT group_concat(idxCacheId) FROM (SELECT idxCacheId FROM IdxCache ORDER "
+                            "BY idxCacheId)"));
+    EXPECT_EQ("1000,1002",
+              db->queryText("SELECT group_concat(idxPoolId) FROM (SELECT idxPoolId FROM IdxPool ORDER "
+                            "BY idxPoolId)"));
     EXPECT_EQ(0, count("MMHost WHERE ClientId = 5"));
 }
 
@@ -181,7 +186,8 @@ TEST_F(MediaAgentDeleteTest, ControlRemovalFailureIs51003)
     zqArmFault("DELETE FROM \"MMCopyManagerCtrl\"", 2, 5, "disk I/O error");
     EXPECT_EQ(-1, ma.DeleteHost(name5, nullptr));
     EXPECT_EQ(51003, ma.getErrorCode());
-    EXPECT_TRUE(log.contains("Unable to delete Copy Manager Ctrl for MMS2_SNAPVAULT_OPENSYSTEMS_COPYMGR_ID on host ma5"));
+    EXPECT_TRUE(
+        log.contains("Unable to delete Copy Manager Ctrl for MMS2_SNAPVAULT_OPENSYSTEMS_COPYMGR_ID on host ma5"));
     EXPECT_EQ(1, count("MMHost WHERE ClientId = 5"));
 }
 

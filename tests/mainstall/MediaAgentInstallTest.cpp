@@ -43,8 +43,9 @@ TEST_F(MediaAgentInstallTest, AddHostInstallsAgentWithThreeControls)
     char name[] = "ma5";
     ASSERT_EQ(0, ma.AddHost(name, 0, nullptr));
     EXPECT_EQ(1, db->queryInt("SELECT MmHostEnabled FROM MMHost WHERE ClientId = 5"));
-    EXPECT_EQ("1,2,3", db->queryText("SELECT group_concat(copyManagerId) FROM (SELECT copyManagerId FROM "
-                                     "MMCopyManagerCtrl WHERE clientId = 5 ORDER BY copyManagerId)"));
+    EXPECT_EQ("1,2,3",
+              db->queryText("SELECT group_concat(copyManagerId) FROM (SELECT copyManagerId FROM "
+                            "MMCopyManagerCtrl WHERE clientId = 5 ORDER BY copyManagerId)"));
     EXPECT_EQ("N/A", db->queryText("SELECT scsiId FROM MMCopyManagerCtrl WHERE copyManagerId = 2"));
     EXPECT_EQ("N/A", db->queryText("SELECT accessPath FROM MMCopyManagerCtrl WHERE copyManagerId = 3"));
 
@@ -73,8 +74,9 @@ TEST_F(MediaAgentInstallTest, AddHostGoesOnPastAFailedControl)
     EXPECT_EQ(259, ma.getErrorCode()); // the last copied error stays
     EXPECT_TRUE(log.contains("Failed to add Copy Manager Control for recently added host.Error 259"));
     ASSERT_EQ(0, tran.commitTran(false));
-    EXPECT_EQ("2,3", db->queryText("SELECT group_concat(copyManagerId) FROM (SELECT copyManagerId FROM "
-                                   "MMCopyManagerCtrl WHERE clientId = 5 ORDER BY copyManagerId)"));
+    EXPECT_EQ("2,3",
+              db->queryText("SELECT group_concat(copyManagerId) FROM (SELECT copyManagerId FROM "
+                            "MMCopyManagerCtrl WHERE clientId = 5 ORDER BY copyManagerId)"));
 }
 
 TEST_F(MediaAgentInstallTest, SetStatusEnablesAndDisables)

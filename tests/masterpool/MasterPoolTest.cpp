@@ -31,16 +31,16 @@ protected:
     {
         ZqDbTest::SetUp();
         world = std::make_unique<pools::PoolWorld>(*db);
-        listing = std::make_unique<ZqProcRows>(
-            *db, zqRowLayout(static_cast<MMConfigGetMasterPoolList_t*>(nullptr)), "MMConfigGetMasterPoolList");
+        listing = std::make_unique<ZqProcRows>(*db, zqRowLayout(static_cast<MMConfigGetMasterPoolList_t*>(nullptr)),
+                                               "MMConfigGetMasterPoolList");
     }
 
     void addMasterPool(int id, const std::string& name, int libraryId, int drives, int maxSwitch)
     {
         db->exec("INSERT INTO MMMasterPool (MasterPoolId, MasterPoolName, SoftState, Enabled, LibraryId, "
                  "NumberOfDrives, MaxSwitchForHost) VALUES (" +
-                 n(id) + ", " + q(name) + ", " + n(id + 1) + ", " + n(id % 2) + ", " + n(libraryId) + ", " +
-                 n(drives) + ", " + n(maxSwitch) + ")");
+                 n(id) + ", " + q(name) + ", " + n(id + 1) + ", " + n(id % 2) + ", " + n(libraryId) + ", " + n(drives) +
+                 ", " + n(maxSwitch) + ")");
     }
 
     // Pool 1 of library 5: 10 drives stored, 7 of them good (plus 1
@@ -115,7 +115,8 @@ TEST_F(MasterPoolTest, OnePoolStopsAtTheFirstFailingRead)
         const char* line;
     } cases[] = {
         {"FROM \"MMDrive\"", "MMDriveDB::getGoodDrvsInMasterPool", "Failed to get good drives for MasterPool 1"},
-        {"FROM \"MMMasterPool\"", "MMMasterPoolDB::getInfo", "Failed to get MasterDrivePool Info for MasterDrivePool 1"},
+        {"FROM \"MMMasterPool\"", "MMMasterPoolDB::getInfo",
+         "Failed to get MasterDrivePool Info for MasterDrivePool 1"},
         {"FROM \"MMResource\"", "MMResourceDB", "Failed to retrieve Number of drives reserved for Master PoolId[1]"},
         {nullptr, "MMMasterPoolDB::getInfo", "Failed to get MasterDrivePool Info for MasterDrivePool 99"},
     };
@@ -231,7 +232,7 @@ TEST_F(MasterPoolTest, ListReleaseFreesAnArrayWhateverItsCount)
     MMGetMasterDrivePoolListResp resp;
     resp.masterPools = new MMMasterDrivePoolInfo[2];
     resp.numMasterPools = 0;
-    resp.respHdr.errorString = new char[4]{'e', 'r', 'r', '\0'};
+    resp.respHdr.errorString = new char[4] {'e', 'r', 'r', '\0'};
     facade.freeGetMasterDrivePoolListResp(resp);
     EXPECT_EQ(nullptr, resp.masterPools);
     EXPECT_EQ(nullptr, resp.respHdr.errorString);
@@ -242,14 +243,25 @@ TEST_F(MasterPoolTest, ListReleaseFreesAnArrayWhateverItsCount)
 
 TEST_F(MasterPoolTest, ListingTakesTheProcedureRowsAsTheyStand)
 {
-    listing->add({{"o_MasterPoolId", "1"}, {"o_MasterPoolName", ZqProcRows::lit(kLongName)}, {"o_MPSoftState", "6"},
-                  {"o_MPEnabled", "1"}, {"o_LibraryId", "5"}, {"o_TotalDrives", "10"}, {"o_ReservedDrives", "2"},
-                  {"o_MaxSwitchForHost", "-1"}, {"o_DriveTypeId", "8"}, {"o_NumItems", "2"}});
-    listing->add({{"o_MasterPoolId", "2"}, {"o_MasterPoolName", "'two'"}, {"o_LibraryId", "6"},
-                  {"o_TotalDrives", "3"}, {"o_MaxSwitchForHost", "2"}, {"o_NumItems", "2"}});
+    listing->add({{"o_MasterPoolId", "1"},
+                  {"o_MasterPoolName", ZqProcRows::lit(kLongName)},
+                  {"o_MPSoftState", "6"},
+                  {"o_MPEnabled", "1"},
+                  {"o_LibraryId", "5"},
+                  {"o_TotalDrives", "10"},
+                  {"o_ReservedDrives", "2"},
+                  {"o_MaxSwitchForHost", "-1"},
+                  {"o_DriveTypeId", "8"},
+                  {"o_NumItems", "2"}});
+    listing->add({{"o_MasterPoolId", "2"},
+                  {"o_MasterPoolName", "'two'"},
+                  {"o_LibraryId", "6"},
+                  {"o_TotalDrives", "3"},
+                  {"o_MaxSwitchForHost", "2"},
+                  {"o_NumItems", "2"}});
     MMGetInfoForLDConfig70Resp resp;
     ASSERT_EQ(0, facade.getMasterPoolList70("('ma1','o''neil')", resp));
-    EXPECT_EQ(std::vector<std::string>{"MMConfigGetMasterPoolList|('ma1','o''neil')"}, zqProcCalls(*db));
+    EXPECT_EQ(std::vector<std::string> {"MMConfigGetMasterPoolList|('ma1','o''neil')"}, zqProcCalls(*db));
     ASSERT_EQ(2u, resp.numMasterPools);
     const MMMasterDrivePoolInfo& a = resp.masterPoolList[0];
     EXPECT_EQ(1, a.masterPoolId);
@@ -362,8 +374,8 @@ TEST_F(MasterPoolTest, RenameAndDescribeRefusals)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ZQMMDBMasterPoolInfo fresh;
-        const int rc = c.rename ? fresh.setMasterpoolName(c.id, c.text, nullptr)
-                                : fresh.setDescription(c.id, c.text, nullptr);
+        const int rc =
+            c.rename ? fresh.setMasterpoolName(c.id, c.text, nullptr) : fresh.setDescription(c.id, c.text, nullptr);
         EXPECT_EQ(-1, rc);
         EXPECT_EQ(c.code, fresh.getErrorCode());
     }

@@ -32,7 +32,8 @@ protected:
     void addHost(int id, int soft = 1, int enabled = 1, int attribute = 0)
     {
         db->exec("INSERT INTO MMHost (ClientId, MmHostType, MmHostSoftState, MmHostEnabled, Attribute, Descript) "
-                 "VALUES (" + n(id) + ", 7, " + n(soft) + ", " + n(enabled) + ", " + n(attribute) + ", 'desc')");
+                 "VALUES (" +
+                 n(id) + ", 7, " + n(soft) + ", " + n(enabled) + ", " + n(attribute) + ", 'desc')");
     }
     void addMediaAgent(int id, const std::string& name, int os = 0, int release = 0)
     {
@@ -52,7 +53,8 @@ protected:
     void addController(int id, int library, int hostClient)
     {
         db->exec("INSERT INTO MMLibraryController (LibraryControllerId, LibraryControllerName, ClientId, LibraryId) "
-                 "VALUES (" + n(id) + ", 'lcp', " + n(hostClient) + ", " + n(library) + ")");
+                 "VALUES (" +
+                 n(id) + ", 'lcp', " + n(hostClient) + ", " + n(library) + ")");
         db->exec("INSERT INTO MMLibraryHostInfo (LibraryControllerId, NetHostName, ClientId) VALUES (" + n(id) +
                  ", 'server', " + n(hostClient) + ")");
     }
@@ -233,18 +235,18 @@ TEST_F(MediaAgentTest, LSLibrariesOfAHostAreUniqueSortedAndGoInFront)
     addController(51, 5, 3);
     addController(61, 9, 6); // another host
     ZQMMDBLibInfo libInfo;
-    std::vector<std::int32_t> ids{20};
+    std::vector<std::int32_t> ids {20};
     ASSERT_EQ(0, libInfo.getLSLibraryListForHost(3, ids));
-    EXPECT_EQ((std::vector<std::int32_t>{4, 9, 20}), ids);
+    EXPECT_EQ((std::vector<std::int32_t> {4, 9, 20}), ids);
 
-    std::vector<std::int32_t> none{7};
+    std::vector<std::int32_t> none {7};
     ASSERT_EQ(0, libInfo.getLSLibraryListForHost(99, none));
-    EXPECT_EQ((std::vector<std::int32_t>{7}), none);
+    EXPECT_EQ((std::vector<std::int32_t> {7}), none);
 
     zqArmFault("FROM \"MMLibrary\"", 1, 5, "disk I/O error");
-    std::vector<std::int32_t> kept{1};
+    std::vector<std::int32_t> kept {1};
     EXPECT_EQ(-1, libInfo.getLSLibraryListForHost(3, kept));
-    EXPECT_EQ((std::vector<std::int32_t>{1}), kept);
+    EXPECT_EQ((std::vector<std::int32_t> {1}), kept);
     EXPECT_EQ(259, libInfo.getErrorCode());
 }
 
@@ -322,8 +324,9 @@ TEST_F(MediaAgentTest, SearchServerFiguresOfEachVersionAreStoredAndReplaced)
     v1.value1 = 18446744073709551615ull;
     v1.value5 = 5;
     ASSERT_EQ(0, ma.updateSearchServerCoreInfo(v1, resp));
-    EXPECT_EQ("-1|5|0|3|0|0", db->queryText("SELECT value1 || '|' || value5 || '|' || value6 || '|' || value8 || '|' || "
-                                            "value9 || '|' || value10 FROM MASearchServerCoreInfo WHERE key1 = 3"));
+    EXPECT_EQ("-1|5|0|3|0|0",
+              db->queryText("SELECT value1 || '|' || value5 || '|' || value6 || '|' || value8 || '|' || "
+                            "value9 || '|' || value10 FROM MASearchServerCoreInfo WHERE key1 = 3"));
 
     MMUpdateMASearchServerCoreInfoV3Req v3;
     v3.key1 = 3;
@@ -336,9 +339,10 @@ TEST_F(MediaAgentTest, SearchServerFiguresOfEachVersionAreStoredAndReplaced)
     v3.value10 = 10;
     ASSERT_EQ(0, ma.updateSearchServerCoreInfoV3(v3, resp));
     EXPECT_EQ(1, db->queryInt("SELECT COUNT(*) FROM MASearchServerCoreInfo"));
-    EXPECT_EQ("1|0|6|7|8|9|10", db->queryText("SELECT value1 || '|' || value5 || '|' || value6 || '|' || value7 || "
-                                              "'|' || value8 || '|' || value9 || '|' || value10 FROM "
-                                              "MASearchServerCoreInfo"));
+    EXPECT_EQ("1|0|6|7|8|9|10",
+              db->queryText("SELECT value1 || '|' || value5 || '|' || value6 || '|' || value7 || "
+                            "'|' || value8 || '|' || value9 || '|' || value10 FROM "
+                            "MASearchServerCoreInfo"));
 
     MMUpdateMASearchServerCoreInfoV2Req v2;
     v2.key1 = 0;

@@ -109,21 +109,19 @@ protected:
 
     void addRow(const DmRow& r)
     {
-        db->exec("INSERT INTO dm_media_info VALUES (" + n(r.volumeId) + "," + n(r.mediaID) + "," + q(r.uniqueID) +
-                 "," + n(r.libraryID) + "," + n(r.mediaGroupID) + "," + n(r.volBlockSize) + "," + n(r.omlVersion) +
-                 "," + n(r.mediaType) + "," + q(r.barCode) + "," + q(r.sideName) + "," + n(r.sideId) + "," +
-                 n(r.isOmlValid) + "," + n(r.lastBackupTime) + "," + n(r.creationTime) + "," + n(r.overWriteJobId) +
-                 "," + n(r.kelVaneNumber) + "," + n(r.attributes) + "," + n(r.spareGroupId) + "," +
-                 q(r.exportLocation) + "," + n(r.numberOfSides) + "," + n(r.isWormMedia) + "," +
-                 n(r.numActiveFiles) + "," + n(r.lastFileMarker) + "," + n(r.freeBytes) + "," +
-                 n(r.isHardwareCompressed) + "," + n(r.chunkSizeMB) + "," + n(r.mountPathID) + "," +
-                 n(r.mountPathHostId) + "," + n(r.mountPathTypeId) + "," + q(r.volCClip) + "," +
-                 q(r.mountPathName) + "," + n(r.reserveSpaceMB) + "," + n(r.maxDataToWriteMB) + "," +
-                 n(r.mountPathAttributes) + "," + q(r.volumeGUID) + "," + n(r.isAged) + "," +
-                 n(r.isInMediaGroup) + "," + n(r.sidbStoreId) + "," + n(r.mediaCopyId) + "," + n(r.chunkIncrMB) +
-                 "," + n(r.deviceId) + "," + n(r.deviceControllerId) + "," + q(r.userName) + "," +
-                 q(r.password) + "," + n(r.mediaInfoFlags) + "," + q(r.hwEncKey) + "," + n(r.reserveParam1) +
-                 "," + n(r.reserveParam2) + ")");
+        db->exec("INSERT INTO dm_media_info VALUES (" + n(r.volumeId) + "," + n(r.mediaID) + "," + q(r.uniqueID) + "," +
+                 n(r.libraryID) + "," + n(r.mediaGroupID) + "," + n(r.volBlockSize) + "," + n(r.omlVersion) + "," +
+                 n(r.mediaType) + "," + q(r.barCode) + "," + q(r.sideName) + "," + n(r.sideId) + "," + n(r.isOmlValid) +
+                 "," + n(r.lastBackupTime) + "," + n(r.creationTime) + "," + n(r.overWriteJobId) + "," +
+                 n(r.kelVaneNumber) + "," + n(r.attributes) + "," + n(r.spareGroupId) + "," + q(r.exportLocation) +
+                 "," + n(r.numberOfSides) + "," + n(r.isWormMedia) + "," + n(r.numActiveFiles) + "," +
+                 n(r.lastFileMarker) + "," + n(r.freeBytes) + "," + n(r.isHardwareCompressed) + "," + n(r.chunkSizeMB) +
+                 "," + n(r.mountPathID) + "," + n(r.mountPathHostId) + "," + n(r.mountPathTypeId) + "," +
+                 q(r.volCClip) + "," + q(r.mountPathName) + "," + n(r.reserveSpaceMB) + "," + n(r.maxDataToWriteMB) +
+                 "," + n(r.mountPathAttributes) + "," + q(r.volumeGUID) + "," + n(r.isAged) + "," +
+                 n(r.isInMediaGroup) + "," + n(r.sidbStoreId) + "," + n(r.mediaCopyId) + "," + n(r.chunkIncrMB) + "," +
+                 n(r.deviceId) + "," + n(r.deviceControllerId) + "," + q(r.userName) + "," + q(r.password) + "," +
+                 n(r.mediaInfoFlags) + "," + q(r.hwEncKey) + "," + n(r.reserveParam1) + "," + n(r.reserveParam2) + ")");
     }
     void addClient(int id, const std::string& name)
     {
@@ -135,8 +133,8 @@ protected:
     {
         db->exec("INSERT INTO MMDeviceController (deviceControllerId, clientId, deviceId, DeviceAccessType, "
                  "folder, userName, userPassword) VALUES (" +
-                 n(id) + "," + n(clientId) + "," + n(deviceId) + "," + n(bits) + "," + q(folder) + "," + q(user) +
-                 "," + q(password) + ")");
+                 n(id) + "," + n(clientId) + "," + n(deviceId) + "," + n(bits) + "," + q(folder) + "," + q(user) + "," +
+                 q(password) + ")");
     }
     void addDeviceOfMountPath(int mountPathId, int deviceId)
     {
@@ -146,8 +144,8 @@ protected:
     }
     void addPeer(int mountPathId, int order, const std::string& host)
     {
-        db->exec("INSERT INTO MMMountPathClusterPeer (MountPathId, PeerOrder, PeerHostName) VALUES (" +
-                 n(mountPathId) + "," + n(order) + "," + q(host) + ")");
+        db->exec("INSERT INTO MMMountPathClusterPeer (MountPathId, PeerOrder, PeerHostName) VALUES (" + n(mountPathId) +
+                 "," + n(order) + "," + q(host) + ")");
     }
     void addOverride(int libraryId, const std::string& client, int applicable, int clientIsCoreMA)
     {
@@ -297,8 +295,7 @@ TEST_F(MediaInfoDMTest, ValidLabelFlagAndFlagsReachTheProcedure)
     }
 
     // The request flags are the procedure's second input.
-    db->installRoutine("MMS2FillMediaInfoForDM",
-                       std::string(kFillMediaInfoForDMBody) + " AND ?2 = 6543");
+    db->installRoutine("MMS2FillMediaInfoForDM", std::string(kFillMediaInfoForDMBody) + " AND ?2 = 6543");
     ZQMMDBMediaInfo facade;
     REL100MMMediaInfoForDM resp;
     MMOtherRetArgsForMediaInfo other;
@@ -316,10 +313,10 @@ struct PathCase {
     int accessBits;         // bits of access controller 50
     int attributes;         // mount path attributes
     std::vector<std::string> peers;
-    std::string expected;   // kUnwritten: left as the caller set it
+    std::string expected; // kUnwritten: left as the caller set it
 };
 
-class PathFormTest : public MediaInfoDMTest, public ::testing::WithParamInterface<PathCase> {};
+class PathFormTest : public MediaInfoDMTest, public ::testing::WithParamInterface<PathCase> { };
 
 TEST_P(PathFormTest, VolumePath)
 {
@@ -352,36 +349,42 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Label version 1: the old folder whatever the mount path type; no device is read
         // (with bits 0 and no controllers used, a device read would not change the text).
-        PathCase{"v1_type0", 1, 0, nullptr, 16, 0, {}, "MP/ZQ_Magnetic/Vol_1001"},
-        PathCase{"v1_type2", 1, 2, nullptr, 16, 0, {}, "MP/ZQ_Magnetic/Vol_1001"},
-        PathCase{"v1_type4", 1, 4, "ma1", 16, 64, {"p1"}, "MP/ZQ_Magnetic/Vol_1001"},
-        PathCase{"v1_type6", 1, 6, nullptr, 16, 0, {}, "MP/ZQ_Magnetic/Vol_1001"},
-        PathCase{"v1_type7", 1, 7, nullptr, 16, 0, {}, "MP/ZQ_Magnetic/Vol_1001"},
+        PathCase {"v1_type0", 1, 0, nullptr, 16, 0, {}, "MP/ZQ_Magnetic/Vol_1001"},
+        PathCase {"v1_type2", 1, 2, nullptr, 16, 0, {}, "MP/ZQ_Magnetic/Vol_1001"},
+        PathCase {"v1_type4", 1, 4, "ma1", 16, 64, {"p1"}, "MP/ZQ_Magnetic/Vol_1001"},
+        PathCase {"v1_type6", 1, 6, nullptr, 16, 0, {}, "MP/ZQ_Magnetic/Vol_1001"},
+        PathCase {"v1_type7", 1, 7, nullptr, 16, 0, {}, "MP/ZQ_Magnetic/Vol_1001"},
         // Types 2 and 6: no path.
-        PathCase{"type2", 2, 2, nullptr, 16, 0, {}, kUnwritten},
-        PathCase{"type6", 0, 6, "ma1", 16, 0, {}, kUnwritten},
+        PathCase {"type2", 2, 2, nullptr, 16, 0, {}, kUnwritten},
+        PathCase {"type6", 0, 6, "ma1", 16, 0, {}, kUnwritten},
         // Folders of the mount path's host.
-        PathCase{"type0", 2, 0, nullptr, 16, 0, {}, "MP/ZQ_MAGNETIC/V"},
-        PathCase{"type1", 2, 1, nullptr, 16, 0, {}, "MP/ZQ_MAGNETIC/V"},
-        PathCase{"type3", 2, 3, nullptr, 16, 0, {}, "MP/ZQ_MAGNETIC/V"},
-        PathCase{"type8", 2, 8, nullptr, 16, 0, {}, "MP/ZQ_MAGNETIC/V"},
-        PathCase{"type9", 2, 9, "ma1", 16, 0, {}, "MP/ZQ_MAGNETIC/V"},
+        PathCase {"type0", 2, 0, nullptr, 16, 0, {}, "MP/ZQ_MAGNETIC/V"},
+        PathCase {"type1", 2, 1, nullptr, 16, 0, {}, "MP/ZQ_MAGNETIC/V"},
+        PathCase {"type3", 2, 3, nullptr, 16, 0, {}, "MP/ZQ_MAGNETIC/V"},
+        PathCase {"type8", 2, 8, nullptr, 16, 0, {}, "MP/ZQ_MAGNETIC/V"},
+        PathCase {"type9", 2, 9, "ma1", 16, 0, {}, "MP/ZQ_MAGNETIC/V"},
         // Device route without a transport bit: the access controller's folder.
-        PathCase{"device_bits8", 2, 4, nullptr, 8, 0, {}, "F0/MP/ZQ_MAGNETIC/V"},
-        PathCase{"device_bits0_ma", 2, 5, "ma1", 0, 0, {}, "F1/MP/ZQ_MAGNETIC/V"},
+        PathCase {"device_bits8", 2, 4, nullptr, 8, 0, {}, "F0/MP/ZQ_MAGNETIC/V"},
+        PathCase {"device_bits0_ma", 2, 5, "ma1", 0, 0, {}, "F1/MP/ZQ_MAGNETIC/V"},
         // Device access texts.
-        PathCase{"ip", 2, 5, nullptr, 16, 0, {}, "IP|16|7|hostA|12|F/MP/ZQ_MAGNETIC/V"},
-        PathCase{"ip_empty_agent", 2, 5, "", 16, 0, {}, "IP|16|7|hostA|12|F/MP/ZQ_MAGNETIC/V"},
-        PathCase{"ip_and_fc", 2, 7, nullptr, 48, 0, {}, "IP|48|7|hostA|12|F/MP/ZQ_MAGNETIC/V"},
-        PathCase{"fc_and_iscsi", 2, 4, nullptr, 160, 0, {}, "FC|160|7|hostA|12|F/MP/ZQ_MAGNETIC/V"},
-        PathCase{"iscsi", 2, 4, "ma1", 128, 0, {}, "ISCSI|128|7|hostA|12|F/MP/ZQ_MAGNETIC/V"},
+        PathCase {"ip", 2, 5, nullptr, 16, 0, {}, "IP|16|7|hostA|12|F/MP/ZQ_MAGNETIC/V"},
+        PathCase {"ip_empty_agent", 2, 5, "", 16, 0, {}, "IP|16|7|hostA|12|F/MP/ZQ_MAGNETIC/V"},
+        PathCase {"ip_and_fc", 2, 7, nullptr, 48, 0, {}, "IP|48|7|hostA|12|F/MP/ZQ_MAGNETIC/V"},
+        PathCase {"fc_and_iscsi", 2, 4, nullptr, 160, 0, {}, "FC|160|7|hostA|12|F/MP/ZQ_MAGNETIC/V"},
+        PathCase {"iscsi", 2, 4, "ma1", 128, 0, {}, "ISCSI|128|7|hostA|12|F/MP/ZQ_MAGNETIC/V"},
         // Cluster mount paths: the peers that fit, each followed by "##".
-        PathCase{"peers_fit", 2, 5, nullptr, 16, 64, {"p1", "p2"}, "IP|16|7|p1##p2##|12|F/MP/ZQ_MAGNETIC/V"},
-        PathCase{"no_peers", 2, 5, nullptr, 16, 64, {}, "IP|16|7||12|F/MP/ZQ_MAGNETIC/V"},
-        PathCase{"long_first_peer_stops", 2, 5, nullptr, 16, 64, {kLong, "p2"}, "IP|16|7||12|F/MP/ZQ_MAGNETIC/V"},
-        PathCase{"second_peer_does_not_fit", 2, 5, nullptr, 16, 65, {"p1", kLong, "p3"},
-                 "IP|16|7|p1##|12|F/MP/ZQ_MAGNETIC/V"},
-        PathCase{"no_cluster_bit", 2, 5, nullptr, 16, 63, {"p1"}, "IP|16|7|hostA|12|F/MP/ZQ_MAGNETIC/V"}),
+        PathCase {"peers_fit", 2, 5, nullptr, 16, 64, {"p1", "p2"}, "IP|16|7|p1##p2##|12|F/MP/ZQ_MAGNETIC/V"},
+        PathCase {"no_peers", 2, 5, nullptr, 16, 64, {}, "IP|16|7||12|F/MP/ZQ_MAGNETIC/V"},
+        PathCase {"long_first_peer_stops", 2, 5, nullptr, 16, 64, {kLong, "p2"}, "IP|16|7||12|F/MP/ZQ_MAGNETIC/V"},
+        PathCase {"second_peer_does_not_fit",
+                  2,
+                  5,
+                  nullptr,
+                  16,
+                  65,
+                  {"p1", kLong, "p3"},
+                  "IP|16|7|p1##|12|F/MP/ZQ_MAGNETIC/V"},
+        PathCase {"no_cluster_bit", 2, 5, nullptr, 16, 63, {"p1"}, "IP|16|7|hostA|12|F/MP/ZQ_MAGNETIC/V"}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MediaInfoDMTest, PeerFitsOnlyWithItsDelimiter)
@@ -550,7 +553,7 @@ struct FailureCase {
     const char* name;
     void (*setUp)(MediaInfoDMTest&, DmRow&);
     const char* mediaAgent;
-    int code;      // expected error code; 4242: unchanged from before the call
+    int code; // expected error code; 4242: unchanged from before the call
     bool dbFlag;
     std::string line; // fragment of the error line
 };
@@ -611,73 +614,80 @@ TEST_P(FailureTest, FailsWithCodeTextAndLine)
 INSTANTIATE_TEST_SUITE_P(
     MediaDescription, FailureTest,
     ::testing::Values(
-        FailureCase{"no_row", [](MediaInfoDMTest&, DmRow& r) { r.volumeId = 0; }, nullptr, 259, true,
-                    "Failed to get media information for volume [1001], due to error 100, string "},
-        FailureCase{"procedure_error",
-                    [](MediaInfoDMTest&, DmRow&) { zqArmFault("EXEC MMS2FillMediaInfoForDM", 1, 11, "disk image is malformed"); },
-                    nullptr, 259, true,
-                    "Failed to get media information for volume [1001], due to error 11, string disk image is malformed"},
-        FailureCase{"store_copy",
-                    [](MediaInfoDMTest&, DmRow& r) { r.sidbStoreId = 5; }, nullptr, 259, false,
-                    "Failed to get the copy info for SIDBStoreid [5]. Error [259: MMMiscDB::getCopyInfoForStore"},
-        FailureCase{"storage_policy",
-                    [](MediaInfoDMTest& t, DmRow& r) {
-                        r.sidbStoreId = 5;
-                        static_cast<FailureTest&>(t).addStore(5, 80, 90, 128);
-                        zqArmFault("FROM \"archGroup\" ", 1, 10, "disk I/O error");
-                    },
-                    nullptr, 259, false,
-                    "Failed to get the StoragePolicy info for archGroupId[90]. Error [259: MMMiscDB::getSPInfo"},
-        FailureCase{"device_of_mount_path", [](MediaInfoDMTest&, DmRow&) {}, "ma1", 259, false,
-                    "Failed to get device info for mountPath [12], due to error 259, string MMDeviceDB::getInfoByMountPath"},
-        FailureCase{"override_question",
-                    [](MediaInfoDMTest& t, DmRow&) {
-                        static_cast<FailureTest&>(t).addDeviceOfMountPath(12, 40);
-                        zqArmFault("ArMgrCoreMAOverride", 1, 5, "database is locked");
-                    },
-                    "ma1", 4242, false,
-                    "Error in determining if isCoreMAOverrideApplicable for client[ma1] libraryId[3]"},
-        FailureCase{"accelerator_row",
-                    [](MediaInfoDMTest& t, DmRow&) {
-                        static_cast<FailureTest&>(t).addDeviceOfMountPath(12, 40);
-                        static_cast<FailureTest&>(t).addOverride(3, "ma1", 1, 0);
-                    },
-                    "ma1", 259, false,
-                    "Failed to retrieve username and password for mountpath ID[12] (MMGetStorageAcceleratorCredentials) "},
-        FailureCase{"accelerator_controller",
-                    [](MediaInfoDMTest& t, DmRow&) {
-                        static_cast<FailureTest&>(t).addDeviceOfMountPath(12, 40);
-                        static_cast<FailureTest&>(t).addOverride(3, "ma1", 1, 0);
-                        static_cast<FailureTest&>(t).addAccelerator(12, "sauser", "sa-secret", 99);
-                    },
-                    "ma1", 259, false,
-                    "Failed to get devctrl information for devctrlId [99], due to error 259, string MMDeviceControllerDB::getInfo"},
-        FailureCase{"controller_by_id", [](MediaInfoDMTest&, DmRow& r) { r.deviceControllerId = 98; }, nullptr, 259,
-                    false, "Failed to get devctrl information for devctrlId [98], due to error 259"},
-        FailureCase{"agent_client",
-                    [](MediaInfoDMTest& t, DmRow&) { static_cast<FailureTest&>(t).addDeviceOfMountPath(12, 40); },
-                    "ma1", 259, false,
-                    "Failed to get client info for MA [ma1], due to error 259, string MMMiscDB::getClientInfo(name)"},
-        FailureCase{"agent_controller",
-                    [](MediaInfoDMTest& t, DmRow&) {
-                        static_cast<FailureTest&>(t).addDeviceOfMountPath(12, 40);
-                        static_cast<FailureTest&>(t).addClient(70, "ma1");
-                    },
-                    "ma1", 259, false,
-                    "Failed to get devctrl information for host [70, ma1], device [40], due to error 259, string "
-                    "MMDeviceControllerDB::getInfoByHstAndDeviceId"},
-        FailureCase{"preferred_controller",
-                    [](MediaInfoDMTest& t, DmRow&) { static_cast<FailureTest&>(t).addController(50, 7, 40, 16, "F0"); },
-                    nullptr, 259, false,
-                    "Failed to get preferred devctrl information for device [40], accType [8], due to error 259, string "
-                    "MMDeviceControllerDB::getDevCtrlInfoByAccessType"},
-        FailureCase{"preferred_client",
-                    [](MediaInfoDMTest& t, DmRow&) {
-                        static_cast<FailureTest&>(t).addController(50, 7, 40, 16, "F0");
-                        static_cast<FailureTest&>(t).addController(60, 7, 40, 8, "F");
-                    },
-                    nullptr, 259, false,
-                    "Failed to get preferred client info for MA [7], due to error 259, string MMMiscDB::getClientInfo"}),
+        FailureCase {"no_row", [](MediaInfoDMTest&, DmRow& r) { r.volumeId = 0; }, nullptr, 259, true,
+                     "Failed to get media information for volume [1001], due to error 100, string "},
+        FailureCase {
+            "procedure_error",
+            [](MediaInfoDMTest&, DmRow&) {
+                zqArmFault("EXEC MMS2FillMediaInfoForDM", 1, 11, "disk image is malformed");
+            },
+            nullptr, 259, true,
+            "Failed to get media information for volume [1001], due to error 11, string disk image is malformed"},
+        FailureCase {"store_copy", [](MediaInfoDMTest&, DmRow& r) { r.sidbStoreId = 5; }, nullptr, 259, false,
+                     "Failed to get the copy info for SIDBStoreid [5]. Error [259: MMMiscDB::getCopyInfoForStore"},
+        FailureCase {"storage_policy",
+                     [](MediaInfoDMTest& t, DmRow& r) {
+                         r.sidbStoreId = 5;
+                         static_cast<FailureTest&>(t).addStore(5, 80, 90, 128);
+                         zqArmFault("FROM \"archGroup\" ", 1, 10, "disk I/O error");
+                     },
+                     nullptr, 259, false,
+                     "Failed to get the StoragePolicy info for archGroupId[90]. Error [259: MMMiscDB::getSPInfo"},
+        FailureCase {
+            "device_of_mount_path", [](MediaInfoDMTest&, DmRow&) {}, "ma1", 259, false,
+            "Failed to get device info for mountPath [12], due to error 259, string MMDeviceDB::getInfoByMountPath"},
+        FailureCase {"override_question",
+                     [](MediaInfoDMTest& t, DmRow&) {
+                         static_cast<FailureTest&>(t).addDeviceOfMountPath(12, 40);
+                         zqArmFault("ArMgrCoreMAOverride", 1, 5, "database is locked");
+                     },
+                     "ma1", 4242, false,
+                     "Error in determining if isCoreMAOverrideApplicable for client[ma1] libraryId[3]"},
+        FailureCase {
+            "accelerator_row",
+            [](MediaInfoDMTest& t, DmRow&) {
+                static_cast<FailureTest&>(t).addDeviceOfMountPath(12, 40);
+                static_cast<FailureTest&>(t).addOverride(3, "ma1", 1, 0);
+            },
+            "ma1", 259, false,
+            "Failed to retrieve username and password for mountpath ID[12] (MMGetStorageAcceleratorCredentials) "},
+        FailureCase {"accelerator_controller",
+                     [](MediaInfoDMTest& t, DmRow&) {
+                         static_cast<FailureTest&>(t).addDeviceOfMountPath(12, 40);
+                         static_cast<FailureTest&>(t).addOverride(3, "ma1", 1, 0);
+                         static_cast<FailureTest&>(t).addAccelerator(12, "sauser", "sa-secret", 99);
+                     },
+                     "ma1", 259, false,
+                     "Failed to get devctrl information for devctrlId [99], due to error 259, string "
+                     "MMDeviceControllerDB::getInfo"},
+        FailureCase {"controller_by_id", [](MediaInfoDMTest&, DmRow& r) { r.deviceControllerId = 98; }, nullptr, 259,
+                     false, "Failed to get devctrl information for devctrlId [98], due to error 259"},
+        FailureCase {"agent_client",
+                     [](MediaInfoDMTest& t, DmRow&) { static_cast<FailureTest&>(t).addDeviceOfMountPath(12, 40); },
+                     "ma1", 259, false,
+                     "Failed to get client info for MA [ma1], due to error 259, string MMMiscDB::getClientInfo(name)"},
+        FailureCase {"agent_controller",
+                     [](MediaInfoDMTest& t, DmRow&) {
+                         static_cast<FailureTest&>(t).addDeviceOfMountPath(12, 40);
+                         static_cast<FailureTest&>(t).addClient(70, "ma1");
+                     },
+                     "ma1", 259, false,
+                     "Failed to get devctrl information for host [70, ma1], device [40], due to error 259, string "
+                     "MMDeviceControllerDB::getInfoByHstAndDeviceId"},
+        FailureCase {
+            "preferred_controller",
+            [](MediaInfoDMTest& t, DmRow&) { static_cast<FailureTest&>(t).addController(50, 7, 40, 16, "F0"); },
+            nullptr, 259, false,
+            "Failed to get preferred devctrl information for device [40], accType [8], due to error 259, string "
+            "MMDeviceControllerDB::getDevCtrlInfoByAccessType"},
+        FailureCase {
+            "preferred_client",
+            [](MediaInfoDMTest& t, DmRow&) {
+                static_cast<FailureTest&>(t).addController(50, 7, 40, 16, "F0");
+                static_cast<FailureTest&>(t).addController(60, 7, 40, 8, "F");
+            },
+            nullptr, 259, false,
+            "Failed to get preferred client info for MA [7], due to error 259, string MMMiscDB::getClientInfo"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MediaInfoDMTest, FailedPeerReadContinuesWithTheClientName)
@@ -718,7 +728,7 @@ struct UnsafeCase {
     std::string expected; // empty: refused with 103; else the path (accepted)
 };
 
-class UnsafeTest : public MediaInfoDMTest, public ::testing::WithParamInterface<UnsafeCase> {};
+class UnsafeTest : public MediaInfoDMTest, public ::testing::WithParamInterface<UnsafeCase> { };
 
 TEST_P(UnsafeTest, NamePartsThatWouldChangeWhatTheDataMoverReads)
 {
@@ -760,28 +770,44 @@ TEST_P(UnsafeTest, NamePartsThatWouldChangeWhatTheDataMoverReads)
 INSTANTIATE_TEST_SUITE_P(
     MediaDescription, UnsafeTest,
     ::testing::Values(
-        UnsafeCase{"parent_in_folder_name", 2, 0, 0, "MP", "..", "F", "hostA", {}, ""},
-        UnsafeCase{"parent_inside_folder_name", 2, 0, 0, "MP", "a/../../b", "F", "hostA", {}, ""},
-        UnsafeCase{"parent_in_mount_path", 2, 3, 0, "C:\\mp\\..\\other", "V", "F", "hostA", {}, ""},
-        UnsafeCase{"parent_in_v1_mount_path", 1, 0, 0, "/mp/..", "V", "F", "hostA", {}, ""},
-        UnsafeCase{"parent_in_controller_folder", 2, 5, 0, "MP", "V", "/x/..", "hostA", {}, ""},
-        UnsafeCase{"pipe_in_host", 2, 5, 0, "MP", "V", "F", "host|evil", {}, ""},
-        UnsafeCase{"hashes_in_host", 2, 5, 0, "MP", "V", "F", "a##b", {}, ""},
-        UnsafeCase{"pipe_in_folder_name", 2, 5, 0, "MP", "V|1", "F", "hostA", {}, ""},
-        UnsafeCase{"pipe_in_mount_path", 2, 4, 0, "M|P", "V", "F", "hostA", {}, ""},
-        UnsafeCase{"hashes_in_peer", 2, 5, 64, "MP", "V", "F", "hostA", {"p1", "p##2"}, ""},
-        UnsafeCase{"pipe_in_peer", 2, 5, 64, "MP", "V", "F", "hostA", {"p|1"}, ""},
-        UnsafeCase{"hash_ends_peer", 2, 5, 64, "MP", "V", "F", "hostA", {"p1#"}, ""},
-        UnsafeCase{"too_long_folder", 2, 0, 0, std::string(250, 'm'), "V", "F", "hostA", {}, ""},
-        UnsafeCase{"too_long_device_text", 2, 5, 0, std::string(240, 'm'), "V", "F", "hostA", {}, ""},
+        UnsafeCase {"parent_in_folder_name", 2, 0, 0, "MP", "..", "F", "hostA", {}, ""},
+        UnsafeCase {"parent_inside_folder_name", 2, 0, 0, "MP", "a/../../b", "F", "hostA", {}, ""},
+        UnsafeCase {"parent_in_mount_path", 2, 3, 0, "C:\\mp\\..\\other", "V", "F", "hostA", {}, ""},
+        UnsafeCase {"parent_in_v1_mount_path", 1, 0, 0, "/mp/..", "V", "F", "hostA", {}, ""},
+        UnsafeCase {"parent_in_controller_folder", 2, 5, 0, "MP", "V", "/x/..", "hostA", {}, ""},
+        UnsafeCase {"pipe_in_host", 2, 5, 0, "MP", "V", "F", "host|evil", {}, ""},
+        UnsafeCase {"hashes_in_host", 2, 5, 0, "MP", "V", "F", "a##b", {}, ""},
+        UnsafeCase {"pipe_in_folder_name", 2, 5, 0, "MP", "V|1", "F", "hostA", {}, ""},
+        UnsafeCase {"pipe_in_mount_path", 2, 4, 0, "M|P", "V", "F", "hostA", {}, ""},
+        UnsafeCase {"hashes_in_peer", 2, 5, 64, "MP", "V", "F", "hostA", {"p1", "p##2"}, ""},
+        UnsafeCase {"pipe_in_peer", 2, 5, 64, "MP", "V", "F", "hostA", {"p|1"}, ""},
+        UnsafeCase {"hash_ends_peer", 2, 5, 64, "MP", "V", "F", "hostA", {"p1#"}, ""},
+        UnsafeCase {"too_long_folder", 2, 0, 0, std::string(250, 'm'), "V", "F", "hostA", {}, ""},
+        UnsafeCase {"too_long_device_text", 2, 5, 0, std::string(240, 'm'), "V", "F", "hostA", {}, ""},
         // Accepted: dots that are not a parent folder, delimiters outside a device text,
         // a host list that only a client name fills when the peers are not used.
-        UnsafeCase{"dots_in_names", 2, 0, 0, "/mp/..a/b..", "V.1", "F", "hostA", {}, "/mp/..a/b../ZQ_MAGNETIC/V.1"},
-        UnsafeCase{"pipe_in_plain_folder", 2, 0, 0, "M|P", "V##", "F", "hostA", {}, "M|P/ZQ_MAGNETIC/V##"},
-        UnsafeCase{"longest_folder", 2, 0, 0, std::string(241, 'm'), "V", "F", "hostA", {},
-                   std::string(241, 'm') + "/ZQ_MAGNETIC/V"},
-        UnsafeCase{"unsafe_peer_that_does_not_fit", 2, 5, 64, "MP", "V", "F", "hostA",
-                   {"p1", kLong + "|"}, "IP|16|7|p1##|12|F/MP/ZQ_MAGNETIC/V"}),
+        UnsafeCase {"dots_in_names", 2, 0, 0, "/mp/..a/b..", "V.1", "F", "hostA", {}, "/mp/..a/b../ZQ_MAGNETIC/V.1"},
+        UnsafeCase {"pipe_in_plain_folder", 2, 0, 0, "M|P", "V##", "F", "hostA", {}, "M|P/ZQ_MAGNETIC/V##"},
+        UnsafeCase {"longest_folder",
+                    2,
+                    0,
+                    0,
+                    std::string(241, 'm'),
+                    "V",
+                    "F",
+                    "hostA",
+                    {},
+                    std::string(241, 'm') + "/ZQ_MAGNETIC/V"},
+        UnsafeCase {"unsafe_peer_that_does_not_fit",
+                    2,
+                    5,
+                    64,
+                    "MP",
+                    "V",
+                    "F",
+                    "hostA",
+                    {"p1", kLong + "|"},
+                    "IP|16|7|p1##|12|F/MP/ZQ_MAGNETIC/V"}),
     [](const ::testing::TestParamInfo<UnsafeCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- hardware key and release
@@ -864,8 +890,12 @@ TEST_F(MediaInfoDMTest, OverrideQuestionAnswersFromTheDatabase)
         const char* name;
         int rc;
         bool applicable, coreMA;
-    } cases[] = {{3, "ma1", 0, true, false}, {3, "MA2", 0, true, true}, {4, "ma1", 0, false, false},
-                 {3, "other", 0, false, false}, {3, "ma1' OR '1'='1", 0, false, false}, {3, nullptr, -1, false, false}};
+    } cases[] = {{3, "ma1", 0, true, false},
+                 {3, "MA2", 0, true, true},
+                 {4, "ma1", 0, false, false},
+                 {3, "other", 0, false, false},
+                 {3, "ma1' OR '1'='1", 0, false, false},
+                 {3, nullptr, -1, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name ? c.name : "(null)");
         ArMgrDBInterface archiveManager;

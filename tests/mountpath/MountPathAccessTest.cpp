@@ -147,12 +147,9 @@ TEST_F(MountPathAccess, ComposedPathsRefuseUnsafeParts)
         const char* part;
     };
     const std::vector<Case> cases = {
-        {"/mnt/a|b", "MP01", "device controller folder"},
-        {"/mnt/a##b", "MP01", "device controller folder"},
-        {"/mnt/../etc", "MP01", "device controller folder"},
-        {"E:\\Dev1\\..", "MP01", "device controller folder"},
-        {"/mnt/dev1", "MP|01", "mount path name"},
-        {"/mnt/dev1", "..", "mount path name"},
+        {"/mnt/a|b", "MP01", "device controller folder"},    {"/mnt/a##b", "MP01", "device controller folder"},
+        {"/mnt/../etc", "MP01", "device controller folder"}, {"E:\\Dev1\\..", "MP01", "device controller folder"},
+        {"/mnt/dev1", "MP|01", "mount path name"},           {"/mnt/dev1", "..", "mount path name"},
         {"/mnt/dev1", "x/../../y", "mount path name"},
     };
     for (const Case& c : cases) {
@@ -271,7 +268,7 @@ TEST_F(MountPathAccess, DeploymentDomainOfTheIds)
         const char* guid;
         int mountPathId, volumeId;
         int expectedMountPath;
-        int holderCode; // what the error holder has after success
+        int holderCode;    // what the error holder has after success
         const char* trace; // null: no KelVane trace
     };
     const std::vector<Case> cases = {
@@ -372,7 +369,7 @@ TEST_F(MountPathAccess, FailureExits)
         const char* pattern; // fault armed on the nth matching statement, or null
         int nth;
         const char* line;
-        int code;       // error holder afterwards (4711: left as it was)
+        int code; // error holder afterwards (4711: left as it was)
         int clientIdAfter;
     };
     const std::vector<Case> cases = {
@@ -462,7 +459,7 @@ TEST_F(MountPathAccess, ReleaseAfterAnyReturn)
         MMGetMountPathInfoReq2 req;
         req.mountPathId = 9;
         MMGetMountPathInfoResp2 resp;
-        resp.hdr.errorString = new char[4]{'e', 'r', 'r', '\0'};
+        resp.hdr.errorString = new char[4] {'e', 'r', 'r', '\0'};
         EXPECT_EQ(-1, call(req, resp));
         EXPECT_EQ(nullptr, resp.mountPathInfo.mountPathName);
         facade.freeMountPathInfoResp2(resp);

@@ -261,7 +261,7 @@ TEST_F(MountPathRecords, InfoByIdAndByVolume)
     struct Case {
         int mountPathId, volumeId;
     };
-    for (const Case& c : {Case{9, 0}, Case{0, 12}, Case{9, 12}}) {
+    for (const Case& c : {Case {9, 0}, Case {0, 12}, Case {9, 12}}) {
         SCOPED_TRACE(std::to_string(c.mountPathId) + "/" + std::to_string(c.volumeId));
         Facade f;
         MMMountPathInfoReq req;
@@ -576,7 +576,7 @@ TEST_F(MountPathRecords, CopyMovesTheTextsAndCopiesEveryNumber)
     MMSMountpathInfo source;
     source.mountPathId = 1;
     source.libraryId = 2;
-    source.mountPathName = new char[4]{'a', 'b', 'c', '\0'};
+    source.mountPathName = new char[4] {'a', 'b', 'c', '\0'};
     source.flags = 3;
     source.availSpace = 4;
     source.numReaders = -1;
@@ -584,8 +584,8 @@ TEST_F(MountPathRecords, CopyMovesTheTextsAndCopiesEveryNumber)
     source.maxReaders = 6;
     source.maxWriters = 7;
     source.maxReadersAndWriters = 8;
-    source.userName = new char[2]{'u', '\0'};
-    source.userPassword = new char[2]{'p', '\0'};
+    source.userName = new char[2] {'u', '\0'};
+    source.userPassword = new char[2] {'p', '\0'};
     source.mediaId = 9;
     source.mediaSideId = 10;
     source.isOffline = 11;
@@ -598,7 +598,7 @@ TEST_F(MountPathRecords, CopyMovesTheTextsAndCopiesEveryNumber)
     source.attribute = 18;
 
     MMSMountpathInfo destination;
-    destination.userPassword = new char[4]{'o', 'l', 'd', '\0'}; // released, not leaked
+    destination.userPassword = new char[4] {'o', 'l', 'd', '\0'}; // released, not leaked
     ASSERT_TRUE(f.copyMountPathInfo(destination, source));
     EXPECT_EQ(nullptr, source.mountPathName);
     EXPECT_EQ(nullptr, source.userName);
@@ -641,7 +641,7 @@ TEST_F(MountPathRecords, ReleasesAreSafeOnEmptyAndRepeatedCalls)
 {
     Facade f;
     MMMountPathInfoResp info;
-    info.hdr.errorString = new char[6]{'e', 'r', 'r', 'o', 'r', '\0'};
+    info.hdr.errorString = new char[6] {'e', 'r', 'r', 'o', 'r', '\0'};
     f.freeMountPathInfoResp(info);
     EXPECT_EQ(nullptr, info.hdr.errorString);
     f.freeMountPathInfoResp(info);
@@ -650,7 +650,7 @@ TEST_F(MountPathRecords, ReleasesAreSafeOnEmptyAndRepeatedCalls)
     list.numMountPaths = 3; // a count without an array
     f.freeListMountPathsResp(list);
     list.mountPaths = new MMSMountpathInfo[2];
-    list.mountPaths[1].userPassword = new char[3]{'p', 'w', '\0'};
+    list.mountPaths[1].userPassword = new char[3] {'p', 'w', '\0'};
     list.numMountPaths = 0; // an array whatever the count says
     f.freeListMountPathsResp(list);
     EXPECT_EQ(nullptr, list.mountPaths);

@@ -108,16 +108,16 @@ protected:
                  "IsEnabled, NumberOfWriters, MaxConcurrentWriters, IsOffline, OfflineReason, MountPathTypeId, "
                  "MaxDataToWriteMB, MagneticSpaceRsrvInMB, Attribute, LibraryId, OrigCCMountPathId, "
                  "origCCkelVaneID) VALUES (" +
-                 n(m.id) + ", " + q(m.name) + ", " + n(sideOf(m.id)) + ", " + q(m.user) + ", " + q(m.password) +
-                 ", " + n(m.enabled) + ", " + n(m.writers) + ", " + n(m.maxConcurrentWriters) + ", " + n(m.offline) +
-                 ", " + n(m.offlineReason) + ", " + n(m.type) + ", " + n(m.maxDataMB) + ", " + n(m.reservedMB) +
-                 ", " + n(m.attribute) + ", " + n(m.libraryId) + ", " + n(m.origId) + ", " + n(m.origKelVane) + ")");
+                 n(m.id) + ", " + q(m.name) + ", " + n(sideOf(m.id)) + ", " + q(m.user) + ", " + q(m.password) + ", " +
+                 n(m.enabled) + ", " + n(m.writers) + ", " + n(m.maxConcurrentWriters) + ", " + n(m.offline) + ", " +
+                 n(m.offlineReason) + ", " + n(m.type) + ", " + n(m.maxDataMB) + ", " + n(m.reservedMB) + ", " +
+                 n(m.attribute) + ", " + n(m.libraryId) + ", " + n(m.origId) + ", " + n(m.origKelVane) + ")");
     }
 
     void addDevice(int deviceId, int mountPathId)
     {
-        db->exec("INSERT INTO MMDevice (deviceId, deviceName) VALUES (" + n(deviceId) + ", " +
-                 q("dev" + n(deviceId)) + ")");
+        db->exec("INSERT INTO MMDevice (deviceId, deviceName) VALUES (" + n(deviceId) + ", " + q("dev" + n(deviceId)) +
+                 ")");
         linkDevice(deviceId, mountPathId);
     }
     void linkDevice(int deviceId, int mountPathId)

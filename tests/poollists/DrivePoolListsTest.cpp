@@ -160,8 +160,8 @@ TEST_F(DrivePoolListsTest, FatListStopsAtTheFirstFailingLookup)
         const char* pattern;
         int nth;
         const char* client;
-        int filled;     // entries with their id set
-        int count;      // numDrivePools after the failure
+        int filled; // entries with their id set
+        int count;  // numDrivePools after the failure
         const char* line;
         int libraryId = 0;
     } cases[] = {
@@ -267,15 +267,15 @@ TEST_F(DrivePoolListsTest, ReleasesFreeArraysWhateverTheirCount)
 {
     MMGetDrivePoolList2Resp list2;
     list2.drivePoolList = new MMDrivePoolInfo[2];
-    list2.respHdr.errorString = new char[2]{'e', '\0'};
+    list2.respHdr.errorString = new char[2] {'e', '\0'};
     facade.freeGetDrivePoolList2Resp(list2);
     EXPECT_EQ(nullptr, list2.drivePoolList);
     EXPECT_EQ(nullptr, list2.respHdr.errorString);
 
     MMGetDrivePoolList3Resp list3;
     list3.drivePoolList = new MMDrivePoolFatInfo[2];
-    list3.drivePoolList[1].drivePoolName = new char[2]{'p', '\0'};
-    list3.drivePoolList[1].proxyClientPassword = new char[2]{'s', '\0'};
+    list3.drivePoolList[1].drivePoolName = new char[2] {'p', '\0'};
+    list3.drivePoolList[1].proxyClientPassword = new char[2] {'s', '\0'};
     facade.freeGetDrivePoolList3Resp(list3);
     EXPECT_EQ(nullptr, list3.drivePoolList);
 }
@@ -337,7 +337,7 @@ TEST_F(DrivePoolListsTest, ProcedureListOfALibrary)
     EXPECT_EQ(72, list[1].drivePoolId);
     EXPECT_EQ(std::string(1020, 'n'), list[1].drivePoolName);
     facade.deleteDrivePoolListForER(list);
-    EXPECT_EQ((std::vector<std::string>{"MMS2GetDrivePoolListForERLib|3", "MMS2GetDrivePoolListForERLib|-4"}),
+    EXPECT_EQ((std::vector<std::string> {"MMS2GetDrivePoolListForERLib|3", "MMS2GetDrivePoolListForERLib|-4"}),
               zqProcCalls(*db));
 
     // A read error is reported, not passed off as a short list.
@@ -395,8 +395,8 @@ protected:
     void SetUp() override
     {
         DrivePoolListsTest::SetUp();
-        rows = std::make_unique<ZqProcRows>(
-            *db, zqRowLayout(static_cast<MMConfigGetDrivePoolList_t*>(nullptr)), "MMConfigGetDrivePoolList");
+        rows = std::make_unique<ZqProcRows>(*db, zqRowLayout(static_cast<MMConfigGetDrivePoolList_t*>(nullptr)),
+                                            "MMConfigGetDrivePoolList");
     }
     void TearDown() override
     {
@@ -410,14 +410,23 @@ protected:
 
 TEST_F(DrivePoolListingTest, RowsBecomeEntriesWithOwnedTexts)
 {
-    rows->add({{"o_llDrivePoolId", "72"}, {"o_sDrivePoolName", "'nas72'"}, {"o_MAClientId", "20"},
-               {"o_sMediaAgentHostname", "'ma20.example'"}, {"o_llLibraryId", "3"}, {"o_iDrivePoolType", "3"},
-               {"o_masterDrivePoolId", "1"}, {"o_NDMPHostId", "5"}, {"o_sProxyClientHost", "'filer.example'"},
-               {"o_sProxyClientLogin", "'root'"}, {"o_sProxyClientPassword", "'stored-pw'"},
-               {"o_copyManagerCtrlId", "77"}, {"o_CostCategoryID", "8"}, {"o_NumItems", "2"}});
+    rows->add({{"o_llDrivePoolId", "72"},
+               {"o_sDrivePoolName", "'nas72'"},
+               {"o_MAClientId", "20"},
+               {"o_sMediaAgentHostname", "'ma20.example'"},
+               {"o_llLibraryId", "3"},
+               {"o_iDrivePoolType", "3"},
+               {"o_masterDrivePoolId", "1"},
+               {"o_NDMPHostId", "5"},
+               {"o_sProxyClientHost", "'filer.example'"},
+               {"o_sProxyClientLogin", "'root'"},
+               {"o_sProxyClientPassword", "'stored-pw'"},
+               {"o_copyManagerCtrlId", "77"},
+               {"o_CostCategoryID", "8"},
+               {"o_NumItems", "2"}});
     rows->add({{"o_llDrivePoolId", "71"}, {"o_sDrivePoolName", "''"}, {"o_NumItems", "2"}});
     ASSERT_EQ(0, facade.getDrivePoolFatList70("('ma20')", resp));
-    EXPECT_EQ(std::vector<std::string>{"MMConfigGetDrivePoolList|('ma20')"}, zqProcCalls(*db));
+    EXPECT_EQ(std::vector<std::string> {"MMConfigGetDrivePoolList|('ma20')"}, zqProcCalls(*db));
     ASSERT_EQ(2u, resp.numDrivePools);
     const MMDrivePoolFatInfo70& a = resp.drivePoolList[0];
     EXPECT_EQ(72, a.drivePoolId);
@@ -452,8 +461,10 @@ TEST_F(DrivePoolListingTest, ArrayIsSizedByTheFirstRow)
         db->exec("DELETE FROM zqfx_MMConfigGetDrivePoolList");
         int id = 1;
         for (int count : c.announced)
-            rows->add({{"o_llDrivePoolId", n(id++)}, {"o_sDrivePoolName", "'p'"},
-                       {"o_sProxyClientPassword", "'pw'"}, {"o_NumItems", n(count)}});
+            rows->add({{"o_llDrivePoolId", n(id++)},
+                       {"o_sDrivePoolName", "'p'"},
+                       {"o_sProxyClientPassword", "'pw'"},
+                       {"o_NumItems", n(count)}});
         MMGetInfoForLDConfig70Resp r;
         EXPECT_EQ(0, facade.getDrivePoolFatList70("()", r));
         EXPECT_EQ(c.entries, r.numDrivePools);
@@ -476,7 +487,9 @@ TEST_F(DrivePoolListingTest, NoRowLeavesThePairAsTheListingSetIt)
 
 TEST_F(DrivePoolListingTest, ReadErrorGives259AndKeepsTheEntriesRead)
 {
-    rows->add({{"o_llDrivePoolId", "71"}, {"o_sDrivePoolName", "'pool71'"}, {"o_sProxyClientPassword", "'pw'"},
+    rows->add({{"o_llDrivePoolId", "71"},
+               {"o_sDrivePoolName", "'pool71'"},
+               {"o_sProxyClientPassword", "'pw'"},
                {"o_NumItems", "3"}});
     rows->addFailingRow();
     EXPECT_EQ(-1, facade.getDrivePoolFatList70("('ma20')", resp));

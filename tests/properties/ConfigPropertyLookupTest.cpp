@@ -9,11 +9,16 @@ namespace {
 
 TEST(ConfigPropertyLookup, FindsExactNamesOnly)
 {
-    struct Case { std::string name; int result; int nameId; int descId; };
+    struct Case {
+        std::string name;
+        int result;
+        int nameId;
+        int descId;
+    };
     const int kUnset = 0x7eadbeef;
     const Case cases[] = {
-        {"MMS2_CONFIG_STRING_ADMIN_THREAD_WAKE_PERIOD_SEC", 0, 0x40000082, 0x40000083},  // first row
-        {"MMS2_CONFIG_SNAP_MULTI_TENANT_SITE", 0, 0x40000467, 0x40000466},               // last row
+        {"MMS2_CONFIG_STRING_ADMIN_THREAD_WAKE_PERIOD_SEC", 0, 0x40000082, 0x40000083}, // first row
+        {"MMS2_CONFIG_SNAP_MULTI_TENANT_SITE", 0, 0x40000467, 0x40000466},              // last row
         {"RM_CONFIG_PREFER_MA_PREFERRED_TO_MP_FOR_READ", 0, 0x4000031b, 0x4000031f},
         {"MMCONFIG_RETAIN_NO_OF_DDB_BACKUPS", 0, 0x4000039e, 0x4000039d},
         {"DA_CONFIG_HONOR_DAYS_ONLY_RET_FOR_VSA_V2_PARENT", 0, 0x40000442, 0x40000441},
@@ -34,4 +39,4 @@ TEST(ConfigPropertyLookup, FindsExactNamesOnly)
     }
 }
 
-}  // namespace
+} // namespace

@@ -38,4 +38,4 @@ TEST(ConfigPropertyTable, HoldsUniqueRowsOfTheExpectedShape)
     EXPECT_EQ(descBelow, 113);
 }
 
-}  // namespace
+} // namespace

@@ -79,8 +79,16 @@ TEST_F(ScmInfoTest, LookupPaths)
 TEST_F(ScmInfoTest, CopyFillsEveryFieldAndCutsTexts)
 {
     MMScmInfo_t row;
-    row.scmValue1 = 1; row.scmValue2 = 2; row.scmValue3 = 3; row.scmValue4 = 4; row.scmValue5 = 5;
-    row.scmValue6 = 6; row.scmValue7 = 7; row.scmValue8 = 8; row.scmValue9 = 9; row.scmValue10 = 10;
+    row.scmValue1 = 1;
+    row.scmValue2 = 2;
+    row.scmValue3 = 3;
+    row.scmValue4 = 4;
+    row.scmValue5 = 5;
+    row.scmValue6 = 6;
+    row.scmValue7 = 7;
+    row.scmValue8 = 8;
+    row.scmValue9 = 9;
+    row.scmValue10 = 10;
     std::memset(row.scmText1, 'a', 256);
     row.scmText1[256] = '\0';
     std::strcpy(row.scmText2, "two");

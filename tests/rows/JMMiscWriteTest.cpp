@@ -16,7 +16,8 @@ class JMMiscWrite : public ZqDbTest {
 protected:
     // Update or insert the text item of (job, domain, item type); the id of
     // the item it wrote goes to id. Returns the binding's result.
-    int putItem(long jobId, long domainId, int itemType, const char* text, int& id, DBtran* tran = nullptr) {
+    int putItem(long jobId, long domainId, int itemType, const char* text, int& id, DBtran* tran = nullptr)
+    {
         JMMisc misc(tran);
         int rc = misc.setWhere("jobId = %ld AND kelvaneId = %ld AND itemType = %d", jobId, domainId, itemType);
         if (rc != 0)
@@ -43,7 +44,8 @@ protected:
     }
 
     // Reads the text of an item; "<none>" when there is no such item.
-    std::string getItem(long jobId, long domainId, int itemType) {
+    std::string getItem(long jobId, long domainId, int itemType)
+    {
         JMMisc misc(nullptr);
         EXPECT_EQ(0, misc.setWhere("jobId = %ld AND kelVaneId = %ld AND itemType = %d", jobId, domainId, itemType));
         const int rc = getOneRow(&misc);
@@ -55,7 +57,8 @@ protected:
     }
 };
 
-TEST_F(JMMiscWrite, InsertsOnceThenUpdatesInPlace) {
+TEST_F(JMMiscWrite, InsertsOnceThenUpdatesInPlace)
+{
     const std::string first = "<Log seq='1' owner=\"it's mine\"/>";
     int id = 0;
     ASSERT_EQ(0, putItem(4100, 2, 73, first.c_str(), id));
@@ -80,7 +83,8 @@ TEST_F(JMMiscWrite, InsertsOnceThenUpdatesInPlace) {
     EXPECT_EQ(2, db->queryInt("SELECT COUNT(*) FROM JMMisc"));
 }
 
-TEST_F(JMMiscWrite, WritesInTheCallersTransaction) {
+TEST_F(JMMiscWrite, WritesInTheCallersTransaction)
+{
     int id = 0;
     {
         DBtran tran;
@@ -95,7 +99,8 @@ TEST_F(JMMiscWrite, WritesInTheCallersTransaction) {
 
 // Items without a text (item type 32, a client of a job) are inserted only
 // when no identical item exists.
-TEST_F(JMMiscWrite, ClientItemIsInsertedOnce) {
+TEST_F(JMMiscWrite, ClientItemIsInsertedOnce)
+{
     for (int round = 0; round < 2; ++round) {
         JMMisc misc(nullptr);
         JMMisc_t& row = *misc.getDataPtr();
@@ -116,4 +121,4 @@ TEST_F(JMMiscWrite, ClientItemIsInsertedOnce) {
     EXPECT_EQ(1, db->queryInt("SELECT COUNT(*) FROM JMMisc WHERE itemType = 32 AND data IS NULL"));
 }
 
-}  // namespace
+} // namespace

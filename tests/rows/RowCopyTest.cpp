@@ -36,22 +36,20 @@
 
 namespace {
 
-template <class T>
-const ZqRowLayout& layoutOf() {
-    return zqRowLayout(static_cast<const T*>(nullptr));
-}
+template <class T> const ZqRowLayout& layoutOf() { return zqRowLayout(static_cast<const T*>(nullptr)); }
 
-template <class F>
-F& at(void* row, const ZqRowField& f) {
+template <class F> F& at(void* row, const ZqRowField& f)
+{
     return *reinterpret_cast<F*>(static_cast<char*>(row) + f.offset);
 }
-template <class F>
-const F& at(const void* row, const ZqRowField& f) {
+template <class F> const F& at(const void* row, const ZqRowField& f)
+{
     return *reinterpret_cast<const F*>(static_cast<const char*>(row) + f.offset);
 }
 
 // A text of exactly n characters that differs by seed and field.
-std::string textOf(std::size_t n, int seed, int field) {
+std::string textOf(std::size_t n, int seed, int field)
+{
     std::string s;
     s.reserve(n);
     for (std::size_t k = 0; k < n; ++k)
@@ -61,8 +59,8 @@ std::string textOf(std::size_t n, int seed, int field) {
 
 // Numbers distinct per field (64-bit ones above 2^32), fixed texts at their
 // full length, heap texts longer than any fixed text, or null.
-template <class T>
-void fill(T& row, int seed, bool heapTexts = true) {
+template <class T> void fill(T& row, int seed, bool heapTexts = true)
+{
     const ZqRowLayout& l = layoutOf<T>();
     for (int i = 0; i < l.count; ++i) {
         const ZqRowField& f = l.fields[i];
@@ -91,8 +89,8 @@ void fill(T& row, int seed, bool heapTexts = true) {
     }
 }
 
-template <class T>
-::testing::AssertionResult sameRow(const T& expected, const T& actual) {
+template <class T>::testing::AssertionResult sameRow(const T& expected, const T& actual)
+{
     const ZqRowLayout& l = layoutOf<T>();
     for (int i = 0; i < l.count; ++i) {
         const ZqRowField& f = l.fields[i];
@@ -103,7 +101,7 @@ template <class T>
         case ZqFieldKind::FixedText: {
             const char* a = &at<char>(&actual, f);
             same = std::memchr(a, '\0', static_cast<std::size_t>(f.width)) != nullptr &&
-                   std::strcmp(&at<char>(&expected, f), a) == 0;
+                std::strcmp(&at<char>(&expected, f), a) == 0;
             break;
         }
         case ZqFieldKind::HeapText: {
@@ -121,8 +119,8 @@ template <class T>
     return ::testing::AssertionSuccess();
 }
 
-template <class T>
-::testing::AssertionResult emptyRow(const T& row) {
+template <class T>::testing::AssertionResult emptyRow(const T& row)
+{
     const ZqRowLayout& l = layoutOf<T>();
     for (int i = 0; i < l.count; ++i) {
         const ZqRowField& f = l.fields[i];
@@ -144,13 +142,13 @@ template <class T>
 // ---------------------------------------------------------------------------
 // Rows copied by copy construction (lists of rows grow that way).
 
-template <class T>
-class RowCopyConstruction : public ::testing::Test {};
+template <class T> class RowCopyConstruction : public ::testing::Test { };
 using CopyConstructed = ::testing::Types<MMDrive_t, MMVolume_t, MMMountPath_t, MMMediaSide_t, IdxCache_t,
                                          IdxAccessPath_t, MMDataPath_t, IdxSIDBStore_t>;
 TYPED_TEST_SUITE(RowCopyConstruction, CopyConstructed);
 
-TYPED_TEST(RowCopyConstruction, CopyIsWholeAndOutlivesItsSource) {
+TYPED_TEST(RowCopyConstruction, CopyIsWholeAndOutlivesItsSource)
+{
     TypeParam reference;
     fill(reference, 1);
     for (bool heapTexts : {true, false}) {
@@ -170,12 +168,12 @@ TYPED_TEST(RowCopyConstruction, CopyIsWholeAndOutlivesItsSource) {
 // ---------------------------------------------------------------------------
 // Rows copied by assignment.
 
-template <class T>
-class RowAssignment : public ::testing::Test {};
+template <class T> class RowAssignment : public ::testing::Test { };
 using Assigned = ::testing::Types<ArchGroupCopy_t, IdxSIDBStore_t>;
 TYPED_TEST_SUITE(RowAssignment, Assigned);
 
-TYPED_TEST(RowAssignment, DeepBothWaysAndSafeOnItself) {
+TYPED_TEST(RowAssignment, DeepBothWaysAndSafeOnItself)
+{
     // Text onto null: the target gets texts of its own.
     TypeParam target;
     fill(target, 2, false);
@@ -204,7 +202,8 @@ TYPED_TEST(RowAssignment, DeepBothWaysAndSafeOnItself) {
 }
 
 // A copy row that assigns itself keeps its description and its full-length name.
-TEST(ArchGroupCopyRow, SelfAssignmentKeepsItsTexts) {
+TEST(ArchGroupCopyRow, SelfAssignmentKeepsItsTexts)
+{
     ArchGroupCopy_t row;
     std::memset(row.name, 'n', sizeof row.name - 1);
     row.name[sizeof row.name - 1] = '\0';
@@ -226,16 +225,16 @@ TEST(ArchGroupCopyRow, SelfAssignmentKeepsItsTexts) {
 // texts empty, heap texts null. The deployment domain row has nine texts and
 // nine number and time fields, and all of them are cleared.
 
-template <class T>
-class RowConstruction : public ::testing::Test {};
-using Constructed = ::testing::Types<APP_KelVane_t, IdxAccessPath_t, IdxCache_t, IdxSIDBSubStore_t, MMDataPath_t,
-                                     MMDevice_t, MMDeviceController_t, MMDriveController_t, MMDrivePool_t,
-                                     MMExportLocation_t, MMLibraryController_t, MMMasterPool_t, MMMediaSide_t,
-                                     MMMediaType_t, MMNDMPHostInfo_t, MMRecordingFormats_t, MMSlot_t,
-                                     MMSpareGroup_t, SimOperatingSystem_t>;
+template <class T> class RowConstruction : public ::testing::Test { };
+using Constructed =
+    ::testing::Types<APP_KelVane_t, IdxAccessPath_t, IdxCache_t, IdxSIDBSubStore_t, MMDataPath_t, MMDevice_t,
+                     MMDeviceController_t, MMDriveController_t, MMDrivePool_t, MMExportLocation_t,
+                     MMLibraryController_t, MMMasterPool_t, MMMediaSide_t, MMMediaType_t, MMNDMPHostInfo_t,
+                     MMRecordingFormats_t, MMSlot_t, MMSpareGroup_t, SimOperatingSystem_t>;
 TYPED_TEST_SUITE(RowConstruction, Constructed);
 
-TYPED_TEST(RowConstruction, ClearsEveryFieldAndReleasesItsTexts) {
+TYPED_TEST(RowConstruction, ClearsEveryFieldAndReleasesItsTexts)
+{
     alignas(TypeParam) unsigned char storage[sizeof(TypeParam)];
     std::memset(storage, 0x5a, sizeof storage);
     TypeParam* row = new (storage) TypeParam;
@@ -244,7 +243,8 @@ TYPED_TEST(RowConstruction, ClearsEveryFieldAndReleasesItsTexts) {
     row->~TypeParam();
 }
 
-TEST(APP_KelVaneRow, NineTextsAndNineNumbers) {
+TEST(APP_KelVaneRow, NineTextsAndNineNumbers)
+{
     const ZqRowLayout& l = layoutOf<APP_KelVane_t>();
     int texts = 0, numbers = 0;
     for (int i = 0; i < l.count; ++i)
@@ -253,7 +253,8 @@ TEST(APP_KelVaneRow, NineTextsAndNineNumbers) {
     EXPECT_EQ(9, numbers);
 }
 
-TEST(MMDriveTypeRow, ConstructorClearsTheFloatToo) {
+TEST(MMDriveTypeRow, ConstructorClearsTheFloatToo)
+{
     alignas(MMDriveType_t) unsigned char storage[sizeof(MMDriveType_t)];
     std::memset(storage, 0x5a, sizeof storage);
     MMDriveType_t* row = new (storage) MMDriveType_t;
@@ -265,4 +266,4 @@ TEST(MMDriveTypeRow, ConstructorClearsTheFloatToo) {
     row->~MMDriveType_t();
 }
 
-}  // namespace
+} // namespace

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-RecordingJobManager::RecordingJobManager() : m_previous(zqSetJobManagerLink(this)) {}
+RecordingJobManager::RecordingJobManager() : m_previous(zqSetJobManagerLink(this)) { }
 
 RecordingJobManager::~RecordingJobManager() { zqSetJobManagerLink(m_previous); }
 

@@ -2,12 +2,9 @@
 
 #include "event/EvAlertEx.h"
 
-RecordingEventSink::RecordingEventSink() : m_previous(evSetSink(this)) {}
+RecordingEventSink::RecordingEventSink() : m_previous(evSetSink(this)) { }
 
-RecordingEventSink::~RecordingEventSink()
-{
-    evSetSink(m_previous);
-}
+RecordingEventSink::~RecordingEventSink() { evSetSink(m_previous); }
 
 void RecordingEventSink::onEvent(const EvRaisedEvent& event)
 {
@@ -72,12 +69,9 @@ void RecordingEventSink::clear()
     m_alerts.clear();
 }
 
-RecordingLogSink::RecordingLogSink() : m_previous(zq::log::setSink(this)) {}
+RecordingLogSink::RecordingLogSink() : m_previous(zq::log::setSink(this)) { }
 
-RecordingLogSink::~RecordingLogSink()
-{
-    zq::log::setSink(m_previous);
-}
+RecordingLogSink::~RecordingLogSink() { zq::log::setSink(m_previous); }
 
 void RecordingLogSink::write(int level, const char* tag, long long jobId, const char* text)
 {

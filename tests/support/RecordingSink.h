@@ -13,11 +13,11 @@
 
 // One argument as the event layer received it.
 struct RecordedArg {
-    int type = 0;             // 5 int32, 10 uint64, 11 text
-    std::string bytes;        // the bytes handed over
-    std::int32_t i32 = 0;     // type 5, read as little-endian
-    std::uint64_t u64 = 0;    // type 10, read as little-endian
-    std::string text;         // type 11
+    int type = 0;          // 5 int32, 10 uint64, 11 text
+    std::string bytes;     // the bytes handed over
+    std::int32_t i32 = 0;  // type 5, read as little-endian
+    std::uint64_t u64 = 0; // type 10, read as little-endian
+    std::string text;      // type 11
 };
 
 struct RecordedEvent {

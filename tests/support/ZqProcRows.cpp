@@ -37,8 +37,9 @@ ZqProcRows::ZqProcRows(ZqTestDatabase& db, const ZqRowLayout& layout, const std:
     }
     create += ")";
     db.exec(create);
-    db.installRoutine(name, "INSERT INTO zqfx_calls (name, arg) VALUES (" + lit(name) + ", ?1); SELECT " + columns +
-                                " FROM " + quoteIdent(m_table) + " WHERE abs(zq_seq) >= 0");
+    db.installRoutine(name,
+                      "INSERT INTO zqfx_calls (name, arg) VALUES (" + lit(name) + ", ?1); SELECT " + columns +
+                          " FROM " + quoteIdent(m_table) + " WHERE abs(zq_seq) >= 0");
 }
 
 void ZqProcRows::add(const std::map<std::string, std::string>& values)
@@ -68,9 +69,9 @@ void ZqProcRows::addFailingRow()
 std::vector<std::string> zqProcCalls(ZqTestDatabase& db)
 {
     ensureCallLog(db);
-    const std::string all = db.queryText(
-        "SELECT group_concat(entry, char(10)) FROM (SELECT name || '|' || ifnull(arg, '<null>') AS entry "
-        "FROM zqfx_calls ORDER BY seq)");
+    const std::string all =
+        db.queryText("SELECT group_concat(entry, char(10)) FROM (SELECT name || '|' || ifnull(arg, '<null>') AS entry "
+                     "FROM zqfx_calls ORDER BY seq)");
     std::vector<std::string> calls;
     std::istringstream in(all);
     std::string line;

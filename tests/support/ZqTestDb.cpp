@@ -14,13 +14,12 @@
 
 namespace {
 
-std::atomic<unsigned> g_counter{0};
+std::atomic<unsigned> g_counter {0};
 
-std::string freshName() {
-    return "zqdb-" + std::to_string(getpid()) + "-" + std::to_string(++g_counter) + ".sqlite";
-}
+std::string freshName() { return "zqdb-" + std::to_string(getpid()) + "-" + std::to_string(++g_counter) + ".sqlite"; }
 
-sqlite3* openSide(const std::string& path) {
+sqlite3* openSide(const std::string& path)
+{
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         std::string msg = db ? sqlite3_errmsg(db) : "cannot open";
@@ -33,7 +32,8 @@ sqlite3* openSide(const std::string& path) {
 
 } // namespace
 
-ZqTestDatabase::ZqTestDatabase(const char* ddl) {
+ZqTestDatabase::ZqTestDatabase(const char* ddl)
+{
     const char* tmp = std::getenv("ZQ_TEST_TMP");
     if (tmp && *tmp) {
         m_dir = tmp;
@@ -54,7 +54,8 @@ ZqTestDatabase::ZqTestDatabase(const char* ddl) {
     zqSetDatabasePath(m_path.c_str());
 }
 
-ZqTestDatabase::~ZqTestDatabase() {
+ZqTestDatabase::~ZqTestDatabase()
+{
     zqCloseThreadConnection();
     zqSetDatabasePath(nullptr);
     unlink(m_path.c_str());
@@ -64,7 +65,8 @@ ZqTestDatabase::~ZqTestDatabase() {
         rmdir(m_dir.c_str());
 }
 
-void ZqTestDatabase::installRoutine(const std::string& name, const std::string& body) {
+void ZqTestDatabase::installRoutine(const std::string& name, const std::string& body)
+{
     sqlite3* db = openSide(m_path);
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO zq_routine(name, body) VALUES (?1, ?2)", -1, &st, nullptr);
@@ -80,7 +82,8 @@ void ZqTestDatabase::installRoutine(const std::string& name, const std::string& 
         throw std::runtime_error("installRoutine: " + msg);
 }
 
-void ZqTestDatabase::exec(const std::string& sql) {
+void ZqTestDatabase::exec(const std::string& sql)
+{
     sqlite3* db = openSide(m_path);
     char* err = nullptr;
     int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
@@ -91,7 +94,8 @@ void ZqTestDatabase::exec(const std::string& sql) {
         throw std::runtime_error("exec: " + msg);
 }
 
-long long ZqTestDatabase::queryInt(const std::string& sql) {
+long long ZqTestDatabase::queryInt(const std::string& sql)
+{
     sqlite3* db = openSide(m_path);
     sqlite3_stmt* st = nullptr;
     long long v = 0;
@@ -106,7 +110,8 @@ long long ZqTestDatabase::queryInt(const std::string& sql) {
     return v;
 }
 
-std::string ZqTestDatabase::queryText(const std::string& sql) {
+std::string ZqTestDatabase::queryText(const std::string& sql)
+{
     sqlite3* db = openSide(m_path);
     sqlite3_stmt* st = nullptr;
     std::string v;
@@ -121,7 +126,8 @@ std::string ZqTestDatabase::queryText(const std::string& sql) {
     return v;
 }
 
-std::string ZqTestDatabase::generatedDdl() {
+std::string ZqTestDatabase::generatedDdl()
+{
 #ifdef ZQ_GENERATED_DDL_PATH
     static const std::string text = [] {
         std::ifstream in(ZQ_GENERATED_DDL_PATH);
@@ -137,14 +143,19 @@ std::string ZqTestDatabase::generatedDdl() {
 #endif
 }
 
-void zqArmFault(const char* pattern, int nth, int code, const char* text) { zqDbFailStatement(pattern, nth, code, text); }
+void zqArmFault(const char* pattern, int nth, int code, const char* text)
+{
+    zqDbFailStatement(pattern, nth, code, text);
+}
 
-void ZqDbTest::SetUp() {
+void ZqDbTest::SetUp()
+{
     std::string schema = ddl();
     db.reset(new ZqTestDatabase(schema.c_str()));
 }
 
-void ZqDbTest::TearDown() {
+void ZqDbTest::TearDown()
+{
     zqDbClearFaults();
     db.reset();
 }

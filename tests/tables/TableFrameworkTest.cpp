@@ -41,7 +41,7 @@ protected:
 // protected list read directly.
 class DrivePoolListTable : public MMTableBase {
 public:
-    explicit DrivePoolListTable(MMDebug& debug) : MMTableBase(debug) {}
+    explicit DrivePoolListTable(MMDebug& debug) : MMTableBase(debug) { }
     int getList(MMDrivePool_t*& list, int& count)
     {
         MMRowStatement st(zqRowLayout(static_cast<MMDrivePool_t*>(nullptr)), nullptr, nullptr);
@@ -127,8 +127,8 @@ TEST_F(TableTest, ListReadMovesHeapTextsWhenTheArrayGrows)
 {
     for (int id = 1; id <= 37; ++id)
         db->exec("INSERT INTO MMDrivePool (drivePoolId, drivePoolName, description) VALUES (" + std::to_string(id) +
-                 ", 'pool" + std::to_string(id) + "', " + (id % 3 == 0 ? std::string("NULL") : "'note " + std::to_string(id) + "'") +
-                 ")");
+                 ", 'pool" + std::to_string(id) + "', " +
+                 (id % 3 == 0 ? std::string("NULL") : "'note " + std::to_string(id) + "'") + ")");
     DrivePoolListTable table(debug);
     MMDrivePool_t* list = nullptr;
     int count = 0;

@@ -74,11 +74,10 @@ protected:
     {
         db->exec("DELETE FROM t_choice WHERE volumeId = " + n(volumeId));
         db->exec("INSERT INTO t_choice VALUES (" + n(volumeId) + ", " + n(c.retcode) + ", " + q(c.mediaAgentName) +
-                 ", " + n(c.clientId) + ", " + n(c.nasClientId) + ", " + n(c.clientReleaseId) + ", " +
-                 q(c.filerName) + ", " + n(c.hostId) + ", " + n(c.drivePoolId) + ", " + n(c.drivePoolType) + ", " +
-                 n(c.libraryId) + ", " + n(c.libraryTypeId) + ", " + n(c.libraryAttribute) + ", " +
-                 q(c.libraryName) + ", " + q(c.libraryAliasName) + ", " + q(c.barCode) + ", " + n(c.jobOpType) +
-                 ", " + n(c.failureType) + ")");
+                 ", " + n(c.clientId) + ", " + n(c.nasClientId) + ", " + n(c.clientReleaseId) + ", " + q(c.filerName) +
+                 ", " + n(c.hostId) + ", " + n(c.drivePoolId) + ", " + n(c.drivePoolType) + ", " + n(c.libraryId) +
+                 ", " + n(c.libraryTypeId) + ", " + n(c.libraryAttribute) + ", " + q(c.libraryName) + ", " +
+                 q(c.libraryAliasName) + ", " + q(c.barCode) + ", " + n(c.jobOpType) + ", " + n(c.failureType) + ")");
     }
     void addJobStats(long long jobId, int opType)
     {
@@ -227,7 +226,7 @@ TEST_F(ReadDataPathTest, FailureOutcomes)
         EXPECT_EQ(0x2000019c, msg.getMessageID());
         const ArgumentInfo& args = msg.getArguments();
         ASSERT_EQ(5u, args.size());
-        EXPECT_EQ((std::vector<std::string>{c.alias, c.mediaAgent, "BC0042", "#int", "#int"}), textsOf(args));
+        EXPECT_EQ((std::vector<std::string> {c.alias, c.mediaAgent, "BC0042", "#int", "#int"}), textsOf(args));
         EXPECT_EQ(MMS2BaseError::getEvEventErrorCodeID(c.code), args[3].int32Native());
         EXPECT_EQ(MMS2BaseError::getEvEventAdviseCode(c.code), args[4].int32Native());
 
@@ -294,8 +293,12 @@ TEST_F(ReadDataPathTest, JobTypesThatNameTheMediaAgent)
         bool set;
     };
     const Case cases[] = {
-        {"restore", 5, false, true},       {"type 12", 12, false, true},   {"type 40", 40, false, true},
-        {"type 105", 105, false, true},    {"type 4", 4, false, false},    {"unreadable", -1, false, true},
+        {"restore", 5, false, true},
+        {"type 12", 12, false, true},
+        {"type 40", 40, false, true},
+        {"type 105", 105, false, true},
+        {"type 4", 4, false, false},
+        {"unreadable", -1, false, true},
         {"job manager context", 12, true, false},
     };
     setChoice(Choice());
@@ -502,8 +505,8 @@ TEST_F(ReadDataPathTest, JobIdAbove2To31)
     // The procedure takes the low 32 bits; the job tables and the job manager
     // see the whole id.
     const long long job = (1LL << 32) + 5;
-    addJobStats(5, 4);     // what the low 32 bits would find: no media agent
-    addJobStats(job, 12);  // the job itself
+    addJobStats(5, 4);    // what the low 32 bits would find: no media agent
+    addJobStats(job, 12); // the job itself
     addRestoreJob(job);
     addJob(5, 29);
     Choice c;

@@ -29,13 +29,12 @@ protected:
     void addMedium(int mediaId, int mediaTypeId, const std::string& barCode, int mediaValue4 = 0)
     {
         db->exec("INSERT INTO MMMedia (MediaId, UniqueId, BarCode, MediaTypeId, mediaValue4) VALUES (" + n(mediaId) +
-                 ", " + q("UID-" + barCode) + ", " + q(barCode) + ", " + n(mediaTypeId) + ", " + n(mediaValue4) +
-                 ")");
+                 ", " + q("UID-" + barCode) + ", " + q(barCode) + ", " + n(mediaTypeId) + ", " + n(mediaValue4) + ")");
     }
     void addSide(int sideId, int mediaId, long long availableSpace)
     {
-        db->exec("INSERT INTO MMMediaSide (MediaSideId, MediaId, sideName, sideCounter4) VALUES (" + n(sideId) +
-                 ", " + n(mediaId) + ", 'side', " + n(availableSpace) + ")");
+        db->exec("INSERT INTO MMMediaSide (MediaSideId, MediaId, sideName, sideCounter4) VALUES (" + n(sideId) + ", " +
+                 n(mediaId) + ", 'side', " + n(availableSpace) + ")");
     }
     void addMediaType(int mediaTypeId)
     {

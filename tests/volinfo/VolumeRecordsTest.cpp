@@ -183,9 +183,12 @@ TEST_F(VolInfoTest, MagneticVolumePathFailures)
         {"no side", 43, 256, nullptr, 401, true, "No sides for MagneticVolume 43"},
         {"two sides", 44, 256, nullptr, 295, true, "Too many sides for Volume 44"},
         {"side read fails", 42, 256, "FROM \"MMMediaSide\"", 259, false, "Failed to GetSide info Volume 42"},
-        {"media type read fails", 42, 256, "FROM \"MMMediaType\"", 259, false, "Failed to MediaTypeInfo for Mediaside 70"},
-        {"mount path read fails", 42, 256, "FROM \"MMMountPath\"", 259, false, "Failed to MountPathInfo for mountpath 70"},
-        {"library read fails", 42, 256, "FROM \"MMLibrary\"", 259, false, "Failed to GetLibrary info Mount Path /mnt/mp1"},
+        {"media type read fails", 42, 256, "FROM \"MMMediaType\"", 259, false,
+         "Failed to MediaTypeInfo for Mediaside 70"},
+        {"mount path read fails", 42, 256, "FROM \"MMMountPath\"", 259, false,
+         "Failed to MountPathInfo for mountpath 70"},
+        {"library read fails", 42, 256, "FROM \"MMLibrary\"", 259, false,
+         "Failed to GetLibrary info Mount Path /mnt/mp1"},
         {"controller read fails", 42, 256, "FROM \"MMLibraryController\"", 259, false,
          "Failed to GetActive LibraryCtrl info Mount Path /mnt/mp1"},
         {"path does not fit", 42, 21, nullptr, 103, false, "does not fit"},
@@ -273,8 +276,8 @@ TEST_F(VolInfoTest, VolumeInformationIsFilledFromTheRows)
     EXPECT_EQ(4, resp.mediaGroupId);
     EXPECT_EQ(700, resp.mediaId);
     EXPECT_EQ(7, resp.mountPathId);
-    for (int v : {resp.notFilled1, resp.notFilled2, resp.notFilled3, resp.notFilled4, resp.notFilled5,
-                  resp.notFilled6, resp.notFilled7, resp.notFilled8, resp.notFilled9})
+    for (int v : {resp.notFilled1, resp.notFilled2, resp.notFilled3, resp.notFilled4, resp.notFilled5, resp.notFilled6,
+                  resp.notFilled7, resp.notFilled8, resp.notFilled9})
         EXPECT_EQ(-1, v);
     EXPECT_STREQ("V_0000042", resp.volumeName);
 
@@ -386,7 +389,7 @@ TEST_F(VolInfoTest, ListFilterByFlags)
     // An unreadable volume stops the filter; volumes removed so far stay removed.
     ids = {3, 1, 99, 2};
     EXPECT_EQ(-1, vol.filterVolumeOnFlags(ids, 0x1));
-    EXPECT_EQ((std::vector<int>{1, 99, 2}), std::vector<int>(ids.begin(), ids.end()));
+    EXPECT_EQ((std::vector<int> {1, 99, 2}), std::vector<int>(ids.begin(), ids.end()));
     EXPECT_EQ(259, vol.getErrorCode());
     EXPECT_TRUE(logs.contains("Failed to retrieve Volume Info for Volume id 99"));
 
@@ -405,7 +408,7 @@ TEST_F(VolInfoTest, OneVolumeFilter)
         bool filteredOut;
     };
     const Case cases[] = {
-        {9, 0, 387, false}, {1, 0, 0x1, false}, {2, 0, 0x1, true},  {2, 0, 0x2, false},
+        {9, 0, 387, false},  {1, 0, 0x1, false},   {2, 0, 0x1, true},   {2, 0, 0x2, false},
         {3, 0, 0x80, false}, // unlike the list filter, 0x80 retains state 3 here
         {1, 0, 0x80, true},  {9, 2, 0x100, false}, {9, 1, 0x100, true}, {1, 2, 0, true},
     };
