@@ -6,7 +6,7 @@
 #include <ctime>
 #include <sys/time.h>
 
-#include "db/ZqDbBackend.h"
+#include "db/ZqSqliteBackend.h"
 
 namespace zqdb {
 namespace {
@@ -118,8 +118,12 @@ bool onlySpaceOrComments(const char* p)
 
 class SqliteConn final : public BackendConn {
 public:
-    explicit SqliteConn(sqlite3* db) : m_db(db) { }
-    ~SqliteConn() override { sqlite3_close_v2(m_db); }
+    explicit SqliteConn(sqlite3* db, bool owns = true) : m_db(db), m_owns(owns) { }
+    ~SqliteConn() override
+    {
+        if (m_owns)
+            sqlite3_close_v2(m_db);
+    }
 
     int prepare(const std::string& sql, std::unique_ptr<BackendStmt>& out) override
     {
@@ -189,10 +193,16 @@ public:
 
 private:
     sqlite3* m_db;
+    bool m_owns;
     std::string m_error;
 };
 
 } // namespace
+
+std::unique_ptr<BackendConn> borrowSqliteConnection(sqlite3* db)
+{
+    return std::unique_ptr<BackendConn>(new SqliteConn(db, false));
+}
 
 const char* backendCodeText(int code)
 {
@@ -235,6 +245,9 @@ int openBackend(const std::string& path, bool create, std::unique_ptr<BackendCon
         errorText = sqlite3_errmsg(db);
         return rc;
     }
+    rc = registerSqliteTableFunctions(db, errorText);
+    if (rc != SQLITE_OK)
+        return rc;
     out = std::move(conn);
     return 0;
 }

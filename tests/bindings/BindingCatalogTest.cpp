@@ -24,6 +24,7 @@
 #include "core/FXLocks.h"
 #include "db/DBtable.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqTableFunction.h"
 #include "support/RecordingSink.h"
 #include "support/ZqTestDb.h"
 
@@ -466,6 +467,33 @@ TEST(BindingCatalog, EveryTableRoundTripsAFullRow)
         }
     }
     EXPECT_GT(tables, 0);
+}
+
+TEST(BindingCatalog, NewDatabaseHoldsEveryIndexAndRoutineBodyItsDescriptionsDeclare)
+{
+    ZqTestDatabase db;
+    int indexes = 0;
+    for (const ZqCatalogEntry& e : ZqDbgenCatalog::entries()) {
+        SCOPED_TRACE(e.name);
+        for (const std::vector<std::string>& ix : e.indexes) {
+            ++indexes;
+            // An index of the table whose columns are exactly these, in order.
+            const std::string columns = join(ix, ",");
+            const std::string found = db.queryText(
+                "SELECT l.name FROM pragma_index_list('" + std::string(e.dbName) +
+                "') l WHERE (SELECT group_concat(name, ',') FROM (SELECT i.name FROM pragma_index_info(l.name) i "
+                "ORDER BY i.seqno)) = '" + columns + "'");
+            EXPECT_FALSE(found.empty()) << columns;
+        }
+        if (e.headerType == 2) {
+            EXPECT_EQ(std::string(e.routineBody),
+                      db.queryText("SELECT body FROM zq_routine WHERE name = '" + std::string(e.dbName) + "'"));
+            if (*e.native) { // a C++ routine the library registers
+                EXPECT_NE(nullptr, zqdb::findTableFunction(e.native)) << e.native;
+            }
+        }
+    }
+    EXPECT_GT(indexes, 0);
 }
 
 // ---------------------------------------------------------------------------

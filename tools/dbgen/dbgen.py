@@ -157,6 +157,35 @@ class Description:
     sqlite: str = ""
     sql_extra: list[str] = field(default_factory=list)
     sql_identity: str | None = None   # None: automatic
+    indexes: list[list[str]] = field(default_factory=list)
+    small: bool = False
+    body: str = ""                    # procedures: SQLite body
+    native: str = ""                  # procedures: registered table function
+
+    def all_indexes(self) -> list[list[str]]:
+        """Declared indexes, then one per foreign key that no index, primary
+        key or identity column starts with already."""
+        out = [list(ix) for ix in self.indexes]
+        def covered(cols: list[str]) -> bool:
+            low = [c.lower() for c in cols]
+            starts = out + [self.primary_key] + ([[self.identity()]] if self.identity() else [])
+            return any([c.lower() for c in ix[:len(low)]] == low for ix in starts if ix)
+        for fk in self.foreign_keys:
+            cols = [next(c.name for c in self.columns if c.name.lower() == a.lower()) for a, _ in fk.pairs]
+            if not covered(cols):
+                out.append(cols)
+        return out
+
+    @property
+    def routine_body(self) -> str:
+        """What the database stores in zq_routine for a procedure ("" when none)."""
+        if self.body:
+            return self.body
+        if self.native:
+            args = ", ".join(f"?{k + 1}" for k in range(len(self.inputs)))
+            cols = ", ".join(q(c.name) for c in self.columns) or "*"
+            return f"SELECT {cols} FROM {self.native}({args})"
+        return ""
 
     @property
     def header_dir(self) -> str:
@@ -238,14 +267,15 @@ ALLOWED_KEYS = {
     "name", "db_name", "kind", "columns", "primary_key", "serial", "generated_key",
     "order_by", "foreign_keys", "revision", "stamp", "registration",
     "copy_constructor", "copy_assignment", "inputs", "tsql", "sqlite",
-    "sql_extra", "sql_identity",
+    "sql_extra", "sql_identity", "indexes", "small", "body", "native",
 }
 PER_KIND_KEYS = {
     "table": {"revision", "order_by", "primary_key", "serial", "generated_key",
-              "foreign_keys", "sql_extra", "sql_identity", "registration"},
-    "procedure": {"stamp", "inputs", "registration"},
+              "foreign_keys", "sql_extra", "sql_identity", "registration", "indexes", "small"},
+    "procedure": {"stamp", "inputs", "registration", "body", "native"},
     "cursor": {"inputs", "tsql", "sqlite", "registration"},
-    "platform": {"primary_key", "serial", "foreign_keys", "sql_extra", "sql_identity"},
+    "platform": {"primary_key", "serial", "foreign_keys", "sql_extra", "sql_identity",
+                 "indexes", "small"},
 }
 COMMON_KEYS = {"name", "db_name", "kind", "columns", "copy_constructor", "copy_assignment"}
 
@@ -430,12 +460,23 @@ def load_description(path: Path, rel: str, expected_kind: str | None) -> Descrip
         if placeholders != [i.type for i in d.inputs]:
             raise _err(rel, f"tsql placeholders {placeholders} do not match the inputs "
                             f"{[i.type for i in d.inputs]}")
-        numbers = [int(n) for n in re.findall(r"\?(\d+)", sqlite)]
-        if any(n < 1 or n > len(d.inputs) for n in numbers):
-            raise _err(rel, f"sqlite: parameters must be ?1..?{len(d.inputs)}")
-        if re.search(r"\?(?!\d)", sqlite) or re.search(r"[:@$][A-Za-z_]", _strip_sql_literals(sqlite)):
-            raise _err(rel, "sqlite: use numbered parameters ?1..?N only")
+        _check_parameters(rel, "sqlite", sqlite, len(d.inputs))
         d.tsql, d.sqlite = tsql, sqlite.strip()
+
+    if kind == "procedure":
+        body, native = data.get("body"), data.get("native")
+        if body is not None and native is not None:
+            raise _err(rel, "a procedure has either 'body' or 'native', not both")
+        if body is not None:
+            if not isinstance(body, str) or not body.strip():
+                raise _err(rel, "'body' must be SQL text")
+            _c_text_ok(rel, "body", body)
+            _check_parameters(rel, "body", body, len(d.inputs))
+            d.body = body.strip()
+        if native is not None:
+            if not isinstance(native, str) or not IDENT.match(native):
+                raise _err(rel, "'native' must name a registered routine (an identifier)")
+            d.native = native
 
     if d.has_table:
         d.sql_extra = _str_list(rel, data, "sql_extra")
@@ -454,6 +495,31 @@ def load_description(path: Path, rel: str, expected_kind: str | None) -> Descrip
         ident = d.identity()
         if ident and d.column(ident).sql is not None:
             raise _err(rel, f"column '{ident}' is the identity column: leave out its 'sql'")
+        small = data.get("small", False)
+        if not isinstance(small, bool):
+            raise _err(rel, "'small' must be true or false")
+        d.small = small
+        raw = data.get("indexes", [])
+        if not isinstance(raw, list):
+            raise _err(rel, "'indexes' must be a list of column lists")
+        seen_ix: set[tuple[str, ...]] = set()
+        for ix in raw:
+            if (not isinstance(ix, list) or not ix
+                    or not all(isinstance(x, str) for x in ix)):
+                raise _err(rel, "each index is a non-empty list of column names, e.g. [\"ClientId\", \"Name\"]")
+            for cname in ix:
+                need_col("index", cname)
+            if len(set(ix)) != len(ix):
+                raise _err(rel, f"index {ix} repeats a column")
+            key = tuple(x.lower() for x in ix)
+            if key in seen_ix:
+                raise _err(rel, f"index {ix} is declared twice")
+            if ident and key == (ident.lower(),):
+                raise _err(rel, f"index {ix} is the identity column, which is the table's key already")
+            if d.primary_key and key == tuple(x.lower() for x in d.primary_key):
+                raise _err(rel, f"index {ix} repeats the primary key, which has its own index")
+            seen_ix.add(key)
+            d.indexes.append(list(ix))
 
     if d.copy_assignment or d.copy_constructor:
         if any(c.base == "f" for c in columns) and kind != "platform":
@@ -463,6 +529,16 @@ def load_description(path: Path, rel: str, expected_kind: str | None) -> Descrip
 
 def _strip_sql_literals(sql: str) -> str:
     return re.sub(r"'(?:[^']|'')*'", "''", sql)
+
+
+def _check_parameters(rel: str, what: str, sql: str, count: int) -> None:
+    """SQL takes its inputs as ?1..?N only (each may be used more than once)."""
+    bare = re.sub(r"--[^\n]*|/\*.*?\*/", " ", _strip_sql_literals(sql), flags=re.S)
+    numbers = [int(n) for n in re.findall(r"\?(\d+)", bare)]
+    if any(n < 1 or n > count for n in numbers):
+        raise _err(rel, f"{what}: parameters must be ?1..?{count}" if count else f"{what}: takes no parameters")
+    if re.search(r"\?(?!\d)", bare) or re.search(r"[:@$][A-Za-z_]", bare):
+        raise _err(rel, f"{what}: use numbered parameters ?1..?N only")
 
 
 def load_all(schema_dir: Path) -> list[Description]:
@@ -487,6 +563,11 @@ def load_all(schema_dir: Path) -> list[Description]:
             if low in tables:
                 raise DescriptionError(f"{d.rel}: table '{d.db_name}' also described by {tables[low]}")
             tables[low] = d.rel
+            for ix in d.all_indexes():
+                low = index_name(d, ix).lower()
+                if low in tables:
+                    raise DescriptionError(f"{d.rel}: index name '{index_name(d, ix)}' also used by {tables[low]}")
+                tables[low] = d.rel
     descs.sort(key=lambda d: (list(KINDS).index(d.kind), d.name))
     return descs
 
@@ -1129,6 +1210,10 @@ struct ZqCatalogEntry {
     void (*deleteRow)(void* row);
     void* (*copyRow)(const void* row);                 // null: no copy constructor
     void (*assignRow)(void* row, const void* other);   // null: no assignment
+    const char* routineBody;       // procedures: what zq_routine holds ("" when none)
+    const char* native;            // procedures: the registered routine ("" when SQL)
+    bool small;                    // tables: may be scanned whole
+    std::vector<std::vector<std::string>> indexes;   // tables: secondary indexes
 };
 
 struct ZqDbgenCatalog {
@@ -1186,6 +1271,9 @@ struct ZqDbgenCatalog {
             L.append(f"            [] (void* row, const void* other) {{ *static_cast<{n}_t*>(row) = *static_cast<const {n}_t*>(other); }},")
         else:
             L.append("            nullptr,")
+        L.append(f"            {c_str_multiline(d.routine_body, '            ')}, {c_str(d.native)},")
+        ixs = ", ".join("{" + ", ".join(c_str(c) for c in ix) + "}" for ix in d.all_indexes())
+        L.append(f"            {'true' if d.small else 'false'}, {{{ixs}}},")
         L.append("        },")
     L.append("    };")
     L.append("    return all;")
@@ -1228,12 +1316,30 @@ def ddl_text(descs: list[Description]) -> str:
             items.append(f"  FOREIGN KEY ({cols}) REFERENCES {q(fk.table)} ({refs})")
         for extra in d.sql_extra:
             items.append(f"  {extra}")
-        L.append(f"-- {d.rel}")
+        L.append(f"-- {d.rel}" + (" (small: may be scanned)" if d.small else ""))
         L.append(f"CREATE TABLE {q(d.db_name)} (")
         L.append(",\n".join(items))
         L.append(");")
+        for ix in d.all_indexes():
+            L.append(f"CREATE INDEX {q(index_name(d, ix))} ON {q(d.db_name)} ({', '.join(q(c) for c in ix)});")
+        L.append("")
+    routines = [d for d in descs if d.kind == "procedure" and d.routine_body]
+    if routines:
+        L.append("-- Procedure bodies.")
+    for d in routines:
+        L.append(f"INSERT INTO zq_routine (name, body) VALUES ({sql_str(d.db_name)},")
+        L.append(f"  {sql_str(d.routine_body)});")
+    if routines:
         L.append("")
     return "\n".join(L)
+
+
+def index_name(d: Description, columns: list[str]) -> str:
+    return "ix_" + d.db_name + "_" + "_".join(columns)
+
+
+def sql_str(text: str) -> str:
+    return "'" + text.replace("'", "''") + "'"
 
 
 # --------------------------------------------------------------------------

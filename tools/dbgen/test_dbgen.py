@@ -1,0 +1,118 @@
+"""Rules of the description format that the generated C++ cannot show:
+bodies, native routines and indexes, and what the DDL makes of them."""
+
+import sqlite3
+import sys
+import tempfile
+import textwrap
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import dbgen  # noqa: E402
+
+TABLE = """
+name = "Box"
+kind = "table"
+revision = "1.0"
+registration = {{ header = "x" }}
+primary_key = ["BoxId"]
+generated_key = "BoxId"
+foreign_keys = [ {{ table = "Shelf", columns = [["ShelfId", "ShelfId"]] }} ]
+columns = [
+  {{ name = "BoxId",   type = "i" }},
+  {{ name = "ShelfId", type = "i" }},
+  {{ name = "Name",    type = "s65" }},
+  {{ name = "Owner",   type = "i" }},
+]
+{extra}
+"""
+
+PROC = """
+name = "BoxList"
+kind = "procedure"
+stamp = "00d:0000000000000000"
+registration = {{ header = "x" }}
+inputs = [ {{ name = "shelf", type = "int" }}, {{ name = "names", type = "ntext" }} ]
+columns = [ {{ name = "o_id", type = "i" }}, {{ name = "o_name", type = "s65" }} ]
+{extra}
+"""
+
+
+def load(tables: str = "", procs: str = ""):
+    with tempfile.TemporaryDirectory() as tmp:
+        root = Path(tmp) / "schema"
+        (root / "tables").mkdir(parents=True)
+        (root / "procedures").mkdir()
+        if tables:
+            (root / "tables" / "Box.toml").write_text(textwrap.dedent(tables))
+        if procs:
+            (root / "procedures" / "BoxList.toml").write_text(textwrap.dedent(procs))
+        return dbgen.load_all(root)
+
+
+class DescriptionRules(unittest.TestCase):
+    def test_refused_descriptions(self):
+        cases = [
+            (TABLE.format(extra='indexes = [["Nope"]]'), "", "unknown column 'Nope'"),
+            (TABLE.format(extra='indexes = [["Name", "Name"]]'), "", "repeats a column"),
+            (TABLE.format(extra='indexes = [["Name"], ["Name"]]'), "", "declared twice"),
+            (TABLE.format(extra='indexes = [["BoxId"]]'), "", "identity column"),
+            (TABLE.format(extra='indexes = "Name"'), "", "list of column lists"),
+            (TABLE.format(extra='indexes = [[]]'), "", "non-empty list"),
+            (TABLE.format(extra='small = "yes"'), "", "'small' must be true or false"),
+            ("", PROC.format(extra='body = "SELECT 1"\nnative = "x"'), "not both"),
+            ("", PROC.format(extra='body = "SELECT ?3"'), "?1..?2"),
+            ("", PROC.format(extra='body = "SELECT ?"'), "numbered parameters"),
+            ("", PROC.format(extra='body = "SELECT :name"'), "numbered parameters"),
+            ("", PROC.format(extra='body = "  "'), "'body' must be SQL text"),
+            ("", PROC.format(extra='native = "no such"'), "'native' must name"),
+            ("", PROC.format(extra='indexes = [["o_id"]]'), "keys not used by a procedure"),
+        ]
+        for tables, procs, message in cases:
+            with self.subTest(message=message):
+                with self.assertRaises(dbgen.DescriptionError) as ctx:
+                    load(tables, procs)
+                self.assertIn(message, str(ctx.exception))
+
+    def test_parameters_in_literals_and_comments_are_text(self):
+        body = 'body = """\n-- is it ?\nSELECT o_id, \'?x :y\' AS o_name FROM t WHERE a = ?2 /* ?9 */\n"""'
+        (d,) = load("", PROC.format(extra=body))
+        self.assertIn("?2", d.body)
+
+
+class Ddl(unittest.TestCase):
+    def ddl_of(self, tables: str, procs: str) -> sqlite3.Connection:
+        descs = load(tables, procs)
+        conn = sqlite3.connect(":memory:")
+        conn.executescript(dbgen.ddl_text(descs))
+        return conn
+
+    def test_indexes_and_foreign_keys_become_indexes(self):
+        conn = self.ddl_of(TABLE.format(extra='small = true\nindexes = [["Owner", "Name"]]'), "")
+        got = {
+            name: [r[2] for r in conn.execute(f"PRAGMA index_info('{name}')")]
+            for (name,) in conn.execute("SELECT name FROM sqlite_master WHERE type = 'index' "
+                                        "AND name NOT LIKE 'sqlite_%' ORDER BY name")
+        }
+        self.assertEqual({"ix_Box_Owner_Name": ["Owner", "Name"], "ix_Box_ShelfId": ["ShelfId"]}, got)
+
+    def test_foreign_key_already_leading_an_index_gets_no_second_one(self):
+        conn = self.ddl_of(TABLE.format(extra='indexes = [["ShelfId", "Name"]]'), "")
+        names = [n for (n,) in conn.execute("SELECT name FROM sqlite_master WHERE type = 'index' "
+                                            "AND name NOT LIKE 'sqlite_%'")]
+        self.assertEqual(["ix_Box_ShelfId_Name"], names)
+
+    def test_bodies_are_stored_under_the_procedure_name(self):
+        body = "SELECT BoxId AS o_id, Name AS o_name FROM Box WHERE ShelfId = ?1 AND Name <> 'it''s'"
+        conn = self.ddl_of(TABLE.format(extra=""), PROC.format(extra=f'body = """{body}"""'))
+        self.assertEqual([("BoxList", body)], conn.execute("SELECT name, body FROM zq_routine").fetchall())
+
+    def test_native_procedure_calls_its_routine_with_every_input(self):
+        conn = self.ddl_of("", PROC.format(extra='native = "box_list"'))
+        self.assertEqual([('SELECT "o_id", "o_name" FROM box_list(?1, ?2)',)],
+                         conn.execute("SELECT body FROM zq_routine WHERE name = 'BoxList'").fetchall())
+
+
+if __name__ == "__main__":
+    unittest.main()
