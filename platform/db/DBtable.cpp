@@ -652,7 +652,11 @@ int DBtable::rowUpdate(const char* fmt, ...)
     if (code != 0)
         return code;
     params.insert(params.end(), s.whereParams.begin(), s.whereParams.end());
-    return s.runOnce(c, "UPDATE " + s.tableName() + " SET " + setSql + s.whereAndOrder(false), params, -1);
+    s.changedRows = 0;
+    code = s.runOnce(c, "UPDATE " + s.tableName() + " SET " + setSql + s.whereAndOrder(false), params, -1);
+    if (code == 0)
+        s.changedRows = c->backend->changes();
+    return code;
 }
 
 int DBtable::rowInsert(bool returnKey)
@@ -709,8 +713,14 @@ int DBtable::rowDelete()
     int code = s.checkRunnable(c);
     if (code != 0)
         return code;
-    return s.runOnce(c, "DELETE FROM " + s.tableName() + s.whereAndOrder(false), s.whereParams, -1);
+    s.changedRows = 0;
+    code = s.runOnce(c, "DELETE FROM " + s.tableName() + s.whereAndOrder(false), s.whereParams, -1);
+    if (code == 0)
+        s.changedRows = c->backend->changes();
+    return code;
 }
+
+long long DBtable::getRowsChanged() const { return m_impl->changedRows; }
 
 int DBtable::getRowsInTable(int& error, bool useWhere)
 {

@@ -82,6 +82,9 @@ public:
     int rowUpdate(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     int rowInsert(bool returnKey = true);
     int rowDelete();
+    // Rows changed by the last successful rowUpdate or rowDelete of this
+    // statement (0 after a failed one).
+    long long getRowsChanged() const;
     // Count of the rows that match the condition (all rows with useWhere
     // false); negative on a database error (error receives its code).
     int getRowsInTable(int& error, bool useWhere = true);

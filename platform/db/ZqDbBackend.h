@@ -60,6 +60,9 @@ public:
     virtual int split(const std::string& text, std::vector<std::string>& out) = 0;
     // The engine's diagnostic of the last failure on this connection.
     virtual std::string errorText() const = 0;
+    // Rows that the last INSERT, UPDATE or DELETE finished on this connection
+    // changed.
+    virtual long long changes() const = 0;
     // Generic text of an engine code (no statement involved); null when the
     // code is not one of the engine's.
     virtual const char* codeText(int code) const = 0;

@@ -66,6 +66,7 @@ struct DBtable::Impl {
 
     int lastCode = 0;
     std::string lastText;
+    long long changedRows = 0; // rows changed by the last rowUpdate or rowDelete
 
     DBtable* self = nullptr;
 

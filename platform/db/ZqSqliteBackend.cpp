@@ -188,6 +188,7 @@ public:
 
     std::string errorText() const override { return m_error.empty() ? std::string(sqlite3_errmsg(m_db)) : m_error; }
     const char* codeText(int code) const override { return backendCodeText(code); }
+    long long changes() const override { return sqlite3_changes64(m_db); }
 
     void clearError() { m_error.clear(); }
 

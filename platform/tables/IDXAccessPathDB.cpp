@@ -51,19 +51,8 @@ int IDXAccessPathDB::getListOfIndexPathForIndexCache(int idxCacheId, IdxAccessPa
 int IDXAccessPathDB::removeIDXAccessPath(int idxAccessPathId, DBtran* tran)
 {
     static const char kOp[] = "IDXAccessPathDB::removeIDXAccessPath";
-    MMRowStatement st(zqRowLayout(static_cast<const IdxAccessPath_t*>(nullptr)), nullptr, tran);
-    int rc = st.setWhere("idxAccessPathId = %d", idxAccessPathId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    int rows = 0;
-    if (countRows(st, rows, kOp) != 0)
-        return -1;
-    if (rows == 0)
-        return noRow(kOp);
-    rc = st.rowDelete();
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+    return deleteKeyedRow(zqRowLayout(static_cast<const IdxAccessPath_t*>(nullptr)), "idxAccessPathId", idxAccessPathId,
+                          kOp, tran);
 }
 
 void IDXAccessPathDB::wipeSecrets(IdxAccessPath_t* list, int count)

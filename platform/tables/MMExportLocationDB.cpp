@@ -37,20 +37,11 @@ int MMExportLocationDB::updateExportLocation(int exportLocationId, const char* n
     MMExportLocation_t cut;
     zqstrcpy(cut.ExportLocationName, name);
     zqstrcpy(cut.ReservedText1, text != nullptr ? text : "");
-    MMRowStatement st(exportLocationLayout(), nullptr, tran);
-    int rc = st.setWhere("ExportLocationId = %d", exportLocationId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    int rows = 0;
-    if (countRows(st, rows, kOp) != 0)
-        return -1;
-    if (rows == 0)
-        return noRow(kOp);
-    rc = st.rowUpdate("ExportLocationName = '%s', Reserved1 = %d, ReservedText1 = '%s'", cut.ExportLocationName, value,
-                      cut.ReservedText1);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+    return updateKeyedRow(exportLocationLayout(), "ExportLocationId", exportLocationId, kOp, tran,
+                          [&](MMRowStatement& st) {
+                              return st.rowUpdate("ExportLocationName = '%s', Reserved1 = %d, ReservedText1 = '%s'",
+                                                  cut.ExportLocationName, value, cut.ReservedText1);
+                          });
 }
 
 int MMExportLocationDB::removeExportLocationById(int exportLocationId, DBtran* tran)

@@ -111,13 +111,23 @@ int MMTableBase::updateKeyedRow(const ZqRowLayout& layout, const char* keyColumn
     int rc = st.setWhere("%s = %d", keyColumn, key);
     if (rc != 0)
         return whereFailed(st, rc, operation);
-    int rows = 0;
-    if (countRows(st, rows, operation) != 0)
-        return -1;
-    if (rows == 0)
-        return noRow(operation);
     rc = update(st);
-    return rc == 0 ? 0 : dbFailed(st, rc, operation);
+    if (rc != 0)
+        return dbFailed(st, rc, operation);
+    return st.getRowsChanged() > 0 ? 0 : noRow(operation);
+}
+
+int MMTableBase::deleteKeyedRow(const ZqRowLayout& layout, const char* keyColumn, int key, const char* operation,
+                                DBtran* tran)
+{
+    MMRowStatement st(layout, nullptr, tran);
+    int rc = st.setWhere("%s = %d", keyColumn, key);
+    if (rc != 0)
+        return whereFailed(st, rc, operation);
+    rc = st.rowDelete();
+    if (rc != 0)
+        return dbFailed(st, rc, operation);
+    return st.getRowsChanged() > 0 ? 0 : noRow(operation);
 }
 
 int MMTableBase::setColumnByKey(const ZqRowLayout& layout, const char* keyColumn, int key, const char* column,

@@ -105,9 +105,15 @@ protected:
     int setColumnByKey(const ZqRowLayout& layout, const char* keyColumn, int key, const char* column, int value,
                        const char* operation, DBtran* tran);
     // The row of layout's table whose key column holds key, updated by update
-    // once its existence is checked (no row: noRow).
+    // (a rowUpdate on the statement, whose condition is the key): 0 when a
+    // row changed, -1 with no row (database error 100) when none did, -1 on a
+    // database failure. One statement; no count before it.
     int updateKeyedRow(const ZqRowLayout& layout, const char* keyColumn, int key, const char* operation, DBtran* tran,
                        const std::function<int(MMRowStatement&)>& update);
+    // Deletes the row of layout's table whose key column holds key: 0 when a
+    // row went, -1 with no row (database error 100) when none matched, -1 on
+    // a database failure. One statement; no count before it.
+    int deleteKeyedRow(const ZqRowLayout& layout, const char* keyColumn, int key, const char* operation, DBtran* tran);
     // Counts the rows that match the statement's condition: 0 with count set,
     // or -1 with the database failure set.
     int countRows(MMRowStatement& statement, int& count, const char* operation);
@@ -123,6 +129,24 @@ protected:
     int outOfMemory(const char* operation);
 
     MMDebug& m_debug;
+};
+
+// Holds a list that a list operation of a table class handed out and
+// releases it with DeleteList however the caller's scope ends. Rows whose
+// columns hold secrets wipe them in their own destructors.
+//     MMTableList<MMDrive_t> drives;
+//     if (table.getList(drives.list, drives.count, tran) != 0) ...
+template <class Row> struct MMTableList {
+    Row* list = nullptr;
+    int count = 0;
+
+    MMTableList() = default;
+    ~MMTableList() { MMTableBase::DeleteList(list, __FILE__, __LINE__); }
+    MMTableList(const MMTableList&) = delete;
+    MMTableList& operator=(const MMTableList&) = delete;
+
+    Row* begin() const { return list; }
+    Row* end() const { return list != nullptr ? list + count : list; }
 };
 
 template <class Row> int MMTableBase::readList(MMRowStatement& statement, Row*& list, int& count, const char* operation)

@@ -3,6 +3,7 @@
 #include "Db/Proc/MMConfigGetLCPList.h"
 #include "Db/Proc/MMConfigGetLibraryList.h"
 #include "facades/ZQMMDBConfig.h"
+#include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
 #include "tables/MMDriveDB.h"
 #include "tables/MMLibraryControllerDB.h"
@@ -18,27 +19,8 @@
 
 namespace {
 
-constexpr int kErrDatabase = 259;
-constexpr int kErrNoMemory = 105;
-constexpr int kEventNoMemory = 0x20000001;
-constexpr int kIsolationReadUncommitted = 4;
 constexpr int kLibraryTypeDisk = 3;
 constexpr int kLibraryTypeDeconfigured = 9;
-
-// A new[] copy of a non-empty text; null for an empty one. Throws
-// std::bad_alloc.
-char* heapCopyOrNull(const char* text)
-{
-    if (text == nullptr || text[0] == '\0')
-        return nullptr;
-    const std::size_t len = std::strlen(text);
-    char* copy = new char[len + 1];
-    std::memcpy(copy, text, len + 1);
-    return copy;
-}
-
-// The array size a first row announces: nothing for 0 or less.
-std::uint32_t announcedCount(int numItems) { return numItems > 0 ? static_cast<std::uint32_t>(numItems) : 0u; }
 
 } // namespace
 
@@ -97,8 +79,8 @@ int ZQMMDBLibInfo::getLibInfo(MMGetLibraryInfoReq& req, MMGetLibraryInfoResp& re
         if (numControllers > 0) {
             MMLcpInfo* lcps = new (std::nothrow) MMLcpInfo[numControllers];
             if (lcps == nullptr) {
-                m_debug.CriticalEvent(kEventNoMemory, 0, 0);
-                setError(kErrNoMemory, "Failed to allocate memory for the library control paths");
+                m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+                setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the library control paths");
                 m_bDBError = true;
                 MMLibraryControllerDB::DeleteList(controllers, __FILE__, __LINE__);
                 return -1;
@@ -195,19 +177,66 @@ int ZQMMDBLibInfo::fetchLibraryList70(const char* maInList, MMGetInfoForLDConfig
 {
     static const char kTag[] = "ZQMMDBLibInfo::fetchLibraryList70";
     MMConfigGetLibraryList st(nullptr);
-    st.setIsolationType(kIsolationReadUncommitted);
+    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(maInList != nullptr ? maInList : "");
 
-    int rowNumber = 0;
-    std::uint32_t used = 0;
-    std::uint32_t capacity = 0;
     MMLibInfo70* built = nullptr; // the array of this call, once the first row came
-    for (;;) {
-        const int rc = getNextRow(&st, &rowNumber, -1, 0);
-        if (rc == MM_DB_NO_ROW)
+    return zqReadAnnouncedList(
+        st, [](const MMConfigGetLibraryList_t& row) { return row.o_NumItems; },
+        [&](const MMConfigGetLibraryList_t&, std::uint32_t count) {
+            resp.numLibraries = count;
+            if (count > 0) {
+                built = new (std::nothrow) MMLibInfo70[count];
+                if (built == nullptr) {
+                    m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+                    setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the library list");
+                    m_bDBError = true;
+                    m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory", ZQ_FILE, __LINE__);
+                    resp.numLibraries = 0;
+                    return -1;
+                }
+                resp.libraryList = built;
+            }
             return 0;
-        if (rc != 0) {
-            m_errorCode = kErrDatabase;
+        },
+        [&](std::uint32_t index, const MMConfigGetLibraryList_t& row) {
+            MMLibInfo70& entry = built[index];
+            entry.libraryId = row.o_LibraryId;
+            zqstrcpy(entry.libraryName, row.o_LibraryName);
+            zqstrcpy(entry.aliasName, row.o_AliasName);
+            entry.libraryTypeId = row.o_LibraryTypeId;
+            zqstrcpy(entry.vendor, row.o_vendor);
+            zqstrcpy(entry.model, row.o_model);
+            zqstrcpy(entry.firmware, row.o_firmware);
+            zqstrcpy(entry.serialNumber, row.o_serialNumber);
+            zqstrcpy(entry.wwn, row.o_WWN);
+            zqstrcpy(entry.guid, row.o_GUID);
+            entry.baseAddress = row.o_BaseAddress;
+            entry.driveCount = row.o_DriveCount;
+            entry.barCodeReaderPresent = row.o_IsBarCodeReaderPresent;
+            zqstrcpy(entry.privateData, row.o_PrivateData);
+            entry.turInterval = row.o_TURInterval;
+            zqstrcpy(entry.configParams, row.o_ConfigParam);
+            entry.attribute = row.o_Attribute;
+            entry.extendedAttributes = row.o_ExtendedAttributes;
+            entry.defaultMediaTypeId = row.o_DefaultMediaTypeId;
+            entry.lowWaterMarkMB = row.o_LowWaterMarkMB;
+            entry.clientId = row.o_ClientId;
+            entry.vtlType = row.o_VTLType;
+            char* hostName = nullptr;
+            if (row.o_net_HostName[0] != '\0') {
+                hostName = zqOwnedText(row.o_net_HostName);
+                // Without memory the entry goes without its host name; the
+                // list is still whole.
+                if (hostName == nullptr)
+                    m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+            }
+            delete[] entry.hostName;
+            entry.hostName = hostName;
+            return 0;
+        },
+        [&](int rc) {
+            m_errorCode = MM_ERR_DATABASE;
             m_bDBError = true;
             m_debug.Error(kTag, ":%s:%d: Retrieving library list failed. Error Code [%d], Error String [%s]", ZQ_FILE,
                           __LINE__, rc, st.getErrorStr(rc));
@@ -216,116 +245,58 @@ int ZQMMDBLibInfo::fetchLibraryList70(const char* maInList, MMGetInfoForLDConfig
                 resp.libraryList = nullptr;
             }
             return -1;
-        }
-        const MMConfigGetLibraryList_t& row = *st.getDataPtr();
-        if (rowNumber == 1) {
-            capacity = announcedCount(row.o_NumItems);
-            resp.numLibraries = capacity;
-            if (capacity > 0) {
-                built = new (std::nothrow) MMLibInfo70[capacity];
-                if (built == nullptr) {
-                    m_debug.CriticalEvent(kEventNoMemory, 0, 0);
-                    setError(kErrNoMemory, "Failed to allocate memory for the library list");
-                    m_bDBError = true;
-                    m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory", ZQ_FILE, __LINE__);
-                    resp.numLibraries = 0;
-                    return -1;
-                }
-                resp.libraryList = built;
-            }
-        }
-        if (used >= capacity)
-            continue; // more rows than the first row announced: dropped
-        MMLibInfo70& entry = built[used++];
-        entry.libraryId = row.o_LibraryId;
-        zqstrcpy(entry.libraryName, row.o_LibraryName);
-        zqstrcpy(entry.aliasName, row.o_AliasName);
-        entry.libraryTypeId = row.o_LibraryTypeId;
-        zqstrcpy(entry.vendor, row.o_vendor);
-        zqstrcpy(entry.model, row.o_model);
-        zqstrcpy(entry.firmware, row.o_firmware);
-        zqstrcpy(entry.serialNumber, row.o_serialNumber);
-        zqstrcpy(entry.wwn, row.o_WWN);
-        zqstrcpy(entry.guid, row.o_GUID);
-        entry.baseAddress = row.o_BaseAddress;
-        entry.driveCount = row.o_DriveCount;
-        entry.barCodeReaderPresent = row.o_IsBarCodeReaderPresent;
-        zqstrcpy(entry.privateData, row.o_PrivateData);
-        entry.turInterval = row.o_TURInterval;
-        zqstrcpy(entry.configParams, row.o_ConfigParam);
-        entry.attribute = row.o_Attribute;
-        entry.extendedAttributes = row.o_ExtendedAttributes;
-        entry.defaultMediaTypeId = row.o_DefaultMediaTypeId;
-        entry.lowWaterMarkMB = row.o_LowWaterMarkMB;
-        entry.clientId = row.o_ClientId;
-        entry.vtlType = row.o_VTLType;
-        char* hostName = nullptr;
-        try {
-            hostName = heapCopyOrNull(row.o_net_HostName);
-        } catch (const std::bad_alloc&) {
-            // The entry goes without its host name; the list is still whole.
-            m_debug.CriticalEvent(kEventNoMemory, 0, 0);
-        }
-        delete[] entry.hostName;
-        entry.hostName = hostName;
-    }
+        });
 }
 
 int ZQMMDBLibInfo::getLcpList(const char* maInList, MMGetInfoForLDConfig70Resp& resp)
 {
     static const char kTag[] = "ZQMMDBLibInfo::getLcpList";
     MMConfigGetLCPList st(nullptr);
-    st.setIsolationType(kIsolationReadUncommitted);
+    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(maInList != nullptr ? maInList : "");
 
-    int rowNumber = 0;
-    std::uint32_t used = 0;
-    std::uint32_t capacity = 0;
     MMLcpInfo70* built = nullptr;
-    for (;;) {
-        const int rc = getNextRow(&st, &rowNumber, -1, 0);
-        if (rc == MM_DB_NO_ROW)
-            return 0;
-        if (rc != 0) {
-            // The entries read so far stay in the response for its release.
-            m_errorCode = kErrDatabase;
-            m_bDBError = true;
-            m_debug.Error(kTag, ":%s:%d: Retrieving LCP list failed. Error Code [%d], Error String [%s]", ZQ_FILE,
-                          __LINE__, rc, st.getErrorStr(rc));
-            return -1;
-        }
-        const MMConfigGetLCPList_t& row = *st.getDataPtr();
-        if (rowNumber == 1) {
-            capacity = announcedCount(row.o_NumItems);
-            if (capacity > 0) {
-                built = new (std::nothrow) MMLcpInfo70[capacity];
+    return zqReadAnnouncedList(
+        st, [](const MMConfigGetLCPList_t& row) { return row.o_NumItems; },
+        [&](const MMConfigGetLCPList_t&, std::uint32_t count) {
+            if (count > 0) {
+                built = new (std::nothrow) MMLcpInfo70[count];
                 if (built == nullptr) {
-                    m_debug.CriticalEvent(kEventNoMemory, 0, 0);
-                    setError(kErrNoMemory, "Failed to allocate memory for the library control path list");
+                    m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+                    setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the library control path list");
                     m_bDBError = true;
                     m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory for LCP List", ZQ_FILE, __LINE__);
-                    resp.numLcps = capacity;
+                    resp.numLcps = count;
                     return -1;
                 }
                 resp.lcpList = built;
             }
-            resp.numLcps = capacity;
-        }
-        if (used >= capacity)
-            continue; // more rows than the first row announced: dropped
-        MMLcpInfo70& entry = built[used++];
-        entry.libraryControllerId = row.o_LibraryControllerId;
-        entry.clientId = row.o_clientId;
-        entry.stateNumber2 = row.o_LCPAlive;
-        entry.stateNumber3 = row.o_LCPEnabled;
-        entry.stateNumber4 = row.o_LCPEnabled;
-        entry.type = row.o_LCPType;
-        zqstrcpy(entry.scsiId, row.o_SCSIId);
-        zqstrcpy(entry.lcpName, row.o_LCPName);
-        entry.connectionType = row.o_ConnectionType;
-        zqstrcpy(entry.serverVersion, row.o_sServerVersion);
-        zqstrcpy(entry.netHostName, row.o_sNetHostName);
-        zqstrcpy(entry.deviceName, row.o_sDeviceName);
-        entry.libraryId = row.o_LibraryId;
-    }
+            resp.numLcps = count;
+            return 0;
+        },
+        [&](std::uint32_t index, const MMConfigGetLCPList_t& row) {
+            MMLcpInfo70& entry = built[index];
+            entry.libraryControllerId = row.o_LibraryControllerId;
+            entry.clientId = row.o_clientId;
+            entry.stateNumber2 = row.o_LCPAlive;
+            entry.stateNumber3 = row.o_LCPEnabled;
+            entry.stateNumber4 = row.o_LCPEnabled;
+            entry.type = row.o_LCPType;
+            zqstrcpy(entry.scsiId, row.o_SCSIId);
+            zqstrcpy(entry.lcpName, row.o_LCPName);
+            entry.connectionType = row.o_ConnectionType;
+            zqstrcpy(entry.serverVersion, row.o_sServerVersion);
+            zqstrcpy(entry.netHostName, row.o_sNetHostName);
+            zqstrcpy(entry.deviceName, row.o_sDeviceName);
+            entry.libraryId = row.o_LibraryId;
+            return 0;
+        },
+        [&](int rc) {
+            // The entries read so far stay in the response for its release.
+            m_errorCode = MM_ERR_DATABASE;
+            m_bDBError = true;
+            m_debug.Error(kTag, ":%s:%d: Retrieving LCP list failed. Error Code [%d], Error String [%s]", ZQ_FILE,
+                          __LINE__, rc, st.getErrorStr(rc));
+            return -1;
+        });
 }

@@ -88,6 +88,36 @@ TEST_F(StatementTest, UpdateDeleteAndCount)
     EXPECT_EQ(11, error);
 }
 
+TEST_F(StatementTest, ChangedRowCountIsThatOfTheLastUpdateOrDelete)
+{
+    addItem("a", "one", 1);
+    addItem("b", "two", 1);
+    addItem("c", "three", 2);
+
+    struct Case {
+        const char* what;
+        int big;           // condition: big = this
+        bool remove;       // rowDelete, else rowUpdate
+        const char* fault; // armed before the statement, or null
+        long long changed;
+    };
+    const Case cases[] = {
+        {"update of two rows", 1, false, nullptr, 2}, {"failed update", 1, false, "UPDATE", 0},
+        {"update of no row", 9, false, nullptr, 0},   {"delete of one row", 2, true, nullptr, 1},
+        {"failed delete", 1, true, "DELETE", 0},      {"delete of no row", 2, true, nullptr, 0},
+    };
+    ItemTable item;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(0, item.setWhere("big = %d", c.big));
+        if (c.fault != nullptr)
+            zqArmFault(c.fault, 1, 5, "database is locked");
+        const int rc = c.remove ? item.rowDelete() : item.rowUpdate("note = '%s'", "seen");
+        EXPECT_EQ(c.fault != nullptr ? 5 : 0, rc);
+        EXPECT_EQ(c.changed, item.getRowsChanged());
+    }
+}
+
 // Texts that would change the statement if they were printed into it.
 const char* const kHostile[] = {
     "O'Brien", "x'; DROP TABLE Item; --", "a -- b", "; DELETE FROM Item", "' OR '1'='1", "N'x''", "100%' --",

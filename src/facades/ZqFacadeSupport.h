@@ -1,0 +1,153 @@
+// Shared pieces of the facades' source files: the codes facades set
+// themselves, owned-text copies, releases of response arrays and pairs, the
+// one wipe, the copy of a table object's error with the facade's log line,
+// and the loop over a list whose first row announces the count.
+//
+// Private to the library: include it as "facades/ZqFacadeSupport.h" from a
+// facade's source file, never from a public header.
+#pragma once
+
+#include "db/DBtable.h"
+#include "log/MMDebug.h"
+#include "log/MMS2BaseError.h"
+#include "sys/ZqString.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+// ---------------------------------------------------------------- codes
+
+// Error codes that facades set themselves. Which one an operation sets, and
+// with or without the database-error flag, is the operation's own choice.
+constexpr int MM_ERR_BAD_ARGUMENT = 103;       // an argument that cannot be used
+constexpr int MM_ERR_NO_MEMORY_LIST = 104;     // out of memory (some configuration listing lists)
+constexpr int MM_ERR_NO_MEMORY = 105;          // out of memory
+constexpr int MM_ERR_COMMIT = 254;             // the commit failed
+constexpr int MM_ERR_DATABASE = 259;           // a procedure or cursor read failed
+constexpr int MM_ERR_NO_ROW = 262;             // a procedure returned no row at all (or a listing list failed)
+constexpr int MM_ERR_TRAN_NOT_STARTED = 290;   // the transaction did not start
+constexpr int MM_EVENT_NO_MEMORY = 0x20000001; // critical event: an allocation failed
+
+// Isolation level of the listing reads (read uncommitted).
+constexpr int MM_ISOLATION_READ_UNCOMMITTED = 4;
+
+// ---------------------------------------------------------------- texts
+
+// A new[] copy of text (null: the empty text), or null when no memory is
+// left. The caller owns it (delete[]).
+inline char* zqOwnedText(const char* text)
+{
+    if (text == nullptr)
+        text = "";
+    const std::size_t size = std::strlen(text) + 1;
+    char* copy = new (std::nothrow) char[size];
+    if (copy != nullptr)
+        std::memcpy(copy, text, size);
+    return copy;
+}
+
+// ---------------------------------------------------------------- releases
+
+// Releases an array of a response whatever its count says: delete[], null
+// pointer, count 0. Harmless on a null array and a second time.
+template <class Entry, class Count> void zqReleaseArray(Entry*& array, Count& count)
+{
+    delete[] array;
+    array = nullptr;
+    count = 0;
+}
+
+// Releases a pair (count, array) whose entries own data: releaseEntry on the
+// first count entries, then the array (whose destructors free whatever else
+// the entries own); null array, count 0. A pair without an array is left as
+// it is.
+template <class Count, class Entry, class ReleaseEntry>
+void zqReleasePair(Count& count, Entry*& array, ReleaseEntry releaseEntry)
+{
+    if (array == nullptr)
+        return;
+    for (Count i = 0; i < count; ++i)
+        releaseEntry(array[i]);
+    delete[] array;
+    array = nullptr;
+    count = 0;
+}
+
+template <class Count, class Entry> void zqReleasePair(Count& count, Entry*& array)
+{
+    zqReleasePair(count, array, [](Entry&) {});
+}
+
+// Secrets: zqWipe(buffer, size) clears a buffer, zqWipeAndDelete(text) a heap
+// text (sys/ZqString.h); nothing else wipes.
+
+// ---------------------------------------------------------------- table errors
+
+// Copies a table object's error (code and text) into the facade and writes
+// the facade's error line. format's last two conversions take the copied code
+// and text, after args (which start with ZQ_FILE, __LINE__). Returns -1.
+//     return zqTableFailed(*this, m_debug, table, kTag,
+//                          ":%s:%d: Failed to get drive %d due to error %d, string: %s",
+//                          ZQ_FILE, __LINE__, driveId);
+template <class... Args>
+int zqTableFailed(MMS2BaseError& facade, MMDebug& debug, const MMS2BaseError& table, const char* tag,
+                  const char* format, Args... args)
+{
+    facade.getErrCodeAndString(table);
+    debug.Error(tag, format, args..., facade.m_errorCode, facade.m_errorString);
+    return -1;
+}
+
+// ---------------------------------------------------------------- announced lists
+
+// Takes every row: the screen of a list whose rows carry no verdict of their
+// own.
+struct ZqEveryRow {
+    template <class Row> int operator()(const Row&) const { return 1; }
+};
+
+// Reads a procedure or cursor whose first row announces how many rows follow
+// (itself included). The facade keeps its own codes, texts and field copies
+// in the hooks:
+//   countOf(row)        the count the first row announces (0 or less: none);
+//   begin(row, count)   on the first row, with that count: allocates the
+//                       entries (none for 0) and hands them to the response;
+//                       0, or -1 with the facade's error set;
+//   fill(index, row)    copies a row into entry index (below count); 0, or
+//                       -1 with the facade's error set;
+//   failed(rc)          a database error rc on a fetch: sets the facade's
+//                       error, writes its line and gives the result;
+//   screen(row)         (optional) before anything else on every row: 1 to
+//                       take it, otherwise the result to end with.
+// Rows beyond the announced count are dropped. Returns 0 at the end of the
+// rows. Entries filled before a failure stay with the response.
+template <class Statement, class CountOf, class Begin, class Fill, class Failed, class Screen = ZqEveryRow>
+int zqReadAnnouncedList(Statement& st, CountOf countOf, Begin begin, Fill fill, Failed failed, Screen screen = Screen())
+{
+    int rowNumber = 0;
+    std::uint32_t used = 0;
+    std::uint32_t capacity = 0;
+    for (;;) {
+        const int rc = getNextRow(&st, &rowNumber, -1, 0);
+        if (rc == 100)
+            return 0;
+        if (rc != 0)
+            return failed(rc);
+        const auto& row = *st.getDataPtr();
+        const int verdict = screen(row);
+        if (verdict != 1)
+            return verdict;
+        if (rowNumber == 1) {
+            const auto announced = countOf(row);
+            capacity = announced > 0 ? static_cast<std::uint32_t>(announced) : 0u;
+            if (begin(row, capacity) != 0)
+                return -1;
+        }
+        if (used >= capacity)
+            continue; // more rows than the first row announced: dropped
+        if (fill(used++, row) != 0)
+            return -1;
+    }
+}
