@@ -282,6 +282,18 @@ bool parseWholeNumber(const char* b, const char* e, long long& out)
     return true;
 }
 
+// A name that may be placed from an argument: a letter or '_', then letters,
+// digits and '_', at most 128 characters.
+bool isPlainName(const char* s, std::size_t n)
+{
+    if (n == 0 || n > 128 || !identStart(s[0]))
+        return false;
+    for (std::size_t i = 1; i < n; ++i)
+        if (!identChar(s[i]))
+            return false;
+    return true;
+}
+
 // An unquoted %s: a plain name, a whole number or a list of whole numbers.
 bool placeUnquotedText(const char* s, std::string& sql, std::vector<Param>& params)
 {
@@ -291,16 +303,11 @@ bool placeUnquotedText(const char* s, std::string& sql, std::vector<Param>& para
         return true;
     }
     const std::size_t n = std::strlen(s);
-    if (n > 0 && n <= 128 && identStart(s[0])) {
-        bool ok = true;
-        for (std::size_t i = 1; i < n && ok; ++i)
-            ok = identChar(s[i]);
-        if (ok) {
-            sql += '"';
-            sql.append(s, n);
-            sql += '"';
-            return true;
-        }
+    if (isPlainName(s, n)) {
+        sql += '"';
+        sql.append(s, n);
+        sql += '"';
+        return true;
     }
     long long v = 0;
     if (parseWholeNumber(s, s + n, v)) {
@@ -398,6 +405,46 @@ std::size_t hintListEnd(const std::string& s, std::size_t i)
     return std::string::npos;
 }
 
+// The closing character of a quoted name opened by c, or 0.
+char nameClose(char c)
+{
+    switch (c) {
+    case '"': return '"';
+    case '`': return '`';
+    case '[': return ']';
+    default: return 0;
+    }
+}
+
+// At s[i]: the length of the comment opener there ("--" or "/*"), or 0.
+int commentOpener(const char* s, std::size_t i, std::size_t n)
+{
+    if (i + 1 < n && ((s[i] == '-' && s[i + 1] == '-') || (s[i] == '/' && s[i + 1] == '*')))
+        return 2;
+    return 0;
+}
+
+// Copies the comment starting at s[i] to out and returns the index after it.
+// A line comment always ends with its newline, so text placed after it by
+// the statement (a WHERE after a SET clause, an ORDER BY) is never commented out.
+std::size_t copyComment(const std::string& s, std::size_t i, std::string& out)
+{
+    if (s[i] == '-') {
+        std::size_t end = s.find('\n', i);
+        if (end == std::string::npos) {
+            out.append(s, i, std::string::npos);
+            out += '\n';
+            return s.size();
+        }
+        out.append(s, i, end + 1 - i);
+        return end + 1;
+    }
+    std::size_t end = s.find("*/", i + 2);
+    end = end == std::string::npos ? s.size() : end + 2;
+    out.append(s, i, end - i);
+    return end;
+}
+
 } // namespace
 
 std::string translateTsql(const std::string& s)
@@ -425,12 +472,13 @@ std::string translateTsql(const std::string& s)
             i = end;
         } else if ((c == 'N' || c == 'n') && i + 1 < n && s[i + 1] == '\'' && (i == 0 || !identChar(s[i - 1]))) {
             ++i; // N'...' is an ordinary literal here
-        } else if (c == '"' || c == '[') {
-            const char close = c == '"' ? '"' : ']';
+        } else if (const char close = nameClose(c)) {
             std::size_t j = s.find(close, i + 1);
             std::size_t end = j == std::string::npos ? n : j + 1;
             out.append(s, i, end - i);
             i = end;
+        } else if (commentOpener(s.c_str(), i, n)) {
+            i = copyComment(s, i, out);
         } else if (identStart(c) && (i == 0 || !identChar(s[i - 1]))) {
             std::size_t j = i;
             while (j < n && identChar(s[j]))
@@ -543,12 +591,97 @@ int formatToSql(const char* fmt, va_list ap, std::string& sql, std::vector<Param
                 params.push_back(onlyNullText ? Param::null() : Param::text(std::move(content)));
             }
             i = j + 1;
-        } else if (c == '"' || c == '[') {
-            const char close = c == '"' ? '"' : ']';
-            const char* end = std::strchr(fmt + i + 1, close);
-            std::size_t stop = end ? static_cast<std::size_t>(end - fmt) + 1 : n;
-            raw.append(fmt + i, stop - i);
-            i = stop;
+        } else if (const char close = nameClose(c)) {
+            // A quoted name. Conversions in it take their arguments like any
+            // other; the name they make must be a plain name (as for an
+            // unquoted %s) and is placed as one. A doubled closing quote is
+            // one quote of the name.
+            std::size_t j = i + 1;
+            std::string name;
+            int conversions = 0;
+            bool closed = false;
+            while (j < n) {
+                if (fmt[j] == close) {
+                    if (close != ']' && fmt[j + 1] == close) {
+                        name += close;
+                        j += 2;
+                        continue;
+                    }
+                    closed = true;
+                    break;
+                }
+                if (fmt[j] == '%') {
+                    if (fmt[j + 1] == '%') {
+                        name += '%';
+                        j += 2;
+                        continue;
+                    }
+                    Conversion cv;
+                    Value val;
+                    int used = takeConversion(fmt + j, &args, cv, val, error);
+                    if (used < 0) {
+                        rc = ZQDB_ERR_BAD_FORMAT;
+                        break;
+                    }
+                    ++conversions;
+                    printValue(cv, val, name);
+                    j += static_cast<std::size_t>(used);
+                    continue;
+                }
+                name += fmt[j];
+                ++j;
+            }
+            if (rc != 0)
+                break;
+            if (!closed) {
+                rc = ZQDB_ERR_BAD_FORMAT;
+                error = "unterminated quoted name in statement text";
+                break;
+            }
+            if (conversions == 0) {
+                raw += c;
+                for (char ch : name) {
+                    if (ch == close)
+                        raw += close;
+                    raw += ch;
+                }
+                raw += close;
+            } else if (isPlainName(name.data(), name.size())) {
+                raw += '"';
+                raw += name;
+                raw += '"';
+            } else {
+                rc = ZQDB_ERR_BAD_ARGUMENT;
+                error = "a quoted name with conversions does not make a plain name";
+                break;
+            }
+            i = j + 1;
+        } else if (commentOpener(fmt, i, n)) {
+            // A comment is copied as it stands; an argument has no place in it.
+            const bool line = c == '-';
+            std::size_t j = i + 2;
+            std::string comment(fmt + i, 2);
+            while (j < n && rc == 0) {
+                if (line ? fmt[j] == '\n' : (fmt[j] == '*' && fmt[j + 1] == '/'))
+                    break;
+                if (fmt[j] == '%') {
+                    if (fmt[j + 1] != '%') {
+                        rc = ZQDB_ERR_BAD_FORMAT;
+                        error = "conversion inside a comment in statement text";
+                        break;
+                    }
+                    ++j;
+                }
+                comment += fmt[j++];
+            }
+            if (rc != 0)
+                break;
+            if (j < n)
+                comment.append(fmt + j, line ? 1 : 2);
+            else if (line)
+                comment += '\n';
+            raw += comment;
+            i = j < n ? j + (line ? 1 : 2) : n;
         } else if (c == '%') {
             if (fmt[i + 1] == '%') {
                 raw += '%';

@@ -18,6 +18,11 @@ namespace zqdb {
 //  - an unquoted %s must be a plain name (placed as a quoted identifier), a
 //    whole number, or a parenthesised list of whole numbers ("(1,2,3)"),
 //    each number bound; anything else is refused;
+//  - conversions inside a quoted name ("Col%d", [Col%d], `Col%d`) take their
+//    arguments and must make a plain name, placed as a quoted identifier;
+//    anything else is refused;
+//  - a conversion inside a comment is refused; a line comment always ends
+//    with a newline, so nothing placed after the text is commented out;
 //  - the T-SQL of the text is made SQLite's (see translateTsql).
 // 0, or ZQDB_ERR_BAD_FORMAT / ZQDB_ERR_BAD_ARGUMENT with a text.
 int formatToSql(const char* fmt, va_list ap, std::string& sql, std::vector<Param>& params, std::string& error);
@@ -28,8 +33,8 @@ int formatToSql(const char* fmt, va_list ap, std::string& sql, std::vector<Param
 int captureFormat(const char* fmt, va_list ap, std::vector<Param>& params, std::string& printed, std::string& error);
 
 // T-SQL fragment to SQLite: N'...' literals lose the N, table hints such as
-// WITH(NOLOCK) go, ISNULL( becomes IFNULL(. Literals and quoted names are
-// left alone.
+// WITH(NOLOCK) go, ISNULL( becomes IFNULL(. Literals, quoted names and
+// comments are left alone (a line comment at the end gains its newline).
 std::string translateTsql(const std::string& sql);
 
 } // namespace zqdb

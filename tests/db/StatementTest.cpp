@@ -375,6 +375,53 @@ TEST_F(StatementTest, UnquotedTextThatIsNotANameOrNumberIsRefused)
     EXPECT_EQ(0, getOneRow(&named, false, -1, 0));
 }
 
+// Every conversion takes its own argument wherever it stands: inside a quoted
+// name it makes a plain name, inside a literal it is part of the bound text,
+// inside a comment it is refused. A text conversion after it gets its text.
+TEST_F(StatementTest, ConversionsInsideQuotedNamesLiteralsAndCommentsTakeTheirOwnArguments)
+{
+    db->exec("ALTER TABLE Item ADD COLUMN Col3 INTEGER");
+    db->exec("INSERT INTO Item(id, big, name, note, Col3) VALUES (1, 10, 'n1', 'one', 10), (2, 20, 'n2', 'two', 20),"
+             "(3, 30, 'n3', 'three', 30)");
+    struct Case {
+        const char* fmt;
+        int code;
+        Notes notes;
+    };
+    const Case cases[] = {
+        {"\"Col%d\" = %d AND note = '%s'", 0, {"three"}},
+        {"[Col%d] = %d AND note = '%s'", 0, {"three"}},
+        {"`Col%d` = %d AND note = '%s'", 0, {"three"}},
+        {"\"Col%d\" = %d AND note <> '%s'", 0, {}},
+        {"name = 'n%d' AND big = %d AND note = '%s'", 0, {"three"}},
+        {"[Col%d ] = %d AND note = '%s'", ZQDB_ERR_BAD_ARGUMENT, {}},
+        {"\"%5d\" = %d AND note = '%s'", ZQDB_ERR_BAD_ARGUMENT, {}},
+        {"\"Co\"\"l%d\" = %d AND note = '%s'", ZQDB_ERR_BAD_ARGUMENT, {}},
+        {"[Col%d = %d AND note = '%s'", ZQDB_ERR_BAD_FORMAT, {}},
+        {"-- id %d\nbig = %d AND note = '%s'", ZQDB_ERR_BAD_FORMAT, {}},
+        {"/* id %d */ big = %d AND note = '%s'", ZQDB_ERR_BAD_FORMAT, {}},
+        // Comments without conversions stay comments, quotes in them included.
+        {"id = %d AND big = %d /* it's */ AND note = '%s' -- 100%% it's", 0, {"three"}},
+    };
+    for (const Case& c : cases) {
+        ItemTable item;
+        int code = item.setWhere(c.fmt, 3, 30, "three");
+        EXPECT_EQ(c.code, code) << c.fmt;
+        if (code != 0) {
+            EXPECT_EQ(c.code, getOneRow(&item, false, -1, 0)) << c.fmt << ": a refused condition never reads";
+            continue;
+        }
+        EXPECT_EQ(c.notes, notesWhere(c.fmt, 3, 30, "three")) << c.fmt;
+    }
+
+    // A line comment at the end of a SET clause does not swallow the WHERE after it.
+    ItemTable item;
+    ASSERT_EQ(0, item.setWhere("id = %d", 1));
+    ASSERT_EQ(0, item.rowUpdate("note = '%s' -- one row only", "changed"));
+    EXPECT_EQ(1, db->queryInt("SELECT COUNT(*) FROM Item WHERE note = 'changed'"));
+    EXPECT_EQ((Notes {"changed", "two", "three"}), notesWhere("id > %d -- it's", 0));
+}
+
 TEST_F(StatementTest, ErrorTextIsTheDiagnosticWithoutValues)
 {
     db->exec("CREATE UNIQUE INDEX ItemName ON Item(note)");
