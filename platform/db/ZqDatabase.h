@@ -10,6 +10,19 @@
 void zqSetDatabasePath(const char* path);
 std::string zqGetDatabasePath();
 
+// Settings of the "MediaManager" section read when a connection opens:
+//  DatabaseSynchronous    FULL (default): a commit is on disk when it returns;
+//                         NORMAL: synced at checkpoints, the last commits may
+//                         be lost on power loss; OFF: never synced, a power
+//                         loss may corrupt the file. Any other value is FULL.
+//  DatabaseBusyTimeoutMs  how long a statement waits for a lock another
+//                         connection holds (default 60000; 0 does not wait).
+//                         When it runs out the statement fails with the
+//                         database's busy code (5, "database is locked") and
+//                         writes nothing.
+constexpr const char* kZqDbSynchronousSetting = "DatabaseSynchronous";
+constexpr const char* kZqDbBusyTimeoutSetting = "DatabaseBusyTimeoutMs";
+
 // Creates the database file at path (it must not exist yet) and runs the DDL
 // text in it; the routine table zq_routine(name, body) is created when the
 // DDL has none. 0 or an error code; errorText (when given) receives the

@@ -68,10 +68,23 @@ public:
     virtual const char* codeText(int code) const = 0;
 };
 
-// Opens (creating when asked) the database at path: WAL journal, busy
-// timeout, the T-SQL helper functions registered. 0 or an error code with
-// its text.
-int openBackend(const std::string& path, bool create, std::unique_ptr<BackendConn>& out, std::string& errorText);
+// How far a commit is on disk when it returns (see the README).
+enum class SyncLevel {
+    Full,   // every commit synced: it survives a power loss
+    Normal, // synced at checkpoints: the last commits may be lost on power loss
+    Off     // never synced: a power loss may corrupt the database
+};
+
+struct OpenOptions {
+    SyncLevel sync = SyncLevel::Full;
+    int busyTimeoutMs = 60000; // wait for a lock held by another connection
+};
+
+// Opens (creating when asked) the database at path: WAL journal, the sync
+// level and busy timeout of options, the T-SQL helper functions registered.
+// 0 or an error code with its text.
+int openBackend(const std::string& path, bool create, const OpenOptions& options, std::unique_ptr<BackendConn>& out,
+                std::string& errorText);
 
 // Generic text of an engine code, without a connection.
 const char* backendCodeText(int code);

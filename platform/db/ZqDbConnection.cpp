@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <mutex>
 
 #include "db/ZqDatabase.h"
+#include "sys/ZqSettings.h"
 
 namespace zqdb {
 namespace {
@@ -50,6 +52,29 @@ std::string configuredPath()
         return g_path;
     const char* env = std::getenv("ZQMMDB_DATABASE");
     return env ? std::string(env) : std::string();
+}
+
+// The sync level and busy timeout of a connection opened now, from the
+// "MediaManager" settings. A level that is not one of the three, or a timeout
+// that is not a whole number of milliseconds in range, keeps the default.
+OpenOptions configuredOptions()
+{
+    OpenOptions options;
+    zq::settings::refresh();
+    std::string level;
+    if (zq::settings::get(zq::settings::kMediaManager, kZqDbSynchronousSetting, level)) {
+        level = lower(level);
+        level.erase(0, level.find_first_not_of(" \t"));
+        level.erase(level.find_last_not_of(" \t") + 1);
+        if (level == "normal")
+            options.sync = SyncLevel::Normal;
+        else if (level == "off")
+            options.sync = SyncLevel::Off;
+    }
+    long long ms = 0;
+    if (zq::settings::getNumber(zq::settings::kMediaManager, kZqDbBusyTimeoutSetting, ms) && ms >= 0 && ms <= INT_MAX)
+        options.busyTimeoutMs = static_cast<int>(ms);
+    return options;
 }
 
 } // namespace
@@ -144,7 +169,7 @@ std::shared_ptr<Connection> threadConnection(int& code, std::string& text)
         return nullptr;
     }
     auto conn = std::make_shared<Connection>();
-    code = openBackend(path, false, conn->backend, text);
+    code = openBackend(path, false, configuredOptions(), conn->backend, text);
     if (code != 0)
         return nullptr;
     conn->path = path;
@@ -244,7 +269,7 @@ int zqCreateDatabase(const char* path, const char* ddl, std::string* errorText)
         text = "database file already exists";
     } else {
         std::unique_ptr<zqdb::BackendConn> conn;
-        code = zqdb::openBackend(path, true, conn, text);
+        code = zqdb::openBackend(path, true, zqdb::configuredOptions(), conn, text);
         if (code == 0 && ddl && *ddl) {
             code = conn->exec(ddl);
             if (code != 0)

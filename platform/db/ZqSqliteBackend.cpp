@@ -11,8 +11,6 @@
 namespace zqdb {
 namespace {
 
-constexpr int kBusyTimeoutMs = 60000;
-
 // GETDATE() / GETUTCDATE(): the current time as "YYYY-MM-DD HH:MM:SS.fff".
 void currentTime(sqlite3_context* ctx, bool utc)
 {
@@ -214,7 +212,8 @@ const char* backendCodeText(int code)
     return sqlite3_errstr(code);
 }
 
-int openBackend(const std::string& path, bool create, std::unique_ptr<BackendConn>& out, std::string& errorText)
+int openBackend(const std::string& path, bool create, const OpenOptions& options, std::unique_ptr<BackendConn>& out,
+                std::string& errorText)
 {
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
@@ -225,14 +224,19 @@ int openBackend(const std::string& path, bool create, std::unique_ptr<BackendCon
         return rc;
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, options.busyTimeoutMs > 0 ? options.busyTimeoutMs : 0);
     // A double-quoted name is always a name: a column the table lacks is an
     // error, never read back as the text of its own name.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     std::unique_ptr<SqliteConn> conn(new SqliteConn(db));
     // WAL needs a lock of its own for a moment; the busy timeout covers it.
-    rc = conn->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+    const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;";
+    if (options.sync == SyncLevel::Normal)
+        setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
+    else if (options.sync == SyncLevel::Off)
+        setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;";
+    rc = conn->exec(setup);
     if (rc != 0) {
         errorText = conn->errorText();
         return rc;
