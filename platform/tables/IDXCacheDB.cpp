@@ -1,21 +1,5 @@
 #include "tables/IDXCacheDB.h"
 
-namespace {
-
-// Removes the rows of the condition set on st; none is a failure (100).
-int removeOne(MMRowStatement& st, int& rows)
-{
-    int error = 0;
-    rows = st.getRowsInTable(error, true);
-    if (rows < 0)
-        return error != 0 ? error : -1;
-    if (rows == 0)
-        return 0;
-    return st.rowDelete();
-}
-
-} // namespace
-
 int IDXCacheDB::getInfo(int idxCacheId, IdxCache_t& row, DBtran* tran)
 {
     static const char kOp[] = "IDXCacheDB::getInfo";
@@ -51,13 +35,7 @@ int IDXCacheDB::removeIDXCache(int idxCacheId, DBtran* tran)
     int rc = st.setWhere("idxCacheId = %d", idxCacheId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    int rows = 0;
-    rc = removeOne(st, rows);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    if (rows == 0)
-        return noRow(kOp);
-    return 0;
+    return changedOrNoRow(st, st.rowDelete(), kOp);
 }
 
 int IDXPoolDB::removeIDXPool(int idxPoolId, DBtran* tran)
@@ -67,11 +45,5 @@ int IDXPoolDB::removeIDXPool(int idxPoolId, DBtran* tran)
     int rc = st.setWhere("idxPoolId = %d", idxPoolId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    int rows = 0;
-    rc = removeOne(st, rows);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    if (rows == 0)
-        return noRow(kOp);
-    return 0;
+    return changedOrNoRow(st, st.rowDelete(), kOp);
 }

@@ -120,15 +120,7 @@ int MMDataPathDB::updateCF(const MMDataPath_t& row, int dataPathFlag, DBtran* tr
                       row.drivePoolId, row.hostClientId, row.spareGroupId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    int rows = 0;
-    if (countRows(st, rows, kOp) != 0)
-        return -1;
-    if (rows == 0)
-        return noRow(kOp);
-    rc = st.rowUpdate("dataPathFlag = %d", dataPathFlag);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+    return changedOrNoRow(st, st.rowUpdate("dataPathFlag = %d", dataPathFlag), kOp);
 }
 
 int MMDataPathDB::updateCFSpareGroupId(int copyId, int oldSpareGroupId, int newSpareGroupId, DBtran* tran)
@@ -146,7 +138,7 @@ int MMDataPathDB::updateCFSpareGroupId(int copyId, int oldSpareGroupId, int newS
 
 int MMDataPathDB::updateCFSpareGroupIdByDPId(int dataPathId, int spareGroupId, DBtran* tran)
 {
-    return setColumn(dataPathId, "spareGroupId = %d", spareGroupId, tran, "MMDataPathDB::updateCFSpareGroupIdByDPId");
+    return setColumn(dataPathId, "spareGroupId", spareGroupId, tran, "MMDataPathDB::updateCFSpareGroupIdByDPId");
 }
 
 int MMDataPathDB::doCopyFailover(int copyId, int failedDrivePoolId, MMDataPath_t& row, DBtran* tran)
@@ -207,42 +199,29 @@ int MMDataPathDB::tranFailed(DBtran& tran, int code, const char* operation)
     return -1;
 }
 
-int MMDataPathDB::setColumn(int dataPathId, const char* set, int value, DBtran* tran, const char* operation)
+int MMDataPathDB::setColumn(int dataPathId, const char* column, int value, DBtran* tran, const char* operation)
 {
-    MMRowStatement st(dataPathLayout(), nullptr, tran);
-    int rc = st.setWhere("dataPathId = %d", dataPathId);
-    if (rc != 0)
-        return whereFailed(st, rc, operation);
-    int error = 0;
-    const int rows = st.getRowsInTable(error, true);
-    if (rows < 0)
-        return dbFailed(st, error, operation);
-    if (rows == 0)
-        return noRow(operation);
-    rc = st.rowUpdate(set, value);
-    if (rc != 0)
-        return dbFailed(st, rc, operation);
-    return 0;
+    return setColumnByKey(dataPathLayout(), "dataPathId", dataPathId, column, value, operation, tran);
 }
 
 int MMDataPathDB::setHardwareCompression(int dataPathId, bool on, DBtran* tran)
 {
-    return setColumn(dataPathId, "hwCompression = %d", on ? 1 : 0, tran, "MMDataPathDB::setHardwareCompression");
+    return setColumn(dataPathId, "hwCompression", on ? 1 : 0, tran, "MMDataPathDB::setHardwareCompression");
 }
 
 int MMDataPathDB::setFlushBlockSizeKB(int dataPathId, int blockSizeKB, DBtran* tran)
 {
-    return setColumn(dataPathId, "blockSizeKB = %d", blockSizeKB, tran, "MMDataPathDB::setFlushBlockSizeKB");
+    return setColumn(dataPathId, "blockSizeKB", blockSizeKB, tran, "MMDataPathDB::setFlushBlockSizeKB");
 }
 
 int MMDataPathDB::setChunkSizeMB(int dataPathId, int chunkSizeMB, DBtran* tran)
 {
-    return setColumn(dataPathId, "chunkSizeMB = %d", chunkSizeMB, tran, "MMDataPathDB::setChunkSizeMB");
+    return setColumn(dataPathId, "chunkSizeMB", chunkSizeMB, tran, "MMDataPathDB::setChunkSizeMB");
 }
 
 int MMDataPathDB::setUseHardwareEncryption(int dataPathId, int value, DBtran* tran)
 {
-    return setColumn(dataPathId, "hwEncryption = %d", value, tran, "MMDataPathDB::setUseHardwareEncryption");
+    return setColumn(dataPathId, "hwEncryption", value, tran, "MMDataPathDB::setUseHardwareEncryption");
 }
 
 // ---------------------------------------------------------------- lists

@@ -84,8 +84,8 @@ public:
 
 private:
     int readListOrNone(MMRowStatement& statement, MMDataPath_t*& list, int& count, const char* operation);
-    // Sets one column of data path dataPathId (set: "column = %d").
-    int setColumn(int dataPathId, const char* set, int value, DBtran* tran, const char* operation);
+    // Sets one column of data path dataPathId.
+    int setColumn(int dataPathId, const char* column, int value, DBtran* tran, const char* operation);
     // Sets the error of a failed start or commit of the own transaction; -1.
     int tranFailed(DBtran& tran, int code, const char* operation);
 };

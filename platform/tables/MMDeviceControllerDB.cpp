@@ -58,15 +58,7 @@ int MMDeviceControllerDB::setDeviceMountedBySNRVolumeId(int snrVolumeId, int mou
     int rc = st.setWhere("SNRVolumeId = %d", snrVolumeId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    int rows = 0;
-    if (countRows(st, rows, kOp) != 0)
-        return -1;
-    if (rows == 0)
-        return noRow(kOp);
-    rc = st.rowUpdate("deviceMounted = %d", mounted);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+    return changedOrNoRow(st, st.rowUpdate("deviceMounted = %d", mounted), kOp);
 }
 
 int MMDeviceControllerDB::getInfoBySnrVolId(int snrVolumeId, MMDeviceController_t& row, DBtran* tran)

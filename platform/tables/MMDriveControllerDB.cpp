@@ -19,15 +19,8 @@ int MMDriveControllerDB::setDriveAccessibleStatus(int driveControllerId, int sta
     int rc = st.setWhere("DriveControllerId = %d", driveControllerId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    int rows = 0;
-    if (countRows(st, rows, kOp) != 0)
-        return -1;
-    if (rows == 0)
-        return noRow(kOp);
-    rc = st.rowUpdate("DriveAccessible = %d, OfflineReason = %d", status, static_cast<int>(offlineReason));
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+    return changedOrNoRow(
+        st, st.rowUpdate("DriveAccessible = %d, OfflineReason = %d", status, static_cast<int>(offlineReason)), kOp);
 }
 
 // ---- one controller ----

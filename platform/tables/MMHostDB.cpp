@@ -82,48 +82,30 @@ int MMHostDB::uninstallAgent(int clientId, DBtran* tran)
 {
     static const char kOp[] = "MMHostDB::uninstallAgent";
     MMRowStatement st(zqRowLayout(static_cast<const MMHost_t*>(nullptr)), nullptr, tran);
-    int rows = 0;
-    int rc = countHosts(st, clientId, rows);
+    const int rc = st.setWhere("ClientId = %d", clientId);
     if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    if (rows == 0)
-        return noRow(kOp);
-    rc = st.rowDelete();
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+        return whereFailed(st, rc, kOp);
+    return changedOrNoRow(st, st.rowDelete(), kOp);
 }
 
 int MMHostDB::setEnabled(int clientId, DBtran* tran)
 {
     static const char kOp[] = "MMHostDB::setEnabled";
     MMRowStatement st(zqRowLayout(static_cast<const MMHost_t*>(nullptr)), nullptr, tran);
-    int rows = 0;
-    int rc = countHosts(st, clientId, rows);
+    const int rc = st.setWhere("ClientId = %d", clientId);
     if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    if (rows == 0)
-        return noRow(kOp);
-    rc = st.rowUpdate("MmHostEnabled = %d", 1);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+        return whereFailed(st, rc, kOp);
+    return changedOrNoRow(st, st.rowUpdate("MmHostEnabled = %d", 1), kOp);
 }
 
 int MMHostDB::setDisabled(int clientId, DBtran* tran)
 {
     static const char kOp[] = "MMHostDB::setDisabled";
     MMRowStatement st(zqRowLayout(static_cast<const MMHost_t*>(nullptr)), nullptr, tran);
-    int rows = 0;
-    int rc = countHosts(st, clientId, rows);
+    const int rc = st.setWhere("ClientId = %d", clientId);
     if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    if (rows == 0)
-        return noRow(kOp);
-    rc = st.rowUpdate("MmHostEnabled = %d", 0);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+        return whereFailed(st, rc, kOp);
+    return changedOrNoRow(st, st.rowUpdate("MmHostEnabled = %d", 0), kOp);
 }
 
 // ---- media agent list ----
@@ -244,15 +226,7 @@ int MMHostDB::setMediaAgentAttribute(int clientId, int attribute, DBtran* tran)
     int rc = st.setWhere("ClientId = %d", clientId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    int rows = 0;
-    if (countRows(st, rows, kOp) != 0)
-        return -1;
-    if (rows == 0)
-        return noRow(kOp);
-    rc = st.rowUpdate("Attribute = %d", attribute);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+    return changedOrNoRow(st, st.rowUpdate("Attribute = %d", attribute), kOp);
 }
 
 // Media agent host of a drive pool.
@@ -269,22 +243,6 @@ int MMHostDB::getInfoByDrvPoolId(int drivePoolId, MMHost_t& row, DBtran* tran)
 
 // Per-host settings of a media agent: reservations, online state, description.
 
-namespace {
-
-// Counts the hosts of the condition already set on st: 0 with exists set,
-// else the database code.
-int hostExists(MMRowStatement& st, bool& exists)
-{
-    int error = 0;
-    const int rows = st.getRowsInTable(error, true);
-    if (rows < 0)
-        return error != 0 ? error : -1;
-    exists = rows > 0;
-    return 0;
-}
-
-} // namespace
-
 int MMHostDB::setMaxReservations(int hostClientId, int maxReservations, DBtran* tran)
 {
     static const char kOp[] = "MMHostDB::setMaxReservations";
@@ -292,16 +250,7 @@ int MMHostDB::setMaxReservations(int hostClientId, int maxReservations, DBtran* 
     int rc = st.setWhere("ClientId = %d", hostClientId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    bool exists = false;
-    rc = hostExists(st, exists);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    if (!exists)
-        return noRow(kOp);
-    rc = st.rowUpdate("MaxReservations = %d", maxReservations);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+    return changedOrNoRow(st, st.rowUpdate("MaxReservations = %d", maxReservations), kOp);
 }
 
 int MMHostDB::setMaxReservationsByClientId(int clientId, int maxReservations, DBtran* tran)
@@ -311,16 +260,7 @@ int MMHostDB::setMaxReservationsByClientId(int clientId, int maxReservations, DB
     int rc = st.setWhere("ClientId = %d", clientId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    bool exists = false;
-    rc = hostExists(st, exists);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    if (!exists)
-        return noRow(kOp);
-    rc = st.rowUpdate("MaxReservations = %d", maxReservations);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+    return changedOrNoRow(st, st.rowUpdate("MaxReservations = %d", maxReservations), kOp);
 }
 
 int MMHostDB::isHostOnline(int clientId, bool& online, DBtran* tran)
@@ -346,14 +286,5 @@ int MMHostDB::setDescription(int clientId, const char* description, DBtran* tran
     int rc = st.setWhere("ClientId = %d", clientId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    bool exists = false;
-    rc = hostExists(st, exists);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    if (!exists)
-        return noRow(kOp);
-    rc = st.rowUpdate("Descript = N'%s'", description);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+    return changedOrNoRow(st, st.rowUpdate("Descript = N'%s'", description), kOp);
 }

@@ -143,22 +143,18 @@ int MMMiscDB::updateMASearchServerCoreCollectionInfo(int key1, int key2, unsigne
     int rc = st.setWhere("key1 = %d AND key2 = %d", key1, key2);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    int rows = 0;
-    if (countRows(st, rows, kOp) != 0)
-        return -1;
-    if (rows > 0) {
-        rc = st.rowUpdate("value1 = %lld, value2 = %lld, value3 = %lld, value4 = %lld, value5 = %lld, value6 = %lld, "
-                          "value7 = %lld, value8 = %d, value9 = %lld, value10 = %d",
-                          row.value1, row.value2, row.value3, row.value4, row.value5, row.value6, row.value7,
-                          row.value8, row.value9, row.value10);
-    } else {
-        MMRowStatement ins(zqRowLayout(&row), &row, tran);
-        rc = ins.rowInsert(false);
-        if (rc != 0)
-            return dbFailed(ins, rc, kOp);
-        return 0;
-    }
+    rc = st.rowUpdate("value1 = %lld, value2 = %lld, value3 = %lld, value4 = %lld, value5 = %lld, value6 = %lld, "
+                      "value7 = %lld, value8 = %d, value9 = %lld, value10 = %d",
+                      row.value1, row.value2, row.value3, row.value4, row.value5, row.value6, row.value7, row.value8,
+                      row.value9, row.value10);
     if (rc != 0)
         return dbFailed(st, rc, kOp);
+    if (st.getRowsChanged() > 0)
+        return 0;
+    // No row of these keys yet: the values go into a new one.
+    MMRowStatement ins(zqRowLayout(&row), &row, tran);
+    rc = ins.rowInsert(false);
+    if (rc != 0)
+        return dbFailed(ins, rc, kOp);
     return 0;
 }

@@ -111,10 +111,14 @@ int MMTableBase::updateKeyedRow(const ZqRowLayout& layout, const char* keyColumn
     int rc = st.setWhere("%s = %d", keyColumn, key);
     if (rc != 0)
         return whereFailed(st, rc, operation);
-    rc = update(st);
+    return changedOrNoRow(st, update(st), operation);
+}
+
+int MMTableBase::changedOrNoRow(DBtable& statement, int rc, const char* operation)
+{
     if (rc != 0)
-        return dbFailed(st, rc, operation);
-    return st.getRowsChanged() > 0 ? 0 : noRow(operation);
+        return dbFailed(statement, rc, operation);
+    return statement.getRowsChanged() > 0 ? 0 : noRow(operation);
 }
 
 int MMTableBase::deleteKeyedRow(const ZqRowLayout& layout, const char* keyColumn, int key, const char* operation,
@@ -124,10 +128,7 @@ int MMTableBase::deleteKeyedRow(const ZqRowLayout& layout, const char* keyColumn
     int rc = st.setWhere("%s = %d", keyColumn, key);
     if (rc != 0)
         return whereFailed(st, rc, operation);
-    rc = st.rowDelete();
-    if (rc != 0)
-        return dbFailed(st, rc, operation);
-    return st.getRowsChanged() > 0 ? 0 : noRow(operation);
+    return changedOrNoRow(st, st.rowDelete(), operation);
 }
 
 int MMTableBase::setColumnByKey(const ZqRowLayout& layout, const char* keyColumn, int key, const char* column,

@@ -114,6 +114,11 @@ protected:
     // row went, -1 with no row (database error 100) when none matched, -1 on
     // a database failure. One statement; no count before it.
     int deleteKeyedRow(const ZqRowLayout& layout, const char* keyColumn, int key, const char* operation, DBtran* tran);
+    // The result of a rowUpdate or rowDelete that just ran on statement (rc:
+    // its code): 0 when it changed a row, -1 with no row (database error 100)
+    // when it changed none, -1 on a database failure.
+    //     return changedOrNoRow(st, st.rowUpdate("Attribute = %d", attribute), kOp);
+    int changedOrNoRow(DBtable& statement, int rc, const char* operation);
     // Counts the rows that match the statement's condition: 0 with count set,
     // or -1 with the database failure set.
     int countRows(MMRowStatement& statement, int& count, const char* operation);

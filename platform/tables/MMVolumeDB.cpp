@@ -12,21 +12,6 @@ int MMVolumeDB::getStatusEvEventCode(VolumeFlags status) const
 
 // Volume records and the active-file counters of a volume.
 
-namespace {
-
-// 0 when the volume exists; else the table's error (no row: 100).
-int requireVolume(MMRowStatement& st, int volumeId, int& count)
-{
-    int rc = st.setWhere("VolumeId = %d", volumeId);
-    if (rc != 0)
-        return rc;
-    int error = 0;
-    count = st.getRowsInTable(error, true);
-    return count < 0 ? error : 0;
-}
-
-} // namespace
-
 int MMVolumeDB::getInfo(int volumeId, MMVolume_t& row, DBtran* tran)
 {
     static const char kOp[] = "MMVolumeDB::getInfo";
@@ -41,37 +26,26 @@ int MMVolumeDB::incrementActiveFiles(int volumeId, int numberOfFiles, DBtran* tr
 {
     static const char kOp[] = "MMVolumeDB::incrementActiveFiles";
     MMRowStatement st(zqRowLayout(static_cast<MMVolume_t*>(nullptr)), nullptr, tran);
-    int count = 0;
-    int rc = requireVolume(st, volumeId, count);
+    const int rc = st.setWhere("VolumeId = %d", volumeId);
     if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    if (count == 0)
-        return noRow(kOp);
-    rc = st.rowUpdate("NumberOfActiveFiles = NumberOfActiveFiles + %d", numberOfFiles);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+        return whereFailed(st, rc, kOp);
+    return changedOrNoRow(st, st.rowUpdate("NumberOfActiveFiles = NumberOfActiveFiles + %d", numberOfFiles), kOp);
 }
 
 int MMVolumeDB::decrementActiveFiles(int volumeId, int numberOfFiles, int decrementValue, DBtran* tran)
 {
     static const char kOp[] = "MMVolumeDB::decrementActiveFiles";
     MMRowStatement st(zqRowLayout(static_cast<MMVolume_t*>(nullptr)), nullptr, tran);
-    int count = 0;
-    int rc = requireVolume(st, volumeId, count);
+    int rc = st.setWhere("VolumeId = %d", volumeId);
     if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    if (count == 0)
-        return noRow(kOp);
+        return whereFailed(st, rc, kOp);
     if (decrementValue >= 0)
         rc = st.rowUpdate("NumberOfActiveFiles = MAX(NumberOfActiveFiles - %d, 0), "
                           "LogicalBytesMB = MAX(LogicalBytesMB - %d, 0)",
                           numberOfFiles, decrementValue);
     else
         rc = st.rowUpdate("NumberOfActiveFiles = MAX(NumberOfActiveFiles - %d, 0)", numberOfFiles);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+    return changedOrNoRow(st, rc, kOp);
 }
 
 // MMVolumeDB: volumes by the ids of another deployment domain, and the
