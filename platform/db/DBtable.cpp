@@ -5,6 +5,8 @@
 // into the binding's row structure through its row-field table.
 #include "db/DBtable.h"
 
+#include "sys/ZqString.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -73,18 +75,6 @@ std::string quoteColumnList(const char* list)
         p = comma + 1;
     }
     return out.empty() ? std::string("*") : out;
-}
-
-// Bytes of text[0..length) that fit in max bytes without splitting a UTF-8
-// sequence.
-std::size_t utf8Cut(const char* text, std::size_t length, std::size_t max)
-{
-    if (length <= max)
-        return length;
-    std::size_t cut = max;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return cut;
 }
 
 void formatDateTime(const DB_DATETIME& d, char* out, std::size_t size)
@@ -483,7 +473,7 @@ void DBtable::Impl::fillRow(const zqdb::BackendStmt& stmt)
             const char* text = stmt.columnText(i, &len);
             std::size_t cut = 0;
             if (text) {
-                cut = utf8Cut(text, len, static_cast<std::size_t>(f.width) - 1);
+                cut = zqUtf8Cut(text, len, static_cast<std::size_t>(f.width) - 1);
                 std::memcpy(dst, text, cut);
             }
             dst[cut] = '\0';

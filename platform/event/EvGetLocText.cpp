@@ -1,6 +1,7 @@
 #include "event/EvGetLocText.h"
 
 #include "sys/ZqSettings.h"
+#include "sys/ZqString.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -268,24 +269,6 @@ std::string formatWith(const std::string& fmt, const ZqLocArg* args, int count)
     return out;
 }
 
-// Copies text into buf, at most size-1 bytes, never ending inside a UTF-8
-// sequence, and terminates it.
-void copyBounded(char* buf, int size, const std::string& text)
-{
-    std::size_t n = text.size();
-    std::size_t cap = static_cast<std::size_t>(size - 1);
-    if (n > cap) {
-        n = cap;
-        // Back off to the start of a sequence cut by the limit.
-        std::size_t k = n;
-        while (k > 0 && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80)
-            --k;
-        n = k;
-    }
-    std::memcpy(buf, text.data(), n);
-    buf[n] = '\0';
-}
-
 } // namespace
 
 char* zqLocText(int messageId, char* buf, int size, const ZqLocArg* args, int count)
@@ -295,6 +278,6 @@ char* zqLocText(int messageId, char* buf, int size, const ZqLocArg* args, int co
     std::string text = zq::catalogue::textOf(messageId);
     if (args && count > 0)
         text = formatWith(text, args, count);
-    copyBounded(buf, size, text);
+    zqstrncpy(buf, text.data(), text.size(), static_cast<std::size_t>(size));
     return buf;
 }

@@ -13,20 +13,6 @@ namespace {
 
 const char kParseTag[] = "ZQMMDBbase::parseDDBJournalInfo";
 
-// Copies text into a journal field: at most DDB_JOURNAL_TEXT_LEN - 1 bytes,
-// cut before a UTF-8 sequence that would not fit whole, always terminated.
-void copyJournalText(char (&field)[DDB_JOURNAL_TEXT_LEN], const std::string& text)
-{
-    std::size_t n = text.size();
-    if (n > DDB_JOURNAL_TEXT_LEN - 1) {
-        n = DDB_JOURNAL_TEXT_LEN - 1;
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-            --n;
-    }
-    std::memcpy(field, text.data(), n);
-    field[n] = '\0';
-}
-
 // A journal field read as a text, never past the end of the field.
 std::string journalText(const char (&field)[DDB_JOURNAL_TEXT_LEN])
 {
@@ -112,11 +98,11 @@ bool ZQMMDBbase::parseDDBJournalInfo(const std::string& jsonString, DDBJournalIn
     // Only what is given is copied: an empty text, a 0 or a MaxAFPerSecFile
     // below 1 leaves the field as the caller set it.
     if (!startSeq.empty())
-        copyJournalText(info.StartSeq, startSeq);
+        zqstrncpy(info.StartSeq, startSeq.data(), startSeq.size(), DDB_JOURNAL_TEXT_LEN);
     if (!endSeq.empty())
-        copyJournalText(info.EndSeq, endSeq);
+        zqstrncpy(info.EndSeq, endSeq.data(), endSeq.size(), DDB_JOURNAL_TEXT_LEN);
     if (!oldestSnapSeq.empty())
-        copyJournalText(info.OldestSnapSeq, oldestSnapSeq);
+        zqstrncpy(info.OldestSnapSeq, oldestSnapSeq.data(), oldestSnapSeq.size(), DDB_JOURNAL_TEXT_LEN);
     if (primaryId != 0)
         info.PrimaryId = primaryId;
     if (setExtFlags != 0)

@@ -2,6 +2,7 @@
 
 #include "db/DBtable.h"
 #include "facades/ZQMMDBConfig.h"
+#include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
 #include "tables/MMCenteraAccessNodeDB.h"
 #include "tables/MMCenteraInfoDB.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int kErrNoMemory = 105;
 // Error lines name this file as the source.
 constexpr char kSource[] = "ZQMMDBCentera";
 
@@ -75,7 +75,7 @@ int readIntoArray(MMS2BaseError& facade, MMDebug& debug, Entry*& list, std::uint
     Entry* built = new (std::nothrow) Entry[n]();
     if (built == nullptr) {
         Table::DeleteList(rows, __FILE__, __LINE__);
-        facade.setError(kErrNoMemory, "Failed to allocate memory for the list");
+        facade.setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the list");
         return kNoMemory;
     }
     for (std::size_t i = 0; i < n; ++i)

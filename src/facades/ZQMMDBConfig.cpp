@@ -2,6 +2,7 @@
 
 #include "Db/Proc/MMConfigGetMediaAgentList.h"
 #include "facades/ZQMMDBMountPath.h"
+#include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
 #include "tables/MMHostDB.h"
 #include "tables/MMMiscDB.h"
@@ -10,9 +11,6 @@
 #include <new>
 
 namespace {
-
-constexpr int kIsolationReadUncommitted = 4;
-constexpr int kDbNoMoreRows = 100;
 
 // The fixed text the media agent procedure is always asked with.
 constexpr char kAllMediaAgents[] = "\"\"";
@@ -180,7 +178,7 @@ int ZQMMDBConfig::getMediaAgentList70(const char* maInList, MMGetInfoForLDConfig
     static const char kTag[] = "ZQMMDBConfig::getMediaAgentList70";
     (void)maInList; // every media agent is listed, whatever the listing was given
     MMConfigGetMediaAgentList st(nullptr);
-    st.setIsolationType(kIsolationReadUncommitted);
+    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(kAllMediaAgents);
 
     int rowNumber = 0;
@@ -189,7 +187,7 @@ int ZQMMDBConfig::getMediaAgentList70(const char* maInList, MMGetInfoForLDConfig
     MMMediaAgentInfoExStruct70* built = nullptr;
     for (;;) {
         const int rc = getNextRow(&st, &rowNumber, -1, 0);
-        if (rc == kDbNoMoreRows)
+        if (rc == MM_DB_NO_ROW)
             return 0;
         if (rc != 0) {
             // The entries read so far stay in the response for its release.
@@ -205,8 +203,8 @@ int ZQMMDBConfig::getMediaAgentList70(const char* maInList, MMGetInfoForLDConfig
             if (capacity > 0) {
                 built = new (std::nothrow) MMMediaAgentInfoExStruct70[capacity];
                 if (built == nullptr) {
-                    m_debug.CriticalEvent(0x20000001, 0, 0);
-                    setError(105, "Failed to allocate memory for the media agent list");
+                    m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+                    setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the media agent list");
                     m_bDBError = true;
                     m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for %u media agents", ZQ_FILE, __LINE__,
                                   capacity);
@@ -251,8 +249,8 @@ int ZQMMDBConfig::getMediaAgentListEx(MMGetMediaAgentListExReq& req, MMGetMediaA
     const std::uint32_t count = numHosts > 0 ? static_cast<std::uint32_t>(numHosts) : 0u;
     MMMediaAgentInfoExStruct* list = new (std::nothrow) MMMediaAgentInfoExStruct[count];
     if (list == nullptr) {
-        m_debug.CriticalEvent(0x20000001, 0, 0);
-        setError(105, "Failed to allocate memory for the media agent list");
+        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the media agent list");
         m_bDBError = true;
         m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for %u media agents", ZQ_FILE, __LINE__, count);
         MMHostDB::DeleteList(hosts, __FILE__, __LINE__);

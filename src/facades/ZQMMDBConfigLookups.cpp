@@ -3,6 +3,7 @@
 #include "facades/ZQMMDBConfig.h"
 
 #include "Db/Cursor/MMS2GetMaxEntityIdForLDConfig.h"
+#include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
 #include "tables/MMConfigsDB.h"
 #include "tables/MMDiskArrayVendorInfoDB.h"
@@ -12,26 +13,9 @@
 
 namespace {
 
-constexpr int kIsolationReadUncommitted = 4;
-constexpr int kDbNoMoreRows = 100;
-constexpr int kErrDatabase = 259;
-constexpr int kErrNoMemory = 105;
-
 // Size of the name text handed back for a controller.
 constexpr std::size_t kEntityNameSize = 1024;
 constexpr char kNoEntity[] = "N/A";
-
-// A new[] copy of text (null: the empty text); null when memory runs out.
-char* duplicateText(const char* text)
-{
-    if (text == nullptr)
-        text = "";
-    const std::size_t size = std::strlen(text) + 1;
-    char* copy = new (std::nothrow) char[size];
-    if (copy != nullptr)
-        std::memcpy(copy, text, size);
-    return copy;
-}
 
 // Releases the texts of the first count entries and the array.
 void releaseVendors(MMConfigDiskArrayVendorInfo*& list, std::uint32_t count)
@@ -52,12 +36,12 @@ int ZQMMDBConfig::getMaxEntityIdForLDConfig(int entityType, MMGetMaxEntityIdForL
 {
     static const char kTag[] = "ZQMMDBConfig::getMaxEntityIdForLDConfig";
     MMS2GetMaxEntityIdForLDConfig st(nullptr);
-    st.setIsolationType(kIsolationReadUncommitted);
+    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     int rc = st.setValues(entityType);
     if (rc == 0)
         rc = getOneRow(&st);
-    if (rc != 0 && rc != kDbNoMoreRows) {
-        setError(kErrDatabase, st.getErrorStr(rc));
+    if (rc != 0 && rc != MM_DB_NO_ROW) {
+        setError(MM_ERR_DATABASE, st.getErrorStr(rc));
         m_bDBError = true;
         m_debug.Error(kTag,
                       ":%s:%d: Failed to fetch the MaxEntityId for the entityType [%d]. Error Code [%d], Error String "
@@ -70,7 +54,7 @@ int ZQMMDBConfig::getMaxEntityIdForLDConfig(int entityType, MMGetMaxEntityIdForL
     const std::size_t size = found ? kEntityNameSize : sizeof(kNoEntity);
     char* name = new (std::nothrow) char[size];
     if (name == nullptr) {
-        setError(kErrNoMemory, "Failed to allocate memory for the entity name");
+        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the entity name");
         m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for the name of entityType [%d]", ZQ_FILE, __LINE__,
                       entityType);
         return -1;
@@ -93,7 +77,7 @@ int ZQMMDBConfig::getDiskArrayVendorInfo(MMConfigGetDiskArrayVendorInfoResp& res
     int count = 0;
     if (vendors.getList(rows, count, nullptr) != 0) {
         MMDiskArrayVendorInfoDB::DeleteList(rows, __FILE__, __LINE__);
-        if (vendors.getDBError() == kDbNoMoreRows)
+        if (vendors.getDBError() == MM_DB_NO_ROW)
             return 0; // no vendor: an empty list
         getErrCodeAndString(vendors);
         m_bDBError = true;
@@ -110,7 +94,7 @@ int ZQMMDBConfig::getDiskArrayVendorInfo(MMConfigGetDiskArrayVendorInfoResp& res
     MMConfigDiskArrayVendorInfo* list = new (std::nothrow) MMConfigDiskArrayVendorInfo[numVendors];
     if (list == nullptr) {
         MMDiskArrayVendorInfoDB::DeleteList(rows, __FILE__, __LINE__);
-        setError(kErrNoMemory, "Failed to allocate memory for the disk array vendor list");
+        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the disk array vendor list");
         m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for %d disk array vendors", ZQ_FILE, __LINE__, count);
         return -1;
     }
@@ -125,11 +109,11 @@ int ZQMMDBConfig::getDiskArrayVendorInfo(MMConfigGetDiskArrayVendorInfoResp& res
             entry.secondValue = row.vendorType;
             entry.thirdValue = row.vendorFlags;
             entry.fourthValue = row.vendorValue;
-            entry.ownedText = duplicateText(row.vendorNote);
+            entry.ownedText = zqOwnedText(row.vendorNote);
             if (entry.ownedText == nullptr) {
                 releaseVendors(list, i);
                 MMDiskArrayVendorInfoDB::DeleteList(rows, __FILE__, __LINE__);
-                setError(kErrNoMemory, "Failed to allocate memory for a disk array vendor's text");
+                setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for a disk array vendor's text");
                 m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for the text of disk array vendor %d", ZQ_FILE,
                               __LINE__, row.vendorId);
                 return -1;

@@ -4,16 +4,12 @@
 #include "Db/Proc/MMS2GetPreferredDataPath.h"
 #include "event/EvAppType.h"
 #include "event/EvMessageContainer.h"
+#include "facades/ZqFacadeSupport.h"
 #include "tables/MMConfigsDB.h"
 #include "tables/MMDataPathDB.h"
 #include "tables/MMDrivePoolDB.h"
 
-namespace {
-
-constexpr int kIsolationReadUncommitted = 4;
-constexpr int kDbNoRow = 100;
-
-} // namespace
+namespace { } // namespace
 
 ZQMMDBCopyFailover::ZQMMDBCopyFailover() = default;
 ZQMMDBCopyFailover::~ZQMMDBCopyFailover() = default;
@@ -225,10 +221,10 @@ int ZQMMDBCopyFailover::areDPCandidatesAcceptable(int value1, int value2, int va
 
     MMS2DataPathMAsAreCompatibleForAppTypesInSP st(tran);
     if (tran == nullptr)
-        st.setIsolationType(kIsolationReadUncommitted);
+        st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(value1, value3, value2);
     const int rc = getOneRow(&st, true, -1, 0);
-    if (rc == kDbNoRow)
+    if (rc == MM_DB_NO_ROW)
         return 0;
     if (rc != 0) {
         acceptable = false;
@@ -269,7 +265,7 @@ int ZQMMDBCopyFailover::getPrefferedMediaAgent(int copyId, int clientId, long lo
 
     MMS2GetPreferredDataPath st(tran);
     if (tran == nullptr)
-        st.setIsolationType(kIsolationReadUncommitted);
+        st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(static_cast<int>(second), static_cast<int>(first), copyId, clientId, appTypeId, prefer, 0,
                  passThrough);
     const int rc = getOneRow(&st, false, -1, 0);

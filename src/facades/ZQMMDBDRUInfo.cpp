@@ -1,14 +1,13 @@
 #include "facades/ZQMMDBDRUInfo.h"
 
 #include "facades/ZQMMDBConfig.h"
+#include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
 #include "tables/MMDRUInfoDB.h"
 
 #include <new>
 
 namespace {
-
-constexpr int kErrNoMemory = 105;
 
 // The entry's texts come from the row in the order 2, 3, 1; each is cut to
 // its field.
@@ -51,7 +50,7 @@ int ZQMMDBDRUInfo::readDRUs(MMDRUInfoMsg*& list, int& count, const char* tag)
     MMDRUInfoMsg* built = new (std::nothrow) MMDRUInfoMsg[static_cast<std::size_t>(numRows)]();
     if (built == nullptr) {
         MMDRUInfoDB::DeleteList(rows, __FILE__, __LINE__);
-        setError(kErrNoMemory, "Failed to allocate memory for the DRU list");
+        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the DRU list");
         m_debug.Error(tag, ":%s:%d: Failed to allocate memory for %d DRUs", ZQ_FILE, __LINE__, numRows);
         return -1;
     }

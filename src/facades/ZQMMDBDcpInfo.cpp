@@ -2,6 +2,7 @@
 
 #include "Db/Proc/MMS2GetDriveControllerlist.h"
 #include "facades/ZQMMDBConfig.h"
+#include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
 #include "tables/MMDriveControllerDB.h"
 #include "tables/MMHostDB.h"
@@ -12,10 +13,6 @@
 
 namespace {
 
-constexpr int kErrNoRow = 262;
-constexpr int kErrNoMemory = 104;
-constexpr int kEventNoMemory = 0x20000001;
-constexpr int kDbNoMoreRows = 100;
 constexpr int kErrorTextSize = 2047;
 
 const char* orNull(const char* text) { return text != nullptr ? text : "null"; }
@@ -73,18 +70,18 @@ int ZQMMDBDcpInfo::getDcpList(MMGetDcpListReq& req, MMGetDcpListResp& resp)
         const int rc = getNextRow(&st, &rowNumber, -1, 0);
         if (rc != 0) {
             if (rowNumber > 0) {
-                if (rc == kDbNoMoreRows)
+                if (rc == MM_DB_NO_ROW)
                     return 0; // the rows read so far are the list
                 // A read that breaks off is not a short list: it fails, and
                 // the entries read so far stay in the response for its release.
-                m_errorCode = kErrNoRow;
+                m_errorCode = MM_ERR_NO_ROW;
                 m_debug.Error(kTag,
                               ":%s:%d: Retrieving drive controller list failed. Error Code [%d], Error String [%s] "
                               " calling parameters: hostName [%s], driveId [%d]",
                               ZQ_FILE, __LINE__, rc, st.getErrorStr(rc), orNull(req.hostName), req.driveId);
                 return -1;
             }
-            m_errorCode = kErrNoRow;
+            m_errorCode = MM_ERR_NO_ROW;
             m_debug.Error(kTag,
                           ":%s:%d: Retrieving drive controller list failed. calling paramerters: hostname: [%s], "
                           "DriveId [%d] - no row was returned - it should have at least returned one row containing "
@@ -121,8 +118,8 @@ int ZQMMDBDcpInfo::getDcpList(MMGetDcpListReq& req, MMGetDcpListResp& resp)
                 built = new (std::nothrow) MMDcpInfo2[static_cast<std::size_t>(capacity)];
                 if (built == nullptr) {
                     st.closeCursor();
-                    m_debug.CriticalEvent(kEventNoMemory, 0, 0);
-                    m_errorCode = kErrNoMemory;
+                    m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+                    m_errorCode = MM_ERR_NO_MEMORY_LIST;
                     m_bDBError = true;
                     resp.numDcps = 0;
                     resp.totalDcps = 0;
@@ -169,11 +166,11 @@ int ZQMMDBDcpInfo::getDcpList70(const char* maInList, MMGetInfoForLDConfig70Resp
     MMDcpInfo70* built = nullptr;
     for (;;) {
         const int rc = getNextRow(&st, &rowNumber, -1, 0);
-        if (rc == kDbNoMoreRows)
+        if (rc == MM_DB_NO_ROW)
             return 0;
         if (rc != 0) {
             // Entries read so far stay in the pair for the listing's release.
-            m_errorCode = kErrNoRow;
+            m_errorCode = MM_ERR_NO_ROW;
             m_debug.Error(kTag, ":%s:%d: Retrieving drive controller list failed. Error Code [%d], Error String [%s]",
                           ZQ_FILE, __LINE__, rc, st.getErrorStr(rc));
             return -1;
@@ -201,8 +198,8 @@ int ZQMMDBDcpInfo::getDcpList70(const char* maInList, MMGetInfoForLDConfig70Resp
                 built = new (std::nothrow) MMDcpInfo70[static_cast<std::size_t>(capacity)]();
                 if (built == nullptr) {
                     st.closeCursor();
-                    m_debug.CriticalEvent(kEventNoMemory, 0, 0);
-                    m_errorCode = kErrNoMemory;
+                    m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+                    m_errorCode = MM_ERR_NO_MEMORY_LIST;
                     m_bDBError = true;
                     resp.numDcps = 0;
                     m_debug.Error(kTag, ":%s:%d: No memory available to store the %d rows returned. ", ZQ_FILE,

@@ -1,6 +1,7 @@
 #include "facades/ZQMMDBDeviceInfo.h"
 
 #include "facades/ZQMMDBConfig.h"
+#include "facades/ZqFacadeSupport.h"
 #include "services/CredentialMgrHelper.h"
 #include "sys/ZqString.h"
 #include "tables/MMDeviceControllerDB.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr int kErrNoMemory = 105;
-constexpr int kErrDatabase = 259;
 constexpr int kControllerMounted = 2;
 constexpr int kControllerNotMounted = 0;
 
@@ -130,7 +129,7 @@ static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape, Dev
 
     Device* entries = new (std::nothrow) Device[deviceRows.count];
     if (entries == nullptr) {
-        error.setError(kErrNoMemory, "no memory for the device list");
+        error.setError(MM_ERR_NO_MEMORY, "no memory for the device list");
         return -1;
     }
     slot = entries;
@@ -152,7 +151,7 @@ static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape, Dev
             using Controller = std::remove_pointer_t<decltype(entry.controllers)>;
             entry.controllers = new (std::nothrow) Controller[ctrlRows.count];
             if (entry.controllers == nullptr) {
-                error.setError(kErrNoMemory, "no memory for the controllers of a device");
+                error.setError(MM_ERR_NO_MEMORY, "no memory for the controllers of a device");
                 return -1;
             }
             entry.numControllers = ctrlRows.count;
@@ -169,7 +168,7 @@ static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape, Dev
                         std::snprintf(text, sizeof text,
                                       "Unable to get the credential of device controller %d (error %d: %s)",
                                       ctrl.deviceControllerId, rc, credentials.getLastErrorText());
-                        error.setError(kErrDatabase, text);
+                        error.setError(MM_ERR_DATABASE, text);
                         error.m_bDBError = true;
                         return -1;
                     }

@@ -3,6 +3,7 @@
 #include "Db/Proc/MMConfigGetDriveList.h"
 #include "Db/Proc/MMS2FillDriveInfoForDM.h"
 #include "facades/ZQMMDBConfig.h"
+#include "facades/ZqFacadeSupport.h"
 #include "msg/MediaInfoMsgs.h"
 #include "sys/ZqString.h"
 #include "tables/MMDriveControllerDB.h"
@@ -18,11 +19,6 @@
 
 namespace {
 
-constexpr int kIsolationReadUncommitted = 4;
-constexpr int kDbNoMoreRows = 100;
-constexpr int kErrDatabase = 259;
-constexpr int kErrMemory = 105;
-constexpr int kEventNoMemory = 0x20000001;
 constexpr int kNoControllerFields = -1;
 
 // Low 32 bits of a 64-bit time.
@@ -193,8 +189,8 @@ int ZQMMDBDriveInfo::getDriveInfo(MMGetDriveInfoReq& req, MMGetDriveInfoResp& re
     if (numFormats > 0) {
         resp.recordingFormats = new (std::nothrow) MMSRecordFormats[static_cast<std::size_t>(numFormats)];
         if (resp.recordingFormats == nullptr) {
-            m_debug.CriticalEvent(kEventNoMemory, 0, 0);
-            setError(kErrMemory, "Failed to allocate memory for the recording formats of the drive");
+            m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+            setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the recording formats of the drive");
             m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for %d recording formats", ZQ_FILE, __LINE__,
                           numFormats);
             resp.numRecordingFormats = 0;
@@ -299,8 +295,8 @@ int ZQMMDBDriveInfo::getDriveList(MMGetDriveListByHostReq& req, MMGetDriveListBy
     if (count > 0) {
         MMDriveInfo* list = new (std::nothrow) MMDriveInfo[static_cast<std::size_t>(count)];
         if (list == nullptr) {
-            m_debug.CriticalEvent(kEventNoMemory, 0, 0);
-            setError(kErrMemory, "Failed to allocate memory for the drive list");
+            m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+            setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive list");
             m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for %d drives", ZQ_FILE, __LINE__, count);
             resp.numDrives = 0;
             resp.driveList = nullptr;
@@ -353,8 +349,8 @@ int ZQMMDBDriveInfo::getDriveListEx(MMGetDriveListExReq& req, MMGetDriveListExRe
     }
     MMDriveInfoEx* list = new (std::nothrow) MMDriveInfoEx[static_cast<std::size_t>(count)];
     if (list == nullptr) {
-        m_debug.CriticalEvent(kEventNoMemory, 0, 0);
-        setError(kErrMemory, "Failed to allocate memory for the drive list");
+        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive list");
         m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for %d drives", ZQ_FILE, __LINE__, count);
         resp.numDrives = 0;
         resp.driveList = nullptr;
@@ -497,7 +493,7 @@ int ZQMMDBDriveInfo::getDriveListEx70(const char* maInList, MMGetInfoForLDConfig
 {
     static const char kTag[] = "ZQMMDBDriveInfo::getDriveListEx70";
     MMConfigGetDriveList st(nullptr);
-    st.setIsolationType(kIsolationReadUncommitted);
+    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(maInList != nullptr ? maInList : "");
 
     int rowNumber = 0;
@@ -506,11 +502,11 @@ int ZQMMDBDriveInfo::getDriveListEx70(const char* maInList, MMGetInfoForLDConfig
     MMDriveInfoEx70* built = nullptr;
     for (;;) {
         const int rc = getNextRow(&st, &rowNumber, -1, 0);
-        if (rc == kDbNoMoreRows)
+        if (rc == MM_DB_NO_ROW)
             return 0;
         if (rc != 0) {
             // The entries read so far stay in the response for its release.
-            setError(kErrDatabase, "Retrieving the drive list failed");
+            setError(MM_ERR_DATABASE, "Retrieving the drive list failed");
             m_bDBError = true;
             m_debug.Error(kTag, ":%s:%d: Retrieving Drive list failed. Error Code [%d], Error String [%s]", ZQ_FILE,
                           __LINE__, rc, st.getErrorStr(rc));
@@ -522,8 +518,8 @@ int ZQMMDBDriveInfo::getDriveListEx70(const char* maInList, MMGetInfoForLDConfig
             if (capacity > 0) {
                 built = new (std::nothrow) MMDriveInfoEx70[capacity];
                 if (built == nullptr) {
-                    m_debug.CriticalEvent(kEventNoMemory, 0, 0);
-                    setError(kErrMemory, "Failed to allocate memory for the drive list");
+                    m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+                    setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive list");
                     m_bDBError = true;
                     m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for %u drives", ZQ_FILE, __LINE__, capacity);
                     resp.numDrives = 0;
@@ -596,7 +592,7 @@ int ZQMMDBDriveInfo::getDriveInfoForDM(int driveId, MMDriveInfoForDM& record)
     if (rc != 0) {
         m_debug.Error(kTag, ":%s:%d: Failed to get drive information for Drive [%d], due to error %d, string %s",
                       ZQ_FILE, __LINE__, driveId, rc, st.getErrorStr(rc));
-        setError(kErrDatabase, rc == kDbNoMoreRows ? "No information for the drive" : st.getErrorStr(rc));
+        setError(MM_ERR_DATABASE, rc == MM_DB_NO_ROW ? "No information for the drive" : st.getErrorStr(rc));
         m_bDBError = true;
         return -1;
     }

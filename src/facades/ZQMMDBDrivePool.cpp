@@ -1,5 +1,6 @@
 #include "facades/ZQMMDBDrivePool.h"
 
+#include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
 #include "tables/MMDriveDB.h"
 #include "tables/MMDrivePoolDB.h"
@@ -17,11 +18,8 @@
 
 namespace {
 
-constexpr int kErrBadArgument = 103;
-constexpr int kErrNoMemory = 105;
 constexpr int kErrHostPoolId = 923;
 constexpr int kErrClientPoolId = 398;
-constexpr int kEventNoMemory = 0x20000001;
 
 // A list of a table class, released when it goes out of scope.
 template <class Table, class Row> struct TableList {
@@ -75,10 +73,10 @@ int ZQMMDBDrivePool::getDrivePoolInfo(MMGetDrivePoolInfoReq& req, MMGetDrivePool
         return -1;
     };
     auto noMemory = [&](const char* what) {
-        m_debug.CriticalEvent(kEventNoMemory, 0, 0);
-        m_errorCode = kErrNoMemory;
+        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+        m_errorCode = MM_ERR_NO_MEMORY;
         m_bDBError = false;
-        getErrorStringForCode(kErrNoMemory, m_errorString, static_cast<int>(sizeof m_errorString), 0);
+        getErrorStringForCode(MM_ERR_NO_MEMORY, m_errorString, static_cast<int>(sizeof m_errorString), 0);
         m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for the %s of Drive Pool %d", ZQ_FILE, __LINE__, what,
                       poolId);
         return fail();
@@ -322,8 +320,8 @@ int ZQMMDBDrivePool::getMAClientName(MMGetMAClientNameByDrivePoolReq& req, MMGet
 int ZQMMDBDrivePool::getMANameForDrivePool(int drivePoolId, char* hostName, int hostNameSize)
 {
     if (hostName == nullptr || hostNameSize < 1) {
-        m_errorCode = kErrBadArgument;
-        getErrorStringForCode(kErrBadArgument, m_errorString, static_cast<int>(sizeof m_errorString), 0);
+        m_errorCode = MM_ERR_BAD_ARGUMENT;
+        getErrorStringForCode(MM_ERR_BAD_ARGUMENT, m_errorString, static_cast<int>(sizeof m_errorString), 0);
         return -1;
     }
     MMHostDB hosts(m_debug);

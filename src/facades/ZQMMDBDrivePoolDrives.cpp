@@ -3,6 +3,7 @@
 // master pool with their media agents.
 #include "facades/ZQMMDBDrivePool.h"
 
+#include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
 #include "tables/MMDriveControllerDB.h"
 #include "tables/MMDriveDB.h"
@@ -15,9 +16,6 @@
 #include <new>
 
 namespace {
-
-constexpr int kErrNoMemory = 105;
-constexpr int kEventNoMemory = 0x20000001;
 
 // A table list released with its table class's DeleteList however the
 // operation ends.
@@ -58,8 +56,8 @@ int ZQMMDBDrivePool::getDriveListFromPool(MMGetDriveListFromPoolReq& req, MMGetD
     if (count > 0) {
         resp.driveList = new (std::nothrow) MMDriveInfo2[static_cast<std::size_t>(count)];
         if (resp.driveList == nullptr) {
-            m_debug.CriticalEvent(kEventNoMemory, 0, 0);
-            setError(kErrNoMemory, "Failed to allocate memory for the drive list");
+            m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+            setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive list");
             resp.numDrives = 0;
             return -1;
         }
@@ -150,8 +148,8 @@ int ZQMMDBDrivePool::getDriveListUnderHost(MMGetDriveListUnderHostReq& req, MMGe
     if (count > 0) {
         resp.driveList = new (std::nothrow) MMDriveInfo2[static_cast<std::size_t>(count)];
         if (resp.driveList == nullptr) {
-            m_debug.CriticalEvent(kEventNoMemory, 0, 0);
-            setError(kErrNoMemory, "Failed to allocate memory for the drive list");
+            m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+            setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive list");
             resp.numDrives = 0;
             return -1;
         }
@@ -186,8 +184,8 @@ int ZQMMDBDrivePool::getHostToDrivePoolListForMasterDrivePool(MMGetHostToDrivePo
     if (count > 0) {
         resp.hostToDrivePoolList = new (std::nothrow) MMHostToDrivePoolMsg[static_cast<std::size_t>(count)];
         if (resp.hostToDrivePoolList == nullptr) {
-            m_debug.CriticalEvent(kEventNoMemory, 0, 0);
-            setError(kErrNoMemory, "Failed to allocate memory for the drive pool list");
+            m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+            setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive pool list");
             resp.numDrivePools = 0;
             return -1;
         }

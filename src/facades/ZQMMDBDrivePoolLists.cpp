@@ -7,6 +7,7 @@
 #include "Db/Proc/MMS2GetDrivePoolListForERLib.h"
 #include "Db/Proc/MMS2getArchGrpNCopyListByDPId.h"
 #include "facades/ZQMMDBConfig.h"
+#include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
 #include "tables/MMDrivePoolDB.h"
 #include "tables/MMHostDB.h"
@@ -21,24 +22,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kIsolationReadUncommitted = 4;
-constexpr int kDbNoMoreRows = 100;
-constexpr int kErrDatabase = 259;
-constexpr int kErrNoMemory = 105;
-constexpr int kEventNoMemory = 0x20000001;
-
-// A new[] copy of text (null: the empty text); null when no memory.
-char* dupText(const char* text)
-{
-    if (text == nullptr)
-        text = "";
-    const std::size_t length = std::strlen(text);
-    char* copy = new (std::nothrow) char[length + 1];
-    if (copy != nullptr)
-        std::memcpy(copy, text, length + 1);
-    return copy;
-}
 
 // A malloc copy of text; null when no memory.
 char* mallocText(const char* text)
@@ -65,14 +48,14 @@ int ZQMMDBDrivePool::getDrivePoolFatList70(const char* maInList, MMGetInfoForLDC
 {
     static const char kTag[] = "ZQMMDBDrivePool::getDrivePoolFatList70";
     MMConfigGetDrivePoolList st(nullptr);
-    st.setIsolationType(kIsolationReadUncommitted);
+    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(maInList != nullptr ? maInList : "");
 
     auto noMemory = [&]() {
-        setError(kErrNoMemory, "Failed to allocate memory for the drive pool list");
+        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive pool list");
         m_bDBError = true;
         m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory for DrivePool List", ZQ_FILE, __LINE__);
-        m_debug.CriticalEvent(kEventNoMemory, 0, 0);
+        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
         return -1;
     };
 
@@ -82,11 +65,11 @@ int ZQMMDBDrivePool::getDrivePoolFatList70(const char* maInList, MMGetInfoForLDC
     MMDrivePoolFatInfo70* entries = nullptr;
     for (;;) {
         const int rc = getNextRow(&st, &rowNumber, -1, 0);
-        if (rc == kDbNoMoreRows)
+        if (rc == MM_DB_NO_ROW)
             return 0;
         if (rc != 0) {
             // The entries read so far stay in the response for its release.
-            setError(kErrDatabase, "Retrieving the drive pool list failed");
+            setError(MM_ERR_DATABASE, "Retrieving the drive pool list failed");
             m_bDBError = true;
             m_debug.Error(kTag, ":%s:%d: Retrieving DrivePool list failed. Error Code [%d], Error String [%s]", ZQ_FILE,
                           __LINE__, rc, st.getErrorStr(rc));
@@ -109,7 +92,7 @@ int ZQMMDBDrivePool::getDrivePoolFatList70(const char* maInList, MMGetInfoForLDC
             continue;
         MMDrivePoolFatInfo70& entry = entries[used++];
         entry.drivePoolId = row.o_llDrivePoolId;
-        entry.drivePoolName = dupText(row.o_sDrivePoolName);
+        entry.drivePoolName = zqOwnedText(row.o_sDrivePoolName);
         if (entry.drivePoolName == nullptr)
             return noMemory();
         entry.libraryId = row.o_llLibraryId;
@@ -125,7 +108,7 @@ int ZQMMDBDrivePool::getDrivePoolFatList70(const char* maInList, MMGetInfoForLDC
         for (const auto& proxy : proxies) {
             if (proxy.column[0] == '\0')
                 continue;
-            proxy.text = dupText(proxy.column);
+            proxy.text = zqOwnedText(proxy.column);
             if (proxy.text == nullptr)
                 return noMemory();
         }
@@ -210,16 +193,16 @@ int ZQMMDBDrivePool::getDrivePoolFatList(MMGetDrivePoolList3Req& req, MMGetDrive
     if (count > 0) {
         resp.drivePoolList = new (std::nothrow) MMDrivePoolFatInfo[static_cast<std::size_t>(count)];
         if (resp.drivePoolList == nullptr) {
-            m_debug.CriticalEvent(kEventNoMemory, 0, 0);
-            setError(kErrNoMemory, "Failed to allocate memory for the drive pool list");
+            m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+            setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive pool list");
             resp.numDrivePools = 0;
             return -1;
         }
     }
 
     auto noMemory = [&](const MMDrivePool_t& pool) {
-        m_debug.CriticalEvent(kEventNoMemory, 0, 0);
-        setError(kErrNoMemory, "Failed to allocate memory for a text of the drive pool list");
+        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for a text of the drive pool list");
         m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for the texts of Drive Pool %d", ZQ_FILE, __LINE__,
                       pool.drivePoolId);
         return -1;
@@ -243,7 +226,7 @@ int ZQMMDBDrivePool::getDrivePoolFatList(MMGetDrivePoolList3Req& req, MMGetDrive
         entry.libraryId = master.LibraryId;
         entry.drivePoolType = pool.drivePoolType;
         entry.copyManagerCtrlId = pool.copyManagerCtrlId;
-        entry.drivePoolName = dupText(pool.drivePoolName);
+        entry.drivePoolName = zqOwnedText(pool.drivePoolName);
         if (entry.drivePoolName == nullptr)
             return noMemory(pool);
 
@@ -259,7 +242,7 @@ int ZQMMDBDrivePool::getDrivePoolFatList(MMGetDrivePoolList3Req& req, MMGetDrive
             }
             maClient = &client;
         }
-        entry.maHostName = dupText(maClient->net_hostname);
+        entry.maHostName = zqOwnedText(maClient->net_hostname);
         if (entry.maHostName == nullptr)
             return noMemory(pool);
 
@@ -281,9 +264,9 @@ int ZQMMDBDrivePool::getDrivePoolFatList(MMGetDrivePoolList3Req& req, MMGetDrive
                               ZQ_FILE, __LINE__, ndmp.NasClientId, m_errorCode, m_errorString);
                 return -1;
             }
-            entry.proxyClientHost = dupText(proxy.net_hostname);
-            entry.proxyClientLogin = dupText(ndmp.UserName);
-            entry.proxyClientPassword = dupText(ndmp.Password);
+            entry.proxyClientHost = zqOwnedText(proxy.net_hostname);
+            entry.proxyClientLogin = zqOwnedText(ndmp.UserName);
+            entry.proxyClientPassword = zqOwnedText(ndmp.Password);
             if (entry.proxyClientHost == nullptr || entry.proxyClientLogin == nullptr ||
                 entry.proxyClientPassword == nullptr)
                 return noMemory(pool);
@@ -324,8 +307,8 @@ int ZQMMDBDrivePool::getDrivePoolList(MMGetDrivePoolList2Req& req, MMGetDrivePoo
         return 0;
     MMDrivePoolInfo* entries = new (std::nothrow) MMDrivePoolInfo[static_cast<std::size_t>(count)];
     if (entries == nullptr) {
-        m_debug.CriticalEvent(kEventNoMemory, 0, 0);
-        setError(kErrNoMemory, "Failed to allocate memory for the drive pool list");
+        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive pool list");
         return -1;
     }
     resp.drivePoolList = entries;
@@ -368,7 +351,7 @@ int ZQMMDBDrivePool::getDrivePoolList(int clientId, int libraryId, MMDrivePoolIn
         return 0;
     MMDrivePoolInfo* entries = new (std::nothrow) MMDrivePoolInfo[static_cast<std::size_t>(count)];
     if (entries == nullptr) {
-        setError(kErrNoMemory, "Failed to allocate memory for the drive pool list");
+        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive pool list");
         count = 0;
         return -1;
     }
@@ -386,18 +369,18 @@ int ZQMMDBDrivePool::getDrivePoolListForER(int libraryId, MMDrivePoolInfo*& list
     count = 0;
     list = nullptr;
     MMS2GetDrivePoolListForERLib st(nullptr);
-    st.setIsolationType(kIsolationReadUncommitted);
+    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(libraryId);
 
     std::vector<MMDrivePoolInfo> rows;
     try {
         for (;;) {
             const int rc = getNextRow(&st, nullptr, -1, 0);
-            if (rc == kDbNoMoreRows)
+            if (rc == MM_DB_NO_ROW)
                 break;
             if (rc != 0) {
                 // A read error is no short list: nothing is handed out.
-                setError(kErrDatabase, "Retrieving the drive pools of the library failed");
+                setError(MM_ERR_DATABASE, "Retrieving the drive pools of the library failed");
                 m_bDBError = true;
                 m_debug.Error(kTag,
                               ":%s:%d: Retrieving DrivePool list of library %d failed. Error Code [%d], "
@@ -412,14 +395,14 @@ int ZQMMDBDrivePool::getDrivePoolListForER(int libraryId, MMDrivePoolInfo*& list
         }
     } catch (const std::bad_alloc&) {
         st.closeCursor();
-        setError(kErrNoMemory, "Failed to allocate memory for the drive pool list");
+        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive pool list");
         return -1;
     }
     if (rows.empty())
         return 0;
     MMDrivePoolInfo* entries = new (std::nothrow) MMDrivePoolInfo[rows.size()];
     if (entries == nullptr) {
-        setError(kErrNoMemory, "Failed to allocate memory for the drive pool list");
+        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive pool list");
         return -1;
     }
     for (std::size_t i = 0; i < rows.size(); ++i)
@@ -445,7 +428,7 @@ int ZQMMDBDrivePool::getStoragePolicyCopyPair(int drivePoolId, MMStoragePolicyPa
     if (drivePoolId <= 0)
         return 0;
     MMS2getArchGrpNCopyListByDPId st(nullptr);
-    st.setIsolationType(kIsolationReadUncommitted);
+    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(drivePoolId);
 
     struct Row {
@@ -458,11 +441,11 @@ int ZQMMDBDrivePool::getStoragePolicyCopyPair(int drivePoolId, MMStoragePolicyPa
     try {
         for (;;) {
             const int rc = getNextRow(&st, nullptr, -1, 0);
-            if (rc == kDbNoMoreRows)
+            if (rc == MM_DB_NO_ROW)
                 break;
             if (rc != 0) {
                 // A read error is no short list: nothing is handed out.
-                setError(kErrDatabase, "Retrieving the storage policy copies of the drive pool failed");
+                setError(MM_ERR_DATABASE, "Retrieving the storage policy copies of the drive pool failed");
                 m_bDBError = true;
                 m_debug.Error(kTag,
                               ":%s:%d: Retrieving storage policy copies of DrivePool %d failed. Error Code "
@@ -475,7 +458,7 @@ int ZQMMDBDrivePool::getStoragePolicyCopyPair(int drivePoolId, MMStoragePolicyPa
         }
     } catch (const std::bad_alloc&) {
         st.closeCursor();
-        setError(kErrNoMemory, "Failed to allocate memory for the storage policy copies");
+        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the storage policy copies");
         return -1;
     }
     if (rows.empty())
@@ -485,7 +468,7 @@ int ZQMMDBDrivePool::getStoragePolicyCopyPair(int drivePoolId, MMStoragePolicyPa
     MMStoragePolicyPair* built =
         static_cast<MMStoragePolicyPair*>(std::calloc(rows.size(), sizeof(MMStoragePolicyPair)));
     if (built == nullptr) {
-        setError(kErrNoMemory, "Failed to allocate memory for the storage policy copies");
+        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the storage policy copies");
         return -1;
     }
     for (int i = 0; i < n; ++i)
@@ -498,7 +481,7 @@ int ZQMMDBDrivePool::getStoragePolicyCopyPair(int drivePoolId, MMStoragePolicyPa
         if (built[i].groupName == nullptr || built[i].copyName == nullptr) {
             int all = n;
             deletePair(built, all);
-            setError(kErrNoMemory, "Failed to allocate memory for the storage policy copies");
+            setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the storage policy copies");
             return -1;
         }
     }

@@ -5,6 +5,7 @@
 #include "Db/Tbl/APP_Client.h"
 #include "Db/Tbl/MMHost.h"
 #include "db/DBtable.h"
+#include "facades/ZqFacadeSupport.h"
 #include "services/ClientProperties.h"
 #include "services/ZQClient.h"
 #include "sys/ZqString.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr int kErrIdxCachePath = 101;   // index cache path unreadable or empty
-constexpr int kErrBadArgument = 103;    // missing buffer or size
 constexpr int kErrBufferTooShort = 117; // path buffer too short
 constexpr int kLastAccessPathRelease = 15;
 
@@ -79,7 +79,7 @@ int ZQMMDBHost::setMediaAgentIndexCacheLocation(int maClientId, char* path, char
 {
     static const char kTag[] = "ZQMMDBHost::setMediaAgentIndexCacheLocation";
     if (path == nullptr) {
-        setError(kErrBadArgument, "No index cache path given.");
+        setError(MM_ERR_BAD_ARGUMENT, "No index cache path given.");
         m_debug.Debug(kTag, "No index cache path given for media agent [%d].", maClientId);
         return -1;
     }
@@ -166,9 +166,9 @@ int ZQMMDBHost::getMediaAgentIdxCacheLocationUserNameAndPasswd(int maClientId, c
         password[0] = '\0';
     if (path == nullptr || userName == nullptr || password == nullptr) {
         m_debug.Error(kTag, ":%s:%d: Invalid return argument specified for host [%d]..", ZQ_FILE, __LINE__, maClientId);
-        m_errorCode = kErrBadArgument;
+        m_errorCode = MM_ERR_BAD_ARGUMENT;
         m_bDBError = false;
-        getErrorStringForCode(kErrBadArgument, m_errorString, sizeof m_errorString, 0);
+        getErrorStringForCode(MM_ERR_BAD_ARGUMENT, m_errorString, sizeof m_errorString, 0);
         return -1;
     }
 
@@ -182,9 +182,9 @@ int ZQMMDBHost::getMediaAgentIdxCacheLocationUserNameAndPasswd(int maClientId, c
         if (pathSize <= 0 || userNameSize <= 0 || passwordSize <= 0) {
             m_debug.Error(kTag, ":%s:%d: Invalid return argument specified for host [%d]..", ZQ_FILE, __LINE__,
                           maClientId);
-            m_errorCode = kErrBadArgument;
+            m_errorCode = MM_ERR_BAD_ARGUMENT;
             m_bDBError = false;
-            getErrorStringForCode(kErrBadArgument, m_errorString, sizeof m_errorString, 0);
+            getErrorStringForCode(MM_ERR_BAD_ARGUMENT, m_errorString, sizeof m_errorString, 0);
             return -1;
         }
         IdxAccessPath_t row;

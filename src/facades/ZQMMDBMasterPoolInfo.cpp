@@ -2,6 +2,7 @@
 
 #include "Db/Proc/MMConfigGetMasterPoolList.h"
 #include "facades/ZQMMDBConfig.h"
+#include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
 #include "tables/MMDriveDB.h"
 #include "tables/MMMasterPoolDB.h"
@@ -12,12 +13,6 @@
 #include <new>
 
 namespace {
-
-constexpr int kIsolationReadUncommitted = 4;
-constexpr int kDbNoMoreRows = 100;
-constexpr int kErrDatabase = 259;
-constexpr int kErrNoMemory = 105;
-constexpr int kEventNoMemory = 0x20000001;
 
 // A master pool row as an entry of the single-pool read and the plain list:
 // a stored maximum switch of -1 reads as the pool's number of drives.
@@ -107,8 +102,8 @@ int ZQMMDBMasterPoolInfo::getMasterPoolList(MMGetMasterDrivePoolListReq& req, MM
     }
     MMMasterDrivePoolInfo* entries = new (std::nothrow) MMMasterDrivePoolInfo[static_cast<std::size_t>(count)];
     if (entries == nullptr) {
-        m_debug.CriticalEvent(kEventNoMemory, 0, 0);
-        setError(kErrNoMemory, "Failed to allocate memory for the master drive pool list");
+        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the master drive pool list");
         m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory  for Master Drive Pool Info ", ZQ_FILE, __LINE__);
         return -1;
     }
@@ -139,7 +134,7 @@ int ZQMMDBMasterPoolInfo::getMasterPoolList70(const char* maInList, MMGetInfoFor
 {
     static const char kTag[] = "ZQMMDBMasterPoolInfo::getMasterPoolList70";
     MMConfigGetMasterPoolList st(nullptr);
-    st.setIsolationType(kIsolationReadUncommitted);
+    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(maInList != nullptr ? maInList : "");
 
     int rowNumber = 0;
@@ -148,11 +143,11 @@ int ZQMMDBMasterPoolInfo::getMasterPoolList70(const char* maInList, MMGetInfoFor
     MMMasterDrivePoolInfo* entries = nullptr;
     for (;;) {
         const int rc = getNextRow(&st, &rowNumber, -1, 0);
-        if (rc == kDbNoMoreRows)
+        if (rc == MM_DB_NO_ROW)
             return 0;
         if (rc != 0) {
             // The entries read so far stay in the response for its release.
-            setError(kErrDatabase, "Retrieving the master pool list failed");
+            setError(MM_ERR_DATABASE, "Retrieving the master pool list failed");
             m_bDBError = true;
             m_debug.Error(kTag, ":%s:%d: Retrieving MasterPool list failed. Error Code [%d], Error String [%s]",
                           ZQ_FILE, __LINE__, rc, st.getErrorStr(rc));
@@ -166,10 +161,10 @@ int ZQMMDBMasterPoolInfo::getMasterPoolList70(const char* maInList, MMGetInfoFor
             if (capacity > 0) {
                 entries = new (std::nothrow) MMMasterDrivePoolInfo[capacity];
                 if (entries == nullptr) {
-                    setError(kErrNoMemory, "Failed to allocate memory for the master pool list");
+                    setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the master pool list");
                     m_bDBError = true;
                     m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory for MasterPool List", ZQ_FILE, __LINE__);
-                    m_debug.CriticalEvent(kEventNoMemory, 0, 0);
+                    m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
                     return -1;
                 }
                 resp.masterPoolList = entries;

@@ -2,6 +2,7 @@
 
 #include "Db/Proc/MMIsDDBOrMPConfiguredInBase.h"
 #include "facades/ZQMMDBLibInfo.h"
+#include "facades/ZqFacadeSupport.h"
 #include "services/ZQClient.h"
 #include "sys/ZqString.h"
 #include "tables/MMHostDB.h"
@@ -15,10 +16,6 @@
 
 namespace {
 
-constexpr int kErrBadArgument = 103;
-constexpr int kErrNoMemory = 105;
-constexpr int kErrDatabase = 259;
-constexpr int kIsolationReadUncommitted = 4;
 constexpr int kDeploymentId = 2;
 constexpr int kPlatformTypeLibraryServer = 0x2;
 constexpr int kAttributeLibraryServer = 0x1000;
@@ -55,8 +52,8 @@ int ZQMMDBMediaAgent::getMediaAgentList(char**& names, int& count)
     const int hostCount = count > 0 ? count : 0;
     char** list = new (std::nothrow) char*[hostCount > 0 ? hostCount : 1];
     if (list == nullptr) {
-        setError(kErrNoMemory, nullptr);
-        getErrorStringForCode(kErrNoMemory, m_errorString, sizeof(m_errorString), 0);
+        setError(MM_ERR_NO_MEMORY, nullptr);
+        getErrorStringForCode(MM_ERR_NO_MEMORY, m_errorString, sizeof(m_errorString), 0);
         MMHostDB::DeleteList(hosts, __FILE__, __LINE__);
         return -1;
     }
@@ -70,8 +67,8 @@ int ZQMMDBMediaAgent::getMediaAgentList(char**& names, int& count)
             const std::size_t len = std::strlen(client.net_hostname);
             name = new (std::nothrow) char[len + 1];
             if (name == nullptr) {
-                setError(kErrNoMemory, nullptr);
-                getErrorStringForCode(kErrNoMemory, m_errorString, sizeof(m_errorString), 0);
+                setError(MM_ERR_NO_MEMORY, nullptr);
+                getErrorStringForCode(MM_ERR_NO_MEMORY, m_errorString, sizeof(m_errorString), 0);
             } else {
                 std::memcpy(name, client.net_hostname, len + 1);
             }
@@ -114,8 +111,8 @@ int ZQMMDBMediaAgent::getMediaAgentInfo(MMGetMedAgentInfoReq& req, MMGetMedAgent
     if (req.clientName != nullptr) {
         rc = hostDB.getMediaAgentInfo(req.clientName, -1, row, tran);
     } else if (req.clientId < 1) {
-        setError(kErrBadArgument, nullptr);
-        getErrorStringForCode(kErrBadArgument, m_errorString, sizeof(m_errorString), 0);
+        setError(MM_ERR_BAD_ARGUMENT, nullptr);
+        getErrorStringForCode(MM_ERR_BAD_ARGUMENT, m_errorString, sizeof(m_errorString), 0);
         return -1;
     } else {
         rc = hostDB.getMediaAgentInfo("", req.clientId, row, tran);
@@ -174,7 +171,7 @@ int ZQMMDBMediaAgent::isLSMediaAgentAndOnline(int clientId, bool& isLibraryServe
     std::list<int> platformTypes;
     const int typesRc = client.getORdPlatformTypes(bits, false, platformTypes, tran);
     if (typesRc != 0) {
-        setError(kErrDatabase, client.getLastErrorText());
+        setError(MM_ERR_DATABASE, client.getLastErrorText());
         m_bDBError = true;
         m_debug.Error(kTag, ":%s:%d: Error in getting platform types for Media Agent [%d] [%d, %s]", ZQ_FILE, __LINE__,
                       clientId, typesRc, m_errorString);
@@ -301,8 +298,8 @@ int ZQMMDBMediaAgent::updateSearchServerCore(const char* tag, const MMUpdateMASe
                                              unsigned long long value9, int value10, DBtran* tran)
 {
     if (req.key1 < 1 && req.key2 < 1) {
-        setError(kErrBadArgument, nullptr);
-        getErrorStringForCode(kErrBadArgument, m_errorString, sizeof(m_errorString), 0);
+        setError(MM_ERR_BAD_ARGUMENT, nullptr);
+        getErrorStringForCode(MM_ERR_BAD_ARGUMENT, m_errorString, sizeof(m_errorString), 0);
         return -1;
     }
     MMMiscDB miscDB(m_debug);
@@ -350,7 +347,7 @@ int ZQMMDBMediaAgent::isDDBOrMPConfiguredInBase(int mediaAgentId, int& configure
 {
     static const char kTag[] = "ZQMMDBMediaAgent::isDDBOrMPConfiguredInBase";
     MMIsDDBOrMPConfiguredInBase st(nullptr);
-    st.setIsolationType(kIsolationReadUncommitted);
+    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     int rc = st.setValues(mediaAgentId);
     if (rc == 0)
         rc = getOneRow(&st, false, -1, 0);

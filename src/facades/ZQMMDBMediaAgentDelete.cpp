@@ -3,6 +3,7 @@
 
 #include "Db/Tbl/APP_Client.h"
 #include "Db/Tbl/MMHost.h"
+#include "facades/ZqFacadeSupport.h"
 #include "sys/ZQPlatformInfo.h"
 #include "sys/ZqString.h"
 #include "tables/IDXAccessPathDB.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kErrBadArgument = 103;
 constexpr int kErrNoSuchHost = 436;
 constexpr int kErrCopyMgrCtrl = 51003;
 constexpr int kErrActiveSubStores = 51008;
@@ -53,7 +53,7 @@ int ZQMMDBMediaAgent::DeleteHost(char* clientName, DBtran* tran)
         getErrorStringForCode(code, m_errorString, sizeof m_errorString, 0);
     };
     if (clientName == nullptr) {
-        ownError(kErrBadArgument);
+        ownError(MM_ERR_BAD_ARGUMENT);
         m_debug.Error(kTag, ":%s:%d:Unable to Host Info  for client %s due to error %d, string : %s", ZQ_FILE, __LINE__,
                       "", m_errorCode, m_errorString);
         return -1;

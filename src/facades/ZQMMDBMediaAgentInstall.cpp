@@ -5,6 +5,7 @@
 #include "Db/Tbl/APP_Client.h"
 #include "Db/Tbl/MMHost.h"
 #include "db/DBtable.h"
+#include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
 #include "tables/MMBaseDB.h"
 #include "tables/MMCopyManagerCtrlDB.h"
@@ -13,9 +14,6 @@
 
 namespace {
 
-constexpr int kErrBadArgument = 103;
-constexpr int kErrCommit = 254;
-constexpr int kErrTranNotStarted = 290;
 constexpr int MMS2_SNAPVAULT_OPENSYSTEMS_COPYMGR_ID = 2;
 constexpr int MMS2_SNAPVAULT_ONTAP_COPYMGR_ID = 3;
 
@@ -26,9 +24,9 @@ int ZQMMDBMediaAgent::AddHost(char* clientName, int unused, DBtran* tran)
     static const char kTag[] = "ZQMMDBMediaAgent::AddHost";
     (void)unused;
     if (clientName == nullptr) {
-        m_errorCode = kErrBadArgument;
+        m_errorCode = MM_ERR_BAD_ARGUMENT;
         m_bDBError = false;
-        getErrorStringForCode(kErrBadArgument, m_errorString, sizeof m_errorString, 0);
+        getErrorStringForCode(MM_ERR_BAD_ARGUMENT, m_errorString, sizeof m_errorString, 0);
         m_debug.Error(kTag, ":%s:%d:Unable to add host [%s] due to error %d, string : %s", ZQ_FILE, __LINE__, "",
                       m_errorCode, m_errorString);
         return -1;
@@ -102,9 +100,9 @@ int ZQMMDBMediaAgent::setMediaAgentStatus(bool enable, DBtran* tran)
     if (unit == nullptr) {
         int error = 0;
         if (base.startTransaction(&own, error) != 0) {
-            m_errorCode = kErrTranNotStarted;
+            m_errorCode = MM_ERR_TRAN_NOT_STARTED;
             m_bDBError = true;
-            getErrorStringForCode(kErrTranNotStarted, m_errorString, sizeof m_errorString, 0);
+            getErrorStringForCode(MM_ERR_TRAN_NOT_STARTED, m_errorString, sizeof m_errorString, 0);
             return -1;
         }
         unit = &own;
@@ -139,9 +137,9 @@ int ZQMMDBMediaAgent::setMediaAgentStatus(bool enable, DBtran* tran)
         int error = 0;
         if (base.commitTransaction(&own, error) != 0) {
             // The change did not stand: never report it as done.
-            m_errorCode = kErrCommit;
+            m_errorCode = MM_ERR_COMMIT;
             m_bDBError = true;
-            getErrorStringForCode(kErrCommit, m_errorString, sizeof m_errorString, 0);
+            getErrorStringForCode(MM_ERR_COMMIT, m_errorString, sizeof m_errorString, 0);
             m_debug.Error(kTag, ":%s:%d: Failed to commit the status of Media Agent %d, error [%d].", ZQ_FILE, __LINE__,
                           host.ClientId, error);
             base.rollbackTransaction(&own);

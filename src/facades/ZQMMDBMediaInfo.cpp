@@ -2,6 +2,7 @@
 
 #include "Db/Proc/MMGetStorageAcceleratorCredentials.h"
 #include "Db/Proc/MMS2FillMediaInfoForDM.h"
+#include "facades/ZqFacadeSupport.h"
 #include "services/ArMgrDBInterface.h"
 #include "sys/ZqString.h"
 #include "tables/MMDeviceControllerDB.h"
@@ -52,12 +53,8 @@ constexpr int kVolumePathMax = static_cast<int>(sizeof(REL100MMMediaInfoForDM::v
 constexpr int kDeviceTextFixed = 7 + 11;
 
 // Code of a composed text refused (unsafe name part, or too long).
-constexpr int kErrComposition = 103;
 // Code of a failed allocation.
-constexpr int kErrMemory = 105;
-constexpr int kEventNoMemory = 0x20000001;
 // Code of a failed procedure read.
-constexpr int kErrDatabase = 259;
 
 // Wipes the secret fields of a row (passwords, keys) when it goes out of
 // scope, so no secret stays behind on the stack or in a statement.
@@ -162,7 +159,7 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
     auto refuse = [&](int line, const char* what, const char* value, const char* reason) {
         std::snprintf(text, sizeof text, "Refused to compose the path of volume [%d]: the %s [%s] holds %s", volumeId,
                       what, value, reason);
-        setError(kErrComposition, text);
+        setError(MM_ERR_BAD_ARGUMENT, text);
         m_bDBError = false;
         m_debug.Error(kDmTag, ":%s:%d: %s", ZQ_FILE, line, text);
         return -1;
@@ -174,7 +171,7 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
     auto tooLong = [&](int line, std::size_t needed) {
         std::snprintf(text, sizeof text, "Refused to compose the path of volume [%d]: %zu characters do not fit in %d",
                       volumeId, needed, kVolumePathMax);
-        setError(kErrComposition, text);
+        setError(MM_ERR_BAD_ARGUMENT, text);
         m_bDBError = false;
         m_debug.Error(kDmTag, ":%s:%d: %s", ZQ_FILE, line, text);
         return -1;
@@ -190,7 +187,7 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
         const char* diagnostic = proc.getErrorStr(rc);
         std::snprintf(text, sizeof text, "Failed to get media information for volume [%d], due to error %d, string %s",
                       volumeId, rc, diagnostic ? diagnostic : "");
-        setError(kErrDatabase, text);
+        setError(MM_ERR_DATABASE, text);
         m_bDBError = true;
         m_debug.Error(kDmTag, ":%s:%d: %s", ZQ_FILE, __LINE__, text);
         return -1;
@@ -334,7 +331,7 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
                                       "Failed to retrieve username and password for mountpath ID[%d] "
                                       "(MMGetStorageAcceleratorCredentials) ",
                                       resp.mountPathId);
-                        setError(kErrDatabase, text);
+                        setError(MM_ERR_DATABASE, text);
                         m_debug.Error(kDmTag, ":%s:%d: %s", ZQ_FILE, __LINE__, text);
                         return -1;
                     }
@@ -480,9 +477,9 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
     if (row.o_HwEncKey[0] != '\0') {
         char* key = new (std::nothrow) char[MM_HW_ENC_KEY_SIZE];
         if (key == nullptr) {
-            m_debug.CriticalEvent(kEventNoMemory, 0, 0);
+            m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
             std::snprintf(text, sizeof text, "Failed to allocate the hardware encryption key of volume [%d]", volumeId);
-            setError(kErrMemory, text);
+            setError(MM_ERR_NO_MEMORY, text);
             m_bDBError = false;
             m_debug.Error(kDmTag, ":%s:%d: %s", ZQ_FILE, __LINE__, text);
             return -1;

@@ -3,6 +3,7 @@
 #include "facades/ZQMMDBMountPath.h"
 
 #include "ZQMMDBMountPathText.h"
+#include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
 #include "tables/MMCenteraInfoDB.h"
 #include "tables/MMDeviceDB.h"
@@ -139,7 +140,7 @@ bool ZQMMDBMountPath::moveDBToResponse(MMSMountpathInfo*& entries, MMMountPath_t
     MMSMountpathInfo* list = new (std::nothrow) MMSMountpathInfo[count];
     if (list == nullptr) {
         m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for mount path list", ZQ_FILE, __LINE__);
-        m_debug.CriticalEvent(0x20000001, 0, 0);
+        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
         return false;
     }
     entries = list;
@@ -178,7 +179,7 @@ bool ZQMMDBMountPath::moveDBToResponse(MMSMountpathInfo*& entries, MMMountPath_t
         e.mountPathName = new (std::nothrow) char[nameLength + 13];
         if (e.mountPathName == nullptr) {
             m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for mount path list", ZQ_FILE, __LINE__);
-            m_debug.CriticalEvent(0x20000001, 0, 0);
+            m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
             return false;
         }
         std::memcpy(e.mountPathName, row.MountPathName, nameLength + 1);
@@ -188,12 +189,12 @@ bool ZQMMDBMountPath::moveDBToResponse(MMSMountpathInfo*& entries, MMMountPath_t
             std::strcat(e.mountPathName, kVolumeFolder);
         }
 
-        e.userName = dupText(row.UserName);
+        e.userName = zqOwnedText(row.UserName);
         if (e.userName != nullptr)
-            e.userPassword = dupText(row.UserPassword);
+            e.userPassword = zqOwnedText(row.UserPassword);
         if (e.userName == nullptr || e.userPassword == nullptr) {
             m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for mount path list", ZQ_FILE, __LINE__);
-            m_debug.CriticalEvent(0x20000001, 0, 0);
+            m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
             return false;
         }
 
@@ -306,14 +307,14 @@ int ZQMMDBMountPath::getMountPathListForMA(MMListMountPathsForMAReq& req, MMList
 
     m_numMountPathsPerLib = new (std::nothrow) std::int32_t[numLibraries]();
     if (m_numMountPathsPerLib == nullptr) {
-        m_debug.CriticalEvent(0x20000001, 0, 0);
+        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
         m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory ", ZQ_FILE, __LINE__);
         libraryDb.DeleteList(libraries, __FILE__, __LINE__);
         return -1;
     }
     m_mountPathsPerLib = new (std::nothrow) MMSMountpathInfo*[numLibraries]();
     if (m_mountPathsPerLib == nullptr) {
-        m_debug.CriticalEvent(0x20000001, 0, 0);
+        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
         m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory ", ZQ_FILE, __LINE__);
         libraryDb.DeleteList(libraries, __FILE__, __LINE__);
         delete[] m_numMountPathsPerLib;
@@ -352,7 +353,7 @@ int ZQMMDBMountPath::getMountPathListForMA(MMListMountPathsForMAReq& req, MMList
         MMSMountpathInfo* entries = new (std::nothrow) MMSMountpathInfo[m_numMountPaths];
         if (entries == nullptr) {
             m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for response", ZQ_FILE, __LINE__);
-            m_debug.CriticalEvent(0x20000001, 0, 0);
+            m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
             libraryDb.DeleteList(libraries, __FILE__, __LINE__);
             return -1;
         }

@@ -6,25 +6,13 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <string.h>
 
+#include "facades/ZqFacadeSupport.h"
 #include "log/MMDebug.h"
 #include "msg/MountPathMsgs.h"
 #include "sys/ZqString.h"
 
 namespace zqmountpath {
-
-// A new[] copy of text (length plus one), or null when no memory is left.
-inline char* dupText(const char* text)
-{
-    if (text == nullptr)
-        text = "";
-    const std::size_t n = std::strlen(text) + 1;
-    char* copy = new (std::nothrow) char[n];
-    if (copy != nullptr)
-        std::memcpy(copy, text, n);
-    return copy;
-}
 
 // Frees a heap text, wiping it first when it is a secret, and nulls it.
 inline void releaseText(char*& slot, bool secret)
@@ -32,7 +20,7 @@ inline void releaseText(char*& slot, bool secret)
     if (slot == nullptr)
         return;
     if (secret)
-        explicit_bzero(slot, std::strlen(slot));
+        zqWipe(slot, std::strlen(slot));
     delete[] slot;
     slot = nullptr;
 }
@@ -50,7 +38,7 @@ inline void replaceText(char*& slot, char* text, bool secret)
 // unchanged).
 inline bool storeText(char*& slot, const char* text, bool secret)
 {
-    char* copy = dupText(text);
+    char* copy = zqOwnedText(text);
     if (copy == nullptr)
         return false;
     replaceText(slot, copy, secret);
@@ -73,7 +61,7 @@ inline bool storeElementTexts(MMDebug& debug, const char* tag, MMSMountpathInfo&
     const char* const texts[3] = {path, userName, password};
     for (int i = 0; i < 3; ++i) {
         if (!storeText(*slots[i], texts[i], i == 2)) {
-            debug.CriticalEvent(0x20000001, 0, 0);
+            debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
             debug.Error(tag, ":%s:%d: %s", ZQ_FILE, __LINE__, failedLines[i]);
             return false;
         }
@@ -85,7 +73,7 @@ inline bool storeElementTexts(MMDebug& debug, const char* tag, MMSMountpathInfo&
 class SecretGuard {
 public:
     SecretGuard(char* buffer, std::size_t size) : m_buffer(buffer), m_size(size) { }
-    ~SecretGuard() { explicit_bzero(m_buffer, m_size); }
+    ~SecretGuard() { zqWipe(m_buffer, m_size); }
     SecretGuard(const SecretGuard&) = delete;
     SecretGuard& operator=(const SecretGuard&) = delete;
 

@@ -1,5 +1,6 @@
 #include "facades/ZQMMDBNdmpHostInfo.h"
 
+#include "facades/ZqFacadeSupport.h"
 #include "services/ZQClient.h"
 #include "sys/ZqString.h"
 #include "tables/MMBaseDB.h"
@@ -12,13 +13,9 @@
 
 namespace {
 
-constexpr int kErrNoMemory = 105;
-constexpr int kErrCommit = 254;
 constexpr int kErrClientIdNotRead = 261;
 constexpr int kErrClientNotCreated = 288;
-constexpr int kErrTranNotStarted = 290;
 constexpr int kErrPoolsUseHost = 469;
-constexpr int kEventNoMemory = 0x20000001;
 // Operating system type of the client record of a NAS server.
 constexpr int kNasClientOsType = 58;
 constexpr char kTraceCategory[] = "BASE    ";
@@ -149,8 +146,8 @@ int ZQMMDBNdmpHostInfo::getNDMPHostList(MMGetNDMPListReq& req, MMGetNDMPListResp
 
     MMNDMPHostInfoMsg* entries = new (std::nothrow) MMNDMPHostInfoMsg[static_cast<std::size_t>(total)];
     if (entries == nullptr) {
-        m_debug.CriticalEvent(kEventNoMemory, 0, 0);
-        setOwnError(kErrNoMemory, false);
+        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+        setOwnError(MM_ERR_NO_MEMORY, false);
         resp.totalNDMPHosts = 0;
         resp.numNDMPHosts = 0;
         return -1;
@@ -207,7 +204,7 @@ int ZQMMDBNdmpHostInfo::addNDMPHost(MMAddNdmpHostReq& req, std::int32_t& ndmpHos
     if (unit == nullptr) {
         int error = 0;
         if (base.startTransaction(&own, error) != 0) {
-            setOwnError(kErrTranNotStarted, true);
+            setOwnError(MM_ERR_TRAN_NOT_STARTED, true);
             return -1;
         }
         unit = &own;
@@ -264,7 +261,7 @@ int ZQMMDBNdmpHostInfo::addNDMPHost(MMAddNdmpHostReq& req, std::int32_t& ndmpHos
         int error = 0;
         if (base.commitTransaction(&own, error) != 0) {
             // A failed commit leaves nothing behind: no id to hand out.
-            setOwnError(kErrCommit, true);
+            setOwnError(MM_ERR_COMMIT, true);
             m_debug.Error(kTag, ":%s:%d:  Failed to commit NDMP Host  %s, due to error %d: string : %s", ZQ_FILE,
                           __LINE__, hostName, error, base.m_errorString);
             return -1;
@@ -286,7 +283,7 @@ int ZQMMDBNdmpHostInfo::deleteNDMPHost(MMDeleteNdmpHostReq& req, DBtran* tran)
     if (unit == nullptr) {
         int error = 0;
         if (base.startTransaction(&own, error) != 0) {
-            setOwnError(kErrTranNotStarted, true);
+            setOwnError(MM_ERR_TRAN_NOT_STARTED, true);
             return -1;
         }
         unit = &own;
@@ -347,7 +344,7 @@ int ZQMMDBNdmpHostInfo::deleteNDMPHost(MMDeleteNdmpHostReq& req, DBtran* tran)
         if (result == 0) {
             int error = 0;
             if (base.commitTransaction(&own, error) != 0) {
-                setOwnError(kErrCommit, true);
+                setOwnError(MM_ERR_COMMIT, true);
                 m_debug.Error(kTag,
                               ":%s:%d:  Failed to commit the deletion of NDMP Host [%d], due to error %d: string : %s",
                               ZQ_FILE, __LINE__, row.NDMPHostId, error, base.m_errorString);

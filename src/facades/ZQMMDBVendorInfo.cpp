@@ -1,5 +1,6 @@
 #include "facades/ZQMMDBVendorInfo.h"
 
+#include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
 #include "tables/MMCopyMgrVendorInfoDB.h"
 #include "tables/MMDriveTypeDB.h"
@@ -10,9 +11,6 @@
 #include <unordered_map>
 
 namespace {
-
-constexpr int kErrNoMemory = 105;
-constexpr int kEventNoMemory = 0x20000001;
 
 // Deletes the response's array and empties the response.
 template <class Resp> void dropArray(Resp& resp)
@@ -92,8 +90,8 @@ int ZQMMDBVendorInfo::getDriveVendorList(MMGetDriveVendorInfoListReq& req, MMGet
         for (int i = 0; i < numTypes; ++i)
             typeNames[typeRows[i].DriveTypeId] = typeRows[i].DriveTypeName;
     } catch (const std::bad_alloc&) {
-        setError(kErrNoMemory, "Failed to allocate memory for the drive type names");
-        m_debug.CriticalEvent(kEventNoMemory, 0, 0);
+        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive type names");
+        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
         return fail();
     }
 
@@ -108,8 +106,8 @@ int ZQMMDBVendorInfo::getDriveVendorList(MMGetDriveVendorInfoListReq& req, MMGet
     if (numVendorRows >= 1) {
         resp.vendors = new (std::nothrow) MMDriveVendorInfoMsg[static_cast<std::size_t>(numVendorRows)]();
         if (resp.vendors == nullptr) {
-            setError(kErrNoMemory, "Failed to allocate memory for the drive vendor list");
-            m_debug.CriticalEvent(kEventNoMemory, 0, 0);
+            setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive vendor list");
+            m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
             return fail();
         }
     }
@@ -150,8 +148,8 @@ int readVendorList(ZQMMDBbase& facade, MMDebug& debug, const char* tag, const ch
     if (count > 0) {
         resp.vendors = new (std::nothrow) Entry[static_cast<std::size_t>(count)];
         if (resp.vendors == nullptr) {
-            facade.setError(kErrNoMemory, "Failed to allocate memory for the vendor list");
-            debug.CriticalEvent(kEventNoMemory, 0, 0);
+            facade.setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the vendor list");
+            debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
             return fail();
         }
     }

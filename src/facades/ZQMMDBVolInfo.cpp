@@ -6,6 +6,7 @@
 #include "Db/Proc/MMS2GetMAAndDPForVolume.h"
 #include "Db/Tbl/JMJobInfo.h"
 #include "Db/Tbl/JMJobStats.h"
+#include "facades/ZqFacadeSupport.h"
 #include "services/EvTask.h"
 #include "services/ZQJobClient.h"
 #include "services/ZQPI_Platform.h"
@@ -35,9 +36,6 @@ namespace {
 
 constexpr int kMagneticMediaType = 10001;
 constexpr int kMagneticRecordingFormat = 10001;
-constexpr int kErrBadArgument = 103;
-constexpr int kErrOutOfMemory = 105;
-constexpr int kErrDatabase = 259;
 constexpr int kErrSeveralSides = 295;
 constexpr int kErrNoDrivePool = 322;
 constexpr int kErrNoSide = 401;
@@ -45,7 +43,6 @@ constexpr int kErrVolumeReserved = 803;
 constexpr int kRetcodeClientOnly = 346; // the database names the media agent, but no drive pool
 constexpr int kFlagsKeepAll = 387;      // 0x183: every filter bit
 
-constexpr int kEventOutOfMemory = 0x20000001;
 constexpr int kEventRestoreByOtherAgent = 0x20000189;
 constexpr int kMsgPendingNoDataPath = 0x2000019c;
 constexpr int kTaskOptionReplication = 0x6b69526b;
@@ -181,7 +178,7 @@ int ZQMMDBVolInfo::getMagneticVolPath(char* path, int pathSize, bool& isMagnetic
 {
     static const char kTag[] = "ZQMMDBVolInfo::getMagneticVolPath";
     if (path == nullptr || pathSize <= 0) {
-        setOwnError(kErrBadArgument, false);
+        setOwnError(MM_ERR_BAD_ARGUMENT, false);
         m_debug.Error(kTag, ":%s:%d: No path buffer given for Volume %d", ZQ_FILE, __LINE__, m_volumeId);
         return -1;
     }
@@ -279,7 +276,7 @@ int ZQMMDBVolInfo::getMagneticVolPath(char* path, int pathSize, bool& isMagnetic
     } else {
         if (!isPlainFolderName(volume.VolumeName)) {
             path[0] = '\0';
-            setOwnError(kErrBadArgument, false);
+            setOwnError(MM_ERR_BAD_ARGUMENT, false);
             m_debug.Error(kTag, ":%s:%d: The name of Volume %d is not a folder name; no path is composed", ZQ_FILE,
                           __LINE__, m_volumeId);
             return -1;
@@ -289,7 +286,7 @@ int ZQMMDBVolInfo::getMagneticVolPath(char* path, int pathSize, bool& isMagnetic
     }
     if (written < 0 || written >= pathSize) {
         path[0] = '\0';
-        setOwnError(kErrBadArgument, false);
+        setOwnError(MM_ERR_BAD_ARGUMENT, false);
         m_debug.Error(kTag, ":%s:%d: The path of Volume %d does not fit its buffer of %d bytes", ZQ_FILE, __LINE__,
                       m_volumeId, pathSize);
         return -1;
@@ -316,8 +313,8 @@ int ZQMMDBVolInfo::getMediaInfoforVol(std::list<int>& volumeIds, std::list<ZQMMD
             continue;
         ZQMMDBMedia_t* element = new (std::nothrow) ZQMMDBMedia_t;
         if (element == nullptr) {
-            m_debug.CriticalEvent(kEventOutOfMemory, 0, 0);
-            setOwnError(kErrOutOfMemory, false);
+            m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+            setOwnError(MM_ERR_NO_MEMORY, false);
             emptyMediaList(mediaList);
             return -1;
         }
@@ -331,8 +328,8 @@ int ZQMMDBVolInfo::getMediaInfoforVol(std::list<int>& volumeIds, std::list<ZQMMD
             mediaList.push_back(element);
         } catch (const std::bad_alloc&) {
             delete element;
-            m_debug.CriticalEvent(kEventOutOfMemory, 0, 0);
-            setOwnError(kErrOutOfMemory, false);
+            m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+            setOwnError(MM_ERR_NO_MEMORY, false);
             emptyMediaList(mediaList);
             return -1;
         }
@@ -590,7 +587,7 @@ int ZQMMDBVolInfo::getMediaAgentAndDrivePoolForVolume_AF(int volumeId, int propo
     if (rc == 0)
         rc = getOneRow(&proc, false, -1, 0);
     if (rc != 0) {
-        setOwnError(kErrDatabase, false);
+        setOwnError(MM_ERR_DATABASE, false);
         return -1;
     }
     const MMS2GetMAAndDPForVolume_t& row = *proc.getDataPtr();
@@ -631,7 +628,7 @@ int ZQMMDBVolInfo::getMediaAgentAndDrivePoolForVolume_AF(int volumeId, int propo
         if (rc != 0) {
             m_debug.Error(kTagChoice, ":%s:%d: Failed to get jobOptype for the jobId [%llu], error [%s].", ZQ_FILE,
                           __LINE__, static_cast<unsigned long long>(jobId), job.getErrorStr(rc));
-            setOwnError(kErrDatabase, false);
+            setOwnError(MM_ERR_DATABASE, false);
             return -1;
         }
         const int jobOpType = job.getDataPtr()->opType;
@@ -641,7 +638,7 @@ int ZQMMDBVolInfo::getMediaAgentAndDrivePoolForVolume_AF(int volumeId, int propo
         if (task.getOptionString(kTaskOptionReplication, replication, nullptr) != 0) {
             m_debug.Error(kTagChoice, ":%s:%d: Failed to check if this is a VSA replication JobId %llu.", ZQ_FILE,
                           __LINE__, static_cast<unsigned long long>(jobId));
-            setOwnError(kErrDatabase, false);
+            setOwnError(MM_ERR_DATABASE, false);
             return -1;
         }
         const bool isReplication = !replication.empty();
@@ -653,7 +650,7 @@ int ZQMMDBVolInfo::getMediaAgentAndDrivePoolForVolume_AF(int volumeId, int propo
         if (restoreTask.getAppTypeId(appType, nullptr) != 0) {
             m_debug.Error(kTagChoice, ":%s:%d: Failed to check the appType for current restore Job [Id %llu}.", ZQ_FILE,
                           __LINE__, static_cast<unsigned long long>(jobId));
-            setOwnError(kErrDatabase, false);
+            setOwnError(MM_ERR_DATABASE, false);
             return -1;
         }
         if (appType == kAppTypeSkipsClientCheck)

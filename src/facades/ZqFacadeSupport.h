@@ -11,6 +11,7 @@
 #include "log/MMDebug.h"
 #include "log/MMS2BaseError.h"
 #include "sys/ZqString.h"
+#include "tables/MMTableBase.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -131,7 +132,7 @@ int zqReadAnnouncedList(Statement& st, CountOf countOf, Begin begin, Fill fill, 
     std::uint32_t capacity = 0;
     for (;;) {
         const int rc = getNextRow(&st, &rowNumber, -1, 0);
-        if (rc == 100)
+        if (rc == MM_DB_NO_ROW)
             return 0;
         if (rc != 0)
             return failed(rc);
