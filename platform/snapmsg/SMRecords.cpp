@@ -1,0 +1,187 @@
+#include "snapmsg/SMRecords.h"
+
+#include "sys/ZqString.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+// ---------------------------------------------------------------- SMSecretText
+
+SMSecretText::SMSecretText(const SMSecretText& other) { assign(other.m_text); }
+
+SMSecretText& SMSecretText::operator=(const SMSecretText& other)
+{
+    if (this != &other)
+        assign(other.m_text);
+    return *this;
+}
+
+SMSecretText::~SMSecretText() { zqWipeAndDelete(m_text); }
+
+void SMSecretText::assign(const char* text)
+{
+    char* copy = nullptr;
+    if (text != nullptr && text[0] != '\0') {
+        const std::size_t n = std::strlen(text);
+        copy = new char[n + 1];
+        std::memcpy(copy, text, n + 1);
+    }
+    zqWipeAndDelete(m_text);
+    m_text = copy;
+}
+
+// ---------------------------------------------------------------- dumps
+
+namespace {
+
+void dumpNumber(std::string& text, const char* name, long long value)
+{
+    text += name;
+    text += '[';
+    text += std::to_string(value);
+    text += "] ";
+}
+
+void dumpText(std::string& text, const char* name, const std::string& value)
+{
+    text += name;
+    text += '[';
+    text += value;
+    text += "] ";
+}
+
+void dumpSecret(std::string& text, const char* name, const SMSecretText& value)
+{
+    text += name;
+    text += value.empty() ? "[] " : "[****] ";
+}
+
+} // namespace
+
+#define SM_DUMP_NUM(type, name) dumpNumber(text, #name, static_cast<long long>(m_##name));
+#define SM_DUMP_TEXT(name) dumpText(text, #name, m_##name);
+#define SM_DUMP_SECRET(name) dumpSecret(text, #name, m_##name);
+
+void SMVolumeInfo::dump(std::string& text) const
+{
+    text.clear();
+    SM_VOLUME_FIELDS(SM_DUMP_NUM, SM_DUMP_TEXT, SM_DUMP_SECRET)
+}
+
+void SMSnapInfo::dump(std::string& text) const
+{
+    text.clear();
+    SM_SNAP_FIELDS(SM_DUMP_NUM, SM_DUMP_TEXT, SM_DUMP_SECRET)
+}
+
+void SMVolSnapMapInfo::dump(std::string& text) const
+{
+    text.clear();
+    SM_VOLSNAPMAP_FIELDS(SM_DUMP_NUM, SM_DUMP_TEXT, SM_DUMP_SECRET)
+}
+
+void SMMetaDataInfo::dump(std::string& text) const
+{
+    text.clear();
+    SM_METADATA_FIELDS(SM_DUMP_NUM, SM_DUMP_TEXT, SM_DUMP_SECRET)
+}
+
+void SMControlHostInfo::dump(std::string& text) const
+{
+    text.clear();
+    SM_CONTROLHOST_FIELDS(SM_DUMP_NUM, SM_DUMP_TEXT, SM_DUMP_SECRET)
+}
+
+void SMSnapShotEngineInfo::dump(std::string& text) const
+{
+    text.clear();
+    SM_SNAPENGINE_FIELDS(SM_DUMP_NUM, SM_DUMP_TEXT, SM_DUMP_SECRET)
+}
+
+#undef SM_DUMP_NUM
+#undef SM_DUMP_TEXT
+#undef SM_DUMP_SECRET
+
+// ---------------------------------------------------------------- metadata
+
+namespace {
+
+// Packed text: the magic, then per entry "<type>,<length>," and the entry's
+// text of exactly that many bytes. Lengths make any text safe to carry.
+const char kPackMagic[] = "SMPACK1:";
+
+bool readNumber(const std::string& text, std::size_t& pos, long long& value)
+{
+    const std::size_t comma = text.find(',', pos);
+    if (comma == std::string::npos || comma == pos || comma - pos > 20)
+        return false;
+    const std::string digits = text.substr(pos, comma - pos);
+    char* end = nullptr;
+    value = std::strtoll(digits.c_str(), &end, 10);
+    if (end == nullptr || *end != '\0')
+        return false;
+    pos = comma + 1;
+    return true;
+}
+
+} // namespace
+
+std::string SMMetaDataInfo::getMetaDataTypeKey() const
+{
+    std::string key;
+    switch (m_RefType) {
+    case SM_REF_VOLUME:
+    case SM_REF_MOUNT_VOLUME: key = "V"; break;
+    case SM_REF_SNAP:
+    case SM_REF_MOUNT_SNAP: key = "S"; break;
+    case SM_REF_MOUNT_MAP: key = "M"; break;
+    default: key = std::to_string(m_RefType) + "."; break;
+    }
+    return key + std::to_string(m_MetaDataType);
+}
+
+bool SMMetaDataInfo::isPacked() const
+{
+    return m_MetaDataType == SM_MDT_PACKED && m_MetaData.compare(0, sizeof kPackMagic - 1, kPackMagic) == 0;
+}
+
+void SMMetaDataInfo::unpack(std::list<SMMetaDataInfo>& out) const
+{
+    if (!isPacked()) {
+        out.push_back(*this);
+        return;
+    }
+    std::list<SMMetaDataInfo> entries;
+    std::size_t pos = sizeof kPackMagic - 1;
+    while (pos < m_MetaData.size()) {
+        long long type = 0;
+        long long length = 0;
+        if (!readNumber(m_MetaData, pos, type) || !readNumber(m_MetaData, pos, length) || length < 0
+            || static_cast<unsigned long long>(length) > m_MetaData.size() - pos || type < INT32_MIN
+            || type > INT32_MAX) {
+            out.push_back(*this);
+            return;
+        }
+        SMMetaDataInfo entry(*this);
+        entry.m_MetaDataType = static_cast<std::int32_t>(type);
+        entry.m_MetaData = m_MetaData.substr(pos, static_cast<std::size_t>(length));
+        pos += static_cast<std::size_t>(length);
+        entries.push_back(entry);
+    }
+    out.splice(out.end(), entries);
+}
+
+// Used by SMVolSnapInfo::packMetaData.
+std::string smPackMetaDataText(const std::list<const SMMetaDataInfo*>& entries)
+{
+    std::string text = kPackMagic;
+    for (const SMMetaDataInfo* entry : entries) {
+        text += std::to_string(entry->getMetaDataType());
+        text += ',';
+        text += std::to_string(entry->getMetaData().size());
+        text += ',';
+        text += entry->getMetaData();
+    }
+    return text;
+}

@@ -1,0 +1,13 @@
+// Control hosts: storage arrays and their management hosts (table
+// SMControlHost).
+#pragma once
+
+#include "Db/Platform/SMControlHost.h"
+#include "tables/SMTableBase.h"
+
+class SMControlHostDB : public SMTableBase {
+public:
+    explicit SMControlHostDB(MMDebug& debug) : SMTableBase(debug) { }
+
+    int getInfo(int controlHostId, SMControlHost_t& row, DBtran* tran = nullptr);
+};

@@ -1,0 +1,38 @@
+// Snapshot metadata (table SMMetaData, history SMMetaDataDeleted).
+#pragma once
+
+#include "Db/Platform/SMMetaData.h"
+#include "Db/Platform/SMMetaDataDeleted.h"
+#include "tables/SMTableBase.h"
+
+class SMMetaDataDB : public SMTableBase {
+public:
+    explicit SMMetaDataDB(MMDebug& debug) : SMTableBase(debug) { }
+
+    int getInfo(int metaDataId, SMMetaData_t& row, DBtran* tran = nullptr);
+    int getDeletedInfo(int metaDataId, SMMetaDataDeleted_t& row, DBtran* tran = nullptr);
+    // Adds the row as new metadata; the id from the table.
+    int addMetaData(SMMetaData_t& row, int& newId, DBtran* tran = nullptr);
+    // Writes every column of the metadata of the row's id. When no row has
+    // that id (an id of 0 or below, or one that was removed), the row is
+    // added instead and its MetaDataId becomes the new id.
+    int updateMetaData(SMMetaData_t& row, DBtran* tran = nullptr);
+    // Moves the metadata into the history; no such row is no failure.
+    int deleteByMetaDataId(int metaDataId, DBtran* tran = nullptr);
+
+    // The metadata row of a reference (the lowest id when it has several).
+    // dbError: 0 when found, 100 when the reference has none, else the
+    // database's code.
+    int getMetaDataByRefIdRefType(int refId, int refType, SMMetaData_t& row, DBtran* tran, int& dbError);
+
+    // Lists, ascending by id; no row is success with a null list and 0.
+    // Of one reference and metadata type:
+    int getMetaDataList(int refId, int refType, int metaDataType, SMMetaData_t*& list, int& count,
+                        DBtran* tran = nullptr);
+    // Of one reference:
+    int getMetaDataListByRefIdRefType(int refId, int refType, SMMetaData_t*& list, int& count, DBtran* tran = nullptr);
+    // Of the volumes (reference type 1) or snaps (2, through their maps) of
+    // one job and storage policy copy; other reference types have none:
+    int getMetaDataListByRefTypeJobIdCopyId(int refType, int jobId, int copyId, SMMetaData_t*& list, int& count,
+                                            DBtran* tran = nullptr);
+};

@@ -1,0 +1,20 @@
+// Snaps (table SMSnap, history SMSnapDeleted).
+#pragma once
+
+#include "Db/Platform/SMSnap.h"
+#include "Db/Platform/SMSnapDeleted.h"
+#include "tables/SMTableBase.h"
+
+class SMSnapDB : public SMTableBase {
+public:
+    explicit SMSnapDB(MMDebug& debug) : SMTableBase(debug) { }
+
+    int getInfo(int snapId, SMSnap_t& row, DBtran* tran = nullptr);
+    int getDeletedInfo(int snapId, SMSnapDeleted_t& row, DBtran* tran = nullptr);
+    // Adds the row as a new snap: CreationTime now, the id from the table.
+    int addSnap(SMSnap_t& row, int& newId, DBtran* tran = nullptr);
+    // Writes every column of the snap of the row's id. No such snap: -1 (100).
+    int updateSnap(SMSnap_t& row, DBtran* tran = nullptr);
+    // Moves the snap into the history; no such snap is no failure.
+    int deleteSnap(int snapId, DBtran* tran = nullptr);
+};

@@ -1,0 +1,12 @@
+// Snapshot engines (table SMSnapShotEngine).
+#pragma once
+
+#include "Db/Tbl/SMSnapShotEngine.h"
+#include "tables/SMTableBase.h"
+
+class SMSnapShotEngineDB : public SMTableBase {
+public:
+    explicit SMSnapShotEngineDB(MMDebug& debug) : SMTableBase(debug) { }
+
+    int getInfo(int engineId, SMSnapShotEngine_t& row, DBtran* tran = nullptr);
+};

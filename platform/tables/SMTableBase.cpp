@@ -1,0 +1,119 @@
+#include "tables/SMTableBase.h"
+
+#include "core/ZQDBDataType.h"
+#include "tables/MMKeyedInsert.h"
+
+#include <cstring>
+
+namespace {
+
+// Field i of the live row is field i + 1 of the history row (after the time
+// of the delete); numbers and texts are copied, a heap text handed over.
+void moveToHistoryRow(const ZqRowLayout& live, const ZqRowLayout& history, void* liveRow, void* historyRow)
+{
+    char* from = static_cast<char*>(liveRow);
+    char* to = static_cast<char*>(historyRow);
+    for (int i = 0; i < live.count && i + 1 < history.count; ++i) {
+        const ZqRowField& src = live.fields[i];
+        const ZqRowField& dst = history.fields[i + 1];
+        if (src.kind != dst.kind)
+            continue;
+        switch (src.kind) {
+        case ZqFieldKind::Int32:
+        case ZqFieldKind::Float32: std::memcpy(to + dst.offset, from + src.offset, 4); break;
+        case ZqFieldKind::Int64: std::memcpy(to + dst.offset, from + src.offset, 8); break;
+        case ZqFieldKind::DateTime: std::memcpy(to + dst.offset, from + src.offset, sizeof(DB_DATETIME)); break;
+        case ZqFieldKind::FixedText:
+            if (src.width == dst.width)
+                std::memcpy(to + dst.offset, from + src.offset, static_cast<std::size_t>(src.width));
+            break;
+        case ZqFieldKind::HeapText: {
+            char* text = nullptr;
+            char* old = nullptr;
+            std::memcpy(&text, from + src.offset, sizeof text);
+            std::memcpy(&old, to + dst.offset, sizeof old);
+            delete[] old;
+            std::memcpy(to + dst.offset, &text, sizeof text);
+            text = nullptr;
+            std::memcpy(from + src.offset, &text, sizeof text);
+            break;
+        }
+        }
+    }
+}
+
+void stampNow(DB_DATETIME& when)
+{
+    const std::time_t t = std::time(nullptr);
+    std::tm parts {};
+    gmtime_r(&t, &parts);
+    when.year = static_cast<std::int16_t>(parts.tm_year + 1900);
+    when.month = static_cast<std::uint16_t>(parts.tm_mon + 1);
+    when.day = static_cast<std::uint16_t>(parts.tm_mday);
+    when.hour = static_cast<std::uint16_t>(parts.tm_hour);
+    when.minute = static_cast<std::uint16_t>(parts.tm_min);
+    when.second = static_cast<std::uint16_t>(parts.tm_sec);
+    when.fraction = 0;
+}
+
+} // namespace
+
+int SMTableBase::readById(const ZqRowLayout& layout, const char* keyColumn, int id, void* row, const char* operation,
+                          DBtran* tran)
+{
+    MMRowStatement st(layout, row, tran);
+    const int rc = st.setWhere("%s = %d", keyColumn, id);
+    if (rc != 0)
+        return whereFailed(st, rc, operation);
+    return readOne(st, operation);
+}
+
+int SMTableBase::insertWithNewId(const ZqRowLayout& layout, void* row, const char* keyColumn, int& newId,
+                                 const char* operation, DBtran* tran)
+{
+    MMKeyedInsert st(layout, row, keyColumn, tran);
+    const int rc = st.rowInsert(true);
+    if (rc != 0)
+        return dbFailed(st, rc, operation);
+    for (int i = 0; i < layout.count; ++i) {
+        if (std::strcmp(layout.fields[i].column, keyColumn) == 0) {
+            std::memcpy(&newId, static_cast<char*>(row) + layout.fields[i].offset, sizeof newId);
+            break;
+        }
+    }
+    return 0;
+}
+
+int SMTableBase::deleteToHistory(const ZqRowLayout& live, const ZqRowLayout& history, const char* keyColumn, int id,
+                                 void* liveRow, void* historyRow, const char* operation, DBtran* tran)
+{
+    if (readById(live, keyColumn, id, liveRow, operation, tran) != 0) {
+        if (getDBError() != MM_DB_NO_ROW)
+            return -1;
+        resetError();
+        return 0;
+    }
+    moveToHistoryRow(live, history, liveRow, historyRow);
+    stampNow(*reinterpret_cast<DB_DATETIME*>(static_cast<char*>(historyRow) + history.fields[0].offset));
+
+    // A history row of the same id left by an earlier attempt is replaced.
+    MMRowStatement old(history, nullptr, tran);
+    int rc = old.setWhere("%s = %d", keyColumn, id);
+    if (rc != 0)
+        return whereFailed(old, rc, operation);
+    rc = old.rowDelete();
+    if (rc != 0)
+        return dbFailed(old, rc, operation);
+    MMRowStatement keep(history, historyRow, tran);
+    rc = keep.rowInsert(false);
+    if (rc != 0)
+        return dbFailed(keep, rc, operation);
+    MMRowStatement gone(live, nullptr, tran);
+    rc = gone.setWhere("%s = %d", keyColumn, id);
+    if (rc != 0)
+        return whereFailed(gone, rc, operation);
+    rc = gone.rowDelete();
+    if (rc != 0)
+        return dbFailed(gone, rc, operation);
+    return 0;
+}

@@ -1,0 +1,50 @@
+// Shared machinery of the snapshot table classes (SMVolumeDB, SMSnapDB,
+// SMVolSnapMapDB, SMMetaDataDB, SMControlHostDB, SMSnapShotEngineDB).
+//
+// Rows with an id given by the table: an add writes every column but the id
+// and puts the new id into the row; a delete keeps the row in the table's
+// history ("<table>Deleted": the time of the delete, then the row as it was)
+// and removes it; deleting an id that has no row is no failure. The rules of
+// MMTableBase hold (0 on success, -1 with code, text and database error on
+// failure, 100 for no row).
+#pragma once
+
+#include "tables/MMTableBase.h"
+
+#include <ctime>
+
+class SMTableBase : public MMTableBase {
+public:
+    explicit SMTableBase(MMDebug& debug) : MMTableBase(debug) { }
+
+protected:
+    // The row whose keyColumn holds id, into row (of layout's structure).
+    int readById(const ZqRowLayout& layout, const char* keyColumn, int id, void* row, const char* operation,
+                 DBtran* tran);
+    // Inserts row; the table gives the id, which goes to the row's key field
+    // and to newId.
+    int insertWithNewId(const ZqRowLayout& layout, void* row, const char* keyColumn, int& newId, const char* operation,
+                        DBtran* tran);
+    // Keeps the row of id in the history table and removes it. liveRow and
+    // historyRow are empty rows of the two structures (the live row is read
+    // into the first and moved into the second). No row: 0, nothing done.
+    int deleteToHistory(const ZqRowLayout& live, const ZqRowLayout& history, const char* keyColumn, int id,
+                        void* liveRow, void* historyRow, const char* operation, DBtran* tran);
+    // Every row of the statement's condition into a new array; no row is
+    // success with a null list and a count of 0.
+    template <class Row> int readListOrNone(MMRowStatement& statement, Row*& list, int& count, const char* operation);
+
+    // Seconds since 1970.
+    static long long now() { return static_cast<long long>(std::time(nullptr)); }
+};
+
+template <class Row>
+int SMTableBase::readListOrNone(MMRowStatement& statement, Row*& list, int& count, const char* operation)
+{
+    if (readList(statement, list, count, operation) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
+}
