@@ -157,9 +157,8 @@ void SMMetaDataInfo::unpack(std::list<SMMetaDataInfo>& out) const
     while (pos < m_MetaData.size()) {
         long long type = 0;
         long long length = 0;
-        if (!readNumber(m_MetaData, pos, type) || !readNumber(m_MetaData, pos, length) || length < 0
-            || static_cast<unsigned long long>(length) > m_MetaData.size() - pos || type < INT32_MIN
-            || type > INT32_MAX) {
+        if (!readNumber(m_MetaData, pos, type) || !readNumber(m_MetaData, pos, length) || length < 0 ||
+            static_cast<unsigned long long>(length) > m_MetaData.size() - pos || type < INT32_MIN || type > INT32_MAX) {
             out.push_back(*this);
             return;
         }

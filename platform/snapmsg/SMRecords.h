@@ -67,38 +67,38 @@ private:
     char* m_text = nullptr;
 };
 
-#define SM_DECLARE_NUM(type, name)                                                                                     \
-public:                                                                                                                \
-    type get##name() const { return m_##name; }                                                                        \
-    void set##name(type value) { m_##name = value; }                                                                   \
-                                                                                                                       \
-private:                                                                                                               \
+#define SM_DECLARE_NUM(type, name)                   \
+public:                                              \
+    type get##name() const { return m_##name; }      \
+    void set##name(type value) { m_##name = value; } \
+                                                     \
+private:                                             \
     type m_##name {};
 
-#define SM_DECLARE_TEXT(name)                                                                                          \
-public:                                                                                                                \
-    const std::string& get##name() const { return m_##name; }                                                          \
-    void set##name(const std::string& value) { m_##name = value; }                                                     \
-                                                                                                                       \
-private:                                                                                                               \
+#define SM_DECLARE_TEXT(name)                                      \
+public:                                                            \
+    const std::string& get##name() const { return m_##name; }      \
+    void set##name(const std::string& value) { m_##name = value; } \
+                                                                   \
+private:                                                           \
     std::string m_##name;
 
-#define SM_DECLARE_SECRET(name)                                                                                        \
-public:                                                                                                                \
-    const char* get##name() const { return m_##name.c_str(); }                                                         \
-    void set##name(const char* value) { m_##name.assign(value); }                                                      \
-    void set##name(const std::string& value) { m_##name.assign(value.c_str()); }                                       \
-                                                                                                                       \
-private:                                                                                                               \
+#define SM_DECLARE_SECRET(name)                                                  \
+public:                                                                          \
+    const char* get##name() const { return m_##name.c_str(); }                   \
+    void set##name(const char* value) { m_##name.assign(value); }                \
+    void set##name(const std::string& value) { m_##name.assign(value.c_str()); } \
+                                                                                 \
+private:                                                                         \
     SMSecretText m_##name;
 
 // Reserve fields and operation mode, common to the element records.
-#define SM_COMMON_FIELDS(F, T)                                                                                         \
-    F(std::int32_t, ReserveField1)                                                                                     \
-    F(std::int32_t, ReserveField2)                                                                                     \
-    F(std::int32_t, ReserveField3)                                                                                     \
-    F(std::int32_t, ReserveField4)                                                                                     \
-    T(ReserveFieldStr)                                                                                                 \
+#define SM_COMMON_FIELDS(F, T)     \
+    F(std::int32_t, ReserveField1) \
+    F(std::int32_t, ReserveField2) \
+    F(std::int32_t, ReserveField3) \
+    F(std::int32_t, ReserveField4) \
+    T(ReserveFieldStr)             \
     F(MMSMDbOpMode, DbOpMode)
 
 // Snapshot volume. Times are seconds, held in 32 bits. The volume flags are
@@ -106,153 +106,153 @@ private:                                                                        
 // take its low 32 bits). MountVolumeId, IsValidArchFile, UnmountMode,
 // MountPathFlag, TestEnvReservationTime, VSAMountMode, Status and ErrorCode
 // are carried for the mount and validation operations; no row holds them.
-#define SM_VOLUME_FIELDS(F, T, S)                                                                                      \
-    F(std::int32_t, SMVolumeId)                                                                                        \
-    F(std::int32_t, SourceClientId)                                                                                    \
-    F(std::int32_t, MountHostId)                                                                                       \
-    F(std::int32_t, KelVaneId)                                                                                         \
-    F(std::int32_t, JobId)                                                                                             \
-    F(std::int32_t, ArchFileId)                                                                                        \
-    F(std::int32_t, CopyId)                                                                                            \
-    F(std::int32_t, AppId)                                                                                             \
-    F(std::int32_t, AppTypeId)                                                                                         \
-    F(std::int32_t, PruneFlags)                                                                                        \
-    F(std::int64_t, VolumeFlagsEx)                                                                                     \
-    F(std::int32_t, VolumeStatus)                                                                                      \
-    F(std::int32_t, VolumeStatusUpdateTime)                                                                            \
-    F(std::int32_t, MountStatus)                                                                                       \
-    F(std::int32_t, MountStatusUpdateTime)                                                                             \
-    F(std::int32_t, LogicalUnmountTime)                                                                                \
-    F(std::int32_t, CreationTime)                                                                                      \
-    F(std::int32_t, RetryCount)                                                                                        \
-    F(std::int32_t, DevMode)                                                                                           \
-    F(std::int32_t, UserId)                                                                                            \
-    F(std::int32_t, GroupId)                                                                                           \
-    F(std::int32_t, SnapSource)                                                                                        \
-    F(std::int32_t, MountProxyId)                                                                                      \
-    F(MMSMRemoteOpType, RemoteOp)                                                                                      \
-    F(MMSMRemoteOpStatus, RemoteOpStatus)                                                                              \
-    F(std::int32_t, VmHostId)                                                                                          \
-    F(std::int32_t, RecoveryPointId)                                                                                   \
-    F(std::int32_t, OriginClientId)                                                                                    \
-    T(SourcePath)                                                                                                      \
-    T(MountPath)                                                                                                       \
-    T(SourceGUID)                                                                                                      \
-    T(MountGUID)                                                                                                       \
-    T(SourceDevice)                                                                                                    \
-    T(MountDevice)                                                                                                     \
-    T(MountOptions)                                                                                                    \
-    T(ShadowSetId)                                                                                                     \
-    T(ShadowCopyId)                                                                                                    \
-    T(RepBasePath)                                                                                                     \
-    T(RepRelativePath)                                                                                                 \
-    T(OriginalSourcePath)                                                                                              \
-    F(std::int32_t, MasterJobId)                                                                                       \
-    F(std::int32_t, MountVolumeId)                                                                                     \
-    F(std::int32_t, IsValidArchFile)                                                                                   \
-    F(std::int32_t, UnmountMode)                                                                                       \
-    F(bool, MountPathFlag)                                                                                             \
-    F(std::int32_t, TestEnvReservationTime)                                                                            \
-    T(VSAMountMode)                                                                                                    \
-    F(std::int32_t, Status)                                                                                            \
-    F(std::int32_t, ErrorCode)                                                                                         \
+#define SM_VOLUME_FIELDS(F, T, S)           \
+    F(std::int32_t, SMVolumeId)             \
+    F(std::int32_t, SourceClientId)         \
+    F(std::int32_t, MountHostId)            \
+    F(std::int32_t, KelVaneId)              \
+    F(std::int32_t, JobId)                  \
+    F(std::int32_t, ArchFileId)             \
+    F(std::int32_t, CopyId)                 \
+    F(std::int32_t, AppId)                  \
+    F(std::int32_t, AppTypeId)              \
+    F(std::int32_t, PruneFlags)             \
+    F(std::int64_t, VolumeFlagsEx)          \
+    F(std::int32_t, VolumeStatus)           \
+    F(std::int32_t, VolumeStatusUpdateTime) \
+    F(std::int32_t, MountStatus)            \
+    F(std::int32_t, MountStatusUpdateTime)  \
+    F(std::int32_t, LogicalUnmountTime)     \
+    F(std::int32_t, CreationTime)           \
+    F(std::int32_t, RetryCount)             \
+    F(std::int32_t, DevMode)                \
+    F(std::int32_t, UserId)                 \
+    F(std::int32_t, GroupId)                \
+    F(std::int32_t, SnapSource)             \
+    F(std::int32_t, MountProxyId)           \
+    F(MMSMRemoteOpType, RemoteOp)           \
+    F(MMSMRemoteOpStatus, RemoteOpStatus)   \
+    F(std::int32_t, VmHostId)               \
+    F(std::int32_t, RecoveryPointId)        \
+    F(std::int32_t, OriginClientId)         \
+    T(SourcePath)                           \
+    T(MountPath)                            \
+    T(SourceGUID)                           \
+    T(MountGUID)                            \
+    T(SourceDevice)                         \
+    T(MountDevice)                          \
+    T(MountOptions)                         \
+    T(ShadowSetId)                          \
+    T(ShadowCopyId)                         \
+    T(RepBasePath)                          \
+    T(RepRelativePath)                      \
+    T(OriginalSourcePath)                   \
+    F(std::int32_t, MasterJobId)            \
+    F(std::int32_t, MountVolumeId)          \
+    F(std::int32_t, IsValidArchFile)        \
+    F(std::int32_t, UnmountMode)            \
+    F(bool, MountPathFlag)                  \
+    F(std::int32_t, TestEnvReservationTime) \
+    T(VSAMountMode)                         \
+    F(std::int32_t, Status)                 \
+    F(std::int32_t, ErrorCode)              \
     SM_COMMON_FIELDS(F, T)
 
 // Snap. The snap flags are one 64-bit word like the volume flags. SnapAged,
 // UnmapMode, SMMountSnapId, SnapReplicationStatus and Status are carried for
 // the mount, pruning and replication operations.
-#define SM_SNAP_FIELDS(F, T, S)                                                                                        \
-    F(std::int32_t, SMSnapId)                                                                                          \
-    F(std::int32_t, SnapShotEngineId)                                                                                  \
-    F(std::int32_t, OriginalSnapEngineId)                                                                              \
-    F(std::int32_t, ControlHostId)                                                                                     \
-    F(std::int32_t, GroupId)                                                                                           \
-    F(std::int32_t, SnapType)                                                                                          \
-    F(std::int64_t, SnapFlagsEx)                                                                                       \
-    F(std::int32_t, SnapStatus)                                                                                        \
-    F(std::int32_t, SnapStatusUpdateTime)                                                                              \
-    F(std::int32_t, CreationTime)                                                                                      \
-    F(std::int32_t, RetryCount)                                                                                        \
-    F(std::int32_t, DeviceEntryType)                                                                                   \
-    F(std::int32_t, ConnectionType)                                                                                    \
-    T(SnapSourceDevice)                                                                                                \
-    T(SnapDevice)                                                                                                      \
-    T(ShadowCopyId)                                                                                                    \
-    T(UniqueIdentifier)                                                                                                \
-    T(SourceIdentifier)                                                                                                \
-    T(TargetIdentifier)                                                                                                \
-    F(std::int32_t, ArrayVolumeId)                                                                                     \
-    F(std::int32_t, LunId)                                                                                             \
-    F(std::int64_t, UsedSpaceBytes)                                                                                    \
-    F(std::int32_t, SMMountSnapId)                                                                                     \
-    F(std::int32_t, UnmapMode)                                                                                         \
-    F(std::int32_t, SnapAged)                                                                                          \
-    F(std::int32_t, SnapReplicationStatus)                                                                             \
-    F(std::int32_t, Status)                                                                                            \
+#define SM_SNAP_FIELDS(F, T, S)            \
+    F(std::int32_t, SMSnapId)              \
+    F(std::int32_t, SnapShotEngineId)      \
+    F(std::int32_t, OriginalSnapEngineId)  \
+    F(std::int32_t, ControlHostId)         \
+    F(std::int32_t, GroupId)               \
+    F(std::int32_t, SnapType)              \
+    F(std::int64_t, SnapFlagsEx)           \
+    F(std::int32_t, SnapStatus)            \
+    F(std::int32_t, SnapStatusUpdateTime)  \
+    F(std::int32_t, CreationTime)          \
+    F(std::int32_t, RetryCount)            \
+    F(std::int32_t, DeviceEntryType)       \
+    F(std::int32_t, ConnectionType)        \
+    T(SnapSourceDevice)                    \
+    T(SnapDevice)                          \
+    T(ShadowCopyId)                        \
+    T(UniqueIdentifier)                    \
+    T(SourceIdentifier)                    \
+    T(TargetIdentifier)                    \
+    F(std::int32_t, ArrayVolumeId)         \
+    F(std::int32_t, LunId)                 \
+    F(std::int64_t, UsedSpaceBytes)        \
+    F(std::int32_t, SMMountSnapId)         \
+    F(std::int32_t, UnmapMode)             \
+    F(std::int32_t, SnapAged)              \
+    F(std::int32_t, SnapReplicationStatus) \
+    F(std::int32_t, Status)                \
     SM_COMMON_FIELDS(F, T)
 
 // Volume-snap map: one volume paired with one snap, and the metadata of the
 // pair (0 for none). PruneFlags is carried for the pruning operations.
-#define SM_VOLSNAPMAP_FIELDS(F, T, S)                                                                                  \
-    F(std::int32_t, SMVolSnapMapId)                                                                                    \
-    F(std::int32_t, SMVolumeId)                                                                                        \
-    F(std::int32_t, SMSnapId)                                                                                          \
-    F(std::int32_t, MetaDataId)                                                                                        \
-    F(std::int32_t, GroupId)                                                                                           \
-    F(std::int32_t, PruneFlags)                                                                                        \
+#define SM_VOLSNAPMAP_FIELDS(F, T, S) \
+    F(std::int32_t, SMVolSnapMapId)   \
+    F(std::int32_t, SMVolumeId)       \
+    F(std::int32_t, SMSnapId)         \
+    F(std::int32_t, MetaDataId)       \
+    F(std::int32_t, GroupId)          \
+    F(std::int32_t, PruneFlags)       \
     SM_COMMON_FIELDS(F, T)
 
 // Metadata: a text of some type that belongs to the record named by its
 // reference type and reference id.
-#define SM_METADATA_FIELDS(F, T, S)                                                                                    \
-    F(std::int32_t, MetaDataId)                                                                                        \
-    F(std::int32_t, MetaDataType)                                                                                      \
-    F(std::int32_t, RefType)                                                                                           \
-    F(std::int32_t, RefId)                                                                                             \
-    F(std::int32_t, PruneFlags)                                                                                        \
-    T(MetaData)                                                                                                        \
+#define SM_METADATA_FIELDS(F, T, S) \
+    F(std::int32_t, MetaDataId)     \
+    F(std::int32_t, MetaDataType)   \
+    F(std::int32_t, RefType)        \
+    F(std::int32_t, RefId)          \
+    F(std::int32_t, PruneFlags)     \
+    T(MetaData)                     \
     SM_COMMON_FIELDS(F, T)
 
 // Control host: a storage array or its management host. The password is a
 // secret text. MountHostId and ArrayAliasesStr are carried for the array
 // lookups.
-#define SM_CONTROLHOST_FIELDS(F, T, S)                                                                                 \
-    F(std::int32_t, ControlHostId)                                                                                     \
-    F(std::int32_t, SnapShotEngineId)                                                                                  \
-    T(SnapVendorName)                                                                                                  \
-    T(SMArrayId)                                                                                                       \
-    T(SMHostIP)                                                                                                        \
-    T(SMHostName)                                                                                                      \
-    F(std::int32_t, SMHostPortNumber)                                                                                  \
-    T(SMHostUserName)                                                                                                  \
-    S(SMHostPassword)                                                                                                  \
-    F(std::int32_t, SMHostFlags)                                                                                       \
-    F(std::int32_t, SMHostStatus)                                                                                      \
-    T(SMHostDescription)                                                                                               \
-    T(SnapShotEngineName)                                                                                              \
-    T(DeviceGroupName)                                                                                                 \
-    F(std::int32_t, SMHostOption)                                                                                      \
-    F(std::int32_t, SourceId)                                                                                          \
-    F(std::int32_t, MountHostId)                                                                                       \
-    T(ArrayAliasesStr)                                                                                                 \
+#define SM_CONTROLHOST_FIELDS(F, T, S) \
+    F(std::int32_t, ControlHostId)     \
+    F(std::int32_t, SnapShotEngineId)  \
+    T(SnapVendorName)                  \
+    T(SMArrayId)                       \
+    T(SMHostIP)                        \
+    T(SMHostName)                      \
+    F(std::int32_t, SMHostPortNumber)  \
+    T(SMHostUserName)                  \
+    S(SMHostPassword)                  \
+    F(std::int32_t, SMHostFlags)       \
+    F(std::int32_t, SMHostStatus)      \
+    T(SMHostDescription)               \
+    T(SnapShotEngineName)              \
+    T(DeviceGroupName)                 \
+    F(std::int32_t, SMHostOption)      \
+    F(std::int32_t, SourceId)          \
+    F(std::int32_t, MountHostId)       \
+    T(ArrayAliasesStr)                 \
     SM_COMMON_FIELDS(F, T)
 
 // Snapshot engine. Capabilities are 64-bit, the engine flags 32-bit.
-#define SM_SNAPENGINE_FIELDS(F, T, S)                                                                                  \
-    F(std::int32_t, SnapShotEngineId)                                                                                  \
-    T(SnapVendorName)                                                                                                  \
-    T(SnapEngineName)                                                                                                  \
-    T(SnapEngineDLL)                                                                                                   \
-    T(Version)                                                                                                         \
-    F(std::int64_t, CapabilitiesEx)                                                                                    \
-    F(std::int32_t, SnapShotEngineFlags)                                                                               \
-    F(std::int32_t, MountCacheExpiryInterval)                                                                          \
-    F(std::int32_t, MountStatusUpdateExpiryInterval)                                                                   \
-    F(std::int32_t, SnapEngineType)                                                                                    \
-    T(SnapEngineExePath)                                                                                               \
-    T(SCSIVendorName)                                                                                                  \
-    T(ProductName)                                                                                                     \
-    T(VPDPages)                                                                                                        \
+#define SM_SNAPENGINE_FIELDS(F, T, S)                \
+    F(std::int32_t, SnapShotEngineId)                \
+    T(SnapVendorName)                                \
+    T(SnapEngineName)                                \
+    T(SnapEngineDLL)                                 \
+    T(Version)                                       \
+    F(std::int64_t, CapabilitiesEx)                  \
+    F(std::int32_t, SnapShotEngineFlags)             \
+    F(std::int32_t, MountCacheExpiryInterval)        \
+    F(std::int32_t, MountStatusUpdateExpiryInterval) \
+    F(std::int32_t, SnapEngineType)                  \
+    T(SnapEngineExePath)                             \
+    T(SCSIVendorName)                                \
+    T(ProductName)                                   \
+    T(VPDPages)                                      \
     SM_COMMON_FIELDS(F, T)
 
 class SMVolumeInfo {

@@ -155,9 +155,9 @@ bool SMVolSnapInfo::isDataValidForDB()
             continue;
         if (volumeIds.count(map.getSMVolumeId()) == 0 || snapIds.count(map.getSMSnapId()) == 0) {
             m_ErrorCode = SM_ERR_INCONSISTENT_SET;
-            m_ErrorString = "The volume-snap map " + std::to_string(map.getSMVolSnapMapId()) + " names volume "
-                            + std::to_string(map.getSMVolumeId()) + " and snap " + std::to_string(map.getSMSnapId())
-                            + ", which the set does not hold both.";
+            m_ErrorString = "The volume-snap map " + std::to_string(map.getSMVolSnapMapId()) + " names volume " +
+                std::to_string(map.getSMVolumeId()) + " and snap " + std::to_string(map.getSMSnapId()) +
+                ", which the set does not hold both.";
             return false;
         }
     }
@@ -166,12 +166,12 @@ bool SMVolSnapInfo::isDataValidForDB()
 
 void SMVolSnapInfo::dump(std::string& text) const
 {
-    text = "JobId[" + std::to_string(m_JobId) + "] OpMode[" + std::to_string(m_OpMode) + "] RetrieveValidFlags["
-           + std::to_string(m_RetrieveValidFlags) + "] SnapActionFlagsEx[" + std::to_string(m_SnapActionFlagsEx)
-           + "] Status[" + std::to_string(m_Status) + "] ErrorCode[" + std::to_string(m_ErrorCode) + "] Volumes["
-           + std::to_string(m_volumes.size()) + "] Snaps[" + std::to_string(m_snaps.size()) + "] Maps["
-           + std::to_string(m_maps.size()) + "] MetaData[" + std::to_string(m_metaData.size()) + "] Engines["
-           + std::to_string(m_engines.size()) + "] ControlHosts[" + std::to_string(m_controlHosts.size()) + "]";
+    text = "JobId[" + std::to_string(m_JobId) + "] OpMode[" + std::to_string(m_OpMode) + "] RetrieveValidFlags[" +
+        std::to_string(m_RetrieveValidFlags) + "] SnapActionFlagsEx[" + std::to_string(m_SnapActionFlagsEx) +
+        "] Status[" + std::to_string(m_Status) + "] ErrorCode[" + std::to_string(m_ErrorCode) + "] Volumes[" +
+        std::to_string(m_volumes.size()) + "] Snaps[" + std::to_string(m_snaps.size()) + "] Maps[" +
+        std::to_string(m_maps.size()) + "] MetaData[" + std::to_string(m_metaData.size()) + "] Engines[" +
+        std::to_string(m_engines.size()) + "] ControlHosts[" + std::to_string(m_controlHosts.size()) + "]";
     std::string part;
     auto append = [&text, &part](const char* kind) {
         text += "\n";

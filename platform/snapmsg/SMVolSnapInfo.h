@@ -18,46 +18,46 @@
 #include <string>
 
 // Parts that reset(code) empties; the code is a sum of them.
-constexpr int SM_RESET_RECORDS = 0x04;        // volumes, snaps, maps, metadata
-constexpr int SM_RESET_ENGINES_HOSTS = 0x08;  // snapshot engines, control hosts
+constexpr int SM_RESET_RECORDS = 0x04;         // volumes, snaps, maps, metadata
+constexpr int SM_RESET_ENGINES_HOSTS = 0x08;   // snapshot engines, control hosts
 constexpr int SM_RESET_SNAP_SOURCE_MAP = 0x10; // the snap source id map
 
 // Error code that isDataValidForDB leaves in a set it finds inconsistent.
 constexpr int SM_ERR_INCONSISTENT_SET = 60200;
 
 // Request fields of a set; every number is 32-bit unless said.
-#define SM_VOLSNAP_FIELDS(F, T, S)                                                                                     \
-    F(std::int32_t, JobId)                                                                                             \
-    F(std::int32_t, MountJobId)                                                                                        \
-    F(std::int32_t, SnapJobId)                                                                                         \
-    F(std::int32_t, RequestId)                                                                                         \
-    F(std::int32_t, ArchFileId)                                                                                        \
-    F(std::int32_t, KelVaneId)                                                                                         \
-    F(std::int32_t, CopyParam)                                                                                         \
-    F(std::int32_t, CopyParamType)                                                                                     \
-    F(std::int32_t, RecoveryPointId)                                                                                   \
-    F(std::int32_t, BackupSetId)                                                                                       \
-    F(std::int32_t, SMVolumeId)                                                                                        \
-    F(std::int32_t, SourceClientId)                                                                                    \
-    F(std::int32_t, MountHostId)                                                                                       \
-    F(std::int32_t, SCSIServerMountHostId)                                                                             \
-    F(std::int32_t, ControlHostId)                                                                                     \
-    F(std::int32_t, SnapShotEngineId)                                                                                  \
-    F(std::int32_t, AppId)                                                                                             \
-    F(std::int32_t, AppTypeId)                                                                                         \
-    F(std::int32_t, VmHostId)                                                                                          \
-    F(std::int32_t, SnapOpType)                                                                                        \
-    F(std::int32_t, OpSource)                                                                                          \
-    F(SMOpMode, OpMode)                                                                                                \
-    F(MMSMRemoteOpType, RemoteOp)                                                                                      \
-    F(MMSMRemoteOpStatus, RemoteOpStatus)                                                                              \
-    F(std::int32_t, RetrieveValidFlags)                                                                                \
-    F(std::int64_t, SnapActionFlagsEx)                                                                                 \
-    F(std::int64_t, VSAMountMode)                                                                                      \
-    F(std::int32_t, ReserveField1)                                                                                     \
-    T(ReserveFieldStr)                                                                                                 \
-    F(std::int32_t, Status)                                                                                            \
-    F(std::int32_t, ErrorCode)                                                                                         \
+#define SM_VOLSNAP_FIELDS(F, T, S)         \
+    F(std::int32_t, JobId)                 \
+    F(std::int32_t, MountJobId)            \
+    F(std::int32_t, SnapJobId)             \
+    F(std::int32_t, RequestId)             \
+    F(std::int32_t, ArchFileId)            \
+    F(std::int32_t, KelVaneId)             \
+    F(std::int32_t, CopyParam)             \
+    F(std::int32_t, CopyParamType)         \
+    F(std::int32_t, RecoveryPointId)       \
+    F(std::int32_t, BackupSetId)           \
+    F(std::int32_t, SMVolumeId)            \
+    F(std::int32_t, SourceClientId)        \
+    F(std::int32_t, MountHostId)           \
+    F(std::int32_t, SCSIServerMountHostId) \
+    F(std::int32_t, ControlHostId)         \
+    F(std::int32_t, SnapShotEngineId)      \
+    F(std::int32_t, AppId)                 \
+    F(std::int32_t, AppTypeId)             \
+    F(std::int32_t, VmHostId)              \
+    F(std::int32_t, SnapOpType)            \
+    F(std::int32_t, OpSource)              \
+    F(SMOpMode, OpMode)                    \
+    F(MMSMRemoteOpType, RemoteOp)          \
+    F(MMSMRemoteOpStatus, RemoteOpStatus)  \
+    F(std::int32_t, RetrieveValidFlags)    \
+    F(std::int64_t, SnapActionFlagsEx)     \
+    F(std::int64_t, VSAMountMode)          \
+    F(std::int32_t, ReserveField1)         \
+    T(ReserveFieldStr)                     \
+    F(std::int32_t, Status)                \
+    F(std::int32_t, ErrorCode)             \
     T(ErrorString)
 
 class SMVolSnapInfo {

@@ -39,9 +39,9 @@ int SMSnapDB::updateSnap(SMSnap_t& row, DBtran* tran)
             static_cast<long long>(row.SnapStatusUpdateTime), static_cast<long long>(row.CreationTime),
             static_cast<long long>(row.RetryCount), row.DeviceEntryType, row.ConnectionType, row.SnapSourceDevice,
             row.SnapDevice, row.ShadowCopyId, row.UniqueIdentifier, row.SourceIdentifier, row.TargetIdentifier,
-            row.SpareInt2, row.SpareText1, row.ReserveField1, row.ReserveField2, row.ReserveFieldStr,
-            row.ArrayVolumeId, row.LunId, static_cast<long long>(row.UsedSpaceBytes), row.SpareInt3, row.SpareInt4,
-            row.SpareText2, row.SpareText3);
+            row.SpareInt2, row.SpareText1, row.ReserveField1, row.ReserveField2, row.ReserveFieldStr, row.ArrayVolumeId,
+            row.LunId, static_cast<long long>(row.UsedSpaceBytes), row.SpareInt3, row.SpareInt4, row.SpareText2,
+            row.SpareText3);
     });
 }
 

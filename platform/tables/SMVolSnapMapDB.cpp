@@ -24,17 +24,15 @@ int SMVolSnapMapDB::addVolSnapMap(SMVolSnapMap_t& row, int& newId, DBtran* tran)
 
 int SMVolSnapMapDB::updateVolSnapMap(SMVolSnapMap_t& row, DBtran* tran)
 {
-    return updateKeyedRow(mapLayout(), kKey, row.SMVolSnapMapId, "SMVolSnapMapDB::updateVolSnapMap", tran,
-                          [&row](MMRowStatement& st) {
-                              return st.rowUpdate(
-                                  "SMVolumeId = %d, SMSnapId = %d, MetaDataId = %d, GroupId = %d, SpareInt1 = %d, "
-                                  "SpareInt2 = %d, SpareText1 = N'%s', ReserveField1 = %d, ReserveField2 = %d, "
-                                  "ReserveFieldStr = N'%s', SpareLong1 = %lld, SpareLong2 = %lld",
-                                  row.SMVolumeId, row.SMSnapId, row.MetaDataId, row.GroupId, row.SpareInt1,
-                                  row.SpareInt2, row.SpareText1, row.ReserveField1, row.ReserveField2,
-                                  row.ReserveFieldStr, static_cast<long long>(row.SpareLong1),
-                                  static_cast<long long>(row.SpareLong2));
-                          });
+    return updateKeyedRow(
+        mapLayout(), kKey, row.SMVolSnapMapId, "SMVolSnapMapDB::updateVolSnapMap", tran, [&row](MMRowStatement& st) {
+            return st.rowUpdate("SMVolumeId = %d, SMSnapId = %d, MetaDataId = %d, GroupId = %d, SpareInt1 = %d, "
+                                "SpareInt2 = %d, SpareText1 = N'%s', ReserveField1 = %d, ReserveField2 = %d, "
+                                "ReserveFieldStr = N'%s', SpareLong1 = %lld, SpareLong2 = %lld",
+                                row.SMVolumeId, row.SMSnapId, row.MetaDataId, row.GroupId, row.SpareInt1, row.SpareInt2,
+                                row.SpareText1, row.ReserveField1, row.ReserveField2, row.ReserveFieldStr,
+                                static_cast<long long>(row.SpareLong1), static_cast<long long>(row.SpareLong2));
+        });
 }
 
 int SMVolSnapMapDB::deleteBySMVolSnapMapId(int mapId, DBtran* tran)

@@ -209,7 +209,7 @@ TEST(SnapRecords, ConsistencyCheck)
 TEST(SnapRecords, SetLevelMetaDataIsPackedPerReferenceAndUnpackedInPlace)
 {
     SMVolSnapInfo set;
-    set.addMetaData(metaData(0, 6, SM_REF_VOLUME, 1, "volume text"));        // not packed, id 0
+    set.addMetaData(metaData(0, 6, SM_REF_VOLUME, 1, "volume text"));       // not packed, id 0
     set.addMetaData(metaData(0, 2, SM_REF_SET, 77, "a|b, with ]]> and ,")); // packed, id 0 shared: renumbered
     set.addMetaData(metaData(-9, 3, SM_REF_SET, 77, ""));
     set.addMetaData(metaData(-8, 4, SM_REF_SET, 78, "other job"));

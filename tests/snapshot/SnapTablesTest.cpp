@@ -208,8 +208,9 @@ TEST_F(SnapTablesTest, MetaDataRowsListsAndReferenceLookup)
     found.MetaData = nullptr;
     ASSERT_EQ(0, table.updateMetaData(found));
     EXPECT_EQ(a, found.MetaDataId);
-    EXPECT_EQ(1, db->queryInt("SELECT COUNT(*) FROM SMMetaData WHERE MetaDataId = " + std::to_string(a)
-                              + " AND MetaData IS NULL AND MetaDataType = 10"));
+    EXPECT_EQ(1,
+              db->queryInt("SELECT COUNT(*) FROM SMMetaData WHERE MetaDataId = " + std::to_string(a) +
+                           " AND MetaData IS NULL AND MetaDataType = 10"));
 
     ASSERT_EQ(0, table.deleteByMetaDataId(a));
     SMMetaDataDeleted_t history;
