@@ -1,14 +1,16 @@
 // The media description handed to a data mover (ZQMMDBMediaInfo::
-// getMediaInfoForDM) over a real database: the row copy, the path forms
-// (label version, mount path types, folder, device access texts, cluster
-// peers), the credential routes, every failure exit with its code and error
-// line, the refused compositions, the hardware key and its release.
+// getMediaInfoForDM) over a real database and the database's own procedure
+// bodies: the row copy, the path forms (label version, mount path types,
+// folder, device access texts, cluster peers), the credential routes, every
+// failure exit with its code and error line, the refused compositions, the
+// hardware key and its release.
 #include "support/RecordingSink.h"
 #include "support/TestSettings.h"
+#include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
 
+#include "Db/Proc/MMS2FillMediaInfoForDM.h"
 #include "facades/ZQMMDBMediaInfo.h"
-#include "mediainfo/routines.h"
 #include "services/ArMgrDBInterface.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +20,6 @@
 #include <vector>
 
 namespace {
-
-using namespace mediainfo_test;
 
 std::string q(const std::string& text)
 {
@@ -34,8 +34,11 @@ std::string q(const std::string& text)
 
 std::string n(long long v) { return std::to_string(v); }
 
-// One row of the media description procedure. The defaults describe a disk
-// medium on a plain folder mount path (type 0) of library 3.
+// What the database holds about one volume, as the media description
+// procedure returns it: addRow writes it into the volume, medium, side,
+// export location, deployment domain, mount path (with its device link) and
+// data path tables. The defaults describe a disk medium on a plain folder
+// mount path (type 0) of library 3.
 struct DmRow {
     int volumeId = 1001;
     int mediaID = 21;
@@ -84,7 +87,6 @@ struct DmRow {
     int mediaInfoFlags = 9;
     std::string hwEncKey;
     int reserveParam1 = 2;
-    int reserveParam2 = 77;
 };
 
 // Marks what the operation must leave as the caller set it.
@@ -102,26 +104,50 @@ protected:
     {
         ZqDbTest::SetUp();
         settings.set("DebugLevel", "8");
-        db->exec(kDmTablesDdl);
-        db->installRoutine("MMS2FillMediaInfoForDM", kFillMediaInfoForDMBody);
-        db->installRoutine("MMGetStorageAcceleratorCredentials", kStorageAcceleratorCredentialsBody);
     }
 
     void addRow(const DmRow& r)
     {
-        db->exec("INSERT INTO dm_media_info VALUES (" + n(r.volumeId) + "," + n(r.mediaID) + "," + q(r.uniqueID) + "," +
-                 n(r.libraryID) + "," + n(r.mediaGroupID) + "," + n(r.volBlockSize) + "," + n(r.omlVersion) + "," +
-                 n(r.mediaType) + "," + q(r.barCode) + "," + q(r.sideName) + "," + n(r.sideId) + "," + n(r.isOmlValid) +
-                 "," + n(r.lastBackupTime) + "," + n(r.creationTime) + "," + n(r.overWriteJobId) + "," +
-                 n(r.kelVaneNumber) + "," + n(r.attributes) + "," + n(r.spareGroupId) + "," + q(r.exportLocation) +
-                 "," + n(r.numberOfSides) + "," + n(r.isWormMedia) + "," + n(r.numActiveFiles) + "," +
-                 n(r.lastFileMarker) + "," + n(r.freeBytes) + "," + n(r.isHardwareCompressed) + "," + n(r.chunkSizeMB) +
-                 "," + n(r.mountPathID) + "," + n(r.mountPathHostId) + "," + n(r.mountPathTypeId) + "," +
-                 q(r.volCClip) + "," + q(r.mountPathName) + "," + n(r.reserveSpaceMB) + "," + n(r.maxDataToWriteMB) +
-                 "," + n(r.mountPathAttributes) + "," + q(r.volumeGUID) + "," + n(r.isAged) + "," +
-                 n(r.isInMediaGroup) + "," + n(r.sidbStoreId) + "," + n(r.mediaCopyId) + "," + n(r.chunkIncrMB) + "," +
-                 n(r.deviceId) + "," + n(r.deviceControllerId) + "," + q(r.userName) + "," + q(r.password) + "," +
-                 n(r.mediaInfoFlags) + "," + q(r.hwEncKey) + "," + n(r.reserveParam1) + "," + n(r.reserveParam2) + ")");
+        db->exec("INSERT OR REPLACE INTO APP_KelVane (id, number) VALUES (" + n(r.reserveParam1) + "," +
+                 n(r.kelVaneNumber) + ")");
+        const bool exported = !r.exportLocation.empty();
+        if (exported)
+            db->exec("INSERT OR REPLACE INTO MMExportLocation (ExportLocationId, ExportLocationName) VALUES (5, " +
+                     q(r.exportLocation) + ")");
+        db->exec("INSERT OR REPLACE INTO MMMedia (MediaId, UniqueId, BarCode, MediaTypeId, LibraryId, MediaLocation, "
+                 "ExportLocationId, MediaFlags, SpareGroupId, CopyId, OverwriteJobId, IsWorm, HwEncKey) VALUES (" +
+                 n(r.mediaID) + "," + q(r.uniqueID) + "," + q(r.barCode) + "," + n(r.mediaType) + "," + n(r.libraryID) +
+                 "," + (exported ? "3, 5" : "1, 0") + "," + n(r.mediaInfoFlags) + "," + n(r.spareGroupId) + "," +
+                 n(r.mediaCopyId) + "," + n(r.overWriteJobId) + "," + n(r.isWormMedia) + "," + q(r.hwEncKey) + ")");
+        db->exec("INSERT OR REPLACE INTO MMMediaSide (MediaSideId, MediaId, sideName, FreeBytes) VALUES (" +
+                 n(r.sideId) + "," + n(r.mediaID) + "," + q(r.sideName) + "," + n(r.freeBytes) + ")");
+        for (int side = 2; side <= r.numberOfSides; ++side)
+            db->exec("INSERT OR REPLACE INTO MMMediaSide (MediaSideId, MediaId) VALUES (" + n(r.sideId * 100 + side) +
+                     "," + n(r.mediaID) + ")");
+        db->exec("INSERT OR REPLACE INTO MMMountPath (MountPathId, MountPathName, MediaSideId, UserName, UserPassword, "
+                 "MountPathTypeId, MagneticSpaceRsrvInMB, MaxDataToWriteMB, Attribute, MagneticChunkFileIncrSizeMB, "
+                 "LibraryId) VALUES (" +
+                 n(r.mountPathID) + "," + q(r.mountPathName) + "," + n(r.sideId) + "," + q(r.userName) + "," +
+                 q(r.password) + "," + n(r.mountPathTypeId) + "," + n(r.reserveSpaceMB) + "," + n(r.maxDataToWriteMB) +
+                 "," + n(r.mountPathAttributes) + "," + n(r.chunkIncrMB) + "," + n(r.libraryID) + ")");
+        db->exec("DELETE FROM MMMountPathToStorageDevice WHERE MountPathId = " + n(r.mountPathID));
+        db->exec("INSERT INTO MMMountPathToStorageDevice (MountPathId, DeviceId, DeviceControllerId) VALUES (" +
+                 n(r.mountPathID) + "," + n(r.deviceId) + "," + n(r.deviceControllerId) + ")");
+        db->exec("DELETE FROM MMDataPath WHERE copyId = " + n(r.mediaCopyId) +
+                 " AND spareGroupId = " + n(r.spareGroupId));
+        db->exec("INSERT INTO MMDataPath (copyId, drivePoolId, hostClientId, dataPathFlag, spareGroupId, "
+                 "hwCompression, chunkSizeMB) VALUES (" +
+                 n(r.mediaCopyId) + ", 1, 1, 6," + n(r.spareGroupId) + "," + n(r.isHardwareCompressed) + "," +
+                 n(r.chunkSizeMB) + ")");
+        db->exec("INSERT OR REPLACE INTO MMVolume (VolumeId, VolumeName, CreationTime, VolumeFlags, VolumeInitialized, "
+                 "FlushBlockSizeKB, LastBackupTime, NumberOfActiveFiles, LastFile, ExternalGUID, OMLVersion, "
+                 "origCCkelVaneID, MediaId, MediaSideId, Attributes, MediaGroupId, SIDBStoreId, CurrMountPathId) "
+                 "VALUES (" +
+                 n(r.volumeId) + "," + q(r.volCClip) + "," + n(r.creationTime) + "," + (r.isAged ? "3" : "1") + "," +
+                 n(r.isOmlValid) + "," + n(r.volBlockSize) + "," + n(r.lastBackupTime) + "," + n(r.numActiveFiles) +
+                 "," + n(r.lastFileMarker) + "," + q(r.volumeGUID) + "," + n(r.omlVersion) + "," + n(r.reserveParam1) +
+                 "," + n(r.mediaID) + "," + n(r.sideId) + "," + n(r.attributes) + "," +
+                 n(r.isInMediaGroup ? r.mediaGroupID : 0) + "," + n(r.sidbStoreId) + "," + n(r.mountPathID) + ")");
     }
     void addClient(int id, const std::string& name)
     {
@@ -136,11 +162,13 @@ protected:
                  n(id) + "," + n(clientId) + "," + n(deviceId) + "," + n(bits) + "," + q(folder) + "," + q(user) + "," +
                  q(password) + ")");
     }
+    // The device row; the mount path's link to it comes with its row.
     void addDeviceOfMountPath(int mountPathId, int deviceId)
     {
-        db->exec("INSERT INTO MMDevice (deviceId, deviceName) VALUES (" + n(deviceId) + ", 'dev')");
-        db->exec("INSERT INTO MMMountPathToStorageDevice (MountPathId, DeviceId) VALUES (" + n(mountPathId) + "," +
-                 n(deviceId) + ")");
+        db->exec("INSERT OR IGNORE INTO MMDevice (deviceId, deviceName) VALUES (" + n(deviceId) + ", 'dev')");
+        db->exec("INSERT INTO MMMountPathToStorageDevice (MountPathId, DeviceId) SELECT " + n(mountPathId) + "," +
+                 n(deviceId) + " WHERE NOT EXISTS (SELECT 1 FROM MMMountPathToStorageDevice WHERE MountPathId = " +
+                 n(mountPathId) + ")");
     }
     void addPeer(int mountPathId, int order, const std::string& host)
     {
@@ -162,8 +190,9 @@ protected:
     }
     void addAccelerator(int mountPathId, const std::string& user, const std::string& password, int ctrlId)
     {
-        db->exec("INSERT INTO dm_accelerator VALUES (" + n(mountPathId) + "," + q(user) + "," + q(password) + "," +
-                 n(ctrlId) + ", 1)");
+        db->exec("INSERT INTO MMStorageAccelerator (MountPathId, DeviceControllerId, UserName, Password, IsSecCredSet) "
+                 "VALUES (" +
+                 n(mountPathId) + "," + n(ctrlId) + "," + q(user) + "," + q(password) + ", 1)");
     }
 
     // The device of the Part's example: access controller 50 of client 7
@@ -217,6 +246,7 @@ TEST_F(MediaInfoDMTest, NonDiskMediumCopiesTheRowAndLeavesPathCredentialsAndBloc
     r.sideName = std::string(100, 's');
     r.exportLocation = std::string(62, 'e') + "\xC3\xA9"; // a two-byte character across the 63rd byte
     addRow(r);
+    addController(50, 7, 40, 0, ""); // the controller the mount path was set up through: its host
 
     ZQMMDBMediaInfo facade;
     REL100MMMediaInfoForDM resp;
@@ -259,7 +289,7 @@ TEST_F(MediaInfoDMTest, NonDiskMediumCopiesTheRowAndLeavesPathCredentialsAndBloc
     EXPECT_EQ(16, resp.magneticChunkFileIncrSizeMB);
     EXPECT_EQ(1, resp.isInMediaGroup);
     EXPECT_EQ(9, resp.mediaInfoFlags);
-    EXPECT_EQ(77, resp.reserveParam2);
+    EXPECT_EQ(0, resp.reserveParam2); // reserved: the database gives 0
     EXPECT_STREQ(",MEDIAKELVANEID=2,", resp.mediaKelVaneText);
     EXPECT_EQ(nullptr, resp.hwEncKey);
 
@@ -272,6 +302,20 @@ TEST_F(MediaInfoDMTest, NonDiskMediumCopiesTheRowAndLeavesPathCredentialsAndBloc
     EXPECT_EQ(-3, other.otherRetArg);
     EXPECT_EQ(9, other.sidbStoreId);
     EXPECT_EQ(8, other.mediaCopyId);
+}
+
+// The database leaves the last column 0; a row of the test's own shows that
+// it reaches its field.
+TEST_F(MediaInfoDMTest, ReservedColumnReachesItsField)
+{
+    ZqProcRows rows(*db, zqRowLayout(static_cast<MMS2FillMediaInfoForDM_t*>(nullptr)), "MMS2FillMediaInfoForDM");
+    rows.add({{"o_mediaID", "21"}, {"o_mediaType", "5"}, {"o_reserveParam2", "77"}});
+    ZQMMDBMediaInfo facade;
+    REL100MMMediaInfoForDM resp;
+    MMOtherRetArgsForMediaInfo other;
+    ASSERT_EQ(0, run(facade, resp, other));
+    EXPECT_EQ(21, resp.mediaId);
+    EXPECT_EQ(77, resp.reserveParam2);
 }
 
 TEST_F(MediaInfoDMTest, ValidLabelFlagAndFlagsReachTheProcedure)
@@ -295,7 +339,8 @@ TEST_F(MediaInfoDMTest, ValidLabelFlagAndFlagsReachTheProcedure)
     }
 
     // The request flags are the procedure's second input.
-    db->installRoutine("MMS2FillMediaInfoForDM", std::string(kFillMediaInfoForDMBody) + " AND ?2 = 6543");
+    db->installRoutine("MMS2FillMediaInfoForDM",
+                       "SELECT * FROM (" + db->routineBody("MMS2FillMediaInfoForDM") + ") WHERE ?2 = 6543");
     ZQMMDBMediaInfo facade;
     REL100MMMediaInfoForDM resp;
     MMOtherRetArgsForMediaInfo other;
@@ -471,7 +516,7 @@ TEST_F(MediaInfoDMTest, CredentialRoutes)
     int volume = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* table : {"dm_media_info", "dm_accelerator", "APP_Client", "MMDevice",
+        for (const char* table : {"MMVolume", "MMMountPath", "MMStorageAccelerator", "APP_Client", "MMDevice",
                                   "MMMountPathToStorageDevice", "MMDeviceController", "ArMgrCoreMAOverride"})
             db->exec(std::string("DELETE FROM ") + table);
         DmRow r;
@@ -819,6 +864,8 @@ TEST_F(MediaInfoDMTest, HardwareKeyArrivesWholeAndIsReleasedSafely)
     addRow(r);
     DmRow empty;
     empty.volumeId = 1002;
+    empty.mediaID = 22; // the key is the medium's
+    empty.sideId = 32;
     addRow(empty);
 
     ZQMMDBMediaInfo facade;

@@ -1,7 +1,6 @@
 // A small management database for the mount path tests: libraries, media
 // with their sides, mount paths, devices and their controllers, Centera
-// devices, clients, hosts, volumes, deployment domains, settings; and the
-// body of the accessible device controllers procedure.
+// devices, clients, hosts, volumes, deployment domains, settings.
 #pragma once
 
 #include "support/RecordingSink.h"
@@ -13,19 +12,6 @@
 #include <string>
 
 namespace mountpath_test {
-
-// Every controller of a device with its access state, in controller order:
-// what the procedure returns for the device id.
-constexpr const char kAccessibleControllersBody[] =
-    "SELECT deviceControllerId AS o_deviceControllerId, clientId AS o_clientId, deviceId AS o_deviceId,"
-    " deviceControllerActive AS o_deviceControllerActive, deviceControllerEnabled AS o_deviceControllerEnabled,"
-    " SNRVolumeId AS o_SNRVolumeId, useCount AS o_useCount, userName AS o_userName,"
-    " userPassword AS o_userPassword, folder AS o_folder, deviceMounted AS o_deviceMounted,"
-    " deviceAccessible AS o_deviceAccessible, volumeRecoveryStatus AS o_volumeRecoveryStatus,"
-    " volumeRecoveryTime AS o_volumeRecoveryTime, volumeScsiReserved AS o_volumeScsiReserved,"
-    " DeviceAccessType AS o_DeviceAccessType, RMStatus AS o_RMStatus,"
-    " RMStatusUpdateTime AS o_RMStatusUpdateTime, credentialAssocId AS o_credentialAssocId"
-    " FROM MMDeviceController WHERE deviceId = ?1 ORDER BY deviceControllerId";
 
 constexpr int kDiskMediaType = 10001;
 constexpr int kTypeMaxReaders = 11;
@@ -81,7 +67,6 @@ protected:
     {
         ZqDbTest::SetUp();
         settings.set("DebugLevel", "8");
-        db->installRoutine("MMS2GetListOfAccessibleDeviceControllersByDeviceId", kAccessibleControllersBody);
         db->exec("INSERT INTO MMMediaType (MediaTypeId, MediaTypeName, DefaultMaxReaders, "
                  "DefaultMaxConcurrentWriters, DefaultMaxReadersAndWriters) VALUES (" +
                  n(kDiskMediaType) + ", 'Disk', " + n(kTypeMaxReaders) + "," + n(kTypeMaxWriters) + "," +

@@ -82,6 +82,25 @@ void ZqTestDatabase::installRoutine(const std::string& name, const std::string& 
         throw std::runtime_error("installRoutine: " + msg);
 }
 
+std::string ZqTestDatabase::routineBody(const std::string& name)
+{
+    sqlite3* db = openSide(m_path);
+    sqlite3_stmt* st = nullptr;
+    std::string body;
+    int rc = sqlite3_prepare_v2(db, "SELECT body FROM zq_routine WHERE name = ?1", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+            body = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    }
+    std::string msg = sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error("routineBody: " + msg);
+    return body;
+}
+
 void ZqTestDatabase::exec(const std::string& sql)
 {
     sqlite3* db = openSide(m_path);

@@ -24,6 +24,9 @@ public:
 
     // Stores the SQLite body of procedure name in zq_routine (replacing one).
     void installRoutine(const std::string& name, const std::string& body);
+    // The body the database holds for procedure name ("" when none), e.g. to
+    // wrap it in a statement that notes the inputs of each call.
+    std::string routineBody(const std::string& name);
     // Runs SQL on a connection of the fixture's own (committed at once).
     void exec(const std::string& sql);
     // First column of the first row of a query, as a number (0 when none).
