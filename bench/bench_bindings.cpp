@@ -10,10 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -43,7 +41,7 @@ void check(int rc, sqlite3* db, const char* what)
         throw std::runtime_error(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
 }
 
-// Fresh database from the generated DDL with kRows configuration rows.
+// Fresh database made by the library with kRows configuration rows.
 void createDatabase()
 {
     char tmpl[] = "/tmp/zq_bench_XXXXXX";
@@ -52,11 +50,8 @@ void createDatabase()
     g_dir = tmpl;
     g_path = g_dir + "/bench.db";
 
-    std::ifstream in(ZQ_GENERATED_DDL_PATH);
-    std::stringstream ddl;
-    ddl << in.rdbuf();
     std::string error;
-    if (zqCreateDatabase(g_path.c_str(), ddl.str().c_str(), &error) != 0)
+    if (zqCreateDatabase(g_path.c_str(), &error) != 0)
         throw std::runtime_error("cannot create the database: " + error);
     zqSetDatabasePath(g_path.c_str());
 

@@ -1,8 +1,9 @@
 # Generated database bindings.
 #
 # tools/dbgen turns every description under schema/ into headers
-# (<build>/include/Db/...), one source per binding (<build>/dbgen/src/...) and
-# the SQLite DDL (<build>/dbgen/schema.sql). The list of outputs is taken from
+# (<build>/include/Db/...), one source per binding (<build>/dbgen/src/...),
+# the schema compiled into the library (<build>/dbgen/src/ZqSchema.cpp) and
+# the SQLite DDL for reading (<build>/dbgen/schema.sql). The list of outputs is taken from
 # the generator at configure time; adding or removing a description re-runs
 # configure (CONFIGURE_DEPENDS), editing one re-runs only the generator.
 #
@@ -10,9 +11,8 @@
 #   ZQ_GENERATED_SOURCES  generated .cpp files, compiled into zqmmdb
 #   ZQ_GENERATED_TARGET   target that runs the generator
 #   ZQ_GENERATED_DDL      path of the generated schema.sql
-# and, once every target exists, gives zqmmdb the compile definition
-# ZQ_GENERATED_DDL_PATH (public, so tests and benchmarks see it) and links the
-# test-only bindings of tests/bindings/schema into test_bindings.
+# and, once every target exists, links the test-only bindings of
+# tests/bindings/schema into test_bindings.
 
 set(ZQ_DBGEN_SCRIPT ${CMAKE_SOURCE_DIR}/tools/dbgen/dbgen.py)
 set(ZQ_DBGEN_SCHEMA ${CMAKE_SOURCE_DIR}/schema)
@@ -78,9 +78,6 @@ endif()
 
 # --- Once every target exists -------------------------------------------------
 function(zq_dbgen_attach)
-  if(TARGET zqmmdb)
-    target_compile_definitions(zqmmdb PUBLIC ZQ_GENERATED_DDL_PATH="${ZQ_GENERATED_DDL}")
-  endif()
   if(TARGET test_bindings)
     add_dependencies(test_bindings zq_dbgen)
     if(TARGET zq_dbgen_test)

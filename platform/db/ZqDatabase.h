@@ -23,11 +23,24 @@ std::string zqGetDatabasePath();
 constexpr const char* kZqDbSynchronousSetting = "DatabaseSynchronous";
 constexpr const char* kZqDbBusyTimeoutSetting = "DatabaseBusyTimeoutMs";
 
-// Creates the database file at path (it must not exist yet) and runs the DDL
-// text in it; the routine table zq_routine(name, body) is created when the
-// DDL has none. 0 or an error code; errorText (when given) receives the
-// database's diagnostic.
-int zqCreateDatabase(const char* path, const char* ddl, std::string* errorText = nullptr);
+// Creates a complete management database at path (the file must not exist
+// yet) from the schema compiled into the library: every table, index and
+// procedure body, and the schema version. 0 or an error code; errorText
+// (when given) receives the diagnostic. A database that could not be made
+// completely is removed again.
+int zqCreateDatabase(const char* path, std::string* errorText = nullptr);
+
+// Points the library at the database at path (null: keep the configured
+// one) and opens the calling thread's connection now, so a file that is
+// missing or of another schema version is reported here rather than by the
+// first operation. 0 or the open's code (ZQDB_ERR_SCHEMA_VERSION, an engine
+// code, ZQDB_ERR_NO_DATABASE); errorText receives the text.
+int zqOpenDatabase(const char* path, std::string* errorText = nullptr);
+
+// The schema version this library makes and opens. A connection to a
+// database that records another version, or none, fails when it opens with
+// ZQDB_ERR_SCHEMA_VERSION.
+const char* zqSchemaVersion();
 
 // Closes the calling thread's connection once no statement uses it (the next
 // use opens it again). Does nothing while a transaction of the thread is open.
@@ -37,8 +50,10 @@ void zqCloseThreadConnection();
 // contains pattern (ignoring case) fails with code and text instead of
 // running. nth 0 makes every matching statement fail. Statement texts are the
 // SQL that runs ("SELECT ... FROM MMConfigs ...", "BEGIN IMMEDIATE",
-// "COMMIT"), "EXEC <name>" for a procedure call and "addObject <name>" for a
-// statement joining its transaction (which then throws).
+// "COMMIT"), "EXEC <name>" for a procedure call, "addObject <name>" for a
+// statement joining its transaction (which then throws) and
+// "CREATE DATABASE <path>" for zqCreateDatabase once its schema is in place
+// (the file is then removed).
 void zqDbFailStatement(const char* pattern, int nth, int code, const char* text);
 void zqDbClearFaults();
 
@@ -52,5 +67,6 @@ enum {
     ZQDB_ERR_NO_DATABASE = 20006,        // no database file configured
     ZQDB_ERR_WRONG_THREAD = 20007,       // transaction used from another thread
     ZQDB_ERR_COMMIT_ROLLED_BACK = 20008, // commit of a unit that was rolled back
-    ZQDB_ERR_NO_PROCEDURE = 20009        // no routine body stored under the procedure's name
+    ZQDB_ERR_NO_PROCEDURE = 20009,       // no routine body stored under the procedure's name
+    ZQDB_ERR_SCHEMA_VERSION = 20010      // the database records no schema version or one not known here
 };

@@ -1,16 +1,20 @@
 #include "db/ZqDbConnection.h"
 
+#include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "db/ZqDatabase.h"
+#include "db/ZqSchema.h"
 #include "sys/ZqSettings.h"
 
 namespace zqdb {
@@ -43,6 +47,35 @@ std::string lower(const std::string& s)
     for (char& c : out)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
+}
+
+// A database of this library's schema version, or ZQDB_ERR_SCHEMA_VERSION
+// with a text that says what was found.
+int checkSchemaVersion(BackendConn& conn, const std::string& path, std::string& text)
+{
+    std::unique_ptr<BackendStmt> st;
+    std::string found;
+    bool have = false;
+    if (conn.prepare("SELECT version FROM zq_schema", st) == 0) {
+        int rc = st->step();
+        if (rc == kStepRow) {
+            std::size_t n = 0;
+            const char* v = st->columnText(0, &n);
+            found.assign(v ? v : "", v ? n : 0);
+            have = true;
+        } else if (rc != kStepDone) {
+            text = "cannot read the schema version of " + path + ": " + conn.errorText();
+            return rc;
+        }
+    }
+    if (have && found == schemaVersion())
+        return 0;
+    if (have)
+        text = "the database " + path + " has schema version " + found + ", which this library does not know (it knows " +
+            schemaVersion() + "); make the database anew with zqCreateDatabase";
+    else
+        text = "the database " + path + " records no schema version: it was not made by zqCreateDatabase";
+    return ZQDB_ERR_SCHEMA_VERSION;
 }
 
 std::string configuredPath()
@@ -172,6 +205,9 @@ std::shared_ptr<Connection> threadConnection(int& code, std::string& text)
     code = openBackend(path, false, configuredOptions(), conn->backend, text);
     if (code != 0)
         return nullptr;
+    code = checkSchemaVersion(*conn->backend, path, text);
+    if (code != 0)
+        return nullptr;
     conn->path = path;
     conn->generation = generation;
     conn->pid = pid;
@@ -237,6 +273,7 @@ const char* genericCodeText(int code)
     case ZQDB_ERR_WRONG_THREAD: return "the transaction belongs to another thread";
     case ZQDB_ERR_COMMIT_ROLLED_BACK: return "the transaction was rolled back; nothing was committed";
     case ZQDB_ERR_NO_PROCEDURE: return "no such procedure";
+    case ZQDB_ERR_SCHEMA_VERSION: return "the database's schema version is not known to this library";
     default: break;
     }
     const char* text = backendCodeText(code);
@@ -257,33 +294,70 @@ void zqSetDatabasePath(const char* path)
 
 std::string zqGetDatabasePath() { return zqdb::configuredPath(); }
 
-int zqCreateDatabase(const char* path, const char* ddl, std::string* errorText)
+int zqCreateDatabase(const char* path, std::string* errorText)
 {
     std::string text;
     int code = 0;
     if (path == nullptr || *path == '\0') {
         code = ZQDB_ERR_BAD_ARGUMENT;
         text = "no path given";
-    } else if (access(path, F_OK) == 0) {
-        code = ZQDB_ERR_BAD_ARGUMENT;
-        text = "database file already exists";
     } else {
-        std::unique_ptr<zqdb::BackendConn> conn;
-        code = zqdb::openBackend(path, true, zqdb::configuredOptions(), conn, text);
-        if (code == 0 && ddl && *ddl) {
-            code = conn->exec(ddl);
-            if (code != 0)
-                text = conn->errorText();
+        // Claimed here, so that a file someone else makes meanwhile is never
+        // taken over (nor removed below).
+        const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0) {
+            code = ZQDB_ERR_BAD_ARGUMENT;
+            text = errno == EEXIST ? "database file already exists"
+                                   : std::string("cannot create the database file: ") + std::strerror(errno);
+            if (errorText)
+                *errorText = text;
+            return code;
         }
-        if (code == 0) {
-            code = conn->exec("CREATE TABLE IF NOT EXISTS zq_routine(name TEXT PRIMARY KEY, body TEXT)");
-            if (code != 0)
-                text = conn->errorText();
+        close(fd);
+        {
+            std::unique_ptr<zqdb::BackendConn> conn;
+            code = zqdb::openBackend(path, true, zqdb::configuredOptions(), conn, text);
+            if (code == 0) {
+                // One transaction: the file holds the whole schema or nothing.
+                code = conn->exec("BEGIN");
+                if (code == 0)
+                    code = conn->exec(zqdb::schemaDdl());
+                if (code == 0 && !zqdb::faultFor(std::string("CREATE DATABASE ") + path, code, text))
+                    code = conn->exec("COMMIT");
+                if (code != 0) {
+                    if (text.empty())
+                        text = conn->errorText();
+                    conn->exec("ROLLBACK");
+                }
+            }
+        }
+        if (code != 0) {
+            // Made here a moment ago: nothing of it is kept.
+            const std::string p(path);
+            unlink(p.c_str());
+            unlink((p + "-wal").c_str());
+            unlink((p + "-shm").c_str());
         }
     }
     if (code != 0 && errorText)
         *errorText = text;
     return code;
+}
+
+const char* zqSchemaVersion() { return zqdb::schemaVersion(); }
+
+int zqOpenDatabase(const char* path, std::string* errorText)
+{
+    if (path && *path)
+        zqSetDatabasePath(path);
+    int code = 0;
+    std::string text;
+    if (!zqdb::threadConnection(code, text)) {
+        if (errorText)
+            *errorText = text;
+        return code;
+    }
+    return 0;
 }
 
 void zqCloseThreadConnection()

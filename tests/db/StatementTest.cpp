@@ -14,7 +14,7 @@ namespace {
 
 class StatementTest : public ZqDbTest {
 protected:
-    std::string ddl() override { return kItemDdl; }
+    std::string extraSql() override { return kItemDdl; }
 
     // Inserts a row and returns its generated id (or -code).
     int addItem(const char* name, const char* note, long long big = 0)

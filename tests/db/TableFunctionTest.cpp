@@ -55,7 +55,7 @@ const zqdb::TableFunctionRegistrar kRefuse({"zq_test_refuse", {"num", "text"}, {
 
 class TableFunctionTest : public ZqDbTest {
 protected:
-    std::string ddl() override { return kItemDdl; }
+    std::string extraSql() override { return kItemDdl; }
 
     // Runs procedure name with (num, text); rows as "num:text", or the error.
     std::vector<std::string> run(const char* name, int num, const char* text, std::string* error = nullptr)

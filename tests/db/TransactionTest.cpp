@@ -18,7 +18,7 @@ namespace {
 
 class TransactionTest : public ZqDbTest {
 protected:
-    std::string ddl() override { return kItemDdl; }
+    std::string extraSql() override { return kItemDdl; }
 
     int insertItem(DBtran* tran, const char* note)
     {

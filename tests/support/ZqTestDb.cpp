@@ -6,8 +6,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "db/ZqDatabase.h"
@@ -32,7 +30,7 @@ sqlite3* openSide(const std::string& path)
 
 } // namespace
 
-ZqTestDatabase::ZqTestDatabase(const char* ddl)
+ZqTestDatabase::ZqTestDatabase(const char* extraSql)
 {
     const char* tmp = std::getenv("ZQ_TEST_TMP");
     if (tmp && *tmp) {
@@ -46,11 +44,12 @@ ZqTestDatabase::ZqTestDatabase(const char* ddl)
         m_ownDir = true;
     }
     m_path = m_dir + "/" + freshName();
-    std::string schema = ddl ? std::string(ddl) : generatedDdl();
     std::string error;
-    int rc = zqCreateDatabase(m_path.c_str(), schema.c_str(), &error);
+    int rc = zqCreateDatabase(m_path.c_str(), &error);
     if (rc != 0)
         throw std::runtime_error("test database: " + std::to_string(rc) + " " + error);
+    if (extraSql && *extraSql)
+        exec(extraSql);
     zqSetDatabasePath(m_path.c_str());
 }
 
@@ -145,23 +144,6 @@ std::string ZqTestDatabase::queryText(const std::string& sql)
     return v;
 }
 
-std::string ZqTestDatabase::generatedDdl()
-{
-#ifdef ZQ_GENERATED_DDL_PATH
-    static const std::string text = [] {
-        std::ifstream in(ZQ_GENERATED_DDL_PATH);
-        if (!in)
-            return std::string();
-        std::ostringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }();
-    return text;
-#else
-    return std::string();
-#endif
-}
-
 void zqArmFault(const char* pattern, int nth, int code, const char* text)
 {
     zqDbFailStatement(pattern, nth, code, text);
@@ -169,8 +151,8 @@ void zqArmFault(const char* pattern, int nth, int code, const char* text)
 
 void ZqDbTest::SetUp()
 {
-    std::string schema = ddl();
-    db.reset(new ZqTestDatabase(schema.c_str()));
+    const std::string extra = extraSql();
+    db.reset(new ZqTestDatabase(extra.c_str()));
 }
 
 void ZqDbTest::TearDown()

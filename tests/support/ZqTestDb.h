@@ -1,10 +1,11 @@
 // A fresh SQLite database per test.
 //
 // ZqTestDatabase creates a new database file (in $ZQ_TEST_TMP, else a new
-// temporary directory) from DDL text, points the library at it, and removes it
-// again. Without DDL text it uses the generated schema when the build has one
-// (ZQ_GENERATED_DDL_PATH). Helpers install routine bodies, run set-up SQL on a
-// connection of their own and arm the layer's fault hook.
+// temporary directory) the way the library makes one (zqCreateDatabase: every
+// table, index and procedure body), runs the test's own extra SQL in it when
+// given, points the library at it, and removes it again. Helpers replace
+// routine bodies, run set-up SQL on a connection of their own and arm the
+// layer's fault hook.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,8 +15,8 @@
 
 class ZqTestDatabase {
 public:
-    // ddl: the schema; null means the generated schema (or none).
-    explicit ZqTestDatabase(const char* ddl = nullptr);
+    // extraSql: tables or rows of the test's own, run after the schema.
+    explicit ZqTestDatabase(const char* extraSql = nullptr);
     ~ZqTestDatabase();
     ZqTestDatabase(const ZqTestDatabase&) = delete;
     ZqTestDatabase& operator=(const ZqTestDatabase&) = delete;
@@ -34,9 +35,6 @@ public:
     // First column of the first row as text ("" when none or NULL).
     std::string queryText(const std::string& sql);
 
-    // The generated schema text, or "" when the build has none.
-    static std::string generatedDdl();
-
 private:
     std::string m_dir;
     bool m_ownDir = false;
@@ -48,12 +46,12 @@ private:
 void zqArmFault(const char* pattern, int nth, int code, const char* text);
 
 // Test base: a fresh database for each test, faults cleared afterwards.
-// Override ddl() to use a schema of the test's own.
+// Override extraSql() to add tables of the test's own.
 class ZqDbTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    virtual std::string ddl() { return ZqTestDatabase::generatedDdl(); }
+    virtual std::string extraSql() { return std::string(); }
 
     std::unique_ptr<ZqTestDatabase> db;
 };

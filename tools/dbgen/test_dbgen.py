@@ -113,6 +113,20 @@ class Ddl(unittest.TestCase):
         self.assertEqual([('SELECT "o_id", "o_name" FROM box_list(?1, ?2)',)],
                          conn.execute("SELECT body FROM zq_routine WHERE name = 'BoxList'").fetchall())
 
+    def test_version_is_recorded_and_follows_every_change(self):
+        base = load(TABLE.format(extra=""), PROC.format(extra='body = "SELECT 1 AS o_id, 2 AS o_name"'))
+        ddl, version = dbgen.full_ddl(base)
+        conn = sqlite3.connect(":memory:")
+        conn.executescript(ddl)
+        self.assertEqual([(version,)], conn.execute("SELECT version FROM zq_schema").fetchall())
+        self.assertIn(f'"{version}"', dbgen.schema_source(base))
+        changed = [
+            load(TABLE.format(extra='indexes = [["Name"]]'), PROC.format(extra='body = "SELECT 1 AS o_id, 2 AS o_name"')),
+            load(TABLE.format(extra=""), PROC.format(extra='body = "SELECT 1 AS o_id, 3 AS o_name"')),
+        ]
+        for descs in changed:
+            self.assertNotEqual(version, dbgen.full_ddl(descs)[1])
+
 
 if __name__ == "__main__":
     unittest.main()
