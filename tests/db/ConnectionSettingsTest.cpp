@@ -14,7 +14,7 @@ namespace {
 
 class ConnectionSettingsTest : public ZqDbTest {
 protected:
-    std::string ddl() override { return kItemDdl; }
+    std::string extraSql() override { return kItemDdl; }
 
     // The first column of a pragma as the library's connection of this thread reports it.
     int pragmaOfThreadConnection(const char* name)
