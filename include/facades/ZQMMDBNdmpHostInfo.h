@@ -9,9 +9,9 @@
 
 #include "core/MMSMessageHdr.h"
 #include "core/ZQMMDBbase.h"
+#include "sys/ZqString.h"
 
 #include <cstdint>
-#include <string.h>
 
 class DBtran;
 struct MMNDMPHostInfo_t;
@@ -35,7 +35,7 @@ struct MMNDMPHostInfoMsg {
     MMNDMPHostInfoMsg(const MMNDMPHostInfoMsg&) = default;
     MMNDMPHostInfoMsg& operator=(const MMNDMPHostInfoMsg&) = default;
 
-    void wipePassword() { explicit_bzero(password, sizeof password); }
+    void wipePassword() { zqWipe(password, sizeof password); }
 };
 
 struct MMGetNDMPHostReq {

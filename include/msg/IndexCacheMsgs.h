@@ -18,8 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr std::size_t MM_IDX_NAME_SIZE = 128;     // pool and cache names, 127 characters
-constexpr std::size_t MM_IDX_PATH_SIZE = 1024;    // folders, user names, host names
+constexpr std::size_t MM_IDX_NAME_SIZE = 128;  // pool and cache names, 127 characters
+constexpr std::size_t MM_IDX_PATH_SIZE = 1024; // folders, user names, host names
 constexpr std::size_t MM_IDX_PASSWORD_SIZE = 2048;
 constexpr std::size_t MM_IDX_PASSWORD_MAX = MM_IDX_PASSWORD_SIZE - 1;
 
@@ -278,11 +278,11 @@ struct MMGetAccessPathListForCacheIDResp {
 // A media agent's catalog server: the owner of the index cache of its first
 // index cache access path.
 struct MMCatalogServerInfo {
-    std::int32_t clientId = 0;                   // 0 when no catalog server is set
-    char catalogServer[MM_IDX_PATH_SIZE] = {};   // host name*client name*port*port
+    std::int32_t clientId = 0;                 // 0 when no catalog server is set
+    char catalogServer[MM_IDX_PATH_SIZE] = {}; // host name*client name*port*port
     char cacheName[MM_IDX_NAME_SIZE] = {};
     std::int32_t idxCacheId = 0;
-    std::uint32_t flags = 0;                     // the cache's flags; 2 added for a staging path
+    std::uint32_t flags = 0; // the cache's flags; 2 added for a staging path
     std::int32_t reserved1 = 0;
     std::int32_t reserved2 = 0;
     std::int32_t reserved3 = 0;

@@ -12,13 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-// Overwrites n bytes at p with zeros in a way the compiler keeps.
-inline void mmWipeSecret(void* p, std::size_t n)
-{
-    volatile unsigned char* b = static_cast<volatile unsigned char*>(p);
-    for (std::size_t i = 0; i < n; ++i)
-        b[i] = 0;
-}
+#include "sys/ZqString.h"
 
 // Bytes of the hardware encryption key text (at most 114 characters and the
 // terminator).
@@ -78,9 +72,9 @@ struct REL100MMMediaInfoForDM {
     // any time and more than once.
     void release()
     {
-        mmWipeSecret(mountPathPassword, sizeof mountPathPassword);
+        zqWipe(mountPathPassword, sizeof mountPathPassword);
         if (hwEncKey != nullptr) {
-            mmWipeSecret(hwEncKey, MM_HW_ENC_KEY_SIZE);
+            zqWipe(hwEncKey, MM_HW_ENC_KEY_SIZE);
             delete[] hwEncKey;
             hwEncKey = nullptr;
         }

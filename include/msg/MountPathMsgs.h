@@ -13,10 +13,10 @@
 #pragma once
 
 #include "core/MMSMessageHdr.h"
+#include "sys/ZqString.h"
 
 #include <cstdint>
 #include <cstring>
-#include <string.h>
 
 // Message ids of the media-management messages, as operations name them.
 enum zqsPM_MediaManager : std::int32_t {
@@ -68,7 +68,7 @@ struct MMSMountpathInfo {
         delete[] userName;
         userName = nullptr;
         if (userPassword != nullptr) {
-            explicit_bzero(userPassword, std::strlen(userPassword));
+            zqWipe(userPassword, std::strlen(userPassword));
             delete[] userPassword;
             userPassword = nullptr;
         }

@@ -17,8 +17,8 @@
 struct MMIdxSIDBHostInfo {
     std::int32_t hostClientId = 0;
     char clientName[1024] = {};
-    char hostName[1024] = {}; // the name by which the host is reached
-    std::int64_t simOSId = 0;  // the client's operating system id
+    char hostName[1024] = {};     // the name by which the host is reached
+    std::int64_t simOSId = 0;     // the client's operating system id
     std::int32_t maAttribute = 0; // attribute bits of the host's media agent row
 };
 

@@ -54,11 +54,3 @@ int IDXAccessPathDB::removeIDXAccessPath(int idxAccessPathId, DBtran* tran)
     return deleteKeyedRow(zqRowLayout(static_cast<const IdxAccessPath_t*>(nullptr)), "idxAccessPathId", idxAccessPathId,
                           kOp, tran);
 }
-
-void IDXAccessPathDB::wipeSecrets(IdxAccessPath_t* list, int count)
-{
-    if (list == nullptr)
-        return;
-    for (int i = 0; i < count; ++i)
-        zqWipe(list[i].password, sizeof list[i].password);
-}

@@ -24,6 +24,4 @@ public:
     // Removes access path idxAccessPathId; none is a failure with database
     // error 100.
     int removeIDXAccessPath(int idxAccessPathId, DBtran* tran = nullptr);
-    // Wipes the passwords of a list before it is released.
-    static void wipeSecrets(IdxAccessPath_t* list, int count);
 };

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "sys/ZqString.h"
+
 struct MMGetMediaAgentInfo_t {
     std::int32_t hostClientId = 0;   // MMHost.ClientId
     std::int32_t infoWord1 = 0;      // MMHost.MmHostType
@@ -26,9 +28,7 @@ struct MMGetMediaAgentInfo_t {
     MMGetMediaAgentInfo_t() = default;
     ~MMGetMediaAgentInfo_t()
     {
-        volatile char* p = idxPassword;
-        for (std::size_t i = 0; i < sizeof(idxPassword); ++i)
-            p[i] = 0;
+        zqWipe(idxPassword, sizeof idxPassword);
         delete[] description;
         description = nullptr;
     }

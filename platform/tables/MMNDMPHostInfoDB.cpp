@@ -98,11 +98,3 @@ int MMNDMPHostInfoDB::deleteNDMPHostInfo(int ndmpHostId, DBtran* tran)
         return dbFailed(st, rc, kOp);
     return 0;
 }
-
-void MMNDMPHostInfoDB::wipeSecrets(MMNDMPHostInfo_t* rows, int count)
-{
-    if (rows == nullptr)
-        return;
-    for (int i = 0; i < count; ++i)
-        explicit_bzero(rows[i].Password, sizeof rows[i].Password);
-}

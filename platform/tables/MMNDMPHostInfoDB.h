@@ -4,8 +4,8 @@
 // system type of a host are those of that client record.
 //
 // The row's Password is the password in its stored form: it is written and
-// read as the caller gives it, never decoded, logged or shown here. Callers
-// wipe rows that held one when they are done (wipeSecrets).
+// read as the caller gives it, never decoded, logged or shown here. A row
+// wipes it when it is destroyed.
 //
 // A read that finds no host fails with code MM_NDMP_ERR_NO_HOST (261) and
 // getDBError() 100.
@@ -39,9 +39,6 @@ public:
     int addNDMPHostInfo(MMNDMPHostInfo_t& row, int& ndmpHostId, DBtran* tran = nullptr);
     // Removes the host with this NDMP host id; none is no failure.
     int deleteNDMPHostInfo(int ndmpHostId, DBtran* tran = nullptr);
-
-    // Overwrites the stored password of count rows with zeros.
-    static void wipeSecrets(MMNDMPHostInfo_t* rows, int count);
 
 private:
     int readHost(MMRowStatement& statement, const char* operation);

@@ -15,27 +15,6 @@ namespace {
 // The fixed text the media agent procedure is always asked with.
 constexpr char kAllMediaAgents[] = "\"\"";
 
-// Releases one pair: the owned data of its first count entries, then the
-// array (whose entries' destructors free whatever else they still own),
-// leaving a null array and a count of 0. A pair without an array is left as
-// it is.
-template <class Entry, class ReleaseEntry>
-void releasePair(std::uint32_t& count, Entry*& list, ReleaseEntry releaseEntry)
-{
-    if (list == nullptr)
-        return;
-    for (std::uint32_t i = 0; i < count; ++i)
-        releaseEntry(list[i]);
-    delete[] list;
-    list = nullptr;
-    count = 0;
-}
-
-template <class Entry> void releasePair(std::uint32_t& count, Entry*& list)
-{
-    releasePair(count, list, [](Entry&) {});
-}
-
 void releaseText(char*& text)
 {
     delete[] text;
@@ -145,24 +124,24 @@ void ZQMMDBConfig::freeInfoForLDConfig(MMGetInfoForLDConfig70Resp& resp)
 {
     freeResponseStatus(resp.respHdr);
 
-    releasePair(resp.numReserved, resp.reservedList, [](MMLDConfigReservedInfo70& e) {
+    zqReleasePair(resp.numReserved, resp.reservedList, [](MMLDConfigReservedInfo70& e) {
         releaseText(e.text1);
         releaseText(e.text2);
     });
-    releasePair(resp.numLibraries, resp.libraryList, [](MMLibInfo70& e) { releaseText(e.hostName); });
-    releasePair(resp.numDrivePools, resp.drivePoolList, [](MMDrivePoolFatInfo70& e) { e.releaseTexts(); });
-    releasePair(resp.numMountPaths, resp.mountPathList, [](MMSMountpathInfo& e) { e.releaseTexts(); });
-    releasePair(resp.numMasterPools, resp.masterPoolList);
-    releasePair(resp.numMediaAgents, resp.mediaAgentList);
-    releasePair(resp.numLcps, resp.lcpList);
-    releasePair(resp.numDrives, resp.driveList);
-    releasePair(resp.numDcps, resp.dcpList);
-    releasePair(resp.numCopyMgrs, resp.copyMgrList);
-    releasePair(resp.numCopyMgrCtrls, resp.copyMgrCtrlList);
-    releasePair(resp.numCenteras, resp.centeraList);
-    releasePair(resp.numAccessNodes, resp.accessNodeList);
-    releasePair(resp.numDRUs, resp.druList);
-    releasePair(resp.numDevices, resp.deviceList, [](MMDeviceInfo& e) {
+    zqReleasePair(resp.numLibraries, resp.libraryList, [](MMLibInfo70& e) { releaseText(e.hostName); });
+    zqReleasePair(resp.numDrivePools, resp.drivePoolList, [](MMDrivePoolFatInfo70& e) { e.releaseTexts(); });
+    zqReleasePair(resp.numMountPaths, resp.mountPathList, [](MMSMountpathInfo& e) { e.releaseTexts(); });
+    zqReleasePair(resp.numMasterPools, resp.masterPoolList);
+    zqReleasePair(resp.numMediaAgents, resp.mediaAgentList);
+    zqReleasePair(resp.numLcps, resp.lcpList);
+    zqReleasePair(resp.numDrives, resp.driveList);
+    zqReleasePair(resp.numDcps, resp.dcpList);
+    zqReleasePair(resp.numCopyMgrs, resp.copyMgrList);
+    zqReleasePair(resp.numCopyMgrCtrls, resp.copyMgrCtrlList);
+    zqReleasePair(resp.numCenteras, resp.centeraList);
+    zqReleasePair(resp.numAccessNodes, resp.accessNodeList);
+    zqReleasePair(resp.numDRUs, resp.druList);
+    zqReleasePair(resp.numDevices, resp.deviceList, [](MMDeviceInfo& e) {
         if (e.controllers != nullptr) {
             delete[] e.controllers;
             e.controllers = nullptr;
@@ -240,9 +219,9 @@ int ZQMMDBConfig::getMediaAgentListEx(MMGetMediaAgentListExReq& req, MMGetMediaA
     int numHosts = 0;
 
     if (hostDb.getList(hosts, numHosts, nullptr) != 0) {
-        getErrCodeAndString(hostDb);
-        m_debug.Error(kTag, ":%s:%d: Failed to get the media agent hosts. Error Code [%d], Error String [%s]", ZQ_FILE,
-                      __LINE__, m_errorCode, m_errorString);
+        zqTableFailed(*this, m_debug, hostDb, kTag,
+                      ":%s:%d: Failed to get the media agent hosts. Error Code [%d], Error String [%s]", ZQ_FILE,
+                      __LINE__);
         MMHostDB::DeleteList(hosts, __FILE__, __LINE__);
         return -1;
     }
@@ -272,9 +251,9 @@ int ZQMMDBConfig::getMediaAgentListEx(MMGetMediaAgentListExReq& req, MMGetMediaA
         }
         SimOperatingSystem_t os;
         if (miscDb.getSimInfo(host.ClientId, os, nullptr) != 0) {
-            getErrCodeAndString(miscDb);
-            m_debug.Error(kTag, ":%s:%d: Failed to get Sim OS info for clinet %d. due to error %d, string: %s", ZQ_FILE,
-                          __LINE__, host.ClientId, m_errorCode, m_errorString);
+            zqTableFailed(*this, m_debug, miscDb, kTag,
+                          ":%s:%d: Failed to get Sim OS info for clinet %d. due to error %d, string: %s", ZQ_FILE,
+                          __LINE__, host.ClientId);
             MMHostDB::DeleteList(hosts, __FILE__, __LINE__);
             return -1;
         }

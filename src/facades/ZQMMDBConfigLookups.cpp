@@ -17,17 +17,11 @@ namespace {
 constexpr std::size_t kEntityNameSize = 1024;
 constexpr char kNoEntity[] = "N/A";
 
-// Releases the texts of the first count entries and the array.
-void releaseVendors(MMConfigDiskArrayVendorInfo*& list, std::uint32_t count)
+// Releases the owned text of one entry.
+void releaseOwnedText(MMConfigDiskArrayVendorInfo& entry)
 {
-    if (list == nullptr)
-        return;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        delete[] list[i].ownedText;
-        list[i].ownedText = nullptr;
-    }
-    delete[] list;
-    list = nullptr;
+    delete[] entry.ownedText;
+    entry.ownedText = nullptr;
 }
 
 } // namespace
@@ -111,7 +105,8 @@ int ZQMMDBConfig::getDiskArrayVendorInfo(MMConfigGetDiskArrayVendorInfoResp& res
             entry.fourthValue = row.vendorValue;
             entry.ownedText = zqOwnedText(row.vendorNote);
             if (entry.ownedText == nullptr) {
-                releaseVendors(list, i);
+                std::uint32_t filled = i;
+                zqReleasePair(filled, list, releaseOwnedText);
                 MMDiskArrayVendorInfoDB::DeleteList(rows, __FILE__, __LINE__);
                 setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for a disk array vendor's text");
                 m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for the text of disk array vendor %d", ZQ_FILE,
@@ -130,7 +125,7 @@ void ZQMMDBConfig::freeInfoForDiskArrayVendorInfo(MMConfigGetDiskArrayVendorInfo
 {
     freeResponseStatus(resp.respHdr);
     // The array goes whatever the count says, so none is left behind.
-    releaseVendors(resp.vendorList, resp.numVendors);
+    zqReleasePair(resp.numVendors, resp.vendorList, releaseOwnedText);
     resp.numVendors = 0;
 }
 

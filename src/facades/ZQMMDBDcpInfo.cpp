@@ -245,9 +245,9 @@ int ZQMMDBDcpInfo::getHostIdFromHostName(char* hostName, int& hostId)
     MMHost_t row;
     const int rc = hosts.getInfoByClientName(hostName, row, nullptr);
     if (rc != 0) {
-        getErrCodeAndString(hosts);
-        m_debug.Error(kTag, ":%s:%d: Failed to get Host Info for %s, due to error %d, string: %s", ZQ_FILE, __LINE__,
-                      orNull(hostName), m_errorCode, m_errorString);
+        zqTableFailed(*this, m_debug, hosts, kTag,
+                      ":%s:%d: Failed to get Host Info for %s, due to error %d, string: %s", ZQ_FILE, __LINE__,
+                      orNull(hostName));
         return rc;
     }
     hostId = row.ClientId;

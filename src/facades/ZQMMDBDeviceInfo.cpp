@@ -19,21 +19,6 @@ constexpr int kControllerNotMounted = 0;
 constexpr char kTagList[] = "ZQMMDBDeviceInfo::getdeviceList";
 constexpr char kTagList70[] = "ZQMMDBDeviceInfo::getdeviceList70";
 
-// A list of device rows, released when it goes out of scope.
-struct DeviceRows {
-    MMDevice_t* list = nullptr;
-    int count = 0;
-    ~DeviceRows() { MMDeviceDB::DeleteList(list, __FILE__, __LINE__); }
-};
-
-// A list of controller rows (their passwords wiped by the rows themselves),
-// released when it goes out of scope.
-struct ControllerRows {
-    MMDeviceController_t* list = nullptr;
-    int count = 0;
-    ~ControllerRows() { MMDeviceControllerDB::DeleteList(list, __FILE__, __LINE__); }
-};
-
 // The three shapes of the list. Controller fills the third field of a
 // controller entry: the active flag, or (listing) the credential id.
 enum class Shape { Rel59, Current, Listing };
@@ -115,7 +100,7 @@ static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape, Dev
     MMDeviceControllerDB controllers(debug);
     CredentialMgrHelper credentials;
 
-    DeviceRows deviceRows;
+    MMTableList<MMDevice_t> deviceRows;
     if (devices.getList(deviceRows.list, deviceRows.count, nullptr) != 0) {
         if (devices.getDBError() == MM_DB_NO_ROW)
             return 0; // no device at all
@@ -137,7 +122,7 @@ static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape, Dev
     for (int i = 0; i < deviceRows.count; ++i) {
         const MMDevice_t& device = deviceRows.list[i];
         Device& entry = entries[i];
-        ControllerRows ctrlRows;
+        MMTableList<MMDeviceController_t> ctrlRows;
         if (controllers.getListByDeviceId(device.deviceId, ctrlRows.list, ctrlRows.count, nullptr) != 0) {
             if (controllers.getDBError() != MM_DB_NO_ROW) {
                 error.getErrCodeAndString(controllers);

@@ -105,19 +105,6 @@ template <std::size_t N> void copyPadded(char (&field)[N], const char* text)
     zqstrcpy(field, text);
 }
 
-// Wipes a credential field of a procedure row when the row's statement is
-// done with, whatever the path.
-template <std::size_t N> class WipeOnExit {
-public:
-    explicit WipeOnExit(char (&field)[N]) : m_field(field) { }
-    ~WipeOnExit() { mmWipeSecret(m_field, N); }
-    WipeOnExit(const WipeOnExit&) = delete;
-    WipeOnExit& operator=(const WipeOnExit&) = delete;
-
-private:
-    char (&m_field)[N];
-};
-
 } // namespace
 
 // ---------------------------------------------------------------- data mover record
@@ -126,7 +113,7 @@ MMDriveInfoForDM::MMDriveInfoForDM() { std::memset(static_cast<void*>(this), 0, 
 
 MMDriveInfoForDM::~MMDriveInfoForDM() { release(); }
 
-void MMDriveInfoForDM::release() { mmWipeSecret(password, sizeof password); }
+void MMDriveInfoForDM::release() { zqWipe(password, sizeof password); }
 
 // ---------------------------------------------------------------- facade
 
@@ -168,15 +155,13 @@ int ZQMMDBDriveInfo::getDriveInfo(MMGetDriveInfoReq& req, MMGetDriveInfoResp& re
     };
 
     if (driveDb.getInfo(req.driveId, drive, nullptr) == -1) {
-        getErrCodeAndString(driveDb);
-        m_debug.Error(kTag, ":%s:%d: Failed to get drive info from the database, error : %d, string : %s", ZQ_FILE,
-                      __LINE__, m_errorCode, m_errorString);
+        zqTableFailed(*this, m_debug, driveDb, kTag,
+                      ":%s:%d: Failed to get drive info from the database, error : %d, string : %s", ZQ_FILE, __LINE__);
         return failed();
     }
     if (typeDb.getInfo(drive.DriveTypeId, type, nullptr) == -1) {
-        getErrCodeAndString(typeDb);
-        m_debug.Error(kTag, ":%s:%d: Failed to get drive info from the database, error : %d, string : %s", ZQ_FILE,
-                      __LINE__, m_errorCode, m_errorString);
+        zqTableFailed(*this, m_debug, typeDb, kTag,
+                      ":%s:%d: Failed to get drive info from the database, error : %d, string : %s", ZQ_FILE, __LINE__);
         return failed();
     }
     fillStatistics(resp.values, resp.thresholds, type, drive);
@@ -208,9 +193,9 @@ int ZQMMDBDriveInfo::getDriveInfo(MMGetDriveInfoReq& req, MMGetDriveInfoResp& re
         return failed();
     }
     if (libraryDb.getInfo(masterPool.LibraryId, library, nullptr) == -1) {
-        getErrCodeAndString(libraryDb);
-        m_debug.Error(kTag, ":%s:%d: Failed to get library info from the database, error : %d, string : %s", ZQ_FILE,
-                      __LINE__, m_errorCode, m_errorString);
+        zqTableFailed(*this, m_debug, libraryDb, kTag,
+                      ":%s:%d: Failed to get library info from the database, error : %d, string : %s", ZQ_FILE,
+                      __LINE__);
         return failed();
     }
 
@@ -267,25 +252,23 @@ int ZQMMDBDriveInfo::getDriveList(MMGetDriveListByHostReq& req, MMGetDriveListBy
 
     if (req.hostName == nullptr) {
         if (driveDb.getListOnAllDriveAgents(drives, count, nullptr) != 0) {
-            getErrCodeAndString(driveDb);
-            m_debug.Error(kTag, ":%s:%d: Failed to get Drive Agent List due to error %d, string: %s", ZQ_FILE, __LINE__,
-                          m_errorCode, m_errorString);
+            zqTableFailed(*this, m_debug, driveDb, kTag,
+                          ":%s:%d: Failed to get Drive Agent List due to error %d, string: %s", ZQ_FILE, __LINE__);
             MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
             return -1;
         }
     } else {
         MMHostDB hostDb(m_debug);
         MMHost_t host;
-        if (hostDb.getInfoByClientName(req.hostName, host, nullptr) == -1) {
-            getErrCodeAndString(hostDb);
-            m_debug.Error(kTag, ":%s:%d: Failed to get Host Info for host %s, due to error %d, string: %s", ZQ_FILE,
-                          __LINE__, req.hostName, m_errorCode, m_errorString);
-            return -1;
-        }
+        if (hostDb.getInfoByClientName(req.hostName, host, nullptr) == -1)
+            return zqTableFailed(*this, m_debug, hostDb, kTag,
+                                 ":%s:%d: Failed to get Host Info for host %s, due to error %d, string: %s", ZQ_FILE,
+                                 __LINE__, req.hostName);
+
         if (driveDb.getListOnDriveAgent(host.ClientId, drives, count, nullptr) == -1) {
-            getErrCodeAndString(driveDb);
-            m_debug.Error(kTag, ":%s:%d: Failed to get List of Drives on host %s, due to error %d, string: %s", ZQ_FILE,
-                          __LINE__, req.hostName, m_errorCode, m_errorString);
+            zqTableFailed(*this, m_debug, driveDb, kTag,
+                          ":%s:%d: Failed to get List of Drives on host %s, due to error %d, string: %s", ZQ_FILE,
+                          __LINE__, req.hostName);
             MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
             return -1;
         }
@@ -335,9 +318,8 @@ int ZQMMDBDriveInfo::getDriveListEx(MMGetDriveListExReq& req, MMGetDriveListExRe
     int count = 0;
 
     if (driveDb.getListOnAllDriveAgents(drives, count, nullptr) != 0) {
-        getErrCodeAndString(driveDb);
-        m_debug.Error(kTag, ":%s:%d: Failed to get Drive Agent List due to error %d, string: %s", ZQ_FILE, __LINE__,
-                      m_errorCode, m_errorString);
+        zqTableFailed(*this, m_debug, driveDb, kTag,
+                      ":%s:%d: Failed to get Drive Agent List due to error %d, string: %s", ZQ_FILE, __LINE__);
         MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
         return -1;
     }
@@ -366,9 +348,9 @@ int ZQMMDBDriveInfo::getDriveListEx(MMGetDriveListExReq& req, MMGetDriveListExRe
 
         MMDriveType_t type;
         if (typeDb.getInfo(drive.DriveTypeId, type, nullptr) == -1) {
-            getErrCodeAndString(typeDb);
-            m_debug.Error(kTag, ":%s:%d: Failed to get drive info from the database, error : %d, string : %s", ZQ_FILE,
-                          __LINE__, m_errorCode, m_errorString);
+            zqTableFailed(*this, m_debug, typeDb, kTag,
+                          ":%s:%d: Failed to get drive info from the database, error : %d, string : %s", ZQ_FILE,
+                          __LINE__);
             MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
             return -1;
         }
@@ -382,9 +364,9 @@ int ZQMMDBDriveInfo::getDriveListEx(MMGetDriveListExReq& req, MMGetDriveListExRe
         }
         MMLibrary_t library;
         if (libraryDb.getInfo(masterPool.LibraryId, library, nullptr) == -1) {
-            getErrCodeAndString(libraryDb);
-            m_debug.Error(kTag, ":%s:%d: Failed to get library info from the database, error : %d, string : %s",
-                          ZQ_FILE, __LINE__, m_errorCode, m_errorString);
+            zqTableFailed(*this, m_debug, libraryDb, kTag,
+                          ":%s:%d: Failed to get library info from the database, error : %d, string : %s", ZQ_FILE,
+                          __LINE__);
             MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
             return -1;
         }
@@ -585,7 +567,6 @@ int ZQMMDBDriveInfo::getDriveInfoForDM(int driveId, MMDriveInfoForDM& record)
     static const char kTag[] = "ZQMMDBDriveInfo::getDriveInfoForDM";
     MMS2FillDriveInfoForDM st(nullptr);
     MMS2FillDriveInfoForDM_t& row = *st.getDataPtr();
-    WipeOnExit<sizeof row.o_passwd> wipePassword(row.o_passwd);
     st.setValues(driveId, 0);
 
     const int rc = getOneRow(&st, false, -1, 0);
@@ -639,7 +620,7 @@ int ZQMMDBDriveInfo::getDriveInfoForDM(int driveId, MMDriveInfoForDM& record)
     if (row.o_drivePoolType == MM_DRIVE_POOL_TYPE_NDMP) {
         zqstrcpy(record.nasHostName, row.o_nasHostName);
         zqstrcpy(record.login, row.o_login);
-        mmWipeSecret(record.password, sizeof record.password);
+        zqWipe(record.password, sizeof record.password);
         zqstrcpy(record.password, row.o_passwd);
     }
     return 0;

@@ -21,21 +21,6 @@ namespace {
 constexpr int kErrHostPoolId = 923;
 constexpr int kErrClientPoolId = 398;
 
-// A list of a table class, released when it goes out of scope.
-template <class Table, class Row> struct TableList {
-    Row* list = nullptr;
-    int count = 0;
-    ~TableList() { Table::DeleteList(list, __FILE__, __LINE__); }
-};
-
-// Releases one array of a response: delete[], null, count 0.
-template <class Entry> void releaseArray(Entry*& array, std::int32_t& count)
-{
-    delete[] array;
-    array = nullptr;
-    count = 0;
-}
-
 } // namespace
 
 ZQMMDBDrivePool::ZQMMDBDrivePool() = default;
@@ -66,10 +51,10 @@ int ZQMMDBDrivePool::getDrivePoolInfo(MMGetDrivePoolInfoReq& req, MMGetDrivePool
     auto fail = [&]() {
         delete[] working;
         working = nullptr;
-        releaseArray(resp.drives, resp.numDrives);
-        releaseArray(resp.freeDrives, resp.numFreeDrives);
-        releaseArray(resp.recordingFormats, resp.numRecordingFormats);
-        releaseArray(resp.mediaTypes, resp.numMediaTypes);
+        zqReleaseArray(resp.drives, resp.numDrives);
+        zqReleaseArray(resp.freeDrives, resp.numFreeDrives);
+        zqReleaseArray(resp.recordingFormats, resp.numRecordingFormats);
+        zqReleaseArray(resp.mediaTypes, resp.numMediaTypes);
         return -1;
     };
     auto noMemory = [&](const char* what) {
@@ -85,38 +70,31 @@ int ZQMMDBDrivePool::getDrivePoolInfo(MMGetDrivePoolInfoReq& req, MMGetDrivePool
     MMDrivePoolDB pools(m_debug);
     MMDrivePool_t pool;
     if (pools.getInfo(poolId, pool, nullptr) != 0) {
-        getErrCodeAndString(pools);
-        m_debug.Error(kTag, ":%s:%d: Failed to retrieve Drive Pool Info for Drive Pool %d due to error %d, string: %s",
-                      ZQ_FILE, __LINE__, poolId, m_errorCode, m_errorString);
+        zqTableFailed(*this, m_debug, pools, kTag,
+                      ":%s:%d: Failed to retrieve Drive Pool Info for Drive Pool %d due to error %d, string: %s",
+                      ZQ_FILE, __LINE__, poolId);
         return fail();
     }
 
     MMDriveDB drives(m_debug);
     if (drives.getGoodDrives(poolId, resp.numGoodDrives, nullptr) != 0) {
-        getErrCodeAndString(drives);
-        m_debug.Error(kTag, ":%s:%d: Failed to get good drives :%d:%s", ZQ_FILE, __LINE__, m_errorCode, m_errorString);
+        zqTableFailed(*this, m_debug, drives, kTag, ":%s:%d: Failed to get good drives :%d:%s", ZQ_FILE, __LINE__);
         return fail();
     }
 
     if (pool.drivePoolType == MM_DRIVE_POOL_TYPE_NDMP) {
         MMNDMPHostInfoDB hosts(m_debug);
         MMNDMPHostInfo_t host;
-        struct Wipe {
-            MMNDMPHostInfo_t& row;
-            ~Wipe() { MMNDMPHostInfoDB::wipeSecrets(&row, 1); }
-        } wipe {host};
         if (hosts.getInfo(pool.ndmpHostId, host, nullptr) != 0) {
-            getErrCodeAndString(hosts);
-            m_debug.Error(kTag, ":%s:%d: Failed to get NDMP HostInfo for host %d :%d:%s", ZQ_FILE, __LINE__,
-                          pool.ndmpHostId, m_errorCode, m_errorString);
+            zqTableFailed(*this, m_debug, hosts, kTag, ":%s:%d: Failed to get NDMP HostInfo for host %d :%d:%s",
+                          ZQ_FILE, __LINE__, pool.ndmpHostId);
             return fail();
         }
         MMMiscDB misc(m_debug);
         APP_Client_t client;
         if (misc.getClientInfo(host.NasClientId, client, nullptr) != 0) {
-            getErrCodeAndString(misc);
-            m_debug.Error(kTag, ":%s:%d: Failed to get APP_Client HostInfo for host %d :%d:%s", ZQ_FILE, __LINE__,
-                          host.NasClientId, m_errorCode, m_errorString);
+            zqTableFailed(*this, m_debug, misc, kTag, ":%s:%d: Failed to get APP_Client HostInfo for host %d :%d:%s",
+                          ZQ_FILE, __LINE__, host.NasClientId);
             return fail();
         }
         mmNdmpRowToMessage(host, client.net_hostname, resp.ndmpHostInfo);
@@ -137,9 +115,9 @@ int ZQMMDBDrivePool::getDrivePoolInfo(MMGetDrivePoolInfoReq& req, MMGetDrivePool
     MMMasterPoolDB masterPools(m_debug);
     MMMasterPool_t master;
     if (masterPools.getInfoByDrivePoolId(poolId, master, nullptr) != 0) {
-        getErrCodeAndString(masterPools);
-        m_debug.Error(kTag, ":%s:%d: Failed to retrieve Master Pool Info for Drive Pool %d due to error %d, string: %s",
-                      ZQ_FILE, __LINE__, poolId, m_errorCode, m_errorString);
+        zqTableFailed(*this, m_debug, masterPools, kTag,
+                      ":%s:%d: Failed to retrieve Master Pool Info for Drive Pool %d due to error %d, string: %s",
+                      ZQ_FILE, __LINE__, poolId);
         return fail();
     }
     resp.masterPoolId = master.MasterPoolId;
@@ -151,21 +129,20 @@ int ZQMMDBDrivePool::getDrivePoolInfo(MMGetDrivePoolInfoReq& req, MMGetDrivePool
     MMResourceDB resources(m_debug, false);
     int reserved = 0;
     if (resources.getResCountByMasterPool(master.MasterPoolId, reserved, nullptr) != 0) {
-        getErrCodeAndString(resources);
-        m_debug.Error(kTag,
+        zqTableFailed(*this, m_debug, resources, kTag,
                       ":%s:%d: Failed to retrieve Number of drives reserved for Master PoolId[%d] due to error %d, "
                       "string: %s",
-                      ZQ_FILE, __LINE__, master.MasterPoolId, m_errorCode, m_errorString);
+                      ZQ_FILE, __LINE__, master.MasterPoolId);
         return fail();
     }
     resp.numAvailableDrives = resp.numGoodDrives - reserved;
 
     {
-        TableList<MMDriveDB, MMDrive_t> driveList;
+        MMTableList<MMDrive_t> driveList;
         if (drives.getListInMasterPool(master.MasterPoolId, driveList.list, driveList.count, nullptr) != 0) {
-            getErrCodeAndString(drives);
-            m_debug.Error(kTag, ":%s:%d: Failed to retrieve Drive List for Drive Pool %s due to error %d, string: %s",
-                          ZQ_FILE, __LINE__, pool.drivePoolName, m_errorCode, m_errorString);
+            zqTableFailed(*this, m_debug, drives, kTag,
+                          ":%s:%d: Failed to retrieve Drive List for Drive Pool %s due to error %d, string: %s",
+                          ZQ_FILE, __LINE__, pool.drivePoolName);
             return fail();
         }
         const int count = driveList.count;
@@ -203,12 +180,11 @@ int ZQMMDBDrivePool::getDrivePoolInfo(MMGetDrivePoolInfoReq& req, MMGetDrivePool
 
     {
         MMRecordingFormatsDB formats(m_debug);
-        TableList<MMRecordingFormatsDB, MMRecordingFormats_t> formatList;
+        MMTableList<MMRecordingFormats_t> formatList;
         if (formats.getRecFmtsForDrvPool(poolId, formatList.list, formatList.count, nullptr) != 0) {
-            getErrCodeAndString(formats);
-            m_debug.Error(kTag,
+            zqTableFailed(*this, m_debug, formats, kTag,
                           ":%s:%d: Failed to retrieve Recording Formats for Drive Pool %s due to error %d, string: %s",
-                          ZQ_FILE, __LINE__, pool.drivePoolName, m_errorCode, m_errorString);
+                          ZQ_FILE, __LINE__, pool.drivePoolName);
             return fail();
         }
         const int count = formatList.count;
@@ -228,11 +204,11 @@ int ZQMMDBDrivePool::getDrivePoolInfo(MMGetDrivePoolInfoReq& req, MMGetDrivePool
 
     {
         MMMediaTypeDB mediaTypes(m_debug);
-        TableList<MMMediaTypeDB, MMMediaType_t> typeList;
+        MMTableList<MMMediaType_t> typeList;
         if (mediaTypes.getMedTypesForDrvPool(poolId, typeList.list, typeList.count, nullptr) != 0) {
-            getErrCodeAndString(mediaTypes);
-            m_debug.Error(kTag, ":%s:%d: Failed to retrieve Media Types for Drive Pool %s due to error %d, string: %s",
-                          ZQ_FILE, __LINE__, pool.drivePoolName, m_errorCode, m_errorString);
+            zqTableFailed(*this, m_debug, mediaTypes, kTag,
+                          ":%s:%d: Failed to retrieve Media Types for Drive Pool %s due to error %d, string: %s",
+                          ZQ_FILE, __LINE__, pool.drivePoolName);
             return fail();
         }
         const int count = typeList.count;
@@ -264,20 +240,18 @@ int readPoolClient(MMDebug& debug, MMS2BaseError& facade, const char* tag, int p
 {
     MMHostDB hosts(debug);
     MMHost_t host;
-    if (hosts.getInfoByDrvPoolId(poolId, host, nullptr) != 0) {
-        facade.getErrCodeAndString(hosts);
-        debug.Error(tag, ":%s:%d: Failed to get Host Info  for Drive Pool Id %d due to error %d, string: %s", ZQ_FILE,
-                    __LINE__, poolId, facade.m_errorCode, facade.m_errorString);
-        return -1;
-    }
+    if (hosts.getInfoByDrvPoolId(poolId, host, nullptr) != 0)
+        return zqTableFailed(facade, debug, hosts, tag,
+                             ":%s:%d: Failed to get Host Info  for Drive Pool Id %d due to error %d, string: %s",
+                             ZQ_FILE, __LINE__, poolId);
+
     MMMiscDB misc(debug);
-    if (misc.getClientInfo(host.ClientId, client, nullptr) != 0) {
-        facade.getErrCodeAndString(misc);
-        debug.Error(tag,
-                    ":%s:%d: Failed to get Client Info  for Drive Pool Id %d client id %d due to error %d, string: %s",
-                    ZQ_FILE, __LINE__, poolId, host.ClientId, facade.m_errorCode, facade.m_errorString);
-        return -1;
-    }
+    if (misc.getClientInfo(host.ClientId, client, nullptr) != 0)
+        return zqTableFailed(
+            facade, debug, misc, tag,
+            ":%s:%d: Failed to get Client Info  for Drive Pool Id %d client id %d due to error %d, string: %s", ZQ_FILE,
+            __LINE__, poolId, host.ClientId);
+
     return 0;
 }
 
@@ -350,33 +324,30 @@ int ZQMMDBDrivePool::getNumDrives(MMGetNumDrivesReq& req, MMGetNumDrivesResp& re
     const int poolId = req.drivePoolId;
     MMDrivePoolDB pools(m_debug);
     MMDrivePool_t pool;
-    if (pools.getInfo(poolId, pool, nullptr) != 0) {
-        getErrCodeAndString(pools);
-        m_debug.Error(kTag, ":%s:%d: Failed to get Drive Pool Info  for DrivePool Id %d due to error %d, string: %s",
-                      ZQ_FILE, __LINE__, poolId, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (pools.getInfo(poolId, pool, nullptr) != 0)
+        return zqTableFailed(*this, m_debug, pools, kTag,
+                             ":%s:%d: Failed to get Drive Pool Info  for DrivePool Id %d due to error %d, string: %s",
+                             ZQ_FILE, __LINE__, poolId);
+
     MMMasterPoolDB masterPools(m_debug);
     MMMasterPool_t master;
-    if (masterPools.getInfoByDrivePoolId(poolId, master, nullptr) != 0) {
-        getErrCodeAndString(masterPools);
-        m_debug.Error(kTag,
-                      ":%s:%d: Failed to get Master DrivePool Info  for DrivePool Id %d due to error %d, string: %s",
-                      ZQ_FILE, __LINE__, poolId, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (masterPools.getInfoByDrivePoolId(poolId, master, nullptr) != 0)
+        return zqTableFailed(
+            *this, m_debug, masterPools, kTag,
+            ":%s:%d: Failed to get Master DrivePool Info  for DrivePool Id %d due to error %d, string: %s", ZQ_FILE,
+            __LINE__, poolId);
+
     if (pool.drivePoolType != MM_DRIVE_POOL_TYPE_DISK) {
         resp.numDrives = master.NumberOfDrives;
         return 0;
     }
     MMMountPathDB mountPaths(m_debug);
-    TableList<MMMountPathDB, MMMountPath_t> pathList;
-    if (mountPaths.getListForLibrary(master.LibraryId, pathList.list, pathList.count, nullptr) != 0) {
-        getErrCodeAndString(mountPaths);
-        m_debug.Error(kTag, ":%s:%d: Failed to get Mount Path List  for Library Id %d due to error %d, string: %s",
-                      ZQ_FILE, __LINE__, master.LibraryId, m_errorCode, m_errorString);
-        return -1;
-    }
+    MMTableList<MMMountPath_t> pathList;
+    if (mountPaths.getListForLibrary(master.LibraryId, pathList.list, pathList.count, nullptr) != 0)
+        return zqTableFailed(*this, m_debug, mountPaths, kTag,
+                             ":%s:%d: Failed to get Mount Path List  for Library Id %d due to error %d, string: %s",
+                             ZQ_FILE, __LINE__, master.LibraryId);
+
     int writers = 0;
     for (int i = 0; i < pathList.count && pathList.list != nullptr; ++i)
         writers += pathList.list[i].MaxConcurrentWriters;
@@ -390,19 +361,17 @@ int ZQMMDBDrivePool::getNumBadDrives(MMGetNumBadDrivesReq& req, MMGetNumBadDrive
     const int poolId = req.drivePoolId;
     MMDriveDB drives(m_debug);
     int good = 0;
-    if (drives.getGoodDrives(poolId, good, nullptr) != 0) {
-        getErrCodeAndString(drives);
-        m_debug.Error(kTag, ":%s:%d: Failed to get good drives :%d:%s", ZQ_FILE, __LINE__, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (drives.getGoodDrives(poolId, good, nullptr) != 0)
+        return zqTableFailed(*this, m_debug, drives, kTag, ":%s:%d: Failed to get good drives :%d:%s", ZQ_FILE,
+                             __LINE__);
+
     MMMasterPoolDB masterPools(m_debug);
     MMMasterPool_t master;
-    if (masterPools.getInfoByDrivePoolId(poolId, master, nullptr) != 0) {
-        getErrCodeAndString(masterPools);
-        m_debug.Error(kTag, ":%s:%d: Failed to get Master Pool Info  for Drive Pool Id %d due to error %d, string: %s",
-                      ZQ_FILE, __LINE__, poolId, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (masterPools.getInfoByDrivePoolId(poolId, master, nullptr) != 0)
+        return zqTableFailed(*this, m_debug, masterPools, kTag,
+                             ":%s:%d: Failed to get Master Pool Info  for Drive Pool Id %d due to error %d, string: %s",
+                             ZQ_FILE, __LINE__, poolId);
+
     resp.numBadDrives = master.NumberOfDrives - good;
     return 0;
 }
@@ -414,9 +383,9 @@ int ZQMMDBDrivePool::getDrivePoolType(MMGetDrivePoolTypeReq& req, MMGetDrivePool
     MMDrivePool_t pool;
     const int rc = pools.getInfo(req.drivePoolId, pool, nullptr);
     if (rc != 0) {
-        getErrCodeAndString(pools);
-        m_debug.Error(kTag, ":%s:%d: Failed to get Drive Pool Info  for Drive Pool Id %d due to error %d, string: %s",
-                      ZQ_FILE, __LINE__, req.drivePoolId, m_errorCode, m_errorString);
+        zqTableFailed(*this, m_debug, pools, kTag,
+                      ":%s:%d: Failed to get Drive Pool Info  for Drive Pool Id %d due to error %d, string: %s",
+                      ZQ_FILE, __LINE__, req.drivePoolId);
         resp.drivePoolType = -1;
     } else {
         resp.drivePoolType = pool.drivePoolType;
@@ -451,10 +420,10 @@ void ZQMMDBDrivePool::freeGetDrivePoolInfoResp(MMGetDrivePoolInfoResp& resp)
     freeResponseStatus(resp.respHdr);
     delete[] resp.drivePoolName;
     resp.drivePoolName = nullptr;
-    releaseArray(resp.recordingFormats, resp.numRecordingFormats);
-    releaseArray(resp.drives, resp.numDrives);
-    releaseArray(resp.freeDrives, resp.numFreeDrives);
-    releaseArray(resp.mediaTypes, resp.numMediaTypes);
+    zqReleaseArray(resp.recordingFormats, resp.numRecordingFormats);
+    zqReleaseArray(resp.drives, resp.numDrives);
+    zqReleaseArray(resp.freeDrives, resp.numFreeDrives);
+    zqReleaseArray(resp.mediaTypes, resp.numMediaTypes);
     resp.ndmpHostInfo.wipePassword();
     delete[] resp.auxText1;
     resp.auxText1 = nullptr;

@@ -15,41 +15,17 @@
 #include <cstddef>
 #include <new>
 
-namespace {
-
-// A table list released with its table class's DeleteList however the
-// operation ends.
-template <class Table, class Row> struct TableList {
-    Row* list = nullptr;
-    int count = 0;
-
-    TableList() = default;
-    ~TableList() { Table::DeleteList(list, __FILE__, __LINE__); }
-    TableList(const TableList&) = delete;
-    TableList& operator=(const TableList&) = delete;
-};
-
-// Releases an array of a response whatever its count, nulls it, count 0.
-template <class Entry> void releaseArray(Entry*& list, std::int32_t& count)
-{
-    delete[] list;
-    list = nullptr;
-    count = 0;
-}
-
-} // namespace
+namespace { } // namespace
 
 int ZQMMDBDrivePool::getDriveListFromPool(MMGetDriveListFromPoolReq& req, MMGetDriveListFromPoolResp& resp)
 {
     static const char kTag[] = "ZQMMDBDrivePool::getDriveListFromPool";
     MMDriveControllerDB controllers(m_debug);
-    TableList<MMDriveControllerDB, MMDriveController_t> ctrls;
-    if (controllers.getListByDrvPoolId(req.drivePoolId, ctrls.list, ctrls.count, nullptr) != 0) {
-        getErrCodeAndString(controllers);
-        m_debug.Error(kTag, ":%s:%d: Failed to retrieve Drive Ctrl List for Drive Pool %d due to error %d, string: %s",
-                      ZQ_FILE, __LINE__, req.drivePoolId, m_errorCode, m_errorString);
-        return -1;
-    }
+    MMTableList<MMDriveController_t> ctrls;
+    if (controllers.getListByDrvPoolId(req.drivePoolId, ctrls.list, ctrls.count, nullptr) != 0)
+        return zqTableFailed(*this, m_debug, controllers, kTag,
+                             ":%s:%d: Failed to retrieve Drive Ctrl List for Drive Pool %d due to error %d, string: %s",
+                             ZQ_FILE, __LINE__, req.drivePoolId);
 
     const int count = ctrls.count;
     resp.numDrives = count;
@@ -72,12 +48,11 @@ int ZQMMDBDrivePool::getDriveListFromPool(MMGetDriveListFromPoolReq& req, MMGetD
         const MMDriveController_t& ctrl = ctrls.list[i];
         MMDriveInfo2& entry = resp.driveList[i];
         MMDrive_t drive;
-        if (drives.getInfo(ctrl.DriveId, drive, nullptr) != 0) {
-            getErrCodeAndString(drives);
-            m_debug.Error(kTag, ":%s:%d: Failed to retrieve Drive Info for Drive %d due to error %d, string: %s",
-                          ZQ_FILE, __LINE__, ctrl.DriveId, m_errorCode, m_errorString);
-            return -1;
-        }
+        if (drives.getInfo(ctrl.DriveId, drive, nullptr) != 0)
+            return zqTableFailed(*this, m_debug, drives, kTag,
+                                 ":%s:%d: Failed to retrieve Drive Info for Drive %d due to error %d, string: %s",
+                                 ZQ_FILE, __LINE__, ctrl.DriveId);
+
         entry.driveId = drive.DriveId;
         entry.softState = drive.DriveSoftState;
         entry.broken = drive.DriveBroken;
@@ -92,23 +67,20 @@ int ZQMMDBDrivePool::getDriveListFromPool(MMGetDriveListFromPoolReq& req, MMGetD
         if (i == 0) {
             MMMasterPoolDB masterPools(m_debug);
             MMMasterPool_t master;
-            if (masterPools.getInfo(drive.MasterPoolId, master, nullptr) != 0) {
-                getErrCodeAndString(masterPools);
-                m_debug.Error(kTag,
-                              ":%s:%d: Failed to retrieve Master Pool Info for Master Pool %d due to error %d, "
-                              "string: %s",
-                              ZQ_FILE, __LINE__, drive.MasterPoolId, m_errorCode, m_errorString);
-                return -1;
-            }
+            if (masterPools.getInfo(drive.MasterPoolId, master, nullptr) != 0)
+                return zqTableFailed(*this, m_debug, masterPools, kTag,
+                                     ":%s:%d: Failed to retrieve Master Pool Info for Master Pool %d due to error %d, "
+                                     "string: %s",
+                                     ZQ_FILE, __LINE__, drive.MasterPoolId);
+
             MMLibraryDB libraries(m_debug);
             MMLibrary_t library;
-            if (libraries.getInfo(master.LibraryId, library, nullptr) != 0) {
-                getErrCodeAndString(libraries);
-                m_debug.Error(kTag,
-                              ":%s:%d: Failed to retrieve Library Info for Library %d due to error %d, string: %s",
-                              ZQ_FILE, __LINE__, master.LibraryId, m_errorCode, m_errorString);
-                return -1;
-            }
+            if (libraries.getInfo(master.LibraryId, library, nullptr) != 0)
+                return zqTableFailed(
+                    *this, m_debug, libraries, kTag,
+                    ":%s:%d: Failed to retrieve Library Info for Library %d due to error %d, string: %s", ZQ_FILE,
+                    __LINE__, master.LibraryId);
+
             externalLibrary = library.ExternalGUID[0] != '\0';
         }
         if (externalLibrary)
@@ -126,22 +98,18 @@ int ZQMMDBDrivePool::getDriveListUnderHost(MMGetDriveListUnderHostReq& req, MMGe
     static const char kTag[] = "ZQMMDBDrivePool::getDriveListUnderHost";
     MMDrivePoolDB pools(m_debug);
     MMDrivePool_t pool;
-    if (pools.getInfo(req.drivePoolId, pool, nullptr) != 0) {
-        getErrCodeAndString(pools);
-        m_debug.Error(kTag, ":%s:%d: Failed to retrieve drivepooldbinfofor Drive Pool %d due to error %d, string: %s",
-                      ZQ_FILE, __LINE__, req.drivePoolId, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (pools.getInfo(req.drivePoolId, pool, nullptr) != 0)
+        return zqTableFailed(*this, m_debug, pools, kTag,
+                             ":%s:%d: Failed to retrieve drivepooldbinfofor Drive Pool %d due to error %d, string: %s",
+                             ZQ_FILE, __LINE__, req.drivePoolId);
 
     MMDriveDB drives(m_debug);
-    TableList<MMDriveDB, MMDrive_t> rows;
-    if (drives.getListOnDriveAgent(pool.clientId, rows.list, rows.count, nullptr) != 0) {
-        getErrCodeAndString(drives);
-        m_debug.Error(kTag,
-                      ":%s:%d: Failed to retrieve Drive List for Drive Pool %d, Client %d, due to error %d, string: %s",
-                      ZQ_FILE, __LINE__, req.drivePoolId, pool.clientId, m_errorCode, m_errorString);
-        return -1;
-    }
+    MMTableList<MMDrive_t> rows;
+    if (drives.getListOnDriveAgent(pool.clientId, rows.list, rows.count, nullptr) != 0)
+        return zqTableFailed(
+            *this, m_debug, drives, kTag,
+            ":%s:%d: Failed to retrieve Drive List for Drive Pool %d, Client %d, due to error %d, string: %s", ZQ_FILE,
+            __LINE__, req.drivePoolId, pool.clientId);
 
     const int count = rows.count;
     resp.numDrives = count;
@@ -171,13 +139,11 @@ int ZQMMDBDrivePool::getHostToDrivePoolListForMasterDrivePool(MMGetHostToDrivePo
 {
     static const char kTag[] = "ZQMMDBDrivePool::getHostToDrivePoolListForMasterDrivePool";
     MMDrivePoolDB pools(m_debug);
-    TableList<MMDrivePoolDB, MMDrivePool_t> rows;
-    if (pools.getListByMasterPoolId(req.masterPoolId, rows.list, rows.count, nullptr) != 0) {
-        getErrCodeAndString(pools);
-        m_debug.Error(kTag, ":%s:%d: Failed to get drivepool List for master pool [%d] due to error %d, string: %s",
-                      ZQ_FILE, __LINE__, req.masterPoolId, m_errorCode, m_errorString);
-        return -1;
-    }
+    MMTableList<MMDrivePool_t> rows;
+    if (pools.getListByMasterPoolId(req.masterPoolId, rows.list, rows.count, nullptr) != 0)
+        return zqTableFailed(*this, m_debug, pools, kTag,
+                             ":%s:%d: Failed to get drivepool List for master pool [%d] due to error %d, string: %s",
+                             ZQ_FILE, __LINE__, req.masterPoolId);
 
     const int count = rows.count;
     resp.numDrivePools = count;
@@ -200,17 +166,17 @@ int ZQMMDBDrivePool::getHostToDrivePoolListForMasterDrivePool(MMGetHostToDrivePo
 void ZQMMDBDrivePool::freeGetDriveListFromPoolResp(MMGetDriveListFromPoolResp& resp)
 {
     freeResponseStatus(resp.respHdr);
-    releaseArray(resp.driveList, resp.numDrives);
+    zqReleaseArray(resp.driveList, resp.numDrives);
 }
 
 void ZQMMDBDrivePool::freeGetDriveListUnderHostResp(MMGetDriveListUnderHostResp& resp)
 {
     freeResponseStatus(resp.respHdr);
-    releaseArray(resp.driveList, resp.numDrives);
+    zqReleaseArray(resp.driveList, resp.numDrives);
 }
 
 void ZQMMDBDrivePool::freeGetHostToDrivePoolListResp(MMGetHostToDrivePoolListResp& resp)
 {
     freeResponseStatus(resp.respHdr);
-    releaseArray(resp.hostToDrivePoolList, resp.numDrivePools);
+    zqReleaseArray(resp.hostToDrivePoolList, resp.numDrivePools);
 }

@@ -33,13 +33,6 @@ char* mallocText(const char* text)
     return copy;
 }
 
-// The list of a drive pool table object, released when it goes out of scope.
-struct PoolList {
-    MMDrivePool_t* list = nullptr;
-    int count = 0;
-    ~PoolList() { MMDrivePoolDB::DeleteList(list, __FILE__, __LINE__); }
-};
-
 } // namespace
 
 // ---------------------------------------------------------------- configuration listing
@@ -126,18 +119,16 @@ namespace {
 // when a client name was given. -1 with the failing table's error copied
 // into facade and an error line.
 int selectPools(MMDebug& debug, MMS2BaseError& facade, const char* tag, int libraryId, const char* clientName,
-                const char* hostLine, PoolList& pools, int& hostClientId)
+                const char* hostLine, MMTableList<MMDrivePool_t>& pools, int& hostClientId)
 {
     MMDrivePoolDB poolTable(debug);
     int rc = 0;
     if (clientName[0] != '\0') {
         MMHostDB hosts(debug);
         MMHost_t host;
-        if (hosts.getInfoByClientName(clientName, host, nullptr) != 0) {
-            facade.getErrCodeAndString(hosts);
-            debug.Error(tag, hostLine, ZQ_FILE, __LINE__, clientName, facade.m_errorCode, facade.m_errorString);
-            return -1;
-        }
+        if (hosts.getInfoByClientName(clientName, host, nullptr) != 0)
+            return zqTableFailed(facade, debug, hosts, tag, hostLine, ZQ_FILE, __LINE__, clientName);
+
         hostClientId = host.ClientId;
         rc = libraryId > 0 ? poolTable.getList(libraryId, host.ClientId, pools.list, pools.count, nullptr)
                            : poolTable.getListByHostId(host.ClientId, pools.list, pools.count, nullptr);
@@ -145,12 +136,10 @@ int selectPools(MMDebug& debug, MMS2BaseError& facade, const char* tag, int libr
         rc = libraryId > 0 ? poolTable.getList(libraryId, pools.list, pools.count, nullptr)
                            : poolTable.getList(pools.list, pools.count, nullptr);
     }
-    if (rc != 0) {
-        facade.getErrCodeAndString(poolTable);
-        debug.Error(tag, ":%s:%d: Failed to get DrivePool List due to error %d, string: %s", ZQ_FILE, __LINE__,
-                    facade.m_errorCode, facade.m_errorString);
-        return -1;
-    }
+    if (rc != 0)
+        return zqTableFailed(facade, debug, poolTable, tag,
+                             ":%s:%d: Failed to get DrivePool List due to error %d, string: %s", ZQ_FILE, __LINE__);
+
     return 0;
 }
 
@@ -172,7 +161,7 @@ int ZQMMDBDrivePool::getDrivePoolFatList(MMGetDrivePoolList3Req& req, MMGetDrive
     zqstrcpy(clientName, req.clientName, sizeof clientName); // terminated whatever the caller left
     const bool libraryAndClient = req.libraryId > 0 && clientName[0] != '\0';
 
-    PoolList pools; // released on every exit
+    MMTableList<MMDrivePool_t> pools; // released on every exit
     int hostClientId = 0;
     if (selectPools(m_debug, *this, kTag, req.libraryId, clientName, kHostLine, pools, hostClientId) != 0)
         return -1;
@@ -181,12 +170,10 @@ int ZQMMDBDrivePool::getDrivePoolFatList(MMGetDrivePoolList3Req& req, MMGetDrive
     // With both a library and a media agent every pool is that media agent's:
     // its host name is read once.
     APP_Client_t requestClient;
-    if (libraryAndClient && pools.count > 0 && misc.getClientInfo(hostClientId, requestClient, nullptr) != 0) {
-        getErrCodeAndString(misc);
-        m_debug.Error(kTag, ":%s:%d: Failed to get APP_Client Info for APP_Client %d due to error %d, string: %s",
-                      ZQ_FILE, __LINE__, hostClientId, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (libraryAndClient && pools.count > 0 && misc.getClientInfo(hostClientId, requestClient, nullptr) != 0)
+        return zqTableFailed(*this, m_debug, misc, kTag,
+                             ":%s:%d: Failed to get APP_Client Info for APP_Client %d due to error %d, string: %s",
+                             ZQ_FILE, __LINE__, hostClientId);
 
     const int count = pools.count;
     resp.numDrivePools = count;
@@ -216,12 +203,11 @@ int ZQMMDBDrivePool::getDrivePoolFatList(MMGetDrivePoolList3Req& req, MMGetDrive
         entry.drivePoolId = pool.drivePoolId;
 
         MMMasterPool_t master;
-        if (masterPools.getInfoByDrivePoolId(pool.drivePoolId, master, nullptr) != 0) {
-            getErrCodeAndString(masterPools);
-            m_debug.Error(kTag, ":%s:%d: Failed to Library Id for Drive Pool %s due to error %d, string: %s", ZQ_FILE,
-                          __LINE__, pool.drivePoolName, m_errorCode, m_errorString);
-            return -1;
-        }
+        if (masterPools.getInfoByDrivePoolId(pool.drivePoolId, master, nullptr) != 0)
+            return zqTableFailed(*this, m_debug, masterPools, kTag,
+                                 ":%s:%d: Failed to Library Id for Drive Pool %s due to error %d, string: %s", ZQ_FILE,
+                                 __LINE__, pool.drivePoolName);
+
         entry.masterDrivePoolId = master.MasterPoolId;
         entry.libraryId = master.LibraryId;
         entry.drivePoolType = pool.drivePoolType;
@@ -233,13 +219,12 @@ int ZQMMDBDrivePool::getDrivePoolFatList(MMGetDrivePoolList3Req& req, MMGetDrive
         APP_Client_t client;
         const APP_Client_t* maClient = &requestClient;
         if (!libraryAndClient) {
-            if (misc.getClientInfo(pool.clientId, client, nullptr) != 0) {
-                getErrCodeAndString(misc);
-                m_debug.Error(kTag,
-                              ":%s:%d: Failed to get APP_Client Info for Drive Pool %s due to error %d, string: %s",
-                              ZQ_FILE, __LINE__, pool.drivePoolName, m_errorCode, m_errorString);
-                return -1;
-            }
+            if (misc.getClientInfo(pool.clientId, client, nullptr) != 0)
+                return zqTableFailed(
+                    *this, m_debug, misc, kTag,
+                    ":%s:%d: Failed to get APP_Client Info for Drive Pool %s due to error %d, string: %s", ZQ_FILE,
+                    __LINE__, pool.drivePoolName);
+
             maClient = &client;
         }
         entry.maHostName = zqOwnedText(maClient->net_hostname);
@@ -248,22 +233,20 @@ int ZQMMDBDrivePool::getDrivePoolFatList(MMGetDrivePoolList3Req& req, MMGetDrive
 
         if (pool.drivePoolType == MM_DRIVE_POOL_TYPE_NDMP) {
             MMNDMPHostInfo_t ndmp; // wipes its password when it goes
-            if (ndmpHosts.getInfo(pool.ndmpHostId, ndmp, nullptr) != 0) {
-                getErrCodeAndString(ndmpHosts);
-                m_debug.Error(kTag,
-                              ":%s:%d: Failed to retrive NDMP infofor DrivePool %d, NDMPHostId %d, due to error %d, "
-                              "string: %s",
-                              ZQ_FILE, __LINE__, pool.drivePoolId, pool.ndmpHostId, m_errorCode, m_errorString);
-                return -1;
-            }
+            if (ndmpHosts.getInfo(pool.ndmpHostId, ndmp, nullptr) != 0)
+                return zqTableFailed(
+                    *this, m_debug, ndmpHosts, kTag,
+                    ":%s:%d: Failed to retrive NDMP infofor DrivePool %d, NDMPHostId %d, due to error %d, "
+                    "string: %s",
+                    ZQ_FILE, __LINE__, pool.drivePoolId, pool.ndmpHostId);
+
             APP_Client_t proxy;
-            if (misc.getClientInfo(ndmp.NasClientId, proxy, nullptr) != 0) {
-                getErrCodeAndString(misc);
-                m_debug.Error(kTag,
-                              ":%s:%d: Failed to get APP_Client Info for APP_Client %d due to error %d, string: %s",
-                              ZQ_FILE, __LINE__, ndmp.NasClientId, m_errorCode, m_errorString);
-                return -1;
-            }
+            if (misc.getClientInfo(ndmp.NasClientId, proxy, nullptr) != 0)
+                return zqTableFailed(
+                    *this, m_debug, misc, kTag,
+                    ":%s:%d: Failed to get APP_Client Info for APP_Client %d due to error %d, string: %s", ZQ_FILE,
+                    __LINE__, ndmp.NasClientId);
+
             entry.proxyClientHost = zqOwnedText(proxy.net_hostname);
             entry.proxyClientLogin = zqOwnedText(ndmp.UserName);
             entry.proxyClientPassword = zqOwnedText(ndmp.Password);
@@ -296,7 +279,7 @@ int ZQMMDBDrivePool::getDrivePoolList(MMGetDrivePoolList2Req& req, MMGetDrivePoo
     char clientName[MM_DRIVE_POOL_CLIENT_NAME_SIZE];
     zqstrcpy(clientName, req.clientName, sizeof clientName);
 
-    PoolList pools;
+    MMTableList<MMDrivePool_t> pools;
     int hostClientId = 0;
     if (selectPools(m_debug, *this, kTag, req.libraryId, clientName, req.libraryId > 0 ? kHostLineLibrary : kHostLine,
                     pools, hostClientId) != 0)
@@ -332,7 +315,7 @@ int ZQMMDBDrivePool::getDrivePoolList(int clientId, int libraryId, MMDrivePoolIn
 {
     static const char kTag[] = "ZQMMDBDrivePool::getDrivePoolList";
     MMDrivePoolDB poolTable(m_debug);
-    PoolList pools;
+    MMTableList<MMDrivePool_t> pools;
     int rc = 0;
     if (clientId > 0 && libraryId > 0)
         rc = poolTable.getList(libraryId, clientId, pools.list, pools.count, nullptr);
@@ -341,12 +324,10 @@ int ZQMMDBDrivePool::getDrivePoolList(int clientId, int libraryId, MMDrivePoolIn
     else
         rc = poolTable.getList(libraryId, pools.list, pools.count, nullptr);
     count = pools.count;
-    if (rc != 0) {
-        getErrCodeAndString(poolTable);
-        m_debug.Error(kTag, ":%s:%d: Failed to get DrivePool List due to error %d, string: %s", ZQ_FILE, __LINE__,
-                      m_errorCode, m_errorString);
-        return -1;
-    }
+    if (rc != 0)
+        return zqTableFailed(*this, m_debug, poolTable, kTag,
+                             ":%s:%d: Failed to get DrivePool List due to error %d, string: %s", ZQ_FILE, __LINE__);
+
     if (count < 1)
         return 0;
     MMDrivePoolInfo* entries = new (std::nothrow) MMDrivePoolInfo[static_cast<std::size_t>(count)];

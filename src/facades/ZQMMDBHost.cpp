@@ -22,12 +22,6 @@ constexpr int kErrIdxCachePath = 101;   // index cache path unreadable or empty
 constexpr int kErrBufferTooShort = 117; // path buffer too short
 constexpr int kLastAccessPathRelease = 15;
 
-// Wipes an access path row (it carries a password) when the scope ends.
-struct AccessPathWipe {
-    IdxAccessPath_t& row;
-    ~AccessPathWipe() { zqWipe(row.password, sizeof row.password); }
-};
-
 } // namespace
 
 ZQMMDBHost::ZQMMDBHost() = default;
@@ -54,13 +48,12 @@ int ZQMMDBHost::getMediaAgentNameAndIdByDrivePool(int drivePoolId, char* name, i
     }
     APP_Client_t client;
     MMMiscDB misc(m_debug);
-    if (misc.getClientInfo(host.ClientId, client, tran) != 0) {
-        getErrCodeAndString(misc);
-        m_debug.Error(kTag,
-                      ":%s:%d: Failed to get the client of media agent [%d] of drive pool [%d] due to error [%d, %s].",
-                      ZQ_FILE, __LINE__, host.ClientId, drivePoolId, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (misc.getClientInfo(host.ClientId, client, tran) != 0)
+        return zqTableFailed(
+            *this, m_debug, misc, kTag,
+            ":%s:%d: Failed to get the client of media agent [%d] of drive pool [%d] due to error [%d, %s].", ZQ_FILE,
+            __LINE__, host.ClientId, drivePoolId);
+
     id = client.id;
     if (name != nullptr && nameSize > 0)
         zqstrcpy(name, client.name, static_cast<std::size_t>(nameSize));
@@ -188,14 +181,12 @@ int ZQMMDBHost::getMediaAgentIdxCacheLocationUserNameAndPasswd(int maClientId, c
             return -1;
         }
         IdxAccessPath_t row;
-        AccessPathWipe wipe {row};
         IDXAccessPathDB paths(m_debug);
-        if (paths.getInfoByHostForRegIdxCache(maClientId, row, nullptr) != 0) {
-            getErrCodeAndString(paths);
-            m_debug.Error(kTag, ":%s:%d: Failed to get Access path info for host [%d] due to error [%d, %s].", ZQ_FILE,
-                          __LINE__, maClientId, m_errorCode, m_errorString);
-            return -1;
-        }
+        if (paths.getInfoByHostForRegIdxCache(maClientId, row, nullptr) != 0)
+            return zqTableFailed(*this, m_debug, paths, kTag,
+                                 ":%s:%d: Failed to get Access path info for host [%d] due to error [%d, %s].", ZQ_FILE,
+                                 __LINE__, maClientId);
+
         zqstrcpy(path, row.accessPath, static_cast<std::size_t>(pathSize));
         zqstrcpy(userName, row.userName, static_cast<std::size_t>(userNameSize));
         zqstrcpy(password, row.password, static_cast<std::size_t>(passwordSize));

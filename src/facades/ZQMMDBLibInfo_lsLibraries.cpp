@@ -1,5 +1,6 @@
 #include "facades/ZQMMDBLibInfo.h"
 
+#include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
 #include "tables/MMLibraryDB.h"
 #include "tables/MMLibraryHostInfoDB.h"
@@ -19,9 +20,8 @@ int ZQMMDBLibInfo::getLSLibraryListForHost(int hostClientId, std::vector<std::in
     MMLibraryHostInfo_t* entries = nullptr;
     int count = 0;
     if (hostInfoDB.getList(entries, count, tran) == -1) {
-        getErrCodeAndString(hostInfoDB);
-        m_debug.Error(kTag, ":%s:%d: Failed to get library host info list due to error [%d: %s].", ZQ_FILE, __LINE__,
-                      m_errorCode, m_errorString);
+        zqTableFailed(*this, m_debug, hostInfoDB, kTag,
+                      ":%s:%d: Failed to get library host info list due to error [%d: %s].", ZQ_FILE, __LINE__);
         MMLibraryHostInfoDB::DeleteList(entries, __FILE__, __LINE__);
         return -1;
     }
@@ -32,9 +32,9 @@ int ZQMMDBLibInfo::getLSLibraryListForHost(int hostClientId, std::vector<std::in
         MMLibraryDB libraryDB(m_debug);
         MMLibrary_t library;
         if (libraryDB.getInfoByLibCtrlId(entries[i].LibraryControllerId, library, nullptr) == -1) {
-            getErrCodeAndString(libraryDB);
-            m_debug.Error(kTag, ":%s:%d: Failed to get library info for Library ctl [%d] due to error [%d, %s].",
-                          ZQ_FILE, __LINE__, entries[i].LibraryControllerId, m_errorCode, m_errorString);
+            zqTableFailed(*this, m_debug, libraryDB, kTag,
+                          ":%s:%d: Failed to get library info for Library ctl [%d] due to error [%d, %s].", ZQ_FILE,
+                          __LINE__, entries[i].LibraryControllerId);
             MMLibraryHostInfoDB::DeleteList(entries, __FILE__, __LINE__);
             return -1;
         }

@@ -40,12 +40,9 @@ int ZQMMDBMasterPoolInfo::getMasterPoolInfo(MMGetMasterDrivePoolInfoReq& req, MM
 
     MMDriveDB drives(m_debug);
     int goodDrives = 0;
-    if (drives.getGoodDrvsInMasterPool(poolId, goodDrives, nullptr) != 0) {
-        getErrCodeAndString(drives);
-        m_debug.Error(kTag, ":%s:%d: Failed to get good drives for MasterPool %d :%d:%s", ZQ_FILE, __LINE__, poolId,
-                      m_errorCode, m_errorString);
-        return -1;
-    }
+    if (drives.getGoodDrvsInMasterPool(poolId, goodDrives, nullptr) != 0)
+        return zqTableFailed(*this, m_debug, drives, kTag, ":%s:%d: Failed to get good drives for MasterPool %d :%d:%s",
+                             ZQ_FILE, __LINE__, poolId);
 
     MMMasterPoolDB masterPools(m_debug);
     MMMasterPool_t row;
@@ -60,14 +57,12 @@ int ZQMMDBMasterPoolInfo::getMasterPoolInfo(MMGetMasterDrivePoolInfoReq& req, MM
 
     MMResourceDB resources(m_debug, false);
     int reserved = 0;
-    if (resources.getResCountByMasterPool(row.MasterPoolId, reserved, nullptr) != 0) {
-        getErrCodeAndString(resources);
-        m_debug.Error(kTag,
-                      ":%s:%d: Failed to retrieve Number of drives reserved for Master PoolId[%d] due to error %d, "
-                      "string: %s",
-                      ZQ_FILE, __LINE__, row.MasterPoolId, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (resources.getResCountByMasterPool(row.MasterPoolId, reserved, nullptr) != 0)
+        return zqTableFailed(
+            *this, m_debug, resources, kTag,
+            ":%s:%d: Failed to retrieve Number of drives reserved for Master PoolId[%d] due to error %d, "
+            "string: %s",
+            ZQ_FILE, __LINE__, row.MasterPoolId);
 
     MMMasterDrivePoolInfo& info = resp.masterPoolInfo;
     fillFromRow(info, row, reserved);
@@ -79,50 +74,41 @@ int ZQMMDBMasterPoolInfo::getMasterPoolList(MMGetMasterDrivePoolListReq& req, MM
 {
     static const char kTag[] = "MLMMasterDrivePool::getMasterDrivePoolList";
     MMMasterPoolDB masterPools(m_debug);
-    MMMasterPool_t* list = nullptr;
-    int count = 0;
-    const int rc = req.libraryId != -1 ? masterPools.getList(req.libraryId, list, count, nullptr)
-                                       : masterPools.getList(list, count, nullptr);
-    // The table list goes whatever happens below.
-    struct ListHolder {
-        MMMasterPool_t*& list;
-        ~ListHolder() { MMMasterPoolDB::DeleteList(list, __FILE__, __LINE__); }
-    } holder {list};
-    if (rc != 0) {
-        getErrCodeAndString(masterPools);
-        m_debug.Error(kTag, ":%s:%d: Failed to get MasterDrivePool List due to error %d, string: %s", ZQ_FILE, __LINE__,
-                      m_errorCode, m_errorString);
-        return -1;
-    }
+    MMTableList<MMMasterPool_t> rows; // goes whatever happens below
+    const int rc = req.libraryId != -1 ? masterPools.getList(req.libraryId, rows.list, rows.count, nullptr)
+                                       : masterPools.getList(rows.list, rows.count, nullptr);
+    if (rc != 0)
+        return zqTableFailed(*this, m_debug, masterPools, kTag,
+                             ":%s:%d: Failed to get MasterDrivePool List due to error %d, string: %s", ZQ_FILE,
+                             __LINE__);
 
-    if (count <= 0) {
+    if (rows.count <= 0) {
         resp.masterPools = nullptr;
         resp.numMasterPools = 0;
         return 0;
     }
-    MMMasterDrivePoolInfo* entries = new (std::nothrow) MMMasterDrivePoolInfo[static_cast<std::size_t>(count)];
+    MMMasterDrivePoolInfo* entries = new (std::nothrow) MMMasterDrivePoolInfo[static_cast<std::size_t>(rows.count)];
     if (entries == nullptr) {
         m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
-        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the master drive pool list");
+        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the master drive pool rows.list");
         m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory  for Master Drive Pool Info ", ZQ_FILE, __LINE__);
         return -1;
     }
-    resp.totalMasterPools = count;
-    resp.numMasterPools = static_cast<std::uint32_t>(count);
+    resp.totalMasterPools = rows.count;
+    resp.numMasterPools = static_cast<std::uint32_t>(rows.count);
     resp.masterPools = entries;
 
     MMResourceDB resources(m_debug, false);
-    for (int i = 0; i < count && list != nullptr; ++i) {
-        const MMMasterPool_t& row = list[i];
+    for (int i = 0; i < rows.count && rows.list != nullptr; ++i) {
+        const MMMasterPool_t& row = rows.list[i];
         int reserved = 0;
         if (resources.getResCountByMasterPool(row.MasterPoolId, reserved, nullptr) != 0) {
             // The entries filled so far stay for the release.
-            getErrCodeAndString(resources);
-            m_debug.Error(kTag,
-                          ":%s:%d: Failed to retrieve Number of drives reserved for Master PoolId[%d] due to error "
-                          "%d, string: %s",
-                          ZQ_FILE, __LINE__, row.MasterPoolId, m_errorCode, m_errorString);
-            return -1;
+            return zqTableFailed(
+                *this, m_debug, resources, kTag,
+                ":%s:%d: Failed to retrieve Number of drives reserved for Master PoolId[%d] due to error "
+                "%d, string: %s",
+                ZQ_FILE, __LINE__, row.MasterPoolId);
         }
         fillFromRow(entries[i], row, reserved);
         entries[i].badDrives = 0;

@@ -21,14 +21,6 @@ constexpr int kPlatformTypeLibraryServer = 0x2;
 constexpr int kAttributeLibraryServer = 0x1000;
 constexpr int kSelectorHostClient = 12;
 
-// Overwrites a text buffer so that nothing of it stays in memory.
-void wipe(char* text, std::size_t size)
-{
-    volatile char* p = text;
-    for (std::size_t i = 0; i < size; ++i)
-        p[i] = 0;
-}
-
 } // namespace
 
 ZQMMDBMediaAgent::ZQMMDBMediaAgent() = default;
@@ -139,7 +131,7 @@ int ZQMMDBMediaAgent::getMediaAgentInfo(MMGetMedAgentInfoReq& req, MMGetMedAgent
                         row.hostClientId);
     } else {
         resp.idxUserName[0] = '\0';
-        wipe(resp.idxPassword, sizeof(resp.idxPassword));
+        zqWipe(resp.idxPassword, sizeof(resp.idxPassword));
         resp.idxCachePath[0] = '\0';
         resp.accessPathNumber = 0;
         m_debug.DebugMM(3, 0, "MOUNT   ", 0, -1,
@@ -152,7 +144,7 @@ int ZQMMDBMediaAgent::getMediaAgentInfo(MMGetMedAgentInfoReq& req, MMGetMedAgent
 
 void ZQMMDBMediaAgent::freeGetMedAgentInfoResp(MMGetMedAgentInfoResp& resp)
 {
-    wipe(resp.idxPassword, sizeof(resp.idxPassword));
+    zqWipe(resp.idxPassword, sizeof(resp.idxPassword));
     freeResponseStatus(resp.respHdr);
 }
 
@@ -195,12 +187,11 @@ int ZQMMDBMediaAgent::isLSMediaAgentAndOnline(int clientId, bool& isLibraryServe
     if (!libraryServer) {
         ZQMMDBLibInfo libInfo;
         std::vector<std::int32_t> libraryIds;
-        if (libInfo.getLSLibraryListForHost(clientId, libraryIds, nullptr) != 0) {
-            getErrCodeAndString(libInfo);
-            m_debug.Error(kTag, ":%s:%d: Error in getting library server libraries for Media Agent [%d] [%d, %s]",
-                          ZQ_FILE, __LINE__, clientId, m_errorCode, m_errorString);
-            return -1;
-        }
+        if (libInfo.getLSLibraryListForHost(clientId, libraryIds, nullptr) != 0)
+            return zqTableFailed(*this, m_debug, libInfo, kTag,
+                                 ":%s:%d: Error in getting library server libraries for Media Agent [%d] [%d, %s]",
+                                 ZQ_FILE, __LINE__, clientId);
+
         libraryServer = !libraryIds.empty();
     }
     isLibraryServer = libraryServer;

@@ -25,23 +25,6 @@ constexpr int kErrLibraryServer = 65099;
 constexpr int MMS2_SNAPVAULT_OPENSYSTEMS_COPYMGR_ID = 2;
 constexpr int MMS2_SNAPVAULT_ONTAP_COPYMGR_ID = 3;
 
-// Access path list that wipes its passwords and releases itself.
-struct PathList {
-    IdxAccessPath_t* list = nullptr;
-    int count = 0;
-    ~PathList()
-    {
-        IDXAccessPathDB::wipeSecrets(list, count);
-        MMTableBase::DeleteList(list, __FILE__, __LINE__);
-    }
-};
-
-template <class Row> struct OwnedList {
-    Row* list = nullptr;
-    int count = 0;
-    ~OwnedList() { MMTableBase::DeleteList(list, __FILE__, __LINE__); }
-};
-
 } // namespace
 
 int ZQMMDBMediaAgent::DeleteHost(char* clientName, DBtran* tran)
@@ -70,10 +53,9 @@ int ZQMMDBMediaAgent::DeleteHost(char* clientName, DBtran* tran)
             m_errorCode = kErrNoSuchHost;
             return -1;
         }
-        getErrCodeAndString(hosts);
-        m_debug.Error(kTag, ":%s:%d:Unable to Host Info  for client %s due to error %d, string : %s", ZQ_FILE, __LINE__,
-                      clientName, m_errorCode, m_errorString);
-        return -1;
+        return zqTableFailed(*this, m_debug, hosts, kTag,
+                             ":%s:%d:Unable to Host Info  for client %s due to error %d, string : %s", ZQ_FILE,
+                             __LINE__, clientName);
     }
     const int hostId = host.ClientId;
 
@@ -81,27 +63,24 @@ int ZQMMDBMediaAgent::DeleteHost(char* clientName, DBtran* tran)
     IDXSIDBSubStoreDB subStores(m_debug);
     IDXSIDBStoreDB stores(m_debug);
     {
-        OwnedList<IdxSIDBSubStore_t> served;
-        if (subStores.getListByHostClientId(hostId, served.list, served.count, nullptr) != 0) {
-            getErrCodeAndString(subStores);
-            m_debug.Error(kTag, ":%s:%d:Unable to SIDB sub stores for client [%d, %s]due to error %d, string : %s",
-                          ZQ_FILE, __LINE__, hostId, clientName, m_errorCode, m_errorString);
-            return -1;
-        }
+        MMTableList<IdxSIDBSubStore_t> served;
+        if (subStores.getListByHostClientId(hostId, served.list, served.count, nullptr) != 0)
+            return zqTableFailed(*this, m_debug, subStores, kTag,
+                                 ":%s:%d:Unable to SIDB sub stores for client [%d, %s]due to error %d, string : %s",
+                                 ZQ_FILE, __LINE__, hostId, clientName);
+
         auto subStoreFailed = [&](int storeId) {
-            getErrCodeAndString(subStores);
-            m_debug.Error(kTag,
-                          ":%s:%d:Unable to delete sidb substores for store [%d] for host %s due to error %d, string "
-                          ": %s",
-                          ZQ_FILE, __LINE__, storeId, clientName, m_errorCode, m_errorString);
-            return -1;
+            return zqTableFailed(
+                *this, m_debug, subStores, kTag,
+                ":%s:%d:Unable to delete sidb substores for store [%d] for host %s due to error %d, string "
+                ": %s",
+                ZQ_FILE, __LINE__, storeId, clientName);
         };
         auto storeFailed = [&](int storeId) {
-            getErrCodeAndString(stores);
-            m_debug.Error(kTag,
-                          ":%s:%d:Unable to delete index sidb store [%d] for host %s due to error %d, string : %s",
-                          ZQ_FILE, __LINE__, storeId, clientName, m_errorCode, m_errorString);
-            return -1;
+            return zqTableFailed(
+                *this, m_debug, stores, kTag,
+                ":%s:%d:Unable to delete index sidb store [%d] for host %s due to error %d, string : %s", ZQ_FILE,
+                __LINE__, storeId, clientName);
         };
         for (int i = 0; i < served.count; ++i) {
             const int storeId = served.list[i].SIDBStoreId;
@@ -118,13 +97,12 @@ int ZQMMDBMediaAgent::DeleteHost(char* clientName, DBtran* tran)
 
     // 4. Refused while the host serves active sub-stores.
     {
-        OwnedList<IdxSIDBSubStore_t> active;
-        if (subStores.getActiveSubStoreListByHostClientId(hostId, active.list, active.count, nullptr) != 0) {
-            getErrCodeAndString(subStores);
-            m_debug.Error(kTag, ":%s:%d:Unable to get active sidb substore for host %s due to error %d, string : %s",
-                          ZQ_FILE, __LINE__, clientName, m_errorCode, m_errorString);
-            return -1;
-        }
+        MMTableList<IdxSIDBSubStore_t> active;
+        if (subStores.getActiveSubStoreListByHostClientId(hostId, active.list, active.count, nullptr) != 0)
+            return zqTableFailed(*this, m_debug, subStores, kTag,
+                                 ":%s:%d:Unable to get active sidb substore for host %s due to error %d, string : %s",
+                                 ZQ_FILE, __LINE__, clientName);
+
         if (active.count >= 1) {
             ownError(kErrActiveSubStores);
             m_debug.Error(kTag,
@@ -196,30 +174,27 @@ int ZQMMDBMediaAgent::DeleteHost(char* clientName, DBtran* tran)
     // 7. The client row.
     APP_Client_t client;
     MMMiscDB misc(m_debug);
-    if (misc.getClientInfo(clientName, client, nullptr, true) != 0) {
-        getErrCodeAndString(misc);
-        m_debug.Error(kTag, ":%s:%d:Unable to get APP_Client info for host %s due to error %d, string : %s", ZQ_FILE,
-                      __LINE__, clientName, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (misc.getClientInfo(clientName, client, nullptr, true) != 0)
+        return zqTableFailed(*this, m_debug, misc, kTag,
+                             ":%s:%d:Unable to get APP_Client info for host %s due to error %d, string : %s", ZQ_FILE,
+                             __LINE__, clientName);
 
     // 8.-9. Index access paths, with a cache that loses its last path and a
     // pool that loses its last cache.
     IDXAccessPathDB paths(m_debug);
-    PathList hostPaths;
-    if (paths.getListOfIndexPathForHost(hostId, hostPaths.list, hostPaths.count, nullptr) != 0) {
-        getErrCodeAndString(paths);
-        m_debug.Error(kTag, ":%s:%d:Unable to get list of index access paths for host %s due to error %d, string : %s",
-                      ZQ_FILE, __LINE__, clientName, m_errorCode, m_errorString);
-        return -1;
-    }
+    MMTableList<IdxAccessPath_t> hostPaths;
+    if (paths.getListOfIndexPathForHost(hostId, hostPaths.list, hostPaths.count, nullptr) != 0)
+        return zqTableFailed(*this, m_debug, paths, kTag,
+                             ":%s:%d:Unable to get list of index access paths for host %s due to error %d, string : %s",
+                             ZQ_FILE, __LINE__, clientName);
+
     IDXCacheDB caches(m_debug);
     for (int i = 0; i < hostPaths.count; ++i) {
         const int pathId = hostPaths.list[i].idxAccessPathId;
         const int cacheId = hostPaths.list[i].idxCacheId;
         bool lastPath = false;
         {
-            PathList cachePaths;
+            MMTableList<IdxAccessPath_t> cachePaths;
             if (paths.getListOfIndexPathForIndexCache(cacheId, cachePaths.list, cachePaths.count, nullptr) == 0) {
                 if (cachePaths.count <= 0) {
                     m_debug.Error(kTag,
@@ -232,60 +207,53 @@ int ZQMMDBMediaAgent::DeleteHost(char* clientName, DBtran* tran)
                 lastPath = cachePaths.count == 1;
             }
         }
-        if (paths.removeIDXAccessPath(pathId, tran) != 0) {
-            getErrCodeAndString(paths);
-            m_debug.Error(kTag,
-                          ":%s:%d:Unable to delte index access path [%d] for host %s due to error %d, string : %s",
-                          ZQ_FILE, __LINE__, pathId, clientName, m_errorCode, m_errorString);
-            return -1;
-        }
+        if (paths.removeIDXAccessPath(pathId, tran) != 0)
+            return zqTableFailed(
+                *this, m_debug, paths, kTag,
+                ":%s:%d:Unable to delte index access path [%d] for host %s due to error %d, string : %s", ZQ_FILE,
+                __LINE__, pathId, clientName);
+
         if (!lastPath)
             continue;
         IdxCache_t cache;
-        if (caches.getInfo(cacheId, cache, nullptr) != 0) {
-            getErrCodeAndString(caches);
-            m_debug.Error(kTag,
-                          ":%s:%d:Unable to retrieve index cache information for cache ID [%d] for host %s due to "
-                          "error %d, string : %s",
-                          ZQ_FILE, __LINE__, cacheId, clientName, m_errorCode, m_errorString);
-            return -1;
-        }
-        OwnedList<IdxCache_t> poolCaches;
-        if (caches.getListOfIndexCacheForPool(cache.idxPoolId, poolCaches.list, poolCaches.count, nullptr) != 0) {
-            getErrCodeAndString(caches);
-            m_debug.Error(kTag,
-                          ":%s:%d:Unable to retrieve list index caches for pool id [%d] for host %s due to error %d, "
-                          "string : %s",
-                          ZQ_FILE, __LINE__, cache.idxPoolId, clientName, m_errorCode, m_errorString);
-            return -1;
-        }
-        if (caches.removeIDXCache(cacheId, tran) != 0) {
-            getErrCodeAndString(caches);
-            m_debug.Error(kTag,
-                          ":%s:%d:Unable to remove the index cache with the id [%d] for host %s due to error %d, "
-                          "string : %s",
-                          ZQ_FILE, __LINE__, cache.idxCacheId, clientName, m_errorCode, m_errorString);
-            return -1;
-        }
+        if (caches.getInfo(cacheId, cache, nullptr) != 0)
+            return zqTableFailed(
+                *this, m_debug, caches, kTag,
+                ":%s:%d:Unable to retrieve index cache information for cache ID [%d] for host %s due to "
+                "error %d, string : %s",
+                ZQ_FILE, __LINE__, cacheId, clientName);
+
+        MMTableList<IdxCache_t> poolCaches;
+        if (caches.getListOfIndexCacheForPool(cache.idxPoolId, poolCaches.list, poolCaches.count, nullptr) != 0)
+            return zqTableFailed(
+                *this, m_debug, caches, kTag,
+                ":%s:%d:Unable to retrieve list index caches for pool id [%d] for host %s due to error %d, "
+                "string : %s",
+                ZQ_FILE, __LINE__, cache.idxPoolId, clientName);
+
+        if (caches.removeIDXCache(cacheId, tran) != 0)
+            return zqTableFailed(
+                *this, m_debug, caches, kTag,
+                ":%s:%d:Unable to remove the index cache with the id [%d] for host %s due to error %d, "
+                "string : %s",
+                ZQ_FILE, __LINE__, cache.idxCacheId, clientName);
+
         if (poolCaches.count == 1) {
             IDXPoolDB pools(m_debug);
-            if (pools.removeIDXPool(cache.idxPoolId, tran) != 0) {
-                getErrCodeAndString(pools);
-                m_debug.Error(kTag,
-                              ":%s:%d:Unable to remove the index pool with the id [%d] for host %s due to error %d, "
-                              "string : %s",
-                              ZQ_FILE, __LINE__, cache.idxPoolId, clientName, m_errorCode, m_errorString);
-                return -1;
-            }
+            if (pools.removeIDXPool(cache.idxPoolId, tran) != 0)
+                return zqTableFailed(
+                    *this, m_debug, pools, kTag,
+                    ":%s:%d:Unable to remove the index pool with the id [%d] for host %s due to error %d, "
+                    "string : %s",
+                    ZQ_FILE, __LINE__, cache.idxPoolId, clientName);
         }
     }
 
     // 10. The agent itself.
-    if (hosts.uninstallAgent(client.id, tran) != 0) {
-        getErrCodeAndString(hosts);
-        m_debug.Error(kTag, ":%s:%d:Unable to delete host %s due to error %d, string : %s", ZQ_FILE, __LINE__,
-                      clientName, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (hosts.uninstallAgent(client.id, tran) != 0)
+        return zqTableFailed(*this, m_debug, hosts, kTag,
+                             ":%s:%d:Unable to delete host %s due to error %d, string : %s", ZQ_FILE, __LINE__,
+                             clientName);
+
     return 0;
 }

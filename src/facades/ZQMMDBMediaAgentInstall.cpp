@@ -33,30 +33,25 @@ int ZQMMDBMediaAgent::AddHost(char* clientName, int unused, DBtran* tran)
     }
 
     MMHostDB hosts(m_debug);
-    if (hosts.installMediaAgent(clientName, tran) != 0) {
-        getErrCodeAndString(hosts);
-        m_debug.Error(kTag, ":%s:%d:Unable to add host [%s] due to error %d, string : %s", ZQ_FILE, __LINE__,
-                      clientName, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (hosts.installMediaAgent(clientName, tran) != 0)
+        return zqTableFailed(*this, m_debug, hosts, kTag, ":%s:%d:Unable to add host [%s] due to error %d, string : %s",
+                             ZQ_FILE, __LINE__, clientName);
 
     APP_Client_t client;
     MMMiscDB misc(m_debug);
     if (misc.getClientInfo(clientName, client, tran, true) != 0) {
-        getErrCodeAndString(misc);
-        m_debug.Error(kTag,
+        zqTableFailed(*this, m_debug, misc, kTag,
                       ":%s:%d:Failed to get APP_Client Info For APP_Client %s. Copy Manager control will not be "
                       "installed. Error %d, string : %s",
-                      ZQ_FILE, __LINE__, clientName, m_errorCode, m_errorString);
+                      ZQ_FILE, __LINE__, clientName);
         return 0;
     }
     MMHost_t host;
     if (hosts.getInfo(client.id, host, tran) != 0) {
-        getErrCodeAndString(hosts);
-        m_debug.Error(kTag,
+        zqTableFailed(*this, m_debug, hosts, kTag,
                       ":%s:%d:Failed to get host info for APP_Client %d. Copy Manager Control will not be installed. "
                       "Error %d, string : %s",
-                      ZQ_FILE, __LINE__, client.id, m_errorCode, m_errorString);
+                      ZQ_FILE, __LINE__, client.id);
         return 0;
     }
 
@@ -116,9 +111,9 @@ int ZQMMDBMediaAgent::setMediaAgentStatus(bool enable, DBtran* tran)
     MMHostDB hosts(m_debug);
     MMHost_t host;
     if (hosts.getInfo(mediaAgentClientId, host, unit) != 0) {
-        getErrCodeAndString(hosts);
-        m_debug.Error(kTag, ":%s:%d: Failed to get host info for APP_Client %d, due to error %d, string : %s", ZQ_FILE,
-                      __LINE__, mediaAgentClientId, m_errorCode, m_errorString);
+        zqTableFailed(*this, m_debug, hosts, kTag,
+                      ":%s:%d: Failed to get host info for APP_Client %d, due to error %d, string : %s", ZQ_FILE,
+                      __LINE__, mediaAgentClientId);
         return fail();
     }
     if (enable) {

@@ -52,42 +52,6 @@ constexpr int kVolumePathMax = static_cast<int>(sizeof(REL100MMMediaInfoForDM::v
 // delimiters and three path separators, and the volume folder name.
 constexpr int kDeviceTextFixed = 7 + 11;
 
-// Code of a composed text refused (unsafe name part, or too long).
-// Code of a failed allocation.
-// Code of a failed procedure read.
-
-// Wipes the secret fields of a row (passwords, keys) when it goes out of
-// scope, so no secret stays behind on the stack or in a statement.
-template <class Row> class SecretWipe {
-public:
-    explicit SecretWipe(Row* row) : m_row(row) { }
-    ~SecretWipe()
-    {
-        if (m_row == nullptr)
-            return;
-        const ZqRowLayout& layout = zqRowLayout(static_cast<const Row*>(m_row));
-        char* base = reinterpret_cast<char*>(m_row);
-        for (int i = 0; i < layout.count; ++i) {
-            const ZqRowField& f = layout.fields[i];
-            if (!f.secret)
-                continue;
-            if (f.kind == ZqFieldKind::FixedText && f.width > 0) {
-                mmWipeSecret(base + f.offset, static_cast<std::size_t>(f.width));
-            } else if (f.kind == ZqFieldKind::HeapText) {
-                char* text = nullptr;
-                std::memcpy(&text, base + f.offset, sizeof text);
-                if (text != nullptr)
-                    mmWipeSecret(text, std::strlen(text));
-            }
-        }
-    }
-    SecretWipe(const SecretWipe&) = delete;
-    SecretWipe& operator=(const SecretWipe&) = delete;
-
-private:
-    Row* m_row;
-};
-
 // True when the path text holds a ".." folder (between separators "/" or
 // "\", or at either end).
 bool hasParentFolder(const char* text)
@@ -137,7 +101,7 @@ std::string decimal(int value)
 // Copies a credential into a response field after clearing all of it.
 template <std::size_t N> void replaceCredential(char (&field)[N], const char* value)
 {
-    mmWipeSecret(field, N);
+    zqWipe(field, N);
     zqstrcpy(field, value);
 }
 
@@ -179,7 +143,6 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
 
     // 1. The procedure row.
     MMS2FillMediaInfoForDM proc(nullptr);
-    SecretWipe<MMS2FillMediaInfoForDM_t> procWipe(proc.getDataPtr());
     int rc = proc.setValues(volumeId, flags);
     if (rc == 0)
         rc = getOneRow(&proc);
@@ -242,20 +205,17 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
         if (row.o_SIDBStoreId > 0) {
             MMMiscDB misc(m_debug);
             ArchGroupCopy_t copy;
-            if (misc.getCopyInfoForStore(row.o_SIDBStoreId, copy) != 0) {
-                getErrCodeAndString(misc);
-                m_debug.Error(kDmTag, ":%s:%d: Failed to get the copy info for SIDBStoreid [%d]. Error [%d: %s]",
-                              ZQ_FILE, __LINE__, row.o_SIDBStoreId, m_errorCode, m_errorString);
-                return -1;
-            }
+            if (misc.getCopyInfoForStore(row.o_SIDBStoreId, copy) != 0)
+                return zqTableFailed(*this, m_debug, misc, kDmTag,
+                                     ":%s:%d: Failed to get the copy info for SIDBStoreid [%d]. Error [%d: %s]",
+                                     ZQ_FILE, __LINE__, row.o_SIDBStoreId);
+
             ArchGroup_t policy;
-            if (misc.getSPInfo(copy.archGroupId, policy) != 0) {
-                getErrCodeAndString(misc);
-                m_debug.Error(kDmTag,
-                              ":%s:%d: Failed to get the StoragePolicy info for archGroupId[%d]. Error [%d: %s]",
-                              ZQ_FILE, __LINE__, copy.archGroupId, m_errorCode, m_errorString);
-                return -1;
-            }
+            if (misc.getSPInfo(copy.archGroupId, policy) != 0)
+                return zqTableFailed(*this, m_debug, misc, kDmTag,
+                                     ":%s:%d: Failed to get the StoragePolicy info for archGroupId[%d]. Error [%d: %s]",
+                                     ZQ_FILE, __LINE__, copy.archGroupId);
+
             resp.siBlockSizeKB = policy.SIBlockSizeKB;
         }
 
@@ -287,27 +247,23 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
             MMDeviceControllerDB controllers(m_debug);
             MMMiscDB misc(m_debug);
             MMDeviceController_t access;
-            SecretWipe<MMDeviceController_t> accessWipe(&access);
             const bool mediaAgentNamed = mediaAgentName != nullptr && mediaAgentName[0] != '\0';
             if (!mediaAgentNamed) {
-                if (controllers.getInfo(row.o_DeviceControllerId, access) != 0) {
-                    getErrCodeAndString(controllers);
-                    m_debug.Error(
-                        kDmTag,
+                if (controllers.getInfo(row.o_DeviceControllerId, access) != 0)
+                    return zqTableFailed(
+                        *this, m_debug, controllers, kDmTag,
                         ":%s:%d: Failed to get devctrl information for devctrlId [%d], due to error %d, string %s",
-                        ZQ_FILE, __LINE__, row.o_DeviceControllerId, m_errorCode, m_errorString);
-                    return -1;
-                }
+                        ZQ_FILE, __LINE__, row.o_DeviceControllerId);
+
             } else {
                 MMDeviceDB devices(m_debug);
                 MMDevice_t device;
-                if (devices.getInfoByMountPath(resp.mountPathId, device) != 0) {
-                    getErrCodeAndString(devices);
-                    m_debug.Error(kDmTag,
-                                  ":%s:%d: Failed to get device info for mountPath [%d], due to error %d, string %s",
-                                  ZQ_FILE, __LINE__, resp.mountPathId, m_errorCode, m_errorString);
-                    return -1;
-                }
+                if (devices.getInfoByMountPath(resp.mountPathId, device) != 0)
+                    return zqTableFailed(
+                        *this, m_debug, devices, kDmTag,
+                        ":%s:%d: Failed to get device info for mountPath [%d], due to error %d, string %s", ZQ_FILE,
+                        __LINE__, resp.mountPathId);
+
                 ArMgrDBInterface archiveManager;
                 bool overrideApplicable = false;
                 bool clientIsCoreMA = false;
@@ -322,7 +278,6 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
                 if (overrideApplicable && !clientIsCoreMA) {
                     // Storage accelerator: its own credentials and controller.
                     MMGetStorageAcceleratorCredentials accelerator(nullptr);
-                    SecretWipe<MMGetStorageAcceleratorCredentials_t> acceleratorWipe(accelerator.getDataPtr());
                     int arc = accelerator.setValues(resp.mountPathId);
                     if (arc == 0)
                         arc = getOneRow(&accelerator);
@@ -338,34 +293,28 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
                     const MMGetStorageAcceleratorCredentials_t& credentials = *accelerator.getDataPtr();
                     replaceCredential(resp.mountPathUserName, credentials.o_userName);
                     replaceCredential(resp.mountPathPassword, credentials.o_password);
-                    if (controllers.getInfo(credentials.o_deviceCtrlID, access) != 0) {
-                        getErrCodeAndString(controllers);
-                        m_debug.Error(
-                            kDmTag,
+                    if (controllers.getInfo(credentials.o_deviceCtrlID, access) != 0)
+                        return zqTableFailed(
+                            *this, m_debug, controllers, kDmTag,
                             ":%s:%d: Failed to get devctrl information for devctrlId [%d], due to error %d, string %s",
-                            ZQ_FILE, __LINE__, credentials.o_deviceCtrlID, m_errorCode, m_errorString);
-                        return -1;
-                    }
+                            ZQ_FILE, __LINE__, credentials.o_deviceCtrlID);
+
                 } else {
                     // The named media agent's own controller of the device.
                     APP_Client_t client;
-                    SecretWipe<APP_Client_t> clientWipe(&client);
-                    if (misc.getClientInfo(mediaAgentName, client, nullptr, true) != 0) {
-                        getErrCodeAndString(misc);
-                        m_debug.Error(kDmTag,
-                                      ":%s:%d: Failed to get client info for MA [%s], due to error %d, string %s",
-                                      ZQ_FILE, __LINE__, mediaAgentName, m_errorCode, m_errorString);
-                        return -1;
-                    }
-                    if (controllers.getInfoByHstAndDeviceId(client.id, device.deviceId, access) != 0) {
-                        getErrCodeAndString(controllers);
-                        m_debug.Error(kDmTag,
-                                      ":%s:%d: Failed to get devctrl information for host [%d, %s], device [%d], due "
-                                      "to error %d, string %s",
-                                      ZQ_FILE, __LINE__, client.id, mediaAgentName, device.deviceId, m_errorCode,
-                                      m_errorString);
-                        return -1;
-                    }
+                    if (misc.getClientInfo(mediaAgentName, client, nullptr, true) != 0)
+                        return zqTableFailed(
+                            *this, m_debug, misc, kDmTag,
+                            ":%s:%d: Failed to get client info for MA [%s], due to error %d, string %s", ZQ_FILE,
+                            __LINE__, mediaAgentName);
+
+                    if (controllers.getInfoByHstAndDeviceId(client.id, device.deviceId, access) != 0)
+                        return zqTableFailed(
+                            *this, m_debug, controllers, kDmTag,
+                            ":%s:%d: Failed to get devctrl information for host [%d, %s], device [%d], due "
+                            "to error %d, string %s",
+                            ZQ_FILE, __LINE__, client.id, mediaAgentName, device.deviceId);
+
                     replaceCredential(resp.mountPathUserName, access.userName);
                     replaceCredential(resp.mountPathPassword, access.userPassword);
                 }
@@ -386,24 +335,19 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
             } else {
                 const char* prefix = (bits & kAccessIP) ? "IP|" : (bits & kAccessFC) ? "FC|" : "ISCSI|";
                 MMDeviceController_t preferred;
-                SecretWipe<MMDeviceController_t> preferredWipe(&preferred);
-                if (controllers.getDevCtrlInfoByAccessType(row.o_DeviceId, kAccessPreferred, preferred) != 0) {
-                    getErrCodeAndString(controllers);
-                    m_debug.Error(kDmTag,
-                                  ":%s:%d: Failed to get preferred devctrl information for device [%d], accType [%d], "
-                                  "due to error %d, string %s",
-                                  ZQ_FILE, __LINE__, row.o_DeviceId, kAccessPreferred, m_errorCode, m_errorString);
-                    return -1;
-                }
+                if (controllers.getDevCtrlInfoByAccessType(row.o_DeviceId, kAccessPreferred, preferred) != 0)
+                    return zqTableFailed(
+                        *this, m_debug, controllers, kDmTag,
+                        ":%s:%d: Failed to get preferred devctrl information for device [%d], accType [%d], "
+                        "due to error %d, string %s",
+                        ZQ_FILE, __LINE__, row.o_DeviceId, kAccessPreferred);
+
                 APP_Client_t preferredClient;
-                SecretWipe<APP_Client_t> preferredClientWipe(&preferredClient);
-                if (misc.getClientInfo(preferred.clientId, preferredClient) != 0) {
-                    getErrCodeAndString(misc);
-                    m_debug.Error(kDmTag,
-                                  ":%s:%d: Failed to get preferred client info for MA [%d], due to error %d, string %s",
-                                  ZQ_FILE, __LINE__, preferred.clientId, m_errorCode, m_errorString);
-                    return -1;
-                }
+                if (misc.getClientInfo(preferred.clientId, preferredClient) != 0)
+                    return zqTableFailed(
+                        *this, m_debug, misc, kDmTag,
+                        ":%s:%d: Failed to get preferred client info for MA [%d], due to error %d, string %s", ZQ_FILE,
+                        __LINE__, preferred.clientId);
 
                 if (checkPart(__LINE__, "controller folder", preferred.folder, true) != 0 ||
                     checkPart(__LINE__, "mount path name", row.o_MountPathName, true) != 0 ||
@@ -419,11 +363,10 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
                 if (row.o_mountPathAttributes & kMountPathClusterAttribute) {
                     std::list<std::string> peers;
                     if (misc.getPeersInClusterForMountPathId(resp.mountPathId, peers) != 0) {
-                        getErrCodeAndString(misc);
-                        m_debug.Error(kDmTag,
+                        zqTableFailed(*this, m_debug, misc, kDmTag,
                                       ":%s:%d: Failed to get peer list for cluster mount path[%d], due to error %d, "
                                       "string %s - continuing in non-load balanced mode for DM",
-                                      ZQ_FILE, __LINE__, resp.mountPathId, m_errorCode, m_errorString);
+                                      ZQ_FILE, __LINE__, resp.mountPathId);
                     } else {
                         // Room for the peers: what the other parts leave of
                         // volumePath. A peer is taken only with its "##".
@@ -487,7 +430,7 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
         std::memset(key, 0, MM_HW_ENC_KEY_SIZE);
         zqstrcpy(key, row.o_HwEncKey, MM_HW_ENC_KEY_SIZE);
         if (resp.hwEncKey != nullptr) {
-            mmWipeSecret(resp.hwEncKey, MM_HW_ENC_KEY_SIZE);
+            zqWipe(resp.hwEncKey, MM_HW_ENC_KEY_SIZE);
             delete[] resp.hwEncKey;
         }
         resp.hwEncKey = key;

@@ -113,12 +113,11 @@ int ZQMMDBMountPath::getMountPathListForLibrary(int libraryId, MMMountPath_t*& r
     static const char kTag[] = "ZQMMDBMountPath::getMountPathListForLibrary";
     MMMountPathDB mountPathDb(m_debug);
     int count = 0;
-    if (mountPathDb.getListForLibrary(libraryId, rows, count, nullptr) != 0) {
-        getErrCodeAndString(mountPathDb);
-        m_debug.Error(kTag, ":%s:%d: Failed to Get List of Mount Paths for Library %d due to error %d, string: %s",
-                      ZQ_FILE, __LINE__, libraryId, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (mountPathDb.getListForLibrary(libraryId, rows, count, nullptr) != 0)
+        return zqTableFailed(*this, m_debug, mountPathDb, kTag,
+                             ":%s:%d: Failed to Get List of Mount Paths for Library %d due to error %d, string: %s",
+                             ZQ_FILE, __LINE__, libraryId);
+
     return count;
 }
 
@@ -208,19 +207,17 @@ bool ZQMMDBMountPath::moveDBToResponse(MMSMountpathInfo*& entries, MMMountPath_t
 
         if (row.MaxConcurrentWriters == -1) {
             if (mediaDb.getInfoByMountPathId(row.MountPathId, media, nullptr) != 0) {
-                getErrCodeAndString(mediaDb);
-                m_debug.Error(kTag,
+                zqTableFailed(*this, m_debug, mediaDb, kTag,
                               ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Media Info from Media "
                               "table due to error %d, string: %s",
-                              ZQ_FILE, __LINE__, row.MountPathId, m_errorCode, m_errorString);
+                              ZQ_FILE, __LINE__, row.MountPathId);
                 return false;
             }
             if (mediaTypeDb.getInfo(media.MediaTypeId, mediaType, nullptr) != 0) {
-                getErrCodeAndString(mediaTypeDb);
-                m_debug.Error(kTag,
+                zqTableFailed(*this, m_debug, mediaTypeDb, kTag,
                               ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Media Type Info for "
                               "Media TypeId %d due to error %d, string: %s",
-                              ZQ_FILE, __LINE__, row.MountPathId, media.MediaTypeId, m_errorCode, m_errorString);
+                              ZQ_FILE, __LINE__, row.MountPathId, media.MediaTypeId);
                 return false;
             }
             e.maxReaders = mediaType.DefaultMaxReaders;
@@ -242,11 +239,10 @@ bool ZQMMDBMountPath::moveDBToResponse(MMSMountpathInfo*& entries, MMMountPath_t
             e.foreignAgentId = deviceDb.getInfoByMountPath(e.mountPathId, device, nullptr) == 0 ? device.deviceId : 0;
 
         if (mediaSideDb.getInfo(row.MediaSideId, mediaSide, nullptr) != 0) {
-            getErrCodeAndString(mediaSideDb);
-            m_debug.Error(kTag,
+            zqTableFailed(*this, m_debug, mediaSideDb, kTag,
                           ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Media Side Info from "
                           "MediaSide table due to error %d, string: %s",
-                          ZQ_FILE, __LINE__, row.MountPathId, m_errorCode, m_errorString);
+                          ZQ_FILE, __LINE__, row.MountPathId);
             return false;
         }
         e.availSpace = low32(mediaSide.sideCounter4);
@@ -295,12 +291,11 @@ int ZQMMDBMountPath::getMountPathListForMA(MMListMountPathsForMAReq& req, MMList
     MMLibraryDB libraryDb(m_debug);
     MMLibrary_t* libraries = nullptr;
     int numLibraries = 0;
-    if (libraryDb.getListOnLibAgent(host.ClientId, libraries, numLibraries, nullptr) != 0) {
-        getErrCodeAndString(libraryDb);
-        m_debug.Error(kTag, ":%s:%d: Failed to Get list of Libraries on Host %d due to error %d, string: %s", ZQ_FILE,
-                      __LINE__, req.clientId, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (libraryDb.getListOnLibAgent(host.ClientId, libraries, numLibraries, nullptr) != 0)
+        return zqTableFailed(*this, m_debug, libraryDb, kTag,
+                             ":%s:%d: Failed to Get list of Libraries on Host %d due to error %d, string: %s", ZQ_FILE,
+                             __LINE__, req.clientId);
+
     if (libraries == nullptr || numLibraries < 0)
         numLibraries = 0;
     m_numLibraries = numLibraries;
@@ -385,45 +380,39 @@ int ZQMMDBMountPath::getMountPathInfo(MMMountPathInfoReq& req, MMMountPathInfoRe
     MMSMountpathInfo& info = resp.mountPathInfo;
 
     MMMountPath_t row;
-    SecretGuard rowPassword(row.UserPassword, sizeof row.UserPassword);
     MMMountPathDB mountPathDb(m_debug);
     if (req.mountPathId > 0) {
-        if (mountPathDb.getInfo(req.mountPathId, row, nullptr) != 0) {
-            getErrCodeAndString(mountPathDb);
-            m_debug.Error(kTag, ":%s:%d: Failed to Get Info for Mount Path %d due to error %d, string: %s", ZQ_FILE,
-                          __LINE__, req.mountPathId, m_errorCode, m_errorString);
-            return -1;
-        }
+        if (mountPathDb.getInfo(req.mountPathId, row, nullptr) != 0)
+            return zqTableFailed(*this, m_debug, mountPathDb, kTag,
+                                 ":%s:%d: Failed to Get Info for Mount Path %d due to error %d, string: %s", ZQ_FILE,
+                                 __LINE__, req.mountPathId);
+
     } else if (req.volumeId > 0) {
-        if (mountPathDb.getInfoByVolId(req.volumeId, row, nullptr) != 0) {
-            getErrCodeAndString(mountPathDb);
-            m_debug.Error(kTag, ":%s:%d: Failed to Get Info for Mount Path by Vol %d due to error %d, string: %s",
-                          ZQ_FILE, __LINE__, req.volumeId, m_errorCode, m_errorString);
-            return -1;
-        }
+        if (mountPathDb.getInfoByVolId(req.volumeId, row, nullptr) != 0)
+            return zqTableFailed(*this, m_debug, mountPathDb, kTag,
+                                 ":%s:%d: Failed to Get Info for Mount Path by Vol %d due to error %d, string: %s",
+                                 ZQ_FILE, __LINE__, req.volumeId);
+
         req.mountPathId = row.MountPathId;
     }
 
     MMMediaDB mediaDb(m_debug);
     MMMedia_t media;
-    if (mediaDb.getInfoByMountPathId(req.mountPathId, media, nullptr) != 0) {
-        getErrCodeAndString(mediaDb);
-        m_debug.Error(kTag,
-                      ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Library Info from Media table "
-                      "due to error %d, string: %s",
-                      ZQ_FILE, __LINE__, req.mountPathId, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (mediaDb.getInfoByMountPathId(req.mountPathId, media, nullptr) != 0)
+        return zqTableFailed(
+            *this, m_debug, mediaDb, kTag,
+            ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Library Info from Media table "
+            "due to error %d, string: %s",
+            ZQ_FILE, __LINE__, req.mountPathId);
+
     MMLibraryDB libraryDb(m_debug);
     MMLibrary_t library;
-    if (libraryDb.getInfo(media.LibraryId, library, nullptr) != 0) {
-        getErrCodeAndString(libraryDb);
-        m_debug.Error(kTag,
-                      ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Library Info from Media table "
-                      "due to error %d, string: %s",
-                      ZQ_FILE, __LINE__, req.mountPathId, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (libraryDb.getInfo(media.LibraryId, library, nullptr) != 0)
+        return zqTableFailed(
+            *this, m_debug, libraryDb, kTag,
+            ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Library Info from Media table "
+            "due to error %d, string: %s",
+            ZQ_FILE, __LINE__, req.mountPathId);
 
     info.sizeOfValidData = 0;
     info.mountPathId = req.mountPathId;
@@ -444,14 +433,13 @@ int ZQMMDBMountPath::getMountPathInfo(MMMountPathInfoReq& req, MMMountPathInfoRe
     if (row.MaxConcurrentWriters == -1) {
         MMMediaTypeDB mediaTypeDb(m_debug);
         MMMediaType_t mediaType;
-        if (mediaTypeDb.getInfo(media.MediaTypeId, mediaType, nullptr) != 0) {
-            getErrCodeAndString(mediaTypeDb);
-            m_debug.Error(kTag,
-                          ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Media Type Info for Media "
-                          "TypeId[%d] due to error %d, string: %s",
-                          ZQ_FILE, __LINE__, req.mountPathId, media.MediaTypeId, m_errorCode, m_errorString);
-            return -1;
-        }
+        if (mediaTypeDb.getInfo(media.MediaTypeId, mediaType, nullptr) != 0)
+            return zqTableFailed(
+                *this, m_debug, mediaTypeDb, kTag,
+                ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Media Type Info for Media "
+                "TypeId[%d] due to error %d, string: %s",
+                ZQ_FILE, __LINE__, req.mountPathId, media.MediaTypeId);
+
         info.maxWriters = mediaType.DefaultMaxConcurrentWriters;
     } else {
         info.maxWriters = row.MaxConcurrentWriters;
@@ -461,14 +449,13 @@ int ZQMMDBMountPath::getMountPathInfo(MMMountPathInfoReq& req, MMMountPathInfoRe
 
     MMMediaSideDB mediaSideDb(m_debug);
     MMMediaSide_t mediaSide;
-    if (mediaSideDb.getInfo(row.MediaSideId, mediaSide, nullptr) != 0) {
-        getErrCodeAndString(mediaSideDb);
-        m_debug.Error(kTag,
-                      ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Media Side Info from MediaSide "
-                      "table due to error %d, string: %s",
-                      ZQ_FILE, __LINE__, row.MountPathId, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (mediaSideDb.getInfo(row.MediaSideId, mediaSide, nullptr) != 0)
+        return zqTableFailed(
+            *this, m_debug, mediaSideDb, kTag,
+            ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Media Side Info from MediaSide "
+            "table due to error %d, string: %s",
+            ZQ_FILE, __LINE__, row.MountPathId);
+
     info.availSpace = low32(mediaSide.sideCounter4);
     info.mountPathType = row.MountPathTypeId;
 

@@ -11,6 +11,7 @@
 
 #include "Db/Proc/MMS2GetListOfAccessibleDeviceControllersByDeviceId.h"
 #include "ZQMMDBMountPathText.h"
+#include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
 #include "tables/MMCenteraInfoDB.h"
 #include "tables/MMConfigsDB.h"
@@ -44,7 +45,7 @@ struct ControllerAccess {
     char folder[1025] = {};
 
     ControllerAccess() = default;
-    ~ControllerAccess() { explicit_bzero(userPassword, sizeof userPassword); }
+    ~ControllerAccess() { zqWipe(userPassword, sizeof userPassword); }
     ControllerAccess(const ControllerAccess&) = delete;
     ControllerAccess& operator=(const ControllerAccess&) = delete;
 
@@ -68,13 +69,11 @@ int ZQMMDBMountPath::getMountPathInfo2(MMGetMountPathInfoReq2& req, MMGetMountPa
     if (req.kelVaneGUID != nullptr) {
         MMMiscDB miscDb(m_debug);
         APP_KelVane_t kelVane;
-        SecretGuard kelVanePassword(kelVane.userPassword, sizeof kelVane.userPassword);
         if (miscDb.getKelVaneInfoByGUID(req.kelVaneGUID, kelVane, nullptr) != 0) {
-            getErrCodeAndString(miscDb);
-            m_debug.Error(kTag,
+            zqTableFailed(*this, m_debug, miscDb, kTag,
                           ":%s:%d: Failed to get KelVane information for GUID [%s] due to error [%d, %s]. Defaulting "
                           "to 2.",
-                          ZQ_FILE, __LINE__, req.kelVaneGUID, m_errorCode, m_errorString);
+                          ZQ_FILE, __LINE__, req.kelVaneGUID);
             kelVaneId = kLocalKelVaneId;
         } else {
             kelVaneId = kelVane.id;
@@ -85,18 +84,16 @@ int ZQMMDBMountPath::getMountPathInfo2(MMGetMountPathInfoReq2& req, MMGetMountPa
 
     // 2. Local mount path.
     MMMountPath_t row;
-    SecretGuard rowPassword(row.UserPassword, sizeof row.UserPassword);
     MMMountPathDB mountPathDb(m_debug);
     int mountPathId = 0;
     if (req.volumeId > 0) {
         MMVolumeDB volumeDb(m_debug);
         MMVolume_t volume;
-        if (volumeDb.getInfoByOrigVolAndCCId(req.volumeId, kelVaneId, volume, nullptr) != 0) {
-            getErrCodeAndString(volumeDb);
-            m_debug.Error(kTag, ":%s:%d: Failed to get info for volume [%d], CCId [%d]due to error [%d, %s].", ZQ_FILE,
-                          __LINE__, req.volumeId, kelVaneId, m_errorCode, m_errorString);
-            return -1;
-        }
+        if (volumeDb.getInfoByOrigVolAndCCId(req.volumeId, kelVaneId, volume, nullptr) != 0)
+            return zqTableFailed(*this, m_debug, volumeDb, kTag,
+                                 ":%s:%d: Failed to get info for volume [%d], CCId [%d]due to error [%d, %s].", ZQ_FILE,
+                                 __LINE__, req.volumeId, kelVaneId);
+
         int transform = 0;
         MMConfigsDB configsDb(m_debug);
         if (configsDb.getConfigParamValue(kTransformSetting, transform, nullptr) != 0)
@@ -107,15 +104,14 @@ int ZQMMDBMountPath::getMountPathInfo2(MMGetMountPathInfoReq2& req, MMGetMountPa
             long long freeSpaceMB = 0;
             // The volume row just read names the volume by its local id.
             if (volumeDb.transformMountPathIdForAvailSpace(volume.VolumeId, previous, newMountPathId, freeSpaceMB,
-                                                           nullptr) != 0) {
-                getErrCodeAndString(volumeDb);
-                m_debug.Error(kTag,
-                              ":%s:%d: Failed to check and set MP Id for volume [%d] for volume space PhysSizeMB "
-                              "[%d], LogSizeMB [%d], oldMPId [%d]. due to error [%d, %s].",
-                              ZQ_FILE, __LINE__, req.volumeId, volume.PhysicalBytesMB, volume.LogicalBytesMB,
-                              volume.CurrMountPathId, m_errorCode, m_errorString);
-                return -1;
-            }
+                                                           nullptr) != 0)
+                return zqTableFailed(
+                    *this, m_debug, volumeDb, kTag,
+                    ":%s:%d: Failed to check and set MP Id for volume [%d] for volume space PhysSizeMB "
+                    "[%d], LogSizeMB [%d], oldMPId [%d]. due to error [%d, %s].",
+                    ZQ_FILE, __LINE__, req.volumeId, volume.PhysicalBytesMB, volume.LogicalBytesMB,
+                    volume.CurrMountPathId);
+
             m_debug.DebugMM(1, 0, kTraceCategory, -1, -1,
                             "Volume [%d] - PhysSizeMB [%d], LogicalSizeMB [%d], OldCurrMPId [%d], Use NewCurrMPId "
                             "[%d], FreeSpaceMB [%lld].",
@@ -128,45 +124,39 @@ int ZQMMDBMountPath::getMountPathInfo2(MMGetMountPathInfoReq2& req, MMGetMountPa
                             volume.CurrMountPathId);
             mountPathId = volume.CurrMountPathId;
         }
-        if (mountPathDb.getInfo(mountPathId, row, nullptr) != 0) {
-            getErrCodeAndString(mountPathDb);
-            m_debug.Error(kTag, ":%s:%d: Failed to Get Info for Mount Path for Id [%d], due to error [%d, %s].",
-                          ZQ_FILE, __LINE__, mountPathId, m_errorCode, m_errorString);
-            return -1;
-        }
+        if (mountPathDb.getInfo(mountPathId, row, nullptr) != 0)
+            return zqTableFailed(*this, m_debug, mountPathDb, kTag,
+                                 ":%s:%d: Failed to Get Info for Mount Path for Id [%d], due to error [%d, %s].",
+                                 ZQ_FILE, __LINE__, mountPathId);
+
     } else if (req.mountPathId > 0) {
-        if (mountPathDb.getInfoByOrigMPIdAndCCId(req.mountPathId, kelVaneId, row, nullptr) != 0) {
-            getErrCodeAndString(mountPathDb);
-            m_debug.Error(kTag,
-                          ":%s:%d: Failed to Get Info for Mount Path for MP[%d], CCId [%d] due to error %d, "
-                          "string: %s",
-                          ZQ_FILE, __LINE__, req.mountPathId, kelVaneId, m_errorCode, m_errorString);
-            return -1;
-        }
+        if (mountPathDb.getInfoByOrigMPIdAndCCId(req.mountPathId, kelVaneId, row, nullptr) != 0)
+            return zqTableFailed(*this, m_debug, mountPathDb, kTag,
+                                 ":%s:%d: Failed to Get Info for Mount Path for MP[%d], CCId [%d] due to error %d, "
+                                 "string: %s",
+                                 ZQ_FILE, __LINE__, req.mountPathId, kelVaneId);
+
         mountPathId = row.MountPathId;
     }
 
     // 3. Medium and library.
     MMMediaDB mediaDb(m_debug);
     MMMedia_t media;
-    if (mediaDb.getInfoByMountPathId(mountPathId, media, nullptr) != 0) {
-        getErrCodeAndString(mediaDb);
-        m_debug.Error(kTag,
-                      ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Library Info from Media table "
-                      "due to error %d, string: %s",
-                      ZQ_FILE, __LINE__, mountPathId, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (mediaDb.getInfoByMountPathId(mountPathId, media, nullptr) != 0)
+        return zqTableFailed(
+            *this, m_debug, mediaDb, kTag,
+            ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Library Info from Media table "
+            "due to error %d, string: %s",
+            ZQ_FILE, __LINE__, mountPathId);
+
     MMLibraryDB libraryDb(m_debug);
     MMLibrary_t library;
-    if (libraryDb.getInfo(media.LibraryId, library, nullptr) != 0) {
-        getErrCodeAndString(libraryDb);
-        m_debug.Error(kTag,
-                      ":%s:%d: Failed to Get library Info for Library[%d], Mount Path %d. Unable to retrieve Library "
-                      "Info from Media table due to error %d, string: %s",
-                      ZQ_FILE, __LINE__, media.LibraryId, mountPathId, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (libraryDb.getInfo(media.LibraryId, library, nullptr) != 0)
+        return zqTableFailed(
+            *this, m_debug, libraryDb, kTag,
+            ":%s:%d: Failed to Get library Info for Library[%d], Mount Path %d. Unable to retrieve Library "
+            "Info from Media table due to error %d, string: %s",
+            ZQ_FILE, __LINE__, media.LibraryId, mountPathId);
 
     // 4. Common fields; a mount path of type 0 or 1 carries its own path and
     // credentials.
@@ -192,14 +182,13 @@ int ZQMMDBMountPath::getMountPathInfo2(MMGetMountPathInfoReq2& req, MMGetMountPa
     if (row.MaxConcurrentWriters == -1) {
         MMMediaTypeDB mediaTypeDb(m_debug);
         MMMediaType_t mediaType;
-        if (mediaTypeDb.getInfo(media.MediaTypeId, mediaType, nullptr) != 0) {
-            getErrCodeAndString(mediaTypeDb);
-            m_debug.Error(kTag,
-                          ":%s:%d: Failed to Get mediatype Info for MediaType[%d], Mount Path [%d], due to error %d, "
-                          "string: %s",
-                          ZQ_FILE, __LINE__, media.MediaTypeId, mountPathId, m_errorCode, m_errorString);
-            return -1;
-        }
+        if (mediaTypeDb.getInfo(media.MediaTypeId, mediaType, nullptr) != 0)
+            return zqTableFailed(
+                *this, m_debug, mediaTypeDb, kTag,
+                ":%s:%d: Failed to Get mediatype Info for MediaType[%d], Mount Path [%d], due to error %d, "
+                "string: %s",
+                ZQ_FILE, __LINE__, media.MediaTypeId, mountPathId);
+
         info.maxWriters = mediaType.DefaultMaxConcurrentWriters;
     } else {
         info.maxWriters = row.MaxConcurrentWriters;
@@ -210,14 +199,13 @@ int ZQMMDBMountPath::getMountPathInfo2(MMGetMountPathInfoReq2& req, MMGetMountPa
     // 6. Media side.
     MMMediaSideDB mediaSideDb(m_debug);
     MMMediaSide_t mediaSide;
-    if (mediaSideDb.getInfo(row.MediaSideId, mediaSide, nullptr) != 0) {
-        getErrCodeAndString(mediaSideDb);
-        m_debug.Error(kTag,
-                      ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Media Side Info from MediaSide "
-                      "table due to error %d, string: %s",
-                      ZQ_FILE, __LINE__, row.MountPathId, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (mediaSideDb.getInfo(row.MediaSideId, mediaSide, nullptr) != 0)
+        return zqTableFailed(
+            *this, m_debug, mediaSideDb, kTag,
+            ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Media Side Info from MediaSide "
+            "table due to error %d, string: %s",
+            ZQ_FILE, __LINE__, row.MountPathId);
+
     info.availSpace = low32(mediaSide.sideCounter4);
     info.mountPathType = row.MountPathTypeId;
 
@@ -225,12 +213,11 @@ int ZQMMDBMountPath::getMountPathInfo2(MMGetMountPathInfoReq2& req, MMGetMountPa
     if (row.MountPathTypeId == 1) {
         MMCenteraInfoDB centeraDb(m_debug);
         MMCenteraInfo_t centera;
-        if (centeraDb.getInfoByMountPath(mountPathId, centera, nullptr) != 0) {
-            getErrCodeAndString(centeraDb);
-            m_debug.Error(kTag, ":%s:%d: Failed to Get Centera Info for Mount Path [%d], due to error %d, string: %s",
-                          ZQ_FILE, __LINE__, mountPathId, m_errorCode, m_errorString);
-            return -1;
-        }
+        if (centeraDb.getInfoByMountPath(mountPathId, centera, nullptr) != 0)
+            return zqTableFailed(*this, m_debug, centeraDb, kTag,
+                                 ":%s:%d: Failed to Get Centera Info for Mount Path [%d], due to error %d, string: %s",
+                                 ZQ_FILE, __LINE__, mountPathId);
+
         info.foreignAgentId = centera.CenteraId;
         return 0;
     }
@@ -240,27 +227,24 @@ int ZQMMDBMountPath::getMountPathInfo2(MMGetMountPathInfoReq2& req, MMGetMountPa
     // 8. Device access.
     MMDeviceDB deviceDb(m_debug);
     MMDevice_t device;
-    if (deviceDb.getInfoByMountPath(mountPathId, device, nullptr) != 0) {
-        getErrCodeAndString(deviceDb);
-        m_debug.Error(kTag, ":%s:%d: Failed to Get device Info for Mount Path [%d], due to error %d, string: %s",
-                      ZQ_FILE, __LINE__, mountPathId, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (deviceDb.getInfoByMountPath(mountPathId, device, nullptr) != 0)
+        return zqTableFailed(*this, m_debug, deviceDb, kTag,
+                             ":%s:%d: Failed to Get device Info for Mount Path [%d], due to error %d, string: %s",
+                             ZQ_FILE, __LINE__, mountPathId);
+
     info.foreignAgentId = device.deviceId;
 
     ControllerAccess access;
     if (req.clientId > 0) {
         MMDeviceControllerDB controllerDb(m_debug);
         MMDeviceController_t controller;
-        SecretGuard controllerPassword(controller.userPassword, sizeof controller.userPassword);
-        if (controllerDb.getInfoByHstAndDeviceId(req.clientId, device.deviceId, controller, nullptr) != 0) {
-            getErrCodeAndString(controllerDb);
-            m_debug.Error(kTag,
-                          ":%s:%d: Failed to Get deviceCtrl Info for Client[%d], deviceId [%d], Mount Path [%d], due "
-                          "to error %d, string: %s",
-                          ZQ_FILE, __LINE__, req.clientId, device.deviceId, mountPathId, m_errorCode, m_errorString);
-            return -1;
-        }
+        if (controllerDb.getInfoByHstAndDeviceId(req.clientId, device.deviceId, controller, nullptr) != 0)
+            return zqTableFailed(
+                *this, m_debug, controllerDb, kTag,
+                ":%s:%d: Failed to Get deviceCtrl Info for Client[%d], deviceId [%d], Mount Path [%d], due "
+                "to error %d, string: %s",
+                ZQ_FILE, __LINE__, req.clientId, device.deviceId, mountPathId);
+
         access.take(controller.userName, controller.userPassword, controller.folder);
     } else {
         // The first enabled, accessible controller of the device; reading
@@ -280,38 +264,34 @@ int ZQMMDBMountPath::getMountPathInfo2(MMGetMountPathInfoReq2& req, MMGetMountPa
             }
         }
         if (found == nullptr && rc != 0 && rc != 100) {
-            explicit_bzero(controllers.getDataPtr()->o_userPassword, sizeof controllers.getDataPtr()->o_userPassword);
+            zqWipe(controllers.getDataPtr()->o_userPassword, sizeof controllers.getDataPtr()->o_userPassword);
             m_debug.Error(kTag, ":%s:%d: Failed to get device controller info  for Device %d ", ZQ_FILE, __LINE__,
                           device.deviceId);
             return -1;
         }
         if (found == nullptr) {
-            explicit_bzero(controllers.getDataPtr()->o_userPassword, sizeof controllers.getDataPtr()->o_userPassword);
+            zqWipe(controllers.getDataPtr()->o_userPassword, sizeof controllers.getDataPtr()->o_userPassword);
             m_debug.Error(kTag, ":%s:%d: Unable to find enabled, accessible device controller . for Device %d ",
                           ZQ_FILE, __LINE__, device.deviceId);
             return -1;
         }
         access.take(found->o_userName, found->o_userPassword, found->o_folder);
-        explicit_bzero(found->o_userPassword, sizeof found->o_userPassword);
+        zqWipe(found->o_userPassword, sizeof found->o_userPassword);
         req.clientId = found->o_clientId;
     }
 
     MMMiscDB miscDb(m_debug);
     APP_Client_t client;
-    SecretGuard clientPassword(client.client_password, sizeof client.client_password);
-    if (miscDb.getClientInfo(req.clientId, client, nullptr) != 0) {
-        getErrCodeAndString(miscDb);
-        m_debug.Error(kTag, ":%s:%d: Failed to get APP_Client info for host id = %d : %d:%s, ", ZQ_FILE, __LINE__,
-                      req.clientId, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (miscDb.getClientInfo(req.clientId, client, nullptr) != 0)
+        return zqTableFailed(*this, m_debug, miscDb, kTag,
+                             ":%s:%d: Failed to get APP_Client info for host id = %d : %d:%s, ", ZQ_FILE, __LINE__,
+                             req.clientId);
+
     SimOperatingSystem_t system;
-    if (miscDb.getSimInfo(req.clientId, system, nullptr) != 0) {
-        getErrCodeAndString(miscDb);
-        m_debug.Error(kTag, ":%s:%d: Failed to get SIM info for clientId = %d due to error [%d:%s].", ZQ_FILE, __LINE__,
-                      req.clientId, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (miscDb.getSimInfo(req.clientId, system, nullptr) != 0)
+        return zqTableFailed(*this, m_debug, miscDb, kTag,
+                             ":%s:%d: Failed to get SIM info for clientId = %d due to error [%d:%s].", ZQ_FILE,
+                             __LINE__, req.clientId);
 
     // 8.5 The path as the host sees it: the controller's folder, the host's
     // separator unless the folder already ends in one, the mount path name.

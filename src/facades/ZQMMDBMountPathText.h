@@ -69,19 +69,6 @@ inline bool storeElementTexts(MMDebug& debug, const char* tag, MMSMountpathInfo&
     return true;
 }
 
-// Wipes a buffer that held a secret when the scope ends.
-class SecretGuard {
-public:
-    SecretGuard(char* buffer, std::size_t size) : m_buffer(buffer), m_size(size) { }
-    ~SecretGuard() { zqWipe(m_buffer, m_size); }
-    SecretGuard(const SecretGuard&) = delete;
-    SecretGuard& operator=(const SecretGuard&) = delete;
-
-private:
-    char* m_buffer;
-    std::size_t m_size;
-};
-
 // True when a part of a text composed for a data mover would change what the
 // data mover reads: a "|" or "##" (delimiters it parses) or a ".." path
 // segment (between "/" or "\" separators or the ends).

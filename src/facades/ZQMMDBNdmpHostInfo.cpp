@@ -20,33 +20,6 @@ constexpr int kErrPoolsUseHost = 469;
 constexpr int kNasClientOsType = 58;
 constexpr char kTraceCategory[] = "BASE    ";
 
-// Wipes the password of an NDMP host row when the row goes out of scope.
-struct RowWipe {
-    MMNDMPHostInfo_t& row;
-    ~RowWipe() { MMNDMPHostInfoDB::wipeSecrets(&row, 1); }
-};
-
-// A list of NDMP host rows, its passwords wiped and the list released when
-// it goes out of scope.
-struct HostList {
-    MMNDMPHostInfo_t* list = nullptr;
-    int count = 0;
-    void release()
-    {
-        MMNDMPHostInfoDB::wipeSecrets(list, count);
-        MMNDMPHostInfoDB::DeleteList(list, __FILE__, __LINE__);
-        count = 0;
-    }
-    ~HostList() { release(); }
-};
-
-// A list of drive pool rows, released when it goes out of scope.
-struct PoolList {
-    MMDrivePool_t* list = nullptr;
-    int count = 0;
-    ~PoolList() { MMDrivePoolDB::DeleteList(list, __FILE__, __LINE__); }
-};
-
 } // namespace
 
 void mmNdmpRowToMessage(const MMNDMPHostInfo_t& row, const char* netHostName, MMNDMPHostInfoMsg& message)
@@ -83,7 +56,6 @@ int ZQMMDBNdmpHostInfo::readHostAndClient(int mode, const char* name, int client
         mode == 0 ? "ZQMMDBNdmpHostInfo::getNDMPHostInfo" : "ZQMMDBNdmpHostInfo::getNDMPHostInfoByClientIdAndOSType";
     MMNDMPHostInfoDB hosts(m_debug);
     MMNDMPHostInfo_t row;
-    RowWipe wipe {row};
     const int rc =
         mode == 0 ? hosts.getInfo(name, row, nullptr) : hosts.getInfoByClientIdAndOSType(clientId, osType, row, tran);
     if (rc != 0) {
@@ -102,12 +74,11 @@ int ZQMMDBNdmpHostInfo::readHostAndClient(int mode, const char* name, int client
     }
     MMMiscDB misc(m_debug);
     APP_Client_t client;
-    if (misc.getClientInfo(row.NasClientId, client, mode == 0 ? nullptr : tran) != 0) {
-        getErrCodeAndString(misc);
-        m_debug.Error(tag, ":%s:%d:  Failed to Get APP_Client info for APP_Client %d, due to error %d: string : %s",
-                      ZQ_FILE, __LINE__, row.NasClientId, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (misc.getClientInfo(row.NasClientId, client, mode == 0 ? nullptr : tran) != 0)
+        return zqTableFailed(*this, m_debug, misc, tag,
+                             ":%s:%d:  Failed to Get APP_Client info for APP_Client %d, due to error %d: string : %s",
+                             ZQ_FILE, __LINE__, row.NasClientId);
+
     mmNdmpRowToMessage(row, client.net_hostname, resp.ndmpHostInfo);
     return 0;
 }
@@ -130,17 +101,15 @@ int ZQMMDBNdmpHostInfo::getNDMPHostList(MMGetNDMPListReq& req, MMGetNDMPListResp
     static const char kTag[] = "ZQMMDBNdmpHostInfo::getNDMPHostList";
     (void)req;
     MMNDMPHostInfoDB hosts(m_debug);
-    HostList rows;
+    MMTableList<MMNDMPHostInfo_t> rows;
     int total = 0;
     const int rc = hosts.getList(rows.list, total, nullptr);
     rows.count = total;
     resp.totalNDMPHosts = total;
-    if (rc != 0) {
-        getErrCodeAndString(hosts);
-        m_debug.Error(kTag, ":%s:%d:  Failed to Get NDMP Host  List, due to error %d: string : %s", ZQ_FILE, __LINE__,
-                      m_errorCode, m_errorString);
-        return -1;
-    }
+    if (rc != 0)
+        return zqTableFailed(*this, m_debug, hosts, kTag,
+                             ":%s:%d:  Failed to Get NDMP Host  List, due to error %d: string : %s", ZQ_FILE, __LINE__);
+
     if (total <= 0)
         return 0;
 
@@ -159,13 +128,12 @@ int ZQMMDBNdmpHostInfo::getNDMPHostList(MMGetNDMPListReq& req, MMGetNDMPListResp
     for (int i = 0; i < total && rows.list != nullptr; ++i) {
         const MMNDMPHostInfo_t& row = rows.list[i];
         APP_Client_t client;
-        if (misc.getClientInfo(row.NasClientId, client, nullptr) != 0) {
-            getErrCodeAndString(misc);
-            m_debug.Error(kTag,
-                          ":%s:%d:  Failed to Get APP_Client info for APP_Client %d, due to error %d: string : %s",
-                          ZQ_FILE, __LINE__, row.NasClientId, m_errorCode, m_errorString);
-            return -1;
-        }
+        if (misc.getClientInfo(row.NasClientId, client, nullptr) != 0)
+            return zqTableFailed(
+                *this, m_debug, misc, kTag,
+                ":%s:%d:  Failed to Get APP_Client info for APP_Client %d, due to error %d: string : %s", ZQ_FILE,
+                __LINE__, row.NasClientId);
+
         mmNdmpRowToMessage(row, client.net_hostname, entries[i]);
     }
     return 0;
@@ -194,7 +162,6 @@ int ZQMMDBNdmpHostInfo::addNDMPHost(MMAddNdmpHostReq& req, std::int32_t& ndmpHos
     zqstrncpy(hostName, message.hostName, sizeof message.hostName, sizeof hostName);
 
     MMNDMPHostInfo_t row;
-    RowWipe wipe {row};
     copyNDMPHostInfoXDRToDB(message, row);
     std::unique_ptr<ZQClient> client(new ZQClient(hostName, false, 0));
 
@@ -222,9 +189,9 @@ int ZQMMDBNdmpHostInfo::addNDMPHost(MMAddNdmpHostReq& req, std::int32_t& ndmpHos
     if (misc.getClientInfo(hostName, clientRow, nullptr, false) == 0) {
         row.NasClientId = clientRow.id;
     } else if (misc.getDBError() != MM_DB_NO_ROW) {
-        getErrCodeAndString(misc);
-        m_debug.Error(kTag, ":%s:%d:  Failed to get APP_Client information for host  %s, due to error %d: string : %s",
-                      ZQ_FILE, __LINE__, hostName, m_errorCode, m_errorString);
+        zqTableFailed(*this, m_debug, misc, kTag,
+                      ":%s:%d:  Failed to get APP_Client information for host  %s, due to error %d: string : %s",
+                      ZQ_FILE, __LINE__, hostName);
         return fail();
     } else {
         m_debug.DebugMM(1, 0, kTraceCategory, -1, -1,
@@ -251,9 +218,8 @@ int ZQMMDBNdmpHostInfo::addNDMPHost(MMAddNdmpHostReq& req, std::int32_t& ndmpHos
     MMNDMPHostInfoDB hosts(m_debug);
     int newId = 0;
     if (hosts.addNDMPHostInfo(row, newId, unit) != 0) {
-        getErrCodeAndString(hosts);
-        m_debug.Error(kTag, ":%s:%d:  Failed to Add NDMP Host  %s, due to error %d: string : %s", ZQ_FILE, __LINE__,
-                      hostName, m_errorCode, m_errorString);
+        zqTableFailed(*this, m_debug, hosts, kTag, ":%s:%d:  Failed to Add NDMP Host  %s, due to error %d: string : %s",
+                      ZQ_FILE, __LINE__, hostName);
         return fail();
     }
 
@@ -291,7 +257,6 @@ int ZQMMDBNdmpHostInfo::deleteNDMPHost(MMDeleteNdmpHostReq& req, DBtran* tran)
 
     MMNDMPHostInfoDB hosts(m_debug);
     MMNDMPHostInfo_t row;
-    RowWipe wipe {row};
     int result = 0;
     if (req.clientId < 1)
         result = hosts.getInfo(clientName, row, unit);
@@ -313,14 +278,13 @@ int ZQMMDBNdmpHostInfo::deleteNDMPHost(MMDeleteNdmpHostReq& req, DBtran* tran)
         }
     } else {
         MMDrivePoolDB pools(m_debug);
-        PoolList poolList;
+        MMTableList<MMDrivePool_t> poolList;
         if (pools.getListByNDMPHostId(row.NDMPHostId, poolList.list, poolList.count, nullptr) != 0) {
             // Without the pool list it is unknown whether pools still use
             // the host: keep it.
-            getErrCodeAndString(pools);
-            m_debug.Error(kTag,
+            zqTableFailed(*this, m_debug, pools, kTag,
                           ":%s:%d:  Failed to get the drive pools of NDMP HostId [%d], due to error %d: string : %s",
-                          ZQ_FILE, __LINE__, row.NDMPHostId, m_errorCode, m_errorString);
+                          ZQ_FILE, __LINE__, row.NDMPHostId);
             result = -1;
         } else if (poolList.count >= 1) {
             setOwnError(kErrPoolsUseHost, false);
@@ -332,10 +296,9 @@ int ZQMMDBNdmpHostInfo::deleteNDMPHost(MMDeleteNdmpHostReq& req, DBtran* tran)
         } else {
             result = hosts.deleteNDMPHostInfo(row.NDMPHostId, unit);
             if (result != 0) {
-                getErrCodeAndString(hosts);
-                m_debug.Error(kTag,
+                zqTableFailed(*this, m_debug, hosts, kTag,
                               ":%s:%d:  Failed to Delete NDMP Host [%d], Client[%d]. due to error %d: string : %s",
-                              ZQ_FILE, __LINE__, row.NDMPHostId, row.NasClientId, m_errorCode, m_errorString);
+                              ZQ_FILE, __LINE__, row.NDMPHostId, row.NasClientId);
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "facades/ZQMMDBScmInfo.h"
 
 #include "db/DBtable.h"
+#include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
 #include "tables/MMMiscDB.h"
 
@@ -42,9 +43,8 @@ int ZQMMDBScmInfo::getScmInfo(MMGetScmInfoReq& req, MMGetScmInfoResp& resp)
     else
         rc = scm.getInfo(uniqueId, req.uniqueIdType, req.lookupValue1, row, &own);
     if (rc != 0) {
-        getErrCodeAndString(scm);
-        m_debug.Error(kTag, ":%s:%d: Failed to get SCM INFOdue to error %d, string: %s", ZQ_FILE, __LINE__, m_errorCode,
-                      m_errorString);
+        zqTableFailed(*this, m_debug, scm, kTag, ":%s:%d: Failed to get SCM INFOdue to error %d, string: %s", ZQ_FILE,
+                      __LINE__);
         own.rollbackTran();
         return -1;
     }
@@ -76,11 +76,9 @@ int ZQMMDBScmInfo::deleteScmInfo(int clientId, DBtran* tran)
 {
     static const char kTag[] = "ZQMMDBScmInfo::deleteScmInfo(const MM_int clientId)";
     MMScmInfoDB scm(m_debug);
-    if (scm.deleteScmInfo(clientId, tran) != 0) {
-        getErrCodeAndString(scm);
-        m_debug.Error(kTag, ":%s:%d: Failed to deletedue to error %d, string: %s", ZQ_FILE, __LINE__, m_errorCode,
-                      m_errorString);
-        return -1;
-    }
+    if (scm.deleteScmInfo(clientId, tran) != 0)
+        return zqTableFailed(*this, m_debug, scm, kTag, ":%s:%d: Failed to deletedue to error %d, string: %s", ZQ_FILE,
+                             __LINE__);
+
     return 0;
 }

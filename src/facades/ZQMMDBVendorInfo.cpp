@@ -10,18 +10,6 @@
 #include <new>
 #include <unordered_map>
 
-namespace {
-
-// Deletes the response's array and empties the response.
-template <class Resp> void dropArray(Resp& resp)
-{
-    delete[] resp.vendors;
-    resp.vendors = nullptr;
-    resp.numVendors = 0;
-}
-
-} // namespace
-
 ZQMMDBVendorInfo::ZQMMDBVendorInfo() = default;
 
 ZQMMDBVendorInfo::~ZQMMDBVendorInfo() = default;
@@ -69,16 +57,15 @@ int ZQMMDBVendorInfo::getDriveVendorList(MMGetDriveVendorInfoListReq& req, MMGet
     auto fail = [&]() {
         MMDriveTypeDB::DeleteList(typeRows, __FILE__, __LINE__);
         MMDriveVendorInfoDB::DeleteList(vendorRows, __FILE__, __LINE__);
-        dropArray(resp);
+        zqReleaseArray(resp.vendors, resp.numVendors);
         return -1;
     };
 
     if (driveTypes.getList(typeRows, numTypes, nullptr) != 0) {
         // No drive type at all is an empty map, not a failure.
         if (driveTypes.getDBError() != MM_DB_NO_ROW) {
-            getErrCodeAndString(driveTypes);
-            m_debug.Error(kTag, ":%s:%d: Failed to retrieve DriveType List due to error %d, string: %s", ZQ_FILE,
-                          __LINE__, m_errorCode, m_errorString);
+            zqTableFailed(*this, m_debug, driveTypes, kTag,
+                          ":%s:%d: Failed to retrieve DriveType List due to error %d, string: %s", ZQ_FILE, __LINE__);
             return fail();
         }
         numTypes = 0;
@@ -96,13 +83,12 @@ int ZQMMDBVendorInfo::getDriveVendorList(MMGetDriveVendorInfoListReq& req, MMGet
     }
 
     if (vendors.getList(vendorRows, numVendorRows, nullptr) != 0) {
-        getErrCodeAndString(vendors);
-        m_debug.Error(kTag, ":%s:%d: Failed to retrieve DriveVendor List due to error %d, string: %s", ZQ_FILE,
-                      __LINE__, m_errorCode, m_errorString);
+        zqTableFailed(*this, m_debug, vendors, kTag,
+                      ":%s:%d: Failed to retrieve DriveVendor List due to error %d, string: %s", ZQ_FILE, __LINE__);
         return fail();
     }
 
-    dropArray(resp);
+    zqReleaseArray(resp.vendors, resp.numVendors);
     if (numVendorRows >= 1) {
         resp.vendors = new (std::nothrow) MMDriveVendorInfoMsg[static_cast<std::size_t>(numVendorRows)]();
         if (resp.vendors == nullptr) {
@@ -136,15 +122,14 @@ int readVendorList(ZQMMDBbase& facade, MMDebug& debug, const char* tag, const ch
     int count = 0;
     auto fail = [&]() {
         Table::DeleteList(rows, __FILE__, __LINE__);
-        dropArray(resp);
+        zqReleaseArray(resp.vendors, resp.numVendors);
         return -1;
     };
     if (table.getList(rows, count, nullptr) != 0) {
-        facade.getErrCodeAndString(table);
-        debug.Error(tag, errorLine, ZQ_FILE, __LINE__, facade.m_errorCode, facade.m_errorString);
+        zqTableFailed(facade, debug, table, tag, errorLine, ZQ_FILE, __LINE__);
         return fail();
     }
-    dropArray(resp);
+    zqReleaseArray(resp.vendors, resp.numVendors);
     if (count > 0) {
         resp.vendors = new (std::nothrow) Entry[static_cast<std::size_t>(count)];
         if (resp.vendors == nullptr) {
@@ -186,8 +171,17 @@ int ZQMMDBVendorInfo::getCopyMgrVendorList(MMGetCopyMgrVendorInfoListReq& req, M
 
 // ---------------------------------------------------------------- releases
 
-void ZQMMDBVendorInfo::freeDriveVendorInfoResp(MMGetDriveVendorInfoListResp& resp) { dropArray(resp); }
+void ZQMMDBVendorInfo::freeDriveVendorInfoResp(MMGetDriveVendorInfoListResp& resp)
+{
+    zqReleaseArray(resp.vendors, resp.numVendors);
+}
 
-void ZQMMDBVendorInfo::freeLibraryVendorInfoResp(MMGetLibraryVendorInfoListResp& resp) { dropArray(resp); }
+void ZQMMDBVendorInfo::freeLibraryVendorInfoResp(MMGetLibraryVendorInfoListResp& resp)
+{
+    zqReleaseArray(resp.vendors, resp.numVendors);
+}
 
-void ZQMMDBVendorInfo::freeCopyMgrVendorInfoResp(MMGetCopyMgrVendorInfoListResp& resp) { dropArray(resp); }
+void ZQMMDBVendorInfo::freeCopyMgrVendorInfoResp(MMGetCopyMgrVendorInfoListResp& resp)
+{
+    zqReleaseArray(resp.vendors, resp.numVendors);
+}

@@ -303,9 +303,9 @@ int ZQMMDBVolInfo::getMediaInfoforVol(std::list<int>& volumeIds, std::list<ZQMMD
         MMMediaDB media(m_debug);
         ListHolder<MMMediaDB, MMMedia_t> list;
         if (media.getListByVolId(volumeId, list.list, list.count, nullptr) != 0) {
-            getErrCodeAndString(media);
-            m_debug.Error(kTag, ":%s:%d: Failed to get Media List info for Volume %d due to error %d, string: %s",
-                          ZQ_FILE, __LINE__, volumeId, m_errorCode, m_errorString);
+            zqTableFailed(*this, m_debug, media, kTag,
+                          ":%s:%d: Failed to get Media List info for Volume %d due to error %d, string: %s", ZQ_FILE,
+                          __LINE__, volumeId);
             emptyMediaList(mediaList);
             return -1;
         }
@@ -353,12 +353,10 @@ int ZQMMDBVolInfo::getVolumeInfo(MMGetVolInfo2Req& req, MMGetVolInfo2Resp& resp)
 
     MMVolumeDB volumes(m_debug);
     MMVolume_t volume;
-    if (volumes.getInfo(volumeId, volume, nullptr) != 0) {
-        getErrCodeAndString(volumes);
-        m_debug.Error(kTag, ":%s:%d: Failed to retrieve Volume Info for Volume id %d, due to error %d, string %s",
-                      ZQ_FILE, __LINE__, volumeId, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (volumes.getInfo(volumeId, volume, nullptr) != 0)
+        return zqTableFailed(*this, m_debug, volumes, kTag,
+                             ":%s:%d: Failed to retrieve Volume Info for Volume id %d, due to error %d, string %s",
+                             ZQ_FILE, __LINE__, volumeId);
 
     {
         MMMediaSideDB sides(m_debug);
@@ -382,14 +380,12 @@ int ZQMMDBVolInfo::getVolumeInfo(MMGetVolInfo2Req& req, MMGetVolInfo2Resp& resp)
 
     MMRecordingFormatsDB formats(m_debug);
     MMRecordingFormats_t format;
-    if (formats.getInfo(volume.RecordingFormatId, format, nullptr) != 0) {
-        getErrCodeAndString(formats);
-        m_debug.Error(kTag,
-                      ":%s:%d: Failed to retrieve RecordingFormat Info for RecordingFormat id %d, due to error %d, "
-                      "string %s",
-                      ZQ_FILE, __LINE__, volume.RecordingFormatId, m_errorCode, m_errorString);
-        return -1;
-    }
+    if (formats.getInfo(volume.RecordingFormatId, format, nullptr) != 0)
+        return zqTableFailed(
+            *this, m_debug, formats, kTag,
+            ":%s:%d: Failed to retrieve RecordingFormat Info for RecordingFormat id %d, due to error %d, "
+            "string %s",
+            ZQ_FILE, __LINE__, volume.RecordingFormatId);
 
     resp.volumeFlags = volume.VolumeFlags;
     resp.notFilled1 = -1;
@@ -416,14 +412,13 @@ int ZQMMDBVolInfo::getVolumeInfo(MMGetVolInfo2Req& req, MMGetVolInfo2Resp& resp)
     if (groups.getInfoByVolId(volumeId, group, nullptr) != 0) {
         const bool noGroup = (groups.getDBError() == MM_DB_NO_ROW && volume.VolumeFlags == VOLUME_STATUS_SPARE) ||
             volume.VolumeFlags == VOLUME_STATUS_FOREIGN;
-        if (!noGroup) {
-            getErrCodeAndString(groups);
-            m_debug.Error(kTag,
-                          ":%s:%d: Failed to retrieve Volume Info for Volume id %d. Error while retrieve Media Group "
-                          "due to error %d, string %s",
-                          ZQ_FILE, __LINE__, volumeId, m_errorCode, m_errorString);
-            return -1;
-        }
+        if (!noGroup)
+            return zqTableFailed(
+                *this, m_debug, groups, kTag,
+                ":%s:%d: Failed to retrieve Volume Info for Volume id %d. Error while retrieve Media Group "
+                "due to error %d, string %s",
+                ZQ_FILE, __LINE__, volumeId);
+
         resp.mediaGroupId = 0;
     } else {
         resp.mediaGroupId = group.MediaGroupId;
@@ -433,12 +428,11 @@ int ZQMMDBVolInfo::getVolumeInfo(MMGetVolInfo2Req& req, MMGetVolInfo2Resp& resp)
     {
         MMMediaDB media(m_debug);
         ListHolder<MMMediaDB, MMMedia_t> list;
-        if (media.getListByVolId(volumeId, list.list, list.count, nullptr) != 0) {
-            getErrCodeAndString(media);
-            m_debug.Error(kTag, ":%s:%d: Failed to retrieve Media Id for Volume id %d due to error %d, string %s",
-                          ZQ_FILE, __LINE__, volumeId, m_errorCode, m_errorString);
-            return -1;
-        }
+        if (media.getListByVolId(volumeId, list.list, list.count, nullptr) != 0)
+            return zqTableFailed(*this, m_debug, media, kTag,
+                                 ":%s:%d: Failed to retrieve Media Id for Volume id %d due to error %d, string %s",
+                                 ZQ_FILE, __LINE__, volumeId);
+
         if (list.count >= 1)
             resp.mediaId = list.list[0].MediaId;
     }
@@ -480,12 +474,11 @@ int ZQMMDBVolInfo::filterVolumeOnFlags(std::list<int>& volumeIds, int flags)
         const int volumeId = *it;
         MMVolumeDB volumes(m_debug);
         MMVolume_t volume;
-        if (volumes.getInfo(volumeId, volume, nullptr) != 0) {
-            getErrCodeAndString(volumes);
-            m_debug.Error(kTag, ":%s:%d: Failed to retrieve Volume Info for Volume id %d, due to error %d, string %s",
-                          ZQ_FILE, __LINE__, volumeId, m_errorCode, m_errorString);
-            return -1;
-        }
+        if (volumes.getInfo(volumeId, volume, nullptr) != 0)
+            return zqTableFailed(*this, m_debug, volumes, kTag,
+                                 ":%s:%d: Failed to retrieve Volume Info for Volume id %d, due to error %d, string %s",
+                                 ZQ_FILE, __LINE__, volumeId);
+
         const int state = volume.VolumeFlags;
         bool retained =
             ((flags & 0x1) && state == 1) || ((flags & 0x2) && state == 2) || ((flags & 0x80) && state != 3);
@@ -658,12 +651,11 @@ int ZQMMDBVolInfo::getMediaAgentAndDrivePoolForVolume_AF(int volumeId, int propo
 
         MMMiscDB misc(m_debug);
         APP_Client_t client;
-        if (misc.getClientInfo(proposedClientId, client, nullptr) != 0) {
-            getErrCodeAndString(misc);
-            m_debug.Error(kTagChoice, ":%s:%d: Failed APP_Client info for Host %d, due to error %d, string: %s",
-                          ZQ_FILE, __LINE__, proposedClientId, m_errorCode, m_errorString);
-            return -1;
-        }
+        if (misc.getClientInfo(proposedClientId, client, nullptr) != 0)
+            return zqTableFailed(*this, m_debug, misc, kTagChoice,
+                                 ":%s:%d: Failed APP_Client info for Host %d, due to error %d, string: %s", ZQ_FILE,
+                                 __LINE__, proposedClientId);
+
         const char* servedBy = nullptr;
         if (row.i_drivepoolType == kDrivePoolTypeNdmp) {
             if (proposedClientId != row.i_nasClientId)
