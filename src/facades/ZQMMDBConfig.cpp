@@ -160,25 +160,10 @@ int ZQMMDBConfig::getMediaAgentList70(const char* maInList, MMGetInfoForLDConfig
     st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(kAllMediaAgents);
 
-    int rowNumber = 0;
-    std::uint32_t used = 0;
-    std::uint32_t capacity = 0;
     MMMediaAgentInfoExStruct70* built = nullptr;
-    for (;;) {
-        const int rc = getNextRow(&st, &rowNumber, -1, 0);
-        if (rc == MM_DB_NO_ROW)
-            return 0;
-        if (rc != 0) {
-            // The entries read so far stay in the response for its release.
-            m_errorCode = MM_CONFIG_ERR_MA_LIST;
-            m_bDBError = true;
-            m_debug.Error(kTag, ":%s:%d: Retrieving Media Agents list failed. Error Code [%d], Error String [%s]",
-                          ZQ_FILE, __LINE__, rc, st.getErrorStr(rc));
-            return -1;
-        }
-        const MMConfigGetMediaAgentList_t& row = *st.getDataPtr();
-        if (rowNumber == 1) {
-            capacity = row.o_NumItems > 0 ? static_cast<std::uint32_t>(row.o_NumItems) : 0u;
+    return zqReadAnnouncedList(
+        st, [](const MMConfigGetMediaAgentList_t& row) { return row.o_NumItems; },
+        [&](const MMConfigGetMediaAgentList_t&, std::uint32_t capacity) {
             if (capacity > 0) {
                 built = new (std::nothrow) MMMediaAgentInfoExStruct70[capacity];
                 if (built == nullptr) {
@@ -192,21 +177,30 @@ int ZQMMDBConfig::getMediaAgentList70(const char* maInList, MMGetInfoForLDConfig
                 resp.mediaAgentList = built;
             }
             resp.numMediaAgents = capacity;
-        }
-        if (used >= capacity)
-            continue; // more rows than the first row announced: dropped
-        MMMediaAgentInfoExStruct70& entry = built[used++];
-        entry.attribute = row.o_MAAttribute;
-        zqstrcpy(entry.netHostName, row.o_netHostName);
-        zqstrcpy(entry.clientName, row.o_clientName);
-        entry.hostType = row.o_hostType;
-        entry.softState = row.o_softState;
-        entry.enabled = row.o_enabled;
-        entry.offlineReason = row.o_MAOfflineReason;
-        entry.clientId = row.o_ClientId;
-        entry.simOsId = static_cast<std::int64_t>(row.o_SimOsId);
-        zqstrcpy(entry.installDir, row.o_MAInstallDir);
-    }
+            return 0;
+        },
+        [&](std::uint32_t index, const MMConfigGetMediaAgentList_t& row) {
+            MMMediaAgentInfoExStruct70& entry = built[index];
+            entry.attribute = row.o_MAAttribute;
+            zqstrcpy(entry.netHostName, row.o_netHostName);
+            zqstrcpy(entry.clientName, row.o_clientName);
+            entry.hostType = row.o_hostType;
+            entry.softState = row.o_softState;
+            entry.enabled = row.o_enabled;
+            entry.offlineReason = row.o_MAOfflineReason;
+            entry.clientId = row.o_ClientId;
+            entry.simOsId = static_cast<std::int64_t>(row.o_SimOsId);
+            zqstrcpy(entry.installDir, row.o_MAInstallDir);
+            return 0;
+        },
+        [&](int rc) {
+            // The entries read so far stay in the response for its release.
+            m_errorCode = MM_CONFIG_ERR_MA_LIST;
+            m_bDBError = true;
+            m_debug.Error(kTag, ":%s:%d: Retrieving Media Agents list failed. Error Code [%d], Error String [%s]",
+                          ZQ_FILE, __LINE__, rc, st.getErrorStr(rc));
+            return -1;
+        });
 }
 
 int ZQMMDBConfig::getMediaAgentListEx(MMGetMediaAgentListExReq& req, MMGetMediaAgentListExResp& resp)

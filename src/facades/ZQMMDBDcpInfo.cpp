@@ -160,23 +160,43 @@ int ZQMMDBDcpInfo::getDcpList70(const char* maInList, MMGetInfoForLDConfig70Resp
     MMS2GetDriveControllerlist st(nullptr);
     st.setValues(maInList != nullptr ? maInList : "", 0, 0, mode == MM_LDCONFIG_MODE_NO_FILTER ? 1 : 0, 0, 0);
 
-    int rowNumber = 0;
-    int capacity = 0;
-    int used = 0;
     MMDcpInfo70* built = nullptr;
-    for (;;) {
-        const int rc = getNextRow(&st, &rowNumber, -1, 0);
-        if (rc == MM_DB_NO_ROW)
+    return zqReadAnnouncedList(
+        st, [](const MMS2GetDriveControllerlist_t& row) { return row.o_DCCount; },
+        [&](const MMS2GetDriveControllerlist_t&, std::uint32_t capacity) {
+            if (capacity > 0) {
+                // Value-initialised: every entry starts zeroed.
+                built = new (std::nothrow) MMDcpInfo70[capacity]();
+                if (built == nullptr) {
+                    st.closeCursor();
+                    m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+                    m_errorCode = MM_ERR_NO_MEMORY_LIST;
+                    m_bDBError = true;
+                    resp.numDcps = 0;
+                    m_debug.Error(kTag, ":%s:%d: No memory available to store the %d rows returned. ", ZQ_FILE,
+                                  __LINE__, static_cast<int>(capacity));
+                    return -1;
+                }
+            }
+            resp.dcpList = built;
+            resp.numDcps = capacity;
             return 0;
-        if (rc != 0) {
+        },
+        [&](std::uint32_t index, const MMS2GetDriveControllerlist_t& row) {
+            copyCommon(built[index], row);
+            return 0;
+        },
+        [&](int rc) {
             // Entries read so far stay in the pair for the listing's release.
             m_errorCode = MM_ERR_NO_ROW;
             m_debug.Error(kTag, ":%s:%d: Retrieving drive controller list failed. Error Code [%d], Error String [%s]",
                           ZQ_FILE, __LINE__, rc, st.getErrorStr(rc));
             return -1;
-        }
-        const MMS2GetDriveControllerlist_t& row = *st.getDataPtr();
-        if (row.o_ErrorCode != 0) {
+        },
+        [&](const MMS2GetDriveControllerlist_t& row) {
+            // A row that carries an error code ends the list.
+            if (row.o_ErrorCode == 0)
+                return 1;
             st.closeCursor();
             if (row.o_ErrorCode == MM_ERR_DCP_NONE) {
                 if (built != nullptr && resp.dcpList == built)
@@ -190,30 +210,7 @@ int ZQMMDBDcpInfo::getDcpList70(const char* maInList, MMGetInfoForLDConfig70Resp
             m_debug.Error(kTag, ":%s:%d: Retrieving drive controller list failed with error [%d]: [%s]  ", ZQ_FILE,
                           __LINE__, m_errorCode, m_errorString);
             return -1;
-        }
-        if (rowNumber == 1) {
-            capacity = row.o_DCCount > 0 ? row.o_DCCount : 0;
-            if (capacity > 0) {
-                // Value-initialised: every entry starts zeroed.
-                built = new (std::nothrow) MMDcpInfo70[static_cast<std::size_t>(capacity)]();
-                if (built == nullptr) {
-                    st.closeCursor();
-                    m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
-                    m_errorCode = MM_ERR_NO_MEMORY_LIST;
-                    m_bDBError = true;
-                    resp.numDcps = 0;
-                    m_debug.Error(kTag, ":%s:%d: No memory available to store the %d rows returned. ", ZQ_FILE,
-                                  __LINE__, capacity);
-                    return -1;
-                }
-            }
-            resp.dcpList = built;
-            resp.numDcps = static_cast<std::uint32_t>(capacity);
-        }
-        if (used >= capacity)
-            continue; // more rows than the first row announced: dropped
-        copyCommon(built[used++], row);
-    }
+        });
 }
 
 int ZQMMDBDcpInfo::getDcpInfo(int dcpId, MMGetDcpInfo2Resp& resp)

@@ -478,25 +478,10 @@ int ZQMMDBDriveInfo::getDriveListEx70(const char* maInList, MMGetInfoForLDConfig
     st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(maInList != nullptr ? maInList : "");
 
-    int rowNumber = 0;
-    std::uint32_t used = 0;
-    std::uint32_t capacity = 0;
     MMDriveInfoEx70* built = nullptr;
-    for (;;) {
-        const int rc = getNextRow(&st, &rowNumber, -1, 0);
-        if (rc == MM_DB_NO_ROW)
-            return 0;
-        if (rc != 0) {
-            // The entries read so far stay in the response for its release.
-            setError(MM_ERR_DATABASE, "Retrieving the drive list failed");
-            m_bDBError = true;
-            m_debug.Error(kTag, ":%s:%d: Retrieving Drive list failed. Error Code [%d], Error String [%s]", ZQ_FILE,
-                          __LINE__, rc, st.getErrorStr(rc));
-            return -1;
-        }
-        const MMConfigGetDriveList_t& row = *st.getDataPtr();
-        if (rowNumber == 1) {
-            capacity = row.o_NumItems > 0 ? static_cast<std::uint32_t>(row.o_NumItems) : 0u;
+    return zqReadAnnouncedList(
+        st, [](const MMConfigGetDriveList_t& row) { return row.o_NumItems; },
+        [&](const MMConfigGetDriveList_t&, std::uint32_t capacity) {
             if (capacity > 0) {
                 built = new (std::nothrow) MMDriveInfoEx70[capacity];
                 if (built == nullptr) {
@@ -511,53 +496,62 @@ int ZQMMDBDriveInfo::getDriveListEx70(const char* maInList, MMGetInfoForLDConfig
                 resp.driveList = built;
             }
             resp.numDrives = capacity;
-        }
-        if (used >= capacity)
-            continue; // more rows than the first row announced: dropped
-        MMDriveInfoEx70& entry = built[used++];
-        entry.driveId = row.o_driveID;
-        entry.mediaId = row.o_mediaID;
-        zqstrcpy(entry.driveName, row.o_drvName);
-        zqstrcpy(entry.aliasName, row.o_drvAliasName);
-        fillListingBlock(
-            entry.values,
-            {row.o_Values_driveType,
-             row.o_Values_driveTypeString,
-             {row.o_Values_numRestoresLifeTime, row.o_Values_numBackupsLifeTime, row.o_Values_numMountsLifeTime,
-              row.o_Values_numSoftErrsSinceClean, row.o_Values_numSoftErrsLifeTime, row.o_Values_numHardErrsSinceClean,
-              row.o_Values_numHardErrsLifeTime, row.o_Values_numMtsUsedSinceClean, row.o_Values_numMtsUsedLifeTime,
-              row.o_Values_CleaningDurationSec, row.o_Values_lastCleanTime, row.o_Values_lastServiceTime,
-              row.o_Values_driveCategory}});
-        fillListingBlock(
-            entry.thresholds,
-            {row.o_thresholds_driveType,
-             row.o_thresholds_driveTypeString,
-             {row.o_thresholds_numRestoresLifeTime, row.o_thresholds_numBackupsLifeTime,
-              row.o_thresholds_numMountsLifeTime, row.o_thresholds_numSoftErrsSinceClean,
-              row.o_thresholds_numSoftErrsLifeTime, row.o_thresholds_numHardErrsSinceClean,
-              row.o_thresholds_numHardErrsLifeTime, row.o_thresholds_numMtsUsedSinceClean,
-              row.o_thresholds_numMtsUsedLifeTime, row.o_thresholds_CleaningDurationSec, row.o_thresholds_lastCleanTime,
-              row.o_thresholds_lastServiceTime, row.o_thresholds_driveCategory}});
-        zqstrcpy(entry.libraryName, row.o_libName);
-        zqstrcpy(entry.libraryAliasName, row.o_libAliasName);
-        zqstrcpy(entry.vendor, row.o_manufacturer);
-        zqstrcpy(entry.model, row.o_model);
-        zqstrcpy(entry.firmwareRevision, row.o_description);
-        zqstrcpy(entry.serialNumber, row.o_serialNumber);
-        zqstrcpy(entry.wwn, row.o_wwn);
-        entry.driveNumber = row.o_driveNumber;
-        entry.broken = row.o_drvBroken;
-        entry.enabled = row.o_drvEnabled;
-        entry.cleaningRequired = row.o_cleaningRequired;
-        entry.offlineReason = row.o_offlineReason;
-        entry.softState = row.o_softState;
-        zqstrcpy(entry.driveGuid, row.o_driveGuid);
-        entry.attribute = row.o_attribute;
-        zqstrcpy(entry.privateData, row.o_privateData);
-        entry.elementAddress = row.o_ElementAddress;
-        entry.isOccupied = row.o_isOccupied;
-        zqstrcpy(entry.scsiDeviceIdentifier, row.o_SCSIDeviceIdentifier);
-    }
+            return 0;
+        },
+        [&](std::uint32_t index, const MMConfigGetDriveList_t& row) {
+            MMDriveInfoEx70& entry = built[index];
+            entry.driveId = row.o_driveID;
+            entry.mediaId = row.o_mediaID;
+            zqstrcpy(entry.driveName, row.o_drvName);
+            zqstrcpy(entry.aliasName, row.o_drvAliasName);
+            fillListingBlock(
+                entry.values,
+                {row.o_Values_driveType,
+                 row.o_Values_driveTypeString,
+                 {row.o_Values_numRestoresLifeTime, row.o_Values_numBackupsLifeTime, row.o_Values_numMountsLifeTime,
+                  row.o_Values_numSoftErrsSinceClean, row.o_Values_numSoftErrsLifeTime,
+                  row.o_Values_numHardErrsSinceClean, row.o_Values_numHardErrsLifeTime,
+                  row.o_Values_numMtsUsedSinceClean, row.o_Values_numMtsUsedLifeTime, row.o_Values_CleaningDurationSec,
+                  row.o_Values_lastCleanTime, row.o_Values_lastServiceTime, row.o_Values_driveCategory}});
+            fillListingBlock(
+                entry.thresholds,
+                {row.o_thresholds_driveType,
+                 row.o_thresholds_driveTypeString,
+                 {row.o_thresholds_numRestoresLifeTime, row.o_thresholds_numBackupsLifeTime,
+                  row.o_thresholds_numMountsLifeTime, row.o_thresholds_numSoftErrsSinceClean,
+                  row.o_thresholds_numSoftErrsLifeTime, row.o_thresholds_numHardErrsSinceClean,
+                  row.o_thresholds_numHardErrsLifeTime, row.o_thresholds_numMtsUsedSinceClean,
+                  row.o_thresholds_numMtsUsedLifeTime, row.o_thresholds_CleaningDurationSec,
+                  row.o_thresholds_lastCleanTime, row.o_thresholds_lastServiceTime, row.o_thresholds_driveCategory}});
+            zqstrcpy(entry.libraryName, row.o_libName);
+            zqstrcpy(entry.libraryAliasName, row.o_libAliasName);
+            zqstrcpy(entry.vendor, row.o_manufacturer);
+            zqstrcpy(entry.model, row.o_model);
+            zqstrcpy(entry.firmwareRevision, row.o_description);
+            zqstrcpy(entry.serialNumber, row.o_serialNumber);
+            zqstrcpy(entry.wwn, row.o_wwn);
+            entry.driveNumber = row.o_driveNumber;
+            entry.broken = row.o_drvBroken;
+            entry.enabled = row.o_drvEnabled;
+            entry.cleaningRequired = row.o_cleaningRequired;
+            entry.offlineReason = row.o_offlineReason;
+            entry.softState = row.o_softState;
+            zqstrcpy(entry.driveGuid, row.o_driveGuid);
+            entry.attribute = row.o_attribute;
+            zqstrcpy(entry.privateData, row.o_privateData);
+            entry.elementAddress = row.o_ElementAddress;
+            entry.isOccupied = row.o_isOccupied;
+            zqstrcpy(entry.scsiDeviceIdentifier, row.o_SCSIDeviceIdentifier);
+            return 0;
+        },
+        [&](int rc) {
+            // The entries read so far stay in the response for its release.
+            setError(MM_ERR_DATABASE, "Retrieving the drive list failed");
+            m_bDBError = true;
+            m_debug.Error(kTag, ":%s:%d: Retrieving Drive list failed. Error Code [%d], Error String [%s]", ZQ_FILE,
+                          __LINE__, rc, st.getErrorStr(rc));
+            return -1;
+        });
 }
 
 // ---------------------------------------------------------------- data mover

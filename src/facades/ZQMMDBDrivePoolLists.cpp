@@ -52,27 +52,12 @@ int ZQMMDBDrivePool::getDrivePoolFatList70(const char* maInList, MMGetInfoForLDC
         return -1;
     };
 
-    int rowNumber = 0;
-    std::uint32_t used = 0;
-    std::uint32_t capacity = 0;
     MMDrivePoolFatInfo70* entries = nullptr;
-    for (;;) {
-        const int rc = getNextRow(&st, &rowNumber, -1, 0);
-        if (rc == MM_DB_NO_ROW)
-            return 0;
-        if (rc != 0) {
-            // The entries read so far stay in the response for its release.
-            setError(MM_ERR_DATABASE, "Retrieving the drive pool list failed");
-            m_bDBError = true;
-            m_debug.Error(kTag, ":%s:%d: Retrieving DrivePool list failed. Error Code [%d], Error String [%s]", ZQ_FILE,
-                          __LINE__, rc, st.getErrorStr(rc));
-            return -1;
-        }
-        const MMConfigGetDrivePoolList_t& row = *st.getDataPtr();
-        if (rowNumber == 1) {
+    return zqReadAnnouncedList(
+        st, [](const MMConfigGetDrivePoolList_t& row) { return row.o_NumItems; },
+        [&](const MMConfigGetDrivePoolList_t&, std::uint32_t capacity) {
             // The first row announces the number of rows; the array never
             // takes more (a count of 0 or less: no array, rows dropped).
-            capacity = row.o_NumItems > 0 ? static_cast<std::uint32_t>(row.o_NumItems) : 0u;
             if (capacity > 0) {
                 entries = new (std::nothrow) MMDrivePoolFatInfo70[capacity];
                 if (entries == nullptr)
@@ -80,34 +65,43 @@ int ZQMMDBDrivePool::getDrivePoolFatList70(const char* maInList, MMGetInfoForLDC
                 resp.drivePoolList = entries;
             }
             resp.numDrivePools = capacity;
-        }
-        if (used >= capacity)
-            continue;
-        MMDrivePoolFatInfo70& entry = entries[used++];
-        entry.drivePoolId = row.o_llDrivePoolId;
-        entry.drivePoolName = zqOwnedText(row.o_sDrivePoolName);
-        if (entry.drivePoolName == nullptr)
-            return noMemory();
-        entry.libraryId = row.o_llLibraryId;
-        entry.drivePoolType = row.o_iDrivePoolType;
-        entry.masterDrivePoolId = row.o_masterDrivePoolId;
-        entry.maClientId = row.o_MAClientId;
-        const struct {
-            const char* column;
-            char*& text;
-        } proxies[] = {{row.o_sProxyClientHost, entry.proxyClientHost},
-                       {row.o_sProxyClientLogin, entry.proxyClientLogin},
-                       {row.o_sProxyClientPassword, entry.proxyClientPassword}};
-        for (const auto& proxy : proxies) {
-            if (proxy.column[0] == '\0')
-                continue;
-            proxy.text = zqOwnedText(proxy.column);
-            if (proxy.text == nullptr)
+            return 0;
+        },
+        [&](std::uint32_t index, const MMConfigGetDrivePoolList_t& row) {
+            MMDrivePoolFatInfo70& entry = entries[index];
+            entry.drivePoolId = row.o_llDrivePoolId;
+            entry.drivePoolName = zqOwnedText(row.o_sDrivePoolName);
+            if (entry.drivePoolName == nullptr)
                 return noMemory();
-        }
-        entry.copyManagerCtrlId = row.o_copyManagerCtrlId;
-        entry.costCategory.costCategoryId = row.o_CostCategoryID;
-    }
+            entry.libraryId = row.o_llLibraryId;
+            entry.drivePoolType = row.o_iDrivePoolType;
+            entry.masterDrivePoolId = row.o_masterDrivePoolId;
+            entry.maClientId = row.o_MAClientId;
+            const struct {
+                const char* column;
+                char*& text;
+            } proxies[] = {{row.o_sProxyClientHost, entry.proxyClientHost},
+                           {row.o_sProxyClientLogin, entry.proxyClientLogin},
+                           {row.o_sProxyClientPassword, entry.proxyClientPassword}};
+            for (const auto& proxy : proxies) {
+                if (proxy.column[0] == '\0')
+                    continue;
+                proxy.text = zqOwnedText(proxy.column);
+                if (proxy.text == nullptr)
+                    return noMemory();
+            }
+            entry.copyManagerCtrlId = row.o_copyManagerCtrlId;
+            entry.costCategory.costCategoryId = row.o_CostCategoryID;
+            return 0;
+        },
+        [&](int rc) {
+            // The entries read so far stay in the response for its release.
+            setError(MM_ERR_DATABASE, "Retrieving the drive pool list failed");
+            m_bDBError = true;
+            m_debug.Error(kTag, ":%s:%d: Retrieving DrivePool list failed. Error Code [%d], Error String [%s]", ZQ_FILE,
+                          __LINE__, rc, st.getErrorStr(rc));
+            return -1;
+        });
 }
 
 // ---------------------------------------------------------------- pool selection

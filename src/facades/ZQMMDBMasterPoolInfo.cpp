@@ -123,27 +123,12 @@ int ZQMMDBMasterPoolInfo::getMasterPoolList70(const char* maInList, MMGetInfoFor
     st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(maInList != nullptr ? maInList : "");
 
-    int rowNumber = 0;
-    std::uint32_t used = 0;
-    std::uint32_t capacity = 0;
     MMMasterDrivePoolInfo* entries = nullptr;
-    for (;;) {
-        const int rc = getNextRow(&st, &rowNumber, -1, 0);
-        if (rc == MM_DB_NO_ROW)
-            return 0;
-        if (rc != 0) {
-            // The entries read so far stay in the response for its release.
-            setError(MM_ERR_DATABASE, "Retrieving the master pool list failed");
-            m_bDBError = true;
-            m_debug.Error(kTag, ":%s:%d: Retrieving MasterPool list failed. Error Code [%d], Error String [%s]",
-                          ZQ_FILE, __LINE__, rc, st.getErrorStr(rc));
-            return -1;
-        }
-        const MMConfigGetMasterPoolList_t& row = *st.getDataPtr();
-        if (rowNumber == 1) {
+    return zqReadAnnouncedList(
+        st, [](const MMConfigGetMasterPoolList_t& row) { return row.o_NumItems; },
+        [&](const MMConfigGetMasterPoolList_t&, std::uint32_t capacity) {
             // The first row announces the number of rows; the array never
             // takes more (a count of 0 or less: no array, rows dropped).
-            capacity = row.o_NumItems > 0 ? static_cast<std::uint32_t>(row.o_NumItems) : 0u;
             if (capacity > 0) {
                 entries = new (std::nothrow) MMMasterDrivePoolInfo[capacity];
                 if (entries == nullptr) {
@@ -156,20 +141,29 @@ int ZQMMDBMasterPoolInfo::getMasterPoolList70(const char* maInList, MMGetInfoFor
                 resp.masterPoolList = entries;
             }
             resp.numMasterPools = capacity;
-        }
-        if (used >= capacity)
-            continue;
-        MMMasterDrivePoolInfo& entry = entries[used++];
-        entry.masterPoolId = row.o_MasterPoolId;
-        entry.libraryId = row.o_LibraryId;
-        entry.totalDrives = row.o_TotalDrives;
-        entry.reservedDrives = row.o_ReservedDrives;
-        entry.badDrives = 0;
-        entry.maxSwitchForHost = row.o_MaxSwitchForHost;
-        zqstrcpy(entry.masterPoolName, row.o_MasterPoolName);
-        entry.softState = row.o_MPSoftState;
-        entry.enabled = row.o_MPEnabled;
-    }
+            return 0;
+        },
+        [&](std::uint32_t index, const MMConfigGetMasterPoolList_t& row) {
+            MMMasterDrivePoolInfo& entry = entries[index];
+            entry.masterPoolId = row.o_MasterPoolId;
+            entry.libraryId = row.o_LibraryId;
+            entry.totalDrives = row.o_TotalDrives;
+            entry.reservedDrives = row.o_ReservedDrives;
+            entry.badDrives = 0;
+            entry.maxSwitchForHost = row.o_MaxSwitchForHost;
+            zqstrcpy(entry.masterPoolName, row.o_MasterPoolName);
+            entry.softState = row.o_MPSoftState;
+            entry.enabled = row.o_MPEnabled;
+            return 0;
+        },
+        [&](int rc) {
+            // The entries read so far stay in the response for its release.
+            setError(MM_ERR_DATABASE, "Retrieving the master pool list failed");
+            m_bDBError = true;
+            m_debug.Error(kTag, ":%s:%d: Retrieving MasterPool list failed. Error Code [%d], Error String [%s]",
+                          ZQ_FILE, __LINE__, rc, st.getErrorStr(rc));
+            return -1;
+        });
 }
 
 void ZQMMDBMasterPoolInfo::freeGetMasterDrivePoolInfoResp(MMGetMasterDrivePoolInfoResp& resp)
