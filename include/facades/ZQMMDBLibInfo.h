@@ -163,7 +163,7 @@ public:
     int fetchLibraryList70(const char* maInList, MMGetInfoForLDConfig70Resp& resp);
     int getLcpList(const char* maInList, MMGetInfoForLDConfig70Resp& resp);
 
-    // ---- library-server libraries of a host (ZQMMDBLibInfo_lsLibraries.cpp) ----
+    // ---- library-server libraries of a host (ZQMMDBLibInfoServers.cpp) ----
 
     // The libraries of sub type 3 that host hostClientId runs a library
     // controller of, each once in ascending order, inserted in front of
