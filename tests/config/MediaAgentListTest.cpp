@@ -20,12 +20,6 @@ using Row = std::map<std::string, std::string>;
 
 class MediaAgentListTest : public ZqDbTest {
 protected:
-    void SetUp() override
-    {
-        ZqDbTest::SetUp();
-        rows = std::make_unique<ZqProcRows>(*db, zqRowLayout(static_cast<MMConfigGetMediaAgentList_t*>(nullptr)),
-                                            "MMConfigGetMediaAgentList");
-    }
     void TearDown() override
     {
         facade.freeInfoForLDConfig(resp);
@@ -39,6 +33,22 @@ protected:
                 {"o_NumItems", std::to_string(numItems)}};
     }
 
+    // A client and its media agent host row.
+    void addAgent(int clientId, const char* name, const char* netHostName, int os, int type, int softState, int enabled,
+                  int offlineReason, int attribute)
+    {
+        db->insert("APP_Client", {{"id", std::to_string(clientId)},
+                                  {"name", ZqTestDatabase::lit(name)},
+                                  {"net_hostname", ZqTestDatabase::lit(netHostName)},
+                                  {"simOperatingSystemId", std::to_string(os)}});
+        db->insert("MMHost", {{"ClientId", std::to_string(clientId)},
+                              {"MmHostType", std::to_string(type)},
+                              {"MmHostSoftState", std::to_string(softState)},
+                              {"MmHostEnabled", std::to_string(enabled)},
+                              {"OfflineReason", std::to_string(offlineReason)},
+                              {"Attribute", std::to_string(attribute)}});
+    }
+
     void addHost(int clientId, int os, int type)
     {
         db->exec("INSERT INTO APP_Client (id, name, net_hostname, simOperatingSystemId) VALUES (" +
@@ -46,6 +56,16 @@ protected:
                  ".example', " + std::to_string(os) + ")");
         db->exec("INSERT INTO MMHost (ClientId, MmHostType, MmHostSoftState, MmHostEnabled, OfflineReason) VALUES (" +
                  std::to_string(clientId) + ", " + std::to_string(type) + ", 2, 1, 9)");
+    }
+
+    // Canned rows in place of the procedure's body, for the shapes a real
+    // body cannot give (a count that disagrees with the rows, a failing row).
+    ZqProcRows& cannedRows()
+    {
+        if (!rows)
+            rows = std::make_unique<ZqProcRows>(*db, zqRowLayout(static_cast<MMConfigGetMediaAgentList_t*>(nullptr)),
+                                                "MMConfigGetMediaAgentList");
+        return *rows;
     }
 
     std::unique_ptr<ZqProcRows> rows;
@@ -57,18 +77,12 @@ protected:
 
 TEST_F(MediaAgentListTest, RowsFillTheEntriesInArrivalOrder)
 {
-    Row first = agent(3, 3);
-    first["o_MAAttribute"] = "64";
-    first["o_netHostName"] = ZqProcRows::lit("ma3.example");
-    first["o_hostType"] = "2";
-    first["o_softState"] = "4";
-    first["o_enabled"] = "1";
-    first["o_MAOfflineReason"] = "5";
-    first["o_SimOsId"] = "-1";
-    first["o_MAInstallDir"] = ZqProcRows::lit("/opt/zq");
-    rows->add(first);
-    rows->add(agent(1, 3));
-    rows->add(agent(2, 3));
+    // Three media agents; the procedure lists them by network host name.
+    addAgent(3, "client3", "ma3.example", -1, 2, 4, 1, 5, 64);
+    addAgent(1, "client1", "mb1.example", 12, 1, 0, 1, 0, 0);
+    addAgent(2, "client2", "mc2.example", 12, 1, 0, 1, 0, 0);
+    db->insert("APP_ClientProp", {{"componentNameId", "3"}, {"attrName", "'InstallDir'"}, {"attrVal", "'/opt/zq'"}});
+    zqSpyOnProcedure(*db, "MMConfigGetMediaAgentList");
 
     ASSERT_EQ(0, facade.getMediaAgentList70("('ma1')", resp));
     // The procedure is asked with "" whatever the listing hands in.
@@ -91,6 +105,8 @@ TEST_F(MediaAgentListTest, RowsFillTheEntriesInArrivalOrder)
 
 TEST_F(MediaAgentListTest, NoRowLeavesThePairAlone)
 {
+    // A client that is no media agent is not listed.
+    db->insert("APP_Client", {{"id", "4"}, {"name", "'c4'"}, {"net_hostname", "'c4.example'"}});
     EXPECT_EQ(0, facade.getMediaAgentList70("()", resp));
     EXPECT_EQ(0u, resp.numMediaAgents);
     EXPECT_EQ(nullptr, resp.mediaAgentList);
@@ -105,9 +121,10 @@ TEST_F(MediaAgentListTest, ArrayNeverTakesMoreRowsThanAnnounced)
     };
     for (const Case c : {Case {2, 4, 2}, Case {0, 2, 0}, Case {-1, 2, 0}, Case {3, 1, 3}}) {
         SCOPED_TRACE(c.announced);
+        cannedRows();
         db->exec("DELETE FROM zqfx_MMConfigGetMediaAgentList");
         for (int i = 0; i < c.rows; ++i)
-            rows->add(agent(10 + i, c.announced));
+            cannedRows().add(agent(10 + i, c.announced));
         ASSERT_EQ(0, facade.getMediaAgentList70("", resp));
         EXPECT_EQ(c.expected, resp.numMediaAgents);
         EXPECT_EQ(c.expected == 0, resp.mediaAgentList == nullptr);
@@ -119,8 +136,8 @@ TEST_F(MediaAgentListTest, ArrayNeverTakesMoreRowsThanAnnounced)
 
 TEST_F(MediaAgentListTest, DatabaseErrorOnTheSecondRowGives262AndKeepsTheFirstEntry)
 {
-    rows->add(agent(7, 3));
-    rows->addFailingRow();
+    cannedRows().add(agent(7, 3));
+    cannedRows().addFailingRow();
     EXPECT_EQ(-1, facade.getMediaAgentList70("", resp));
     EXPECT_EQ(262, facade.getErrorCode());
     EXPECT_TRUE(facade.m_bDBError);

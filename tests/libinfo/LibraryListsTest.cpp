@@ -1,8 +1,9 @@
 // The library and library control path lists of the configuration listing
-// (ZQMMDBLibInfo::fetchLibraryList70 and getLcpList) against procedure rows
-// of the test's own: entries in row order, arrays sized by the first row's
-// o_NumItems and never written past, texts cut to their fields, host names
-// as owned texts, and a database error on a later row.
+// (ZQMMDBLibInfo::fetchLibraryList70 and getLcpList): entries in row order
+// from the procedures' bodies over real tables, texts cut to their fields,
+// host names as owned texts; arrays sized by the first row's o_NumItems and
+// never written past, and a database error on a later row, from procedure
+// rows of the test's own.
 #include "support/RecordingSink.h"
 #include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
@@ -24,13 +25,20 @@ using Row = std::map<std::string, std::string>;
 
 class LibraryListsTest : public ZqDbTest {
 protected:
-    void SetUp() override
+    // Canned rows in place of both procedures' bodies, for the shapes a real
+    // body cannot give (a count that disagrees with the rows, a failing row).
+    void useCannedRows()
     {
-        ZqDbTest::SetUp();
         libraries = std::make_unique<ZqProcRows>(*db, zqRowLayout(static_cast<MMConfigGetLibraryList_t*>(nullptr)),
                                                  "MMConfigGetLibraryList");
         lcps = std::make_unique<ZqProcRows>(*db, zqRowLayout(static_cast<MMConfigGetLCPList_t*>(nullptr)),
                                             "MMConfigGetLCPList");
+    }
+    void addClient(int id, const std::string& name, const std::string& netHostName)
+    {
+        db->insert("APP_Client", {{"id", std::to_string(id)},
+                                  {"name", ZqTestDatabase::lit(name)},
+                                  {"net_hostname", ZqTestDatabase::lit(netHostName)}});
     }
     void TearDown() override
     {
@@ -63,6 +71,13 @@ protected:
 
 TEST_F(LibraryListsTest, NoRowLeavesThePairsAsTheyWere)
 {
+    // ma1 reaches nothing: the library and its controller belong to ma2.
+    addClient(1, "ma1", "ma1.example");
+    addClient(2, "ma2", "ma2.example");
+    db->insert("MMLibrary", {{"LibraryId", "3"}, {"LibraryName", "'lib3'"}});
+    db->insert("MMLibraryController", {{"LibraryControllerId", "4"}, {"ClientId", "2"}, {"LibraryId", "3"}});
+    zqSpyOnProcedure(*db, "MMConfigGetLibraryList");
+    zqSpyOnProcedure(*db, "MMConfigGetLCPList");
     resp.numLibraries = 5;
     resp.numLcps = 6;
     EXPECT_EQ(0, libInfo.fetchLibraryList70("('ma1')", resp));
@@ -80,32 +95,45 @@ TEST_F(LibraryListsTest, NoRowLeavesThePairsAsTheyWere)
 
 TEST_F(LibraryListsTest, LibraryRowsFillEntriesInRowOrder)
 {
-    Row first = library(7, 3, "ma7.example");
-    first["o_LibraryName"] = ZqProcRows::lit(std::string(200, 'n'));
-    first["o_AliasName"] = ZqProcRows::lit("alias7");
-    first["o_LibraryTypeId"] = "1";
-    first["o_SubType"] = "3";
-    first["o_vendor"] = ZqProcRows::lit("A-VENDOR-OF-20-CHARS");
-    first["o_model"] = ZqProcRows::lit("model");
-    first["o_firmware"] = ZqProcRows::lit("fw");
-    first["o_serialNumber"] = ZqProcRows::lit("sn");
-    first["o_WWN"] = ZqProcRows::lit("wwn");
-    first["o_GUID"] = ZqProcRows::lit(std::string(40, 'g'));
-    first["o_BaseAddress"] = "256";
-    first["o_DriveCount"] = "4";
-    first["o_IsBarCodeReaderPresent"] = "1";
-    first["o_PrivateData"] = ZqProcRows::lit("private");
-    first["o_TURInterval"] = "30";
-    first["o_ConfigParam"] = ZqProcRows::lit("config");
-    first["o_Attribute"] = "9";
-    first["o_ExtendedAttributes"] = "10";
-    first["o_DefaultMediaTypeId"] = "11";
-    first["o_LowWaterMarkMB"] = "12";
-    first["o_VTLType"] = "13";
-    first["o_ClientId"] = "14";
-    libraries->add(first);
-    libraries->add(library(8, 99)); // o_NumItems of later rows is not read
-    libraries->add(library(9, 0, std::string(2048, 'h')));
+    // ma1 runs library 7's controller and reaches library 8 through a
+    // device of one of its mount paths (library 8 has no host); ma2, whose
+    // host name is 2048 characters long, runs library 9's controller. ma3
+    // reaches nothing that is listed.
+    addClient(14, "ma1", "ma7.example");
+    addClient(15, "ma2", std::string(2048, 'h'));
+    addClient(16, "ma3", "ma3.example");
+    db->insert("MMLibrary", {{"LibraryId", "7"},
+                             {"LibraryName", ZqTestDatabase::lit(std::string(200, 'n'))},
+                             {"AliasName", "'alias7'"},
+                             {"LibraryTypeId", "1"},
+                             {"LibrarySubType", "3"},
+                             {"LibraryVendor", "'A-VENDOR-OF-20-CHARS'"},
+                             {"LibraryModel", "'model'"},
+                             {"FirmwareRevision", "'fw'"},
+                             {"SerialNumber", "'sn'"},
+                             {"WWNNumber", "'wwn'"},
+                             {"ExternalGUID", ZqTestDatabase::lit(std::string(40, 'g'))},
+                             {"BaseAddress", "256"},
+                             {"DriveCount", "4"},
+                             {"BarCodeReaderPresent", "1"},
+                             {"PrivateData", "'private'"},
+                             {"TURIntervalInSec", "30"},
+                             {"ConfigParams", "'config'"},
+                             {"LibraryAttribute", "9"},
+                             {"ExtendedAttributes", "10"},
+                             {"DefaultMediaTypeId", "11"},
+                             {"LowWaterMarkMB", "12"},
+                             {"VTLType", "13"}});
+    db->insert("MMLibrary", {{"LibraryId", "8"}, {"LibraryName", "'lib8'"}});
+    db->insert("MMLibrary", {{"LibraryId", "9"}, {"LibraryName", "'lib9'"}});
+    db->insert("MMLibrary", {{"LibraryId", "10"}, {"LibraryName", "'lib10'"}});
+    db->insert("MMLibraryController", {{"LibraryControllerId", "1"}, {"ClientId", "14"}, {"LibraryId", "7"}});
+    db->insert("MMLibraryController", {{"LibraryControllerId", "2"}, {"ClientId", "15"}, {"LibraryId", "9"}});
+    db->insert("MMLibraryController", {{"LibraryControllerId", "3"}, {"ClientId", "16"}, {"LibraryId", "10"}});
+    db->insert("MMMountPath", {{"MountPathId", "30"}, {"LibraryId", "8"}, {"MountPathTypeId", "2"}});
+    db->insert("MMDevice", {{"deviceId", "40"}, {"deviceName", "'array lun'"}});
+    db->insert("MMMountPathToStorageDevice", {{"MountPathId", "30"}, {"DeviceId", "40"}});
+    db->insert("MMDeviceController", {{"deviceControllerId", "50"}, {"clientId", "14"}, {"deviceId", "40"}});
 
     ASSERT_EQ(0, libInfo.fetchLibraryList70("('ma1','ma2')", resp));
     ASSERT_EQ(3u, resp.numLibraries);
@@ -145,24 +173,25 @@ TEST_F(LibraryListsTest, LibraryRowsFillEntriesInRowOrder)
 
 TEST_F(LibraryListsTest, LcpRowsFillEntriesInRowOrder)
 {
-    Row first = lcp(21, 2);
-    first["o_clientId"] = "5";
-    first["o_LCPSoftState"] = "7";
-    first["o_LCPActive"] = "1";
-    first["o_LCPAlive"] = "1";
-    first["o_LCPEnabled"] = "0";
-    first["o_LCPType"] = "3";
-    first["o_clientHostName"] = ZqProcRows::lit("not copied");
-    first["o_SCSIId"] = ZqProcRows::lit("0:0:1");
-    first["o_ConnectionType"] = "1";
-    first["o_sServerVersion"] = ZqProcRows::lit("11.80");
-    first["o_sNetHostName"] = ZqProcRows::lit("server.example");
-    first["o_sDeviceName"] = ZqProcRows::lit("/dev/sg3");
-    first["o_LibraryId"] = "7";
-    lcps->add(first);
-    Row second = lcp(22, 2);
-    second["o_LCPEnabled"] = "1";
-    lcps->add(second);
+    addClient(5, "ma5", "not copied");
+    db->insert("MMLibraryController", {{"LibraryControllerId", "21"},
+                                       {"LibraryControllerName", "'lcp21'"},
+                                       {"ClientId", "5"},
+                                       {"LibraryId", "7"},
+                                       {"LibraryControllerSoftState", "1"},
+                                       {"LibraryControllerType", "3"},
+                                       {"LibraryControllerEnabled", "0"},
+                                       {"LibraryControllerActive", "1"},
+                                       {"ConnectionType", "1"},
+                                       {"SCSIId", "'0:0:1'"}});
+    db->insert("MMLibraryHostInfo", {{"LibraryControllerId", "21"},
+                                     {"NetHostName", "'server.example'"},
+                                     {"DeviceName", "'/dev/sg3'"},
+                                     {"ServerVersion", "'11.80'"}});
+    db->insert("MMLibraryController", {{"LibraryControllerId", "22"},
+                                       {"LibraryControllerName", "'lcp22'"},
+                                       {"LibraryId", "7"},
+                                       {"LibraryControllerEnabled", "1"}});
 
     ASSERT_EQ(0, libInfo.getLcpList("", resp));
     ASSERT_EQ(2u, resp.numLcps);
@@ -190,6 +219,7 @@ TEST_F(LibraryListsTest, LcpRowsFillEntriesInRowOrder)
 // or less allocates nothing (the sanitizer sees every write).
 TEST_F(LibraryListsTest, ArraysNeverTakeMoreRowsThanAnnounced)
 {
+    useCannedRows();
     struct Case {
         int announced;
         int rows;
@@ -225,6 +255,7 @@ TEST_F(LibraryListsTest, ArraysNeverTakeMoreRowsThanAnnounced)
 
 TEST_F(LibraryListsTest, DatabaseErrorOnALaterLibraryRowDropsTheArrayKeepsTheCount)
 {
+    useCannedRows();
     libraries->add(library(1, 3, "h1"));
     libraries->add(library(2, 3, "h2"));
     libraries->addFailingRow();
@@ -239,6 +270,7 @@ TEST_F(LibraryListsTest, DatabaseErrorOnALaterLibraryRowDropsTheArrayKeepsTheCou
 
 TEST_F(LibraryListsTest, DatabaseErrorOnALaterLcpRowKeepsTheEntriesRead)
 {
+    useCannedRows();
     lcps->add(lcp(1, 3));
     lcps->add(lcp(2, 3));
     lcps->addFailingRow();

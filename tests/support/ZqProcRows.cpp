@@ -1,6 +1,7 @@
 #include "support/ZqProcRows.h"
 
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -13,17 +14,7 @@ std::string quoteIdent(const std::string& name) { return "\"" + name + "\""; }
 
 } // namespace
 
-std::string ZqProcRows::lit(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'')
-            out += '\'';
-        out += c;
-    }
-    out += '\'';
-    return out;
-}
+std::string ZqProcRows::lit(const std::string& text) { return ZqTestDatabase::lit(text); }
 
 ZqProcRows::ZqProcRows(ZqTestDatabase& db, const ZqRowLayout& layout, const std::string& name)
     : m_db(db), m_layout(layout), m_table("zqfx_" + name)
@@ -64,6 +55,16 @@ void ZqProcRows::addFailingRow()
 {
     // abs() of the smallest 64-bit integer overflows when the row is read.
     m_db.exec("INSERT INTO " + quoteIdent(m_table) + " (zq_seq) VALUES (-9223372036854775807 - 1)");
+}
+
+void zqSpyOnProcedure(ZqTestDatabase& db, const std::string& name)
+{
+    ensureCallLog(db);
+    const std::string body = db.queryText("SELECT body FROM zq_routine WHERE name = " + ZqTestDatabase::lit(name));
+    if (body.empty())
+        throw std::runtime_error("zqSpyOnProcedure: no body stored for " + name);
+    db.installRoutine(name,
+                      "INSERT INTO zqfx_calls (name, arg) VALUES (" + ZqTestDatabase::lit(name) + ", ?1);\n" + body);
 }
 
 std::vector<std::string> zqProcCalls(ZqTestDatabase& db)

@@ -37,6 +37,12 @@ private:
     long long m_seq = 0;
 };
 
+// Makes every call of procedure `name` note itself in zqfx_calls (as
+// ZqProcRows does) before the body the database holds for it runs over the
+// real tables: for tests that look at which procedures a facade calls, and
+// with which text, while the rows come from the real body.
+void zqSpyOnProcedure(ZqTestDatabase& db, const std::string& name);
+
 // The procedure calls noted so far, in call order: "<name>|<first input>".
 std::vector<std::string> zqProcCalls(ZqTestDatabase& db);
 // Notes a call of the test's own in the same log (for placeholders).

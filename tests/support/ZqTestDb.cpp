@@ -112,6 +112,29 @@ void ZqTestDatabase::exec(const std::string& sql)
         throw std::runtime_error("exec: " + msg);
 }
 
+void ZqTestDatabase::insert(const std::string& table, const std::map<std::string, std::string>& values)
+{
+    std::string names;
+    std::string literals;
+    for (const auto& v : values) {
+        names += (names.empty() ? "\"" : ", \"") + v.first + "\"";
+        literals += (literals.empty() ? "" : ", ") + v.second;
+    }
+    exec("INSERT INTO \"" + table + "\" (" + names + ") VALUES (" + literals + ")");
+}
+
+std::string ZqTestDatabase::lit(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out += '\'';
+        out += c;
+    }
+    out += '\'';
+    return out;
+}
+
 long long ZqTestDatabase::queryInt(const std::string& sql)
 {
     sqlite3* db = openSide(m_path);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,12 @@ public:
     std::string routineBody(const std::string& name);
     // Runs SQL on a connection of the fixture's own (committed at once).
     void exec(const std::string& sql);
+    // Inserts one row into a real table: values maps a column to an SQL
+    // literal (numbers as they are, texts through lit()); columns not named
+    // take their defaults.
+    void insert(const std::string& table, const std::map<std::string, std::string>& values);
+    // A text as an SQL literal (quotes doubled).
+    static std::string lit(const std::string& text);
     // First column of the first row of a query, as a number (0 when none).
     long long queryInt(const std::string& sql);
     // First column of the first row as text ("" when none or NULL).
