@@ -21,6 +21,7 @@
 
 class DBtran;
 struct MMDrivePool_t;
+struct MMMasterPool_t;
 struct MMGetInfoForLDConfig70Resp;
 
 constexpr std::int32_t MM_DRIVE_POOL_TYPE_DISK = 10001;
@@ -413,4 +414,22 @@ public:
     void freeGetDriveListFromPoolResp(MMGetDriveListFromPoolResp& resp);
     void freeGetDriveListUnderHostResp(MMGetDriveListUnderHostResp& resp);
     void freeGetHostToDrivePoolListResp(MMGetHostToDrivePoolListResp& resp);
+
+private:
+    // ---- steps of getDrivePoolInfo (ZQMMDBDrivePool.cpp) ----
+    // Each gives 0, or -1 with the facade's error set and its line written.
+    int readPoolRow(int poolId, MMDrivePool_t& pool);
+    int countGoodDrives(int poolId, MMGetDrivePoolInfoResp& resp);
+    int fillNdmpHost(const MMDrivePool_t& pool, MMGetDrivePoolInfoResp& resp);
+    int copyPoolFields(int poolId, const MMDrivePool_t& pool, MMGetDrivePoolInfoResp& resp);
+    int readMasterPool(int poolId, const MMDrivePool_t& pool, MMMasterPool_t& master, MMGetDrivePoolInfoResp& resp);
+    int countAvailableDrives(const MMMasterPool_t& master, MMGetDrivePoolInfoResp& resp);
+    int fillPoolDrives(int poolId, const MMDrivePool_t& pool, const MMMasterPool_t& master,
+                       MMGetDrivePoolInfoResp& resp);
+    int fillRecordingFormats(int poolId, const MMDrivePool_t& pool, MMGetDrivePoolInfoResp& resp);
+    int fillMediaTypes(int poolId, const MMDrivePool_t& pool, MMGetDrivePoolInfoResp& resp);
+    // A failed allocation: critical event, code 105 with its text, error line; -1.
+    int poolInfoNoMemory(int poolId, const char* what);
+    // Releases the four lists of a failed description; -1.
+    int poolInfoFailed(MMGetDrivePoolInfoResp& resp);
 };
