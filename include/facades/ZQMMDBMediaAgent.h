@@ -10,6 +10,8 @@
 #include <cstdint>
 
 class DBtran;
+struct APP_Client_t;
+struct MMHost_t;
 
 // Request of getMediaAgentInfo: the media agent by name when clientName is
 // given, else by clientId.
@@ -165,6 +167,20 @@ public:
     std::int32_t mediaAgentCount = 0;
 
 private:
+    // ---- steps of DeleteHost (ZQMMDBMediaAgentDelete.cpp) ----
+    // Each gives 0, or -1 with the code in this facade and its line written.
+    int readHostToDelete(const char* clientName, MMHost_t& host);
+    int clearServedStores(int hostId, const char* clientName, DBtran* tran);
+    int refuseActiveSubStores(int hostId, const char* clientName);
+    int refuseLibraryServer(int hostId, const char* clientName);
+    int removeCopyManagerControls(int hostId, const char* clientName, DBtran* tran);
+    int readClientToDelete(const char* clientName, APP_Client_t& client);
+    int removeIndexAccessPaths(int hostId, const char* clientName, DBtran* tran);
+    int removeLastPathCache(int cacheId, const char* clientName, DBtran* tran);
+    int uninstallHost(int clientId, const char* clientName, DBtran* tran);
+    // Sets a code of this facade's own with its catalogue text.
+    void setOwnError(int code);
+
     int updateSearchServerCore(const char* tag, const MMUpdateMASearchServerCoreInfoReq& req, unsigned long long value6,
                                unsigned long long value7, int value8, unsigned long long value9, int value10,
                                DBtran* tran);
