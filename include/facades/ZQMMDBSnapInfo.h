@@ -1,0 +1,277 @@
+// Snapshot facade: volume-snapshot sets and their records in the management
+// database.
+//
+// One class whose operations several source files define, one per area
+// (src/facades/ZQMMDBSnapInfo*.cpp): the core (construction, error state,
+// status and error of a set, settings), conversions between table rows and
+// records, single-record writes and metadata lists, the named locks, adding
+// and deleting whole sets, and the volume-snapshot listing request.
+//
+// Operations on a set record a failure in the set and in the facade with
+// setStatusAndError: the first error recorded wins in both. The facade logs
+// through m_pDebug (the caller's logger when one was given to the
+// constructor, else its own) and builds every table object on it.
+#pragma once
+
+#include "core/ZQMMDBbase.h"
+#include "snapmsg/SMVolSnapInfo.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class DBtran;
+class FXNamedMutex;
+template <class T> class FXTimedLockable;
+
+struct SMMetaData_t;
+struct SMMetaDataDeleted_t;
+struct SMVolume_t;
+struct SMVolumeDeleted_t;
+struct SMSnap_t;
+struct SMSnapDeleted_t;
+struct SMVolSnapMap_t;
+struct SMVolSnapMapDeleted_t;
+struct SMControlHost_t;
+struct SMSnapShotEngine_t;
+
+// Settings switches of section "MediaManager" (isDBOptimizationEnabled).
+enum MMSMRegKeyOpt : int {
+    MMSM_REGKEY_DB_OPTIMIZATION = 0,      // "nSnapDbOptimizationEnabled"
+    MMSM_REGKEY_GET_TRANS = 1,            // "nSnapGetTransEnabled"
+    MMSM_REGKEY_GET_READ_UNCOMMITTED = 2, // "nSnapGetReadUncommitted"
+    MMSM_REGKEY_DISABLE_NEW_PRUNING = 3,  // "nSnapDisableNewSnapPruning"
+};
+
+// Kinds of volume-snapshot XML request, 0 to 6 (buildInputXmlString).
+enum MMSMVSXmlType : int {};
+
+// Codes the snapshot facade records in a set.
+constexpr int SM_STATUS_VOLSNAP_ADD_FAILED = 60264;
+constexpr int SM_STATUS_VOLSNAP_DELETE_FAILED = 60265;
+constexpr int SM_ERR_UPDATE_DELETED_VOLUME = 60215;
+
+// Names of the machine-wide locks of the snapshot writers.
+constexpr const char* ZQ_RM_VOL_SNAP_LOCK = "ZQ_RM_VOL_SNAP_LOCK";
+constexpr const char* ZQ_RM_SNAP_DFM_JOB_LOCK = "ZQ_RM_SNAP_DFM_JOB_LOCK";
+constexpr const char* ZQ_RM_SNAP_INDEX_MA_LOCK = "ZQ_RM_SNAP_INDEX_MA_LOCK";
+constexpr const char* ZQ_RM_SNAP_ADD_TCLONE_LOCK = "ZQ_RM_SNAP_ADD_TCLONE_LOCK";
+constexpr const char* ZQ_RM_SNAP_EXTEND_MNT_RSRV_LOCK = "ZQ_RM_SNAP_EXTEND_MNT_RSRV_LOCK";
+
+// ---- text helpers (src/facades/ZQMMDBSnapInfoText.cpp) ----
+
+// Appends to pieces the parts of text between occurrences of delim (matched
+// whole, left to right, without overlap); empty parts are kept; a text
+// without delim is one piece. An empty delim gives the text as one piece.
+void splitByDelim(const std::string& text, const std::string& delim, std::vector<std::string>& pieces);
+// out becomes the pieces joined by delim; an empty list leaves out as it is.
+void mergeWithDelim(const std::vector<std::string>& pieces, const std::string& delim, std::string& out);
+// Replaces &gt; &lt; &apos; &quot; and then &amp; by their characters.
+void unEscapeMetaData(std::string& text);
+
+// Finds a volume's metadata entry of one type in a set's metadata list.
+class isMetaVolumeType {
+public:
+    isMetaVolumeType(int refId, int metaDataType) : m_refId(refId), m_metaDataType(metaDataType) { }
+    bool operator()(const SMMetaDataInfo& entry) const
+    {
+        return entry.getRefType() == SM_REF_VOLUME && entry.getRefId() == m_refId &&
+            entry.getMetaDataType() == m_metaDataType;
+    }
+
+private:
+    int m_refId;
+    int m_metaDataType;
+};
+
+// Copies text into a new heap buffer owned by target (the old one released
+// first): 0; -1 when no memory is left. An empty text leaves target null.
+int cpStr(char*& target, const std::string& text);
+
+class ZQMMDBSnapInfo : public ZQMMDBbase {
+public:
+    // lockFlag: the writers take the machine-wide named locks.
+    explicit ZQMMDBSnapInfo(bool lockFlag = false);
+    // Logs on debug, which the caller keeps alive and owns (null: the
+    // facade's own logger).
+    ZQMMDBSnapInfo(MMDebug* debug, bool lockFlag);
+    ~ZQMMDBSnapInfo() override;
+
+    ZQMMDBSnapInfo(const ZQMMDBSnapInfo&) = delete;
+    ZQMMDBSnapInfo& operator=(const ZQMMDBSnapInfo&) = delete;
+
+    // ---- core (src/facades/ZQMMDBSnapInfo.cpp) ----
+
+    // The facade's error code.
+    void setErrorCode(int code);
+    // Appends text to the facade's error text (cut at its end).
+    void setErrorString(const char* text);
+    void setErrorString(const std::string& text) { setErrorString(text.c_str()); }
+    // The code, and its text appended to the error text.
+    void setErrCodeAndErrStringForCode(int code);
+    // Records a failure in the set and in the facade: the set's status takes
+    // code when it has none (codes above 0 only); the first error code of
+    // either wins and both end up holding it; an empty text is filled with
+    // the text of its code (the set's with the facade's text when the codes
+    // agree); a text already there stays.
+    void setStatusAndError(SMVolSnapInfo* set, int code);
+    // The same, then every volume of the set takes the set's error code and
+    // status.
+    void setStatusAndErrorForValidation(SMVolSnapInfo* set, int code);
+
+    // True when the switch's setting is present and not 0 (read anew each
+    // call); false for a value outside the four switches.
+    bool isDBOptimizationEnabled(MMSMRegKeyOpt option);
+    // Lock settings: "nSnapLockStatResetIntervalInMinute" in microseconds
+    // (15 minutes when 0 or missing) and "nSnapLockWarningTimeInSecond" in
+    // seconds (120 when 0 or missing).
+    std::uint64_t getSnapLockStatResetInterval();
+    std::int64_t getSnapLockWarningTime();
+    // 0 for a kind of 0 to 6 (text unchanged), -1 with an error line for any
+    // other; builds nothing.
+    int buildInputXmlString(SMVolSnapInfo& set, MMSMVSXmlType type, std::string& text);
+
+    MMDebug* getDebug() const { return m_pDebug; }
+    bool isLockEnabled() const { return m_bSnapLock; }
+
+    // Vendor names as the database now has them -> as callers know them.
+    static const std::unordered_map<std::string, std::string> m_umapNewVendorToOldVendor;
+
+    // ---- conversions (src/facades/ZQMMDBSnapInfoConvert.cpp) ----
+    // copyDBToXDRInfo fills a record from a row and changes only the fields
+    // that the row carries (reserve fields 3 and 4 become 0); copyXDRInfoToDB
+    // fills a row from a record: texts cut to their fields, 32-bit times
+    // widened with their sign, times read back as their low 32 bits.
+    // Metadata texts are stored in the envelope "<SMMetaDataInfo><![CDATA["
+    // ... "]]></SMMetaDataInfo>" unless they are empty or begin with '<' or
+    // end with '>', and read back out of it (also out of the short form
+    // "<SMMetaDataInfo>" ... 17 closing characters).
+
+    void copyDBToXDRInfo(SMMetaDataInfo& record, const SMMetaData_t& row);
+    // 0, or 105 (the text could not be copied; event and error line).
+    int copyXDRInfoToDB(SMMetaData_t& row, SMMetaDataInfo record);
+    void copyDBToXDRInfo(SMVolumeInfo& record, const SMVolume_t& row);
+    // The row keeps prune flags above the record's unless they are 7.
+    int copyXDRInfoToDB(SMVolume_t& row, SMVolumeInfo record);
+    void copyDBToXDRInfo(SMSnapInfo& record, const SMSnap_t& row);
+    int copyXDRInfoToDB(SMSnap_t& row, SMSnapInfo record);
+    void copyDBToXDRInfo(SMVolSnapMapInfo& record, const SMVolSnapMap_t& row);
+    int copyXDRInfoToDB(SMVolSnapMap_t& row, SMVolSnapMapInfo record);
+    // Deleted rows (their history).
+    void copyDBToXDRInfo(SMMetaDataInfo& record, const SMMetaDataDeleted_t& row);
+    void copyDBToXDRInfo(SMVolumeInfo& record, const SMVolumeDeleted_t& row);
+    void copyDBToXDRInfo(SMSnapInfo& record, const SMSnapDeleted_t& row);
+    void copyDBToXDRInfo(SMVolSnapMapInfo& record, const SMVolSnapMapDeleted_t& row);
+    // Control hosts and engines; each writes one flag trace.
+    void copyDBToXDRInfo(SMControlHostInfo& record, const SMControlHost_t& row);
+    int copyXDRInfoToDB(SMControlHost_t& row, SMControlHostInfo record);
+    void copyDBToXDRInfo(SMSnapShotEngineInfo& record, const SMSnapShotEngine_t& row);
+    int copyXDRInfoToDB(SMSnapShotEngine_t& row, SMSnapShotEngineInfo record);
+
+    // ---- single-record writes and metadata lists (src/facades/ZQMMDBSnapInfoRecords.cpp) ----
+    // Each runs on the caller's transaction (may be null) and neither starts
+    // nor ends one. 0; on failure the facade's error code (the table's code
+    // and text copied in), -1 when the record cannot be converted.
+
+    // Adds: the record receives its new id and operation mode 0 (volumes and
+    // snaps also the creation time).
+    int addXDRInfoToDB(SMMetaDataInfo& record, DBtran* tran);
+    int addXDRInfoToDB(SMVolumeInfo& record, DBtran* tran);
+    // pairs receives "<new id>:<id before>||" on success.
+    int addXDRInfoToDB(SMSnapInfo& record, std::string& pairs, DBtran* tran);
+    int addXDRInfoToDB(SMVolSnapMapInfo& record, DBtran* tran);
+    // Updates. The metadata record is refilled from its row when the row got
+    // another id; the volume is read first and a deleted volume (mount
+    // status 99) refuses any other mount status (60215).
+    int updateXDRInfoToDB(SMMetaDataInfo& record, DBtran* tran);
+    int updateXDRInfoToDB(SMVolumeInfo& record, DBtran* tran);
+    int updateXDRInfoToDB(SMSnapInfo& record, DBtran* tran);
+    int updateXDRInfoToDB(SMVolSnapMapInfo& record, DBtran* tran);
+    // Deletes by the record's id; metadata and snaps of id 0 are skipped.
+    int deleteXDRInfoFromDB(SMMetaDataInfo& record, DBtran* tran);
+    int deleteXDRInfoFromDB(SMVolumeInfo& record, DBtran* tran);
+    int deleteXDRInfoFromDB(SMSnapInfo& record, DBtran* tran);
+    int deleteXDRInfoFromDB(SMVolSnapMapInfo& record, DBtran* tran);
+
+    // Metadata lists, texts unwrapped; list is emptied first. 0, or -1 with
+    // the table's error in the facade (list left empty).
+    int getMetaDataInfoByRefId(std::list<SMMetaDataInfo>& list, int refId, int refType, int metaDataType, DBtran* tran);
+    int getMetaDataInfoByRefIdRefType(std::list<SMMetaDataInfo>& list, int refId, int refType, DBtran* tran);
+    int getMetaDataListByRefTypeJobIdCopyId(std::list<SMMetaDataInfo>& list, int refType, int jobId, int copyId,
+                                            DBtran* tran);
+
+    // ---- named locks (src/facades/ZQMMDBSnapInfoLock.cpp) ----
+    // Each returns true once the lock is held (tries of 300 seconds until
+    // one succeeds) or released. Callers take them only when isLockEnabled,
+    // through ZQSnapLockScope (below), which releases on every path.
+    bool snapLock(FXTimedLockable<FXNamedMutex>& lock, const char* tag);
+    bool snapUnlock(FXTimedLockable<FXNamedMutex>& lock);
+    bool doLock(FXNamedMutex& lock);
+    bool doUnlock(FXNamedMutex& lock);
+
+    // ---- whole sets (src/facades/ZQMMDBSnapInfoSet.cpp) ----
+    // Stores the set's records to add in one transaction (the caller's, or
+    // one of its own when tran is null), moving every provisional id to the
+    // database id; the set gains the transient pair record (type 83). 0, also
+    // in hardware-only mode (nothing written); else the facade's error code
+    // with the set's status 60264 when it had none. On failure with an own
+    // transaction nothing of the set stays in the database and the set is
+    // as it was given.
+    int addXDRInfoToDB(SMVolSnapInfo& set, DBtran* tran);
+    // Removes the set's maps, volumes, snaps and metadata in one transaction.
+    // 0; the set's code when it is inconsistent; 290 when the own
+    // transaction does not start; else the facade's code with status 60265.
+    int deleteXDRInfoFromDB(SMVolSnapInfo& set, DBtran* tran);
+
+    // ---- listing (src/facades/ZQMMDBSnapInfoListing.cpp) ----
+    // text becomes the MM_SMGetVolSnaps request of the set. Always 0.
+    int buildGetVolSnapsXmlString(SMVolSnapInfo& set, std::string& text);
+
+protected:
+    std::string m_snapOpTypeStr;
+    std::uint64_t m_snapLockRequestTime;
+    std::uint64_t m_snapLockStatResetInterval;
+    std::int64_t m_snapLockWarningTime;
+    bool m_bSnapLock;
+    MMDebug* m_pDebug;
+    // The facade's own logger (the base's is ZQMMDBbase::m_debug).
+    MMDebug m_debug;
+
+    // Wait statistics of snapLock, shared by every facade of the process
+    // (guarded by a lock of their own): calls and seconds waited since the
+    // last reset, the time of that reset (microseconds) and the tag of the
+    // operation that took the lock last ("N/A" before any).
+    static std::int64_t s_totalSnapLockWaitInSec;
+    static std::int64_t s_totalCallsToSnapLock;
+    static std::string s_snapLockingFunction;
+    static std::uint64_t s_lastSnapLockStatResetTimeStamp;
+};
+
+// Holds one machine-wide lock of the snapshot writers for a scope, when the
+// facade was built with its lock flag: taken in the constructor (timed: with
+// snapLock and its statistics, else doLock), released in the destructor
+// whatever way the scope ends. A lock object that cannot be made (an unsafe
+// lock directory, say) leaves the scope without the lock: failed() answers
+// true and error() says why.
+class ZQSnapLockScope {
+public:
+    ZQSnapLockScope(ZQMMDBSnapInfo& facade, const char* name, const char* tag, bool timed);
+    ~ZQSnapLockScope();
+    ZQSnapLockScope(const ZQSnapLockScope&) = delete;
+    ZQSnapLockScope& operator=(const ZQSnapLockScope&) = delete;
+
+    bool held() const { return m_held; }
+    bool failed() const { return !m_error.empty(); }
+    const std::string& error() const { return m_error; }
+    // Releases now (the destructor then does nothing).
+    void release();
+
+private:
+    ZQMMDBSnapInfo& m_facade;
+    std::unique_ptr<FXTimedLockable<FXNamedMutex>> m_timed;
+    std::unique_ptr<FXNamedMutex> m_plain;
+    bool m_held = false;
+    std::string m_error;
+};

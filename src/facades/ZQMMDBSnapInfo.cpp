@@ -1,0 +1,130 @@
+// Snapshot facade: construction, error state, status and error of a set,
+// settings switches.
+#include "facades/ZQMMDBSnapInfo.h"
+
+#include "services/ZQPI_Platform.h"
+#include "sys/ZQPlatformInfo.h"
+#include "sys/ZqSettings.h"
+
+#include <cstring>
+
+const std::unordered_map<std::string, std::string> ZQMMDBSnapInfo::m_umapNewVendorToOldVendor = {
+    {"Dell EMC VNX / Celerra", "EMC VNX / Celerra"},
+    {"Dell EMC Unity", "EMC Unity"},
+};
+
+namespace {
+
+// A number of section "MediaManager" of the running instance; 0 when the
+// setting is missing or not a number.
+long long readSetting(const char* name)
+{
+    ZQPlatformInfo info(ZQPI_Focus::getFocus().c_str());
+    long long value = 0;
+    if (!info.getNumber(zq::settings::kMediaManager, name, value))
+        value = 0;
+    return value;
+}
+
+} // namespace
+
+ZQMMDBSnapInfo::ZQMMDBSnapInfo(bool lockFlag) : ZQMMDBSnapInfo(nullptr, lockFlag) { }
+
+ZQMMDBSnapInfo::ZQMMDBSnapInfo(MMDebug* debug, bool lockFlag)
+    : ZQMMDBbase(), m_snapOpTypeStr(), m_snapLockRequestTime(0), m_snapLockStatResetInterval(0),
+      m_snapLockWarningTime(0), m_bSnapLock(lockFlag), m_pDebug(nullptr), m_debug()
+{
+    m_snapLockStatResetInterval = getSnapLockStatResetInterval();
+    m_snapLockWarningTime = getSnapLockWarningTime();
+    m_pDebug = debug != nullptr ? debug : &m_debug;
+}
+
+ZQMMDBSnapInfo::~ZQMMDBSnapInfo() = default;
+
+void ZQMMDBSnapInfo::setErrorCode(int code) { m_errorCode = code; }
+
+void ZQMMDBSnapInfo::setErrorString(const char* text) { appendError(text); }
+
+void ZQMMDBSnapInfo::setErrCodeAndErrStringForCode(int code)
+{
+    setErrorCode(code);
+    char text[MMS2_ERROR_TEXT_SIZE] = {};
+    MMS2BaseError::getErrorStringForCode(code, text, MMS2_ERROR_TEXT_SIZE - 1, 0);
+    setErrorString(text);
+}
+
+void ZQMMDBSnapInfo::setStatusAndError(SMVolSnapInfo* set, int code)
+{
+    if (set == nullptr)
+        return;
+    if (set->getStatus() == 0 && code > 0)
+        set->setStatus(code);
+    if (m_errorCode == 0 && set->getErrorCode() == 0) {
+        setErrorCode(code);
+        set->setErrorCode(code);
+    }
+    if (m_errorCode > 0 && set->getErrorCode() == 0)
+        set->setErrorCode(m_errorCode);
+    if (m_errorCode == 0 && set->getErrorCode() > 0)
+        setErrorCode(set->getErrorCode());
+    if (m_errorString[0] == '\0') {
+        std::string text;
+        SMVolSnapInfo::getErrStringForErrCode(m_errorCode, text);
+        setErrorString(text);
+    }
+    if (set->getErrorString().empty()) {
+        if (m_errorCode == set->getErrorCode()) {
+            set->setErrorString(m_errorString);
+        } else {
+            std::string text;
+            SMVolSnapInfo::getErrStringForErrCode(set->getErrorCode(), text);
+            set->setErrorString(text);
+        }
+    }
+}
+
+void ZQMMDBSnapInfo::setStatusAndErrorForValidation(SMVolSnapInfo* set, int code)
+{
+    setStatusAndError(set, code);
+    if (set == nullptr)
+        return;
+    for (auto it = set->volumeListBegin(); it != set->volumeListEnd(); ++it) {
+        it->setErrorCode(set->getErrorCode());
+        it->setStatus(set->getStatus());
+    }
+}
+
+bool ZQMMDBSnapInfo::isDBOptimizationEnabled(MMSMRegKeyOpt option)
+{
+    const char* name = nullptr;
+    switch (option) {
+    case MMSM_REGKEY_DB_OPTIMIZATION: name = "nSnapDbOptimizationEnabled"; break;
+    case MMSM_REGKEY_GET_TRANS: name = "nSnapGetTransEnabled"; break;
+    case MMSM_REGKEY_GET_READ_UNCOMMITTED: name = "nSnapGetReadUncommitted"; break;
+    case MMSM_REGKEY_DISABLE_NEW_PRUNING: name = "nSnapDisableNewSnapPruning"; break;
+    }
+    return name != nullptr && readSetting(name) != 0;
+}
+
+std::uint64_t ZQMMDBSnapInfo::getSnapLockStatResetInterval()
+{
+    const long long minutes = readSetting("nSnapLockStatResetIntervalInMinute");
+    if (minutes == 0)
+        return 900000000ULL;
+    return static_cast<std::uint64_t>(minutes) * 60000000ULL;
+}
+
+std::int64_t ZQMMDBSnapInfo::getSnapLockWarningTime()
+{
+    const long long seconds = readSetting("nSnapLockWarningTimeInSecond");
+    return seconds == 0 ? 120 : static_cast<std::int64_t>(seconds);
+}
+
+int ZQMMDBSnapInfo::buildInputXmlString(SMVolSnapInfo&, MMSMVSXmlType type, std::string&)
+{
+    const int kind = static_cast<int>(type);
+    if (kind >= 0 && kind <= 6)
+        return 0;
+    m_pDebug->Error("ZQMMDBSnapInfo::buildInputXmlString", "Invalid Xml Type [%d] received", kind);
+    return -1;
+}
