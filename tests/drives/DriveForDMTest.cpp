@@ -1,6 +1,7 @@
 // The description of a drive handed to a data mover
-// (ZQMMDBDriveInfo::getDriveInfoForDM) against procedure rows of the test's
-// own: every column in its field, the access path of a disk drive, the NAS
+// (ZQMMDBDriveInfo::getDriveInfoForDM) over the real drive, controller,
+// pool, library, host and NDMP host tables and the database's own body:
+// every column in its field, the access path of a disk drive, the NAS
 // host and credentials of an NDMP drive pool only, texts terminated within
 // their fields, no row and a database error giving 259 with the record
 // untouched, and the password kept out of the log and wiped on release.
@@ -8,7 +9,6 @@
 #include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
 
-#include "Db/Proc/MMS2FillDriveInfoForDM.h"
 #include "db/ZqDatabase.h"
 #include "facades/ZQMMDBDriveInfo.h"
 
@@ -57,10 +57,11 @@ protected:
     void SetUp() override
     {
         ZqDbTest::SetUp();
-        rows = std::make_unique<ZqProcRows>(*db, zqRowLayout(static_cast<MMS2FillDriveInfoForDM_t*>(nullptr)),
-                                            "MMS2FillDriveInfoForDM");
+        zqSpyOnProcedure(*db, "MMS2FillDriveInfoForDM");
     }
 
+    // What the database shall answer for drive 21, by the procedure's
+    // columns (SQL literals).
     static Row fullRow(int driveType, int poolType)
     {
         return {{"o_driveID", "21"},
@@ -84,7 +85,6 @@ protected:
                 {"o_opPhase", "5"},
                 {"o_driveRequestId", "66"},
                 {"o_masterPoolID", "41"},
-                {"o_hostID", "999"},
                 {"o_drivePoolID", "42"},
                 {"o_libraryID", "43"},
                 {"o_driveControllerID", "44"},
@@ -105,14 +105,59 @@ protected:
                 {"o_SCSIDeviceIdentifier", "'naa.600'"}};
     }
 
-    std::unique_ptr<ZqProcRows> rows;
+    // Writes the drive, its type, master pool and library, its active
+    // controller (and an inactive one, passed over), the controller's drive
+    // pool, media agent host and client, and the pool's NDMP host with the
+    // filer's client, so that the procedure answers r.
+    void addDrive(const Row& r)
+    {
+        for (const char* table : {"MMDrive", "MMDriveType", "MMMasterPool", "MMLibrary", "MMDriveController",
+                                  "MMDrivePool", "MMHost", "APP_Client", "MMNDMPHostInfo"})
+            db->exec(std::string("DELETE FROM ") + table);
+        const auto v = [&r](const char* column) { return r.at(column); };
+        db->exec("INSERT INTO MMDrive (DriveId, DriveName, AliasName, DriveNumber, DriveTypeId, DriveVendor, "
+                 "DriveModel, MediaId, VolumeId, MountStatus, LastLogicalUnmountTime, LastUseTime, CurrentFileMarker, "
+                 "SlotName, SerialNumber, SlotElementAddress, Attributes, OpPhase, RequestId, MasterPoolId, "
+                 "FileMarkerCacheType, SCSIDeviceIdentifier) VALUES (" +
+                 v("o_driveID") + "," + v("o_driveName") + "," + v("o_driveAliasName") + "," + v("o_driveNumber") +
+                 "," + v("o_driveType") + "," + v("o_vendor") + "," + v("o_model") + "," + v("o_mediaId") + "," +
+                 v("o_volumeId") + "," + v("o_mountStatus") + "," + v("o_LastLogicalUnmountTime") + "," +
+                 v("o_LastUseTime") + "," + v("o_CurrentFileMarker") + "," + v("o_SlotName") + "," +
+                 v("o_serialNumber") + "," + v("o_slotElementAddress") + "," + v("o_driveAttribute") + "," +
+                 v("o_opPhase") + "," + v("o_driveRequestId") + "," + v("o_masterPoolID") + "," +
+                 v("o_fileMarkerCacheType") + "," + v("o_SCSIDeviceIdentifier") + ")");
+        db->exec("INSERT INTO MMDriveType (DriveTypeId, DriveTypeName, CleaningDurationSec, DoEject) VALUES (" +
+                 v("o_driveType") + ", 'type', " + v("o_cleaningDurationSec") + "," + v("o_doEject") + ")");
+        db->exec("INSERT INTO MMMasterPool (MasterPoolId, LibraryId) VALUES (" + v("o_masterPoolID") + "," +
+                 v("o_libraryID") + ")");
+        // The drive's element address: the library's base address plus the drive number minus 1.
+        db->exec("INSERT INTO MMLibrary (LibraryId, LibraryName, BaseAddress) VALUES (" + v("o_libraryID") +
+                 ", 'lib', " + v("o_driveElementAddress") + " - " + v("o_driveNumber") + " + 1)");
+        db->exec("INSERT INTO MMDriveController (DriveControllerId, DriveControllerName, HostId, IsActive, DriveId, "
+                 "DrivePoolId, ScsiId, AccessPath) VALUES (" +
+                 v("o_driveControllerID") + "," + v("o_driveControllerName") + "," + v("o_driveClientID") + ", 1, " +
+                 v("o_driveID") + "," + v("o_drivePoolID") + "," + v("o_SCSIId") + "," + v("o_accessPath") + ")");
+        db->exec("INSERT INTO MMDriveController (DriveControllerId, DriveControllerName, HostId, IsActive, DriveId, "
+                 "DrivePoolId) VALUES (1, 'inactive', 99, 0, " +
+                 v("o_driveID") + ", 98)");
+        db->exec("INSERT INTO MMDrivePool (drivePoolId, drivePoolType, ndmpHostId) VALUES (" + v("o_drivePoolID") +
+                 "," + v("o_drivePoolType") + ", 46)");
+        db->exec("INSERT INTO MMHost (ClientId, Attribute, ScanIntervalInSec) VALUES (" + v("o_driveClientID") + "," +
+                 v("o_mediaAgentAttribute") + "," + v("o_scanIntervalInSec") + ")");
+        db->exec("INSERT INTO APP_Client (id, name, net_hostname) VALUES (" + v("o_driveClientID") + ", 'ma', " +
+                 v("o_hostName") + ")");
+        db->exec("INSERT INTO MMNDMPHostInfo (NDMPHostId, UserName, Password, NasClientId) VALUES (46, " +
+                 v("o_login") + "," + v("o_passwd") + ", 47)");
+        db->exec("INSERT INTO APP_Client (id, name, net_hostname) VALUES (47, 'filer', " + v("o_nasHostName") + ")");
+    }
+
     RecordingLogSink log;
     ZQMMDBDriveInfo facade;
 };
 
 TEST_F(DriveForDMTest, EveryColumnReachesItsField)
 {
-    rows->add(fullRow(4, 3));
+    addDrive(fullRow(4, 3));
     auto record = callersRecord();
     ASSERT_EQ(0, facade.getDriveInfoForDM(21, *record));
     EXPECT_EQ(std::vector<std::string> {"MMS2FillDriveInfoForDM|21"}, zqProcCalls(*db));
@@ -187,8 +232,7 @@ TEST_F(DriveForDMTest, DriveTypeAndPoolTypeDecideWhatIsWritten)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.driveType) + "/" + std::to_string(c.poolType));
-        db->exec("DELETE FROM zqfx_MMS2FillDriveInfoForDM");
-        rows->add(fullRow(c.driveType, c.poolType));
+        addDrive(fullRow(c.driveType, c.poolType));
         auto record = callersRecord();
         ASSERT_EQ(0, facade.getDriveInfoForDM(21, *record));
         const MMDriveInfoForDM& r = *record;
@@ -231,7 +275,7 @@ TEST_F(DriveForDMTest, EveryTextIsTerminatedWithinItsField)
     r["o_nasHostName"] = ZqProcRows::lit(std::string(255, 'h'));
     r["o_login"] = ZqProcRows::lit(std::string(1024, 'l'));
     r["o_passwd"] = ZqProcRows::lit(std::string(1024, 'w'));
-    rows->add(r);
+    addDrive(r);
 
     auto record = callersRecord();
     ASSERT_EQ(0, facade.getDriveInfoForDM(21, *record));
@@ -265,9 +309,9 @@ TEST_F(DriveForDMTest, NoRowOrADatabaseErrorGives259AndLeavesTheRecord)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        db->exec("DELETE FROM zqfx_MMS2FillDriveInfoForDM");
+        db->exec("DELETE FROM MMDrive");
         if (c.addRow)
-            rows->add(fullRow(4, 3));
+            addDrive(fullRow(4, 3));
         zqDbClearFaults();
         if (c.fault != nullptr)
             zqArmFault(c.fault, 1, 10, "disk I/O error");

@@ -18,10 +18,6 @@ namespace {
 
 std::string n(long long v) { return std::to_string(v); }
 
-// Stores the location in the host row; one row back.
-const char kStoreBody[] = "UPDATE MMHost SET IndexCachePathName = ?2, IndexCacheUser = ?3, IndexCachePassword = ?4 "
-                          "WHERE ClientId = ?1; SELECT 0 AS dummy";
-
 class HostSettingsTest : public ZqDbTest {
 protected:
     ScopedTestSettings settings;
@@ -57,28 +53,43 @@ protected:
 TEST_F(HostSettingsTest, SetLocationStoresBoundValuesAndEmptyTextsForMissingAccount)
 {
     addMediaAgent(5, 15);
-    db->installRoutine("MMS2UpdateIndexCacheForInstall", kStoreBody);
+    addAccessPath(1, 5, 2, "/second");
+    addAccessPath(2, 5, 1, "/first");
     char path[] = "C:\\idx 'quoted'; DROP TABLE MMHost;--";
     char user[] = "svc";
     char pw[] = "dummy-secret";
     ASSERT_EQ(0, host.setMediaAgentIndexCacheLocation(5, path, user, pw, nullptr));
     EXPECT_EQ(path, db->queryText("SELECT IndexCachePathName FROM MMHost WHERE ClientId = 5"));
     EXPECT_EQ("dummy-secret", db->queryText("SELECT IndexCachePassword FROM MMHost WHERE ClientId = 5"));
+    // The access path the location is read from holds it too; the other keeps its own.
+    char readPath[64], readUser[64], readPw[64];
+    ASSERT_EQ(0, getLocation(5, readPath, sizeof readPath, readUser, sizeof readUser, readPw, sizeof readPw));
+    EXPECT_STREQ(path, readPath);
+    EXPECT_STREQ("svc", readUser);
+    EXPECT_STREQ("dummy-secret", readPw);
+    EXPECT_EQ("/second", db->queryText("SELECT accessPath FROM IdxAccessPath WHERE idxAccessPathId = 1"));
 
     char other[] = "/idx";
     ASSERT_EQ(0, host.setMediaAgentIndexCacheLocation(5, other, nullptr, nullptr, true, nullptr));
     EXPECT_EQ("", db->queryText("SELECT IndexCacheUser FROM MMHost WHERE ClientId = 5"));
     EXPECT_EQ("", db->queryText("SELECT IndexCachePassword FROM MMHost WHERE ClientId = 5"));
+    EXPECT_EQ("", db->queryText("SELECT password FROM IdxAccessPath WHERE idxAccessPathId = 2"));
     EXPECT_FALSE(log.contains("dummy-secret"));
 
     EXPECT_EQ(-1, host.setMediaAgentIndexCacheLocation(5, nullptr, user, pw, nullptr));
     EXPECT_EQ(103, host.getErrorCode());
+
+    // A client that is no media agent: no row, nothing stored.
+    addAccessPath(3, 6, 1, "/six");
+    EXPECT_EQ(-1, host.setMediaAgentIndexCacheLocation(6, other, user, pw, nullptr));
+    EXPECT_EQ("/six", db->queryText("SELECT accessPath FROM IdxAccessPath WHERE idxAccessPathId = 3"));
 }
 
 TEST_F(HostSettingsTest, SetLocationWithoutRowRollsBackOwnTransactionLeavesCallersAlone)
 {
     addMediaAgent(5, 15);
-    // Changes the host, then returns no row.
+    const std::string stores = db->routineBody("MMS2UpdateIndexCacheForInstall");
+    // Changes the host, then returns no row: a shape of the test's own.
     db->installRoutine("MMS2UpdateIndexCacheForInstall",
                        "UPDATE MMHost SET IndexCachePathName = ?2 WHERE ClientId = ?1; SELECT 1 WHERE 0");
     char path[] = "/changed";
@@ -94,7 +105,7 @@ TEST_F(HostSettingsTest, SetLocationWithoutRowRollsBackOwnTransactionLeavesCalle
     }
     EXPECT_EQ("/changed", db->queryText("SELECT IndexCachePathName FROM MMHost WHERE ClientId = 5"));
 
-    db->installRoutine("MMS2UpdateIndexCacheForInstall", kStoreBody);
+    db->installRoutine("MMS2UpdateIndexCacheForInstall", stores);
     char again[] = "/again";
     {
         DBtran tran;

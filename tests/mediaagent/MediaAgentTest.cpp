@@ -366,16 +366,40 @@ TEST_F(MediaAgentTest, SearchServerFiguresOfEachVersionAreStoredAndReplaced)
 
 TEST_F(MediaAgentTest, DDBOrMountPathQuestion)
 {
+    // 3 hosts a deduplication store, 5 a sub-store, 6 reaches a device that
+    // holds a mount path, 4 none of these; 8 only reaches a device without one.
+    for (int id : {3, 4, 5, 6, 8})
+        addMediaAgent(id, "ma" + n(id));
+    db->exec("INSERT INTO IdxSIDBStore (SIDBStoreId, ClientId) VALUES (1, 3)");
+    db->exec("INSERT INTO IdxSIDBSubStore (SIDBStoreId, SubStoreId, ClientId) VALUES (2, 1, 5)");
+    db->exec("INSERT INTO MMDeviceController (deviceControllerId, clientId, deviceId) VALUES (1, 6, 40), (2, 8, 41)");
+    db->exec("INSERT INTO MMMountPathToStorageDevice (MountPathId, DeviceId) VALUES (12, 40)");
+    struct Case {
+        int id;
+        int configured;
+    } cases[] = {{3, 1}, {4, 0}, {5, 1}, {6, 1}, {8, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        int configured = -1;
+        ASSERT_EQ(0, ma.isDDBOrMPConfiguredInBase(c.id, configured));
+        EXPECT_EQ(c.configured, configured);
+    }
+
+    // A media agent the database does not know: its return code.
+    int configured = 42;
+    EXPECT_EQ(-1, ma.isDDBOrMPConfiguredInBase(77, configured));
+    EXPECT_TRUE(log.contains("returned error code [261] for Media Agent Id [77]"));
+    EXPECT_EQ(42, configured);
+    EXPECT_EQ(0, ma.getErrorCode());
+}
+
+// Another return code, and no row at all: shapes of the test's own.
+TEST_F(MediaAgentTest, DDBOrMountPathQuestionReturnCodeAndNoRow)
+{
     db->installRoutine("MMIsDDBOrMPConfiguredInBase",
                        "SELECT CASE WHEN ?1 < 0 THEN 7 ELSE 0 END AS r_retCode, "
                        "CASE WHEN ?1 = 3 THEN 1 ELSE 0 END AS r_isConfigured WHERE ?1 <> 99");
-    int configured = -1;
-    ASSERT_EQ(0, ma.isDDBOrMPConfiguredInBase(3, configured));
-    EXPECT_EQ(1, configured);
-    ASSERT_EQ(0, ma.isDDBOrMPConfiguredInBase(4, configured));
-    EXPECT_EQ(0, configured);
-
-    configured = 42;
+    int configured = 42;
     EXPECT_EQ(-1, ma.isDDBOrMPConfiguredInBase(-2, configured));
     EXPECT_TRUE(log.contains("returned error code [7] for Media Agent Id [-2]"));
     EXPECT_EQ(-1, ma.isDDBOrMPConfiguredInBase(99, configured));
