@@ -31,8 +31,17 @@ protected:
     {
         ZqDbTest::SetUp();
         world = std::make_unique<pools::PoolWorld>(*db);
-        listing = std::make_unique<ZqProcRows>(*db, zqRowLayout(static_cast<MMConfigGetMasterPoolList_t*>(nullptr)),
-                                               "MMConfigGetMasterPoolList");
+    }
+
+    // Canned rows in place of the listing procedure's body, for the shapes a
+    // real body cannot give (a count that disagrees with the rows, a failing
+    // row).
+    ZqProcRows& cannedListing()
+    {
+        if (!listing)
+            listing = std::make_unique<ZqProcRows>(
+                *db, zqRowLayout(static_cast<MMConfigGetMasterPoolList_t*>(nullptr)), "MMConfigGetMasterPoolList");
+        return *listing;
     }
 
     void addMasterPool(int id, const std::string& name, int libraryId, int drives, int maxSwitch)
@@ -243,22 +252,34 @@ TEST_F(MasterPoolTest, ListReleaseFreesAnArrayWhateverItsCount)
 
 TEST_F(MasterPoolTest, ListingTakesTheProcedureRowsAsTheyStand)
 {
-    listing->add({{"o_MasterPoolId", "1"},
-                  {"o_MasterPoolName", ZqProcRows::lit(kLongName)},
-                  {"o_MPSoftState", "6"},
-                  {"o_MPEnabled", "1"},
-                  {"o_LibraryId", "5"},
-                  {"o_TotalDrives", "10"},
-                  {"o_ReservedDrives", "2"},
-                  {"o_MaxSwitchForHost", "-1"},
-                  {"o_DriveTypeId", "8"},
-                  {"o_NumItems", "2"}});
-    listing->add({{"o_MasterPoolId", "2"},
-                  {"o_MasterPoolName", "'two'"},
-                  {"o_LibraryId", "6"},
-                  {"o_TotalDrives", "3"},
-                  {"o_MaxSwitchForHost", "2"},
-                  {"o_NumItems", "2"}});
+    // ma1 has a drive pool in master pool 1, o'neil one in pool 2; pool 3
+    // is nobody's. Pool 1 holds two drive reservations (a third one is
+    // released already).
+    world->addMediaAgent(11, "ma1");
+    world->addMediaAgent(12, "o'neil");
+    world->addMediaAgent(13, "ma3");
+    db->insert("MMMasterPool", {{"MasterPoolId", "1"},
+                                {"MasterPoolName", ZqTestDatabase::lit(kLongName)},
+                                {"SoftState", "6"},
+                                {"Enabled", "1"},
+                                {"LibraryId", "5"},
+                                {"NumberOfDrives", "10"},
+                                {"MaxSwitchForHost", "-1"},
+                                {"DriveTypeId", "8"}});
+    db->insert("MMMasterPool", {{"MasterPoolId", "2"},
+                                {"MasterPoolName", "'two'"},
+                                {"LibraryId", "6"},
+                                {"NumberOfDrives", "3"},
+                                {"MaxSwitchForHost", "2"}});
+    db->insert("MMMasterPool", {{"MasterPoolId", "3"}, {"MasterPoolName", "'three'"}, {"LibraryId", "6"}});
+    world->addDrivePool(21, "dp21", 1, 1, -1, 11);
+    world->addDrivePool(22, "dp22", 2, 1, -1, 12);
+    world->addDrivePool(23, "dp23", 3, 1, -1, 13);
+    world->reserveDrive(1, 1);
+    world->reserveDrive(2, 1);
+    world->reserveDrive(3, 1, true);
+    zqSpyOnProcedure(*db, "MMConfigGetMasterPoolList");
+
     MMGetInfoForLDConfig70Resp resp;
     ASSERT_EQ(0, facade.getMasterPoolList70("('ma1','o''neil')", resp));
     EXPECT_EQ(std::vector<std::string> {"MMConfigGetMasterPoolList|('ma1','o''neil')"}, zqProcCalls(*db));
@@ -287,6 +308,7 @@ TEST_F(MasterPoolTest, ListingArrayIsSizedByTheFirstRow)
     } cases[] = {{{1, 1, 1}, 1}, {{2, 5, 9}, 2}, {{0, 0}, 0}, {{-3, 4}, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.announced.front());
+        cannedListing();
         db->exec("DELETE FROM zqfx_MMConfigGetMasterPoolList");
         int id = 1;
         for (int count : c.announced)
@@ -315,8 +337,8 @@ TEST_F(MasterPoolTest, ListingWithoutRowsLeavesThePairAsItWas)
 
 TEST_F(MasterPoolTest, ListingReadErrorGives259AndKeepsTheRowsRead)
 {
-    listing->add({{"o_MasterPoolId", "1"}, {"o_NumItems", "3"}});
-    listing->addFailingRow();
+    cannedListing().add({{"o_MasterPoolId", "1"}, {"o_NumItems", "3"}});
+    cannedListing().addFailingRow();
     MMGetInfoForLDConfig70Resp resp;
     EXPECT_EQ(-1, facade.getMasterPoolList70("('ma1')", resp));
     EXPECT_EQ(259, facade.getErrorCode());

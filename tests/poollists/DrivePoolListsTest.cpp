@@ -320,16 +320,18 @@ TEST_F(DrivePoolListsTest, ArgumentFormChoosesItsListByWhichIdsAreGiven)
 
 TEST_F(DrivePoolListsTest, ProcedureListOfALibrary)
 {
-    ZqProcRows rows(*db, zqRowLayout(static_cast<MMS2GetDrivePoolListForERLib_t*>(nullptr)),
-                    "MMS2GetDrivePoolListForERLib");
+    // Library 3 has no drive pool; the two pools of library -4 (any id is
+    // handed on) lie in its master pool 6.
+    world->addMasterPool(6, "mp6", -4, 2, 0);
+    world->addDrivePool(71, "pool71", 6, 1, -1, 20);
+    world->addDrivePool(72, std::string(1100, 'n'), 6, 1, -1, 20);
+    zqSpyOnProcedure(*db, "MMS2GetDrivePoolListForERLib");
     MMDrivePoolInfo* list = nullptr;
     int count = 9;
     EXPECT_EQ(0, facade.getDrivePoolListForER(3, list, count)); // no row
     EXPECT_EQ(nullptr, list);
     EXPECT_EQ(0, count);
 
-    rows.add({{"DrivePoolId", "71"}, {"DrivePoolName", "'pool71'"}});
-    rows.add({{"DrivePoolId", "72"}, {"DrivePoolName", ZqProcRows::lit(std::string(1100, 'n'))}});
     ASSERT_EQ(0, facade.getDrivePoolListForER(-4, list, count));
     ASSERT_EQ(2, count);
     EXPECT_EQ(71, list[0].drivePoolId);
@@ -341,6 +343,9 @@ TEST_F(DrivePoolListsTest, ProcedureListOfALibrary)
               zqProcCalls(*db));
 
     // A read error is reported, not passed off as a short list.
+    ZqProcRows rows(*db, zqRowLayout(static_cast<MMS2GetDrivePoolListForERLib_t*>(nullptr)),
+                    "MMS2GetDrivePoolListForERLib");
+    rows.add({{"DrivePoolId", "71"}, {"DrivePoolName", "'pool71'"}});
     rows.addFailingRow();
     EXPECT_EQ(-1, facade.getDrivePoolListForER(3, list, count));
     EXPECT_EQ(259, facade.getErrorCode());
@@ -351,10 +356,17 @@ TEST_F(DrivePoolListsTest, ProcedureListOfALibrary)
 
 TEST_F(DrivePoolListsTest, StoragePolicyCopiesOfAPool)
 {
-    ZqProcRows rows(*db, zqRowLayout(static_cast<MMS2getArchGrpNCopyListByDPId_t*>(nullptr)),
-                    "MMS2getArchGrpNCopyListByDPId");
-    rows.add({{"groupId", "1"}, {"groupName", "'sp one'"}, {"copyId", "11"}, {"copyName", "'primary'"}});
-    rows.add({{"groupId", "2"}, {"groupName", "''"}, {"copyId", "12"}, {"copyName", "'it''s'"}});
+    // Copies 11 (of policy 1) and 12 (of policy 2, no name) write through
+    // drive pool 71; copy 13 through another pool.
+    db->insert("archGroup", {{"id", "1"}, {"name", "'sp one'"}});
+    db->insert("archGroup", {{"id", "2"}, {"name", "''"}});
+    db->insert("archGroupCopy", {{"id", "11"}, {"archGroupId", "1"}, {"name", "'primary'"}});
+    db->insert("archGroupCopy", {{"id", "12"}, {"archGroupId", "2"}, {"name", "'it''s'"}});
+    db->insert("archGroupCopy", {{"id", "13"}, {"archGroupId", "2"}, {"name", "'other'"}});
+    db->insert("MMDataPath", {{"copyId", "11"}, {"drivePoolId", "71"}, {"hostClientId", "20"}});
+    db->insert("MMDataPath", {{"copyId", "12"}, {"drivePoolId", "71"}, {"hostClientId", "20"}});
+    db->insert("MMDataPath", {{"copyId", "13"}, {"drivePoolId", "74"}, {"hostClientId", "20"}});
+    zqSpyOnProcedure(*db, "MMS2getArchGrpNCopyListByDPId");
 
     MMStoragePolicyPair* pairs = nullptr;
     int count = 5;
@@ -379,6 +391,9 @@ TEST_F(DrivePoolListsTest, StoragePolicyCopiesOfAPool)
     EXPECT_EQ(0, count);
     facade.deletePair(pairs, count); // null: nothing
 
+    ZqProcRows rows(*db, zqRowLayout(static_cast<MMS2getArchGrpNCopyListByDPId_t*>(nullptr)),
+                    "MMS2getArchGrpNCopyListByDPId");
+    rows.add({{"groupId", "1"}, {"groupName", "'sp one'"}, {"copyId", "11"}, {"copyName", "'primary'"}});
     rows.addFailingRow();
     count = 3;
     EXPECT_EQ(-1, facade.getStoragePolicyCopyPair(71, pairs, count));
@@ -392,9 +407,10 @@ TEST_F(DrivePoolListsTest, StoragePolicyCopiesOfAPool)
 
 class DrivePoolListingTest : public DrivePoolListsTest {
 protected:
-    void SetUp() override
+    // Canned rows in place of the procedure's body, for the shapes a real
+    // body cannot give (a count that disagrees with the rows, a failing row).
+    void useCannedRows()
     {
-        DrivePoolListsTest::SetUp();
         rows = std::make_unique<ZqProcRows>(*db, zqRowLayout(static_cast<MMConfigGetDrivePoolList_t*>(nullptr)),
                                             "MMConfigGetDrivePoolList");
     }
@@ -410,21 +426,26 @@ protected:
 
 TEST_F(DrivePoolListingTest, RowsBecomeEntriesWithOwnedTexts)
 {
-    rows->add({{"o_llDrivePoolId", "72"},
-               {"o_sDrivePoolName", "'nas72'"},
-               {"o_MAClientId", "20"},
-               {"o_sMediaAgentHostname", "'ma20.example'"},
-               {"o_llLibraryId", "3"},
-               {"o_iDrivePoolType", "3"},
-               {"o_masterDrivePoolId", "1"},
-               {"o_NDMPHostId", "5"},
-               {"o_sProxyClientHost", "'filer.example'"},
-               {"o_sProxyClientLogin", "'root'"},
-               {"o_sProxyClientPassword", "'stored-pw'"},
-               {"o_copyManagerCtrlId", "77"},
-               {"o_CostCategoryID", "8"},
-               {"o_NumItems", "2"}});
-    rows->add({{"o_llDrivePoolId", "71"}, {"o_sDrivePoolName", "''"}, {"o_NumItems", "2"}});
+    // ma20's NDMP pool 72 in master pool 1 (library 3), behind NDMP host 5
+    // of the filer; its pool 71 without a name in master pool 2 (library 4);
+    // ma21's pool 73 is not listed.
+    world->addMediaAgent(20, "ma20");
+    world->addMediaAgent(21, "ma21");
+    world->addClient(30, "filer", "filer.example");
+    world->addNdmpHost(5, 30, "root", "stored-pw");
+    world->addMasterPool(1, "mp1", 3, 4, 0);
+    world->addMasterPool(2, "mp2", 4, 2, 0);
+    db->insert("MMDrivePool", {{"drivePoolId", "72"},
+                               {"drivePoolName", "'nas72'"},
+                               {"masterPoolId", "1"},
+                               {"drivePoolType", "3"},
+                               {"copyManagerCtrlId", "77"},
+                               {"clientId", "20"},
+                               {"ndmpHostId", "5"},
+                               {"costCategoryId", "8"}});
+    world->addDrivePool(71, "", 2, 1, -1, 20);
+    world->addDrivePool(73, "pool73", 2, 1, -1, 21);
+    zqSpyOnProcedure(*db, "MMConfigGetDrivePoolList");
     ASSERT_EQ(0, facade.getDrivePoolFatList70("('ma20')", resp));
     EXPECT_EQ(std::vector<std::string> {"MMConfigGetDrivePoolList|('ma20')"}, zqProcCalls(*db));
     ASSERT_EQ(2u, resp.numDrivePools);
@@ -456,6 +477,7 @@ TEST_F(DrivePoolListingTest, ArrayIsSizedByTheFirstRow)
         std::vector<int> announced;
         unsigned entries;
     } cases[] = {{{1, 1, 1}, 1}, {{2, 7, 7}, 2}, {{0, 3}, 0}, {{-2}, 0}};
+    useCannedRows();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.announced.front());
         db->exec("DELETE FROM zqfx_MMConfigGetDrivePoolList");
@@ -487,6 +509,7 @@ TEST_F(DrivePoolListingTest, NoRowLeavesThePairAsTheListingSetIt)
 
 TEST_F(DrivePoolListingTest, ReadErrorGives259AndKeepsTheEntriesRead)
 {
+    useCannedRows();
     rows->add({{"o_llDrivePoolId", "71"},
                {"o_sDrivePoolName", "'pool71'"},
                {"o_sProxyClientPassword", "'pw'"},
