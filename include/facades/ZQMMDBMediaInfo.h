@@ -6,6 +6,12 @@
 #include "core/ZQMMDBbase.h"
 #include "msg/MediaInfoMsgs.h"
 
+#include <string>
+
+class MMS2FillMediaInfoForDM;
+struct MMS2FillMediaInfoForDM_t;
+struct MMDeviceController_t;
+
 class ZQMMDBMediaInfo : public ZQMMDBbase {
 public:
     ZQMMDBMediaInfo();
@@ -32,4 +38,28 @@ public:
     // stored.
     int getMediaInfoForDM(int volumeId, const char* mediaAgentName, REL100MMMediaInfoForDM& resp,
                           MMOtherRetArgsForMediaInfo& otherArgs, int flags);
+
+private:
+    // ---- steps of getMediaInfoForDM ----
+    // Each gives 0, or -1 with the code and text in this object and the
+    // error line written.
+    int dmReadRow(int volumeId, int flags, MMS2FillMediaInfoForDM& proc);
+    void dmCopyRow(int volumeId, const MMS2FillMediaInfoForDM_t& row, REL100MMMediaInfoForDM& resp);
+    int dmStoreBlockSize(const MMS2FillMediaInfoForDM_t& row, REL100MMMediaInfoForDM& resp);
+    int dmComposePath(int volumeId, const char* mediaAgentName, const MMS2FillMediaInfoForDM_t& row,
+                      REL100MMMediaInfoForDM& resp);
+    int dmReadAccessController(const char* mediaAgentName, const MMS2FillMediaInfoForDM_t& row,
+                               REL100MMMediaInfoForDM& resp, MMDeviceController_t& access);
+    int dmComposeDevicePath(int volumeId, const MMS2FillMediaInfoForDM_t& row, const MMDeviceController_t& access,
+                            REL100MMMediaInfoForDM& resp);
+    int dmClusterPeers(int volumeId, int mountPathId, long room, std::string& hosts, bool& hostsArePeers);
+    int dmFinish(int volumeId, const MMS2FillMediaInfoForDM_t& row, REL100MMMediaInfoForDM& resp,
+                 MMOtherRetArgsForMediaInfo& otherArgs);
+    // A composed text refused: code 103, the reason, the error line; -1.
+    int dmRefuse(int volumeId, int line, const char* what, const char* value, const char* reason);
+    // dmRefuse when a name part is unsafe; 0 otherwise.
+    int dmCheckPart(int volumeId, int line, const char* what, const char* value, bool deviceText);
+    // Stores a composed path into volumePath, or refuses one that does not
+    // fit (code 103, volumePath unwritten).
+    int dmStorePath(int volumeId, int line, const std::string& path, REL100MMMediaInfoForDM& resp);
 };
