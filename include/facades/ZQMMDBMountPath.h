@@ -24,8 +24,11 @@
 #include "msg/MountPathMsgs.h"
 
 #include <cstdint>
+#include <functional>
 
 struct MMGetInfoForLDConfig70Resp; // facades/ZQMMDBConfig.h
+struct MMDevice_t;
+struct MMMedia_t;
 
 // Code of a mount path text that cannot be handed to a data mover.
 constexpr int MM_MOUNTPATH_ERR_UNSAFE_TEXT = 103;
@@ -104,6 +107,28 @@ public:
     int getMountPathList70(const char* maInList, MMGetInfoForLDConfig70Resp& resp);
 
 protected:
+    // The fields of a mount path element that both mount path reads take
+    // from the mount path row, its medium, media type and side (the path and
+    // credentials too when withTexts). 0; -1 after mediaTypeFailed (a failed
+    // media type read, given the table object) or with the failing table's
+    // code and text.
+    int fillMountPathElement(const char* tag, int mountPathId, const MMMountPath_t& row, const MMMedia_t& media,
+                             bool withTexts, MMSMountpathInfo& info,
+                             const std::function<int(const MMS2BaseError&)>& mediaTypeFailed);
+
+    // ---- steps of getMountPathInfo2 (ZQMMDBMountPathAccess.cpp) ----
+    // Each gives 0, or -1 with the failure in this object and its line
+    // written (accessKelVaneId gives the domain id and never fails).
+    struct ControllerAccess;
+    int accessKelVaneId(const char* kelVaneGUID);
+    int accessReadMountPath(const MMGetMountPathInfoReq2& req, int kelVaneId, MMMountPath_t& row, int& mountPathId);
+    int accessReadMedium(int mountPathId, MMMedia_t& media);
+    int accessReadCentera(int mountPathId, MMSMountpathInfo& info);
+    int accessReadDevice(int mountPathId, MMDevice_t& device);
+    int accessChooseController(MMGetMountPathInfoReq2& req, int deviceId, int mountPathId, ControllerAccess& access);
+    int accessStoreDevicePath(int clientId, int mountPathId, const MMMountPath_t& row, const ControllerAccess& access,
+                              MMSMountpathInfo& info);
+
     // Releases the per-library arrays of the last media agent list.
     void releaseMediaAgentLists();
 

@@ -374,6 +374,52 @@ int ZQMMDBMountPath::getMountPathListForMA(MMListMountPathsForMAReq& req, MMList
 
 // ---------------------------------------------------------------- one mount path
 
+int ZQMMDBMountPath::fillMountPathElement(const char* tag, int mountPathId, const MMMountPath_t& row,
+                                          const MMMedia_t& media, bool withTexts, MMSMountpathInfo& info,
+                                          const std::function<int(const MMS2BaseError&)>& mediaTypeFailed)
+{
+    info.sizeOfValidData = 0;
+    info.mountPathId = mountPathId;
+    info.mediaId = media.MediaId;
+    info.mediaSideId = row.MediaSideId;
+    if (withTexts &&
+        !storeElementTexts(m_debug, tag, info, row.MountPathName, row.UserName, row.UserPassword, kRowTextsFailed))
+        return -1;
+    info.libraryId = media.LibraryId;
+    info.flags = row.IsEnabled;
+    info.numReaders = -1;
+    info.numWriters = row.NumberOfWriters;
+    info.isOffline = row.IsOffline;
+    info.offlineReason = row.OfflineReason;
+    info.spaceReservedMB = row.MagneticSpaceRsrvInMB;
+    info.maxDataToWriteMB = row.MaxDataToWriteMB;
+    info.attribute = row.Attribute;
+
+    // Writer limits: the mount path's own, or its media type's default.
+    if (row.MaxConcurrentWriters == -1) {
+        MMMediaTypeDB mediaTypeDb(m_debug);
+        MMMediaType_t mediaType;
+        if (mediaTypeDb.getInfo(media.MediaTypeId, mediaType, nullptr) != 0)
+            return mediaTypeFailed(mediaTypeDb);
+        info.maxWriters = mediaType.DefaultMaxConcurrentWriters;
+    } else {
+        info.maxWriters = row.MaxConcurrentWriters;
+    }
+    info.maxReaders = -1;
+    info.maxReadersAndWriters = -1;
+
+    MMMediaSideDB mediaSideDb(m_debug);
+    MMMediaSide_t mediaSide;
+    if (mediaSideDb.getInfo(row.MediaSideId, mediaSide, nullptr) != 0)
+        return zqTableFailed(*this, m_debug, mediaSideDb, tag,
+                             ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Media Side Info from "
+                             "MediaSide table due to error %d, string: %s",
+                             ZQ_FILE, __LINE__, row.MountPathId);
+    info.availSpace = low32(mediaSide.sideCounter4);
+    info.mountPathType = row.MountPathTypeId;
+    return 0;
+}
+
 int ZQMMDBMountPath::getMountPathInfo(MMMountPathInfoReq& req, MMMountPathInfoResp& resp)
 {
     static const char kTag[] = "ZQMMDBMountPath::getMountPathInfo";
@@ -414,50 +460,16 @@ int ZQMMDBMountPath::getMountPathInfo(MMMountPathInfoReq& req, MMMountPathInfoRe
             "due to error %d, string: %s",
             ZQ_FILE, __LINE__, req.mountPathId);
 
-    info.sizeOfValidData = 0;
-    info.mountPathId = req.mountPathId;
-    info.mediaId = media.MediaId;
-    info.mediaSideId = row.MediaSideId;
-    if (!storeElementTexts(m_debug, kTag, info, row.MountPathName, row.UserName, row.UserPassword, kRowTextsFailed))
+    const int filled =
+        fillMountPathElement(kTag, req.mountPathId, row, media, true, info, [&](const MMS2BaseError& mediaTypeDb) {
+            return zqTableFailed(*this, m_debug, mediaTypeDb, kTag,
+                                 ":%s:%d: Failed to Get Info for Mount Path %d. Unable to "
+                                 "retrieve Media Type Info for Media TypeId[%d] due to error %d, "
+                                 "string: %s",
+                                 ZQ_FILE, __LINE__, req.mountPathId, media.MediaTypeId);
+        });
+    if (filled != 0)
         return -1;
-    info.libraryId = media.LibraryId;
-    info.flags = row.IsEnabled;
-    info.numReaders = -1;
-    info.numWriters = row.NumberOfWriters;
-    info.isOffline = row.IsOffline;
-    info.offlineReason = row.OfflineReason;
-    info.spaceReservedMB = row.MagneticSpaceRsrvInMB;
-    info.maxDataToWriteMB = row.MaxDataToWriteMB;
-    info.attribute = row.Attribute;
-
-    if (row.MaxConcurrentWriters == -1) {
-        MMMediaTypeDB mediaTypeDb(m_debug);
-        MMMediaType_t mediaType;
-        if (mediaTypeDb.getInfo(media.MediaTypeId, mediaType, nullptr) != 0)
-            return zqTableFailed(
-                *this, m_debug, mediaTypeDb, kTag,
-                ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Media Type Info for Media "
-                "TypeId[%d] due to error %d, string: %s",
-                ZQ_FILE, __LINE__, req.mountPathId, media.MediaTypeId);
-
-        info.maxWriters = mediaType.DefaultMaxConcurrentWriters;
-    } else {
-        info.maxWriters = row.MaxConcurrentWriters;
-    }
-    info.maxReaders = -1;
-    info.maxReadersAndWriters = -1;
-
-    MMMediaSideDB mediaSideDb(m_debug);
-    MMMediaSide_t mediaSide;
-    if (mediaSideDb.getInfo(row.MediaSideId, mediaSide, nullptr) != 0)
-        return zqTableFailed(
-            *this, m_debug, mediaSideDb, kTag,
-            ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Media Side Info from MediaSide "
-            "table due to error %d, string: %s",
-            ZQ_FILE, __LINE__, row.MountPathId);
-
-    info.availSpace = low32(mediaSide.sideCounter4);
-    info.mountPathType = row.MountPathTypeId;
 
     // The results of these reads are not tested; a failed read gives 0.
     if (row.MountPathTypeId == 1) {
