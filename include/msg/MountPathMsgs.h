@@ -13,16 +13,11 @@
 #pragma once
 
 #include "core/MMSMessageHdr.h"
+#include "msg/MMMessageIds.h"
 #include "sys/ZqString.h"
 
 #include <cstdint>
 #include <cstring>
-
-// Message ids of the media-management messages, as operations name them.
-enum zqsPM_MediaManager : std::int32_t {
-    MM_MSG_LIST_MOUNT_PATHS = 0x200000b7,        // mount paths of one library
-    MM_MSG_LIST_MOUNT_PATHS_FOR_MA = 0x200000d3, // mount paths of a media agent
-};
 
 // One mount path as the facade hands it out.
 struct MMSMountpathInfo {

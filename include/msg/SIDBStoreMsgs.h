@@ -1,5 +1,7 @@
 // The deduplication store record that the store and sub-store messages share,
-// its host part, and the response of one store's read.
+// its host part, the response of one store's read, and the requests and
+// responses of the store list, the store update and the deduplication
+// properties of a backup stream.
 //
 // Every field is zero after construction. The record embeds the index cache
 // and access path records of the store's cache (msg/IndexCacheMsgs.h); the
@@ -64,4 +66,88 @@ struct MMIdxSIDBStoreInfo {
 struct MMGetSIDBStoreInfoResp {
     MMSResponseHdr hdr;
     MMIdxSIDBStoreInfo storeInfo;
+};
+
+// ---- store list and store update (ZQMMDBIdxSIDBStoreInfo) ----
+
+// The stores to list: the first selector of 1 or more, in this order, chooses
+// them; none such lists every store.
+struct MMGetSIDBStoreListReq {
+    MMSRequestHdr hdr;
+    std::int32_t kelVaneId = 0;
+    std::int32_t idxCacheId = 0;
+    std::int32_t idxAccessPathId = 0;
+    std::int32_t hostClientId = 0;
+};
+
+// storeList: numStores records (new[]), owned by the response until
+// ZQMMDBIdxSIDBStoreInfo::freeGetSIDBStoreList, which wipes the access path
+// passwords in them. Not copyable: a copy would share the array.
+struct MMGetSIDBStoreListResp {
+    MMSResponseHdr hdr;
+    std::int32_t numStores = 0;
+    MMIdxSIDBStoreInfo* storeList = nullptr;
+
+    MMGetSIDBStoreListResp() = default;
+    MMGetSIDBStoreListResp(const MMGetSIDBStoreListResp&) = delete;
+    MMGetSIDBStoreListResp& operator=(const MMGetSIDBStoreListResp&) = delete;
+};
+
+// Bits of MMUpdateSIDBStoreInfoReq::validFlags: the store fields to write.
+enum : std::int32_t {
+    MM_SIDB_STORE_NAME = 0x1, // written as the alias name
+    MM_SIDB_STORE_KELVANE = 0x2,
+    MM_SIDB_STORE_IDXCACHE = 0x8,
+    MM_SIDB_STORE_ACCESSPATH = 0x10,
+    MM_SIDB_STORE_CLIENT = 0x20,
+    MM_SIDB_STORE_FIRSTBACKUPTIME = 0x40,
+    MM_SIDB_STORE_MINOBJSIZE = 0x80,
+    MM_SIDB_STORE_OLDESTELIGIBLETIME = 0x100,
+    MM_SIDB_STORE_SIGNATURETYPE = 0x200,
+    MM_SIDB_STORE_FLAGS = 0x400,
+    MM_SIDB_STORE_TOTALDATASIZE = 0x800,
+    MM_SIDB_STORE_INSTANCEDDATASIZE = 0x1000,
+    MM_SIDB_STORE_STATUS = 0x2000,
+    MM_SIDB_STORE_LASTACCESSTIME = 0x4000,
+    MM_SIDB_STORE_VERSION = 0x10000,
+};
+
+struct MMUpdateSIDBStoreInfoReq {
+    MMSRequestHdr hdr;
+    MMIdxSIDBStoreInfo storeInfo;
+    std::int32_t validFlags = 0;
+};
+
+struct MMUpdateSIDBStoreInfoResp {
+    MMSResponseHdr hdr;
+};
+
+// ---- deduplication properties of a backup stream ----
+
+struct MMIdxSIDBPropertiesReq {
+    MMSRequestHdr hdr;
+    std::int32_t copyId = 0;
+    std::int32_t appId = 0; // the subclient
+    std::int32_t jobId = 0;
+    std::int32_t SIDBStoreId = 0;
+    std::int32_t reserved = 0;
+    std::int32_t oldestArchFileId = 0;
+    std::int32_t streamReaderId = 0; // 1 or more: the stream whose status names the store
+};
+
+// aFileIds: numAFileIds archive file ids (new[]), owned by the response
+// until ZQMMDBIdxSIDBStoreInfo::freeGetDedupInfoResponse. Not copyable.
+struct MMIdxSIDBPropertiesResp {
+    MMSResponseHdr hdr;
+    MMIdxSIDBStoreInfo storeInfo;
+    std::int32_t numAFileIds = 0;
+    std::int32_t* aFileIds = nullptr;
+    std::int32_t isClientCacheDBDirty = 0;
+    std::int32_t copyDedupeBit29Clear = 0; // 1: the copy's dedupeFlags lack 0x20000000
+    std::uint32_t mountPathFlags = 0;      // bit 0: a usable mount path, or none at all
+    std::int32_t maxCacheDBSizeMB = 0;
+
+    MMIdxSIDBPropertiesResp() = default;
+    MMIdxSIDBPropertiesResp(const MMIdxSIDBPropertiesResp&) = delete;
+    MMIdxSIDBPropertiesResp& operator=(const MMIdxSIDBPropertiesResp&) = delete;
 };

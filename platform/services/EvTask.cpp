@@ -15,6 +15,7 @@ int EvTask::getOptionString(int optionId, std::string& value, DBtran* tran)
 {
     EvTaskOption_t row;
     MMRowStatement st(zqRowLayout(&row), &row, tran);
+    st.setOrderBy("valueIndex");
     int rc = st.setWhere("jobId = %lld AND optionId = %d", m_jobId, optionId);
     if (rc == 0)
         rc = getOneRow(&st);
@@ -25,6 +26,23 @@ int EvTask::getOptionString(int optionId, std::string& value, DBtran* tran)
     if (rc != 0)
         return rc;
     value = row.optionValue ? row.optionValue : "";
+    return 0;
+}
+
+int EvTask::getOptionString(int optionId, std::list<std::string>& values, DBtran* tran)
+{
+    EvTaskOption_t row;
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    st.setOrderBy("valueIndex");
+    int rc = st.setWhere("jobId = %lld AND optionId = %d", m_jobId, optionId);
+    if (rc != 0)
+        return rc;
+    std::list<std::string> read;
+    while ((rc = getNextRow(&st, nullptr)) == 0)
+        read.emplace_back(row.optionValue ? row.optionValue : "");
+    if (rc != 100)
+        return rc;
+    values.splice(values.end(), read);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "db/DBtable.h"
 
+#include <list>
 #include <string>
 
 class EvTask {
@@ -14,12 +15,23 @@ public:
     // unless getOptionString is given one).
     EvTask(long long jobId, int taskId, DBtran* tran, bool readOnly);
 
-    // The text of task option optionId into value (empty when the task does
-    // not set it). 0 when read; otherwise the database code, value untouched.
+    // The text of task option optionId into value (its first text when it
+    // has several; empty when the task does not set it). 0 when read;
+    // otherwise the database code, value untouched.
     int getOptionString(int optionId, std::string& value, DBtran* tran);
+    // Every text of task option optionId, appended to values in their order
+    // (none when the task does not set it). 0 when read; otherwise the
+    // database code, values untouched.
+    int getOptionString(int optionId, std::list<std::string>& values, DBtran* tran);
 
 private:
     long long m_jobId;
+};
+
+// The task reader of an administration job.
+class EvAdmTask : public EvTask {
+public:
+    EvAdmTask(long long jobId, int taskId, DBtran* tran) : EvTask(jobId, taskId, tran, true) { }
 };
 
 class EvRstTask {

@@ -45,6 +45,15 @@ public:
     // is unchanged on failure.
     int getReleaseId(int& release, DBtran* tran);
 
+    // The name by which the client known by its id is reached
+    // (MangleHostName of its record; ZQClient_hostname.cpp). 0 with the name,
+    // and getClientName() then gives the client's name;
+    // ZQ_CLIENT_ERR_NOT_FOUND when there is no client of that id;
+    // ZQ_CLIENT_ERR_NAME when the record gives no name; else the database
+    // code. hostName is unchanged on failure.
+    int getNetworkHostnameMangled(std::string& hostName, DBtran* tran);
+    const std::string& getClientName() const { return m_name; }
+
     // Diagnostic of the last failure (never a bound value).
     const char* getLastErrorText() const { return m_lastError.c_str(); }
 

@@ -41,6 +41,31 @@ int MMMiscDB::getCopyInfoForStore(int storeId, ArchGroupCopy_t& row, DBtran* tra
     return readOne(st, kOp);
 }
 
+int MMMiscDB::getSPCopyInfo(int copyId, ArchGroupCopy_t& row, DBtran* tran)
+{
+    static const char kOp[] = "MMMiscDB::getSPCopyInfo";
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    int rc = st.setWhere("id = %d", copyId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
+}
+
+int MMMiscDB::getObjectLevelDedupStoragePolicyListForHost(int hostClientId, ArchGroup_t*& list, int& count,
+                                                          DBtran* tran)
+{
+    static const char kOp[] = "MMMiscDB::getObjectLevelDedupStoragePolicyListForHost";
+    MMRowStatement st(zqRowLayout(static_cast<const ArchGroup_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("id");
+    int rc = st.setWhere("id IN (SELECT c.archGroupId FROM IdxSIDBSubStore u "
+                         "JOIN archGroupCopy c ON c.SIDBStoreId = u.SIDBStoreId WHERE u.ClientId = %d) "
+                         "AND (flags & %d) <> 0",
+                         hostClientId, MM_SP_FLAG_OBJECT_LEVEL_DEDUP);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readList(st, list, count, kOp);
+}
+
 int MMMiscDB::getSPInfo(int storagePolicyId, ArchGroup_t& row, DBtran* tran)
 {
     static const char kOp[] = "MMMiscDB::getSPInfo";

@@ -13,6 +13,10 @@
 #include <list>
 #include <string>
 
+// Flag of a storage policy (archGroup.flags): its data is deduplicated per
+// object.
+constexpr int MM_SP_FLAG_OBJECT_LEVEL_DEDUP = 0x4000;
+
 class MMMiscDB : public MMTableBase {
 public:
     explicit MMMiscDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -28,8 +32,17 @@ public:
     // The storage policy copy that deduplication store storeId belongs to
     // (the lowest copy id when several name it).
     int getCopyInfoForStore(int storeId, ArchGroupCopy_t& row, DBtran* tran = nullptr);
+    // The storage policy copy with this id.
+    int getSPCopyInfo(int copyId, ArchGroupCopy_t& row, DBtran* tran = nullptr);
     // The storage policy with this id.
     int getSPInfo(int storagePolicyId, ArchGroup_t& row, DBtran* tran = nullptr);
+    // Storage policies with object-level deduplication (flag
+    // MM_SP_FLAG_OBJECT_LEVEL_DEDUP) that have a copy writing into a
+    // deduplication store with a partition on media agent hostClientId, by
+    // id. None is a failure with database error 100 (list null, count 0).
+    // Release with DeleteList.
+    int getObjectLevelDedupStoragePolicyListForHost(int hostClientId, ArchGroup_t*& list, int& count,
+                                                    DBtran* tran = nullptr);
     // Host names of the cluster peers of a mount path in their order,
     // appended to peers. 0 also when the mount path has no peer; -1 on a
     // database failure (peers then unchanged).

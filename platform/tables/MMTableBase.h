@@ -96,6 +96,11 @@ protected:
     // its count; -1 with a null list and a count of 0 (no row: database
     // error 100).
     template <class Row> int readList(MMRowStatement& statement, Row*& list, int& count, const char* operation);
+    // The same for a list read where no row is no failure: 0 with a null
+    // list and a count of 0 then. rc is the result of the statement's
+    // setWhere (refused: that failure).
+    template <class Row>
+    int readListOrNone(MMRowStatement& statement, int rc, Row*& list, int& count, const char* operation);
 
     // Sets one column of the row whose key column holds key (a text, bound as
     // N'...', or a number): 0 when written, -1 with no row (database error
@@ -153,6 +158,21 @@ template <class Row> struct MMTableList {
     Row* begin() const { return list; }
     Row* end() const { return list != nullptr ? list + count : list; }
 };
+
+template <class Row>
+int MMTableBase::readListOrNone(MMRowStatement& statement, int rc, Row*& list, int& count, const char* operation)
+{
+    list = nullptr;
+    count = 0;
+    if (rc != 0)
+        return whereFailed(statement, rc, operation);
+    if (readList(statement, list, count, operation) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
+}
 
 template <class Row> int MMTableBase::readList(MMRowStatement& statement, Row*& list, int& count, const char* operation)
 {

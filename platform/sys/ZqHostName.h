@@ -1,0 +1,10 @@
+// Host names by which clients are reached.
+#pragma once
+
+#include <string>
+
+// The name by which a client is reached: its network host name, followed by
+// "*<client name>*<port>*<event port>" when the client listens on ports of
+// its own (either port above 0). Empty, a failure, when the network host
+// name is null or empty.
+std::string MangleHostName(const char* netHostName, const char* clientName, int zqdPort, int evmgrcPort);

@@ -1,0 +1,118 @@
+// XML messages of the message library, as far as the library builds and reads
+// them.
+//
+// A message class declares its fields: each has an index, an id, a kind, a
+// name (its attribute in the XML) and an identifying number. Setters name a
+// field by index and id and pass the class's and the field's identifying
+// numbers; a set that matches no declared field of that kind is refused and
+// leaves the message unable to serialise, so a mistyped field never travels
+// silently. serialize writes one element named after the class with one
+// attribute per field that was set, in index order, values escaped; a list of
+// integers is written as its values separated by commas.
+//
+// unserialize reads such an element back. It refuses a document with a
+// document type declaration, so no DTD and no entity of a document's own is
+// ever loaded (only the five predefined entities and character references
+// are understood), and a document whose element or fields do not fit the
+// class.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+
+class CNMessageBase {
+public:
+    enum class FieldKind { Int64, Text, IntList };
+    struct FieldDef {
+        int index;
+        int id;
+        FieldKind kind;
+        const char* name;
+        std::uint32_t fieldNumber;
+    };
+
+    virtual ~CNMessageBase();
+
+    int messageGroup() const { return m_group; }
+    int messageId() const { return m_id; }
+
+    // 0 when the field was set; -1 when it matches no declared field.
+    int setint64(int index, int id, long long value, std::uint32_t classNumber, std::uint32_t fieldNumber);
+    int setstring(int index, int id, const std::string& value, std::uint32_t classNumber, std::uint32_t fieldNumber);
+    int setlistint(int index, int id, const std::list<std::int32_t>& values, std::uint32_t classNumber,
+                   std::uint32_t fieldNumber);
+
+    // The value of a field; a field that is not set, or that matches no
+    // declared field of that kind, gives the empty list.
+    std::list<std::int32_t> getlistint(int index, int id, std::uint32_t classNumber, std::uint32_t fieldNumber,
+                                       bool reserved) const;
+
+    // Writes the message as XML into text (withDeclaration: an XML declaration
+    // first). 0, or -1 with text untouched when a set was refused.
+    int serialize(std::string& text, bool withDeclaration) const;
+    // Reads the fields of text, an element of this class, replacing the
+    // values held. 0; -1 when the text is not such an element (not XML, a
+    // document type declaration, another element, a value that does not fit
+    // its field's kind), the values then unchanged.
+    int unserialize(const char* text);
+
+protected:
+    CNMessageBase(int group, int id, const char* element, std::uint32_t classNumber, const FieldDef* fields,
+                  std::size_t fieldCount);
+
+private:
+    const FieldDef* find(int index, int id, FieldKind kind, std::uint32_t classNumber,
+                         std::uint32_t fieldNumber) const;
+    const FieldDef* declare(int index, int id, FieldKind kind, std::uint32_t classNumber, std::uint32_t fieldNumber);
+
+    int m_group;
+    int m_id;
+    const char* m_element;
+    std::uint32_t m_classNumber;
+    const FieldDef* m_fields;
+    std::size_t m_fieldCount;
+    bool m_refused = false;
+    std::map<int, std::string> m_values; // by field index, as written
+};
+
+// Decoder of message texts.
+class XMLDecoder {
+public:
+    // Set-up; nothing to do here. 0.
+    int initialize() { return 0; }
+    // Reads text into message (CNMessageBase::unserialize). context is not
+    // used. 0 when decoded, else non-zero.
+    int unSerialize(CNMessageBase& message, const std::string& text, void* context);
+};
+
+namespace App {
+
+// Additional information of the deduplication database offline alert:
+// storage policy, copy, store, sub-store, store path and the event message
+// id of the offline reason (message group 30, id 1847).
+class DDBOfflineAlertAdditionalInfo : public CNMessageBase {
+public:
+    static constexpr std::uint32_t kClassNumber = 0x1e547070;
+    DDBOfflineAlertAdditionalInfo();
+};
+
+} // namespace App
+
+namespace TMMsg {
+
+// One sub-store that a job is to reconstruct, as the task manager writes it
+// into a text of task option 34449693 (message group 12, id 178): field 2
+// holds the sub-store id as a list of one integer.
+class DedupDBSyncOption : public CNMessageBase {
+public:
+    static constexpr std::uint32_t kClassNumber = 0xc58cecc;
+    static constexpr int kSubStoreIndex = 2;
+    static constexpr int kSubStoreId = 2;
+    static constexpr std::uint32_t kSubStoreFieldNumber = 0x37725a;
+    DedupDBSyncOption();
+};
+
+} // namespace TMMsg
