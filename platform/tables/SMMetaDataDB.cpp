@@ -29,13 +29,6 @@ int SMMetaDataDB::updateMetaData(SMMetaData_t& row, DBtran* tran)
     int rc = st.setWhere("MetaDataId = %d", row.MetaDataId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    int rows = 0;
-    if (countRows(st, rows, kOp) != 0)
-        return -1;
-    if (rows == 0) {
-        int newId = 0;
-        return insertWithNewId(metaDataLayout(), &row, kKey, newId, kOp, tran);
-    }
     // A null text stays NULL in the table.
     if (row.MetaData == nullptr)
         rc = st.rowUpdate("MetaDataType = %d, RefType = %d, RefId = %d, PruneFlags = %d, MetaData = NULL, "
@@ -51,7 +44,12 @@ int SMMetaDataDB::updateMetaData(SMMetaData_t& row, DBtran* tran)
                           row.MetaDataType, row.RefType, row.RefId, row.PruneFlags, row.MetaData, row.SpareInt1,
                           row.SpareText1, row.ReserveField1, row.ReserveField2, row.ReserveFieldStr,
                           static_cast<long long>(row.SpareLong1));
-    return rc == 0 ? 0 : dbFailed(st, rc, kOp);
+    if (rc != 0)
+        return dbFailed(st, rc, kOp);
+    if (st.getRowsChanged() > 0)
+        return 0;
+    int newId = 0;
+    return insertWithNewId(metaDataLayout(), &row, kKey, newId, kOp, tran);
 }
 
 int SMMetaDataDB::deleteByMetaDataId(int metaDataId, DBtran* tran)

@@ -1,7 +1,7 @@
 // Records of the snapshot manager: flag words, dumps without passwords, the
 // set's lists, reset codes, packing of set-level metadata and the
 // consistency check.
-#include "snapmsg/SMVolSnapInfo.h"
+#include "SnapRecordBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -10,43 +10,6 @@
 #include <vector>
 
 namespace {
-
-SMVolumeInfo volume(int id)
-{
-    SMVolumeInfo v;
-    v.setSMVolumeId(id);
-    return v;
-}
-
-SMSnapInfo snap(int id)
-{
-    SMSnapInfo s;
-    s.setSMSnapId(id);
-    return s;
-}
-
-SMVolSnapMapInfo map(int id, int volumeId, int snapId, MMSMDbOpMode mode = MMSM_DBOP_ADD)
-{
-    SMVolSnapMapInfo m;
-    m.setSMVolSnapMapId(id);
-    m.setSMVolumeId(volumeId);
-    m.setSMSnapId(snapId);
-    m.setDbOpMode(mode);
-    return m;
-}
-
-SMMetaDataInfo metaData(int id, int type, int refType, int refId, const std::string& text,
-                        MMSMDbOpMode mode = MMSM_DBOP_ADD)
-{
-    SMMetaDataInfo m;
-    m.setMetaDataId(id);
-    m.setMetaDataType(type);
-    m.setRefType(refType);
-    m.setRefId(refId);
-    m.setMetaData(text);
-    m.setDbOpMode(mode);
-    return m;
-}
 
 TEST(SnapRecords, FlagWordsKeepAllBitsThroughTheWideAccessors)
 {
@@ -97,7 +60,7 @@ TEST(SnapRecords, MetaDataTypeKeysPairMountSideWithSource)
         const char* key;
     } cases[] = {{1, 38, "V38"}, {10, 38, "V38"}, {2, 99, "S99"}, {12, 99, "S99"}, {11, 6, "M6"}, {5, 128, "5.128"}};
     for (const Case& c : cases)
-        EXPECT_EQ(c.key, metaData(0, c.type, c.refType, 1, "").getMetaDataTypeKey()) << c.refType << "/" << c.type;
+        EXPECT_EQ(c.key, newMetaData(0, c.type, c.refType, 1, "").getMetaDataTypeKey()) << c.refType << "/" << c.type;
 }
 
 TEST(SnapRecords, ResetEmptiesOnlyTheSelectedParts)
@@ -107,10 +70,10 @@ TEST(SnapRecords, ResetEmptiesOnlyTheSelectedParts)
         set.setJobId(44);
         set.setSnapActionFlagsEx(0x100);
         set.setStatus(9);
-        set.addVolume(volume(1));
-        set.addSnap(snap(2));
-        set.addVolSnapMap(map(3, 1, 2));
-        set.addMetaData(metaData(4, 6, 1, 1, "x"));
+        set.addVolume(newVolume(1));
+        set.addSnap(newSnap(2));
+        set.addVolSnapMap(newMap(1, 2));
+        set.addMetaData(newMetaData(4, 6, 1, 1, "x"));
         set.addSnapShotEngine(SMSnapShotEngineInfo());
         set.addControlHost(SMControlHostInfo());
         set.setSnapSourceIdMap({{5, -5}});
@@ -144,7 +107,7 @@ TEST(SnapRecords, DeleteMetaDataByIdsByFirstIdAndByPosition)
 {
     SMVolSnapInfo set;
     for (int id : {1, 2, 2, 3, 4})
-        set.addMetaData(metaData(id, 6, 1, 1, std::to_string(id)));
+        set.addMetaData(newMetaData(id, 6, 1, 1, std::to_string(id)));
     set.deleteMetaData(std::set<int> {1, 4});
     set.deleteMetaData(2); // the first entry of id 2 only
     set.deleteMetaData(99);
@@ -160,17 +123,17 @@ TEST(SnapRecords, DeleteMetaDataByIdsByFirstIdAndByPosition)
 TEST(SnapRecords, VolumeOfASnapGoesThroughItsMap)
 {
     SMVolSnapInfo set;
-    SMVolumeInfo v = volume(11);
+    SMVolumeInfo v = newVolume(11);
     v.setMountPath("/mnt/eleven");
     set.addVolume(v);
-    set.addSnap(snap(21));
-    set.addVolSnapMap(map(31, 11, 21));
-    set.addVolSnapMap(map(32, 12, 22)); // volume 12 is not in the set
+    set.addSnap(newSnap(21));
+    set.addVolSnapMap(newMap(11, 21));
+    set.addVolSnapMap(newMap(12, 22)); // volume 12 is not in the set
 
     SMVolumeInfo out;
     EXPECT_EQ(0, set.GetVolumeInfoBySnapId(21, out));
     EXPECT_EQ("/mnt/eleven", out.getMountPath());
-    SMVolumeInfo untouched = volume(77);
+    SMVolumeInfo untouched = newVolume(77);
     EXPECT_EQ(-1, set.GetVolumeInfoBySnapId(22, untouched));
     EXPECT_EQ(-1, set.GetVolumeInfoBySnapId(23, untouched));
     EXPECT_EQ(77, untouched.getSMVolumeId());
@@ -185,19 +148,19 @@ TEST(SnapRecords, ConsistencyCheck)
         bool valid;
     };
     const std::vector<Case> cases = {
-        {"maps name held volume and snap", {-1, 5}, {-2}, {map(0, -1, -2), map(0, 5, -2)}, true},
-        {"transient map may name anything", {1}, {2}, {map(0, 9, 9, MMSM_DBOP_TRANSIENT)}, true},
-        {"map names a volume not held", {1}, {2}, {map(0, 3, 2)}, false},
-        {"map names a snap not held", {1}, {2}, {map(0, 1, 3)}, false},
+        {"maps name held volume and snap", {-1, 5}, {-2}, {newMap(-1, -2), newMap(5, -2)}, true},
+        {"transient map may name anything", {1}, {2}, {newMap(9, 9, 0, MMSM_DBOP_TRANSIENT)}, true},
+        {"map names a volume not held", {1}, {2}, {newMap(3, 2)}, false},
+        {"map names a snap not held", {1}, {2}, {newMap(1, 3)}, false},
         {"two volumes with one id", {1, 1}, {}, {}, false},
         {"two snaps with one id", {}, {-4, -4}, {}, false},
     };
     for (const Case& c : cases) {
         SMVolSnapInfo set;
         for (int id : c.volumes)
-            set.addVolume(volume(id));
+            set.addVolume(newVolume(id));
         for (int id : c.snaps)
-            set.addSnap(snap(id));
+            set.addSnap(newSnap(id));
         for (const SMVolSnapMapInfo& m : c.maps)
             set.addVolSnapMap(m);
         EXPECT_EQ(c.valid, set.isDataValidForDB()) << c.what;
@@ -209,11 +172,11 @@ TEST(SnapRecords, ConsistencyCheck)
 TEST(SnapRecords, SetLevelMetaDataIsPackedPerReferenceAndUnpackedInPlace)
 {
     SMVolSnapInfo set;
-    set.addMetaData(metaData(0, 6, SM_REF_VOLUME, 1, "volume text"));       // not packed, id 0
-    set.addMetaData(metaData(0, 2, SM_REF_SET, 77, "a|b, with ]]> and ,")); // packed, id 0 shared: renumbered
-    set.addMetaData(metaData(-9, 3, SM_REF_SET, 77, ""));
-    set.addMetaData(metaData(-8, 4, SM_REF_SET, 78, "other job"));
-    set.addMetaData(metaData(-7, 5, SM_REF_SET, 77, "transient", MMSM_DBOP_TRANSIENT)); // never packed
+    set.addMetaData(newMetaData(0, 6, SM_REF_VOLUME, 1, "volume text"));       // not packed, id 0
+    set.addMetaData(newMetaData(0, 2, SM_REF_SET, 77, "a|b, with ]]> and ,")); // packed, id 0 shared: renumbered
+    set.addMetaData(newMetaData(-9, 3, SM_REF_SET, 77, ""));
+    set.addMetaData(newMetaData(-8, 4, SM_REF_SET, 78, "other job"));
+    set.addMetaData(newMetaData(-7, 5, SM_REF_SET, 77, "transient", MMSM_DBOP_TRANSIENT)); // never packed
 
     std::set<int> ids;
     SMVolSnapInfo::MetaDataList packed;
@@ -230,12 +193,12 @@ TEST(SnapRecords, SetLevelMetaDataIsPackedPerReferenceAndUnpackedInPlace)
 
     // As a read gives it back: the packed row in the list, unpacked in place.
     SMVolSnapInfo read;
-    read.addMetaData(metaData(1, 6, SM_REF_VOLUME, 1, "before"));
+    read.addMetaData(newMetaData(1, 6, SM_REF_VOLUME, 1, "before"));
     SMMetaDataInfo row = first;
     row.setMetaDataId(500);
     row.setDbOpMode(MMSM_DBOP_STORED);
     read.addMetaData(row);
-    read.addMetaData(metaData(2, 6, SM_REF_VOLUME, 1, "after"));
+    read.addMetaData(newMetaData(2, 6, SM_REF_VOLUME, 1, "after"));
     read.unpackMetaData();
     std::vector<std::string> texts;
     for (auto it = read.metaDataListBegin(); it != read.metaDataListEnd(); ++it) {
@@ -249,7 +212,7 @@ TEST(SnapRecords, SetLevelMetaDataIsPackedPerReferenceAndUnpackedInPlace)
     EXPECT_EQ((std::vector<std::string> {"6=before", "2=a|b, with ]]> and ,", "3=", "6=after"}), texts);
 
     // A damaged packed text is kept as it is.
-    SMMetaDataInfo damaged = metaData(9, SM_MDT_PACKED, SM_REF_SET, 1, "SMPACK1:2,99,short");
+    SMMetaDataInfo damaged = newMetaData(9, SM_MDT_PACKED, SM_REF_SET, 1, "SMPACK1:2,99,short");
     std::list<SMMetaDataInfo> out;
     damaged.unpack(out);
     ASSERT_EQ(1u, out.size());
