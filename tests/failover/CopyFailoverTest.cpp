@@ -1,8 +1,9 @@
 // Data paths of copies and failover (ZQMMDBCopyFailover) over real tables and
-// procedure bodies of the tests' own: the size choice of a new candidate, the
-// flag bit changes, failover, the media agent check with its problem-type
-// and message-id table, the preferred drive pool of a job, removals and
-// lists.
+// the database's own procedure bodies: the size choice of a new candidate, the
+// flag bit changes, failover, the media agent check with its problem-type and
+// message-id table, the preferred drive pool of a job, removals and lists.
+// Procedure rows of the tests' own stand in for problem types, error codes
+// and missing rows the database's bodies do not give.
 #include "support/RecordingSink.h"
 #include "support/ZqTestDb.h"
 
@@ -17,6 +18,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -199,6 +202,59 @@ TEST_F(CopyFailoverTest, SpareGroupsMoveOnlyWithTwoIdsAboveZero)
 
 // ---------------------------------------------------------------- the media agent check
 
+// The database's check: the application types of the subclients of the
+// copy's storage policy against the media agents of the copy's data paths,
+// or of one candidate (drive pool, host client).
+TEST_F(CopyFailoverTest, TheCheckFindsMediaAgentsThatDoNotSuitTheStoragePolicy)
+{
+    db->exec("INSERT INTO archGroupCopy (id, archGroupId) VALUES (5, 50)");
+    db->exec("INSERT INTO simOperatingSystem (id, osName) VALUES (1, 'Windows'), (2, 'Linux')");
+    db->exec("INSERT INTO APP_Client (id, name, simOperatingSystemId) VALUES (31, 'ma31', 1), (32, 'ma32', 2), "
+             "(33, 'client33', 2)");
+    db->exec("INSERT INTO MMHost (ClientId) VALUES (31), (32)"); // 33 is no media agent
+    db->exec("INSERT INTO MMDrivePool (drivePoolId, drivePoolType) VALUES (70, 1), (71, 3)");
+    struct Case {
+        const char* name;
+        std::vector<int> appTypes;              // of the storage policy's subclients
+        std::vector<std::pair<int, int>> paths; // (drive pool, host) of the copy
+        int pool, host;                         // the candidate; 0, 0: none
+        bool acceptable;
+        int messageId, maClientId;
+        const char* maName;
+    } cases[] = {
+        {"all suit", {1}, {{70, 31}}, 0, 0, true, 0, 0, ""},
+        {"Unix file system through Windows", {1, 2}, {{70, 31}}, 0, 0, false, 0x200000d9, 31, "ma31"},
+        {"no media agent", {1}, {}, 70, 33, false, 0x200000d8, 33, "client33"},
+        {"NAS data, candidate not on an NDMP pool", {3}, {}, 70, 32, false, 0x200000e9, 32, "ma32"},
+        {"NAS data, a path not on an NDMP pool", {3}, {{70, 32}}, 0, 0, false, 0x200000ea, 32, "ma32"},
+        {"other data, candidate on an NDMP pool", {2}, {}, 71, 32, false, 0x200000e2, 32, "ma32"},
+        {"other data, a path on an NDMP pool", {2}, {{71, 32}}, 0, 0, false, 0x200000e3, 32, "ma32"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->exec("DELETE FROM APP_Application");
+        db->exec("DELETE FROM MMDataPath");
+        for (int appType : c.appTypes)
+            db->exec("INSERT INTO APP_Application (clientId, appTypeId, dataArchGrpID) VALUES (40, " + n(appType) +
+                     ", 50)");
+        for (const auto& path : c.paths)
+            addPath(5, path.first, path.second, 4, 9);
+        EvMessageContainer message;
+        bool acceptable = !c.acceptable;
+        int unused = 0;
+        EXPECT_EQ(0, facade->areDPCandidatesAcceptable(5, c.pool, c.host, acceptable, unused, message, nullptr));
+        EXPECT_EQ(c.acceptable, acceptable);
+        EXPECT_EQ(c.messageId, message.getMessageID());
+        EXPECT_EQ(c.maClientId, message.getEntities().m_maClientId);
+        if (c.messageId != 0) {
+            ASSERT_EQ(1u, message.getArguments().size());
+            EXPECT_STREQ(c.maName, message.getArguments()[0].text());
+        }
+    }
+}
+
+// Rows of the test's own: every problem type, those the database never
+// returns included, and the order in which the facade binds its values.
 class CandidateCheckTest : public CopyFailoverTest {
 protected:
     void SetUp() override
@@ -284,17 +340,22 @@ protected:
     void SetUp() override
     {
         CopyFailoverTest::SetUp();
-        db->exec("CREATE TABLE t_pref (poolId INTEGER, errorCode INTEGER, warnings INTEGER)");
         db->exec("CREATE TABLE t_pref_calls (p1, p2, p3, p4, p5, p6, p7, p8)");
+        // The database's own choice, the inputs of each call noted.
         db->installRoutine("MMS2GetPreferredDataPath",
-                           "INSERT INTO t_pref_calls VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8);\n"
-                           "SELECT poolId, errorCode, warnings FROM t_pref");
+                           "INSERT INTO t_pref_calls VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8);\n" +
+                               db->routineBody("MMS2GetPreferredDataPath"));
+    }
+    void addHost(int clientId, int softState)
+    {
+        db->exec("INSERT INTO MMHost (ClientId, MmHostSoftState, MmHostEnabled) VALUES (" + n(clientId) + ", " +
+                 n(softState) + ", 1)");
     }
 };
 
 TEST_F(PreferredPoolTest, ThePoolOfTheRowWithTheJobIdHalvesLowFirst)
 {
-    db->exec("INSERT INTO t_pref VALUES (71, 0, 3)");
+    addPath(5, 71, 20, 4, 9);
     int pool = 0;
     const long long jobId = (1LL << 32) + 2;
     ASSERT_EQ(0, facade->getPrefferedMediaAgent(5, 20, jobId, 33, pool, nullptr, true, 9));
@@ -304,8 +365,48 @@ TEST_F(PreferredPoolTest, ThePoolOfTheRowWithTheJobIdHalvesLowFirst)
                             "p7 || '|' || p8 FROM t_pref_calls"));
 }
 
+// Among the copy's enabled data paths: an available media agent first when
+// asked, then the job's client, the preferred and the active path, the
+// lowest id; no enabled path gives the procedure's code 324.
+TEST_F(PreferredPoolTest, TheDatabaseChoosesAmongTheCopysEnabledDataPaths)
+{
+    addHost(20, 1);
+    addHost(21, 0); // offline
+    addPath(5, 70, 20, 4, 9);
+    addPath(5, 71, 21, 4 | 1, 9); // preferred, on the offline host
+    addPath(5, 72, 22, 4 | 2, 9); // active
+    addPath(5, 73, 23, 0, 9);     // not enabled
+    addPath(6, 74, 20, 4 | 1, 9); // another copy
+    struct Case {
+        const char* name;
+        int clientId;
+        bool preferAvailable;
+        int pool;
+    } cases[] = {
+        {"the preferred path", 0, false, 71},
+        {"the job's client", 22, false, 72},
+        {"a client without a path", 23, false, 71},
+        {"available media agents first", 0, true, 70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int pool = -7;
+        ASSERT_EQ(0, facade->getPrefferedMediaAgent(5, c.clientId, 4242, 33, pool, nullptr, c.preferAvailable, 0));
+        EXPECT_EQ(c.pool, pool);
+    }
+
+    int pool = -7;
+    EXPECT_EQ(-1, facade->getPrefferedMediaAgent(7, 20, 4242, 33, pool, nullptr, false, 0));
+    EXPECT_EQ(-7, pool);
+    EXPECT_EQ(324, facade->m_errorCode);
+    EXPECT_TRUE(log.contains("Error code was: 324"));
+}
+
+// An error code of the test's own, and no row.
 TEST_F(PreferredPoolTest, AProcedureErrorCodeOrNoRowLeavesThePool)
 {
+    db->exec("CREATE TABLE t_pref (poolId INTEGER, errorCode INTEGER, warnings INTEGER)");
+    db->installRoutine("MMS2GetPreferredDataPath", "SELECT poolId, errorCode, warnings FROM t_pref");
     db->exec("INSERT INTO t_pref VALUES (71, 5, 0)");
     int pool = -7;
     EXPECT_EQ(-1, facade->getPrefferedMediaAgent(5, 20, 4242, 33, pool, nullptr, false, 0));

@@ -1,6 +1,10 @@
-// Choice of the data path that reads a volume: the procedure's outcomes, what
-// the job manager is told, the pending-reason message, and the information
-// event of a restore served by another media agent.
+// Choice of the data path that reads a volume: the database's own choice over
+// real libraries, pools and hosts, the procedure's outcomes, what the job
+// manager is told, the pending-reason message, and the information event of a
+// restore served by another media agent. Rows of the test's own (Choice) stand
+// in only for shapes the database's body does not give: return codes, a
+// failure type, a host id apart from the client id, a job type without its
+// job row.
 #include "VolInfoFixture.h"
 
 #include "db/ZqDatabase.h"
@@ -24,7 +28,11 @@ constexpr long long kJob = 4242;
 constexpr int kVolume = 42;
 constexpr int kProposed = 11; // the media agent the caller proposes
 
-// What the procedure answers for one volume.
+// Notes the inputs of each call of the choice procedure in t_calls.
+const std::string kNoteCall = "INSERT INTO t_calls (volumeId, spare, proposed, copyId, jobId, ignoreCheck, pass1, "
+                              "pass2, passText) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9);\n";
+
+// What a procedure of the test's own answers for one volume.
 struct Choice {
     int retcode = 0;
     std::string mediaAgentName = "ma1.example";
@@ -54,24 +62,61 @@ protected:
     {
         VolInfoTest::SetUp();
         settings.set("HubkeeperHostName", "hub.example");
-        db->exec("CREATE TABLE t_choice (volumeId INTEGER, i_retcode INTEGER, s_mediaAgentName TEXT, "
+        db->exec("CREATE TABLE t_calls (n INTEGER PRIMARY KEY, volumeId INTEGER, spare INTEGER, proposed INTEGER, "
+                 "copyId INTEGER, jobId INTEGER, ignoreCheck INTEGER, pass1 INTEGER, pass2 INTEGER, passText TEXT)");
+        // The database's own choice, each call noted.
+        db->installRoutine("MMS2GetMAAndDPForVolume", kNoteCall + db->routineBody("MMS2GetMAAndDPForVolume"));
+    }
+
+    // Volume 42 on medium BC0042 of library 3 ("lib3", alias "Disk library
+    // 3", type 3, attribute bits 64); master pool 30 of the library with
+    // drive pool 7 (type 1) of media agent 12 (ma1.example, release 17,
+    // enabled and online), whose NDMP host 60 is filer 21 (filer.example).
+    void addWorld()
+    {
+        addLibrary(3);
+        db->exec("UPDATE MMLibrary SET LibraryTypeId = 3, LibraryAttribute = 64, AliasName = 'Disk library 3' "
+                 "WHERE LibraryId = 3");
+        db->exec("INSERT INTO MMMedia (MediaId, BarCode, LibraryId, MediaTypeId) VALUES (420, 'BC0042', 3, 1)");
+        addVolume(kVolume, "V42", 1, 2, 420, 0);
+        db->exec("INSERT INTO MMMasterPool (MasterPoolId, LibraryId) VALUES (30, 3)");
+        addPool(7, 1, 12);
+        addMediaAgent(12, "ma1.example", 17);
+        db->exec("INSERT INTO MMNDMPHostInfo (NDMPHostId, NasClientId) VALUES (60, 21)");
+        addClient(21, "filer.example");
+    }
+    void addPool(int drivePoolId, int type, int clientId)
+    {
+        db->exec("INSERT INTO MMDrivePool (drivePoolId, drivePoolType, enabled, masterPoolId, clientId, ndmpHostId) "
+                 "VALUES (" +
+                 n(drivePoolId) + ", " + n(type) + ", 1, 30, " + n(clientId) + ", 60)");
+    }
+    void addMediaAgent(int clientId, const std::string& hostName, int release = 0)
+    {
+        addClient(clientId, hostName);
+        db->exec("UPDATE APP_Client SET releaseId = " + n(release) + " WHERE id = " + n(clientId));
+        db->exec("INSERT INTO MMHost (ClientId, MmHostSoftState, MmHostEnabled) VALUES (" + n(clientId) + ", 1, 1)");
+    }
+    void setOnline(int clientId, bool online)
+    {
+        db->exec("UPDATE MMHost SET MmHostSoftState = " + n(online ? 1 : 0) + " WHERE ClientId = " + n(clientId));
+    }
+
+    // Answers c for the volume from a procedure of the test's own.
+    void setChoice(const Choice& c, int volumeId = kVolume)
+    {
+        db->exec("CREATE TABLE IF NOT EXISTS t_choice (volumeId INTEGER, i_retcode INTEGER, s_mediaAgentName TEXT, "
                  "i_clientId INTEGER, i_nasClientId INTEGER, i_clientReleaseId INTEGER, s_filerName TEXT, "
                  "i_hostId INTEGER, i_drivepoolId INTEGER, i_drivepoolType INTEGER, i_libraryId INTEGER, "
                  "i_libraryTypeId INTEGER, i_libraryAttribute INTEGER, s_libraryName TEXT, "
                  "s_libraryAliasName TEXT, s_barCode TEXT, i_jobOpType INTEGER, i_failureType INTEGER)");
-        db->exec("CREATE TABLE t_calls (n INTEGER PRIMARY KEY, volumeId INTEGER, spare INTEGER, proposed INTEGER, "
-                 "copyId INTEGER, jobId INTEGER, ignoreCheck INTEGER, pass1 INTEGER, pass2 INTEGER, passText TEXT)");
         db->installRoutine("MMS2GetMAAndDPForVolume",
-                           "INSERT INTO t_calls (volumeId, spare, proposed, copyId, jobId, ignoreCheck, pass1, pass2, "
-                           "passText) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9);\n"
-                           "SELECT i_retcode, s_mediaAgentName, i_clientId, i_nasClientId, i_clientReleaseId, "
-                           "s_filerName, i_hostId, i_drivepoolId, i_drivepoolType, i_libraryId, i_libraryTypeId, "
-                           "i_libraryAttribute, s_libraryName, s_libraryAliasName, s_barCode, ?1, 0, i_jobOpType, "
-                           "i_failureType FROM t_choice WHERE volumeId = ?1");
-    }
-
-    void setChoice(const Choice& c, int volumeId = kVolume)
-    {
+                           kNoteCall +
+                               "SELECT i_retcode, s_mediaAgentName, i_clientId, i_nasClientId, "
+                               "i_clientReleaseId, s_filerName, i_hostId, i_drivepoolId, i_drivepoolType, "
+                               "i_libraryId, i_libraryTypeId, i_libraryAttribute, s_libraryName, "
+                               "s_libraryAliasName, s_barCode, ?1, 0, i_jobOpType, i_failureType FROM t_choice "
+                               "WHERE volumeId = ?1");
         db->exec("DELETE FROM t_choice WHERE volumeId = " + n(volumeId));
         db->exec("INSERT INTO t_choice VALUES (" + n(volumeId) + ", " + n(c.retcode) + ", " + q(c.mediaAgentName) +
                  ", " + n(c.clientId) + ", " + n(c.nasClientId) + ", " + n(c.clientReleaseId) + ", " + q(c.filerName) +
@@ -131,25 +176,16 @@ std::vector<std::string> textsOf(const ArgumentInfo& args)
     return out;
 }
 
-// ---------------------------------------------------------------- outcomes
-
-TEST_F(ReadDataPathTest, SuccessFillsTheRecordAndNamesTheMediaAgent)
+// The record of media agent 12 (ma1.example, release 17, filer 21) and drive
+// pool 7 of library 3, with the host id given.
+void expectChosen(const ZQMMDBMediaAgentMedia_t& chosen, long long hostId)
 {
-    Choice c;
-    c.filerName = "filer.example";
-    c.nasClientId = 21;
-    setChoice(c);
-    addJobStats(kJob, 12);
-
-    ZQMMDBVolInfo vol;
-    ZQMMDBMediaAgentMedia_t chosen;
-    ASSERT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, kJob, chosen, 6));
     EXPECT_STREQ("ma1.example", chosen.mediaAgentName);
     EXPECT_EQ(12, chosen.clientId);
     EXPECT_EQ(21, chosen.nasClientId);
     EXPECT_EQ(17, chosen.clientReleaseId);
     EXPECT_STREQ("filer.example", chosen.filerName);
-    EXPECT_EQ(5, chosen.hostId);
+    EXPECT_EQ(hostId, chosen.hostId);
     EXPECT_EQ(7, chosen.drivePoolId);
     EXPECT_EQ(1, chosen.drivePoolType);
     EXPECT_EQ(3, chosen.libraryId);
@@ -157,7 +193,20 @@ TEST_F(ReadDataPathTest, SuccessFillsTheRecordAndNamesTheMediaAgent)
     EXPECT_EQ(64, chosen.libraryAttribute);
     EXPECT_STREQ("lib3", chosen.libraryName);
     EXPECT_STREQ("Disk library 3", chosen.libraryAliasName);
-    EXPECT_EQ(9, vol.getFailureType());
+}
+
+// ---------------------------------------------------------------- outcomes
+
+TEST_F(ReadDataPathTest, SuccessFillsTheRecordAndNamesTheMediaAgent)
+{
+    addWorld();
+    addJobStats(kJob, 12);
+
+    ZQMMDBVolInfo vol;
+    ZQMMDBMediaAgentMedia_t chosen;
+    ASSERT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, kJob, chosen, 6));
+    expectChosen(chosen, 12); // the host is keyed by its client id
+    EXPECT_EQ(0, vol.getFailureType());
     EXPECT_TRUE(logs.contains("DATAPATH SELECTED = <12, ma1.example>, DRIVEPOOL <7> LIBRARY <3, Disk library 3>"));
 
     // Inputs in order: volume, spare flag, proposed client, copy, job, ignore
@@ -182,6 +231,77 @@ TEST_F(ReadDataPathTest, SuccessFillsTheRecordAndNamesTheMediaAgent)
     EXPECT_TRUE(events.events().empty());
 }
 
+// Every column reaches its field, the host id and the failure type too, which
+// the database's body gives as the client id and 0.
+TEST_F(ReadDataPathTest, EveryColumnReachesItsField)
+{
+    Choice c;
+    c.filerName = "filer.example";
+    c.nasClientId = 21;
+    setChoice(c);
+    ZQMMDBVolInfo vol;
+    ZQMMDBMediaAgentMedia_t chosen;
+    ASSERT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, 0, chosen, 6));
+    expectChosen(chosen, 5);
+    EXPECT_EQ(9, vol.getFailureType());
+}
+
+// The database's choice: the proposed media agent, then a data path of the
+// copy, then the lowest pool; only enabled pools of enabled, online hosts of
+// the medium's library; none gives 322 with the library and the medium named.
+TEST_F(ReadDataPathTest, TheDatabaseChoosesAnOnlinePoolOfTheMediumsLibrary)
+{
+    addWorld();
+    addMediaAgent(13, "ma13.example");
+    addPool(5, 1, 13); // lowest pool id
+    addMediaAgent(kProposed, "proposed.example");
+    addPool(9, 1, kProposed); // the proposed media agent's
+    db->exec("INSERT INTO MMDataPath (copyId, drivePoolId, hostClientId, dataPathFlag) VALUES (6, 7, 12, 4)");
+    addLibrary(4); // another library's pool is never chosen
+    db->exec("INSERT INTO MMMasterPool (MasterPoolId, LibraryId) VALUES (40, 4)");
+    db->exec("INSERT INTO MMDrivePool (drivePoolId, enabled, masterPoolId, clientId) VALUES (2, 1, 40, 12)");
+
+    struct Case {
+        const char* name;
+        int proposed, copyId;
+        const char* change; // SQL run before the call, or null
+        int drivePoolId;
+    };
+    const Case cases[] = {
+        {"the proposed media agent", kProposed, 6, nullptr, 9},
+        {"a data path of the copy", 0, 6, nullptr, 7},
+        {"the lowest pool", 0, 0, nullptr, 5},
+        {"a disabled pool is passed over", 0, 0, "UPDATE MMDrivePool SET enabled = 0 WHERE drivePoolId = 5", 7},
+        {"an offline host is passed over", kProposed, 0, "UPDATE MMHost SET MmHostSoftState = 0 WHERE ClientId = 11",
+         7},
+        {"a disabled host is passed over", 0, 6,
+         "UPDATE MMHost SET MmHostEnabled = 0 WHERE ClientId = 12; "
+         "UPDATE MMHost SET MmHostSoftState = 1 WHERE ClientId = 11",
+         9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.change != nullptr)
+            db->exec(c.change);
+        ZQMMDBVolInfo vol;
+        ZQMMDBMediaAgentMedia_t chosen;
+        ASSERT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kVolume, c.proposed, 0, chosen, c.copyId));
+        EXPECT_EQ(c.drivePoolId, chosen.drivePoolId);
+        EXPECT_EQ(3, chosen.libraryId);
+    }
+
+    setOnline(kProposed, false);
+    db->exec("UPDATE MMDrivePool SET enabled = 0");
+    ZQMMDBVolInfo vol;
+    ZQMMDBMediaAgentMedia_t chosen;
+    EXPECT_EQ(-1, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, 0, chosen, 6));
+    EXPECT_EQ(322, vol.getErrorCode());
+    EXPECT_EQ(-1, chosen.drivePoolId);
+    EXPECT_EQ((std::vector<std::string> {"Disk library 3", "", "BC0042", "#int", "#int"}),
+              textsOf(vol.getErrorMessageContainer().getArguments()));
+}
+
+// Return codes of the procedure (rows of the test's own).
 TEST_F(ReadDataPathTest, FailureOutcomes)
 {
     struct Case {
@@ -256,6 +376,7 @@ TEST_F(ReadDataPathTest, FailureOutcomes)
     EXPECT_NE(0, MMS2BaseError::getEvEventAdviseCode(322)); // the advice of 322 has a text
 }
 
+// A failure type left from an earlier choice (rows of the test's own).
 TEST_F(ReadDataPathTest, NoRowOrDatabaseErrorLeavesEverythingAsItWas)
 {
     Choice c;
@@ -301,7 +422,7 @@ TEST_F(ReadDataPathTest, JobTypesThatNameTheMediaAgent)
         {"unreadable", -1, false, true},
         {"job manager context", 12, true, false},
     };
-    setChoice(Choice());
+    addWorld();
     long long job = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -329,9 +450,8 @@ TEST_F(ReadDataPathTest, JobTypesThatNameTheMediaAgent)
 
 TEST_F(ReadDataPathTest, JobManagerContextSendsNoPendingCause)
 {
-    Choice c;
-    c.drivePoolId = 0;
-    setChoice(c);
+    addWorld();
+    setOnline(12, false); // no drive pool can read the volume
     ZQMMDBVolInfo vol;
     vol.setJmContext();
     ZQMMDBMediaAgentMedia_t chosen;
@@ -344,7 +464,7 @@ TEST_F(ReadDataPathTest, JobManagerContextSendsNoPendingCause)
 TEST_F(ReadDataPathTest, UnreachableJobManagerIsLoggedAndTheChoiceGoesOn)
 {
     addJobStats(kJob, 12);
-    setChoice(Choice());
+    addWorld();
     jobManager.setThrowOnInit(true);
     ZQPI_Focus::setFocus("InstanceA");
     ZQMMDBVolInfo vol;
@@ -354,9 +474,7 @@ TEST_F(ReadDataPathTest, UnreachableJobManagerIsLoggedAndTheChoiceGoesOn)
     EXPECT_TRUE(logs.contains("Failed to set the media agent of JobId 4242"));
     EXPECT_EQ("InstanceA", ZQPI_Focus::getFocus());
 
-    Choice none;
-    none.drivePoolId = 0;
-    setChoice(none);
+    setOnline(12, false);
     EXPECT_EQ(-1, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, kJob, chosen, 0));
     EXPECT_EQ(322, vol.getErrorCode());
     EXPECT_TRUE(logs.contains("Failed to setup and initialize the JobClient to send a pending reason"));
@@ -380,17 +498,15 @@ TEST_F(ReadDataPathTest, RestoreServedByAnotherMediaAgentRaisesTheInformationEve
         {"plain pool, another agent", 1, 12, 21, {"proposed.example", "ma1.example"}},
         {"plain pool, the proposed agent", 1, kProposed, 21, {}},
     };
-    addRestoreJob(kJob);
+    addWorld();
+    addRestoreJob(kJob); // a restore: the database gives its job type, 5
+    db->exec("INSERT INTO MMHost (ClientId, MmHostSoftState, MmHostEnabled) VALUES (" + n(kProposed) + ", 1, 1)");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         events.clear();
-        Choice choice;
-        choice.jobOpType = 5;
-        choice.drivePoolType = c.drivePoolType;
-        choice.clientId = c.clientId;
-        choice.nasClientId = c.nasClientId;
-        choice.filerName = "filer.example";
-        setChoice(choice);
+        db->exec("UPDATE MMDrivePool SET drivePoolType = " + n(c.drivePoolType) + ", clientId = " + n(c.clientId) +
+                 " WHERE drivePoolId = 7");
+        db->exec("UPDATE MMNDMPHostInfo SET NasClientId = " + n(c.nasClientId) + " WHERE NDMPHostId = 60");
         ZQMMDBVolInfo vol;
         ZQMMDBMediaAgentMedia_t chosen;
         ASSERT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, kJob, chosen, 0));
@@ -413,9 +529,7 @@ TEST_F(ReadDataPathTest, RestoreServedByAnotherMediaAgentRaisesTheInformationEve
     addJobStats(kJob, 5);
     events.clear();
     jobManager.clear();
-    Choice choice;
-    choice.jobOpType = 5;
-    setChoice(choice);
+    db->exec("UPDATE MMDrivePool SET drivePoolType = 1, clientId = 12 WHERE drivePoolId = 7");
     ZQMMDBVolInfo vol;
     vol.setJmContext();
     ZQMMDBMediaAgentMedia_t chosen;
@@ -424,6 +538,7 @@ TEST_F(ReadDataPathTest, RestoreServedByAnotherMediaAgentRaisesTheInformationEve
     EXPECT_EQ(1u, eventsWithId(0x20000189).size());
 }
 
+// A restore job type without the job rows it comes from (rows of the test's own).
 TEST_F(ReadDataPathTest, RestoreCheckSkipsAndFailures)
 {
     // Each job differs in one thing from a restore whose checks all read.
@@ -500,6 +615,7 @@ TEST_F(ReadDataPathTest, RestoreCheckSkipsAndFailures)
 
 // ---------------------------------------------------------------- inputs and scope
 
+// Job ids beyond the job tables' 32 bits (rows of the test's own).
 TEST_F(ReadDataPathTest, JobIdAbove2To31)
 {
     // The procedure takes the low 32 bits; the job tables and the job manager
@@ -539,7 +655,7 @@ TEST_F(ReadDataPathTest, JobIdAbove2To31)
 
 TEST_F(ReadDataPathTest, InputsAndTheSpareFlagOfOneCall)
 {
-    setChoice(Choice());
+    addWorld();
     db->exec("INSERT INTO MMConfigs (name, value) VALUES ('MMS2_CONFIG_IGNORE_RESTORE_VERSION_CHECK', 1)");
     ZQMMDBVolInfo vol;
     ZQMMDBMediaAgentMedia_t chosen;
@@ -561,9 +677,7 @@ TEST_F(ReadDataPathTest, InputsAndTheSpareFlagOfOneCall)
     EXPECT_EQ("0", lastCall("spare"));
     EXPECT_EQ(7, drivePool);
 
-    Choice none;
-    none.drivePoolId = 0;
-    setChoice(none);
+    setOnline(12, false);
     drivePool = -5;
     EXPECT_EQ(-1, vol.getDrivePoolForMediaAgentAndVolume(kVolume, kProposed, 0, drivePool));
     EXPECT_EQ(-5, drivePool);
