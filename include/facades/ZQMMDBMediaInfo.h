@@ -1,13 +1,18 @@
 // Media facade: what the media-management services learn about media from
 // the management database. The operations of this class are defined in
-// src/facades/ZQMMDBMediaInfo.cpp.
+// src/facades/ZQMMDBMediaInfo.cpp (the description for a data mover) and
+// src/facades/ZQMMDBMediaInfoRecords.cpp (media records and lookups).
 #pragma once
 
 #include "core/ZQMMDBbase.h"
 #include "msg/MediaInfoMsgs.h"
+#include "msg/MediaRecordMsgs.h"
 
+#include <cstdint>
+#include <list>
 #include <string>
 
+class DBtran;
 class MMS2FillMediaInfoForDM;
 struct MMS2FillMediaInfoForDM_t;
 struct MMDeviceController_t;
@@ -38,6 +43,59 @@ public:
     // stored.
     int getMediaInfoForDM(int volumeId, const char* mediaAgentName, REL100MMMediaInfoForDM& resp,
                           MMOtherRetArgsForMediaInfo& otherArgs, int flags);
+
+    // ---- Media records and lookups ----
+    // Each returns 0 on success and -1 on failure with the code and text in
+    // this object, unless said otherwise. The reads use no transaction.
+
+    // The medium, its place and its sides with the volume of each side.
+    // Location: empty for disk media (type 10001); otherwise by the medium's
+    // location, the slot name, the drive alias or the export location name
+    // ("Not Available" when none). A failure keeps what was written before
+    // the failing step (sides allocated and zeroed included); the extended
+    // read without a row fails with 259.
+    int getMediaInfo(MMGetMediaInfoReq& req, MMGetMediaInfoResp& resp);
+    // The library that holds the medium: its id and alias name (127
+    // characters at most).
+    int getLibForMedia(MMGetLibForMediaReq& req, MMGetLibForMediaResp& resp);
+    // The id of the medium with a barcode (isBarcode non-zero) or a unique
+    // id. A barcode that names no medium or several is 0 with mediaId 0 and
+    // code 409 in this object: callers tell it by mediaId.
+    int getMediaIdForBarUniqId(MMGetMediaIdForBarUniqReq& req, MMGetMediaIdForBarUniqResp& resp);
+    // The ids of the medium's volumes (none: numVolumes 0, volumeIds left).
+    int getVolumeListForMedia(MMVolumeListReq& req, MMVolumeListResp& resp);
+
+    // Releases of the responses above: each frees the header's error text
+    // and what the read put into the response; safe a second time.
+    void freeGetMediaInfoResp(MMGetMediaInfoResp& resp);
+    void freeGetLibForMediaResp(MMGetLibForMediaResp& resp);
+    void freeGetMediaIdForBarUniqResp(MMGetMediaIdForBarUniqResp& resp);
+    void freeVolumeListResp(MMVolumeListResp& resp);
+
+    // One-call setters on the caller's transaction (the table operations of
+    // the same names): the media of storage policy copy copyId were last
+    // written in library libraryId; media labelled for export; description;
+    // pinning.
+    int setLastWriteLibrary(int copyId, int libraryId, DBtran& tran);
+    int labelMediaExportable(std::list<int> mediaIds, int label, int value, DBtran& tran);
+    int setDescription(int mediaId, const char* description, DBtran* tran);
+    int setMediaPinned(int mediaId, int value, DBtran* tran);
+    int setMediaUnPinned(int mediaId, DBtran* tran);
+
+    // Appends the ids of the storage policies whose copies wrote the media
+    // now in drives (the list is not emptied first). 0 at the end of the
+    // rows; -1 on a database error, the ids appended so far staying and the
+    // error holder unchanged.
+    int getSPForMediaInDrive(std::list<std::uint64_t>& storagePolicyIds);
+    // The storage policy and copy that write the medium, on the caller's
+    // transaction. The names are copied into the caller's buffers of the
+    // given lengths, cut to length - 1 bytes and always terminated. No
+    // single copy (none, several, or a failed read): 0 with both ids 0 and
+    // both names empty. A storage policy that cannot be read: -1 with its
+    // name empty.
+    int getAGandAGCInfoForMediaId(int mediaId, int& storagePolicyId, char* storagePolicyName,
+                                  int storagePolicyNameLength, int& copyId, char* copyName, int copyNameLength,
+                                  DBtran* tran);
 
 private:
     // ---- steps of getMediaInfoForDM ----

@@ -68,3 +68,15 @@ int MMLibraryDB::getInfoByMountPathId(int mountPathId, MMLibrary_t& row, DBtran*
         return whereFailed(st, rc, kOp);
     return readOne(st, kOp);
 }
+
+// Libraries of media.
+
+int MMLibraryDB::getInfoByMediaId(int mediaId, MMLibrary_t& row, DBtran* tran)
+{
+    static const char kOp[] = "MMLibraryDB::getInfoByMediaId";
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    int rc = st.setWhere("LibraryId = (SELECT m.LibraryId FROM MMMedia m WHERE m.MediaId = %d)", mediaId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
+}

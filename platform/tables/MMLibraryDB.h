@@ -16,6 +16,12 @@ public:
     // of 0.
     int getListOnLibAgent(int clientId, MMLibrary_t*& list, int& count, DBtran* tran = nullptr);
 
+    // ---- libraries of media ----
+
+    // The library that holds medium mediaId (MMMedia.LibraryId); a medium
+    // that does not exist or lies in no library is a read without a row.
+    int getInfoByMediaId(int mediaId, MMLibrary_t& row, DBtran* tran = nullptr);
+
     // ---- library of a mount path (MMLibraryDB_mountpaths.cpp) ----
 
     // The library that mount path mountPathId belongs to (MMMountPath.LibraryId).

@@ -1,5 +1,8 @@
 #include "tables/MMMediaDB.h"
 
+#include <set>
+#include <string>
+
 namespace {
 
 // Indexed by status; index 0 is "no status".
@@ -34,6 +37,111 @@ int MMMediaDB::getStatusEvEventCode(MediaFlags status) const
     return MM_MEDIA_STATUS_MSG_BASE + s;
 }
 
+namespace {
+
+const ZqRowLayout& mediaLayout() { return zqRowLayout(static_cast<const MMMedia_t*>(nullptr)); }
+
+} // namespace
+
+// One medium.
+
+int MMMediaDB::getInfo(int mediaId, MMMedia_t& row, DBtran* tran)
+{
+    static const char kOp[] = "MMMediaDB::getInfo";
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    int rc = st.setWhere("MediaId = %d", mediaId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
+}
+
+int MMMediaDB::getInfo(const char* uniqueId, MMMedia_t& row, DBtran* tran)
+{
+    static const char kOp[] = "MMMediaDB::getInfo(uniqueId)";
+    if (uniqueId == nullptr)
+        return badArgument(kOp, "no unique id given");
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    st.setOrderBy("MediaId");
+    int rc = st.setWhere("UniqueId = N'%s'", uniqueId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
+}
+
+int MMMediaDB::getListByBarcode(const char* barCode, MMMedia_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMMediaDB::getListByBarcode";
+    list = nullptr;
+    count = 0;
+    if (barCode == nullptr)
+        return badArgument(kOp, "no barcode given");
+    MMRowStatement st(mediaLayout(), nullptr, tran);
+    st.setOrderBy("MediaId");
+    int rc = st.setWhere("BarCode = N'%s'", barCode);
+    return readListOrNone(st, rc, list, count, kOp);
+}
+
+// One-call setters.
+
+int MMMediaDB::setMedWriteLibIdByCopyId(int copyId, int libraryId, DBtran& tran)
+{
+    static const char kOp[] = "MMMediaDB::setMedWriteLibIdByCopyId";
+    MMRowStatement st(mediaLayout(), nullptr, &tran);
+    int rc = st.setWhere("MediaId IN (SELECT v.MediaId FROM MMVolume v"
+                         " JOIN MMMediaGroup mg ON mg.MediaGroupId = v.MediaGroupId"
+                         " JOIN MMDataPath dp ON dp.dataPathId = mg.DataPathId WHERE dp.copyId = %d)",
+                         copyId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    rc = st.rowUpdate("LastWriteLibraryId = %d", libraryId);
+    if (rc != 0)
+        return dbFailed(st, rc, kOp);
+    return 0;
+}
+
+int MMMediaDB::labelMediaExportable(std::list<int> mediaIds, int label, int value, DBtran& tran)
+{
+    static const char kOp[] = "MMMediaDB::labelMediaExportable";
+    const std::set<int> distinct(mediaIds.begin(), mediaIds.end());
+    if (distinct.empty())
+        return 0;
+    std::string ids = "(";
+    for (const int id : distinct) {
+        if (ids.size() > 1)
+            ids += ',';
+        ids += std::to_string(id);
+    }
+    ids += ')';
+    MMRowStatement st(mediaLayout(), nullptr, &tran);
+    int rc = st.setWhere("MediaId IN %s", ids.c_str());
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    rc = st.rowUpdate("ExportLabel = %d, ExportLabelValue = %d", label, value);
+    if (rc != 0)
+        return dbFailed(st, rc, kOp);
+    if (st.getRowsChanged() < static_cast<long long>(distinct.size()))
+        return noRow(kOp);
+    return 0;
+}
+
+int MMMediaDB::setDescription(int mediaId, const char* description, DBtran* tran)
+{
+    static const char kOp[] = "MMMediaDB::setDescription";
+    if (description == nullptr)
+        return badArgument(kOp, "no description given");
+    return setColumnByKey(mediaLayout(), "MediaId", mediaId, "Descript", description, kOp, tran);
+}
+
+int MMMediaDB::setMediaPinned(int mediaId, int value, DBtran* tran)
+{
+    return setColumnByKey(mediaLayout(), "MediaId", mediaId, "Pinned", value, "MMMediaDB::setMediaPinned", tran);
+}
+
+int MMMediaDB::setMediaUnPinned(int mediaId, DBtran* tran)
+{
+    return setColumnByKey(mediaLayout(), "MediaId", mediaId, "Pinned", 0, "MMMediaDB::setMediaUnPinned", tran);
+}
+
 // MMMediaDB: media of mount paths.
 
 int MMMediaDB::getInfoByMountPathId(int mountPathId, MMMedia_t& row, DBtran* tran)
@@ -59,12 +167,5 @@ int MMMediaDB::getListByVolId(int volumeId, MMMedia_t*& list, int& count, DBtran
     MMRowStatement st(zqRowLayout(static_cast<MMMedia_t*>(nullptr)), nullptr, tran);
     st.setOrderBy("MediaId");
     int rc = st.setWhere("MediaId IN (SELECT MediaId FROM MMVolume WHERE VolumeId = %d)", volumeId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return readListOrNone(st, rc, list, count, kOp);
 }

@@ -5,6 +5,8 @@
 #include "tables/MMCodeTypes.h"
 #include "tables/MMTableBase.h"
 
+#include <list>
+
 // Message ids of the media status texts: MM_MEDIA_STATUS_MSG_BASE + status,
 // for the statuses of MediaFlags from MEDIA_STATUS_APPENDABLE on.
 constexpr int MM_MEDIA_STATUS_MSG_BASE = 0x40000500;
@@ -19,6 +21,34 @@ public:
     // Message id of the status's text for a user; 0 for a value that is not
     // a status.
     int getStatusEvEventCode(MediaFlags status) const;
+
+    // ---- one medium ----
+
+    // The medium with this id.
+    int getInfo(int mediaId, MMMedia_t& row, DBtran* tran = nullptr);
+    // The medium with this unique id (compared as the database compares
+    // texts); a null text is refused.
+    int getInfo(const char* uniqueId, MMMedia_t& row, DBtran* tran = nullptr);
+    // The media carrying this barcode, by media id. None is no failure: 0
+    // with a null list and a count of 0. A null barcode is refused.
+    int getListByBarcode(const char* barCode, MMMedia_t*& list, int& count, DBtran* tran = nullptr);
+
+    // ---- one-call setters ----
+
+    // The media that storage policy copy copyId writes (the media of the
+    // volumes of the media groups of its data paths) were last written in
+    // library libraryId. A copy without media changes nothing (0).
+    int setMedWriteLibIdByCopyId(int copyId, int libraryId, DBtran& tran);
+    // Labels each medium of the list for export with label and value, in one
+    // statement. An empty list changes nothing; a medium of the list that
+    // does not exist is a failure with database error 100 (the media that
+    // exist are labelled in the caller's transaction).
+    int labelMediaExportable(std::list<int> mediaIds, int label, int value, DBtran& tran);
+    // The medium's description (any length); a null text is refused.
+    int setDescription(int mediaId, const char* description, DBtran* tran = nullptr);
+    // Pins the medium with value (non-zero), or unpins it.
+    int setMediaPinned(int mediaId, int value, DBtran* tran = nullptr);
+    int setMediaUnPinned(int mediaId, DBtran* tran = nullptr);
 
     // ---- media of mount paths (MMMediaDB_mountpath.cpp) ----
 

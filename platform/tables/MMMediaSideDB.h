@@ -5,12 +5,35 @@
 #include "Db/Platform/MMMediaSide.h"
 #include "tables/MMTableBase.h"
 
+// getDBError() of an increment whose sum would not fit its column.
+constexpr int MM_DB_OUT_OF_RANGE = 20;
+
 class MMMediaSideDB : public MMTableBase {
 public:
     explicit MMMediaSideDB(MMDebug& debug) : MMTableBase(debug) { }
 
     // The side with this id.
     int getInfo(int mediaSideId, MMMediaSide_t& row, DBtran* tran = nullptr);
+
+    // ---- sides of a medium ----
+
+    // The sides of medium mediaId, by side id. A medium without sides is no
+    // failure: 0 with a null list and a count of 0. getSides is the same read.
+    int getListByMid(int mediaId, MMMediaSide_t*& list, int& count, DBtran* tran = nullptr);
+    int getSides(int mediaId, MMMediaSide_t*& list, int& count, DBtran* tran = nullptr);
+
+    // ---- data metrics: data uploaded and downloaded in MB ----
+
+    // Writes both metrics of side mediaSideId. A side that does not exist is
+    // a failure with database error 100.
+    int setDataMetrics(int mediaSideId, int uploadedMB, int downloadedMB, DBtran* tran = nullptr);
+    // Adds the amounts that are above 0 to the side's metrics in one
+    // statement, so increments made at the same time by other threads or
+    // processes are never lost (an amount of 0 or less leaves its metric).
+    // A side that does not exist is a failure with database error 100; a sum
+    // beyond a 32-bit number is refused (database error MM_DB_OUT_OF_RANGE)
+    // and changes nothing.
+    int incrDataMetrics(int mediaSideId, int uploadedMB, int downloadedMB, DBtran* tran = nullptr);
 
     // ---- sides of a volume (MMMediaSideDB_volumes.cpp) ----
 

@@ -160,3 +160,16 @@ int MMVolumeDB::transformMountPathIdForAvailSpace(int volumeId, int& oldMountPat
     freeSpaceMB = chosenSpace < 0 ? 0 : chosenSpace;
     return 0;
 }
+
+// Volumes of a medium.
+
+int MMVolumeDB::getListByMid(int mediaId, MMVolume_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMVolumeDB::getListByMid";
+    list = nullptr;
+    count = 0;
+    MMRowStatement st(zqRowLayout(static_cast<MMVolume_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("MediaSideId, VolumeId");
+    int rc = st.setWhere("MediaId = %d", mediaId);
+    return readListOrNone(st, rc, list, count, kOp);
+}

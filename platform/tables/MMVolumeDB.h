@@ -33,6 +33,13 @@ public:
     // exist is a read without a row (getDBError() 100).
     int decrementActiveFiles(int volumeId, int numberOfFiles, int decrementValue, DBtran* tran = nullptr);
 
+    // ---- volumes of a medium ----
+
+    // The volumes of medium mediaId, by media side and volume id (so the
+    // volumes of the medium's first side come first). A medium without
+    // volumes is no failure: 0 with a null list and a count of 0.
+    int getListByMid(int mediaId, MMVolume_t*& list, int& count, DBtran* tran = nullptr);
+
     // ---- deployment domain ids, current mount path (MMVolumeDB_mountpath.cpp) ----
 
     // The volume known as volumeId in deployment domain kelVaneId: in domain

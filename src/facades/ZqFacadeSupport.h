@@ -34,6 +34,15 @@ constexpr int MM_EVENT_NO_MEMORY = 0x20000001; // critical event: an allocation 
 // Isolation level of the listing reads (read uncommitted).
 constexpr int MM_ISOLATION_READ_UNCOMMITTED = 4;
 
+// Sets a code of the facade's own: the code, the database-error flag and the
+// code's catalogue text (so a failing call never leaves an empty text).
+inline void zqSetCode(MMS2BaseError& facade, int code, bool dbError)
+{
+    facade.m_errorCode = code;
+    facade.m_bDBError = dbError;
+    MMS2BaseError::getErrorStringForCode(code, facade.m_errorString, static_cast<int>(sizeof facade.m_errorString), 0);
+}
+
 // ---------------------------------------------------------------- texts
 
 // A new[] copy of text (null: the empty text), or null when no memory is
