@@ -240,6 +240,16 @@ int MMDataPathDB::getCopyFailoverListCount(int copyId, int& count, DBtran* tran)
     return 0;
 }
 
+int MMDataPathDB::readListOrNone(MMRowStatement& statement, MMDataPath_t*& list, int& count, const char* operation)
+{
+    if (readList(statement, list, count, operation) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
+}
+
 int MMDataPathDB::getListByCopy(int copyId, MMDataPath_t*& list, int& count, DBtran* tran)
 {
     static const char kOp[] = "MMDataPathDB::getListByCopy";
