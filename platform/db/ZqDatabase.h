@@ -56,6 +56,9 @@ void zqCloseThreadConnection();
 // (the file is then removed).
 void zqDbFailStatement(const char* pattern, int nth, int code, const char* text);
 void zqDbClearFaults();
+// Whether an armed fault has fired since the faults were last cleared, and
+// the text of the statement it last fired at (when statement is given).
+bool zqDbFaultFired(std::string* statement = nullptr);
 
 // Error codes of the layer itself (database codes are the engine's own).
 enum {

@@ -40,6 +40,8 @@ struct Fault {
 std::mutex g_faultMutex;
 std::vector<Fault> g_faults;
 std::atomic<bool> g_anyFault {false};
+bool g_faultFired = false;    // under g_faultMutex: a fault fired since the last clear
+std::string g_firedStatement; // under g_faultMutex: the statement it fired at
 
 std::string lower(const std::string& s)
 {
@@ -71,8 +73,9 @@ int checkSchemaVersion(BackendConn& conn, const std::string& path, std::string& 
     if (have && found == schemaVersion())
         return 0;
     if (have)
-        text = "the database " + path + " has schema version " + found + ", which this library does not know (it knows " +
-            schemaVersion() + "); make the database anew with zqCreateDatabase";
+        text = "the database " + path + " has schema version " + found +
+            ", which this library does not know (it knows " + schemaVersion() +
+            "); make the database anew with zqCreateDatabase";
     else
         text = "the database " + path + " records no schema version: it was not made by zqCreateDatabase";
     return ZQDB_ERR_SCHEMA_VERSION;
@@ -232,6 +235,8 @@ bool faultFor(const std::string& sql, int& code, std::string& text)
                 f.done = true;
             code = f.code;
             text = f.text;
+            g_faultFired = true;
+            g_firedStatement = sql;
             return true;
         }
     }
@@ -383,4 +388,14 @@ void zqDbClearFaults()
     std::lock_guard<std::mutex> lk(zqdb::g_faultMutex);
     zqdb::g_faults.clear();
     zqdb::g_anyFault.store(false, std::memory_order_release);
+    zqdb::g_faultFired = false;
+    zqdb::g_firedStatement.clear();
+}
+
+bool zqDbFaultFired(std::string* statement)
+{
+    std::lock_guard<std::mutex> lk(zqdb::g_faultMutex);
+    if (statement != nullptr)
+        *statement = zqdb::g_firedStatement;
+    return zqdb::g_faultFired;
 }

@@ -41,6 +41,9 @@ public:
     long long queryInt(const std::string& sql);
     // First column of the first row as text ("" when none or NULL).
     std::string queryText(const std::string& sql);
+    // Every row of every table, as text (tables by name, rows in rowid
+    // order): two equal texts are two databases with the same contents.
+    std::string contents();
 
 private:
     std::string m_dir;
