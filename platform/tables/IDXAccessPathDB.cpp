@@ -22,12 +22,7 @@ int IDXAccessPathDB::getListOfIndexPathForHost(int hostClientId, IdxAccessPath_t
     int rc = st.setWhere("hostClientId = %d", hostClientId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return readListOrNone(st, list, count, kOp);
 }
 
 int IDXAccessPathDB::getListOfIndexPathForIndexCache(int idxCacheId, IdxAccessPath_t*& list, int& count, DBtran* tran)
@@ -40,12 +35,7 @@ int IDXAccessPathDB::getListOfIndexPathForIndexCache(int idxCacheId, IdxAccessPa
     int rc = st.setWhere("idxCacheId = %d", idxCacheId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return readListOrNone(st, list, count, kOp);
 }
 
 int IDXAccessPathDB::removeIDXAccessPath(int idxAccessPathId, DBtran* tran)

@@ -20,12 +20,7 @@ int IDXCacheDB::getListOfIndexCacheForPool(int idxPoolId, IdxCache_t*& list, int
     int rc = st.setWhere("idxPoolId = %d", idxPoolId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return readListOrNone(st, list, count, kOp);
 }
 
 int IDXCacheDB::removeIDXCache(int idxCacheId, DBtran* tran)

@@ -12,11 +12,7 @@ int MMDriveDB::getOccupiedDrives(int libraryId, int& count, DBtran* tran)
                          libraryId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    int rows = 0;
-    if (countRows(st, rows, kOp) != 0)
-        return -1;
-    count = rows;
-    return 0;
+    return countRows(st, count, kOp);
 }
 
 // Drive information, drive lists and the drive setters.
@@ -41,12 +37,7 @@ int MMDriveDB::getListOnAllDriveAgents(MMDrive_t*& list, int& count, DBtran* tra
     int rc = st.setWhere("DriveId IN (SELECT DriveId FROM MMDriveController)");
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return readListOrNone(st, list, count, kOp);
 }
 
 int MMDriveDB::getListOnDriveAgent(int clientId, MMDrive_t*& list, int& count, DBtran* tran)
@@ -59,12 +50,7 @@ int MMDriveDB::getListOnDriveAgent(int clientId, MMDrive_t*& list, int& count, D
     int rc = st.setWhere("DriveId IN (SELECT DriveId FROM MMDriveController WHERE HostId = %d)", clientId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return readListOrNone(st, list, count, kOp);
 }
 
 int MMDriveDB::setAliasName(int driveId, const char* aliasName, DBtran* tran)
@@ -102,11 +88,7 @@ int MMDriveDB::getGoodDrvsInMasterPool(int masterPoolId, int& count, DBtran* tra
     int rc = st.setWhere("DriveEnabled <> 0 AND DriveBroken = 0 AND MasterPoolId = %d", masterPoolId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    int rows = 0;
-    if (countRows(st, rows, kOp) != 0)
-        return -1;
-    count = rows;
-    return 0;
+    return countRows(st, count, kOp);
 }
 
 // Drives of a drive pool and of a master pool.
@@ -120,11 +102,7 @@ int MMDriveDB::getGoodDrives(int drivePoolId, int& count, DBtran* tran)
                          drivePoolId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    int rows = 0;
-    if (countRows(st, rows, kOp) != 0)
-        return -1;
-    count = rows;
-    return 0;
+    return countRows(st, count, kOp);
 }
 
 int MMDriveDB::getListInMasterPool(int masterPoolId, MMDrive_t*& list, int& count, DBtran* tran)
@@ -137,10 +115,5 @@ int MMDriveDB::getListInMasterPool(int masterPoolId, MMDrive_t*& list, int& coun
     int rc = st.setWhere("MasterPoolId = %d", masterPoolId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return readListOrNone(st, list, count, kOp);
 }

@@ -24,12 +24,7 @@ int MMDrivePoolDB::getListByNDMPHostId(int ndmpHostId, MMDrivePool_t*& list, int
     int rc = st.setWhere("ndmpHostId = %d", ndmpHostId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return readListOrNone(st, list, count, kOp);
 }
 
 int MMDrivePoolDB::isDrivePoolForCloudStorage(int drivePoolId, bool& isCloud, DBtran* tran)
@@ -88,12 +83,7 @@ int MMDrivePoolDB::getList(int libraryId, int clientId, MMDrivePool_t*& list, in
                          clientId, libraryId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return readListOrNone(st, list, count, kOp);
 }
 
 int MMDrivePoolDB::getList(int libraryId, MMDrivePool_t*& list, int& count, DBtran* tran)
@@ -106,12 +96,7 @@ int MMDrivePoolDB::getList(int libraryId, MMDrivePool_t*& list, int& count, DBtr
     int rc = st.setWhere(kInLibrary, libraryId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return readListOrNone(st, list, count, kOp);
 }
 
 int MMDrivePoolDB::getList(MMDrivePool_t*& list, int& count, DBtran* tran)
@@ -121,12 +106,7 @@ int MMDrivePoolDB::getList(MMDrivePool_t*& list, int& count, DBtran* tran)
     count = 0;
     MMRowStatement st(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), nullptr, tran);
     st.setOrderBy("drivePoolId");
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return readListOrNone(st, list, count, kOp);
 }
 
 int MMDrivePoolDB::getListByHostId(int clientId, MMDrivePool_t*& list, int& count, DBtran* tran)
@@ -139,12 +119,7 @@ int MMDrivePoolDB::getListByHostId(int clientId, MMDrivePool_t*& list, int& coun
     int rc = st.setWhere("clientId = %d", clientId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return readListOrNone(st, list, count, kOp);
 }
 
 int MMDrivePoolDB::getListByMasterPoolId(int masterPoolId, MMDrivePool_t*& list, int& count, DBtran* tran)
@@ -157,10 +132,5 @@ int MMDrivePoolDB::getListByMasterPoolId(int masterPoolId, MMDrivePool_t*& list,
     int rc = st.setWhere("masterPoolId = %d", masterPoolId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return readListOrNone(st, list, count, kOp);
 }

@@ -21,12 +21,7 @@ int MMLibraryDB::getListOnLibAgent(int clientId, MMLibrary_t*& list, int& count,
     int rc = st.setWhere("LibraryId IN (SELECT LibraryId FROM MMLibraryController WHERE ClientId = %d)", clientId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return readListOrNone(st, list, count, kOp);
 }
 
 // ---- library of a library controller ----

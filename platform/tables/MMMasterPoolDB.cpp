@@ -23,12 +23,7 @@ int MMMasterPoolDB::getList(int libraryId, MMMasterPool_t*& list, int& count, DB
     int rc = st.setWhere("LibraryId = %d", libraryId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return readListOrNone(st, list, count, kOp);
 }
 
 int MMMasterPoolDB::getList(MMMasterPool_t*& list, int& count, DBtran* tran)
@@ -38,12 +33,7 @@ int MMMasterPoolDB::getList(MMMasterPool_t*& list, int& count, DBtran* tran)
     count = 0;
     MMRowStatement st(zqRowLayout(static_cast<const MMMasterPool_t*>(nullptr)), nullptr, tran);
     st.setOrderBy("MasterPoolId");
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return readListOrNone(st, list, count, kOp);
 }
 
 int MMMasterPoolDB::setMasterpoolName(int masterPoolId, const char* name, DBtran* tran)

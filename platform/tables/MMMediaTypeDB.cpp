@@ -37,12 +37,7 @@ int MMMediaTypeDB::getMedTypesForDrvPool(int drivePoolId, MMMediaType_t*& list, 
                          drivePoolId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return readListOrNone(st, list, count, kOp);
 }
 
 // Media type of a media side.

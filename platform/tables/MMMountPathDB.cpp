@@ -48,12 +48,7 @@ int MMMountPathDB::getListForLibrary(int libraryId, MMMountPath_t*& list, int& c
     int rc = st.setWhere("LibraryId = %d", libraryId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return readListOrNone(st, list, count, kOp);
 }
 
 // Mount path of a media side.

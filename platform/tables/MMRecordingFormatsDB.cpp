@@ -24,12 +24,7 @@ int MMRecordingFormatsDB::getRecFmtsForDrvType(int driveTypeId, MMRecordingForma
                          driveTypeId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return readListOrNone(st, list, count, kOp);
 }
 
 // Recording formats of a drive pool.
@@ -47,10 +42,5 @@ int MMRecordingFormatsDB::getRecFmtsForDrvPool(int drivePoolId, MMRecordingForma
                          drivePoolId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return readListOrNone(st, list, count, kOp);
 }
