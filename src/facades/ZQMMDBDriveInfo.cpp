@@ -105,6 +105,65 @@ template <std::size_t N> void copyPadded(char (&field)[N], const char* text)
     zqstrcpy(field, text);
 }
 
+// The type of a drive: -1 with the type table's error in facade and the
+// error line.
+int readDriveType(MMDebug& debug, MMS2BaseError& facade, const char* tag, const MMDrive_t& drive, MMDriveType_t& type)
+{
+    MMDriveTypeDB typeDb(debug);
+    if (typeDb.getInfo(drive.DriveTypeId, type, nullptr) == -1)
+        return zqTableFailed(facade, debug, typeDb, tag,
+                             ":%s:%d: Failed to get drive info from the database, error : %d, string : %s", ZQ_FILE,
+                             __LINE__);
+    return 0;
+}
+
+// The library of a drive, through its master pool: -1 with the failing
+// table's error in facade (a failed master pool read writes no line).
+int readDriveLibrary(MMDebug& debug, MMS2BaseError& facade, const char* tag, const MMDrive_t& drive,
+                     MMLibrary_t& library)
+{
+    MMMasterPoolDB masterPoolDb(debug);
+    MMMasterPool_t masterPool;
+    if (masterPoolDb.getInfo(drive.MasterPoolId, masterPool, nullptr) == -1) {
+        facade.getErrCodeAndString(masterPoolDb);
+        return -1;
+    }
+    MMLibraryDB libraryDb(debug);
+    if (libraryDb.getInfo(masterPool.LibraryId, library, nullptr) == -1)
+        return zqTableFailed(facade, debug, libraryDb, tag,
+                             ":%s:%d: Failed to get library info from the database, error : %d, string : %s", ZQ_FILE,
+                             __LINE__);
+    return 0;
+}
+
+// The fields that the drive description and the long drive list take alike
+// from a drive, its type and its library.
+template <class Entry>
+void fillDriveFields(Entry& entry, const MMDrive_t& drive, const MMDriveType_t& type, const MMLibrary_t& library)
+{
+    entry.mediaId = drive.MediaId;
+    zqstrcpy(entry.driveName, drive.DriveName);
+    zqstrcpy(entry.aliasName, drive.AliasName);
+    zqstrcpy(entry.libraryName, library.LibraryName);
+    zqstrcpy(entry.libraryAliasName, library.AliasName);
+    zqstrcpy(entry.vendor, drive.DriveVendor);
+    zqstrcpy(entry.model, drive.DriveModel);
+    zqstrcpy(entry.firmwareRevision, drive.FirmwareRevision);
+    zqstrcpy(entry.serialNumber, drive.SerialNumber);
+    zqstrcpy(entry.wwn, drive.WWNNumber);
+    entry.driveNumber = drive.DriveNumber;
+    entry.broken = drive.DriveBroken;
+    entry.enabled = drive.DriveEnabled;
+    entry.cleaningRequired = drive.CleaningRequired;
+    entry.offlineReason = drive.OfflineReason;
+    entry.softState = drive.DriveSoftState;
+    zqstrcpy(entry.driveGuid, drive.ExternalGUID);
+    zqstrcpy(entry.privateData, drive.PrivateData);
+    entry.isOccupied = drive.DriveOccupied;
+    entry.elementAddress = elementAddress(library, drive);
+    entry.attribute = driveAttribute(type, library);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- data mover record
@@ -129,14 +188,10 @@ int ZQMMDBDriveInfo::getDriveInfo(MMGetDriveInfoReq& req, MMGetDriveInfoResp& re
     resp = MMGetDriveInfoResp();
 
     MMDriveDB driveDb(m_debug);
-    MMDriveTypeDB typeDb(m_debug);
     MMRecordingFormatsDB formatDb(m_debug);
-    MMMasterPoolDB masterPoolDb(m_debug);
-    MMLibraryDB libraryDb(m_debug);
     MMDriveControllerDB controllerDb(m_debug);
     MMDrive_t drive;
     MMDriveType_t type;
-    MMMasterPool_t masterPool;
     MMLibrary_t library;
     MMDriveController_t controller;
     MMRecordingFormats_t* formats = nullptr;
@@ -159,11 +214,8 @@ int ZQMMDBDriveInfo::getDriveInfo(MMGetDriveInfoReq& req, MMGetDriveInfoResp& re
                       ":%s:%d: Failed to get drive info from the database, error : %d, string : %s", ZQ_FILE, __LINE__);
         return failed();
     }
-    if (typeDb.getInfo(drive.DriveTypeId, type, nullptr) == -1) {
-        zqTableFailed(*this, m_debug, typeDb, kTag,
-                      ":%s:%d: Failed to get drive info from the database, error : %d, string : %s", ZQ_FILE, __LINE__);
+    if (readDriveType(m_debug, *this, kTag, drive, type) != 0)
         return failed();
-    }
     fillStatistics(resp.values, resp.thresholds, type, drive);
 
     if (formatDb.getRecFmtsForDrvType(type.DriveTypeId, formats, numFormats, nullptr) == -1) {
@@ -188,16 +240,8 @@ int ZQMMDBDriveInfo::getDriveInfo(MMGetDriveInfoReq& req, MMGetDriveInfoResp& re
     }
     MMRecordingFormatsDB::DeleteList(formats, __FILE__, __LINE__);
 
-    if (masterPoolDb.getInfo(drive.MasterPoolId, masterPool, nullptr) == -1) {
-        getErrCodeAndString(masterPoolDb);
+    if (readDriveLibrary(m_debug, *this, kTag, drive, library) != 0)
         return failed();
-    }
-    if (libraryDb.getInfo(masterPool.LibraryId, library, nullptr) == -1) {
-        zqTableFailed(*this, m_debug, libraryDb, kTag,
-                      ":%s:%d: Failed to get library info from the database, error : %d, string : %s", ZQ_FILE,
-                      __LINE__);
-        return failed();
-    }
 
     // A drive without an active controller is still described.
     resp.ctrlFound = controllerDb.getInfoForActiveCtrl(req.driveId, controller, nullptr) == -1 ? 0 : 1;
@@ -208,27 +252,7 @@ int ZQMMDBDriveInfo::getDriveInfo(MMGetDriveInfoReq& req, MMGetDriveInfoResp& re
         zqstrcpy(resp.accessPath, controller.AccessPath);
     }
 
-    resp.mediaId = drive.MediaId;
-    zqstrcpy(resp.driveName, drive.DriveName);
-    zqstrcpy(resp.aliasName, drive.AliasName);
-    zqstrcpy(resp.libraryName, library.LibraryName);
-    zqstrcpy(resp.libraryAliasName, library.AliasName);
-    zqstrcpy(resp.vendor, drive.DriveVendor);
-    zqstrcpy(resp.model, drive.DriveModel);
-    zqstrcpy(resp.firmwareRevision, drive.FirmwareRevision);
-    zqstrcpy(resp.serialNumber, drive.SerialNumber);
-    zqstrcpy(resp.wwn, drive.WWNNumber);
-    resp.driveNumber = drive.DriveNumber;
-    resp.broken = drive.DriveBroken;
-    resp.enabled = drive.DriveEnabled;
-    resp.cleaningRequired = drive.CleaningRequired;
-    resp.offlineReason = drive.OfflineReason;
-    resp.softState = drive.DriveSoftState;
-    zqstrcpy(resp.driveGuid, drive.ExternalGUID);
-    zqstrcpy(resp.privateData, drive.PrivateData);
-    resp.isOccupied = drive.DriveOccupied;
-    resp.elementAddress = elementAddress(library, drive);
-    resp.attribute = driveAttribute(type, library);
+    fillDriveFields(resp, drive, type, library);
     return 0;
 }
 
@@ -247,16 +271,13 @@ int ZQMMDBDriveInfo::getDriveList(MMGetDriveListByHostReq& req, MMGetDriveListBy
 {
     static const char kTag[] = "ZQMMDBDriveInfo::getDriveList";
     MMDriveDB driveDb(m_debug);
-    MMDrive_t* drives = nullptr;
-    int count = 0;
+    MMTableList<MMDrive_t> drives;
 
     if (req.hostName == nullptr) {
-        if (driveDb.getListOnAllDriveAgents(drives, count, nullptr) != 0) {
-            zqTableFailed(*this, m_debug, driveDb, kTag,
-                          ":%s:%d: Failed to get Drive Agent List due to error %d, string: %s", ZQ_FILE, __LINE__);
-            MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
-            return -1;
-        }
+        if (driveDb.getListOnAllDriveAgents(drives.list, drives.count, nullptr) != 0)
+            return zqTableFailed(*this, m_debug, driveDb, kTag,
+                                 ":%s:%d: Failed to get Drive Agent List due to error %d, string: %s", ZQ_FILE,
+                                 __LINE__);
     } else {
         MMHostDB hostDb(m_debug);
         MMHost_t host;
@@ -265,35 +286,30 @@ int ZQMMDBDriveInfo::getDriveList(MMGetDriveListByHostReq& req, MMGetDriveListBy
                                  ":%s:%d: Failed to get Host Info for host %s, due to error %d, string: %s", ZQ_FILE,
                                  __LINE__, req.hostName);
 
-        if (driveDb.getListOnDriveAgent(host.ClientId, drives, count, nullptr) == -1) {
-            zqTableFailed(*this, m_debug, driveDb, kTag,
-                          ":%s:%d: Failed to get List of Drives on host %s, due to error %d, string: %s", ZQ_FILE,
-                          __LINE__, req.hostName);
-            MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
-            return -1;
-        }
+        if (driveDb.getListOnDriveAgent(host.ClientId, drives.list, drives.count, nullptr) == -1)
+            return zqTableFailed(*this, m_debug, driveDb, kTag,
+                                 ":%s:%d: Failed to get List of Drives on host %s, due to error %d, string: %s",
+                                 ZQ_FILE, __LINE__, req.hostName);
     }
 
-    resp.numDrives = count;
-    if (count > 0) {
-        MMDriveInfo* list = new (std::nothrow) MMDriveInfo[static_cast<std::size_t>(count)];
+    resp.numDrives = drives.count;
+    if (drives.count > 0) {
+        MMDriveInfo* list = new (std::nothrow) MMDriveInfo[static_cast<std::size_t>(drives.count)];
         if (list == nullptr) {
             m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
             setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive list");
-            m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for %d drives", ZQ_FILE, __LINE__, count);
+            m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for %d drives", ZQ_FILE, __LINE__, drives.count);
             resp.numDrives = 0;
             resp.driveList = nullptr;
-            MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
             return -1;
         }
-        for (int i = 0; i < count; ++i) {
-            list[i].driveId = drives[i].DriveId;
-            zqstrcpy(list[i].driveName, drives[i].DriveName);
-            zqstrcpy(list[i].aliasName, drives[i].AliasName);
+        for (int i = 0; i < drives.count; ++i) {
+            list[i].driveId = drives.list[i].DriveId;
+            zqstrcpy(list[i].driveName, drives.list[i].DriveName);
+            zqstrcpy(list[i].aliasName, drives.list[i].AliasName);
         }
         resp.driveList = list;
     }
-    MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
     return 0;
 }
 
@@ -311,89 +327,42 @@ int ZQMMDBDriveInfo::getDriveListEx(MMGetDriveListExReq& req, MMGetDriveListExRe
     static const char kTag[] = "ZQMMDBDriveInfo::getDriveListExq";
     (void)req;
     MMDriveDB driveDb(m_debug);
-    MMDriveTypeDB typeDb(m_debug);
-    MMMasterPoolDB masterPoolDb(m_debug);
-    MMLibraryDB libraryDb(m_debug);
-    MMDrive_t* drives = nullptr;
-    int count = 0;
+    MMTableList<MMDrive_t> drives;
 
-    if (driveDb.getListOnAllDriveAgents(drives, count, nullptr) != 0) {
-        zqTableFailed(*this, m_debug, driveDb, kTag,
-                      ":%s:%d: Failed to get Drive Agent List due to error %d, string: %s", ZQ_FILE, __LINE__);
-        MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
-        return -1;
-    }
-    resp.numDrives = count;
-    if (count <= 0) {
+    if (driveDb.getListOnAllDriveAgents(drives.list, drives.count, nullptr) != 0)
+        return zqTableFailed(*this, m_debug, driveDb, kTag,
+                             ":%s:%d: Failed to get Drive Agent List due to error %d, string: %s", ZQ_FILE, __LINE__);
+
+    resp.numDrives = drives.count;
+    if (drives.count <= 0) {
         resp.numDrives = 0;
-        MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
         return 0;
     }
-    MMDriveInfoEx* list = new (std::nothrow) MMDriveInfoEx[static_cast<std::size_t>(count)];
+    MMDriveInfoEx* list = new (std::nothrow) MMDriveInfoEx[static_cast<std::size_t>(drives.count)];
     if (list == nullptr) {
         m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
         setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive list");
-        m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for %d drives", ZQ_FILE, __LINE__, count);
+        m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for %d drives", ZQ_FILE, __LINE__, drives.count);
         resp.numDrives = 0;
         resp.driveList = nullptr;
-        MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
         return -1;
     }
     resp.driveList = list;
 
-    for (int i = 0; i < count; ++i) {
-        const MMDrive_t& drive = drives[i];
+    for (int i = 0; i < drives.count; ++i) {
+        const MMDrive_t& drive = drives.list[i];
         MMDriveInfoEx& entry = list[i];
         entry.driveId = drive.DriveId;
 
         MMDriveType_t type;
-        if (typeDb.getInfo(drive.DriveTypeId, type, nullptr) == -1) {
-            zqTableFailed(*this, m_debug, typeDb, kTag,
-                          ":%s:%d: Failed to get drive info from the database, error : %d, string : %s", ZQ_FILE,
-                          __LINE__);
-            MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
+        if (readDriveType(m_debug, *this, kTag, drive, type) != 0)
             return -1;
-        }
         fillStatistics(entry.values, entry.thresholds, type, drive);
-
-        MMMasterPool_t masterPool;
-        if (masterPoolDb.getInfo(drive.MasterPoolId, masterPool, nullptr) == -1) {
-            getErrCodeAndString(masterPoolDb);
-            MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
-            return -1;
-        }
         MMLibrary_t library;
-        if (libraryDb.getInfo(masterPool.LibraryId, library, nullptr) == -1) {
-            zqTableFailed(*this, m_debug, libraryDb, kTag,
-                          ":%s:%d: Failed to get library info from the database, error : %d, string : %s", ZQ_FILE,
-                          __LINE__);
-            MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
+        if (readDriveLibrary(m_debug, *this, kTag, drive, library) != 0)
             return -1;
-        }
-
-        entry.mediaId = drive.MediaId;
-        zqstrcpy(entry.driveName, drive.DriveName);
-        zqstrcpy(entry.aliasName, drive.AliasName);
-        zqstrcpy(entry.vendor, drive.DriveVendor);
-        zqstrcpy(entry.model, drive.DriveModel);
-        zqstrcpy(entry.firmwareRevision, drive.FirmwareRevision);
-        zqstrcpy(entry.wwn, drive.WWNNumber);
-        zqstrcpy(entry.privateData, drive.PrivateData);
-        zqstrcpy(entry.serialNumber, drive.SerialNumber);
-        zqstrcpy(entry.driveGuid, drive.ExternalGUID);
-        entry.driveNumber = drive.DriveNumber;
-        entry.broken = drive.DriveBroken;
-        entry.enabled = drive.DriveEnabled;
-        entry.softState = drive.DriveSoftState;
-        entry.cleaningRequired = drive.CleaningRequired;
-        entry.offlineReason = drive.OfflineReason;
-        entry.isOccupied = drive.DriveOccupied;
-        entry.elementAddress = elementAddress(library, drive);
-        zqstrcpy(entry.libraryName, library.LibraryName);
-        zqstrcpy(entry.libraryAliasName, library.AliasName);
-        entry.attribute = driveAttribute(type, library);
+        fillDriveFields(entry, drive, type, library);
     }
-    MMDriveDB::DeleteList(drives, __FILE__, __LINE__);
     return 0;
 }
 
