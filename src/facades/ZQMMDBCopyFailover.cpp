@@ -9,8 +9,6 @@
 #include "tables/MMDataPathDB.h"
 #include "tables/MMDrivePoolDB.h"
 
-namespace { } // namespace
-
 ZQMMDBCopyFailover::ZQMMDBCopyFailover() = default;
 ZQMMDBCopyFailover::~ZQMMDBCopyFailover() = default;
 

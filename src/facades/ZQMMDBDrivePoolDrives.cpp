@@ -15,8 +15,6 @@
 #include <cstddef>
 #include <new>
 
-namespace { } // namespace
-
 int ZQMMDBDrivePool::getDriveListFromPool(MMGetDriveListFromPoolReq& req, MMGetDriveListFromPoolResp& resp)
 {
     static const char kTag[] = "ZQMMDBDrivePool::getDriveListFromPool";

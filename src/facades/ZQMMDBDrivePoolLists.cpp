@@ -349,11 +349,14 @@ int ZQMMDBDrivePool::getDrivePoolListForER(int libraryId, MMDrivePoolInfo*& list
 
     std::vector<MMDrivePoolInfo> rows;
     try {
-        for (;;) {
-            const int rc = getNextRow(&st, nullptr, -1, 0);
-            if (rc == MM_DB_NO_ROW)
-                break;
-            if (rc != 0) {
+        const int rc = zqReadRows(
+            st,
+            [&](const MMS2GetDrivePoolListForERLib_t& row) {
+                rows.emplace_back();
+                rows.back().drivePoolId = row.DrivePoolId;
+                zqstrcpy(rows.back().drivePoolName, row.DrivePoolName);
+            },
+            [&](int rc) {
                 // A read error is no short list: nothing is handed out.
                 setError(MM_ERR_DATABASE, "Retrieving the drive pools of the library failed");
                 m_bDBError = true;
@@ -362,12 +365,9 @@ int ZQMMDBDrivePool::getDrivePoolListForER(int libraryId, MMDrivePoolInfo*& list
                               "Error String [%s]",
                               ZQ_FILE, __LINE__, libraryId, rc, st.getErrorStr(rc));
                 return -1;
-            }
-            const MMS2GetDrivePoolListForERLib_t& row = *st.getDataPtr();
-            rows.emplace_back();
-            rows.back().drivePoolId = row.DrivePoolId;
-            zqstrcpy(rows.back().drivePoolName, row.DrivePoolName);
-        }
+            });
+        if (rc != 0)
+            return rc;
     } catch (const std::bad_alloc&) {
         st.closeCursor();
         setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive pool list");
@@ -414,11 +414,12 @@ int ZQMMDBDrivePool::getStoragePolicyCopyPair(int drivePoolId, MMStoragePolicyPa
     };
     std::vector<Row> rows;
     try {
-        for (;;) {
-            const int rc = getNextRow(&st, nullptr, -1, 0);
-            if (rc == MM_DB_NO_ROW)
-                break;
-            if (rc != 0) {
+        const int rc = zqReadRows(
+            st,
+            [&](const MMS2getArchGrpNCopyListByDPId_t& row) {
+                rows.push_back(Row {row.groupId, row.copyId, row.groupName, row.copyName});
+            },
+            [&](int rc) {
                 // A read error is no short list: nothing is handed out.
                 setError(MM_ERR_DATABASE, "Retrieving the storage policy copies of the drive pool failed");
                 m_bDBError = true;
@@ -427,10 +428,9 @@ int ZQMMDBDrivePool::getStoragePolicyCopyPair(int drivePoolId, MMStoragePolicyPa
                               "[%d], Error String [%s]",
                               ZQ_FILE, __LINE__, drivePoolId, rc, st.getErrorStr(rc));
                 return -1;
-            }
-            const MMS2getArchGrpNCopyListByDPId_t& row = *st.getDataPtr();
-            rows.push_back(Row {row.groupId, row.copyId, row.groupName, row.copyName});
-        }
+            });
+        if (rc != 0)
+            return rc;
     } catch (const std::bad_alloc&) {
         st.closeCursor();
         setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the storage policy copies");

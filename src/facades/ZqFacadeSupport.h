@@ -161,3 +161,17 @@ int zqReadAnnouncedList(Statement& st, CountOf countOf, Begin begin, Fill fill, 
             return -1;
     }
 }
+
+// Reads every row of a procedure or cursor: each(row) for each, 0 at the end
+// of the rows, failed(rc) on a database error rc (its result is returned).
+template <class Statement, class Each, class Failed> int zqReadRows(Statement& st, Each each, Failed failed)
+{
+    for (;;) {
+        const int rc = getNextRow(&st, nullptr, -1, 0);
+        if (rc == MM_DB_NO_ROW)
+            return 0;
+        if (rc != 0)
+            return failed(rc);
+        each(*st.getDataPtr());
+    }
+}
