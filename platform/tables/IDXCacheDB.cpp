@@ -26,19 +26,11 @@ int IDXCacheDB::getListOfIndexCacheForPool(int idxPoolId, IdxCache_t*& list, int
 int IDXCacheDB::removeIDXCache(int idxCacheId, DBtran* tran)
 {
     static const char kOp[] = "IDXCacheDB::removeIDXCache";
-    MMRowStatement st(zqRowLayout(static_cast<const IdxCache_t*>(nullptr)), nullptr, tran);
-    int rc = st.setWhere("idxCacheId = %d", idxCacheId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    return changedOrNoRow(st, st.rowDelete(), kOp);
+    return deleteKeyedRow(zqRowLayout(static_cast<const IdxCache_t*>(nullptr)), "idxCacheId", idxCacheId, kOp, tran);
 }
 
 int IDXPoolDB::removeIDXPool(int idxPoolId, DBtran* tran)
 {
     static const char kOp[] = "IDXPoolDB::removeIDXPool";
-    MMRowStatement st(zqRowLayout(static_cast<const IdxPool_t*>(nullptr)), nullptr, tran);
-    int rc = st.setWhere("idxPoolId = %d", idxPoolId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    return changedOrNoRow(st, st.rowDelete(), kOp);
+    return deleteKeyedRow(zqRowLayout(static_cast<const IdxPool_t*>(nullptr)), "idxPoolId", idxPoolId, kOp, tran);
 }

@@ -54,11 +54,8 @@ int MMDeviceControllerDB::getListByDeviceId(int deviceId, MMDeviceController_t*&
 int MMDeviceControllerDB::setDeviceMountedBySNRVolumeId(int snrVolumeId, int mounted, DBtran* tran)
 {
     static const char kOp[] = "MMDeviceControllerDB::setDeviceMountedBySNRVolumeId";
-    MMRowStatement st(zqRowLayout(static_cast<const MMDeviceController_t*>(nullptr)), nullptr, tran);
-    int rc = st.setWhere("SNRVolumeId = %d", snrVolumeId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    return changedOrNoRow(st, st.rowUpdate("deviceMounted = %d", mounted), kOp);
+    return setColumnByKey(zqRowLayout(static_cast<const MMDeviceController_t*>(nullptr)), "SNRVolumeId", snrVolumeId,
+                          "deviceMounted", mounted, kOp, tran);
 }
 
 int MMDeviceControllerDB::getInfoBySnrVolId(int snrVolumeId, MMDeviceController_t& row, DBtran* tran)

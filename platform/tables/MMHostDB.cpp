@@ -81,31 +81,21 @@ int MMHostDB::installMediaAgent(const char* clientName, DBtran* tran)
 int MMHostDB::uninstallAgent(int clientId, DBtran* tran)
 {
     static const char kOp[] = "MMHostDB::uninstallAgent";
-    MMRowStatement st(zqRowLayout(static_cast<const MMHost_t*>(nullptr)), nullptr, tran);
-    const int rc = st.setWhere("ClientId = %d", clientId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    return changedOrNoRow(st, st.rowDelete(), kOp);
+    return deleteKeyedRow(zqRowLayout(static_cast<const MMHost_t*>(nullptr)), "ClientId", clientId, kOp, tran);
 }
 
 int MMHostDB::setEnabled(int clientId, DBtran* tran)
 {
     static const char kOp[] = "MMHostDB::setEnabled";
-    MMRowStatement st(zqRowLayout(static_cast<const MMHost_t*>(nullptr)), nullptr, tran);
-    const int rc = st.setWhere("ClientId = %d", clientId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    return changedOrNoRow(st, st.rowUpdate("MmHostEnabled = %d", 1), kOp);
+    return setColumnByKey(zqRowLayout(static_cast<const MMHost_t*>(nullptr)), "ClientId", clientId, "MmHostEnabled", 1,
+                          kOp, tran);
 }
 
 int MMHostDB::setDisabled(int clientId, DBtran* tran)
 {
     static const char kOp[] = "MMHostDB::setDisabled";
-    MMRowStatement st(zqRowLayout(static_cast<const MMHost_t*>(nullptr)), nullptr, tran);
-    const int rc = st.setWhere("ClientId = %d", clientId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    return changedOrNoRow(st, st.rowUpdate("MmHostEnabled = %d", 0), kOp);
+    return setColumnByKey(zqRowLayout(static_cast<const MMHost_t*>(nullptr)), "ClientId", clientId, "MmHostEnabled", 0,
+                          kOp, tran);
 }
 
 // ---- media agent list ----
@@ -222,11 +212,8 @@ int MMHostDB::getMediaAgentInfo(const char* clientName, int clientId, MMGetMedia
 int MMHostDB::setMediaAgentAttribute(int clientId, int attribute, DBtran* tran)
 {
     static const char kOp[] = "MMHostDB::setMediaAgentAttribute";
-    MMRowStatement st(zqRowLayout(static_cast<const MMHost_t*>(nullptr)), nullptr, tran);
-    int rc = st.setWhere("ClientId = %d", clientId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    return changedOrNoRow(st, st.rowUpdate("Attribute = %d", attribute), kOp);
+    return setColumnByKey(zqRowLayout(static_cast<const MMHost_t*>(nullptr)), "ClientId", clientId, "Attribute",
+                          attribute, kOp, tran);
 }
 
 // Media agent host of a drive pool.
@@ -246,21 +233,15 @@ int MMHostDB::getInfoByDrvPoolId(int drivePoolId, MMHost_t& row, DBtran* tran)
 int MMHostDB::setMaxReservations(int hostClientId, int maxReservations, DBtran* tran)
 {
     static const char kOp[] = "MMHostDB::setMaxReservations";
-    MMRowStatement st(zqRowLayout(static_cast<const MMHost_t*>(nullptr)), nullptr, tran);
-    int rc = st.setWhere("ClientId = %d", hostClientId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    return changedOrNoRow(st, st.rowUpdate("MaxReservations = %d", maxReservations), kOp);
+    return setColumnByKey(zqRowLayout(static_cast<const MMHost_t*>(nullptr)), "ClientId", hostClientId,
+                          "MaxReservations", maxReservations, kOp, tran);
 }
 
 int MMHostDB::setMaxReservationsByClientId(int clientId, int maxReservations, DBtran* tran)
 {
     static const char kOp[] = "MMHostDB::setMaxReservationsByClientId";
-    MMRowStatement st(zqRowLayout(static_cast<const MMHost_t*>(nullptr)), nullptr, tran);
-    int rc = st.setWhere("ClientId = %d", clientId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    return changedOrNoRow(st, st.rowUpdate("MaxReservations = %d", maxReservations), kOp);
+    return setColumnByKey(zqRowLayout(static_cast<const MMHost_t*>(nullptr)), "ClientId", clientId, "MaxReservations",
+                          maxReservations, kOp, tran);
 }
 
 int MMHostDB::isHostOnline(int clientId, bool& online, DBtran* tran)
@@ -282,9 +263,6 @@ int MMHostDB::setDescription(int clientId, const char* description, DBtran* tran
     static const char kOp[] = "MMHostDB::setDescription";
     if (description == nullptr)
         return badArgument(kOp, "no description");
-    MMRowStatement st(zqRowLayout(static_cast<const MMHost_t*>(nullptr)), nullptr, tran);
-    int rc = st.setWhere("ClientId = %d", clientId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    return changedOrNoRow(st, st.rowUpdate("Descript = N'%s'", description), kOp);
+    return setColumnByKey(zqRowLayout(static_cast<const MMHost_t*>(nullptr)), "ClientId", clientId, "Descript",
+                          description, kOp, tran);
 }
