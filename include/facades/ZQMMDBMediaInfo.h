@@ -1,7 +1,9 @@
 // Media facade: what the media-management services learn about media from
 // the management database. The operations of this class are defined in
 // src/facades/ZQMMDBMediaInfo.cpp (the description for a data mover) and
-// src/facades/ZQMMDBMediaInfoRecords.cpp (media records and lookups).
+// src/facades/ZQMMDBMediaInfoRecords.cpp (media records and lookups),
+// src/facades/ZQMMDBMediaInfoMoves.cpp (moving media between libraries) and
+// src/facades/ZQMMDBMediaInfoMetrics.cpp (data metrics of media sides).
 #pragma once
 
 #include "core/ZQMMDBbase.h"
@@ -97,7 +99,44 @@ public:
                                   int storagePolicyNameLength, int& copyId, char* copyName, int copyNameLength,
                                   DBtran* tran);
 
+    // ---- Moving media between libraries ----
+
+    // Moves the media (ids used as 32-bit numbers) of de-configured
+    // libraries (type 9) into library destLibraryId, which must not be a
+    // disk library (type 3), and its spare media group destSpareGroupId, all
+    // or none: on the caller's transaction when one is given (neither
+    // committed nor rolled back here), else on one of its own. Every medium's
+    // library is checked before anything is written. Refusals: 103 no media;
+    // 265 a medium not in a de-configured library, or a disk library as
+    // destination; 404 no spare group. 290 the own transaction did not
+    // start; 254 its commit failed (nothing moved); a medium that cannot be
+    // moved gives the table's code, the own transaction rolled back.
+    int moveMediaBetweenLibraries(std::list<std::uint64_t> mediaIds, int destLibraryId, int destSpareGroupId,
+                                  DBtran* tran);
+
+    // ---- Data metrics of a media side (uploaded and downloaded data in MB) ----
+    // The side is named by id as type says (MediaIdParamType); a medium must
+    // have exactly one side (none or several: -1 with 262 or 103), a type of
+    // another value is refused with 103. Every table call runs on tran (null:
+    // none).
+
+    // The side's two metrics, written only on success.
+    int getDataMetrics(int id, int& uploadedMB, int& downloadedMB, MediaIdParamType type, DBtran* tran);
+    // Writes both metrics.
+    int setDataMetrics(int id, int uploadedMB, int downloadedMB, MediaIdParamType type, DBtran* tran);
+    // Adds the amounts above 0 to the metrics in one statement of the
+    // database: increments made at the same time by other threads and
+    // processes are never lost. A sum beyond a 32-bit number is refused and
+    // changes nothing.
+    int incrDataMetrics(int id, int uploadedMB, int downloadedMB, MediaIdParamType type, DBtran* tran);
+
 private:
+    // The side that id names under type: 0 with its id (and, for a media
+    // id, the metrics of the one side read with it), or -1 with the code,
+    // text and error line of tag.
+    int metricsSide(const char* tag, int id, MediaIdParamType type, DBtran* tran, int& sideId, int& uploadedMB,
+                    int& downloadedMB);
+
     // ---- steps of getMediaInfoForDM ----
     // Each gives 0, or -1 with the code and text in this object and the
     // error line written.

@@ -13,6 +13,14 @@
 #include <cstdint>
 #include <cstring>
 
+// What kind of id a data-metrics operation of ZQMMDBMediaInfo is given.
+// Every other value is refused.
+enum MediaIdParamType : int {
+    MEDIA_ID_PARAM_MEDIA = 0,  // a media id: the medium must have exactly one side
+    MEDIA_ID_PARAM_SIDE = 1,   // a media side id
+    MEDIA_ID_PARAM_VOLUME = 2, // a volume id: its media side
+};
+
 // One media side of MMGetMediaInfoResp, with the volume that goes with it.
 struct MMSMedSideInfo {
     std::int32_t volumeFlags;

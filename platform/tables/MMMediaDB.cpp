@@ -41,6 +41,21 @@ namespace {
 
 const ZqRowLayout& mediaLayout() { return zqRowLayout(static_cast<const MMMedia_t*>(nullptr)); }
 
+// "(id,id,...)" of the distinct ids, for a condition "MediaId IN %s" (each
+// id bound by the database layer); "" when there are none.
+std::string idList(const std::set<int>& ids)
+{
+    if (ids.empty())
+        return std::string();
+    std::string text = "(";
+    for (const int id : ids) {
+        if (text.size() > 1)
+            text += ',';
+        text += std::to_string(id);
+    }
+    return text + ")";
+}
+
 } // namespace
 
 // One medium.
@@ -81,6 +96,31 @@ int MMMediaDB::getListByBarcode(const char* barCode, MMMedia_t*& list, int& coun
     return readListOrNone(st, rc, list, count, kOp);
 }
 
+int MMMediaDB::getListByIds(const std::list<int>& mediaIds, MMMedia_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMMediaDB::getListByIds";
+    list = nullptr;
+    count = 0;
+    const std::set<int> distinct(mediaIds.begin(), mediaIds.end());
+    if (distinct.empty())
+        return 0;
+    const std::string ids = idList(distinct);
+    MMRowStatement st(mediaLayout(), nullptr, tran);
+    st.setOrderBy("MediaId");
+    const int rc = st.setWhere("MediaId IN %s", ids.c_str());
+    return readListOrNone(st, rc, list, count, kOp);
+}
+
+// Moving media.
+
+int MMMediaDB::resetLibraryAndSpareGrp(int mediaId, int libraryId, int spareGroupId, DBtran* tran)
+{
+    return updateKeyedRow(mediaLayout(), "MediaId", mediaId, "MMMediaDB::resetLibraryAndSpareGrp", tran,
+                          [&](MMRowStatement& st) {
+                              return st.rowUpdate("LibraryId = %d, SpareGroupId = %d", libraryId, spareGroupId);
+                          });
+}
+
 // One-call setters.
 
 int MMMediaDB::setMedWriteLibIdByCopyId(int copyId, int libraryId, DBtran& tran)
@@ -105,13 +145,7 @@ int MMMediaDB::labelMediaExportable(std::list<int> mediaIds, int label, int valu
     const std::set<int> distinct(mediaIds.begin(), mediaIds.end());
     if (distinct.empty())
         return 0;
-    std::string ids = "(";
-    for (const int id : distinct) {
-        if (ids.size() > 1)
-            ids += ',';
-        ids += std::to_string(id);
-    }
-    ids += ')';
+    const std::string ids = idList(distinct);
     MMRowStatement st(mediaLayout(), nullptr, &tran);
     int rc = st.setWhere("MediaId IN %s", ids.c_str());
     if (rc != 0)

@@ -33,6 +33,18 @@ public:
     // with a null list and a count of 0. A null barcode is refused.
     int getListByBarcode(const char* barCode, MMMedia_t*& list, int& count, DBtran* tran = nullptr);
 
+    // The media with these ids that exist, by media id (an id that names no
+    // medium is left out; none is no failure: 0 with a null list and a
+    // count of 0). One statement.
+    int getListByIds(const std::list<int>& mediaIds, MMMedia_t*& list, int& count, DBtran* tran = nullptr);
+
+    // ---- moving media ----
+
+    // Medium mediaId now belongs to library libraryId and spare media group
+    // spareGroupId. A medium that does not exist is a failure with database
+    // error 100.
+    int resetLibraryAndSpareGrp(int mediaId, int libraryId, int spareGroupId, DBtran* tran = nullptr);
+
     // ---- one-call setters ----
 
     // The media that storage policy copy copyId writes (the media of the

@@ -43,6 +43,41 @@ inline void zqSetCode(MMS2BaseError& facade, int code, bool dbError)
     MMS2BaseError::getErrorStringForCode(code, facade.m_errorString, static_cast<int>(sizeof facade.m_errorString), 0);
 }
 
+// ---------------------------------------------------------------- transactions
+
+// The transaction a facade's write runs on: the caller's when one is given
+// (used as it is, never started or ended here), otherwise one of the
+// facade's own, started by start() and ended by commit() or rollback(). An
+// own transaction still open when the object goes is rolled back.
+//     ZqWriteTran unit(tran);
+//     if (unit.start() != 0) ... 290
+//     table.write(..., unit.get());
+//     if (unit.commit() != 0) ... 254 (the own work is rolled back)
+class ZqWriteTran {
+public:
+    explicit ZqWriteTran(DBtran* caller) : m_caller(caller), m_own(false) { }
+    ZqWriteTran(const ZqWriteTran&) = delete;
+    ZqWriteTran& operator=(const ZqWriteTran&) = delete;
+
+    bool isOwn() const { return m_caller == nullptr; }
+    DBtran* get() { return m_caller != nullptr ? m_caller : &m_own; }
+    // 0, or the database code of an own transaction that did not start.
+    int start() { return m_caller != nullptr ? 0 : m_own.startTran(); }
+    // 0, or the database code of an own commit that failed (its work is
+    // then rolled back). A caller's transaction: 0, nothing done.
+    int commit() { return m_caller != nullptr ? 0 : m_own.commitTran(); }
+    // Rolls an own transaction back; a caller's is left to the caller.
+    void rollback()
+    {
+        if (m_caller == nullptr)
+            m_own.rollbackTran();
+    }
+
+private:
+    DBtran* m_caller;
+    DBtran m_own;
+};
+
 // ---------------------------------------------------------------- texts
 
 // A new[] copy of text (null: the empty text), or null when no memory is
