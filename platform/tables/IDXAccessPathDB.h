@@ -13,6 +13,11 @@ public:
     // index cache: its first path by priority, then by id. No path is a
     // failure with database error 100.
     int getInfoByHostForRegIdxCache(int hostClientId, IdxAccessPath_t& row, DBtran* tran = nullptr);
+    // Access path idxAccessPathId; none is a failure with database error 100.
+    int getInfo(int idxAccessPathId, IdxAccessPath_t& row, DBtran* tran = nullptr);
+    // Writes every column of access path row.idxAccessPathId from row; none
+    // is a failure with database error 100.
+    int updateAccessPathRow(const IdxAccessPath_t& row, DBtran* tran = nullptr);
 
     // ---- deconfiguration (IDXAccessPathDB_remove.cpp) ----
 

@@ -20,7 +20,12 @@ int IDXCacheDB::getListOfIndexCacheForPool(int idxPoolId, IdxCache_t*& list, int
     int rc = st.setWhere("idxPoolId = %d", idxPoolId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    return readListOrNone(st, list, count, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
 }
 
 int IDXCacheDB::removeIDXCache(int idxCacheId, DBtran* tran)

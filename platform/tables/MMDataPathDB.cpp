@@ -233,7 +233,21 @@ int MMDataPathDB::getCopyFailoverListCount(int copyId, int& count, DBtran* tran)
     int rc = st.setWhere("copyId = %d", copyId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    return countRows(st, count, kOp);
+    int rows = 0;
+    if (countRows(st, rows, kOp) != 0)
+        return -1;
+    count = rows;
+    return 0;
+}
+
+int MMDataPathDB::readListOrNone(MMRowStatement& statement, MMDataPath_t*& list, int& count, const char* operation)
+{
+    if (readList(statement, list, count, operation) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
 }
 
 int MMDataPathDB::getListByCopy(int copyId, MMDataPath_t*& list, int& count, DBtran* tran)

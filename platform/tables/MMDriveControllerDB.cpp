@@ -45,5 +45,10 @@ int MMDriveControllerDB::getListByDrvPoolId(int drivePoolId, MMDriveController_t
     int rc = st.setWhere("DrivePoolId = %d", drivePoolId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    return readListOrNone(st, list, count, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
 }

@@ -12,7 +12,11 @@ int MMDriveDB::getOccupiedDrives(int libraryId, int& count, DBtran* tran)
                          libraryId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    return countRows(st, count, kOp);
+    int rows = 0;
+    if (countRows(st, rows, kOp) != 0)
+        return -1;
+    count = rows;
+    return 0;
 }
 
 // Drive information, drive lists and the drive setters.
@@ -37,7 +41,12 @@ int MMDriveDB::getListOnAllDriveAgents(MMDrive_t*& list, int& count, DBtran* tra
     int rc = st.setWhere("DriveId IN (SELECT DriveId FROM MMDriveController)");
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    return readListOrNone(st, list, count, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
 }
 
 int MMDriveDB::getListOnDriveAgent(int clientId, MMDrive_t*& list, int& count, DBtran* tran)
@@ -50,7 +59,12 @@ int MMDriveDB::getListOnDriveAgent(int clientId, MMDrive_t*& list, int& count, D
     int rc = st.setWhere("DriveId IN (SELECT DriveId FROM MMDriveController WHERE HostId = %d)", clientId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    return readListOrNone(st, list, count, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
 }
 
 int MMDriveDB::setAliasName(int driveId, const char* aliasName, DBtran* tran)
@@ -88,7 +102,11 @@ int MMDriveDB::getGoodDrvsInMasterPool(int masterPoolId, int& count, DBtran* tra
     int rc = st.setWhere("DriveEnabled <> 0 AND DriveBroken = 0 AND MasterPoolId = %d", masterPoolId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    return countRows(st, count, kOp);
+    int rows = 0;
+    if (countRows(st, rows, kOp) != 0)
+        return -1;
+    count = rows;
+    return 0;
 }
 
 // Drives of a drive pool and of a master pool.
@@ -102,7 +120,11 @@ int MMDriveDB::getGoodDrives(int drivePoolId, int& count, DBtran* tran)
                          drivePoolId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    return countRows(st, count, kOp);
+    int rows = 0;
+    if (countRows(st, rows, kOp) != 0)
+        return -1;
+    count = rows;
+    return 0;
 }
 
 int MMDriveDB::getListInMasterPool(int masterPoolId, MMDrive_t*& list, int& count, DBtran* tran)
@@ -115,5 +137,10 @@ int MMDriveDB::getListInMasterPool(int masterPoolId, MMDrive_t*& list, int& coun
     int rc = st.setWhere("MasterPoolId = %d", masterPoolId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    return readListOrNone(st, list, count, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
 }

@@ -24,7 +24,12 @@ int MMDrivePoolDB::getListByNDMPHostId(int ndmpHostId, MMDrivePool_t*& list, int
     int rc = st.setWhere("ndmpHostId = %d", ndmpHostId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    return readListOrNone(st, list, count, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
 }
 
 int MMDrivePoolDB::isDrivePoolForCloudStorage(int drivePoolId, bool& isCloud, DBtran* tran)
@@ -83,7 +88,12 @@ int MMDrivePoolDB::getList(int libraryId, int clientId, MMDrivePool_t*& list, in
                          clientId, libraryId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    return readListOrNone(st, list, count, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
 }
 
 int MMDrivePoolDB::getList(int libraryId, MMDrivePool_t*& list, int& count, DBtran* tran)
@@ -96,7 +106,12 @@ int MMDrivePoolDB::getList(int libraryId, MMDrivePool_t*& list, int& count, DBtr
     int rc = st.setWhere(kInLibrary, libraryId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    return readListOrNone(st, list, count, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
 }
 
 int MMDrivePoolDB::getList(MMDrivePool_t*& list, int& count, DBtran* tran)
@@ -106,7 +121,12 @@ int MMDrivePoolDB::getList(MMDrivePool_t*& list, int& count, DBtran* tran)
     count = 0;
     MMRowStatement st(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), nullptr, tran);
     st.setOrderBy("drivePoolId");
-    return readListOrNone(st, list, count, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
 }
 
 int MMDrivePoolDB::getListByHostId(int clientId, MMDrivePool_t*& list, int& count, DBtran* tran)
@@ -119,7 +139,12 @@ int MMDrivePoolDB::getListByHostId(int clientId, MMDrivePool_t*& list, int& coun
     int rc = st.setWhere("clientId = %d", clientId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    return readListOrNone(st, list, count, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
 }
 
 int MMDrivePoolDB::getListByMasterPoolId(int masterPoolId, MMDrivePool_t*& list, int& count, DBtran* tran)
@@ -132,5 +157,10 @@ int MMDrivePoolDB::getListByMasterPoolId(int masterPoolId, MMDrivePool_t*& list,
     int rc = st.setWhere("masterPoolId = %d", masterPoolId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    return readListOrNone(st, list, count, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
 }

@@ -21,7 +21,12 @@ int MMLibraryDB::getListOnLibAgent(int clientId, MMLibrary_t*& list, int& count,
     int rc = st.setWhere("LibraryId IN (SELECT LibraryId FROM MMLibraryController WHERE ClientId = %d)", clientId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    return readListOrNone(st, list, count, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
 }
 
 // ---- library of a library controller ----

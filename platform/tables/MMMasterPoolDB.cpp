@@ -23,7 +23,12 @@ int MMMasterPoolDB::getList(int libraryId, MMMasterPool_t*& list, int& count, DB
     int rc = st.setWhere("LibraryId = %d", libraryId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    return readListOrNone(st, list, count, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
 }
 
 int MMMasterPoolDB::getList(MMMasterPool_t*& list, int& count, DBtran* tran)
@@ -33,7 +38,12 @@ int MMMasterPoolDB::getList(MMMasterPool_t*& list, int& count, DBtran* tran)
     count = 0;
     MMRowStatement st(zqRowLayout(static_cast<const MMMasterPool_t*>(nullptr)), nullptr, tran);
     st.setOrderBy("MasterPoolId");
-    return readListOrNone(st, list, count, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
 }
 
 int MMMasterPoolDB::setMasterpoolName(int masterPoolId, const char* name, DBtran* tran)

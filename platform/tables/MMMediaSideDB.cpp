@@ -63,7 +63,8 @@ int MMMediaSideDB::incrDataMetrics(int mediaSideId, int uploadedMB, int download
     if (getInfo(mediaSideId, side, tran) != 0)
         return -1;
     char text[256];
-    std::snprintf(text, sizeof text, "%s: the data metrics of side %d would exceed a 32-bit number", kOp, mediaSideId);
+    std::snprintf(text, sizeof text, "%s: the data metrics of side %d would exceed a 32-bit number", kOp,
+                  mediaSideId);
     setError(MM_TABLE_ERR_ARGUMENT, text);
     m_dbErrorCode = MM_DB_OUT_OF_RANGE;
     return -1;
@@ -81,5 +82,10 @@ int MMMediaSideDB::getListByVolId(int volumeId, MMMediaSide_t*& list, int& count
     int rc = st.setWhere("MediaId IN (SELECT MediaId FROM MMVolume WHERE VolumeId = %d AND MediaId > 0)", volumeId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    return readListOrNone(st, list, count, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
 }

@@ -37,7 +37,12 @@ int MMMediaTypeDB::getMedTypesForDrvPool(int drivePoolId, MMMediaType_t*& list, 
                          drivePoolId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    return readListOrNone(st, list, count, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
 }
 
 // Media type of a media side.

@@ -48,7 +48,12 @@ int MMMountPathDB::getListForLibrary(int libraryId, MMMountPath_t*& list, int& c
     int rc = st.setWhere("LibraryId = %d", libraryId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    return readListOrNone(st, list, count, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
 }
 
 // Mount path of a media side.

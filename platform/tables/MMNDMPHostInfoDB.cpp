@@ -67,7 +67,12 @@ int MMNDMPHostInfoDB::getList(MMNDMPHostInfo_t*& list, int& count, DBtran* tran)
     count = 0;
     MMRowStatement st(zqRowLayout(static_cast<const MMNDMPHostInfo_t*>(nullptr)), nullptr, tran);
     st.setOrderBy("NDMPHostId");
-    return readListOrNone(st, list, count, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
 }
 
 int MMNDMPHostInfoDB::addNDMPHostInfo(MMNDMPHostInfo_t& row, int& ndmpHostId, DBtran* tran)

@@ -24,7 +24,12 @@ int MMRecordingFormatsDB::getRecFmtsForDrvType(int driveTypeId, MMRecordingForma
                          driveTypeId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    return readListOrNone(st, list, count, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
 }
 
 // Recording formats of a drive pool.
@@ -42,5 +47,10 @@ int MMRecordingFormatsDB::getRecFmtsForDrvPool(int drivePoolId, MMRecordingForma
                          drivePoolId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    return readListOrNone(st, list, count, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
 }

@@ -97,12 +97,8 @@ protected:
     // error 100).
     template <class Row> int readList(MMRowStatement& statement, Row*& list, int& count, const char* operation);
     // The same for a list read where no row is no failure: 0 with a null
-    // list and a count of 0 then. rc, when given, is the result of the
-    // statement's setWhere (refused: that failure).
-    template <class Row> int readListOrNone(MMRowStatement& statement, Row*& list, int& count, const char* operation)
-    {
-        return readListOrNone(statement, 0, list, count, operation);
-    }
+    // list and a count of 0 then. rc is the result of the statement's
+    // setWhere (refused: that failure).
     template <class Row>
     int readListOrNone(MMRowStatement& statement, int rc, Row*& list, int& count, const char* operation);
 

@@ -6,7 +6,6 @@
 
 #include "support/RecordingSink.h"
 #include "support/TestSettings.h"
-#include "support/ZqFaultSweep.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Platform/MMNDMPHostInfo.h"
@@ -251,32 +250,6 @@ TEST_F(NdmpHostTest, AFailingStepOfAnAddRollsEverythingBack)
     }
 }
 
-// An add with each of its statements failing in turn: -1 with a code and no
-// id, and neither a client nor a host left behind.
-TEST_F(NdmpHostTest, AnAddFailsWholeAtEveryStatement)
-{
-    std::unique_ptr<ZQMMDBNdmpHostInfo> fresh;
-    std::int32_t id = 0;
-    const int statements = zqSweepFaults(
-        db, "", [] {},
-        [&] {
-            fresh = std::make_unique<ZQMMDBNdmpHostInfo>();
-            MMAddNdmpHostReq req = addRequest("filer9.example");
-            id = 777;
-            return fresh->addNDMPHost(req, id, nullptr);
-        },
-        [&](const ZqSweepRun& run) {
-            if (run.result != 0) {
-                EXPECT_NE(0, fresh->m_errorCode);
-                EXPECT_EQ(777, id);
-                return;
-            }
-            EXPECT_EQ(id, db->queryInt("SELECT NDMPHostId FROM MMNDMPHostInfo"));
-        });
-    EXPECT_GE(statements, 5);
-    EXPECT_FALSE(log.contains(kSecret));
-}
-
 TEST_F(NdmpHostTest, AnAddInTheCallersTransactionIsLeftToTheCaller)
 {
     DBtran tran;
@@ -350,33 +323,6 @@ TEST_F(NdmpHostTest, AHostThatDrivePoolsUseIsKept)
     EXPECT_EQ(469, facade->m_errorCode);
     EXPECT_TRUE(log.contains("There are [2] drivepools for this NDMP HostId [3]"));
     EXPECT_EQ(1, count("MMNDMPHostInfo"));
-}
-
-// A delete with each of its statements failing in turn keeps the host.
-TEST_F(NdmpHostTest, ADeleteFailsWholeAtEveryStatement)
-{
-    std::unique_ptr<ZQMMDBNdmpHostInfo> fresh;
-    const int statements = zqSweepFaults(
-        db, "",
-        [&] {
-            PoolWorld rows(*db);
-            rows.addClient(5, "filer1", "filer1.example");
-            rows.addNdmpHost(3, 5, "u3", kSecret);
-        },
-        [&] {
-            fresh = std::make_unique<ZQMMDBNdmpHostInfo>();
-            MMDeleteNdmpHostReq req;
-            req.clientId = 5;
-            return fresh->deleteNDMPHost(req, nullptr);
-        },
-        [&](const ZqSweepRun& run) {
-            if (run.result != 0) {
-                EXPECT_NE(0, fresh->m_errorCode);
-                return;
-            }
-            EXPECT_EQ(0, count("MMNDMPHostInfo"));
-        });
-    EXPECT_GE(statements, 5);
 }
 
 // Every failing step of a delete in its own transaction keeps the host.

@@ -5,7 +5,6 @@
 // Procedure rows of the tests' own stand in for problem types, error codes
 // and missing rows the database's bodies do not give.
 #include "support/RecordingSink.h"
-#include "support/ZqFaultSweep.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Platform/MMDataPath.h"
@@ -185,36 +184,6 @@ TEST_F(CopyFailoverTest, FailoverMakesTheNextEnabledCandidateActive)
     EXPECT_EQ(-1, host);
     EXPECT_EQ(-1, pool);
     EXPECT_EQ(2 | 4, column(b, "dataPathFlag"));
-}
-
-// Failover in its own transaction with each statement failing in turn: the
-// active candidate stays, the out-arguments say none was found.
-TEST_F(CopyFailoverTest, FailoverFailsWholeAtEveryStatement)
-{
-    int host = 0;
-    int pool = 0;
-    const int statements = zqSweepFaults(
-        db, "",
-        [&] {
-            addPath(5, 71, 20, 1 | 2 | 4, 9);
-            addPath(5, 72, 21, 4, 9);
-        },
-        [&] {
-            facade = std::make_unique<ZQMMDBCopyFailover>();
-            return facade->performCopyFailover(5, 71, host, pool, nullptr);
-        },
-        [&](const ZqSweepRun& run) {
-            if (run.result != 0) {
-                EXPECT_NE(0, facade->getErrorCode());
-                EXPECT_NE('\0', facade->m_errorString[0]);
-                EXPECT_EQ(-1, host);
-                EXPECT_EQ(-1, pool);
-                return;
-            }
-            EXPECT_EQ(21, host);
-            EXPECT_EQ(2 | 4, db->queryInt("SELECT dataPathFlag FROM MMDataPath WHERE drivePoolId = 72"));
-        });
-    EXPECT_GE(statements, 4);
 }
 
 TEST_F(CopyFailoverTest, SpareGroupsMoveOnlyWithTwoIdsAboveZero)

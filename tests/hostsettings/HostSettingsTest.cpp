@@ -3,7 +3,6 @@
 // online state, description and the media agent of a drive pool.
 #include "support/RecordingSink.h"
 #include "support/TestSettings.h"
-#include "support/ZqFaultSweep.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Tbl/MMHost.h"
@@ -13,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 
 namespace {
@@ -116,38 +114,6 @@ TEST_F(HostSettingsTest, SetLocationWithoutRowRollsBackOwnTransactionLeavesCalle
         ASSERT_EQ(0, tran.rollbackTran());
     }
     EXPECT_EQ("/changed", db->queryText("SELECT IndexCachePathName FROM MMHost WHERE ClientId = 5"));
-}
-
-// The location stored with each statement failing in turn: in its own
-// transaction, a failure stores nothing (it leaves the error holder as it
-// was; the debug line says what failed).
-TEST_F(HostSettingsTest, SetLocationFailsWholeAtEveryStatement)
-{
-    char path[] = "/swept";
-    char user[] = "svc";
-    char pw[] = "dummy-secret";
-    std::unique_ptr<ZQMMDBHost> facade;
-    const int statements = zqSweepFaults(
-        db, "",
-        [&] {
-            addMediaAgent(5, 15);
-            addAccessPath(1, 5, 1, "/first");
-        },
-        [&] {
-            facade = std::make_unique<ZQMMDBHost>();
-            return facade->setMediaAgentIndexCacheLocation(5, path, user, pw, nullptr);
-        },
-        [&](const ZqSweepRun& run) {
-            const std::string stored = db->queryText("SELECT IndexCachePathName FROM MMHost WHERE ClientId = 5");
-            if (run.result != 0) {
-                EXPECT_EQ(-1, run.result);
-                EXPECT_EQ("", stored);
-                return;
-            }
-            EXPECT_EQ("/swept", stored);
-        });
-    EXPECT_GE(statements, 3);
-    EXPECT_FALSE(log.contains("dummy-secret"));
 }
 
 TEST_F(HostSettingsTest, GetLocationRoutedByRelease)

@@ -1,0 +1,250 @@
+// Deduplication store facade: deduplication stores (one deduplication
+// database each, table IdxSIDBStore) and their sub-stores (the partitions of
+// a store): reads and lists, updates field by field, corruption events and
+// sealing, and the deduplication properties of a backup stream.
+//
+// Source files, by area:
+//   ZQMMDBIdxSIDBStoreInfo.cpp            construction; one store, one host
+//   ZQMMDBIdxSIDBStoreInfoLists.cpp       the store list and the sub-store list
+//   ZQMMDBIdxSIDBStoreInfoCorruption.cpp  corruption events, sealing, the corrupted sub-stores of a job or copy
+//   ZQMMDBIdxSIDBStoreInfoUpdate.cpp      store and sub-store updates
+//   ZQMMDBIdxSIDBStoreInfoSubStores.cpp   one sub-store, fallback routing, reconstruction information
+//   ZQMMDBIdxSIDBStoreInfoStream.cpp      deduplication properties of a backup stream
+//
+// Conventions of every operation:
+// - 0 is success, -1 failure with the code and text in this facade's error
+//   holder and one error line on its logger, unless an operation says
+//   otherwise;
+// - reads run without a transaction; the store update, the sub-store update
+//   and sealAndCreateNewStore each write in one transaction of their own
+//   (a start that fails is 290, a commit that fails 254, and nothing of the
+//   operation is then left written);
+// - responses own what the facade allocates in them until their release
+//   operation; the access path passwords that the store and sub-store
+//   records carry (as the index tables store them) are wiped by the
+//   releases.
+//
+// Reading a store for other areas: getSIDBStoreInfo reads one store with its
+// copy, index cache, access path (failed over to an online path of the same
+// cache when the store's own is unusable), host and media agent attribute
+// bits in one procedure call; getSIDBStoreList lists stores with their cache,
+// access path and host; getSIDBSubStoreInfo and getSIDBSubStoreList do the
+// same for sub-stores. IDXSIDBStoreDB and IDXSIDBSubStoreDB
+// (platform/tables) read the rows themselves.
+//
+// The facade keeps no state between calls but its error holder and logger;
+// one object serves one call at a time.
+#pragma once
+
+#include "Db/Platform/IdxSIDBSubStore.h"
+#include "Db/Tbl/ArchGroupCopy.h"
+#include "Db/Tbl/ArchTask.h"
+#include "Db/Tbl/IdxSIDBStore.h"
+#include "core/ZQMMDBbase.h"
+#include "msg/MMMessageIds.h"
+#include "msg/SIDBStoreMsgs.h"
+#include "msg/SIDBSubStoreMsgs.h"
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+
+class DBtran;
+struct MMGetSIDBStoreAndSubStoreInfo_t;
+
+class ZQMMDBIdxSIDBStoreInfo : public ZQMMDBbase {
+public:
+    ZQMMDBIdxSIDBStoreInfo();
+    virtual ~ZQMMDBIdxSIDBStoreInfo();
+    ZQMMDBIdxSIDBStoreInfo(const ZQMMDBIdxSIDBStoreInfo&) = delete;
+    ZQMMDBIdxSIDBStoreInfo& operator=(const ZQMMDBIdxSIDBStoreInfo&) = delete;
+
+    // ---- store reads (ZQMMDBIdxSIDBStoreInfo.cpp; the list in ZQMMDBIdxSIDBStoreInfoLists.cpp) ----
+
+    // The stores of the request's first selector of 1 or more (deployment
+    // domain, index cache, access path, host client), or every store, each
+    // with its index cache and access path (read once per id for the call)
+    // and its host with the name by which it is reached. No store is success
+    // with no array. On failure the count stays 0; an array already
+    // allocated stays with the response.
+    int getSIDBStoreList(const MMGetSIDBStoreListReq& req, MMGetSIDBStoreListResp& resp);
+    // Wipes the passwords and releases the array and the header's error
+    // text; the result of freeResponseStatus (non-zero when a text was
+    // released). Safe to repeat.
+    int freeGetSIDBStoreList(MMGetSIDBStoreListResp& resp);
+    // One store with its copy, index cache, access path, host and the host's
+    // media agent attribute bits, named by store id with deployment domain
+    // id, by copy id, or by volume id (103 when none is). reserved is handed
+    // to the procedure. Fields the read does not write keep their values.
+    int getSIDBStoreInfo(MMGetSIDBStoreInfoResp& resp, int storeId, int kelVaneId, int copyId, int volumeId,
+                         int reserved);
+    // Wipes the password and releases the header's error text.
+    int freeGetSIDBStoreInfoResponse(MMGetSIDBStoreInfoResp& resp);
+
+    // ---- corruption and sealing (ZQMMDBIdxSIDBStoreInfoCorruption.cpp) ----
+
+    // Seals store storeId of copy copyId and starts a new store for the copy
+    // (events 0x20000172 / 0x20000173 after the commit). 0 when the database
+    // answered, also when it sealed nothing (a trace line tells why); -1 with
+    // 289 when the call failed (nothing sealed), 290 / 254 when the
+    // transaction did not start or commit.
+    int sealAndCreateNewStore(int copyId, int storeId);
+    // Critical event 0x20000169 naming the store's host, the copy's storage
+    // policy and the copy, with the advice of the copy's deduplication flags.
+    // No event (an error line instead) when the client or policy cannot be
+    // read; the error holder is not changed.
+    void logEventForCorruptedSIDB(const IdxSIDBStore_t& store, const ArchGroupCopy_t& copy);
+    // The same for a corrupted sub-store: 0x20000169 with an advice, or
+    // 0x2000019a without one when the copy has neither flag bit 25 nor 26 and
+    // percent is at most limit.
+    void logEventForCorruptedSubStore(const IdxSIDBSubStore_t& subStore, const ArchGroupCopy_t& copy, int percent,
+                                      int limit);
+    // Sub-store ids that job jobId is to reconstruct (its task option
+    // 34449693, one message per id), appended to ids. -1 when the option
+    // cannot be read or a text is not one id above 0 (ids appended before
+    // stay); the error holder is not changed.
+    int getCorruptedSubStoreListFromTM(long long jobId, std::list<std::int32_t>& ids);
+    // Rows of those sub-stores (deployment domain 2) as a list for
+    // IDXSIDBSubStoreDB::DeleteList, handed over as soon as it is allocated
+    // (also empty). -1 when the ids cannot be had, the list not allocated or
+    // a row not read; the error holder is not changed. tran is not used.
+    int getCorruptedSubStoreList(long long jobId, IdxSIDBSubStore_t*& list, int& count, DBtran* tran);
+    // The copy's current store into store and its corrupted sub-stores (a
+    // list for IDXSIDBSubStoreDB::DeleteList), in tran or none.
+    int getCorruptedSubStoresForCopy(int copyId, IdxSIDBStore_t& store, IdxSIDBSubStore_t*& list, int& count,
+                                     DBtran* tran);
+    // Task row taskId; -1 when there is none or it cannot be read (the error
+    // holder is not changed).
+    int lookupArchTask(int taskId, ArchTask_t& task);
+
+    // ---- updates (ZQMMDBIdxSIDBStoreInfoUpdate.cpp) ----
+
+    // Writes the store fields that req.validFlags selects (and, for a store
+    // of one partition, the matching ones of its sub-store). A store newly
+    // marked corrupted (status 1) is sealed and replaced by a new store
+    // unless its version is 2 or more and its copy has deduplication flag
+    // bit 25; its status, the sub-store and the seal are one transaction,
+    // so a store is never left corrupted and unsealed by a failed seal; the
+    // corruption and seal events follow the commit. Flags reporting a last
+    // access time mismatch (bit 27) move the store into maintenance (its
+    // failures only logged).
+    int updateSIDBStore(const MMUpdateSIDBStoreInfoReq& req, MMUpdateSIDBStoreInfoResp& resp);
+    // Writes the sub-store fields that req.validFlags selects, its usage
+    // figures and, with bit 0x200000, its access path's volume GUID, in one
+    // transaction of its own (the volume GUID apart from it: written once
+    // the sub-store's rows are, kept whatever follows). Status 2 (corrupted
+    // during a reconstruction) is stored as 1 with the previous database
+    // backup promoted or the snapshot information cleared; a changed
+    // memory-database flag is mirrored into the store.
+    int updateSIDBSubStore(const MMUpdateSIDBSubStoreInfoReq& req, MMUpdateSIDBSubStoreInfoResp& resp);
+    // updateSIDBSubStore for each entry (a valid-flag word below 1 skips
+    // it), corruption events for corrupted entries, and status 1 for each
+    // store whose corrupted share exceeds its copy's seal task limit. Sub-
+    // stores of reconstruction level 1 of copies with flag bit 25 are
+    // appended to reconstruct. The first failure ends the list (-1).
+    int updateSIDBSubStoreList(const MMUpdateSIDBSubStoreListReq& req, MMUpdateSIDBSubStoreListResp& resp,
+                               std::list<std::int32_t>& reconstruct);
+
+    // ---- sub-store reads (ZQMMDBIdxSIDBStoreInfoSubStores.cpp; the list in ZQMMDBIdxSIDBStoreInfoLists.cpp) ----
+
+    // One sub-store with its store, named by store id and sub-store id (103
+    // when either is below 1); the store's host and the sub-store's host are
+    // each resolved to the name by which they are reached. reserved is
+    // handed to the procedure.
+    int getSIDBSubStoreInfo(MMGetSIDBSubStoreInfoResp& resp, int storeId, int subStoreId, int reserved);
+    // Sub-stores in the first mode that applies: the corrupted ones of a
+    // store (store id and flag 2), all, those of a store in a deployment
+    // domain (with the store's record, the fallback of each sub-store and
+    // the days setting), the active ones of a host, the corrupted ones of a
+    // job, of a copy. Each entry completed with its index cache, access
+    // path, host, copy and storage policy. The response is zeroed first and
+    // carries the time of the call.
+    int getSIDBSubStoreList(const MMGetSIDBSubStoreListReq& req, MMGetSIDBSubStoreListResp& resp);
+    // Sub-store -> the sub-store that takes its work while it is unusable
+    // (itself when none does); the map is cleared first. -1 with 259 when the
+    // read fails (rows read so far stay).
+    int computeFallBackSubStore(int storeId, std::map<int, int>& fallback);
+    // Whether the store's version allows a reconstruction (above 1). unused
+    // is not read. -1 for a store id below 1 (error holder unchanged) or a
+    // store that cannot be read.
+    int isValidStoreVersionForReconstruction(int unused, int storeId, bool& valid);
+    // Level and memory database timestamp of the reconstruction running on a
+    // store (-1 and -1 when none runs); deployment domain 0 means 2. -1 with
+    // 259 when the read fails.
+    int getReconInfoForStore(int storeId, int kelVaneId, int reserved, int& reconLevel, int& memDbTimeStamp);
+    // Why the sub-store of a procedure row cannot be used (empty when it
+    // can, or for a null row). Changes nothing in this facade.
+    void getOfflineReasonFromSubStoreInfo(const MMGetSIDBStoreAndSubStoreInfo_t* row, std::string& reason);
+    // Wipes the passwords and releases the array and the header's error
+    // text; the result of freeResponseStatus. Safe to repeat.
+    int freeGetSIDBSubStoreList(MMGetSIDBSubStoreListResp& resp);
+    // The same for a response handed over by its message id (the two
+    // sub-store list ids); any other id releases nothing.
+    void freeGetSIDBSubStoreList(zqsPM_MediaManager msgId, void* resp);
+    // Wipes the passwords and releases the header's error text.
+    int freeGetSIDBSubStoreInfoResponse(MMGetSIDBSubStoreInfoResp& resp);
+
+    // ---- deduplication properties of a backup stream (ZQMMDBIdxSIDBStoreInfoStream.cpp) ----
+
+    // The store of the stream (the stream reader's destination store when
+    // streamReaderId is 1 or more, else the copy's store), the archive files
+    // of the subclient in it (those of other jobs), the copy's settings, the
+    // client cache state and the store's online mark. 103 when no selector
+    // is 1 or more. A failure after the store was copied leaves the response
+    // filled so far (its array included) for the release.
+    int getDedupInfo(const MMIdxSIDBPropertiesReq& req, MMIdxSIDBPropertiesResp& resp);
+    // The copy the stream writes to (the default copy of the subclient's
+    // data storage policy for jobs of operation type 14). 0, or 259 when a
+    // read fails; the error holder is not changed.
+    int getCopyProperties(const MMIdxSIDBPropertiesReq& req, ArchGroupCopy_t& copy);
+    // The subclient's archive files in the store from oldestArchFileId on,
+    // but those of the request's job; bit 0 of mountPathFlags set when the
+    // copy has a mount path of status and reserve value 0, or none. 0, or
+    // 259 when a read fails (the error holder is not changed).
+    int listAFileidByAppId(const MMIdxSIDBPropertiesReq& req, std::list<std::int32_t>& archFileIds,
+                           int& mountPathFlags);
+    // Whether a storage policy with object-level deduplication uses the host.
+    int isObjectLevelDedupConfiguredForHost(int hostClientId, bool& configured, DBtran* tran);
+    // Releases the archive file ids and the header's error text. Safe to
+    // repeat.
+    void freeGetDedupInfoResponse(MMIdxSIDBPropertiesResp& resp);
+
+private:
+    struct SealAnswer;
+    // The seal procedure in tran. 0 with the answer; -1 with 289 and the
+    // error line (storeName: the store update's variant of the line).
+    int callSeal(int copyId, int storeId, const char* storeName, const char* tag, DBtran* tran, SealAnswer& answer);
+    // Trace lines and events of an answer (storeUpdate: the store update's
+    // variant of the lines).
+    void reportSeal(const SealAnswer& answer, int copyId, int storeId, const char* storeName, bool storeUpdate);
+    // The host part of a client: its name (clientName, or its record's when
+    // null) and the name by which it is reached. 0; -1 with 897 and the
+    // trace line (netHostName names the host in it).
+    int resolveHost(int clientId, const char* clientName, const char* netHostName, MMIdxSIDBHostInfo& host);
+
+    // Steps of updateSIDBStore.
+    struct StoreUpdate;
+    int storeUpdateRead(StoreUpdate& u);
+    void storeUpdateApply(StoreUpdate& u);
+    int storeUpdateWrite(StoreUpdate& u);
+    void storeUpdateMaintenance(StoreUpdate& u);
+    // Steps of updateSIDBSubStore.
+    struct SubStoreUpdate;
+    void subStoreUpdateApply(SubStoreUpdate& u);
+    int subStoreUpdateWrite(SubStoreUpdate& u);
+    int subStoreUpdateUsage(SubStoreUpdate& u);
+    void subStoreUpdateVolumeGuid(SubStoreUpdate& u, bool recordError);
+
+    // Steps of getSIDBSubStoreList.
+    struct SubStoreListCall;
+    int subStoreListRead(SubStoreListCall& c);
+    int subStoreListStore(SubStoreListCall& c);
+    int subStoreListFill(SubStoreListCall& c);
+    int subStoreListEntry(SubStoreListCall& c, const IdxSIDBSubStore_t& row, MMIdxSIDBSubStoreInfo& entry);
+
+    // Steps of getDedupInfo.
+    int dedupInfoStore(const MMIdxSIDBPropertiesReq& req, MMGetSIDBStoreInfoResp& store);
+    void dedupInfoCopyStore(const MMIdxSIDBStoreInfo& from, MMIdxSIDBStoreInfo& to);
+    int dedupInfoOnline(MMIdxSIDBPropertiesResp& resp, int copyId);
+};
