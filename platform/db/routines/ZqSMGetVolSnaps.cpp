@@ -1,0 +1,285 @@
+// zq_SMGetVolSnaps(request, mode, reserved), the body of procedure
+// MM_SMGetVolSnaps: the volume-snap maps and the
+// metadata that make up the volume-snapshot set a request describes.
+//
+// The request is the XML document the snapshot facade builds
+// (<MM_SMGetVolSnaps>...</MM_SMGetVolSnaps>); it is read here and its
+// numbers are bound, never spliced into SQL. The criteria it names all
+// apply together:
+//   VolumeList/SMVolume@SMVolumeId, MountVolumeList/SMMountVolume@SMVolumeId,
+//   VolumeId                      the volume's id
+//   ArchFileList/ArchFileCopy     the volume's archive file, domain and copy
+//   SnapJobId, ArchFileId, KelVaneId, CopyParam, RecoveryPointId,
+//   SourceClientId, MountHostId   the volume's job, archive file, domain,
+//                                 copy, recovery point, client, mount host
+//   SnapId, ControlHostId, SnapEngineId   the snap's id, array and engine
+// ValidFlags, CriteriaFlags, CopyParamType, BackupSetId, MountJobId and
+// DbOptEnabled select nothing here, nor does the mode. A request that names
+// no criterion describes no set and gives no row.
+//
+// Rows: one per map of the set (map id, volume, snap, the map's metadata,
+// validity mark 1), ascending by map id; then one per further metadata item
+// of the set's volumes (reference type 1), snaps (2) and, with SnapJobId,
+// of the job itself (0), with map id 0, ascending by id. A request that is
+// not such a document gives one row with error code 103 and the reason.
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "db/ZqTableFunction.h"
+
+namespace zqdb {
+namespace {
+
+constexpr long long kRefused = 103;
+constexpr long long kLive = 1;
+
+struct ArchFileCopy {
+    long long archFileId, kelVaneId, copyId;
+};
+
+struct Criteria {
+    std::vector<long long> volumeIds; // from the lists and VolumeId
+    bool volumeList = false;
+    std::vector<ArchFileCopy> archFiles;
+    bool archFileList = false;
+    // Column of the volume or snap, and the value it must hold.
+    std::vector<std::pair<const char*, long long>> equal;
+};
+
+// A whole number of a text; false for anything else.
+bool number(const char* text, long long& value)
+{
+    if (text == nullptr || *text == '\0')
+        return false;
+    char* end = nullptr;
+    value = std::strtoll(text, &end, 10);
+    return end != nullptr && *end == '\0';
+}
+
+// The request's criteria; false with the reason when it is not the
+// listing's document.
+bool readRequest(const std::string& xml, Criteria& criteria, std::string& reason)
+{
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_doctype);
+    if (!parsed) {
+        reason = std::string("the request is not well-formed XML (") + parsed.description() + " at byte " +
+            std::to_string(parsed.offset) + ")";
+        return false;
+    }
+    for (pugi::xml_node node = doc.first_child(); node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_doctype) {
+            reason = "the request carries a document type declaration";
+            return false;
+        }
+    }
+    const pugi::xml_node root = doc.document_element();
+    if (std::string(root.name()) != "MM_SMGetVolSnaps") {
+        reason = std::string("the request's root element is <") + root.name() + ">, not <MM_SMGetVolSnaps>";
+        return false;
+    }
+    static const std::pair<const char*, const char*> kEqual[] = {
+        {"SnapJobId", "v.JobId"},
+        {"ArchFileId", "v.ArchFileId"},
+        {"KelVaneId", "v.KelVaneId"},
+        {"CopyParam", "v.CopyId"},
+        {"RecoveryPointId", "v.RecoveryPointId"},
+        {"SourceClientId", "v.SourceClientId"},
+        {"MountHostId", "v.MountHostId"},
+        {"SnapId", "m.SMSnapId"},
+        {"ControlHostId", "s.ControlHostId"},
+        {"SnapEngineId", "s.SnapShotEngineId"},
+    };
+    static const char* const kIgnored[] = {"ValidFlags",  "CriteriaFlags", "CopyParamType",
+                                           "BackupSetId", "MountJobId",    "DbOptEnabled"};
+    for (pugi::xml_node element = root.first_child(); element; element = element.next_sibling()) {
+        if (element.type() != pugi::node_element)
+            continue;
+        const std::string name = element.name();
+        long long value = 0;
+        if (name == "VolumeList" || name == "MountVolumeList") {
+            criteria.volumeList = true;
+            for (pugi::xml_node item = element.first_child(); item; item = item.next_sibling()) {
+                if (!number(item.attribute("SMVolumeId").value(), value)) {
+                    reason = "a volume of " + name + " has no whole SMVolumeId";
+                    return false;
+                }
+                criteria.volumeIds.push_back(value);
+            }
+            continue;
+        }
+        if (name == "ArchFileList") {
+            criteria.archFileList = true;
+            for (pugi::xml_node item = element.first_child(); item; item = item.next_sibling()) {
+                ArchFileCopy copy {};
+                if (!number(item.attribute("ArchFileId").value(), copy.archFileId) ||
+                    !number(item.attribute("KelVaneId").value(), copy.kelVaneId) ||
+                    !number(item.attribute("CopyId").value(), copy.copyId)) {
+                    reason = "an archive file of ArchFileList lacks a whole ArchFileId, KelVaneId or CopyId";
+                    return false;
+                }
+                criteria.archFiles.push_back(copy);
+            }
+            continue;
+        }
+        if (!number(element.child_value(), value)) {
+            reason = "<" + name + "> holds no whole number";
+            return false;
+        }
+        if (name == "VolumeId") {
+            criteria.volumeList = true;
+            criteria.volumeIds.push_back(value);
+            continue;
+        }
+        bool known = false;
+        for (const auto& equal : kEqual) {
+            if (name == equal.first) {
+                criteria.equal.emplace_back(equal.second, value);
+                known = true;
+            }
+        }
+        for (const char* ignored : kIgnored)
+            known = known || name == ignored;
+        if (!known) {
+            reason = "the request names an unknown criterion <" + name + ">";
+            return false;
+        }
+    }
+    return true;
+}
+
+// "(1,2,3)" for zq_inlist.
+std::string inList(const std::vector<long long>& ids)
+{
+    std::string text = "(";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        text += std::to_string(ids[i]);
+    }
+    return text + ")";
+}
+
+// Runs sql with params; each row's integer columns go to onRow.
+template <class OnRow>
+int query(BackendConn& conn, const std::string& sql, const std::vector<Param>& params, std::string& error, OnRow onRow)
+{
+    std::unique_ptr<BackendStmt> st;
+    int rc = conn.prepare(sql, st);
+    if (rc == 0)
+        rc = bindParams(*st, params);
+    while (rc == 0) {
+        const int step = st->step();
+        if (step == kStepDone)
+            return 0;
+        if (step != kStepRow) {
+            rc = step;
+            break;
+        }
+        std::vector<long long> row;
+        for (int i = 0; i < st->columnCount(); ++i)
+            row.push_back(st->columnInt64(i));
+        onRow(row);
+    }
+    error = conn.errorText();
+    return rc;
+}
+
+TableRow listingRow(long long mapId, long long volumeId, long long snapId, long long metaDataId, long long mark,
+                    long long errorCode, const std::string* errorText)
+{
+    return TableRow {Param::integer(mapId),
+                     Param::integer(volumeId),
+                     Param::integer(snapId),
+                     Param::integer(metaDataId),
+                     Param::integer(mark),
+                     Param::integer(errorCode),
+                     errorText != nullptr ? Param::text(*errorText) : Param::null(),
+                     Param::integer(0),
+                     Param::integer(0)};
+}
+
+int getVolSnaps(BackendConn& conn, const std::vector<Param>& args, std::vector<TableRow>& rows, std::string& error)
+{
+    const std::string xml = args[0].kind == Param::Text ? args[0].s : std::string();
+    Criteria criteria;
+    std::string reason;
+    if (!readRequest(xml, criteria, reason)) {
+        rows.push_back(listingRow(0, 0, 0, 0, 0, kRefused, &reason));
+        return 0;
+    }
+    if (!criteria.volumeList && !criteria.archFileList && criteria.equal.empty())
+        return 0;
+
+    std::string sql = "SELECT m.SMVolSnapMapId, m.SMVolumeId, m.SMSnapId, m.MetaDataId, v.ArchFileId, v.KelVaneId, "
+                      "v.CopyId FROM SMVolSnapMap m JOIN SMVolume v ON v.SMVolumeId = m.SMVolumeId "
+                      "JOIN SMSnap s ON s.SMSnapId = m.SMSnapId WHERE 1 = 1";
+    std::vector<Param> params;
+    auto bind = [&params](Param value) {
+        params.push_back(std::move(value));
+        return "?" + std::to_string(params.size());
+    };
+    if (criteria.volumeList)
+        sql +=
+            " AND m.SMVolumeId IN (SELECT value FROM zq_inlist(" + bind(Param::text(inList(criteria.volumeIds))) + "))";
+    if (criteria.archFileList) {
+        std::vector<long long> archFileIds;
+        for (const ArchFileCopy& copy : criteria.archFiles)
+            archFileIds.push_back(copy.archFileId);
+        sql += " AND v.ArchFileId IN (SELECT value FROM zq_inlist(" + bind(Param::text(inList(archFileIds))) + "))";
+    }
+    for (const auto& equal : criteria.equal)
+        sql += std::string(" AND ") + equal.first + " = " + bind(Param::integer(equal.second));
+    sql += " ORDER BY m.SMVolSnapMapId";
+
+    std::set<long long> volumes, snaps, named;
+    int rc = query(conn, sql, params, error, [&](const std::vector<long long>& row) {
+        if (criteria.archFileList) {
+            bool listed = false;
+            for (const ArchFileCopy& copy : criteria.archFiles)
+                listed = listed || (copy.archFileId == row[4] && copy.kelVaneId == row[5] && copy.copyId == row[6]);
+            if (!listed)
+                return;
+        }
+        rows.push_back(listingRow(row[0], row[1], row[2], row[3], kLive, 0, nullptr));
+        volumes.insert(row[1]);
+        snaps.insert(row[2]);
+        named.insert(row[3]);
+    });
+    if (rc != 0)
+        return rc;
+
+    long long jobId = 0;
+    for (const auto& equal : criteria.equal)
+        if (std::string(equal.first) == "v.JobId")
+            jobId = equal.second;
+    if (volumes.empty() && jobId == 0)
+        return 0;
+    return query(conn,
+                 "SELECT MetaDataId FROM SMMetaData WHERE (RefType = 1 AND RefId IN (SELECT value FROM "
+                 "zq_inlist(?1))) OR (RefType = 2 AND RefId IN (SELECT value FROM zq_inlist(?2))) OR "
+                 "(RefType = 0 AND RefId = ?3) ORDER BY MetaDataId",
+                 {Param::text(inList(std::vector<long long>(volumes.begin(), volumes.end()))),
+                  Param::text(inList(std::vector<long long>(snaps.begin(), snaps.end()))),
+                  Param::integer(jobId > 0 ? jobId : -1)},
+                 error, [&](const std::vector<long long>& row) {
+                     if (named.count(row[0]) == 0)
+                         rows.push_back(listingRow(0, 0, 0, row[0], kLive, 0, nullptr));
+                 });
+}
+
+const TableFunctionRegistrar kGetVolSnaps({"zq_SMGetVolSnaps",
+                                           {"o_SMVolSnapMapId", "o_SMVolumeId", "o_SMSnapId", "o_MetaDataId",
+                                            "o_IsValidAF", "o_ErrorCode", "o_ErrorStr", "o_ReserveParam1",
+                                            "o_ReserveParam2"},
+                                           {"request", "mode", "reserved"},
+                                           &getVolSnaps});
+
+} // namespace
+} // namespace zqdb
