@@ -3,6 +3,7 @@
 // one unit per call (every record failing in turn leaves nothing behind).
 #include "SnapRecordBuilders.h"
 #include "support/RecordingSink.h"
+#include "support/ZqFaultSweep.h"
 #include "support/ZqTestDb.h"
 
 #include "db/DBtable.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,22 +61,6 @@ protected:
         EXPECT_EQ((std::vector<int> {-11, -12}), snaps) << what;
         EXPECT_EQ(3, set.numOfMetaData()) << what; // no pair record
         EXPECT_EQ(-1, set.volSnapMaps().front().getSMVolumeId()) << what;
-    }
-
-    // Fails the 1st, 2nd, ... statement that matches pattern, one run each,
-    // until a run meets no such statement; check sees each failed run.
-    // Returns the number of runs that failed.
-    int sweep(const char* pattern, const std::function<int()>& run, const std::function<void(int, int)>& check)
-    {
-        for (int nth = 1;; ++nth) {
-            zqDbClearFaults();
-            zqArmFault(pattern, nth, 5, "database is locked");
-            const int rc = run();
-            zqDbClearFaults();
-            if (rc == 0)
-                return nth - 1;
-            check(nth, rc);
-        }
     }
 
     RecordingLogSink log;
@@ -173,50 +159,64 @@ TEST_F(SnapSetWriteTest, SetLevelMetaDataIsOnePackedRowAddedThenUpdated)
     EXPECT_EQ("three", entries.front().getMetaData());
 }
 
-TEST_F(SnapSetWriteTest, EveryRecordFailingInTurnLeavesNothingAndTheSetAsGiven)
+TEST_F(SnapSetWriteTest, EveryStatementFailingInTurnLeavesNothingAndTheSetAsGiven)
 {
-    struct Case {
-        const char* pattern;
-        int minimum; // statements of the kind that a full add runs
-    } cases[] = {
-        {"INSERT INTO \"SM", 4 + 2 + 2 + 1 + 3}, {"FROM \"SMMetaData\" WHERE", 1}, {"COMMIT", 1}, {"BEGIN", 1}};
-    for (const Case& c : cases) {
-        ZQMMDBSnapInfo* facade = nullptr;
-        SMVolSnapInfo set;
-        const int failed = sweep(
-            c.pattern,
-            [&]() {
-                delete facade;
-                facade = new ZQMMDBSnapInfo();
-                set = richSet();
-                return facade->addXDRInfoToDB(set, nullptr);
-            },
-            [&](int nth, int rc) {
-                const std::string what = std::string(c.pattern) + " #" + std::to_string(nth);
-                EXPECT_EQ(0, storedRows()) << what;
-                expectAsGiven(set, what);
-                EXPECT_EQ(SM_STATUS_VOLSNAP_ADD_FAILED, set.getStatus()) << what;
-                EXPECT_EQ(rc, set.getErrorCode()) << what;
-                EXPECT_EQ(rc, facade->getErrorCode()) << what;
-                EXPECT_FALSE(set.getErrorString().empty()) << what;
-                EXPECT_NE('\0', facade->m_errorString[0]) << what;
-                // The set as the failure left it goes in whole on the next try.
-                ZQMMDBSnapInfo again;
-                set.setStatus(0);
-                set.setErrorCode(0);
-                set.setErrorString("");
-                EXPECT_EQ(0, again.addXDRInfoToDB(set, nullptr)) << what;
-                EXPECT_EQ(4, count("SMVolume")) << what;
-                EXPECT_EQ(3, count("SMVolSnapMap")) << what;
-                clearTables();
-            });
-        EXPECT_GE(failed, c.minimum) << c.pattern;
-        clearTables();
-        delete facade;
-    }
+    std::unique_ptr<ZQMMDBSnapInfo> facade;
+    SMVolSnapInfo set;
+    const int statements = zqSweepFaults(
+        db, "",
+        [&] {
+            // The job already has its packed row: the add updates it.
+            db->exec("INSERT INTO SMMetaData (MetaDataType, RefType, RefId, MetaData) VALUES (0, 0, 70, "
+                     "'SMPACK1:2,3,old')");
+        },
+        [&] {
+            facade = std::make_unique<ZQMMDBSnapInfo>();
+            set = richSet();
+            return facade->addXDRInfoToDB(set, nullptr);
+        },
+        [&](const ZqSweepRun& run) {
+            if (run.result == 0) {
+                EXPECT_EQ(4, count("SMVolume"));
+                EXPECT_EQ(3, count("SMVolSnapMap"));
+                EXPECT_EQ(1, count("SMMetaData WHERE RefType = 0"));
+                return;
+            }
+            expectAsGiven(set, run.statement);
+            EXPECT_EQ(SM_STATUS_VOLSNAP_ADD_FAILED, set.getStatus());
+            EXPECT_EQ(run.result, set.getErrorCode());
+            EXPECT_EQ(run.result, facade->getErrorCode());
+            EXPECT_FALSE(set.getErrorString().empty());
+            EXPECT_NE('\0', facade->m_errorString[0]);
+        });
+    // BEGIN, per record a write (the volume update a read too), the packed
+    // row's lookup and update, COMMIT.
+    EXPECT_GE(statements, 1 + 4 + 2 + 2 + 2 + 3 + 1);
     EXPECT_TRUE(log.contains("Failed to insert data into SMVolume table."));
     EXPECT_TRUE(log.contains("Failed to commit database transaction after volume and snap records are added."));
     EXPECT_TRUE(log.contains("Failed to start database transaction to add volume and snap records."));
+    EXPECT_TRUE(log.contains("Failed to get MetaDataId for RefType[0] RefId[70] in SMMetaData"));
+}
+
+TEST_F(SnapSetWriteTest, ASetWhoseThirdVolumeFailedGoesInWholeOnTheNextTry)
+{
+    zqArmFault("INSERT INTO \"SMVolume\"", 3, 5, "database is locked");
+    ZQMMDBSnapInfo facade;
+    SMVolSnapInfo set = richSet();
+    EXPECT_EQ(259, facade.addXDRInfoToDB(set, nullptr));
+    EXPECT_EQ(0, storedRows());
+    expectAsGiven(set, "third volume");
+    EXPECT_EQ(SM_STATUS_VOLSNAP_ADD_FAILED, set.getStatus());
+
+    zqDbClearFaults();
+    set.setStatus(0);
+    set.setErrorCode(0);
+    set.setErrorString("");
+    ZQMMDBSnapInfo again;
+    ASSERT_EQ(0, again.addXDRInfoToDB(set, nullptr));
+    EXPECT_EQ(4, count("SMVolume"));
+    EXPECT_EQ(3, count("SMVolSnapMap"));
+    EXPECT_EQ(3, count("SMVolSnapMap m JOIN SMVolume v ON v.SMVolumeId = m.SMVolumeId"));
 }
 
 TEST_F(SnapSetWriteTest, ACallersTransactionIsNeitherCommittedNorRolledBack)
@@ -263,43 +263,39 @@ TEST_F(SnapSetWriteTest, InconsistentSetsAreRefused)
 
 TEST_F(SnapSetWriteTest, DeleteRemovesTheWholeSetOrNothing)
 {
-    auto stored = [&]() {
-        SMVolSnapInfo set = richSet();
-        ZQMMDBSnapInfo adder;
-        EXPECT_EQ(0, adder.addXDRInfoToDB(set, nullptr));
-        set.addSnap(SMSnapInfo());         // id 0: skipped
-        set.addMetaData(SMMetaDataInfo()); // id 0: skipped
-        return set;
-    };
-    SMVolSnapInfo set = stored();
-    const long long all = storedRows();
-    ASSERT_EQ(4 + 2 + 3 + 3, all);
-
-    ZQMMDBSnapInfo* facade = nullptr;
-    const int failed = sweep(
-        "DELETE FROM \"SM",
-        [&]() {
-            delete facade;
-            facade = new ZQMMDBSnapInfo();
+    SMVolSnapInfo stored;
+    std::unique_ptr<ZQMMDBSnapInfo> facade;
+    SMVolSnapInfo set;
+    const int statements = zqSweepFaults(
+        db, "",
+        [&] {
+            stored = richSet();
+            ZQMMDBSnapInfo adder;
+            ASSERT_EQ(0, adder.addXDRInfoToDB(stored, nullptr));
+            stored.addSnap(SMSnapInfo());         // id 0: skipped
+            stored.addMetaData(SMMetaDataInfo()); // id 0: skipped
+        },
+        [&] {
+            facade = std::make_unique<ZQMMDBSnapInfo>();
+            set = stored;
             return facade->deleteXDRInfoFromDB(set, nullptr);
         },
-        [&](int nth, int rc) {
-            const std::string what = "delete #" + std::to_string(nth);
-            EXPECT_EQ(all, storedRows()) << what;
-            EXPECT_EQ(0, count("SMVolumeDeleted") + count("SMVolSnapMapDeleted")) << what;
-            EXPECT_EQ(SM_STATUS_VOLSNAP_DELETE_FAILED, set.getStatus()) << what;
-            EXPECT_EQ(259, rc) << what;
-            set.setStatus(0);
-            set.setErrorCode(0);
-            set.setErrorString("");
+        [&](const ZqSweepRun& run) {
+            if (run.result == 0) {
+                EXPECT_EQ(0, storedRows());
+                EXPECT_EQ(4, count("SMVolumeDeleted"));
+                EXPECT_EQ(3, count("SMVolSnapMapDeleted"));
+                return;
+            }
+            EXPECT_EQ(run.result, facade->getErrorCode());
+            if (run.failing > 1) { // BEGIN failing leaves the set untouched
+                EXPECT_EQ(SM_STATUS_VOLSNAP_DELETE_FAILED, set.getStatus());
+            }
         });
-    delete facade;
-    EXPECT_GE(failed, 2 * (4 + 2 + 3 + 3));
-    EXPECT_EQ(0, storedRows());
-    EXPECT_EQ(4, count("SMVolumeDeleted"));
-    EXPECT_EQ(3, count("SMVolSnapMapDeleted"));
+    EXPECT_GE(statements, 2 + 4 * (4 + 2 + 3 + 3));
     EXPECT_TRUE(log.contains("Failed to update SMVolSnapMap table."));
     EXPECT_TRUE(log.contains("Failed to delete from SMMetaData table."));
+    EXPECT_TRUE(log.contains("Failed to start database transaction to delete volume and snap records."));
 }
 
 } // namespace
