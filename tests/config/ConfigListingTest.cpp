@@ -4,22 +4,12 @@
 // controller code 897, and its release (freeInfoForLDConfig) after every
 // exit path and on responses filled by hand.
 //
-// The lists run procedures of the test's own that note each call; the lists
-// that read tables are failed through their tables.
+// The lists run the procedures' bodies over real tables, each call noted;
+// the lists that read tables are failed through their tables.
 #include "support/RecordingSink.h"
 #include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
 
-#include "Db/Proc/MMConfigGetCopyManagerCtrlList.h"
-#include "Db/Proc/MMConfigGetCopyManagerList.h"
-#include "Db/Proc/MMConfigGetDriveList.h"
-#include "Db/Proc/MMConfigGetDrivePoolList.h"
-#include "Db/Proc/MMConfigGetLCPList.h"
-#include "Db/Proc/MMConfigGetLibraryList.h"
-#include "Db/Proc/MMConfigGetMasterPoolList.h"
-#include "Db/Proc/MMConfigGetMediaAgentList.h"
-#include "Db/Proc/MMConfigGetMountPathList.h"
-#include "Db/Proc/MMS2GetDriveControllerlist.h"
 #include "db/ZqDatabase.h"
 #include "facades/ZQMMDBConfig.h"
 
@@ -47,16 +37,16 @@ protected:
     void SetUp() override
     {
         ZqDbTest::SetUp();
-        mediaAgents = rows<MMConfigGetMediaAgentList_t>("MMConfigGetMediaAgentList");
-        libraries = rows<MMConfigGetLibraryList_t>("MMConfigGetLibraryList");
-        lcps = rows<MMConfigGetLCPList_t>("MMConfigGetLCPList");
-        masterPools = rows<MMConfigGetMasterPoolList_t>("MMConfigGetMasterPoolList");
-        drivePools = rows<MMConfigGetDrivePoolList_t>("MMConfigGetDrivePoolList");
-        mountPaths = rows<MMConfigGetMountPathList_t>("MMConfigGetMountPathList");
-        drives = rows<MMConfigGetDriveList_t>("MMConfigGetDriveList");
-        dcps = rows<MMS2GetDriveControllerlist_t>("MMS2GetDriveControllerlist");
-        copyManagers = rows<MMConfigGetCopyManagerList_t>("MMConfigGetCopyManagerList");
-        copyManagerCtrls = rows<MMConfigGetCopyManagerCtrlList_t>("MMConfigGetCopyManagerCtrlList");
+        for (const char* name : {"MMConfigGetMediaAgentList", "MMConfigGetLibraryList", "MMConfigGetLCPList",
+                                 "MMConfigGetMasterPoolList", "MMConfigGetDrivePoolList", "MMConfigGetMountPathList",
+                                 "MMConfigGetDriveList", "MMS2GetDriveControllerlist", "MMConfigGetCopyManagerList",
+                                 "MMConfigGetCopyManagerCtrlList"})
+            zqSpyOnProcedure(*db, name);
+        // The media agents the tests name.
+        addClient(2, "ma1", "lib.host");
+        db->insert("MMHost", {{"ClientId", "2"}});
+        addClient(6, "ma2", "ma2.example");
+        addClient(7, "it's", "its.example");
     }
     void TearDown() override
     {
@@ -64,22 +54,28 @@ protected:
         ZqDbTest::TearDown();
     }
 
-    template <class Row> std::unique_ptr<ZqProcRows> rows(const char* name)
+    void addClient(int id, const std::string& name, const std::string& netHostName)
     {
-        return std::make_unique<ZqProcRows>(*db, zqRowLayout(static_cast<Row*>(nullptr)), name);
+        db->insert("APP_Client", {{"id", std::to_string(id)},
+                                  {"name", ZqTestDatabase::lit(name)},
+                                  {"net_hostname", ZqTestDatabase::lit(netHostName)}});
     }
 
-    // One row in each of the four lists built here.
+    // One row in each of the four lists built here: media agent ma1 (client
+    // 2, host lib.host) runs controller 4 of library 3 and reaches mount
+    // path 5 through a device it has a controller of.
     void addOneRowEach()
     {
-        mediaAgents->add({{"o_ClientId", "2"}, {"o_NumItems", "1"}});
-        libraries->add({{"o_LibraryId", "3"}, {"o_net_HostName", "'lib.host'"}, {"o_NumItems", "1"}});
-        lcps->add({{"o_LibraryControllerId", "4"}, {"o_NumItems", "1"}});
-        mountPaths->add({{"o_mountPathID", "5"},
-                         {"o_pathName", "'/mnt/a'"},
-                         {"o_userName", "'u'"},
-                         {"o_userPassword", "'p'"},
-                         {"o_NumItems", "1"}});
+        db->insert("MMLibrary", {{"LibraryId", "3"}, {"LibraryName", "'lib3'"}});
+        db->insert("MMLibraryController", {{"LibraryControllerId", "4"}, {"ClientId", "2"}, {"LibraryId", "3"}});
+        db->insert("MMMountPath", {{"MountPathId", "5"},
+                                   {"MountPathName", "'/mnt/a'"},
+                                   {"UserName", "'u'"},
+                                   {"UserPassword", "'p'"},
+                                   {"MountPathTypeId", "2"},
+                                   {"LibraryId", "3"}});
+        db->insert("MMMountPathToStorageDevice", {{"MountPathId", "5"}, {"DeviceId", "8"}});
+        db->insert("MMDeviceController", {{"deviceControllerId", "9"}, {"clientId", "2"}, {"deviceId", "8"}});
     }
 
     static Calls firstGroup(const std::string& text, int mode)
@@ -98,9 +94,6 @@ protected:
         return calls;
     }
 
-    std::unique_ptr<ZqProcRows> mediaAgents, libraries, lcps, mountPaths, drives, dcps;
-    std::unique_ptr<ZqProcRows> masterPools, drivePools;
-    std::unique_ptr<ZqProcRows> copyManagers, copyManagerCtrls;
     RecordingLogSink log;
     RecordingEventSink events;
     ZQMMDBConfig facade;
@@ -239,7 +232,9 @@ TEST_F(ConfigListingTest, AFailingListStopsTheListingWithItsCode)
 TEST_F(ConfigListingTest, DriveControllerCode897DoesNotStopTheListing)
 {
     addOneRowEach();
-    dcps->add({{"o_ErrorCode", "897"}, {"o_DCCount", "0"}});
+    // ma1's network host name is gone: the drive controller list cannot
+    // resolve it.
+    db->exec("UPDATE APP_Client SET net_hostname = '' WHERE id = 2");
     EXPECT_EQ(0, facade.getInfoForLDConfig({"ma1"}, 1, resp));
     EXPECT_EQ(897, facade.getErrorCode());
     EXPECT_FALSE(facade.m_bDBError);

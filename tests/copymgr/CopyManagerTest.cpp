@@ -1,8 +1,9 @@
 // Copy managers and their controllers (ZQMMDBCopyManager): the plain lists
 // over real tables (order, cut texts, empty table, a failing read, a client
 // that cannot be read), their releases, and the two lists of the
-// configuration listing over procedure fixtures (order, sizing by the first
-// row, no row, a failing row).
+// configuration listing (order and no row from the procedures' bodies over
+// real tables; sizing by the first row and a failing row from procedure rows
+// of the test's own).
 #include "support/RecordingSink.h"
 #include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
@@ -150,9 +151,10 @@ TEST_F(CopyManagerTest, ControllerListGoesOnPastAClientThatCannotBeRead)
 
 class CopyManagerListingTest : public CopyManagerTest {
 protected:
-    void SetUp() override
+    // Canned rows in place of both procedures' bodies, for the shapes a real
+    // body cannot give (counts that disagree with the rows, failing rows).
+    void useCannedRows()
     {
-        CopyManagerTest::SetUp();
         managers = std::make_unique<ZqProcRows>(*db, zqRowLayout(static_cast<MMConfigGetCopyManagerList_t*>(nullptr)),
                                                 "MMConfigGetCopyManagerList");
         controls =
@@ -192,11 +194,26 @@ protected:
 
 TEST_F(CopyManagerListingTest, RowsFillTheEntriesInArrivalOrder)
 {
-    addManager(30, "A", 3);
-    addManager(10, "B", 3);
-    addManager(20, "C", 3);
-    addControl70(7, 2);
-    addControl70(8, 2);
+    // Copy managers A, B and C (listed by name); ma1 (client 501) has
+    // controls 7 and 8 of copy manager 2, ma2 control 9.
+    for (const auto& m : {std::make_pair(30, "A"), std::make_pair(10, "B"), std::make_pair(20, "C")})
+        db->insert("MMCopyManager", {{"copyManagerId", std::to_string(m.first)},
+                                     {"copyMgrName", ZqTestDatabase::lit(m.second)},
+                                     {"manufacturer", ZqTestDatabase::lit(std::string(16, 'v'))},
+                                     {"wwnNumber", "'wwn'"},
+                                     {"copyManagerType", "4"},
+                                     {"concurrencyLimit", "6"},
+                                     {"currentConcurrency", "1"}});
+    db->insert("APP_Client", {{"id", "501"}, {"name", "'ma1'"}, {"net_hostname", "'ma1.example'"}});
+    db->insert("APP_Client", {{"id", "502"}, {"name", "'ma2'"}, {"net_hostname", "'ma2.example'"}});
+    for (const int id : {7, 8, 9})
+        db->insert("MMCopyManagerCtrl", {{"copyMgrCtrlId", std::to_string(id)},
+                                         {"clientId", id == 9 ? "502" : "501"},
+                                         {"copyManagerId", "2"},
+                                         {"scsiId", ZqTestDatabase::lit("s" + std::to_string(id))},
+                                         {"accessPath", ZqTestDatabase::lit(std::string(64, 'p'))}});
+    zqSpyOnProcedure(*db, "MMConfigGetCopyManagerList");
+    zqSpyOnProcedure(*db, "MMConfigGetCopyManagerCtrlList");
     ASSERT_EQ(0, facade.getCopyMgrList70("('ma1')", resp));
     ASSERT_EQ(0, facade.getCopyMgrCtrlList70("('ma1')", resp));
     EXPECT_EQ((Calls {"MMConfigGetCopyManagerList|('ma1')", "MMConfigGetCopyManagerCtrlList|('ma1')"}),
@@ -239,6 +256,7 @@ TEST_F(CopyManagerListingTest, NoRowLeavesThePairsAsTheyWere)
 
 TEST_F(CopyManagerListingTest, ArrayNeverTakesMoreRowsThanTheFirstRowAnnounced)
 {
+    useCannedRows();
     addManager(1, "A", 2);
     addManager(2, "B", 5); // only the first row's count counts
     addManager(3, "C", 2);
@@ -254,6 +272,7 @@ TEST_F(CopyManagerListingTest, ArrayNeverTakesMoreRowsThanTheFirstRowAnnounced)
 
 TEST_F(CopyManagerListingTest, FailingRowGives259AndKeepsTheEntriesRead)
 {
+    useCannedRows();
     addManager(1, "A", 3);
     managers->addFailingRow();
     addControl70(7, 2);

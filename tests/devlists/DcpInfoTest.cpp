@@ -1,8 +1,9 @@
 // Drive controllers (ZQMMDBDcpInfo): the inputs of the controller procedure
-// for each kind of request, the rows into entries, the empty answer 405, the
-// procedure's failure codes, a procedure without rows, counts that do not
-// match the rows, the allocation failure, and the reads of one controller and
-// of a host's client id.
+// for each kind of request, the rows into entries, the empty answer 405 and
+// the unknown host 897 from the procedure's body over real tables; other
+// failure codes, a procedure without rows, counts that do not match the rows
+// and the allocation failure from procedure rows of the test's own; the reads
+// of one controller and of a host's client id.
 #include "support/RecordingSink.h"
 #include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 // A request beyond what the allocator can give makes new (std::nothrow)
@@ -32,27 +34,43 @@ using Row = std::map<std::string, std::string>;
 
 class DcpInfoTest : public ZqDbTest {
 protected:
-    void SetUp() override
+    // Canned rows in place of the procedure's body, for the shapes a real
+    // body cannot give (rows followed by an error row, counts that disagree
+    // with the rows, no row at all, a failing row).
+    void useCannedRows()
     {
-        ZqDbTest::SetUp();
         rows = std::make_unique<ZqProcRows>(*db, zqRowLayout(static_cast<MMS2GetDriveControllerlist_t*>(nullptr)),
                                             "MMS2GetDriveControllerlist");
-        // The same rows, with every input noted.
-        db->exec("CREATE TABLE dcp_inputs (seq INTEGER PRIMARY KEY AUTOINCREMENT, t, a, b, c, d, e)");
-        const ZqRowLayout& layout = zqRowLayout(static_cast<MMS2GetDriveControllerlist_t*>(nullptr));
-        std::string columns;
-        for (int i = 0; i < layout.count; ++i)
-            columns += std::string(i ? ", " : "") + "\"" + layout.fields[i].column + "\"";
-        db->installRoutine("MMS2GetDriveControllerlist",
-                           "INSERT INTO dcp_inputs (t, a, b, c, d, e) VALUES (?1, ?2, ?3, ?4, ?5, ?6); SELECT " +
-                               columns + " FROM zqfx_MMS2GetDriveControllerlist WHERE abs(zq_seq) >= 0");
     }
 
     // The inputs of the last call: "text|a|b|c|d|e".
-    std::string lastInputs()
+    std::string lastInputs() { return zqProcCalls(*db).back().substr(std::strlen("MMS2GetDriveControllerlist|")); }
+
+    // A client and its media agent host.
+    void addMediaAgent(int clientId, const std::string& name, const std::string& netHostName)
     {
-        return db->queryText("SELECT t || '|' || a || '|' || b || '|' || c || '|' || d || '|' || e FROM dcp_inputs "
-                             "ORDER BY seq DESC LIMIT 1");
+        db->insert("APP_Client", {{"id", std::to_string(clientId)},
+                                  {"name", ZqTestDatabase::lit(name)},
+                                  {"net_hostname", ZqTestDatabase::lit(netHostName)}});
+        db->insert("MMHost", {{"ClientId", std::to_string(clientId)}});
+    }
+    // Controller number n of drive 6n on host 20n ("host<n>"), in the
+    // tables.
+    void addRealController(int n)
+    {
+        const std::string s = std::to_string(n);
+        addMediaAgent(std::stoi("20" + s), "ma20" + s, "host" + s);
+        db->insert("MMDriveController", {{"DriveControllerId", "10" + s},
+                                         {"DriveControllerName", ZqTestDatabase::lit("dcp" + s)},
+                                         {"HostId", "20" + s},
+                                         {"SoftState", "3" + s},
+                                         {"IsActive", "1"},
+                                         {"DriveControllerType", "4" + s},
+                                         {"DriveAccessible", "1"},
+                                         {"DriveId", "6" + s},
+                                         {"DrivePoolId", "5" + s},
+                                         {"ScsiId", ZqTestDatabase::lit("0:0:" + s)},
+                                         {"AccessPath", ZqTestDatabase::lit("/dev/st" + s)}});
     }
 
     // Controller row number n of count.
@@ -96,7 +114,12 @@ TEST_F(DcpInfoTest, RequestsBecomeTheProcedureInputs)
         // A quote inside the name is doubled: the name stays one name.
         {"o'neil') OR ('1'='1", 0, "('o''neil'') OR (''1''=''1')|0|0|0|0|0"},
     };
-    addController(1, 1);
+    addRealController(1);
+    addMediaAgent(1, "ma1", "ma1.example");
+    addMediaAgent(2, "o'neil') OR ('1'='1", "oneil.example");
+    addMediaAgent(3, "a", "a.example");
+    addMediaAgent(4, "b", "b.example");
+    zqSpyOnProcedure(*db, "MMS2GetDriveControllerlist", 6);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inputs);
         MMGetDcpListReq req;
@@ -122,9 +145,8 @@ TEST_F(DcpInfoTest, RequestsBecomeTheProcedureInputs)
 TEST_F(DcpInfoTest, RowsFillTheEntriesInOrder)
 {
     for (int n = 1; n <= 3; ++n)
-        addController(n, 3);
-    MMGetDcpListReq req;
-    req.hostName = "ma1";
+        addRealController(n);
+    MMGetDcpListReq req; // every host
     MMGetDcpListResp resp;
     ASSERT_EQ(0, facade.getDcpList(req, resp));
     ASSERT_EQ(3, resp.numDcps);
@@ -162,10 +184,69 @@ TEST_F(DcpInfoTest, RowsFillTheEntriesInOrder)
     ZQMMDBConfig().freeInfoForLDConfig(listing);
 }
 
+// Which controllers the procedure's body selects: those of the named host
+// (by client or network host name; every host without a name), of one drive
+// (every drive for drive id 0 or the all-drives flag); a host the database
+// does not know, or one without a network host name, is 897.
+TEST_F(DcpInfoTest, ControllersOfAHostAndADrive)
+{
+    addMediaAgent(1, "ma1", "ma1.example");
+    addMediaAgent(2, "ma2", "ma2.example");
+    addMediaAgent(3, "ma3", "");
+    const int controllers[][3] = {{11, 1, 61}, {12, 1, 62}, {13, 2, 61}}; // id, host, drive
+    for (const auto& c : controllers)
+        db->insert("MMDriveController", {{"DriveControllerId", std::to_string(c[0])},
+                                         {"HostId", std::to_string(c[1])},
+                                         {"DriveId", std::to_string(c[2])}});
+    struct Case {
+        const char* hostName;
+        int driveId;
+        std::vector<int> ids; // empty: 405
+        int result;
+    };
+    const Case cases[] = {
+        {nullptr, 0, {11, 13, 12}, 0},      {"ma1", 0, {11, 12}, 0},      {"ma1.example", 0, {11, 12}, 0},
+        {"ma1", 62, {12}, 0},               {nullptr, 61, {11, 13}, 0},   {":ALLDRIVE:", 61, {11, 13, 12}, 0},
+        {"ma2", 62, {}, 0},                 {"nobody", 0, {}, -1},        {"ma3", 0, {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.hostName ? c.hostName : "null") + " " + std::to_string(c.driveId));
+        MMGetDcpListReq req;
+        req.hostName = c.hostName;
+        req.driveId = c.driveId;
+        MMGetDcpListResp resp;
+        ZQMMDBDcpInfo dcp;
+        EXPECT_EQ(c.result, dcp.getDcpList(req, resp));
+        std::vector<int> ids;
+        for (int i = 0; i < resp.numDcps; ++i)
+            ids.push_back(resp.dcpList[i].dcpId);
+        EXPECT_EQ(c.ids, ids);
+        EXPECT_EQ(c.result == 0 ? 0 : 897, dcp.getErrorCode());
+        dcp.freeGetDcpListResp(resp);
+    }
+
+    // The listing: the named media agents, every one in mode 2.
+    const std::pair<const char*, std::vector<int>> listings[] = {{"('ma2')", {13}}, {"('ma1','ma2')", {11, 13, 12}}};
+    for (const auto& l : listings) {
+        MMGetInfoForLDConfig70Resp listing;
+        ASSERT_EQ(0, facade.getDcpList70(l.first, listing, 0));
+        std::vector<int> ids;
+        for (unsigned i = 0; i < listing.numDcps; ++i)
+            ids.push_back(listing.dcpList[i].dcpId);
+        EXPECT_EQ(l.second, ids);
+        ZQMMDBConfig().freeInfoForLDConfig(listing);
+    }
+    MMGetInfoForLDConfig70Resp all;
+    ASSERT_EQ(0, facade.getDcpList70("", all, 2));
+    EXPECT_EQ(3u, all.numDcps);
+    ZQMMDBConfig().freeInfoForLDConfig(all);
+}
+
 // Texts longer than an entry's field are cut to fit; rows beyond the count of
 // the first row, and a count of 0 or less, never write past the array.
 TEST_F(DcpInfoTest, EntriesNeverTakeMoreThanTheirFieldsAndTheArrayHolds)
 {
+    useCannedRows();
     rows->add({{"o_DCCount", "2"},
                {"o_DCName", ZqProcRows::lit(std::string(255, 'n'))},
                {"o_DCSCSIId", ZqProcRows::lit(std::string(255, 's'))},
@@ -207,7 +288,7 @@ TEST_F(DcpInfoTest, EntriesNeverTakeMoreThanTheirFieldsAndTheArrayHolds)
 // another code is a failure with that code and its text.
 TEST_F(DcpInfoTest, ErrorRowsOfTheProcedure)
 {
-    rows->add({{"o_ErrorCode", "405"}});
+    // No controller at all: 405.
     MMGetDcpListReq req;
     MMGetDcpListResp resp;
     resp.numDcps = 9;
@@ -222,24 +303,24 @@ TEST_F(DcpInfoTest, ErrorRowsOfTheProcedure)
     EXPECT_EQ(0u, listing.numDcps);
     EXPECT_EQ(nullptr, listing.dcpList);
 
-    db->exec("DELETE FROM zqfx_MMS2GetDriveControllerlist");
-    addController(1, 2);
-    rows->add({{"o_ErrorCode", "405"}});
-    EXPECT_EQ(0, facade.getDcpList(req, resp));
-    EXPECT_EQ(nullptr, resp.dcpList); // sanitizer: the entries read were freed
-    EXPECT_EQ(0, facade.getDcpList70("", listing, 1));
-    EXPECT_EQ(nullptr, listing.dcpList);
-
+    // A named host the database does not know: 897.
     char expected[2048];
     ErrorTrans::getErrorString(897, expected, 2047, 0);
-    db->exec("DELETE FROM zqfx_MMS2GetDriveControllerlist");
-    rows->add({{"o_ErrorCode", "897"}});
     ZQMMDBDcpInfo failing;
     EXPECT_EQ(-1, failing.getDcpList70("('ma1')", listing, 1));
     EXPECT_EQ(897, failing.getErrorCode());
     EXPECT_STREQ(expected, failing.m_errorString);
     EXPECT_FALSE(failing.m_bDBError);
     EXPECT_TRUE(log.contains("Retrieving drive controller list failed with error [897]"));
+
+    // 405 after rows: the entries read before it are dropped, not leaked.
+    useCannedRows();
+    addController(1, 2);
+    rows->add({{"o_ErrorCode", "405"}});
+    EXPECT_EQ(0, facade.getDcpList(req, resp));
+    EXPECT_EQ(nullptr, resp.dcpList); // sanitizer: the entries read were freed
+    EXPECT_EQ(0, facade.getDcpList70("", listing, 1));
+    EXPECT_EQ(nullptr, listing.dcpList);
 
     // Entries read before a failing row stay in the response for its release.
     db->exec("DELETE FROM zqfx_MMS2GetDriveControllerlist");
@@ -260,6 +341,7 @@ TEST_F(DcpInfoTest, ErrorRowsOfTheProcedure)
 
 TEST_F(DcpInfoTest, ProcedureWithoutRowsOrFailingToRun)
 {
+    useCannedRows();
     MMGetDcpListReq req;
     req.driveId = 4;
     MMGetDcpListResp resp;
@@ -300,6 +382,7 @@ TEST_F(DcpInfoTest, ProcedureWithoutRowsOrFailingToRun)
 
 TEST_F(DcpInfoTest, AllocationFailureIs104WithTheCriticalEvent)
 {
+    useCannedRows();
     rows->add({{"o_DCCount", "2147483647"}});
     MMGetDcpListReq req;
     req.hostName = "ma1";

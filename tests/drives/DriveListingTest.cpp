@@ -1,19 +1,16 @@
 // The drive pair of the configuration listing
-// (ZQMMDBDriveInfo::getDriveListEx70) against procedure rows of the test's
-// own: every column in its field, texts wider than their fields cut and
-// terminated, the array sized by the first row, a database error on a later
-// row, a failed allocation, and the pair as the listing fills and releases it.
+// (ZQMMDBDriveInfo::getDriveListEx70): the drives of the named media agents
+// with their type and library from the procedure's body over real tables,
+// and the pair as the listing fills and releases it; against procedure rows
+// of the test's own, which can give every column a value of its own: every
+// column in its field, texts wider than their fields cut and terminated, the
+// array sized by the first row, a database error on a later row, a failed
+// allocation.
 #include "support/RecordingSink.h"
 #include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Proc/MMConfigGetDriveList.h"
-#include "Db/Proc/MMConfigGetDrivePoolList.h"
-#include "Db/Proc/MMConfigGetLCPList.h"
-#include "Db/Proc/MMConfigGetLibraryList.h"
-#include "Db/Proc/MMConfigGetMasterPoolList.h"
-#include "Db/Proc/MMConfigGetMediaAgentList.h"
-#include "Db/Proc/MMS2GetDriveControllerlist.h"
 #include "facades/ZQMMDBConfig.h"
 #include "facades/ZQMMDBDriveInfo.h"
 
@@ -54,11 +51,27 @@ std::array<int, 13> blockNumbers(const MMSdriveThresholds& b)
 
 class DriveListingTest : public ZqDbTest {
 protected:
-    void SetUp() override
+    // Canned rows in place of the procedure's body: each column a value of
+    // its own (the body gives both statistics blocks the same type), counts
+    // that disagree with the rows, failing rows.
+    void useCannedRows()
     {
-        ZqDbTest::SetUp();
         rows = std::make_unique<ZqProcRows>(*db, zqRowLayout(static_cast<MMConfigGetDriveList_t*>(nullptr)),
                                             "MMConfigGetDriveList");
+    }
+
+    // Media agent clientId named name, with a controller of each drive.
+    void addMediaAgentWithDrives(int clientId, const std::string& name, const std::vector<int>& drives)
+    {
+        db->insert("APP_Client", {{"id", std::to_string(clientId)},
+                                  {"name", ZqTestDatabase::lit(name)},
+                                  {"net_hostname", ZqTestDatabase::lit(name + ".example")}});
+        db->insert("MMHost", {{"ClientId", std::to_string(clientId)}});
+        for (int driveId : drives)
+            db->insert("MMDriveController", {{"HostId", std::to_string(clientId)},
+                                             {"DriveId", std::to_string(driveId)},
+                                             {"DrivePoolId", "70"},
+                                             {"DriveControllerName", "'dc'"}});
     }
     void TearDown() override
     {
@@ -84,6 +97,7 @@ protected:
 
 TEST_F(DriveListingTest, EveryColumnReachesItsField)
 {
+    useCannedRows();
     Row r = drive(7, 1);
     r["o_mediaID"] = "8";
     r["o_drvAliasName"] = "'alias'";
@@ -159,6 +173,7 @@ TEST_F(DriveListingTest, EveryColumnReachesItsField)
 
 TEST_F(DriveListingTest, TextsWiderThanTheirFieldsAreCutAndTerminated)
 {
+    useCannedRows();
     struct Text {
         const char* column;
         std::size_t columnChars; // as many as the column holds
@@ -215,6 +230,7 @@ TEST_F(DriveListingTest, TheFirstRowsCountSizesTheArray)
         int rows;
         unsigned expected;
     };
+    useCannedRows();
     for (const Case c : {Case {4, 2, 4}, Case {2, 3, 2}, Case {0, 2, 0}, Case {-5, 2, 0}}) {
         SCOPED_TRACE(c.announced);
         db->exec("DELETE FROM zqfx_MMConfigGetDriveList");
@@ -235,6 +251,7 @@ TEST_F(DriveListingTest, TheFirstRowsCountSizesTheArray)
 
 TEST_F(DriveListingTest, DatabaseErrorOnTheThirdRowKeepsTheEntriesRead)
 {
+    useCannedRows();
     rows->add(drive(1, 4));
     rows->add(drive(2, 4));
     rows->addFailingRow();
@@ -254,7 +271,8 @@ TEST_F(DriveListingTest, DatabaseErrorOnTheThirdRowKeepsTheEntriesRead)
 TEST_F(DriveListingTest, ProcedureFailingAtOnceLeavesThePairAlone)
 {
     zqArmFault("EXEC MMConfigGetDriveList", 1, 10, "disk I/O error");
-    rows->add(drive(1, 1));
+    db->insert("MMDrive", {{"DriveId", "1"}, {"DriveName", "'drive1'"}});
+    addMediaAgentWithDrives(11, "ma1", {1});
     EXPECT_EQ(-1, facade.getDriveListEx70("('ma1')", resp));
     EXPECT_EQ(259, facade.getErrorCode());
     EXPECT_EQ(0u, resp.numDrives);
@@ -266,6 +284,7 @@ TEST_F(DriveListingTest, AnArrayThatCannotBeAllocatedLeavesNoCount)
 #if !defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "needs the sanitizer's allocator to refuse the request";
 #endif
+    useCannedRows();
     rows->add(drive(1, INT_MAX));
     EXPECT_EQ(-1, facade.getDriveListEx70("('ma1')", resp));
     EXPECT_EQ(105, facade.getErrorCode());
@@ -281,22 +300,17 @@ TEST_F(DriveListingTest, AnArrayThatCannotBeAllocatedLeavesNoCount)
 // releases it with the rest.
 TEST_F(DriveListingTest, TheListingFillsAndReleasesTheDrivePair)
 {
-    // The lists read before the drives, without rows.
-    ZqProcRows mediaAgents(*db, zqRowLayout(static_cast<MMConfigGetMediaAgentList_t*>(nullptr)),
-                           "MMConfigGetMediaAgentList");
-    ZqProcRows libraries(*db, zqRowLayout(static_cast<MMConfigGetLibraryList_t*>(nullptr)), "MMConfigGetLibraryList");
-    ZqProcRows lcps(*db, zqRowLayout(static_cast<MMConfigGetLCPList_t*>(nullptr)), "MMConfigGetLCPList");
-    ZqProcRows masterPools(*db, zqRowLayout(static_cast<MMConfigGetMasterPoolList_t*>(nullptr)),
-                           "MMConfigGetMasterPoolList");
-    ZqProcRows drivePools(*db, zqRowLayout(static_cast<MMConfigGetDrivePoolList_t*>(nullptr)),
-                          "MMConfigGetDrivePoolList");
-    Row first = drive(5, 2);
-    first["o_SCSIDeviceIdentifier"] = "'naa.1'";
-    rows->add(first);
-    rows->add(drive(6, 2));
-    // The drive controllers, read after the drives, without rows.
-    ZqProcRows controllers(*db, zqRowLayout(static_cast<MMS2GetDriveControllerlist_t*>(nullptr)),
-                           "MMS2GetDriveControllerlist");
+    // ma'1 has controllers of drives 5 and 6 (not of drive 7) in master
+    // pool 30 of library 20.
+    db->insert("MMLibrary", {{"LibraryId", "20"}, {"LibraryName", "'lib20'"}});
+    db->insert("MMMasterPool", {{"MasterPoolId", "30"}, {"LibraryId", "20"}});
+    for (int id : {5, 6, 7})
+        db->insert("MMDrive", {{"DriveId", std::to_string(id)},
+                               {"DriveName", ZqTestDatabase::lit("drive" + std::to_string(id))},
+                               {"MasterPoolId", "30"},
+                               {"SCSIDeviceIdentifier", id == 5 ? "'naa.1'" : "''"}});
+    addMediaAgentWithDrives(11, "ma'1", {5, 6});
+    zqSpyOnProcedure(*db, "MMConfigGetDriveList");
     ASSERT_EQ(0, config.getInfoForLDConfig({"ma'1"}, 0, resp));
     const std::vector<std::string> calls = zqProcCalls(*db);
     EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), "MMConfigGetDriveList|('ma''1')"));
@@ -307,6 +321,103 @@ TEST_F(DriveListingTest, TheListingFillsAndReleasesTheDrivePair)
     config.freeInfoForLDConfig(resp);
     EXPECT_EQ(nullptr, resp.driveList);
     EXPECT_EQ(0u, resp.numDrives);
+}
+
+// A drive of a named media agent from the real tables: its own statistics,
+// its type's name, category, cleaning time and limits in both blocks, its
+// library's names, the attribute bits and element address worked out from
+// type and library, times cut to 32 bits.
+TEST_F(DriveListingTest, ADriveWithItsTypeAndLibrary)
+{
+    db->insert("MMLibrary", {{"LibraryId", "32"},
+                             {"LibraryName", "'lib'"},
+                             {"AliasName", "'lib alias'"},
+                             {"BaseAddress", "256"},
+                             {"ExternalGUID", "'LIBGUID'"}});
+    db->insert("MMMasterPool", {{"MasterPoolId", "31"}, {"LibraryId", "32"}});
+    db->insert("MMDriveType", {{"DriveTypeId", "4"},
+                               {"DriveTypeName", "'LTO4'"},
+                               {"DriveCategory", "112"},
+                               {"MaxSoftErrsSinceClean", "203"},
+                               {"MaxSoftErrsLifeTime", "204"},
+                               {"MaxHardErrsSinceClean", "205"},
+                               {"MaxHardErrsLifeTime", "206"},
+                               {"MaxMinutesUsedSinceClean", "207"},
+                               {"MaxMinutesUsedLifeTime", "208"},
+                               {"CleaningDurationSec", "109"},
+                               {"capabilityNumber", "1"}});
+    db->insert("MMDrive", {{"DriveId", "7"},
+                           {"DriveName", "'drive7'"},
+                           {"AliasName", "'alias'"},
+                           {"MediaId", "8"},
+                           {"MasterPoolId", "31"},
+                           {"DriveTypeId", "4"},
+                           {"NumRestoresLifeTime", "100"},
+                           {"NumBackupsLifeTime", "101"},
+                           {"NumMountsLifeTime", "102"},
+                           {"NumSoftErrsSinceClean", "103"},
+                           {"NumSoftErrsLifeTime", "104"},
+                           {"NumHardErrsSinceClean", "105"},
+                           {"NumHardErrsLifeTime", "106"},
+                           {"MinutesUsedSinceClean", "107"},
+                           {"MinutesUsedLifeTime", "108"},
+                           {"LastCleantime", std::to_string((1LL << 32) + 110)},
+                           {"LastServiceTime", "111"},
+                           {"DriveVendor", "'VEND'"},
+                           {"DriveModel", "'MODEL'"},
+                           {"FirmwareRevision", "'FW1'"},
+                           {"SerialNumber", "'SN'"},
+                           {"WWNNumber", "'WWN'"},
+                           {"DriveNumber", "3"},
+                           {"DriveBroken", "1"},
+                           {"DriveEnabled", "1"},
+                           {"CleaningRequired", "1"},
+                           {"OfflineReason", "9"},
+                           {"DriveSoftState", "2"},
+                           {"ExternalGUID", "'GUID'"},
+                           {"PrivateData", "'private'"},
+                           {"DriveOccupied", "1"},
+                           {"SCSIDeviceIdentifier", "'naa.5000'"}});
+    db->insert("MMDrive", {{"DriveId", "9"}, {"DriveName", "'other'"}, {"MasterPoolId", "31"}});
+    addMediaAgentWithDrives(11, "ma1", {7});
+    addMediaAgentWithDrives(12, "ma2", {9});
+
+    ASSERT_EQ(0, facade.getDriveListEx70("('ma1')", resp));
+    ASSERT_EQ(1u, resp.numDrives);
+    const MMDriveInfoEx70& e = resp.driveList[0];
+    EXPECT_EQ(7, e.driveId);
+    EXPECT_EQ(8, e.mediaId);
+    EXPECT_STREQ("drive7", e.driveName);
+    EXPECT_STREQ("alias", e.aliasName);
+    for (const MMSdriveThresholds* block : {&e.values, &e.thresholds}) {
+        EXPECT_EQ(4, block->driveType);
+        EXPECT_STREQ("LTO4", block->driveTypeString);
+        EXPECT_EQ(109, block->cleaningDurationSec);
+        EXPECT_EQ(112, block->driveCategory);
+    }
+    EXPECT_EQ((std::array<int, 13> {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112}),
+              blockNumbers(e.values));
+    EXPECT_EQ((std::array<int, 13> {0, 0, 0, 203, 204, 205, 206, 207, 208, 109, 0, 0, 112}),
+              blockNumbers(e.thresholds));
+    EXPECT_STREQ("lib", e.libraryName);
+    EXPECT_STREQ("lib alias", e.libraryAliasName);
+    EXPECT_STREQ("VEND", e.vendor);
+    EXPECT_STREQ("MODEL", e.model);
+    EXPECT_STREQ("FW1", e.firmwareRevision);
+    EXPECT_STREQ("SN", e.serialNumber);
+    EXPECT_STREQ("WWN", e.wwn);
+    EXPECT_EQ(3, e.driveNumber);
+    EXPECT_EQ(1, e.broken);
+    EXPECT_EQ(1, e.enabled);
+    EXPECT_EQ(1, e.cleaningRequired);
+    EXPECT_EQ(9, e.offlineReason);
+    EXPECT_EQ(2, e.softState);
+    EXPECT_STREQ("GUID", e.driveGuid);
+    EXPECT_EQ(3, e.attribute); // a capable type in a library with an external GUID
+    EXPECT_STREQ("private", e.privateData);
+    EXPECT_EQ(258, e.elementAddress); // 256 + 3 - 1
+    EXPECT_EQ(1, e.isOccupied);
+    EXPECT_STREQ("naa.5000", e.scsiDeviceIdentifier);
 }
 
 } // namespace

@@ -57,14 +57,17 @@ void ZqProcRows::addFailingRow()
     m_db.exec("INSERT INTO " + quoteIdent(m_table) + " (zq_seq) VALUES (-9223372036854775807 - 1)");
 }
 
-void zqSpyOnProcedure(ZqTestDatabase& db, const std::string& name)
+void zqSpyOnProcedure(ZqTestDatabase& db, const std::string& name, int inputs)
 {
     ensureCallLog(db);
     const std::string body = db.queryText("SELECT body FROM zq_routine WHERE name = " + ZqTestDatabase::lit(name));
     if (body.empty())
         throw std::runtime_error("zqSpyOnProcedure: no body stored for " + name);
-    db.installRoutine(name,
-                      "INSERT INTO zqfx_calls (name, arg) VALUES (" + ZqTestDatabase::lit(name) + ", ?1);\n" + body);
+    std::string arg = "?1";
+    for (int i = 2; i <= inputs; ++i)
+        arg += " || '|' || ?" + std::to_string(i);
+    db.installRoutine(name, "INSERT INTO zqfx_calls (name, arg) VALUES (" + ZqTestDatabase::lit(name) + ", " + arg +
+                                ");\n" + body);
 }
 
 std::vector<std::string> zqProcCalls(ZqTestDatabase& db)

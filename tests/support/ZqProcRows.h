@@ -38,10 +38,11 @@ private:
 };
 
 // Makes every call of procedure `name` note itself in zqfx_calls (as
-// ZqProcRows does) before the body the database holds for it runs over the
-// real tables: for tests that look at which procedures a facade calls, and
-// with which text, while the rows come from the real body.
-void zqSpyOnProcedure(ZqTestDatabase& db, const std::string& name);
+// ZqProcRows does, with its first `inputs` inputs joined by '|') before the
+// body the database holds for it runs over the real tables: for tests that
+// look at which procedures a facade calls, and with which inputs, while the
+// rows come from the real body.
+void zqSpyOnProcedure(ZqTestDatabase& db, const std::string& name, int inputs = 1);
 
 // The procedure calls noted so far, in call order: "<name>|<first input>".
 std::vector<std::string> zqProcCalls(ZqTestDatabase& db);
