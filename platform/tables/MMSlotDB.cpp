@@ -47,3 +47,18 @@ int MMSlotDB::getTalvexMedia(int libraryId, int& count, DBtran* tran)
         return whereFailed(st, rc, kOp);
     return countRows(st, count, kOp);
 }
+
+// ---- cartridge access ports ----
+
+int MMSlotDB::setCAPForAction(int libraryId, const char* capName, int action, DBtran* tran)
+{
+    static const char kOp[] = "MMSlotDB::setCAPForAction";
+    if (capName == nullptr)
+        return badArgument(kOp, "no CAP name given");
+    MMRowStatement st(slotLayout(), nullptr, tran);
+    int rc = st.setWhere("LibraryId = %d AND SlotNumber3 = %d AND BarCode = N'%s'", libraryId, MM_SLOT_TYPE_IE_PORT,
+                         capName);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return changedOrNoRow(st, st.rowUpdate("CAPAction = %d", action), kOp);
+}

@@ -30,4 +30,11 @@ public:
     int doesLibraryHaveIEPorts(int libraryId, DBtran* tran, int& count);
     // Slots that hold a medium of the system's own.
     int getTalvexMedia(int libraryId, int& count, DBtran* tran = nullptr);
+
+    // ---- cartridge access ports ----
+
+    // Sets the import/export port of library libraryId named capName (its
+    // BarCode) for action (CAPAction). A null name is refused; a name that
+    // names no port of the library is a failure with database error 100.
+    int setCAPForAction(int libraryId, const char* capName, int action, DBtran* tran = nullptr);
 };
