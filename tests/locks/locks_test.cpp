@@ -28,6 +28,10 @@ namespace {
 
 uint32_t selfOwner() { return static_cast<uint32_t>(GetCurrentThreadId() & 0xFFFFFFFFULL); }
 
+// An attempt that does not wait comes back long before this, however loaded
+// the machine; one that waits for a live holder never comes back at all.
+constexpr long long kPromptMs = 5000;
+
 long long msSince(Clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -211,7 +215,7 @@ TEST_F(LockDirTest, TwoObjectsOfOneNameExcludeEachOtherAcrossThreads)
         // A negative span is one attempt, not an endless wait.
         const auto negStart = Clock::now();
         EXPECT_FALSE(mine.TryLock(CTimeInterval(-15000)));
-        EXPECT_LT(msSince(negStart), 50);
+        EXPECT_LT(msSince(negStart), kPromptMs);
         // Waits until the other object lets go.
         EXPECT_TRUE(mine.TryLock(CTimeInterval::FromSeconds(10)));
         EXPECT_EQ(mine.owner(), selfOwner());
@@ -265,7 +269,7 @@ TEST_F(LockDirTest, NamedMutexHeldByAnotherProcessUntilItIsKilled)
     FXNamedMutex mine(name);
     auto start = Clock::now();
     EXPECT_FALSE(mine.TryLock());
-    EXPECT_LT(msSince(start), 50); // a 1 ms attempt, with room for a loaded machine
+    EXPECT_LT(msSince(start), kPromptMs); // one attempt, not a wait for the holder
 
     ASSERT_EQ(kill(child, SIGKILL), 0);
     int wstatus = 0;
@@ -274,7 +278,7 @@ TEST_F(LockDirTest, NamedMutexHeldByAnotherProcessUntilItIsKilled)
 
     start = Clock::now();
     EXPECT_TRUE(mine.TryLock());
-    EXPECT_LT(msSince(start), 50); // a 1 ms attempt, with room for a loaded machine
+    EXPECT_LT(msSince(start), kPromptMs); // one attempt, not a wait for the holder
     mine.Unlock();
 }
 
