@@ -80,35 +80,25 @@ int SMMetaDataDB::getMetaDataList(int refId, int refType, int metaDataType, SMMe
                                   DBtran* tran)
 {
     static const char kOp[] = "SMMetaDataDB::getMetaDataList";
-    list = nullptr;
-    count = 0;
     MMRowStatement st(metaDataLayout(), nullptr, tran);
     st.setOrderBy("MetaDataId");
     const int rc = st.setWhere("RefId = %d AND RefType = %d AND MetaDataType = %d", refId, refType, metaDataType);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    return readListOrNone(st, list, count, kOp);
+    return readListOrNone(st, rc, list, count, kOp);
 }
 
 int SMMetaDataDB::getMetaDataListByRefIdRefType(int refId, int refType, SMMetaData_t*& list, int& count, DBtran* tran)
 {
     static const char kOp[] = "SMMetaDataDB::getMetaDataListByRefIdRefType";
-    list = nullptr;
-    count = 0;
     MMRowStatement st(metaDataLayout(), nullptr, tran);
     st.setOrderBy("MetaDataId");
     const int rc = st.setWhere("RefId = %d AND RefType = %d", refId, refType);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    return readListOrNone(st, list, count, kOp);
+    return readListOrNone(st, rc, list, count, kOp);
 }
 
 int SMMetaDataDB::getMetaDataListByRefTypeJobIdCopyId(int refType, int jobId, int copyId, SMMetaData_t*& list,
                                                       int& count, DBtran* tran)
 {
     static const char kOp[] = "SMMetaDataDB::getMetaDataListByRefTypeJobIdCopyId";
-    list = nullptr;
-    count = 0;
     MMRowStatement st(metaDataLayout(), nullptr, tran);
     st.setOrderBy("MetaDataId");
     const int rc = st.setWhere(
@@ -116,7 +106,5 @@ int SMMetaDataDB::getMetaDataListByRefTypeJobIdCopyId(int refType, int jobId, in
         "CopyId = %d)) OR (RefType = 2 AND RefId IN (SELECT m.SMSnapId FROM SMVolSnapMap m JOIN SMVolume v ON "
         "v.SMVolumeId = m.SMVolumeId WHERE v.JobId = %d AND v.CopyId = %d)))",
         refType, jobId, copyId, jobId, copyId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    return readListOrNone(st, list, count, kOp);
+    return readListOrNone(st, rc, list, count, kOp);
 }

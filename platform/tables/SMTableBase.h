@@ -30,21 +30,6 @@ protected:
     // into the first and moved into the second). No row: 0, nothing done.
     int deleteToHistory(const ZqRowLayout& live, const ZqRowLayout& history, const char* keyColumn, int id,
                         void* liveRow, void* historyRow, const char* operation, DBtran* tran);
-    // Every row of the statement's condition into a new array; no row is
-    // success with a null list and a count of 0.
-    template <class Row> int readListOrNone(MMRowStatement& statement, Row*& list, int& count, const char* operation);
-
     // Seconds since 1970.
     static long long now() { return static_cast<long long>(std::time(nullptr)); }
 };
-
-template <class Row>
-int SMTableBase::readListOrNone(MMRowStatement& statement, Row*& list, int& count, const char* operation)
-{
-    if (readList(statement, list, count, operation) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
-}
