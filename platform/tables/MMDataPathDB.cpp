@@ -57,6 +57,17 @@ int MMDataPathDB::getActiveCandidate(int copyId, MMDataPath_t& row, DBtran* tran
     return readOne(st, kOp);
 }
 
+int MMDataPathDB::getDefaultCandidate(int copyId, MMDataPath_t& row, DBtran* tran)
+{
+    static const char kOp[] = "MMDataPathDB::getDefaultCandidate";
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    st.setOrderBy("(dataPathFlag & 1) DESC, dataPathId");
+    int rc = st.setWhere("copyId = %d", copyId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
+}
+
 int MMDataPathDB::getDataPathId(int copyId, int drivePoolId, int hostClientId, DBtran* tran)
 {
     static const char kOp[] = "MMDataPathDB::getDataPathId";

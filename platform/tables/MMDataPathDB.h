@@ -31,6 +31,9 @@ public:
     // The active data path of copy copyId (flag MM_DP_FLAG_ACTIVE; the lowest
     // data path id when several carry it).
     int getActiveCandidate(int copyId, MMDataPath_t& row, DBtran* tran = nullptr);
+    // The default data path of copy copyId: the preferred one (flag
+    // MM_DP_FLAG_PREFERRED), else the lowest data path id.
+    int getDefaultCandidate(int copyId, MMDataPath_t& row, DBtran* tran = nullptr);
     // Id of the data path of copy copyId on drive pool drivePoolId and media
     // agent hostClientId (the lowest when several): the id, or -1 with the
     // error set when there is none (database error 100) or the read failed.

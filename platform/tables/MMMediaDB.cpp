@@ -111,6 +111,14 @@ int MMMediaDB::getListByIds(const std::list<int>& mediaIds, MMMedia_t*& list, in
     return readListOrNone(st, rc, list, count, kOp);
 }
 
+int MMMediaDB::getUsedListInMediaGrp(int mediaGroupId, MMMedia_t*& list, int& count, DBtran* tran)
+{
+    MMRowStatement st(mediaLayout(), nullptr, tran);
+    st.setOrderBy("MediaId");
+    const int rc = st.setWhere("MediaId IN (SELECT v.MediaId FROM MMVolume v WHERE v.MediaGroupId = %d)", mediaGroupId);
+    return readListOrNone(st, rc, list, count, "MMMediaDB::getUsedListInMediaGrp");
+}
+
 // Moving media.
 
 int MMMediaDB::resetLibraryAndSpareGrp(int mediaId, int libraryId, int spareGroupId, DBtran* tran)

@@ -38,6 +38,11 @@ public:
     // count of 0). One statement.
     int getListByIds(const std::list<int>& mediaIds, MMMedia_t*& list, int& count, DBtran* tran = nullptr);
 
+    // The media used in media group mediaGroupId (those holding one of its
+    // volumes), by media id. None is no failure: 0 with a null list and a
+    // count of 0.
+    int getUsedListInMediaGrp(int mediaGroupId, MMMedia_t*& list, int& count, DBtran* tran = nullptr);
+
     // ---- moving media ----
 
     // Medium mediaId now belongs to library libraryId and spare media group

@@ -1,5 +1,6 @@
-// Media groups (table MMMediaGroup). Operations are added as the facades
-// need them.
+// Media groups (table MMMediaGroup): the media a storage policy copy's data
+// path (DataPathId, CopyId) writes in one drive pool, with the spare media
+// group they come from. Operations are added as the facades need them.
 #pragma once
 
 #include "Db/Platform/MMMediaGroup.h"
@@ -12,4 +13,26 @@ public:
     // The media group of a volume (MMVolume.MediaGroupId). A volume without
     // a media group is a read without a row (getDBError() 100).
     int getInfoByVolId(int volumeId, MMMediaGroup_t& row, DBtran* tran = nullptr);
+
+    // The media group with this id.
+    int getInfo(int mediaGroupId, MMMediaGroup_t& row, DBtran* tran = nullptr);
+    // Every media group, those of drive pool drivePoolId, or those of
+    // library libraryId, by id. None is no failure: 0 with a null list and a
+    // count of 0.
+    int getList(MMMediaGroup_t*& list, int& count, DBtran* tran = nullptr);
+    int getListByDrvPoolId(int drivePoolId, MMMediaGroup_t*& list, int& count, DBtran* tran = nullptr);
+    int getListByLibraryId(int libraryId, MMMediaGroup_t*& list, int& count, DBtran* tran = nullptr);
+
+    // Adds the row as a new media group; its id (given by the table) goes to
+    // mediaGroupId and the row.
+    int createMediaGroup(MMMediaGroup_t& row, int& mediaGroupId, DBtran* tran = nullptr);
+    // Removes media group mediaGroupId; none there is a failure with
+    // database error 100.
+    int deleteMediaGroup(int mediaGroupId, DBtran* tran = nullptr);
+    // Moves copy copyId from drive pool oldDrivePoolId and spare group
+    // oldSpareGroupId to newDrivePoolId and newSpareGroupId: its media groups
+    // and its data paths on the old pair, in two statements on tran. Nothing
+    // on the old pair is no failure.
+    int replaceDrivePoolAndScratchIdForCopy(int copyId, int oldDrivePoolId, int newDrivePoolId, int oldSpareGroupId,
+                                            int newSpareGroupId, DBtran* tran = nullptr);
 };

@@ -113,10 +113,8 @@ int ZQMMDBMediaInfo::getMediaInfo(MMGetMediaInfoReq& req, MMGetMediaInfoResp& re
     if (sideList.count > 0) {
         MMSMedSideInfo* entries = new (std::nothrow) MMSMedSideInfo[sideList.count];
         if (entries == nullptr) {
-            m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
-            zqSetCode(*this, MM_ERR_NO_MEMORY, false);
             resp.numSideEntries = 0;
-            return -1;
+            return zqNoMemory(*this, m_debug);
         }
         resp.sides = entries;
     }
@@ -222,10 +220,8 @@ int ZQMMDBMediaInfo::getVolumeListForMedia(MMVolumeListReq& req, MMVolumeListRes
     if (volumes.count > 0) {
         std::int32_t* ids = new (std::nothrow) std::int32_t[volumes.count];
         if (ids == nullptr) {
-            m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
-            zqSetCode(*this, MM_ERR_NO_MEMORY, true);
             resp.numVolumes = 0;
-            return -1;
+            return zqNoMemory(*this, m_debug, true);
         }
         for (int i = 0; i < volumes.count; ++i)
             ids[i] = volumes.list[i].VolumeId;

@@ -43,6 +43,15 @@ inline void zqSetCode(MMS2BaseError& facade, int code, bool dbError)
     MMS2BaseError::getErrorStringForCode(code, facade.m_errorString, static_cast<int>(sizeof facade.m_errorString), 0);
 }
 
+// A response allocation failed: the out-of-memory event, code 105 with its
+// text (and the database-error flag as given); -1.
+inline int zqNoMemory(MMS2BaseError& facade, MMDebug& debug, bool dbError = false)
+{
+    debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+    zqSetCode(facade, MM_ERR_NO_MEMORY, dbError);
+    return -1;
+}
+
 // ---------------------------------------------------------------- transactions
 
 // The transaction a facade's write runs on: the caller's when one is given
