@@ -273,4 +273,13 @@ public:
     // Whether the media agent's index cache has a catalog server, and whether
     // it is that catalog server itself; both written only on success.
     int isCatalogServerConfiguredforMA(int maClientId, bool& configured, bool& isCatalogServer);
+
+private:
+    void freeGuids(MMGetIndexCacheListForMAResp11& resp);
+    // Removes the listed access paths of a cache, then the cache; stops at
+    // the first failure (its error set and logged under tag).
+    int removeCacheWithPaths(int idxCacheId, const IdxAccessPath_t* paths, int count, const char* tag);
+    // A failure this facade finds itself: code and a text of its own (not a
+    // database error). Returns -1.
+    int ownError(int code, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 };

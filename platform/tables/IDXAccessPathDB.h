@@ -1,5 +1,6 @@
-// Index access paths (a media agent's paths to index caches), as far as the
-// media management library reads them.
+// Index access paths: a media agent's (hostClientId) path to an index cache,
+// with its account and the media agent's own figures of the cache. Rows
+// carry the password as stored; a row wipes it when it is destroyed.
 #pragma once
 
 #include "Db/Platform/IdxAccessPath.h"
@@ -9,24 +10,69 @@ class IDXAccessPathDB : public MMTableBase {
 public:
     explicit IDXAccessPathDB(MMDebug& debug) : MMTableBase(debug) { }
 
+    // The longest password an access path keeps: what every index message
+    // carries whole.
+    static constexpr std::size_t kMaxPasswordLength = 2047;
+
+    // Adds the row as a new access path (its id left to the table) and hands
+    // back the new id; the row's id field is filled too.
+    int addIDXAccessPath(IdxAccessPath_t& row, int& idxAccessPathId, DBtran* tran = nullptr);
+    // Access path idxAccessPathId; none is a failure with database error 100.
+    int getInfo(int idxAccessPathId, IdxAccessPath_t& row, DBtran* tran = nullptr);
+    // Media agent hostClientId's path to cache idxCacheId (the lowest id when
+    // there are several); none is a failure with database error 100.
+    int getAPIdForCacheAndMA(int idxCacheId, int hostClientId, IdxAccessPath_t& row, DBtran* tran = nullptr);
     // The access path through which media agent hostClientId reaches its
     // index cache: its first path by priority, then by id. No path is a
     // failure with database error 100.
     int getInfoByHostForRegIdxCache(int hostClientId, IdxAccessPath_t& row, DBtran* tran = nullptr);
-    // Access path idxAccessPathId; none is a failure with database error 100.
-    int getInfo(int idxAccessPathId, IdxAccessPath_t& row, DBtran* tran = nullptr);
     // Writes every column of access path row.idxAccessPathId from row; none
     // is a failure with database error 100.
     int updateAccessPathRow(const IdxAccessPath_t& row, DBtran* tran = nullptr);
 
-    // ---- deconfiguration (IDXAccessPathDB_remove.cpp) ----
-
-    // Access paths of media agent hostClientId / of index cache idxCacheId,
-    // by id. None is no failure (null list, count 0). Release with
-    // DeleteList.
+    // Lists, by id. None is no failure (null list, count 0). Release with
+    // DeleteList. Access paths of media agent hostClientId / of index cache
+    // idxCacheId / of media agent hostClientId to caches of one type / of
+    // every media agent to caches of one type.
     int getListOfIndexPathForHost(int hostClientId, IdxAccessPath_t*& list, int& count, DBtran* tran = nullptr);
     int getListOfIndexPathForIndexCache(int idxCacheId, IdxAccessPath_t*& list, int& count, DBtran* tran = nullptr);
+    int getListOfIndexPathForHostAndCacheType(int hostClientId, int cacheType, IdxAccessPath_t*& list, int& count,
+                                              DBtran* tran = nullptr);
+    int getListByCacheType(int cacheType, IdxAccessPath_t*& list, int& count, DBtran* tran = nullptr);
+
     // Removes access path idxAccessPathId; none is a failure with database
     // error 100.
     int removeIDXAccessPath(int idxAccessPathId, DBtran* tran = nullptr);
+
+    // Setters of access path idxAccessPathId; none is a failure with
+    // database error 100.
+    int setEnableDisable(int idxAccessPathId, int enabled, DBtran* tran = nullptr);
+    int setPriority(int idxAccessPathId, int priority, DBtran* tran = nullptr);
+    // Soft state (1 online, 0 offline) and offline reason together.
+    int setSoftState(int idxAccessPathId, char softState, int offlineReason, DBtran* tran = nullptr);
+    // The folder; a null folder is refused, a longer one keeps what the
+    // column holds.
+    int updateAccessPath(int idxAccessPathId, const char* accessPath, DBtran* tran = nullptr);
+    // User name and password together (null: empty). A password longer
+    // than kMaxPasswordLength is refused (103), never cut.
+    int updateUserNameAndPassword(int idxAccessPathId, const char* userName, const char* password,
+                                  DBtran* tran = nullptr);
+
+    // The media agent's own figures of a cache, on the local columns of
+    // access path idxAccessPathId (idxCacheId names the cache they are of;
+    // the path is found by its id).
+    // A new local last update time, chosen as IDXCacheDB::updateLastUpdateTime
+    // chooses the cache's, handed back.
+    int updateLocalIndexTimeStamp(int idxCacheId, int idxAccessPathId, int& timestamp, DBtran* tran = nullptr);
+    int setLocalNumberOfAgeingDays(int idxCacheId, int idxAccessPathId, int ageingDays, DBtran* tran = nullptr);
+    int setLocalAgeingDiskSpacePercentage(int idxCacheId, int idxAccessPathId, int percentage, DBtran* tran = nullptr);
+    int updateLocalIndexTotalCapacity(int idxCacheId, int idxAccessPathId, int totalCapacity, DBtran* tran = nullptr);
+    int setIndexAPFreeSpaceMB(int idxCacheId, int idxAccessPathId, int freeDiskSpaceMB, DBtran* tran = nullptr);
+    // Stores the used index disk space and hands back the local other-data
+    // figure the row keeps beside it.
+    int setIndexAPDiskUsageMB(int idxCacheId, int idxAccessPathId, int diskUsageMB, int& otherDataMB,
+                              DBtran* tran = nullptr);
+
+private:
+    int setLocalColumn(int idxAccessPathId, const char* column, int value, const char* operation, DBtran* tran);
 };

@@ -1,4 +1,5 @@
 #include "tables/MMTableBase.h"
+#include "tables/MMKeyedInsert.h"
 
 #include "core/FXLocks.h"
 #include "core/ZQDBDataType.h"
@@ -129,6 +130,24 @@ int MMTableBase::deleteKeyedRow(const ZqRowLayout& layout, const char* keyColumn
     if (rc != 0)
         return whereFailed(st, rc, operation);
     return changedOrNoRow(st, st.rowDelete(), operation);
+}
+
+int MMTableBase::readKeyedRow(const ZqRowLayout& layout, void* row, const char* keyColumn, int key,
+                              const char* operation, DBtran* tran)
+{
+    MMRowStatement st(layout, row, tran);
+    const int rc = st.setWhere("%s = %d", keyColumn, key);
+    if (rc != 0)
+        return whereFailed(st, rc, operation);
+    return readOne(st, operation);
+}
+
+int MMTableBase::insertKeyedRow(const ZqRowLayout& layout, void* row, const char* keyColumn, const char* operation,
+                                DBtran* tran)
+{
+    MMKeyedInsert st(layout, row, keyColumn, tran);
+    const int rc = st.rowInsert(true);
+    return rc == 0 ? 0 : dbFailed(st, rc, operation);
 }
 
 int MMTableBase::setColumnByKey(const ZqRowLayout& layout, const char* keyColumn, int key, const char* column,

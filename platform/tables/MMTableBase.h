@@ -101,6 +101,14 @@ protected:
     // setWhere (refused: that failure).
     template <class Row>
     int readListOrNone(MMRowStatement& statement, int rc, Row*& list, int& count, const char* operation);
+    // Reads the row of layout's table whose key column holds key into row:
+    // 0, or -1 (no row: database error 100).
+    int readKeyedRow(const ZqRowLayout& layout, void* row, const char* keyColumn, int key, const char* operation,
+                     DBtran* tran);
+    // Inserts row as a new row of layout's table whose identity column
+    // keyColumn the table fills; the row's key field then holds the new key.
+    int insertKeyedRow(const ZqRowLayout& layout, void* row, const char* keyColumn, const char* operation,
+                       DBtran* tran);
 
     // Sets one column of the row whose key column holds key (a text, bound as
     // N'...', or a number): 0 when written, -1 with no row (database error

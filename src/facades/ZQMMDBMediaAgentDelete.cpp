@@ -8,6 +8,7 @@
 #include "sys/ZqString.h"
 #include "tables/IDXAccessPathDB.h"
 #include "tables/IDXCacheDB.h"
+#include "tables/IDXPoolDB.h"
 #include "tables/IDXSIDBStoreDB.h"
 #include "tables/MMCopyManagerCtrlDB.h"
 #include "tables/MMHostDB.h"

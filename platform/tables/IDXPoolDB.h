@@ -1,0 +1,29 @@
+// Index pools: groups of index caches.
+#pragma once
+
+#include "Db/Platform/IdxPool.h"
+#include "tables/MMTableBase.h"
+
+class IDXPoolDB : public MMTableBase {
+public:
+    explicit IDXPoolDB(MMDebug& debug) : MMTableBase(debug) { }
+
+    // Adds the row as a new pool (its id left to the table) and hands back
+    // the new id; the row's id field is filled too.
+    int addIDXPool(IdxPool_t& row, int& idxPoolId, DBtran* tran = nullptr);
+    // Pool idxPoolId; none is a failure with database error 100.
+    int getInfo(int idxPoolId, IdxPool_t& row, DBtran* tran = nullptr);
+    // Pools whose shared value is nonzero, by id. None is no failure (null
+    // list, count 0). Release with DeleteList.
+    int getListOfSharedPools(IdxPool_t*& list, int& count, DBtran* tran = nullptr);
+
+    // Setters of one column of pool idxPoolId; none is a failure with
+    // database error 100. A null name is refused.
+    int setPoolName(int idxPoolId, const char* poolName, DBtran* tran = nullptr);
+    int setEnableDisable(int idxPoolId, int enabled, DBtran* tran = nullptr);
+    int setSharedStatus(int idxPoolId, int shared, DBtran* tran = nullptr);
+    int setNumberOfAgeingDays(int idxPoolId, int ageingDays, DBtran* tran = nullptr);
+
+    // Removes pool idxPoolId; none is a failure with database error 100.
+    int removeIDXPool(int idxPoolId, DBtran* tran = nullptr);
+};
