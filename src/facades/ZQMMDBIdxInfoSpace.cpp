@@ -7,7 +7,7 @@
 #include "facades/ZqFacadeSupport.h"
 #include "tables/IDXAccessPathDB.h"
 #include "tables/IDXCacheDB.h"
-#include "tables/IDXSIDBStoreDB.h"
+#include "tables/IDXSIDBSubStoreDB.h"
 #include "tables/MMMiscDB.h"
 #include "xml/CNMessageBase.h"
 
