@@ -482,7 +482,8 @@ TEST(BindingCatalog, NewDatabaseHoldsEveryIndexAndRoutineBodyItsDescriptionsDecl
             const std::string found = db.queryText(
                 "SELECT l.name FROM pragma_index_list('" + std::string(e.dbName) +
                 "') l WHERE (SELECT group_concat(name, ',') FROM (SELECT i.name FROM pragma_index_info(l.name) i "
-                "ORDER BY i.seqno)) = '" + columns + "'");
+                "ORDER BY i.seqno)) = '" +
+                columns + "'");
             EXPECT_FALSE(found.empty()) << columns;
         }
         if (e.headerType == 2) {
@@ -543,8 +544,12 @@ TEST(ProcedureBinding, SharedProceduresBindTheirInputsInOrder)
     ZqTestDatabase db;
     db.installRoutine("MMGetListOfMountPathStatusForCopy",
                       "SELECT ?1 * 100 + n, ?2, n FROM (SELECT 1 AS n UNION ALL SELECT 2) ORDER BY n");
-    db.installRoutine("MMS2getArchGrpNCopyListByLibId",
-                      "SELECT ?1, 'SP \xC3\xBC', ?1 + 1, 'copy ''1''', 'g' WHERE ?1 > 0");
+    // Copy 4 of storage policy 3 writes through drive pool "g" of library 3.
+    db.exec("INSERT INTO archGroup (id, name) VALUES (3, 'SP \xC3\xBC');"
+            "INSERT INTO archGroupCopy (id, archGroupId, name) VALUES (4, 3, 'copy ''1''');"
+            "INSERT INTO MMMasterPool (MasterPoolId, LibraryId) VALUES (6, 3);"
+            "INSERT INTO MMDrivePool (drivePoolId, drivePoolName, masterPoolId) VALUES (7, 'g', 6);"
+            "INSERT INTO MMDataPath (copyId, drivePoolId) VALUES (4, 7);");
     for (bool newBase : {true, false}) {
         ScopedBase base(newBase);
         SCOPED_TRACE(newBase ? "new base" : "old base");

@@ -1,6 +1,7 @@
 // Library procedure bindings with behaviour of their own: procedures that
-// return no columns, and the in-list text input of the listing procedures in
-// both database bases.
+// return no columns (their bodies over real tables), and the in-list text
+// input of the listing procedures in both database bases (a body of the
+// test's own that hands the text back, which no real body does).
 #include "support/ZqTestDb.h"
 
 #include "Db/Proc/MMConfigGetLibraryList.h"
@@ -26,15 +27,23 @@ class LibraryProcedureBindingTest : public ZqDbTest { };
 
 TEST_F(LibraryProcedureBindingTest, ProceduresWithoutColumnsRunAndReturnNoRow)
 {
-    db->exec("CREATE TABLE audit (userId, op, cloudLib, diskLib, oldDiskLib)");
-    db->exec("CREATE TABLE fullLibs (libraryId)");
-    db->installRoutine("MM_GUIAuditHybridCloudOp", "INSERT INTO audit VALUES (?1, ?2, ?3, ?4, ?5)");
-    db->installRoutine("MMSetVolumesFullUsingLibId", "INSERT INTO fullLibs VALUES (?1)");
+    // Library 12 has an active volume on its medium 1 and one on its mount
+    // path's side 2, an aged volume, and library 13 an active volume.
+    db->insert("MMMedia", {{"MediaId", "1"}, {"LibraryId", "12"}});
+    db->insert("MMMedia", {{"MediaId", "3"}, {"LibraryId", "13"}});
+    db->insert("MMMountPath", {{"MountPathId", "5"}, {"LibraryId", "12"}, {"MediaSideId", "2"}});
+    const int volumes[][4] = {{21, 1, 0, 1}, {22, 0, 2, 1}, {23, 1, 0, 3}, {24, 3, 0, 1}}; // id, medium, side, flags
     for (bool newBase : {true, false}) {
         SCOPED_TRACE(newBase ? "new base" : "old base");
         BaseMode base(newBase);
-        db->exec("DELETE FROM audit");
-        db->exec("DELETE FROM fullLibs");
+        db->exec("DELETE FROM MMHybridCloudAudit");
+        db->exec("DELETE FROM MMVolume");
+        for (const auto& v : volumes)
+            db->insert("MMVolume",
+                       {{"VolumeId", std::to_string(v[0])},
+                        {"MediaId", std::to_string(v[1])},
+                        {"MediaSideId", std::to_string(v[2])},
+                        {"VolumeFlags", std::to_string(v[3])}});
         MM_GUIAuditHybridCloudOp audit(nullptr);
         ASSERT_EQ(0, audit.setValues(7, 1, 12, 15, 0));
         if (!newBase) {
@@ -42,12 +51,18 @@ TEST_F(LibraryProcedureBindingTest, ProceduresWithoutColumnsRunAndReturnNoRow)
         }
         EXPECT_EQ(100, getOneRow(&audit)) << audit.getErrorStr(audit.getLastErrorCode());
         EXPECT_EQ("7|1|12|15|0",
-                  db->queryText("SELECT userId || '|' || op || '|' || cloudLib || '|' || diskLib || "
-                                "'|' || oldDiskLib FROM audit"));
+                  db->queryText("SELECT userId || '|' || operation || '|' || cloudLibraryId || '|' || diskLibraryId || "
+                                "'|' || oldDiskLibraryId FROM MMHybridCloudAudit"));
+        EXPECT_GT(db->queryInt("SELECT auditTime FROM MMHybridCloudAudit"), 0); // stamped
         MMSetVolumesFullUsingLibId full(nullptr);
         ASSERT_EQ(0, full.setValues(12));
         EXPECT_EQ(100, getOneRow(&full));
-        EXPECT_EQ(12, db->queryInt("SELECT libraryId FROM fullLibs"));
+        // The active volumes of library 12 are full (2) now, the others as
+        // they were.
+        EXPECT_EQ("21:2 22:2 23:3 24:1",
+                  db->queryText("SELECT group_concat(VolumeId || ':' || VolumeFlags, ' ') FROM "
+                                "(SELECT VolumeId, VolumeFlags FROM MMVolume ORDER BY VolumeId)"));
+        EXPECT_GT(db->queryInt("SELECT VolumeFullTime FROM MMVolume WHERE VolumeId = 21"), 0);
     }
 }
 

@@ -37,10 +37,10 @@ protected:
     void SetUp() override
     {
         ZqDbTest::SetUp();
-        for (const char* name : {"MMConfigGetMediaAgentList", "MMConfigGetLibraryList", "MMConfigGetLCPList",
-                                 "MMConfigGetMasterPoolList", "MMConfigGetDrivePoolList", "MMConfigGetMountPathList",
-                                 "MMConfigGetDriveList", "MMS2GetDriveControllerlist", "MMConfigGetCopyManagerList",
-                                 "MMConfigGetCopyManagerCtrlList"})
+        for (const char* name :
+             {"MMConfigGetMediaAgentList", "MMConfigGetLibraryList", "MMConfigGetLCPList", "MMConfigGetMasterPoolList",
+              "MMConfigGetDrivePoolList", "MMConfigGetMountPathList", "MMConfigGetDriveList",
+              "MMS2GetDriveControllerlist", "MMConfigGetCopyManagerList", "MMConfigGetCopyManagerCtrlList"})
             zqSpyOnProcedure(*db, name);
         // The media agents the tests name.
         addClient(2, "ma1", "lib.host");
@@ -56,9 +56,10 @@ protected:
 
     void addClient(int id, const std::string& name, const std::string& netHostName)
     {
-        db->insert("APP_Client", {{"id", std::to_string(id)},
-                                  {"name", ZqTestDatabase::lit(name)},
-                                  {"net_hostname", ZqTestDatabase::lit(netHostName)}});
+        db->insert("APP_Client",
+                   {{"id", std::to_string(id)},
+                    {"name", ZqTestDatabase::lit(name)},
+                    {"net_hostname", ZqTestDatabase::lit(netHostName)}});
     }
 
     // One row in each of the four lists built here: media agent ma1 (client
@@ -68,12 +69,13 @@ protected:
     {
         db->insert("MMLibrary", {{"LibraryId", "3"}, {"LibraryName", "'lib3'"}});
         db->insert("MMLibraryController", {{"LibraryControllerId", "4"}, {"ClientId", "2"}, {"LibraryId", "3"}});
-        db->insert("MMMountPath", {{"MountPathId", "5"},
-                                   {"MountPathName", "'/mnt/a'"},
-                                   {"UserName", "'u'"},
-                                   {"UserPassword", "'p'"},
-                                   {"MountPathTypeId", "2"},
-                                   {"LibraryId", "3"}});
+        db->insert("MMMountPath",
+                   {{"MountPathId", "5"},
+                    {"MountPathName", "'/mnt/a'"},
+                    {"UserName", "'u'"},
+                    {"UserPassword", "'p'"},
+                    {"MountPathTypeId", "2"},
+                    {"LibraryId", "3"}});
         db->insert("MMMountPathToStorageDevice", {{"MountPathId", "5"}, {"DeviceId", "8"}});
         db->insert("MMDeviceController", {{"deviceControllerId", "9"}, {"clientId", "2"}, {"deviceId", "8"}});
     }

@@ -37,16 +37,18 @@ protected:
     void addAgent(int clientId, const char* name, const char* netHostName, int os, int type, int softState, int enabled,
                   int offlineReason, int attribute)
     {
-        db->insert("APP_Client", {{"id", std::to_string(clientId)},
-                                  {"name", ZqTestDatabase::lit(name)},
-                                  {"net_hostname", ZqTestDatabase::lit(netHostName)},
-                                  {"simOperatingSystemId", std::to_string(os)}});
-        db->insert("MMHost", {{"ClientId", std::to_string(clientId)},
-                              {"MmHostType", std::to_string(type)},
-                              {"MmHostSoftState", std::to_string(softState)},
-                              {"MmHostEnabled", std::to_string(enabled)},
-                              {"OfflineReason", std::to_string(offlineReason)},
-                              {"Attribute", std::to_string(attribute)}});
+        db->insert("APP_Client",
+                   {{"id", std::to_string(clientId)},
+                    {"name", ZqTestDatabase::lit(name)},
+                    {"net_hostname", ZqTestDatabase::lit(netHostName)},
+                    {"simOperatingSystemId", std::to_string(os)}});
+        db->insert("MMHost",
+                   {{"ClientId", std::to_string(clientId)},
+                    {"MmHostType", std::to_string(type)},
+                    {"MmHostSoftState", std::to_string(softState)},
+                    {"MmHostEnabled", std::to_string(enabled)},
+                    {"OfflineReason", std::to_string(offlineReason)},
+                    {"Attribute", std::to_string(attribute)}});
     }
 
     void addHost(int clientId, int os, int type)

@@ -124,41 +124,45 @@ TEST_F(MountPathListTest, RowsFillTheElementsInArrivalOrder)
 TEST_F(MountPathListTest, MountPathsOfTheNamedMediaAgents)
 {
     for (int id : {1, 2})
-        db->insert("APP_Client", {{"id", std::to_string(id)},
-                                  {"name", ZqTestDatabase::lit("ma" + std::to_string(id))},
-                                  {"net_hostname", ZqTestDatabase::lit("ma" + std::to_string(id) + ".example")}});
-    db->insert("MMMediaType", {{"MediaTypeId", "10001"},
-                               {"DefaultMaxReaders", "4"},
-                               {"DefaultMaxConcurrentWriters", "5"},
-                               {"DefaultMaxReadersAndWriters", "6"}});
+        db->insert("APP_Client",
+                   {{"id", std::to_string(id)},
+                    {"name", ZqTestDatabase::lit("ma" + std::to_string(id))},
+                    {"net_hostname", ZqTestDatabase::lit("ma" + std::to_string(id) + ".example")}});
+    db->insert("MMMediaType",
+               {{"MediaTypeId", "10001"},
+                {"DefaultMaxReaders", "4"},
+                {"DefaultMaxConcurrentWriters", "5"},
+                {"DefaultMaxReadersAndWriters", "6"}});
     db->insert("MMMedia", {{"MediaId", "7"}, {"MediaTypeId", "10001"}, {"LibraryId", "4"}});
     db->insert("MMMediaSide", {{"MediaSideId", "8"}, {"MediaId", "7"}, {"sideCounter4", "1000"}});
-    db->insert("MMMountPath", {{"MountPathId", "31"},
-                               {"MountPathName", "'/mnt/first'"},
-                               {"MediaSideId", "8"},
-                               {"UserName", "'user'"},
-                               {"UserPassword", "'secret'"},
-                               {"IsEnabled", "1"},
-                               {"NumberOfWriters", "3"},
-                               {"MaxConcurrentWriters", "-1"},
-                               {"IsOffline", "1"},
-                               {"OfflineReason", "9"},
-                               {"MountPathTypeId", "2"},
-                               {"MaxDataToWriteMB", "12"},
-                               {"MagneticSpaceRsrvInMB", "11"},
-                               {"Attribute", "13"},
-                               {"LibraryId", "4"},
-                               {"MagneticChunkFileIncrSizeMB", "14"}});
+    db->insert("MMMountPath",
+               {{"MountPathId", "31"},
+                {"MountPathName", "'/mnt/first'"},
+                {"MediaSideId", "8"},
+                {"UserName", "'user'"},
+                {"UserPassword", "'secret'"},
+                {"IsEnabled", "1"},
+                {"NumberOfWriters", "3"},
+                {"MaxConcurrentWriters", "-1"},
+                {"IsOffline", "1"},
+                {"OfflineReason", "9"},
+                {"MountPathTypeId", "2"},
+                {"MaxDataToWriteMB", "12"},
+                {"MagneticSpaceRsrvInMB", "11"},
+                {"Attribute", "13"},
+                {"LibraryId", "4"},
+                {"MagneticChunkFileIncrSizeMB", "14"}});
     db->insert("MMDevice", {{"deviceId", "10"}, {"deviceName", "'lun10'"}});
     db->insert("MMMountPathToStorageDevice", {{"MountPathId", "31"}, {"DeviceId", "10"}});
     db->insert("MMDeviceController", {{"deviceControllerId", "1"}, {"clientId", "1"}, {"deviceId", "10"}});
     db->insert("MMMasterPool", {{"MasterPoolId", "20"}, {"LibraryId", "5"}});
     db->insert("MMDrivePool", {{"drivePoolId", "21"}, {"masterPoolId", "20"}, {"clientId", "1"}});
-    db->insert("MMMountPath", {{"MountPathId", "32"},
-                               {"MountPathName", "''"},
-                               {"MaxConcurrentWriters", "5"},
-                               {"MasterPoolId", "20"},
-                               {"LibraryId", "5"}});
+    db->insert("MMMountPath",
+               {{"MountPathId", "32"},
+                {"MountPathName", "''"},
+                {"MaxConcurrentWriters", "5"},
+                {"MasterPoolId", "20"},
+                {"LibraryId", "5"}});
     db->insert("MMMountPath", {{"MountPathId", "33"}, {"MountPathName", "'/mnt/ma2'"}, {"LibraryId", "6"}});
     db->insert("MMDeviceController", {{"deviceControllerId", "2"}, {"clientId", "2"}, {"deviceId", "11"}});
     db->insert("MMMountPathToStorageDevice", {{"MountPathId", "33"}, {"DeviceId", "11"}});

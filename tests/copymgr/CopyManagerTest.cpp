@@ -197,21 +197,23 @@ TEST_F(CopyManagerListingTest, RowsFillTheEntriesInArrivalOrder)
     // Copy managers A, B and C (listed by name); ma1 (client 501) has
     // controls 7 and 8 of copy manager 2, ma2 control 9.
     for (const auto& m : {std::make_pair(30, "A"), std::make_pair(10, "B"), std::make_pair(20, "C")})
-        db->insert("MMCopyManager", {{"copyManagerId", std::to_string(m.first)},
-                                     {"copyMgrName", ZqTestDatabase::lit(m.second)},
-                                     {"manufacturer", ZqTestDatabase::lit(std::string(16, 'v'))},
-                                     {"wwnNumber", "'wwn'"},
-                                     {"copyManagerType", "4"},
-                                     {"concurrencyLimit", "6"},
-                                     {"currentConcurrency", "1"}});
+        db->insert("MMCopyManager",
+                   {{"copyManagerId", std::to_string(m.first)},
+                    {"copyMgrName", ZqTestDatabase::lit(m.second)},
+                    {"manufacturer", ZqTestDatabase::lit(std::string(16, 'v'))},
+                    {"wwnNumber", "'wwn'"},
+                    {"copyManagerType", "4"},
+                    {"concurrencyLimit", "6"},
+                    {"currentConcurrency", "1"}});
     db->insert("APP_Client", {{"id", "501"}, {"name", "'ma1'"}, {"net_hostname", "'ma1.example'"}});
     db->insert("APP_Client", {{"id", "502"}, {"name", "'ma2'"}, {"net_hostname", "'ma2.example'"}});
     for (const int id : {7, 8, 9})
-        db->insert("MMCopyManagerCtrl", {{"copyMgrCtrlId", std::to_string(id)},
-                                         {"clientId", id == 9 ? "502" : "501"},
-                                         {"copyManagerId", "2"},
-                                         {"scsiId", ZqTestDatabase::lit("s" + std::to_string(id))},
-                                         {"accessPath", ZqTestDatabase::lit(std::string(64, 'p'))}});
+        db->insert("MMCopyManagerCtrl",
+                   {{"copyMgrCtrlId", std::to_string(id)},
+                    {"clientId", id == 9 ? "502" : "501"},
+                    {"copyManagerId", "2"},
+                    {"scsiId", ZqTestDatabase::lit("s" + std::to_string(id))},
+                    {"accessPath", ZqTestDatabase::lit(std::string(64, 'p'))}});
     zqSpyOnProcedure(*db, "MMConfigGetCopyManagerList");
     zqSpyOnProcedure(*db, "MMConfigGetCopyManagerCtrlList");
     ASSERT_EQ(0, facade.getCopyMgrList70("('ma1')", resp));

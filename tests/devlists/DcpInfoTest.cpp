@@ -49,9 +49,10 @@ protected:
     // A client and its media agent host.
     void addMediaAgent(int clientId, const std::string& name, const std::string& netHostName)
     {
-        db->insert("APP_Client", {{"id", std::to_string(clientId)},
-                                  {"name", ZqTestDatabase::lit(name)},
-                                  {"net_hostname", ZqTestDatabase::lit(netHostName)}});
+        db->insert("APP_Client",
+                   {{"id", std::to_string(clientId)},
+                    {"name", ZqTestDatabase::lit(name)},
+                    {"net_hostname", ZqTestDatabase::lit(netHostName)}});
         db->insert("MMHost", {{"ClientId", std::to_string(clientId)}});
     }
     // Controller number n of drive 6n on host 20n ("host<n>"), in the
@@ -60,17 +61,18 @@ protected:
     {
         const std::string s = std::to_string(n);
         addMediaAgent(std::stoi("20" + s), "ma20" + s, "host" + s);
-        db->insert("MMDriveController", {{"DriveControllerId", "10" + s},
-                                         {"DriveControllerName", ZqTestDatabase::lit("dcp" + s)},
-                                         {"HostId", "20" + s},
-                                         {"SoftState", "3" + s},
-                                         {"IsActive", "1"},
-                                         {"DriveControllerType", "4" + s},
-                                         {"DriveAccessible", "1"},
-                                         {"DriveId", "6" + s},
-                                         {"DrivePoolId", "5" + s},
-                                         {"ScsiId", ZqTestDatabase::lit("0:0:" + s)},
-                                         {"AccessPath", ZqTestDatabase::lit("/dev/st" + s)}});
+        db->insert("MMDriveController",
+                   {{"DriveControllerId", "10" + s},
+                    {"DriveControllerName", ZqTestDatabase::lit("dcp" + s)},
+                    {"HostId", "20" + s},
+                    {"SoftState", "3" + s},
+                    {"IsActive", "1"},
+                    {"DriveControllerType", "4" + s},
+                    {"DriveAccessible", "1"},
+                    {"DriveId", "6" + s},
+                    {"DrivePoolId", "5" + s},
+                    {"ScsiId", ZqTestDatabase::lit("0:0:" + s)},
+                    {"AccessPath", ZqTestDatabase::lit("/dev/st" + s)}});
     }
 
     // Controller row number n of count.
@@ -195,9 +197,10 @@ TEST_F(DcpInfoTest, ControllersOfAHostAndADrive)
     addMediaAgent(3, "ma3", "");
     const int controllers[][3] = {{11, 1, 61}, {12, 1, 62}, {13, 2, 61}}; // id, host, drive
     for (const auto& c : controllers)
-        db->insert("MMDriveController", {{"DriveControllerId", std::to_string(c[0])},
-                                         {"HostId", std::to_string(c[1])},
-                                         {"DriveId", std::to_string(c[2])}});
+        db->insert("MMDriveController",
+                   {{"DriveControllerId", std::to_string(c[0])},
+                    {"HostId", std::to_string(c[1])},
+                    {"DriveId", std::to_string(c[2])}});
     struct Case {
         const char* hostName;
         int driveId;
@@ -205,9 +208,15 @@ TEST_F(DcpInfoTest, ControllersOfAHostAndADrive)
         int result;
     };
     const Case cases[] = {
-        {nullptr, 0, {11, 13, 12}, 0},      {"ma1", 0, {11, 12}, 0},      {"ma1.example", 0, {11, 12}, 0},
-        {"ma1", 62, {12}, 0},               {nullptr, 61, {11, 13}, 0},   {":ALLDRIVE:", 61, {11, 13, 12}, 0},
-        {"ma2", 62, {}, 0},                 {"nobody", 0, {}, -1},        {"ma3", 0, {}, -1},
+        {nullptr, 0, {11, 13, 12}, 0},
+        {"ma1", 0, {11, 12}, 0},
+        {"ma1.example", 0, {11, 12}, 0},
+        {"ma1", 62, {12}, 0},
+        {nullptr, 61, {11, 13}, 0},
+        {":ALLDRIVE:", 61, {11, 13, 12}, 0},
+        {"ma2", 62, {}, 0},
+        {"nobody", 0, {}, -1},
+        {"ma3", 0, {}, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.hostName ? c.hostName : "null") + " " + std::to_string(c.driveId));

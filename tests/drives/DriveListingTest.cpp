@@ -63,15 +63,17 @@ protected:
     // Media agent clientId named name, with a controller of each drive.
     void addMediaAgentWithDrives(int clientId, const std::string& name, const std::vector<int>& drives)
     {
-        db->insert("APP_Client", {{"id", std::to_string(clientId)},
-                                  {"name", ZqTestDatabase::lit(name)},
-                                  {"net_hostname", ZqTestDatabase::lit(name + ".example")}});
+        db->insert("APP_Client",
+                   {{"id", std::to_string(clientId)},
+                    {"name", ZqTestDatabase::lit(name)},
+                    {"net_hostname", ZqTestDatabase::lit(name + ".example")}});
         db->insert("MMHost", {{"ClientId", std::to_string(clientId)}});
         for (int driveId : drives)
-            db->insert("MMDriveController", {{"HostId", std::to_string(clientId)},
-                                             {"DriveId", std::to_string(driveId)},
-                                             {"DrivePoolId", "70"},
-                                             {"DriveControllerName", "'dc'"}});
+            db->insert("MMDriveController",
+                       {{"HostId", std::to_string(clientId)},
+                        {"DriveId", std::to_string(driveId)},
+                        {"DrivePoolId", "70"},
+                        {"DriveControllerName", "'dc'"}});
     }
     void TearDown() override
     {
@@ -305,10 +307,11 @@ TEST_F(DriveListingTest, TheListingFillsAndReleasesTheDrivePair)
     db->insert("MMLibrary", {{"LibraryId", "20"}, {"LibraryName", "'lib20'"}});
     db->insert("MMMasterPool", {{"MasterPoolId", "30"}, {"LibraryId", "20"}});
     for (int id : {5, 6, 7})
-        db->insert("MMDrive", {{"DriveId", std::to_string(id)},
-                               {"DriveName", ZqTestDatabase::lit("drive" + std::to_string(id))},
-                               {"MasterPoolId", "30"},
-                               {"SCSIDeviceIdentifier", id == 5 ? "'naa.1'" : "''"}});
+        db->insert("MMDrive",
+                   {{"DriveId", std::to_string(id)},
+                    {"DriveName", ZqTestDatabase::lit("drive" + std::to_string(id))},
+                    {"MasterPoolId", "30"},
+                    {"SCSIDeviceIdentifier", id == 5 ? "'naa.1'" : "''"}});
     addMediaAgentWithDrives(11, "ma'1", {5, 6});
     zqSpyOnProcedure(*db, "MMConfigGetDriveList");
     ASSERT_EQ(0, config.getInfoForLDConfig({"ma'1"}, 0, resp));
@@ -329,55 +332,58 @@ TEST_F(DriveListingTest, TheListingFillsAndReleasesTheDrivePair)
 // type and library, times cut to 32 bits.
 TEST_F(DriveListingTest, ADriveWithItsTypeAndLibrary)
 {
-    db->insert("MMLibrary", {{"LibraryId", "32"},
-                             {"LibraryName", "'lib'"},
-                             {"AliasName", "'lib alias'"},
-                             {"BaseAddress", "256"},
-                             {"ExternalGUID", "'LIBGUID'"}});
+    db->insert("MMLibrary",
+               {{"LibraryId", "32"},
+                {"LibraryName", "'lib'"},
+                {"AliasName", "'lib alias'"},
+                {"BaseAddress", "256"},
+                {"ExternalGUID", "'LIBGUID'"}});
     db->insert("MMMasterPool", {{"MasterPoolId", "31"}, {"LibraryId", "32"}});
-    db->insert("MMDriveType", {{"DriveTypeId", "4"},
-                               {"DriveTypeName", "'LTO4'"},
-                               {"DriveCategory", "112"},
-                               {"MaxSoftErrsSinceClean", "203"},
-                               {"MaxSoftErrsLifeTime", "204"},
-                               {"MaxHardErrsSinceClean", "205"},
-                               {"MaxHardErrsLifeTime", "206"},
-                               {"MaxMinutesUsedSinceClean", "207"},
-                               {"MaxMinutesUsedLifeTime", "208"},
-                               {"CleaningDurationSec", "109"},
-                               {"capabilityNumber", "1"}});
-    db->insert("MMDrive", {{"DriveId", "7"},
-                           {"DriveName", "'drive7'"},
-                           {"AliasName", "'alias'"},
-                           {"MediaId", "8"},
-                           {"MasterPoolId", "31"},
-                           {"DriveTypeId", "4"},
-                           {"NumRestoresLifeTime", "100"},
-                           {"NumBackupsLifeTime", "101"},
-                           {"NumMountsLifeTime", "102"},
-                           {"NumSoftErrsSinceClean", "103"},
-                           {"NumSoftErrsLifeTime", "104"},
-                           {"NumHardErrsSinceClean", "105"},
-                           {"NumHardErrsLifeTime", "106"},
-                           {"MinutesUsedSinceClean", "107"},
-                           {"MinutesUsedLifeTime", "108"},
-                           {"LastCleantime", std::to_string((1LL << 32) + 110)},
-                           {"LastServiceTime", "111"},
-                           {"DriveVendor", "'VEND'"},
-                           {"DriveModel", "'MODEL'"},
-                           {"FirmwareRevision", "'FW1'"},
-                           {"SerialNumber", "'SN'"},
-                           {"WWNNumber", "'WWN'"},
-                           {"DriveNumber", "3"},
-                           {"DriveBroken", "1"},
-                           {"DriveEnabled", "1"},
-                           {"CleaningRequired", "1"},
-                           {"OfflineReason", "9"},
-                           {"DriveSoftState", "2"},
-                           {"ExternalGUID", "'GUID'"},
-                           {"PrivateData", "'private'"},
-                           {"DriveOccupied", "1"},
-                           {"SCSIDeviceIdentifier", "'naa.5000'"}});
+    db->insert("MMDriveType",
+               {{"DriveTypeId", "4"},
+                {"DriveTypeName", "'LTO4'"},
+                {"DriveCategory", "112"},
+                {"MaxSoftErrsSinceClean", "203"},
+                {"MaxSoftErrsLifeTime", "204"},
+                {"MaxHardErrsSinceClean", "205"},
+                {"MaxHardErrsLifeTime", "206"},
+                {"MaxMinutesUsedSinceClean", "207"},
+                {"MaxMinutesUsedLifeTime", "208"},
+                {"CleaningDurationSec", "109"},
+                {"capabilityNumber", "1"}});
+    db->insert("MMDrive",
+               {{"DriveId", "7"},
+                {"DriveName", "'drive7'"},
+                {"AliasName", "'alias'"},
+                {"MediaId", "8"},
+                {"MasterPoolId", "31"},
+                {"DriveTypeId", "4"},
+                {"NumRestoresLifeTime", "100"},
+                {"NumBackupsLifeTime", "101"},
+                {"NumMountsLifeTime", "102"},
+                {"NumSoftErrsSinceClean", "103"},
+                {"NumSoftErrsLifeTime", "104"},
+                {"NumHardErrsSinceClean", "105"},
+                {"NumHardErrsLifeTime", "106"},
+                {"MinutesUsedSinceClean", "107"},
+                {"MinutesUsedLifeTime", "108"},
+                {"LastCleantime", std::to_string((1LL << 32) + 110)},
+                {"LastServiceTime", "111"},
+                {"DriveVendor", "'VEND'"},
+                {"DriveModel", "'MODEL'"},
+                {"FirmwareRevision", "'FW1'"},
+                {"SerialNumber", "'SN'"},
+                {"WWNNumber", "'WWN'"},
+                {"DriveNumber", "3"},
+                {"DriveBroken", "1"},
+                {"DriveEnabled", "1"},
+                {"CleaningRequired", "1"},
+                {"OfflineReason", "9"},
+                {"DriveSoftState", "2"},
+                {"ExternalGUID", "'GUID'"},
+                {"PrivateData", "'private'"},
+                {"DriveOccupied", "1"},
+                {"SCSIDeviceIdentifier", "'naa.5000'"}});
     db->insert("MMDrive", {{"DriveId", "9"}, {"DriveName", "'other'"}, {"MasterPoolId", "31"}});
     addMediaAgentWithDrives(11, "ma1", {7});
     addMediaAgentWithDrives(12, "ma2", {9});

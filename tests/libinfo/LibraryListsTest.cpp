@@ -36,9 +36,10 @@ protected:
     }
     void addClient(int id, const std::string& name, const std::string& netHostName)
     {
-        db->insert("APP_Client", {{"id", std::to_string(id)},
-                                  {"name", ZqTestDatabase::lit(name)},
-                                  {"net_hostname", ZqTestDatabase::lit(netHostName)}});
+        db->insert("APP_Client",
+                   {{"id", std::to_string(id)},
+                    {"name", ZqTestDatabase::lit(name)},
+                    {"net_hostname", ZqTestDatabase::lit(netHostName)}});
     }
     void TearDown() override
     {
@@ -102,28 +103,29 @@ TEST_F(LibraryListsTest, LibraryRowsFillEntriesInRowOrder)
     addClient(14, "ma1", "ma7.example");
     addClient(15, "ma2", std::string(2048, 'h'));
     addClient(16, "ma3", "ma3.example");
-    db->insert("MMLibrary", {{"LibraryId", "7"},
-                             {"LibraryName", ZqTestDatabase::lit(std::string(200, 'n'))},
-                             {"AliasName", "'alias7'"},
-                             {"LibraryTypeId", "1"},
-                             {"LibrarySubType", "3"},
-                             {"LibraryVendor", "'A-VENDOR-OF-20-CHARS'"},
-                             {"LibraryModel", "'model'"},
-                             {"FirmwareRevision", "'fw'"},
-                             {"SerialNumber", "'sn'"},
-                             {"WWNNumber", "'wwn'"},
-                             {"ExternalGUID", ZqTestDatabase::lit(std::string(40, 'g'))},
-                             {"BaseAddress", "256"},
-                             {"DriveCount", "4"},
-                             {"BarCodeReaderPresent", "1"},
-                             {"PrivateData", "'private'"},
-                             {"TURIntervalInSec", "30"},
-                             {"ConfigParams", "'config'"},
-                             {"LibraryAttribute", "9"},
-                             {"ExtendedAttributes", "10"},
-                             {"DefaultMediaTypeId", "11"},
-                             {"LowWaterMarkMB", "12"},
-                             {"VTLType", "13"}});
+    db->insert("MMLibrary",
+               {{"LibraryId", "7"},
+                {"LibraryName", ZqTestDatabase::lit(std::string(200, 'n'))},
+                {"AliasName", "'alias7'"},
+                {"LibraryTypeId", "1"},
+                {"LibrarySubType", "3"},
+                {"LibraryVendor", "'A-VENDOR-OF-20-CHARS'"},
+                {"LibraryModel", "'model'"},
+                {"FirmwareRevision", "'fw'"},
+                {"SerialNumber", "'sn'"},
+                {"WWNNumber", "'wwn'"},
+                {"ExternalGUID", ZqTestDatabase::lit(std::string(40, 'g'))},
+                {"BaseAddress", "256"},
+                {"DriveCount", "4"},
+                {"BarCodeReaderPresent", "1"},
+                {"PrivateData", "'private'"},
+                {"TURIntervalInSec", "30"},
+                {"ConfigParams", "'config'"},
+                {"LibraryAttribute", "9"},
+                {"ExtendedAttributes", "10"},
+                {"DefaultMediaTypeId", "11"},
+                {"LowWaterMarkMB", "12"},
+                {"VTLType", "13"}});
     db->insert("MMLibrary", {{"LibraryId", "8"}, {"LibraryName", "'lib8'"}});
     db->insert("MMLibrary", {{"LibraryId", "9"}, {"LibraryName", "'lib9'"}});
     db->insert("MMLibrary", {{"LibraryId", "10"}, {"LibraryName", "'lib10'"}});
@@ -174,24 +176,27 @@ TEST_F(LibraryListsTest, LibraryRowsFillEntriesInRowOrder)
 TEST_F(LibraryListsTest, LcpRowsFillEntriesInRowOrder)
 {
     addClient(5, "ma5", "not copied");
-    db->insert("MMLibraryController", {{"LibraryControllerId", "21"},
-                                       {"LibraryControllerName", "'lcp21'"},
-                                       {"ClientId", "5"},
-                                       {"LibraryId", "7"},
-                                       {"LibraryControllerSoftState", "1"},
-                                       {"LibraryControllerType", "3"},
-                                       {"LibraryControllerEnabled", "0"},
-                                       {"LibraryControllerActive", "1"},
-                                       {"ConnectionType", "1"},
-                                       {"SCSIId", "'0:0:1'"}});
-    db->insert("MMLibraryHostInfo", {{"LibraryControllerId", "21"},
-                                     {"NetHostName", "'server.example'"},
-                                     {"DeviceName", "'/dev/sg3'"},
-                                     {"ServerVersion", "'11.80'"}});
-    db->insert("MMLibraryController", {{"LibraryControllerId", "22"},
-                                       {"LibraryControllerName", "'lcp22'"},
-                                       {"LibraryId", "7"},
-                                       {"LibraryControllerEnabled", "1"}});
+    db->insert("MMLibraryController",
+               {{"LibraryControllerId", "21"},
+                {"LibraryControllerName", "'lcp21'"},
+                {"ClientId", "5"},
+                {"LibraryId", "7"},
+                {"LibraryControllerSoftState", "1"},
+                {"LibraryControllerType", "3"},
+                {"LibraryControllerEnabled", "0"},
+                {"LibraryControllerActive", "1"},
+                {"ConnectionType", "1"},
+                {"SCSIId", "'0:0:1'"}});
+    db->insert("MMLibraryHostInfo",
+               {{"LibraryControllerId", "21"},
+                {"NetHostName", "'server.example'"},
+                {"DeviceName", "'/dev/sg3'"},
+                {"ServerVersion", "'11.80'"}});
+    db->insert("MMLibraryController",
+               {{"LibraryControllerId", "22"},
+                {"LibraryControllerName", "'lcp22'"},
+                {"LibraryId", "7"},
+                {"LibraryControllerEnabled", "1"}});
 
     ASSERT_EQ(0, libInfo.getLcpList("", resp));
     ASSERT_EQ(2u, resp.numLcps);

@@ -39,8 +39,8 @@ protected:
     ZqProcRows& cannedListing()
     {
         if (!listing)
-            listing = std::make_unique<ZqProcRows>(
-                *db, zqRowLayout(static_cast<MMConfigGetMasterPoolList_t*>(nullptr)), "MMConfigGetMasterPoolList");
+            listing = std::make_unique<ZqProcRows>(*db, zqRowLayout(static_cast<MMConfigGetMasterPoolList_t*>(nullptr)),
+                                                   "MMConfigGetMasterPoolList");
         return *listing;
     }
 
@@ -258,19 +258,21 @@ TEST_F(MasterPoolTest, ListingTakesTheProcedureRowsAsTheyStand)
     world->addMediaAgent(11, "ma1");
     world->addMediaAgent(12, "o'neil");
     world->addMediaAgent(13, "ma3");
-    db->insert("MMMasterPool", {{"MasterPoolId", "1"},
-                                {"MasterPoolName", ZqTestDatabase::lit(kLongName)},
-                                {"SoftState", "6"},
-                                {"Enabled", "1"},
-                                {"LibraryId", "5"},
-                                {"NumberOfDrives", "10"},
-                                {"MaxSwitchForHost", "-1"},
-                                {"DriveTypeId", "8"}});
-    db->insert("MMMasterPool", {{"MasterPoolId", "2"},
-                                {"MasterPoolName", "'two'"},
-                                {"LibraryId", "6"},
-                                {"NumberOfDrives", "3"},
-                                {"MaxSwitchForHost", "2"}});
+    db->insert("MMMasterPool",
+               {{"MasterPoolId", "1"},
+                {"MasterPoolName", ZqTestDatabase::lit(kLongName)},
+                {"SoftState", "6"},
+                {"Enabled", "1"},
+                {"LibraryId", "5"},
+                {"NumberOfDrives", "10"},
+                {"MaxSwitchForHost", "-1"},
+                {"DriveTypeId", "8"}});
+    db->insert("MMMasterPool",
+               {{"MasterPoolId", "2"},
+                {"MasterPoolName", "'two'"},
+                {"LibraryId", "6"},
+                {"NumberOfDrives", "3"},
+                {"MaxSwitchForHost", "2"}});
     db->insert("MMMasterPool", {{"MasterPoolId", "3"}, {"MasterPoolName", "'three'"}, {"LibraryId", "6"}});
     world->addDrivePool(21, "dp21", 1, 1, -1, 11);
     world->addDrivePool(22, "dp22", 2, 1, -1, 12);

@@ -435,14 +435,15 @@ TEST_F(DrivePoolListingTest, RowsBecomeEntriesWithOwnedTexts)
     world->addNdmpHost(5, 30, "root", "stored-pw");
     world->addMasterPool(1, "mp1", 3, 4, 0);
     world->addMasterPool(2, "mp2", 4, 2, 0);
-    db->insert("MMDrivePool", {{"drivePoolId", "72"},
-                               {"drivePoolName", "'nas72'"},
-                               {"masterPoolId", "1"},
-                               {"drivePoolType", "3"},
-                               {"copyManagerCtrlId", "77"},
-                               {"clientId", "20"},
-                               {"ndmpHostId", "5"},
-                               {"costCategoryId", "8"}});
+    db->insert("MMDrivePool",
+               {{"drivePoolId", "72"},
+                {"drivePoolName", "'nas72'"},
+                {"masterPoolId", "1"},
+                {"drivePoolType", "3"},
+                {"copyManagerCtrlId", "77"},
+                {"clientId", "20"},
+                {"ndmpHostId", "5"},
+                {"costCategoryId", "8"}});
     world->addDrivePool(71, "", 2, 1, -1, 20);
     world->addDrivePool(73, "pool73", 2, 1, -1, 21);
     zqSpyOnProcedure(*db, "MMConfigGetDrivePoolList");

@@ -66,8 +66,8 @@ void zqSpyOnProcedure(ZqTestDatabase& db, const std::string& name, int inputs)
     std::string arg = "?1";
     for (int i = 2; i <= inputs; ++i)
         arg += " || '|' || ?" + std::to_string(i);
-    db.installRoutine(name, "INSERT INTO zqfx_calls (name, arg) VALUES (" + ZqTestDatabase::lit(name) + ", " + arg +
-                                ");\n" + body);
+    db.installRoutine(
+        name, "INSERT INTO zqfx_calls (name, arg) VALUES (" + ZqTestDatabase::lit(name) + ", " + arg + ");\n" + body);
 }
 
 std::vector<std::string> zqProcCalls(ZqTestDatabase& db)
