@@ -3,10 +3,15 @@
 // configuration listing. The facade keeps nothing between calls.
 #pragma once
 
+#include "core/MMInfoRecords.h"
 #include "core/MMSMessageHdr.h"
 #include "core/ZQMMDBbase.h"
+#include "msg/LibraryMsgs.h"
+#include "msg/MediaInfoForGUI.h"
 
 #include <cstdint>
+#include <list>
+#include <string>
 #include <vector>
 
 class DBtran;
@@ -170,4 +175,60 @@ public:
     // libraryIds. 0; -1 with the failing table object's code and text in
     // this facade (libraryIds then unchanged).
     int getLSLibraryListForHost(int hostClientId, std::vector<std::int32_t>& libraryIds, DBtran* tran = nullptr);
+
+    // ---- library settings, export cancellation, storage policy copy pairs (ZQMMDBLibInfoSettings.cpp) ----
+
+    // Each writes one setting of the library row on the caller's transaction
+    // (never started or ended here): 0; -1 with the library table's code and
+    // text in this facade. setVMSForLib takes the virtual mail slot's
+    // direction and start element address; setPNPMinDiskSize the library's
+    // low water mark in MB.
+    int setAliasName(int libraryId, char const* aliasName, DBtran* tran);
+    int setDescription(int libraryId, char const* description, DBtran* tran);
+    int setVMSForLib(int libraryId, int direction, int startElementAddress, DBtran* tran);
+    int setThresholdPercentage(int libraryId, int percentage, DBtran* tran);
+    int setPNPMinDiskSize(int libraryId, int sizeMB, DBtran* tran);
+    // Adds a medium with this barcode to shelf library libraryId (its id to
+    // mediaId), or one medium per barcode of the list (their number to
+    // created), as MMLibraryDB::createMediaForShelf does.
+    int createMediaForShelf(int libraryId, int mediaTypeId, char const* barCode, int spareGroupId, int containerId,
+                            int& mediaId, DBtran* tran);
+    int createMediaForShelf(int libraryId, int mediaTypeId, std::list<std::string> barCodes, int spareGroupId,
+                            int& created, DBtran* tran);
+    // Read, change and write of the library's extended attribute bits on the
+    // caller's transaction: bits to set (when above 0) are set, then bits to
+    // clear (when above 0) cleared; or, by mask, the bits of mask take their
+    // state from value. 0; -1 with the table's code and text (a failed read
+    // writes nothing). Concurrent changers of one library pass a transaction
+    // that holds the row from the read to the write.
+    int setLibExtendedAttribute(int libraryId, int bitsToSet, int bitsToClear, DBtran* tran);
+    int setLibExtendedAttributeByMask(int libraryId, int value, int mask, DBtran* tran);
+    // Settings read from the library row: 0; -1 with the table's code and
+    // text (out-value then unchanged).
+    int getExtendedAttributes(int libraryId, int& extendedAttributes);
+    int getThresholdPercentage(int libraryId, int& percentage);
+    // Cancels the export requests of each element address of library
+    // libraryId, of each medium, or of each request (its low 32 bits), in
+    // order, on the caller's transaction. 0 when all were cancelled (also for
+    // none); -1 at the first that fails, with the table's code and text, the
+    // rest not attempted (what was cancelled before stays to the caller's
+    // transaction).
+    int cancelExportForElementAddress(std::vector<int> elementAddresses, int libraryId, DBtran* tran);
+    int cancelExportForMediaId(std::vector<int> mediaIds, DBtran* tran);
+    int cancelExportForRequestId(std::vector<std::int64_t> requestIds, DBtran* tran);
+    // The storage policy copies that use library libraryId, in policy and
+    // copy order: pairs is one C-allocated array (calloc) of count entries
+    // whose texts are C-library duplicates; the caller releases them with
+    // deletePair. A library id of 0 or below, and a library no copy uses:
+    // 0 with null and 0. -1 with null and 0 on a database error (259 with
+    // the database-error flag) or without memory (105).
+    int getStoragePolicyCopyPair(int libraryId, MMStoragePolicyPair*& pairs, int& count);
+    // Frees every text and the array (free), then null and 0; a null array
+    // is left alone, count untouched.
+    void deletePair(MMStoragePolicyPair*& pairs, int& count);
+    // The library list of the entity report: one C-allocated array
+    // (calloc) of count entries that the caller releases with free. No
+    // library: 0 with null and 0; -1 with null and 0 on a database error
+    // (259 with the database-error flag) or without memory (105).
+    int fetchLibraryListForER(MMLibInfo2*& libraries, int& count);
 };

@@ -1,5 +1,11 @@
 #include "tables/MMLibraryDB.h"
 #include "Db/Platform/MMLibraryController.h"
+#include "Db/Platform/MMMedia.h"
+#include "sys/ZqString.h"
+#include "tables/MMKeyedInsert.h"
+
+#include <cstdio>
+#include <cstring>
 
 int MMLibraryDB::getInfo(int libraryId, MMLibrary_t& row, DBtran* tran)
 {
@@ -79,4 +85,125 @@ int MMLibraryDB::getInfoByMediaId(int mediaId, MMLibrary_t& row, DBtran* tran)
     if (rc != 0)
         return whereFailed(st, rc, kOp);
     return readOne(st, kOp);
+}
+
+// ---- library settings and shelf media ----
+
+namespace {
+
+const ZqRowLayout& libraryLayout() { return zqRowLayout(static_cast<const MMLibrary_t*>(nullptr)); }
+
+} // namespace
+
+int MMLibraryDB::setAliasName(int libraryId, const char* aliasName, DBtran* tran)
+{
+    static const char kOp[] = "MMLibraryDB::setAliasName";
+    if (aliasName == nullptr)
+        return badArgument(kOp, "no alias name given");
+    if (std::strlen(aliasName) >= sizeof(MMLibrary_t::AliasName))
+        return badArgument(kOp, "alias name longer than 512 bytes");
+    return setColumnByKey(libraryLayout(), "LibraryId", libraryId, "AliasName", aliasName, kOp, tran);
+}
+
+int MMLibraryDB::setDescription(int libraryId, const char* description, DBtran* tran)
+{
+    static const char kOp[] = "MMLibraryDB::setDescription";
+    if (description == nullptr)
+        return badArgument(kOp, "no description given");
+    return setColumnByKey(libraryLayout(), "LibraryId", libraryId, "Descript", description, kOp, tran);
+}
+
+int MMLibraryDB::setVirtualMailslot(int libraryId, int direction, int startElementAddress, DBtran* tran)
+{
+    return updateKeyedRow(libraryLayout(), "LibraryId", libraryId, "MMLibraryDB::setVirtualMailslot", tran,
+                          [&](MMRowStatement& st) {
+                              return st.rowUpdate("VMSDirection = %d, StartVMSElementAddress = %d", direction,
+                                                  startElementAddress);
+                          });
+}
+
+int MMLibraryDB::setThresholdPercentage(int libraryId, int percentage, DBtran* tran)
+{
+    return setColumnByKey(libraryLayout(), "LibraryId", libraryId, "ThresholdPercentage", percentage,
+                          "MMLibraryDB::setThresholdPercentage", tran);
+}
+
+int MMLibraryDB::setLowWaterMarkMB(int libraryId, int lowWaterMarkMB, DBtran* tran)
+{
+    return setColumnByKey(libraryLayout(), "LibraryId", libraryId, "LowWaterMarkMB", lowWaterMarkMB,
+                          "MMLibraryDB::setLowWaterMarkMB", tran);
+}
+
+int MMLibraryDB::setLibraryExtendedAttribute(int libraryId, int extendedAttributes, DBtran* tran)
+{
+    return setColumnByKey(libraryLayout(), "LibraryId", libraryId, "ExtendedAttributes", extendedAttributes,
+                          "MMLibraryDB::setLibraryExtendedAttribute", tran);
+}
+
+int MMLibraryDB::createMediaForShelf(int libraryId, int mediaTypeId, const char* barCode, int spareGroupId,
+                                     int containerId, int& mediaId, DBtran* tran)
+{
+    static const char kOp[] = "MMLibraryDB::createMediaForShelf";
+    if (barCode == nullptr || barCode[0] == '\0')
+        return badArgument(kOp, "no barcode given");
+    if (std::strlen(barCode) >= sizeof(MMMedia_t::BarCode))
+        return badArgument(kOp, "barcode longer than 256 bytes");
+    MMMedia_t row;
+    zqstrcpy(row.BarCode, barCode);
+    zqstrcpy(row.UniqueId, barCode);
+    row.MediaTypeId = mediaTypeId;
+    row.LibraryId = libraryId;
+    row.SpareGroupId = spareGroupId;
+    row.ContainerId = containerId;
+    MMKeyedInsert st(zqRowLayout(&row), &row, "MediaId", tran);
+    const int rc = st.rowInsert(true);
+    if (rc != 0)
+        return dbFailed(st, rc, kOp);
+    mediaId = row.MediaId;
+    return 0;
+}
+
+int MMLibraryDB::createMediaForShelf(int libraryId, int mediaTypeId, std::list<std::string> barCodes,
+                                     int spareGroupId, int& created, DBtran* tran)
+{
+    static const char kOp[] = "MMLibraryDB::createMediaForShelf(list)";
+    created = 0;
+    if (barCodes.empty())
+        return 0;
+    DBtran own(false);
+    DBtran* unit = tran;
+    if (unit == nullptr) {
+        const int rc = own.startTran();
+        if (rc != 0) {
+            char text[512];
+            std::snprintf(text, sizeof text, "%s: the transaction did not start: %s", kOp, own.getErrorStr(rc));
+            setError(MM_TABLE_ERR_DB, text);
+            m_dbErrorCode = rc;
+            return -1;
+        }
+        unit = &own;
+    }
+    int added = 0;
+    for (const std::string& barCode : barCodes) {
+        int mediaId = 0;
+        if (createMediaForShelf(libraryId, mediaTypeId, barCode.c_str(), spareGroupId, 0, mediaId, unit) != 0) {
+            if (unit == &own)
+                own.rollbackTran();
+            return -1;
+        }
+        ++added;
+    }
+    if (unit == &own) {
+        const int rc = own.commitTran();
+        if (rc != 0) {
+            char text[512];
+            std::snprintf(text, sizeof text, "%s: the commit failed: %s", kOp, own.getErrorStr(rc));
+            own.rollbackTran();
+            setError(MM_TABLE_ERR_DB, text);
+            m_dbErrorCode = rc;
+            return -1;
+        }
+    }
+    created = added;
+    return 0;
 }

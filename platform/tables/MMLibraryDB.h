@@ -4,6 +4,9 @@
 #include "Db/Tbl/MMLibrary.h"
 #include "tables/MMTableBase.h"
 
+#include <list>
+#include <string>
+
 class MMLibraryDB : public MMTableBase {
 public:
     explicit MMLibraryDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -37,4 +40,32 @@ public:
 
     // The library that library controller libraryControllerId belongs to.
     int getInfoByLibCtrlId(int libraryControllerId, MMLibrary_t& row, DBtran* tran = nullptr);
+
+    // ---- library settings and shelf media ----
+
+    // Each writes one setting of library libraryId; a library that does not
+    // exist is a failure with database error 100. A null text is refused, and
+    // so is an alias name longer than 512 bytes (the description has any
+    // length).
+    int setAliasName(int libraryId, const char* aliasName, DBtran* tran = nullptr);
+    int setDescription(int libraryId, const char* description, DBtran* tran = nullptr);
+    // The virtual mail slot: its direction (VMSDirection) and the element
+    // address it starts at (StartVMSElementAddress).
+    int setVirtualMailslot(int libraryId, int direction, int startElementAddress, DBtran* tran = nullptr);
+    int setThresholdPercentage(int libraryId, int percentage, DBtran* tran = nullptr);
+    int setLowWaterMarkMB(int libraryId, int lowWaterMarkMB, DBtran* tran = nullptr);
+    int setLibraryExtendedAttribute(int libraryId, int extendedAttributes, DBtran* tran = nullptr);
+
+    // Adds a medium of type mediaTypeId with barcode barCode (also its unique
+    // id) to shelf library libraryId, in spare group spareGroupId and
+    // container containerId, on no slot, drive or export location; its id
+    // goes to mediaId. A null or empty barcode, or one longer than 256 bytes,
+    // is refused.
+    int createMediaForShelf(int libraryId, int mediaTypeId, const char* barCode, int spareGroupId, int containerId,
+                            int& mediaId, DBtran* tran = nullptr);
+    // The same for every barcode of the list, in list order, all or none (on
+    // the caller's transaction, else on one of the table's own); the number
+    // added goes to created (0 on failure). An empty list adds nothing.
+    int createMediaForShelf(int libraryId, int mediaTypeId, std::list<std::string> barCodes, int spareGroupId,
+                            int& created, DBtran* tran = nullptr);
 };
