@@ -144,3 +144,25 @@ int MMDriveDB::getListInMasterPool(int masterPoolId, MMDrive_t*& list, int& coun
     resetError();
     return 0;
 }
+
+// Drives of media.
+
+int MMDriveDB::getInfoByMid(int mediaId, MMDrive_t& row, DBtran* tran)
+{
+    static const char kOp[] = "MMDriveDB::getInfoByMid";
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    st.setOrderBy("DriveId");
+    int rc = st.setWhere("MediaId = %d AND MediaId > 0", mediaId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
+}
+
+int MMDriveDB::getListForMediaInSpareGrp(int spareGroupId, MMDrive_t*& list, int& count, DBtran* tran)
+{
+    MMRowStatement st(zqRowLayout(static_cast<const MMDrive_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("MediaId, DriveId");
+    const int rc = st.setWhere("MediaId IN (SELECT m.MediaId FROM MMMedia m WHERE m.SpareGroupId = %d AND m.MediaId > 0)",
+                               spareGroupId);
+    return readListOrNone(st, rc, list, count, "MMDriveDB::getListForMediaInSpareGrp");
+}

@@ -48,4 +48,14 @@ public:
     // Good drives of master pool masterPoolId: enabled and not broken, into
     // count (unchanged on failure).
     int getGoodDrvsInMasterPool(int masterPoolId, int& count, DBtran* tran = nullptr);
+
+    // ---- drives of media ----
+
+    // The drive that holds medium mediaId (the lowest drive id when the
+    // medium is named by several).
+    int getInfoByMid(int mediaId, MMDrive_t& row, DBtran* tran = nullptr);
+    // The drives that hold media of spare media group spareGroupId, by
+    // medium and drive id. None is no failure: 0 with a null list and a
+    // count of 0.
+    int getListForMediaInSpareGrp(int spareGroupId, MMDrive_t*& list, int& count, DBtran* tran = nullptr);
 };

@@ -119,6 +119,14 @@ int MMMediaDB::getUsedListInMediaGrp(int mediaGroupId, MMMedia_t*& list, int& co
     return readListOrNone(st, rc, list, count, "MMMediaDB::getUsedListInMediaGrp");
 }
 
+int MMMediaDB::getListInSpareGrp(int spareGroupId, MMMedia_t*& list, int& count, DBtran* tran)
+{
+    MMRowStatement st(mediaLayout(), nullptr, tran);
+    st.setOrderBy("MediaId");
+    const int rc = st.setWhere("SpareGroupId = %d", spareGroupId);
+    return readListOrNone(st, rc, list, count, "MMMediaDB::getListInSpareGrp");
+}
+
 // Moving media.
 
 int MMMediaDB::resetLibraryAndSpareGrp(int mediaId, int libraryId, int spareGroupId, DBtran* tran)

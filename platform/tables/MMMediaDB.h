@@ -43,6 +43,10 @@ public:
     // count of 0.
     int getUsedListInMediaGrp(int mediaGroupId, MMMedia_t*& list, int& count, DBtran* tran = nullptr);
 
+    // The media of spare media group spareGroupId, by media id. None is no
+    // failure: 0 with a null list and a count of 0.
+    int getListInSpareGrp(int spareGroupId, MMMedia_t*& list, int& count, DBtran* tran = nullptr);
+
     // ---- moving media ----
 
     // Medium mediaId now belongs to library libraryId and spare media group

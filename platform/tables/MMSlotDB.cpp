@@ -62,3 +62,25 @@ int MMSlotDB::setCAPForAction(int libraryId, const char* capName, int action, DB
         return whereFailed(st, rc, kOp);
     return changedOrNoRow(st, st.rowUpdate("CAPAction = %d", action), kOp);
 }
+
+// Slots of media.
+
+int MMSlotDB::getSlotForMedia(int mediaId, MMSlot_t& row, DBtran* tran)
+{
+    static const char kOp[] = "MMSlotDB::getSlotForMedia";
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    st.setOrderBy("SlotId");
+    int rc = st.setWhere("MediaId = %d AND MediaId > 0", mediaId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
+}
+
+int MMSlotDB::getListForMediaInSpareGrp(int spareGroupId, MMSlot_t*& list, int& count, DBtran* tran)
+{
+    MMRowStatement st(zqRowLayout(static_cast<const MMSlot_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("MediaId, SlotId");
+    const int rc = st.setWhere("MediaId IN (SELECT m.MediaId FROM MMMedia m WHERE m.SpareGroupId = %d AND m.MediaId > 0)",
+                               spareGroupId);
+    return readListOrNone(st, rc, list, count, "MMSlotDB::getListForMediaInSpareGrp");
+}

@@ -37,4 +37,14 @@ public:
     // BarCode) for action (CAPAction). A null name is refused; a name that
     // names no port of the library is a failure with database error 100.
     int setCAPForAction(int libraryId, const char* capName, int action, DBtran* tran = nullptr);
+
+    // ---- slots of media ----
+
+    // The slot that holds medium mediaId (the lowest slot id when the
+    // medium is named by several).
+    int getSlotForMedia(int mediaId, MMSlot_t& row, DBtran* tran = nullptr);
+    // The slots that hold media of spare media group spareGroupId, by
+    // medium and slot id. None is no failure: 0 with a null list and a
+    // count of 0.
+    int getListForMediaInSpareGrp(int spareGroupId, MMSlot_t*& list, int& count, DBtran* tran = nullptr);
 };

@@ -1,5 +1,15 @@
 #include "tables/MMSpareGroupDB.h"
 
+#include "tables/MMKeyedInsert.h"
+
+#include <cstring>
+
+namespace {
+
+const ZqRowLayout& spareLayout() { return zqRowLayout(static_cast<const MMSpareGroup_t*>(nullptr)); }
+
+} // namespace
+
 // ---- library description ----
 
 int MMSpareGroupDB::getDefaultSpareGrp(int libraryId, MMSpareGroup_t& row, DBtran* tran)
@@ -11,4 +21,80 @@ int MMSpareGroupDB::getDefaultSpareGrp(int libraryId, MMSpareGroup_t& row, DBtra
     if (rc != 0)
         return whereFailed(st, rc, kOp);
     return readOne(st, kOp);
+}
+
+// ---- spare groups ----
+
+int MMSpareGroupDB::getInfo(int spareGroupId, MMSpareGroup_t& row, DBtran* tran)
+{
+    static const char kOp[] = "MMSpareGroupDB::getInfo";
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    int rc = st.setWhere("SpareGroupId = %d", spareGroupId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
+}
+
+int MMSpareGroupDB::create(MMSpareGroup_t& row, int type, int& spareGroupId, DBtran* tran, const char* operation)
+{
+    row.SpareGroupType = type;
+    MMKeyedInsert st(zqRowLayout(&row), &row, "SpareGroupId", tran);
+    const int rc = st.rowInsert(true);
+    if (rc != 0)
+        return dbFailed(st, rc, operation);
+    spareGroupId = row.SpareGroupId;
+    return 0;
+}
+
+int MMSpareGroupDB::createRegularSpareGrp(MMSpareGroup_t& row, int& spareGroupId, DBtran* tran)
+{
+    return create(row, MM_SPARE_GROUP_TYPE_REGULAR, spareGroupId, tran, "MMSpareGroupDB::createRegularSpareGrp");
+}
+
+int MMSpareGroupDB::createDeprecatedGrp(MMSpareGroup_t& row, int& spareGroupId, DBtran* tran)
+{
+    return create(row, MM_SPARE_GROUP_TYPE_DEPRECATED, spareGroupId, tran, "MMSpareGroupDB::createDeprecatedGrp");
+}
+
+int MMSpareGroupDB::createForeignGrp(MMSpareGroup_t& row, int& spareGroupId, DBtran* tran)
+{
+    return create(row, MM_SPARE_GROUP_TYPE_FOREIGN, spareGroupId, tran, "MMSpareGroupDB::createForeignGrp");
+}
+
+int MMSpareGroupDB::createCleaningGrp(MMSpareGroup_t& row, int& spareGroupId, DBtran* tran)
+{
+    return create(row, MM_SPARE_GROUP_TYPE_CLEANING, spareGroupId, tran, "MMSpareGroupDB::createCleaningGrp");
+}
+
+int MMSpareGroupDB::createAgedGrp(MMSpareGroup_t& row, int& spareGroupId, DBtran* tran)
+{
+    return create(row, MM_SPARE_GROUP_TYPE_AGED, spareGroupId, tran, "MMSpareGroupDB::createAgedGrp");
+}
+
+int MMSpareGroupDB::setHighWaterMark(int spareGroupId, int value, DBtran* tran)
+{
+    return setColumnByKey(spareLayout(), "SpareGroupId", spareGroupId, "HighWaterMark", value,
+                          "MMSpareGroupDB::setHighWaterMark", tran);
+}
+
+int MMSpareGroupDB::setAttributes(int spareGroupId, int value, DBtran* tran)
+{
+    return setColumnByKey(spareLayout(), "SpareGroupId", spareGroupId, "Attributes", value,
+                          "MMSpareGroupDB::setAttributes", tran);
+}
+
+int MMSpareGroupDB::setMediaType(int spareGroupId, int mediaTypeId, DBtran* tran)
+{
+    return setColumnByKey(spareLayout(), "SpareGroupId", spareGroupId, "MediaTypeId", mediaTypeId,
+                          "MMSpareGroupDB::setMediaType", tran);
+}
+
+int MMSpareGroupDB::setSpareGroupName(int spareGroupId, const char* name, DBtran* tran)
+{
+    static const char kOp[] = "MMSpareGroupDB::setSpareGroupName";
+    if (name == nullptr)
+        return badArgument(kOp, "no name given");
+    if (std::strlen(name) >= sizeof(MMSpareGroup_t::SpareGroupName))
+        return badArgument(kOp, "the name is longer than a spare group name");
+    return setColumnByKey(spareLayout(), "SpareGroupId", spareGroupId, "SpareGroupName", name, kOp, tran);
 }

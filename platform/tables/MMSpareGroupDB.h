@@ -5,8 +5,12 @@
 #include "Db/Platform/MMSpareGroup.h"
 #include "tables/MMTableBase.h"
 
-// SpareGroupType of a regular spare media group.
+// SpareGroupType of each kind of spare media group.
 constexpr int MM_SPARE_GROUP_TYPE_REGULAR = 1;
+constexpr int MM_SPARE_GROUP_TYPE_DEPRECATED = 8;
+constexpr int MM_SPARE_GROUP_TYPE_FOREIGN = 16;
+constexpr int MM_SPARE_GROUP_TYPE_CLEANING = 32;
+constexpr int MM_SPARE_GROUP_TYPE_AGED = 64;
 
 class MMSpareGroupDB : public MMTableBase {
 public:
@@ -18,4 +22,26 @@ public:
     // group (type 1, lowest id). A library without one: -1 with
     // getDBError() 100.
     int getDefaultSpareGrp(int libraryId, MMSpareGroup_t& row, DBtran* tran = nullptr);
+
+    // ---- spare groups ----
+
+    // The spare group with this id.
+    int getInfo(int spareGroupId, MMSpareGroup_t& row, DBtran* tran = nullptr);
+    // Adds the row as a new spare group of the kind the name says (its
+    // SpareGroupType set to that kind); the new id goes to spareGroupId and
+    // the row.
+    int createRegularSpareGrp(MMSpareGroup_t& row, int& spareGroupId, DBtran* tran = nullptr);
+    int createDeprecatedGrp(MMSpareGroup_t& row, int& spareGroupId, DBtran* tran = nullptr);
+    int createForeignGrp(MMSpareGroup_t& row, int& spareGroupId, DBtran* tran = nullptr);
+    int createCleaningGrp(MMSpareGroup_t& row, int& spareGroupId, DBtran* tran = nullptr);
+    int createAgedGrp(MMSpareGroup_t& row, int& spareGroupId, DBtran* tran = nullptr);
+    // Writes one setting of spare group spareGroupId; none there is a
+    // failure with database error 100. A null name is refused.
+    int setHighWaterMark(int spareGroupId, int value, DBtran* tran = nullptr);
+    int setAttributes(int spareGroupId, int value, DBtran* tran = nullptr);
+    int setMediaType(int spareGroupId, int mediaTypeId, DBtran* tran = nullptr);
+    int setSpareGroupName(int spareGroupId, const char* name, DBtran* tran = nullptr);
+
+private:
+    int create(MMSpareGroup_t& row, int type, int& spareGroupId, DBtran* tran, const char* operation);
 };

@@ -259,51 +259,31 @@ void ZQMMDBMediaInfo::freeVolumeListResp(MMVolumeListResp& resp)
 int ZQMMDBMediaInfo::setLastWriteLibrary(int copyId, int libraryId, DBtran& tran)
 {
     MMMediaDB media(m_debug);
-    if (media.setMedWriteLibIdByCopyId(copyId, libraryId, tran) != 0) {
-        getErrCodeAndString(media);
-        return -1;
-    }
-    return 0;
+    return zqTableResult(*this, media, media.setMedWriteLibIdByCopyId(copyId, libraryId, tran));
 }
 
 int ZQMMDBMediaInfo::labelMediaExportable(std::list<int> mediaIds, int label, int value, DBtran& tran)
 {
     MMMediaDB media(m_debug);
-    if (media.labelMediaExportable(mediaIds, label, value, tran) != 0) {
-        getErrCodeAndString(media);
-        return -1;
-    }
-    return 0;
+    return zqTableResult(*this, media, media.labelMediaExportable(mediaIds, label, value, tran));
 }
 
 int ZQMMDBMediaInfo::setDescription(int mediaId, const char* description, DBtran* tran)
 {
     MMMediaDB media(m_debug);
-    if (media.setDescription(mediaId, description, tran) != 0) {
-        getErrCodeAndString(media);
-        return -1;
-    }
-    return 0;
+    return zqTableResult(*this, media, media.setDescription(mediaId, description, tran));
 }
 
 int ZQMMDBMediaInfo::setMediaPinned(int mediaId, int value, DBtran* tran)
 {
     MMMediaDB media(m_debug);
-    if (media.setMediaPinned(mediaId, value, tran) != 0) {
-        getErrCodeAndString(media);
-        return -1;
-    }
-    return 0;
+    return zqTableResult(*this, media, media.setMediaPinned(mediaId, value, tran));
 }
 
 int ZQMMDBMediaInfo::setMediaUnPinned(int mediaId, DBtran* tran)
 {
     MMMediaDB media(m_debug);
-    if (media.setMediaUnPinned(mediaId, tran) != 0) {
-        getErrCodeAndString(media);
-        return -1;
-    }
-    return 0;
+    return zqTableResult(*this, media, media.setMediaUnPinned(mediaId, tran));
 }
 
 // ---------------------------------------------------------------- storage policies
@@ -312,14 +292,14 @@ int ZQMMDBMediaInfo::getSPForMediaInDrive(std::list<std::uint64_t>& storagePolic
 {
     MMS2GetSPForMediaInDrive st(nullptr);
     st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
-    int rc = st.setValues(0);
-    int rowNumber = 0;
-    while (rc == 0) {
-        rc = getNextRow(&st, &rowNumber);
-        if (rc == 0)
-            storagePolicyIds.push_back(static_cast<std::uint64_t>(static_cast<std::int64_t>(st.getDataPtr()->spId)));
-    }
-    return rc == 100 ? 0 : -1;
+    if (st.setValues(0) != 0)
+        return -1;
+    return zqReadRows(
+        st,
+        [&](const MMS2GetSPForMediaInDrive_t& row) {
+            storagePolicyIds.push_back(static_cast<std::uint64_t>(static_cast<std::int64_t>(row.spId)));
+        },
+        [](int) { return -1; });
 }
 
 int ZQMMDBMediaInfo::getAGandAGCInfoForMediaId(int mediaId, int& storagePolicyId, char* storagePolicyName,

@@ -154,6 +154,18 @@ int zqTableFailed(MMS2BaseError& facade, MMDebug& debug, const MMS2BaseError& ta
     return -1;
 }
 
+// The result of one table call for a facade that writes no line: 0 when rc
+// is 0; otherwise the table object's code and text copied into the facade
+// and -1.
+//     return zqTableResult(*this, groups, groups.setAttributes(id, value, tran));
+inline int zqTableResult(MMS2BaseError& facade, const MMS2BaseError& table, int rc)
+{
+    if (rc == 0)
+        return 0;
+    facade.getErrCodeAndString(table);
+    return -1;
+}
+
 // ---------------------------------------------------------------- announced lists
 
 // Takes every row: the screen of a list whose rows carry no verdict of their

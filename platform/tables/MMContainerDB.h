@@ -1,0 +1,13 @@
+// Containers that hold media outside a library (table MMContainer).
+#pragma once
+
+#include "Db/Platform/MMContainer.h"
+#include "tables/MMTableBase.h"
+
+class MMContainerDB : public MMTableBase {
+public:
+    explicit MMContainerDB(MMDebug& debug) : MMTableBase(debug) { }
+
+    // The container with this id.
+    int getInfo(int containerId, MMContainer_t& row, DBtran* tran = nullptr);
+};
