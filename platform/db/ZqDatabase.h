@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The database file of the process. The environment variable ZQMMDB_DATABASE
 // names it until zqSetDatabasePath is called; a null or empty path goes back
@@ -59,6 +60,25 @@ void zqDbClearFaults();
 // Whether an armed fault has fired since the faults were last cleared, and
 // the text of the statement it last fired at (when statement is given).
 bool zqDbFaultFired(std::string* statement = nullptr);
+
+// Debug switch: while on, each statement whose query plan reads a table
+// whole (a scan, also a scan of an index, or an index the engine has to
+// build for the statement) is noted, once per statement text and table; a
+// scan of a table of the schema not marked small is also written to the log
+// at debug level. Also switched on by the environment
+// variable ZQMMDB_SCAN_CHECK=1. Tests run with it on and fail on a scan of a
+// table of the schema not marked small.
+struct ZqDbScan {
+    std::string table; // the table as the schema names it (or the plan's name when unknown)
+    std::string sql;   // the statement (values are parameters, never in the text)
+    std::string plan;  // the plan line
+    bool described;    // a table of the library's schema
+    bool small;        // marked small: may be read whole
+};
+void zqDbSetScanCheck(bool on);
+bool zqDbScanCheck();
+// The scans noted since the last call, in the order first seen; clears them.
+std::vector<ZqDbScan> zqDbTakeScans();
 
 // Error codes of the layer itself (database codes are the engine's own).
 enum {

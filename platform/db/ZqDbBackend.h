@@ -89,4 +89,12 @@ int openBackend(const std::string& path, bool create, const OpenOptions& options
 // Generic text of an engine code, without a connection.
 const char* backendCodeText(int code);
 
+// Debug aid: while an observer is set, every statement a connection prepares
+// has its query plan looked at, and each table the plan reads whole (a scan,
+// also one through an index, or an index the engine builds on the fly) is
+// handed to the observer: the name as the plan gives it (a table or its
+// alias), the statement and the plan line. Null stops it.
+using PlanObserver = void (*)(const std::string& name, const std::string& sql, const std::string& plan);
+void setPlanObserver(PlanObserver observer);
+
 } // namespace zqdb

@@ -15,6 +15,7 @@
 
 #include "db/ZqDatabase.h"
 #include "db/ZqSchema.h"
+#include "log/ZqLog.h"
 #include "sys/ZqSettings.h"
 
 namespace zqdb {
@@ -79,6 +80,113 @@ int checkSchemaVersion(BackendConn& conn, const std::string& path, std::string& 
     else
         text = "the database " + path + " records no schema version: it was not made by zqCreateDatabase";
     return ZQDB_ERR_SCHEMA_VERSION;
+}
+
+// ------------------------------------------------------------ scan check
+
+std::mutex g_scanMutex;
+std::vector<ZqDbScan> g_scans;
+std::atomic<bool> g_scanCheck {false};
+constexpr std::size_t kMaxScans = 4096;
+
+bool sameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+const SchemaTable* schemaTable(const std::string& name)
+{
+    std::size_t count = 0;
+    const SchemaTable* tables = schemaTables(count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (sameName(name, tables[i].name))
+            return &tables[i];
+    return nullptr;
+}
+
+bool identChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+bool isKeyword(const std::string& word)
+{
+    static const char* const kWords[] = {"select", "from",  "join",   "on",    "where",     "and",    "or",
+                                         "not",    "by",    "when",   "then",  "else",      "case",   "end",
+                                         "in",     "is",    "null",   "group", "order",     "having", "limit",
+                                         "union",  "all",   "distinct", "exists", "between", "like", "set",
+                                         "values", "into",  "update", "delete", "insert",   "with",   "left",
+                                         "inner",  "outer", "cross",  "natural", "using",   "recursive", "desc",
+                                         "asc",    "over",  "returning", "offset", "cast",  "except", "intersect"};
+    for (const char* w : kWords)
+        if (word == w)
+            return true;
+    return false;
+}
+
+// The schema table an alias of the statement stands for ("MMDrive d",
+// "\"MMDrive\" AS d"), or null when there is none or the alias is not
+// certain: bound to two tables, or also to a CTE, a subquery or a column in
+// the same statement (the plan names them alike).
+const SchemaTable* aliasedTable(const std::string& sql, const std::string& alias)
+{
+    const std::string low = lower(sql);
+    const std::string want = lower(alias);
+    const SchemaTable* found = nullptr;
+    for (std::size_t at = low.find(want); at != std::string::npos; at = low.find(want, at + 1)) {
+        std::size_t end = at + want.size();
+        if ((at > 0 && identChar(low[at - 1])) || (end < low.size() && identChar(low[end])))
+            continue;
+        if ((at > 0 && low[at - 1] == '"') || (end < low.size() && (low[end] == '.' || low[end] == '(')))
+            continue; // a quoted name, or a use such as g.id or a call
+        // Back over spaces, an AS and spaces to what the alias names.
+        std::size_t p = at;
+        auto backSpace = [&] {
+            while (p > 0 && std::isspace(static_cast<unsigned char>(low[p - 1])))
+                --p;
+        };
+        backSpace();
+        if (p >= 2 && low.compare(p - 2, 2, "as") == 0 && (p == 2 || !identChar(low[p - 3]))) {
+            p -= 2;
+            backSpace();
+        }
+        if (p > 0 && low[p - 1] == ')')
+            return nullptr; // also a subquery's name
+        std::size_t nameEnd = p;
+        if (nameEnd > 0 && low[nameEnd - 1] == '"')
+            --nameEnd;
+        std::size_t nameStart = nameEnd;
+        while (nameStart > 0 && identChar(low[nameStart - 1]))
+            --nameStart;
+        const std::string before = low.substr(nameStart, nameEnd - nameStart);
+        if (before.empty() || isKeyword(before))
+            continue; // not a binding ("FROM g", "ON g ...")
+        const SchemaTable* t = schemaTable(before);
+        if (t == nullptr || (found && found != t))
+            return nullptr; // also a CTE's or a column's name, or two tables
+        found = t;
+    }
+    return found;
+}
+
+void noteScan(const std::string& name, const std::string& sql, const std::string& plan)
+{
+    const SchemaTable* table = schemaTable(name);
+    if (table == nullptr)
+        table = aliasedTable(sql, name);
+    ZqDbScan scan;
+    scan.table = table ? table->name : name;
+    scan.sql = sql;
+    scan.plan = plan;
+    scan.described = table != nullptr;
+    scan.small = table != nullptr && table->small;
+    {
+        std::lock_guard<std::mutex> lk(g_scanMutex);
+        for (const ZqDbScan& seen : g_scans)
+            if (seen.table == scan.table && seen.sql == sql)
+                return;
+        if (g_scans.size() >= kMaxScans)
+            return;
+        g_scans.push_back(scan);
+    }
+    if (scan.described && !scan.small) {
+        const std::string line = "statement reads all of table " + scan.table + " (" + plan + "): " + sql;
+        zq_log_write(ZQ_LOG_DEBUG, "DB", 0, line.c_str());
+    }
 }
 
 std::string configuredPath()
@@ -197,6 +305,14 @@ std::shared_ptr<Connection> threadConnection(int& code, std::string& text)
         t_conn.reset();
     if (t_conn)
         return t_conn;
+
+    static const bool scanCheckFromEnvironment = [] {
+        const char* env = std::getenv("ZQMMDB_SCAN_CHECK");
+        if (env && std::strcmp(env, "1") == 0)
+            zqDbSetScanCheck(true);
+        return true;
+    }();
+    (void)scanCheckFromEnvironment;
 
     std::string path = configuredPath();
     if (path.empty()) {
@@ -398,4 +514,20 @@ bool zqDbFaultFired(std::string* statement)
     if (statement != nullptr)
         *statement = zqdb::g_firedStatement;
     return zqdb::g_faultFired;
+}
+
+void zqDbSetScanCheck(bool on)
+{
+    zqdb::g_scanCheck.store(on, std::memory_order_release);
+    zqdb::setPlanObserver(on ? &zqdb::noteScan : nullptr);
+}
+
+bool zqDbScanCheck() { return zqdb::g_scanCheck.load(std::memory_order_acquire); }
+
+std::vector<ZqDbScan> zqDbTakeScans()
+{
+    std::lock_guard<std::mutex> lk(zqdb::g_scanMutex);
+    std::vector<ZqDbScan> out;
+    out.swap(zqdb::g_scans);
+    return out;
 }

@@ -1,6 +1,7 @@
 // SQLite implementation of the database layer's seam.
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <ctime>
@@ -10,6 +11,8 @@
 
 namespace zqdb {
 namespace {
+
+std::atomic<PlanObserver> g_planObserver {nullptr};
 
 // GETDATE() / GETUTCDATE(): the current time as "YYYY-MM-DD HH:MM:SS.fff".
 void currentTime(sqlite3_context* ctx, bool utc)
@@ -146,6 +149,8 @@ public:
             return SQLITE_ERROR;
         }
         out.reset(new SqliteStmt(m_db, stmt, sql, &m_error));
+        if (PlanObserver observer = g_planObserver.load(std::memory_order_acquire))
+            reportFullScans(observer, sql);
         return 0;
     }
 
@@ -184,6 +189,37 @@ public:
         return 0;
     }
 
+    // Hands each table the statement's plan reads whole to the observer.
+    void reportFullScans(PlanObserver observer, const std::string& sql)
+    {
+        sqlite3_stmt* plan = nullptr;
+        const std::string explain = "EXPLAIN QUERY PLAN " + sql;
+        if (sqlite3_prepare_v2(m_db, explain.c_str(), static_cast<int>(explain.size()), &plan, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(plan);
+            return;
+        }
+        while (sqlite3_step(plan) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(plan, 3);
+            const std::string detail = text ? reinterpret_cast<const char*>(text) : "";
+            std::string name;
+            if (detail.compare(0, 5, "SCAN ") == 0) {
+                // Not a table: a constant row, a subquery, a table function.
+                if (detail.compare(5, 12, "CONSTANT ROW") == 0 || detail.compare(5, 1, "(") == 0 ||
+                    detail.find(" VIRTUAL TABLE") != std::string::npos)
+                    continue;
+                name = detail.substr(5, detail.find(' ', 5) == std::string::npos ? std::string::npos
+                                                                                  : detail.find(' ', 5) - 5);
+            } else if (detail.compare(0, 7, "SEARCH ") == 0 && detail.find(" USING AUTOMATIC ") != std::string::npos) {
+                // No index to use: the engine reads the table whole to build one.
+                name = detail.substr(7, detail.find(' ', 7) - 7);
+            } else {
+                continue;
+            }
+            observer(name, sql, detail);
+        }
+        sqlite3_finalize(plan);
+    }
+
     std::string errorText() const override { return m_error.empty() ? std::string(sqlite3_errmsg(m_db)) : m_error; }
     const char* codeText(int code) const override { return backendCodeText(code); }
     long long changes() const override { return sqlite3_changes64(m_db); }
@@ -197,6 +233,8 @@ private:
 };
 
 } // namespace
+
+void setPlanObserver(PlanObserver observer) { g_planObserver.store(observer, std::memory_order_release); }
 
 std::unique_ptr<BackendConn> borrowSqliteConnection(sqlite3* db)
 {

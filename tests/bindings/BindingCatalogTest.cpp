@@ -445,9 +445,12 @@ TEST(BindingCatalog, EveryTableRoundTripsAFullRow)
         ASSERT_EQ(0, writer->rowInsert()) << writer->getErrorStr(writer->getLastErrorCode());
 
         // Read back the only row of the table.
-        std::unique_ptr<DBtable> reader(e.newStatement(nullptr));
-        ASSERT_EQ(0, getOneRow(reader.get())) << reader->getErrorStr(reader->getLastErrorCode());
-        EXPECT_TRUE(rowsEqual(e, written, e.fields(reader.get()).row));
+        {
+            ZqAllowFullScans wholeTable;
+            std::unique_ptr<DBtable> reader(e.newStatement(nullptr));
+            ASSERT_EQ(0, getOneRow(reader.get())) << reader->getErrorStr(reader->getLastErrorCode());
+            EXPECT_TRUE(rowsEqual(e, written, e.fields(reader.get()).row));
+        }
 
         // And by its first key column, through a bound condition.
         if (!e.primaryKey.empty()) {
@@ -609,6 +612,7 @@ TEST(BindingRegistration, StatementOnATransactionIsRolledBackWithIt)
         ASSERT_EQ(0, insert.rowInsert());
         ASSERT_EQ(0, tran.rollbackTran());
     }
+    ZqAllowFullScans wholeTable;
     MMConfigs read(nullptr);
     EXPECT_EQ(100, getOneRow(&read));
 }
@@ -663,6 +667,7 @@ TEST(BindingRegistration, FailureIsLoggedAndTheStatementThenFails)
         tran.rollbackTran();
     }
     // Without a fault the same statements join and run.
+    ZqAllowFullScans wholeTable;
     DBtran tran;
     ASSERT_EQ(0, tran.startTran());
     MMConfigs ok(&tran);

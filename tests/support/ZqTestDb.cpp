@@ -52,10 +52,19 @@ ZqTestDatabase::ZqTestDatabase(const char* extraSql)
     if (extraSql && *extraSql)
         exec(extraSql);
     zqSetDatabasePath(m_path.c_str());
+    // Every statement the test makes the library run is checked for reads
+    // of a whole table.
+    zqDbSetScanCheck(true);
+    zqDbTakeScans();
 }
 
 ZqTestDatabase::~ZqTestDatabase()
 {
+    for (const ZqDbScan& scan : zqDbTakeScans()) {
+        if (scan.described && !scan.small)
+            ADD_FAILURE() << "statement reads all of table " << scan.table << " (" << scan.plan
+                          << "); give the table an index for it or mark it small:\n  " << scan.sql;
+    }
     zqCloseThreadConnection();
     zqSetDatabasePath(nullptr);
     unlink(m_path.c_str());
@@ -167,6 +176,10 @@ std::string ZqTestDatabase::queryText(const std::string& sql)
         throw std::runtime_error("queryText: " + msg);
     return v;
 }
+
+ZqAllowFullScans::ZqAllowFullScans() : m_was(zqDbScanCheck()) { zqDbSetScanCheck(false); }
+
+ZqAllowFullScans::~ZqAllowFullScans() { zqDbSetScanCheck(m_was); }
 
 void zqArmFault(const char* pattern, int nth, int code, const char* text)
 {

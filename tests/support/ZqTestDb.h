@@ -51,6 +51,21 @@ private:
     std::string m_path;
 };
 
+// Lets the statements of one scope read whole tables unnoted: for a test's
+// own reads of everything a table holds (checking what a write left). Every
+// other statement a test makes the library run fails the test when its plan
+// reads all of a table of the schema that is not marked small.
+class ZqAllowFullScans {
+public:
+    ZqAllowFullScans();
+    ~ZqAllowFullScans();
+    ZqAllowFullScans(const ZqAllowFullScans&) = delete;
+    ZqAllowFullScans& operator=(const ZqAllowFullScans&) = delete;
+
+private:
+    bool m_was;
+};
+
 // The nth statement whose SQL contains pattern fails with code and text
 // (zqDbFailStatement); faults are cleared by ZqDbTest::TearDown.
 void zqArmFault(const char* pattern, int nth, int code, const char* text);
