@@ -60,7 +60,7 @@ void ZqProcRows::addFailingRow()
 void zqSpyOnProcedure(ZqTestDatabase& db, const std::string& name, int inputs)
 {
     ensureCallLog(db);
-    const std::string body = db.queryText("SELECT body FROM zq_routine WHERE name = " + ZqTestDatabase::lit(name));
+    const std::string body = db.routineBody(name);
     if (body.empty())
         throw std::runtime_error("zqSpyOnProcedure: no body stored for " + name);
     std::string arg = "?1";
