@@ -11,8 +11,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cerrno>
+#include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -166,6 +170,60 @@ void fillDateTime(DB_DATETIME& d, const zqdb::BackendStmt& stmt, int column)
     }
     }
     formatDateTime(d, d.text, sizeof d.text);
+}
+
+// The whole number in column i when it lies in [lo, hi]: NULL is 0; an
+// integer, a float without a fraction or a text that is a whole number give
+// their value. Anything else does not fit an integer field.
+bool integerIn(const zqdb::BackendStmt& stmt, int i, long long lo, long long hi, long long& out)
+{
+    out = 0;
+    switch (stmt.columnType(i)) {
+    case zqdb::ColumnType::Null: return true;
+    case zqdb::ColumnType::Integer: out = stmt.columnInt64(i); return out >= lo && out <= hi;
+    case zqdb::ColumnType::Float: {
+        const double d = stmt.columnDouble(i);
+        // 2^63 is the first double past the 64-bit range.
+        if (!(d >= static_cast<double>(lo) && d < 9223372036854775808.0) || d != std::floor(d))
+            return false;
+        out = static_cast<long long>(d);
+        return out <= hi;
+    }
+    case zqdb::ColumnType::Text: {
+        std::size_t n = 0;
+        const char* t = stmt.columnText(i, &n);
+        if (t == nullptr || n == 0 || n > 24)
+            return false;
+        const std::string text(t, n);
+        std::size_t digits = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+        if (digits == text.size() || text.find_first_not_of("0123456789", digits) != std::string::npos)
+            return false;
+        errno = 0;
+        out = std::strtoll(text.c_str(), nullptr, 10);
+        return errno != ERANGE && out >= lo && out <= hi;
+    }
+    default: return false;
+    }
+}
+
+// What an integer field was offered that it cannot hold (numbers are shown,
+// texts never: a text in the wrong column may be anything).
+std::string doesNotFit(const zqdb::BackendStmt& stmt, int i, const ZqRowField& f, const char* width)
+{
+    std::string what;
+    switch (stmt.columnType(i)) {
+    case zqdb::ColumnType::Integer: what = "the number " + std::to_string(stmt.columnInt64(i)); break;
+    case zqdb::ColumnType::Float: {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "the number %.17g", stmt.columnDouble(i));
+        what = buf;
+        break;
+    }
+    case zqdb::ColumnType::Text: what = "a text that is not a whole number in range"; break;
+    default: what = "a value that is not a number"; break;
+    }
+    return std::string("column ") + (f.column ? f.column : "?") + " holds " + what + ", which does not fit its " +
+        width + " field";
 }
 
 // The value of a row field, for an insert.
@@ -343,6 +401,11 @@ int DBtable::Impl::runOnce(const std::shared_ptr<zqdb::Connection>& c, const std
                 char* dst = static_cast<char*>(self->m_keyRow) + f.offset;
                 long long key = entry->stmt->columnInt64(0);
                 if (f.kind == ZqFieldKind::Int32) {
+                    if (key < INT32_MIN || key > INT32_MAX) {
+                        code = ZQDB_ERR_OUT_OF_RANGE;
+                        text = doesNotFit(*entry->stmt, 0, f, "32-bit");
+                        break;
+                    }
                     std::int32_t v = static_cast<std::int32_t>(key);
                     std::memcpy(dst, &v, sizeof v);
                 } else if (f.kind == ZqFieldKind::Int64) {
@@ -354,7 +417,7 @@ int DBtable::Impl::runOnce(const std::shared_ptr<zqdb::Connection>& c, const std
         }
         code = rc;
     }
-    if (code != 0)
+    if (code != 0 && text.empty())
         text = c->backend->errorText();
     c->release(entry);
     if (code != 0)
@@ -447,22 +510,28 @@ int DBtable::Impl::openResult()
     return openSql(c, selectPrefix + whereAndOrder(true), whereParams);
 }
 
-void DBtable::Impl::fillRow(const zqdb::BackendStmt& stmt)
+int DBtable::Impl::fillRow(const zqdb::BackendStmt& stmt)
 {
     if (fields == nullptr || row == nullptr)
-        return;
+        return 0;
     const int n = std::min(fieldCount, stmt.columnCount());
     for (int i = 0; i < n; ++i) {
         const ZqRowField& f = fields[i];
         char* dst = static_cast<char*>(row) + f.offset;
         switch (f.kind) {
         case ZqFieldKind::Int32: { // NULL reads as 0
-            std::int32_t v = static_cast<std::int32_t>(stmt.columnInt64(i));
+            long long value = 0;
+            if (!integerIn(stmt, i, INT32_MIN, INT32_MAX, value))
+                return fail(ZQDB_ERR_OUT_OF_RANGE, doesNotFit(stmt, i, f, "32-bit"));
+            const std::int32_t v = static_cast<std::int32_t>(value);
             std::memcpy(dst, &v, sizeof v);
             break;
         }
         case ZqFieldKind::Int64: {
-            std::int64_t v = stmt.columnInt64(i);
+            long long value = 0;
+            if (!integerIn(stmt, i, INT64_MIN, INT64_MAX, value))
+                return fail(ZQDB_ERR_OUT_OF_RANGE, doesNotFit(stmt, i, f, "64-bit"));
+            const std::int64_t v = value;
             std::memcpy(dst, &v, sizeof v);
             break;
         }
@@ -503,6 +572,7 @@ void DBtable::Impl::fillRow(const zqdb::BackendStmt& stmt)
         }
         }
     }
+    return 0;
 }
 
 int DBtable::Impl::fetch(int* counter)
@@ -515,7 +585,11 @@ int DBtable::Impl::fetch(int* counter)
         return 100;
     const int rc = open->stmt->step();
     if (rc == zqdb::kStepRow) {
-        fillRow(*open->stmt);
+        const int code = fillRow(*open->stmt);
+        if (code != 0) {
+            closeResult();
+            return code;
+        }
         if (counter)
             ++*counter;
         return 0;
@@ -751,7 +825,7 @@ int DBtable::getRowsInTable(int& error, bool useWhere)
         else
             code = rc;
     }
-    if (code != 0)
+    if (code != 0 && text.empty())
         text = c->backend->errorText();
     c->release(entry);
     if (code != 0) {

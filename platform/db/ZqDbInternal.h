@@ -90,7 +90,9 @@ struct DBtable::Impl {
     // rows is the generated key, written into that field of the key row.
     int runOnce(const std::shared_ptr<zqdb::Connection>& c, const std::string& sql,
                 const std::vector<zqdb::Param>& params, int keyField);
-    void fillRow(const zqdb::BackendStmt& stmt);
+    // Copies the current row into the row structure; 0, or
+    // ZQDB_ERR_OUT_OF_RANGE when a value does not fit its field.
+    int fillRow(const zqdb::BackendStmt& stmt);
     void inputParams(std::vector<zqdb::Param>& out) const;
     const std::string& tableName();
     std::string quotedTable;

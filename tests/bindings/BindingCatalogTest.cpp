@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -470,6 +471,31 @@ TEST(BindingCatalog, EveryTableRoundTripsAFullRow)
         }
     }
     EXPECT_GT(tables, 0);
+}
+
+TEST(BindingCatalog, ThirtyTwoBitColumnsHoldOnlyThirtyTwoBitNumbers)
+{
+    ZqTestDatabase db;
+    int columns = 0;
+    for (const ZqCatalogEntry& e : ZqDbgenCatalog::entries()) {
+        if (e.headerType != 1)
+            continue;
+        SCOPED_TRACE(e.name);
+        std::unique_ptr<DBtable> writer(e.newStatement(nullptr));
+        fillRow(e, e.fields(writer.get()).row, 7);
+        ASSERT_EQ(0, writer->rowInsert()) << writer->getErrorStr(writer->getLastErrorCode());
+        for (const ZqCatalogColumn& c : e.columns) {
+            if (std::string(c.item) != "i")
+                continue;
+            ++columns;
+            const std::string set = std::string("UPDATE \"") + e.dbName + "\" SET \"" + c.name + "\" = ";
+            for (const char* bad : {"2147483648", "-2147483649", "4294967296", "'seven'"})
+                EXPECT_THROW(db.exec(set + bad), std::runtime_error) << c.name << " = " << bad;
+            for (const char* good : {"2147483647", "-2147483648"})
+                EXPECT_NO_THROW(db.exec(set + good)) << c.name << " = " << good;
+        }
+    }
+    EXPECT_GT(columns, 0);
 }
 
 TEST(BindingCatalog, NewDatabaseHoldsEveryIndexAndRoutineBodyItsDescriptionsDeclare)

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -615,29 +616,30 @@ TEST_F(ReadDataPathTest, RestoreCheckSkipsAndFailures)
 
 // ---------------------------------------------------------------- inputs and scope
 
-// Job ids beyond the job tables' 32 bits (rows of the test's own).
+// Job ids beyond the job tables' 32 bits.
 TEST_F(ReadDataPathTest, JobIdAbove2To31)
 {
-    // The procedure takes the low 32 bits; the job tables and the job manager
-    // see the whole id.
+    // The procedure takes the low 32 bits; the job tables are looked up by
+    // the whole id and the job manager gets the whole id. The job tables hold
+    // 32-bit ids only, so such a job has no row there, and the rows of its
+    // low 32 bits are never taken for it.
     const long long job = (1LL << 32) + 5;
-    addJobStats(5, 4);    // what the low 32 bits would find: no media agent
-    addJobStats(job, 12); // the job itself
-    addRestoreJob(job);
+    EXPECT_THROW(addJobStats(job, 12), std::runtime_error); // refused by the 32-bit column
+    addJobStats(5, 4);                                       // what the low 32 bits would find
     addJob(5, 29);
+    addAppType(job, 33);
+    addClient(kProposed, "proposed.example");
     Choice c;
     c.jobOpType = 5;
     setChoice(c);
     ZQMMDBVolInfo vol;
     ZQMMDBMediaAgentMedia_t chosen;
-    ASSERT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, job, chosen, 0));
+    EXPECT_EQ(-1, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, job, chosen, 0));
     EXPECT_EQ("5", lastCall("jobId"));
     const auto set = jobManager.requestsOf(Kind::SetMediaAgent);
-    ASSERT_EQ(1u, set.size());
+    ASSERT_EQ(1u, set.size()); // the job type is unknown: the media agent is set
     EXPECT_EQ(job, set[0].jobId);
-    const auto raised = eventsWithId(0x20000189);
-    ASSERT_EQ(1u, raised.size()); // job row of the whole id: type 5, not 29
-    EXPECT_EQ(job, raised[0].number);
+    EXPECT_TRUE(eventsWithId(0x20000189).empty()); // job 5's row (type 29) was not taken
 
     const long long job31 = (1LL << 31) + 7;
     EXPECT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kVolume, 0, job31, chosen, 0));

@@ -104,6 +104,26 @@ TEST_F(VolInfoTest, CounterFailures)
     EXPECT_EQ(10, activeFiles(5));
 }
 
+TEST_F(VolInfoTest, CounterRaisedPast32BitsFailsAndChangesNothing)
+{
+    addVolume(5, "V5", 1, 2, 0, 0);
+    db->exec("UPDATE MMVolume SET NumberOfActiveFiles = 2147483645 WHERE VolumeId = 5");
+    ZQMMDBVolInfo vol(5);
+    {
+        DBtran tran;
+        ASSERT_EQ(0, vol.incrNumFiles(2, &tran)); // 2147483647: still a 32-bit number
+        EXPECT_EQ(-1, vol.incrNumFiles(1, &tran));
+        EXPECT_EQ(259, vol.getErrorCode());
+        EXPECT_NE(nullptr, std::strstr(vol.m_errorString, "CHECK constraint failed")) << vol.m_errorString;
+        ASSERT_EQ(0, tran.commitTran());
+    }
+    EXPECT_EQ(2147483647, activeFiles(5));
+    DBtran tran;
+    EXPECT_EQ(-1, vol.incrNumFiles(2147483647, &tran));
+    tran.rollbackTran();
+    EXPECT_EQ(2147483647, activeFiles(5));
+}
+
 // ---------------------------------------------------------------- magnetic volume path
 
 TEST_F(VolInfoTest, MagneticVolumePathByLabelVersion)

@@ -1302,14 +1302,18 @@ def ddl_text(descs: list[Description]) -> str:
         items = []
         for c in d.columns:
             if c.name == ident:
-                items.append(f"  {q(c.name)} INTEGER PRIMARY KEY AUTOINCREMENT")
+                sql = "INTEGER PRIMARY KEY AUTOINCREMENT"
             else:
                 sql = c.sql or c.default_sql()
                 # The management database compares texts without regard to
                 # case; text columns do the same here unless told otherwise.
                 if c.base in ("s", "u") and "COLLATE" not in sql.upper():
                     sql += " COLLATE NOCASE"
-                items.append(f"  {q(c.name)} {sql}")
+            if c.base == "i":
+                # A 32-bit field: the database holds nothing it could not
+                # give back whole (a text or a wider number is refused).
+                sql += f" CHECK ({q(c.name)} BETWEEN -2147483648 AND 2147483647)"
+            items.append(f"  {q(c.name)} {sql}")
         if d.primary_key and d.primary_key != [ident]:
             keys = ", ".join(q(k) for k in d.primary_key)
             items.append(f"  {'UNIQUE' if ident else 'PRIMARY KEY'} ({keys})")
