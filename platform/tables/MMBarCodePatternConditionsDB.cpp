@@ -1,15 +1,9 @@
 #include "tables/MMBarCodePatternConditionsDB.h"
 
-#include "tables/MMKeyedInsert.h"
-
 int MMBarCodePatternConditionsDB::addBarCodePatternConditions(MMBarCodePatternConditions_t& condition, DBtran* tran)
 {
-    static const char kOp[] = "MMBarCodePatternConditionsDB::addBarCodePatternConditions";
-    MMKeyedInsert st(zqRowLayout(&condition), &condition, "ConditionId", tran);
-    const int rc = st.rowInsert(true);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+    return insertKeyedRow(zqRowLayout(&condition), &condition, "ConditionId",
+                          "MMBarCodePatternConditionsDB::addBarCodePatternConditions", tran);
 }
 
 int MMBarCodePatternConditionsDB::deleteByPatternId(int patternId, DBtran* tran)
@@ -20,7 +14,5 @@ int MMBarCodePatternConditionsDB::deleteByPatternId(int patternId, DBtran* tran)
     if (rc != 0)
         return whereFailed(st, rc, kOp);
     rc = st.rowDelete();
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+    return rc == 0 ? 0 : dbFailed(st, rc, kOp);
 }

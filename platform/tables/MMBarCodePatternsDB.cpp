@@ -1,7 +1,5 @@
 #include "tables/MMBarCodePatternsDB.h"
 
-#include "tables/MMKeyedInsert.h"
-
 namespace {
 
 const ZqRowLayout& patternLayout() { return zqRowLayout(static_cast<const MMBarCodePatterns_t*>(nullptr)); }
@@ -10,11 +8,9 @@ const ZqRowLayout& patternLayout() { return zqRowLayout(static_cast<const MMBarC
 
 int MMBarCodePatternsDB::addBarCodePatterns(MMBarCodePatterns_t pattern, int& patternId, DBtran* tran)
 {
-    static const char kOp[] = "MMBarCodePatternsDB::addBarCodePatterns";
-    MMKeyedInsert st(zqRowLayout(&pattern), &pattern, "PatternId", tran);
-    const int rc = st.rowInsert(true);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
+    if (insertKeyedRow(zqRowLayout(&pattern), &pattern, "PatternId", "MMBarCodePatternsDB::addBarCodePatterns", tran) !=
+        0)
+        return -1;
     patternId = pattern.PatternId;
     return 0;
 }

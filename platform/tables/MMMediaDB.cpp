@@ -62,12 +62,7 @@ std::string idList(const std::set<int>& ids)
 
 int MMMediaDB::getInfo(int mediaId, MMMedia_t& row, DBtran* tran)
 {
-    static const char kOp[] = "MMMediaDB::getInfo";
-    MMRowStatement st(zqRowLayout(&row), &row, tran);
-    int rc = st.setWhere("MediaId = %d", mediaId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    return readOne(st, kOp);
+    return readKeyedRow(zqRowLayout(&row), &row, "MediaId", mediaId, "MMMediaDB::getInfo", tran);
 }
 
 int MMMediaDB::getInfo(const char* uniqueId, MMMedia_t& row, DBtran* tran)
@@ -150,9 +145,7 @@ int MMMediaDB::setMedWriteLibIdByCopyId(int copyId, int libraryId, DBtran& tran)
     if (rc != 0)
         return whereFailed(st, rc, kOp);
     rc = st.rowUpdate("LastWriteLibraryId = %d", libraryId);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+    return rc == 0 ? 0 : dbFailed(st, rc, kOp);
 }
 
 int MMMediaDB::labelMediaExportable(std::list<int> mediaIds, int label, int value, DBtran& tran)

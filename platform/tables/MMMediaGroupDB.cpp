@@ -1,7 +1,6 @@
 #include "tables/MMMediaGroupDB.h"
 
 #include "Db/Platform/MMDataPath.h"
-#include "tables/MMKeyedInsert.h"
 
 namespace {
 
@@ -21,12 +20,7 @@ int MMMediaGroupDB::getInfoByVolId(int volumeId, MMMediaGroup_t& row, DBtran* tr
 
 int MMMediaGroupDB::getInfo(int mediaGroupId, MMMediaGroup_t& row, DBtran* tran)
 {
-    static const char kOp[] = "MMMediaGroupDB::getInfo";
-    MMRowStatement st(zqRowLayout(&row), &row, tran);
-    int rc = st.setWhere("MediaGroupId = %d", mediaGroupId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    return readOne(st, kOp);
+    return readKeyedRow(zqRowLayout(&row), &row, "MediaGroupId", mediaGroupId, "MMMediaGroupDB::getInfo", tran);
 }
 
 int MMMediaGroupDB::getList(MMMediaGroup_t*& list, int& count, DBtran* tran)
@@ -54,11 +48,8 @@ int MMMediaGroupDB::getListByLibraryId(int libraryId, MMMediaGroup_t*& list, int
 
 int MMMediaGroupDB::createMediaGroup(MMMediaGroup_t& row, int& mediaGroupId, DBtran* tran)
 {
-    static const char kOp[] = "MMMediaGroupDB::createMediaGroup";
-    MMKeyedInsert st(zqRowLayout(&row), &row, "MediaGroupId", tran);
-    const int rc = st.rowInsert(true);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
+    if (insertKeyedRow(zqRowLayout(&row), &row, "MediaGroupId", "MMMediaGroupDB::createMediaGroup", tran) != 0)
+        return -1;
     mediaGroupId = row.MediaGroupId;
     return 0;
 }

@@ -10,12 +10,7 @@ const ZqRowLayout& resourceLayout() { return zqRowLayout(static_cast<const MMRes
 
 int MMResourceDB::getInfo(int resourceId, MMResource_t& row, DBtran* tran)
 {
-    static const char kOp[] = "MMResourceDB::getInfo";
-    MMRowStatement st(zqRowLayout(&row), &row, tran);
-    int rc = st.setWhere("ResourceId = %d", resourceId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    return readOne(st, kOp);
+    return readKeyedRow(zqRowLayout(&row), &row, "ResourceId", resourceId, "MMResourceDB::getInfo", tran);
 }
 
 int MMResourceDB::getList(MMResource_t*& list, int& count, DBtran* tran)

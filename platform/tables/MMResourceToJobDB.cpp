@@ -48,10 +48,7 @@ int MMResourceToJobDB::setStreamInUse(long long jobId, int copyId, int streamNum
                          job.high, job.low, copyId, streamNumber);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    rc = st.rowUpdate("InUse = %d", inUse);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return st.getRowsChanged() > 0 ? 0 : noRow(kOp);
+    return changedOrNoRow(st, st.rowUpdate("InUse = %d", inUse), kOp);
 }
 
 int MMResourceToJobDB::setStreamInUse(int rcid, int inUse, DBtran* tran)
@@ -68,10 +65,8 @@ int MMResourceToJobDB::setClientToken(int rcid, long long jobId, int value1, int
     int rc = st.setWhere("RCID = %d AND JobIdHigh = %ld AND JobIdLow = %ld", rcid, job.high, job.low);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    rc = st.rowUpdate("ClientToken = %d, TokenValue1 = %d, TokenValue2 = %d", clientToken, value1, value2);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return st.getRowsChanged() > 0 ? 0 : noRow(kOp);
+    return changedOrNoRow(
+        st, st.rowUpdate("ClientToken = %d, TokenValue1 = %d, TokenValue2 = %d", clientToken, value1, value2), kOp);
 }
 
 int MMResourceToJobDB::releaseByRCID(int rcid, long long jobId, bool flag1, RsvBitMask mask, bool flag2,
@@ -100,7 +95,5 @@ int MMResourceToJobDB::releaseByRCID(int rcid, long long jobId, bool flag1, RsvB
     if (rc != 0)
         return whereFailed(st, rc, kOp);
     rc = st.rowDelete();
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+    return rc == 0 ? 0 : dbFailed(st, rc, kOp);
 }

@@ -1,7 +1,5 @@
 #include "tables/MMSpareGroupDB.h"
 
-#include "tables/MMKeyedInsert.h"
-
 #include <cstring>
 
 namespace {
@@ -27,21 +25,14 @@ int MMSpareGroupDB::getDefaultSpareGrp(int libraryId, MMSpareGroup_t& row, DBtra
 
 int MMSpareGroupDB::getInfo(int spareGroupId, MMSpareGroup_t& row, DBtran* tran)
 {
-    static const char kOp[] = "MMSpareGroupDB::getInfo";
-    MMRowStatement st(zqRowLayout(&row), &row, tran);
-    int rc = st.setWhere("SpareGroupId = %d", spareGroupId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    return readOne(st, kOp);
+    return readKeyedRow(zqRowLayout(&row), &row, "SpareGroupId", spareGroupId, "MMSpareGroupDB::getInfo", tran);
 }
 
 int MMSpareGroupDB::create(MMSpareGroup_t& row, int type, int& spareGroupId, DBtran* tran, const char* operation)
 {
     row.SpareGroupType = type;
-    MMKeyedInsert st(zqRowLayout(&row), &row, "SpareGroupId", tran);
-    const int rc = st.rowInsert(true);
-    if (rc != 0)
-        return dbFailed(st, rc, operation);
+    if (insertKeyedRow(zqRowLayout(&row), &row, "SpareGroupId", operation, tran) != 0)
+        return -1;
     spareGroupId = row.SpareGroupId;
     return 0;
 }

@@ -14,9 +14,7 @@ int MMSpareGroupToPatternsDB::addSpareGroupToPatterns(int spareGroupId, int patt
     row.PatternId = patternId;
     MMRowStatement st(zqRowLayout(&row), &row, tran);
     const int rc = st.rowInsert(false);
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+    return rc == 0 ? 0 : dbFailed(st, rc, kOp);
 }
 
 int MMSpareGroupToPatternsDB::deleteSpareGroupToPattern(int spareGroupId, int patternId, DBtran* tran)
@@ -26,10 +24,7 @@ int MMSpareGroupToPatternsDB::deleteSpareGroupToPattern(int spareGroupId, int pa
     int rc = st.setWhere("SpareGroupId = %d AND PatternId = %d", spareGroupId, patternId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    rc = st.rowDelete();
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return st.getRowsChanged() > 0 ? 0 : noRow(kOp);
+    return changedOrNoRow(st, st.rowDelete(), kOp);
 }
 
 int MMSpareGroupToPatternsDB::deleteBySpareGroupId(int spareGroupId, DBtran* tran)
@@ -40,7 +35,5 @@ int MMSpareGroupToPatternsDB::deleteBySpareGroupId(int spareGroupId, DBtran* tra
     if (rc != 0)
         return whereFailed(st, rc, kOp);
     rc = st.rowDelete();
-    if (rc != 0)
-        return dbFailed(st, rc, kOp);
-    return 0;
+    return rc == 0 ? 0 : dbFailed(st, rc, kOp);
 }
