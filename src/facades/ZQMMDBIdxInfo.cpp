@@ -16,13 +16,14 @@ ZQMMDBIdxInfo::~ZQMMDBIdxInfo() = default;
 
 int ZQMMDBIdxInfo::ownError(int code, const char* fmt, ...)
 {
-    char text[MMS2_ERROR_TEXT_SIZE];
+    char detail[MMS2_ERROR_TEXT_SIZE];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(text, sizeof text, fmt, args);
+    std::vsnprintf(detail, sizeof detail, fmt, args);
     va_end(args);
-    setError(code, text);
-    m_bDBError = false;
+    zqSetCode(*this, code, false);
+    appendError(" ");
+    appendError(detail);
     m_dbErrorCode = 0;
     return -1;
 }

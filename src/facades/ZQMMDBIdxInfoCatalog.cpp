@@ -135,9 +135,7 @@ int ZQMMDBIdxInfo::isCatalogServerConfiguredforMA(int maClientId, bool& configur
     MMMiscDB misc(debug);
     APP_Client_t mediaAgent;
     if (misc.getClientInfo(maClientId, mediaAgent, nullptr) != 0) {
-        m_errorCode = misc.getErrorCode();
-        m_bDBError = false;
-        getErrorStringForCode(m_errorCode, m_errorString, sizeof m_errorString, 0);
+        zqSetCode(*this, misc.getErrorCode(), false);
         debug.Error(kTag, ":%s:%d: Failed to execute getClientInfo for MA ID[%d] errorCode[%d] errorString[%s]",
                     ZQ_FILE, __LINE__, maClientId, m_errorCode, m_errorString);
         return -1;

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kErrBadArgument = 103;
-
 // The first n characters of text (null: empty) into a field of size bytes.
 template <std::size_t N> void copyFirst(char (&field)[N], const char* text, std::size_t n)
 {
@@ -94,9 +92,9 @@ int ZQMMDBIdxInfo::createIndexAccessPath(MMIndexAccessInfo& accessInfo, int& idx
     static const char kTag[] = "ZQMMDBIdxInfo::createIndexAccessPath";
     idxAccessPathId = -1;
     if (accessInfo.hostClientId <= 0) {
-        m_errorCode = kErrBadArgument;
         m_debug.Error(kTag, ":%s:%d: ClientId is <= 0.. ", ZQ_FILE, __LINE__);
-        return -1;
+        return ownError(MM_ERR_BAD_ARGUMENT, "An access path needs a media agent (client id %d)",
+                        accessInfo.hostClientId);
     }
     // The record's fields hold their texts whole (each within its field).
     IdxAccessPath_t row;
@@ -528,14 +526,11 @@ int ZQMMDBIdxInfo::updateIndexAccessPathUserAndPasswordNoTS(int idxAccessPathId,
     // A password is stored whole or not at all: one the records cannot carry
     // whole is refused before anything is written.
     if (password != nullptr && std::strlen(password) > MM_IDX_PASSWORD_MAX) {
-        m_errorCode = kErrBadArgument;
-        m_bDBError = false;
-        getErrorStringForCode(kErrBadArgument, m_errorString, sizeof m_errorString, 0);
         m_debug.Error(kTag,
                       ":%s:%d: The password for idxAccessPathId [%d] is longer than %zu characters; nothing was "
                       "updated",
                       ZQ_FILE, __LINE__, idxAccessPathId, MM_IDX_PASSWORD_MAX);
-        return -1;
+        return ownError(MM_ERR_BAD_ARGUMENT, "The password is longer than %zu characters", MM_IDX_PASSWORD_MAX);
     }
     IDXAccessPathDB paths(m_debug);
     if (paths.updateAccessPath(idxAccessPathId, accessPath, nullptr) != 0) {

@@ -203,8 +203,9 @@ TEST_F(DispatchTest, AccessPathCreationTakesTheCallerForANegativeHost)
     MMIndexCacheResp resp;
     ASSERT_EQ(0, idx->executeIndexCacheRequest(req, resp, 12));
     EXPECT_EQ(12, req.accessInfo.hostClientId);
-    EXPECT_EQ(12, num("SELECT hostClientId FROM IdxAccessPath WHERE idxAccessPathId = " +
-                      n(resp.accessInfo.idxAccessPathId)));
+    EXPECT_EQ(
+        12,
+        num("SELECT hostClientId FROM IdxAccessPath WHERE idxAccessPathId = " + n(resp.accessInfo.idxAccessPathId)));
     EXPECT_EQ(resp.cacheInfo.timestamp, num("SELECT lastUpdateTime FROM IdxCache WHERE idxCacheId = 10"));
     EXPECT_GT(resp.cacheInfo.timestamp, 0);
 

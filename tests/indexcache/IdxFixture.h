@@ -40,8 +40,8 @@ protected:
     {
         const std::string clientName = name.empty() ? "ma" + n(id) : name;
         const std::string hostName = host.empty() ? clientName + ".example" : host;
-        db->exec("INSERT INTO APP_Client (id, name, net_hostname, zqdPort, evmgrcPort, GUID) VALUES (" + n(id) +
-                 ", '" + clientName + "', '" + hostName + "', 8400, 8405, 'guid-" + clientName + "')");
+        db->exec("INSERT INTO APP_Client (id, name, net_hostname, zqdPort, evmgrcPort, GUID) VALUES (" + n(id) + ", '" +
+                 clientName + "', '" + hostName + "', 8400, 8405, 'guid-" + clientName + "')");
     }
     void addPool(int id, const std::string& name = "pool", int shared = 0, int ageingDays = 0)
     {
@@ -51,17 +51,17 @@ protected:
     // A cache with the given owner (0: none) and type, online.
     void addCache(int id, int pool, int owner = 0, int type = 1, const std::string& name = "cache")
     {
-        db->exec("INSERT INTO IdxCache (idxCacheId, idxPoolId, cacheName, cacheType, ownerClientId, softState) "
-                 "VALUES (" +
-                 n(id) + ", " + n(pool) + ", '" + name + "', " + n(type) + ", " + n(owner) + ", 1)");
+        db->exec("INSERT INTO IdxCache (idxCacheId, idxPoolId, cacheName, cacheType, ownerClientId, softState, "
+                 "offlineReason) VALUES (" +
+                 n(id) + ", " + n(pool) + ", '" + name + "', " + n(type) + ", " + n(owner) + ", 1, 0)");
     }
     void addPath(int id, int cache, int host, const std::string& folder = "", const std::string& password = "pw")
     {
         const std::string path = folder.empty() ? "/idx/" + n(id) : folder;
         db->exec("INSERT INTO IdxAccessPath (idxAccessPathId, idxCacheId, hostClientId, accessPath, userName, "
-                 "password, softState) VALUES (" +
+                 "password, softState, offlineReason) VALUES (" +
                  n(id) + ", " + n(cache) + ", " + n(host) + ", '" + path + "', 'user" + n(id) + "', '" + password +
-                 "', 1)");
+                 "', 1, 0)");
     }
     void set(const std::string& table, const std::string& assignments, const std::string& where)
     {
