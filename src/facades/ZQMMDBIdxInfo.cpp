@@ -173,20 +173,16 @@ int ZQMMDBIdxInfo::getAPIdFromPoolReq(MMIndexCacheReq* req, int clientId)
         return 0;
     if (req->accessInfo.idxAccessPathId != 0)
         return req->accessInfo.idxAccessPathId;
-    int idxCacheId = 0;
-    {
-        IDXCacheDB caches(m_debug);
-        IdxCache_t* list = nullptr;
-        int count = 0;
-        if (caches.getListOfIndexCacheForPool(req->poolInfo.idxPoolId, list, count, nullptr) == 0) {
-            for (int i = 0; i < count; ++i) {
-                if (list[i].cacheType == 1) {
-                    idxCacheId = list[i].idxCacheId;
-                    break;
-                }
+    int idxCacheId = 0; // no index cache in the pool: no access path
+    IDXCacheDB caches(m_debug);
+    MMTableList<IdxCache_t> poolCaches;
+    if (caches.getListOfIndexCacheForPool(req->poolInfo.idxPoolId, poolCaches.list, poolCaches.count, nullptr) == 0) {
+        for (const IdxCache_t& cache : poolCaches) {
+            if (cache.cacheType == 1) {
+                idxCacheId = cache.idxCacheId;
+                break;
             }
         }
-        IDXCacheDB::DeleteList(list, __FILE__, __LINE__);
     }
     return getAPId(idxCacheId, clientId);
 }
