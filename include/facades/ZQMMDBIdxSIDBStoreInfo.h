@@ -51,6 +51,7 @@
 #include <string>
 
 class DBtran;
+class ZQMMDBIdxInfo;
 struct MMGetSIDBStoreAndSubStoreInfo_t;
 
 class ZQMMDBIdxSIDBStoreInfo : public ZQMMDBbase {
@@ -235,6 +236,18 @@ private:
     int subStoreUpdateWrite(SubStoreUpdate& u);
     int subStoreUpdateUsage(SubStoreUpdate& u);
     void subStoreUpdateVolumeGuid(SubStoreUpdate& u, bool recordError);
+
+    // Lookups of the two lists, kept for the call: operation 18, operation
+    // 19 and the host part of a client. An id found before is not read again
+    // (id 0 read all the same when idZeroToo). Null with the error set and
+    // its line written (traceTag: the category of the host name trace).
+    struct LookupMaps;
+    const MMIndexCacheInfo* lookupCache(ZQMMDBIdxInfo& index, LookupMaps& maps, int id, bool idZeroToo,
+                                        const char* tag);
+    const MMIndexAccessInfo* lookupPath(ZQMMDBIdxInfo& index, LookupMaps& maps, int id, bool idZeroToo,
+                                        const char* tag);
+    const MMIdxSIDBHostInfo* lookupHost(LookupMaps& maps, int clientId, bool idZeroToo, const char* traceTag,
+                                        const char* tag);
 
     // Steps of getSIDBSubStoreList.
     struct SubStoreListCall;

@@ -117,7 +117,7 @@ struct MMGetSIDBSubStoreListResp {
     MMIdxSIDBStoreInfo storeInfo;
     std::int32_t numSubStores = 0;
     MMIdxSIDBSubStoreInfo* subStoreList = nullptr;
-    std::int32_t currentTime = 0;           // seconds since 1970 when the call began
+    std::int32_t currentTime = 0;            // seconds since 1970 when the call began
     std::int32_t pruneInvalidChunksDays = 0; // MMCONFIG_PRUNE_INVALID_CHUNKS_TO_MARK_IN_DDB_DAYS
 
     MMGetSIDBSubStoreListResp() = default;

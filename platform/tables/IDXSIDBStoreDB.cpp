@@ -93,12 +93,12 @@ int IDXSIDBStoreDB::updateSIDBStoreRow(const IdxSIDBStore_t& r, DBtran* tran)
                 "LastQuickDDBVerificationTime = %lld",
                 r.SIDBStoreName, r.SIDBStoreAliasName, r.KelVaneId, r.IdxCacheId, r.IdxAccessPathId, r.ClientId,
                 r.FirstBackupTime, r.MinObjSizeKB, r.oldestEligibleObjArchiveTime, r.SignatureType, r.flags,
-                r.TotalDataSizeBytes, r.InstancedDataSizeBytes, r.Status, r.LastAccessTime, r.CreatedTime,
-                r.SealedTime, r.origCCSIDBStoreId, r.Version, r.SIDBSnapPath, r.LastSnapTime, r.LastRecoveryTime,
-                r.SealedReason, r.SIDBSiloedTime, r.SIDBSiloStatus, r.SIDBSiloJobId, r.SubStoreCount,
-                r.MaxAllowedConnections, r.MaxNumOfAFsInSecFile, r.LastDDBVerificationTime,
-                r.LastDataVerificationTime, r.DedupFactor, r.AppTypeGroupId, r.ExtendedFlags, r.FullReason,
-                r.FullTime, r.SIDBGroupId, r.LastQuickDDBVerificationTime);
+                r.TotalDataSizeBytes, r.InstancedDataSizeBytes, r.Status, r.LastAccessTime, r.CreatedTime, r.SealedTime,
+                r.origCCSIDBStoreId, r.Version, r.SIDBSnapPath, r.LastSnapTime, r.LastRecoveryTime, r.SealedReason,
+                r.SIDBSiloedTime, r.SIDBSiloStatus, r.SIDBSiloJobId, r.SubStoreCount, r.MaxAllowedConnections,
+                r.MaxNumOfAFsInSecFile, r.LastDDBVerificationTime, r.LastDataVerificationTime, r.DedupFactor,
+                r.AppTypeGroupId, r.ExtendedFlags, r.FullReason, r.FullTime, r.SIDBGroupId,
+                r.LastQuickDDBVerificationTime);
         });
 }
 

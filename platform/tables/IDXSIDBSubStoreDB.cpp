@@ -43,8 +43,7 @@ int IDXSIDBSubStoreDB::getCorruptedSubStoreForStore(int storeId, IdxSIDBSubStore
 
 int IDXSIDBSubStoreDB::getListByHostClientId(int hostClientId, IdxSIDBSubStore_t*& list, int& count, DBtran* tran)
 {
-    return readSubStores("IDXSIDBSubStoreDB::getListByHostClientId", list, count, tran, "ClientId = %d",
-                         hostClientId);
+    return readSubStores("IDXSIDBSubStoreDB::getListByHostClientId", list, count, tran, "ClientId = %d", hostClientId);
 }
 
 int IDXSIDBSubStoreDB::getListByIdxAccessPathId(int idxAccessPathId, IdxSIDBSubStore_t*& list, int& count, DBtran* tran)
@@ -112,19 +111,18 @@ int IDXSIDBSubStoreDB::updateSIDBSubStore(const IdxSIDBSubStore_t& row, int vali
         "MaxNumOfAFsInSecFile = CASE WHEN %d THEN %d ELSE MaxNumOfAFsInSecFile END, "
         "ExtendedFlags = CASE WHEN %d THEN %lld ELSE ExtendedFlags END, "
         "PageSize = CASE WHEN %d THEN %d ELSE PageSize END",
-        on(IDX_SUBSTORE_KELVANE), row.KelVaneId, on(IDX_SUBSTORE_IDXCACHE), row.IdxCacheId,
-        on(IDX_SUBSTORE_ACCESSPATH), row.IdxAccessPathId, on(IDX_SUBSTORE_CLIENT), row.ClientId,
-        on(IDX_SUBSTORE_FIRSTBACKUPTIME), row.FirstBackupTime, on(IDX_SUBSTORE_FLAGS), row.Flags,
-        on(IDX_SUBSTORE_TOTALDATASIZE), row.TotalDataSizeBytes, on(IDX_SUBSTORE_INSTANCEDDATASIZE),
-        row.InstancedDataSizeBytes, on(IDX_SUBSTORE_STATUS), row.Status, on(IDX_SUBSTORE_STATUS),
-        row.ReconstructionLevel, on(IDX_SUBSTORE_STATUS), row.MemDBTimeStamp, on(IDX_SUBSTORE_STATUS),
-        row.CorruptionTime, on(IDX_SUBSTORE_LASTACCESSTIME), row.LastAccessTime, on(IDX_SUBSTORE_GROUPNUMBER),
-        row.GroupNumber, on(IDX_SUBSTORE_VERSION), row.Version, on(IDX_SUBSTORE_LASTSNAPTIME), row.LastSnapTime,
-        on(IDX_SUBSTORE_SNAPJOBID), row.SnapJobId, on(IDX_SUBSTORE_SNAPPATH), row.SIDBSnapPath,
-        on(IDX_SUBSTORE_CSGUID), row.CSGUID, on(IDX_SUBSTORE_JOURNAL), row.StartLogSeq, on(IDX_SUBSTORE_JOURNAL),
-        row.LogSeq, on(IDX_SUBSTORE_JOURNAL), row.SnapLogSeq, on(IDX_SUBSTORE_JOURNAL), row.PrimaryId,
-        on(IDX_SUBSTORE_JOURNAL), row.ZeroRefBatch, on(IDX_SUBSTORE_JOURNAL), row.MaxNumOfAFsInSecFile,
-        on(IDX_SUBSTORE_JOURNAL), row.ExtendedFlags, on(IDX_SUBSTORE_PAGESIZE), row.PageSize);
+        on(IDX_SUBSTORE_KELVANE), row.KelVaneId, on(IDX_SUBSTORE_IDXCACHE), row.IdxCacheId, on(IDX_SUBSTORE_ACCESSPATH),
+        row.IdxAccessPathId, on(IDX_SUBSTORE_CLIENT), row.ClientId, on(IDX_SUBSTORE_FIRSTBACKUPTIME),
+        row.FirstBackupTime, on(IDX_SUBSTORE_FLAGS), row.Flags, on(IDX_SUBSTORE_TOTALDATASIZE), row.TotalDataSizeBytes,
+        on(IDX_SUBSTORE_INSTANCEDDATASIZE), row.InstancedDataSizeBytes, on(IDX_SUBSTORE_STATUS), row.Status,
+        on(IDX_SUBSTORE_STATUS), row.ReconstructionLevel, on(IDX_SUBSTORE_STATUS), row.MemDBTimeStamp,
+        on(IDX_SUBSTORE_STATUS), row.CorruptionTime, on(IDX_SUBSTORE_LASTACCESSTIME), row.LastAccessTime,
+        on(IDX_SUBSTORE_GROUPNUMBER), row.GroupNumber, on(IDX_SUBSTORE_VERSION), row.Version,
+        on(IDX_SUBSTORE_LASTSNAPTIME), row.LastSnapTime, on(IDX_SUBSTORE_SNAPJOBID), row.SnapJobId,
+        on(IDX_SUBSTORE_SNAPPATH), row.SIDBSnapPath, on(IDX_SUBSTORE_CSGUID), row.CSGUID, on(IDX_SUBSTORE_JOURNAL),
+        row.StartLogSeq, on(IDX_SUBSTORE_JOURNAL), row.LogSeq, on(IDX_SUBSTORE_JOURNAL), row.SnapLogSeq,
+        on(IDX_SUBSTORE_JOURNAL), row.PrimaryId, on(IDX_SUBSTORE_JOURNAL), row.ZeroRefBatch, on(IDX_SUBSTORE_JOURNAL),
+        row.MaxNumOfAFsInSecFile, on(IDX_SUBSTORE_JOURNAL), row.ExtendedFlags, on(IDX_SUBSTORE_PAGESIZE), row.PageSize);
     if (rc != 0)
         return dbFailed(st, rc, kOp);
     return st.getRowsChanged() > 0 ? 0 : noRow(kOp);

@@ -40,8 +40,7 @@ public:
     // Every sub-store.
     int getList(IdxSIDBSubStore_t*& list, int& count, DBtran* tran = nullptr);
     // The sub-stores of store storeId in deployment domain kelVaneId.
-    int getListBySIDBStoreId(int storeId, int kelVaneId, IdxSIDBSubStore_t*& list, int& count,
-                             DBtran* tran = nullptr);
+    int getListBySIDBStoreId(int storeId, int kelVaneId, IdxSIDBSubStore_t*& list, int& count, DBtran* tran = nullptr);
     // The corrupted sub-stores (status 1) of store storeId.
     int getCorruptedSubStoreForStore(int storeId, IdxSIDBSubStore_t*& list, int& count, DBtran* tran = nullptr);
     // Sub-stores served by media agent hostClientId.
@@ -64,8 +63,7 @@ public:
     // The backup of the sub-store's deduplication database before its
     // current one (SnapJobId): the latest other backup. None is a failure
     // with database error 100.
-    int getPreviousDDBBackupInfo(int storeId, int subStoreId, IdxSIDBSubStoreBackupInfo_t& row,
-                                 DBtran* tran = nullptr);
+    int getPreviousDDBBackupInfo(int storeId, int subStoreId, IdxSIDBSubStoreBackupInfo_t& row, DBtran* tran = nullptr);
     // Share in percent (rounded down) of the active sub-stores of store
     // storeId that are corrupted; 0 for a store without active sub-stores.
     int getPercentCorruptedSubStoresForStore(int storeId, int& percent, DBtran* tran = nullptr);

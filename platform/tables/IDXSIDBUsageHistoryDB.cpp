@@ -23,9 +23,8 @@ int IDXSIDBUsageHistoryDB::setIdxSIDBUsageHistoryInfo(const IdxSIDBUsageHistory_
                       in.KelVaneId, now, on(IDX_USAGE_PRIMARY_ENTRIES), in.PrimaryEntries,
                       on(IDX_USAGE_SECONDARY_ENTRIES), in.SecondaryEntries, on(IDX_USAGE_AVG_QI_TIME), in.AvgQITime,
                       on(IDX_USAGE_AVG_QI_SAMPLES), in.AvgQITimeSampleCount, on(IDX_USAGE_ZERO_REF_COUNT),
-                      in.ZeroRefCount, on(IDX_USAGE_DATA_SIZE_TO_PRUNE), in.DataSizeToPrune,
-                      on(IDX_USAGE_CONNECTIONS), in.NumOfConnections, on(IDX_USAGE_RESERVE_FIELD1),
-                      in.ReserveField1);
+                      in.ZeroRefCount, on(IDX_USAGE_DATA_SIZE_TO_PRUNE), in.DataSizeToPrune, on(IDX_USAGE_CONNECTIONS),
+                      in.NumOfConnections, on(IDX_USAGE_RESERVE_FIELD1), in.ReserveField1);
     if (rc != 0)
         return dbFailed(st, rc, kOp);
     if (st.getRowsChanged() > 0)

@@ -209,8 +209,8 @@ namespace TMMsg {
 namespace {
 
 const CNMessageBase::FieldDef kDedupDBSyncOptionFields[] = {
-    {DedupDBSyncOption::kSubStoreIndex, DedupDBSyncOption::kSubStoreId, CNMessageBase::FieldKind::IntList,
-     "subStoreId", DedupDBSyncOption::kSubStoreFieldNumber},
+    {DedupDBSyncOption::kSubStoreIndex, DedupDBSyncOption::kSubStoreId, CNMessageBase::FieldKind::IntList, "subStoreId",
+     DedupDBSyncOption::kSubStoreFieldNumber},
 };
 
 } // namespace

@@ -64,8 +64,7 @@ protected:
                   std::size_t fieldCount);
 
 private:
-    const FieldDef* find(int index, int id, FieldKind kind, std::uint32_t classNumber,
-                         std::uint32_t fieldNumber) const;
+    const FieldDef* find(int index, int id, FieldKind kind, std::uint32_t classNumber, std::uint32_t fieldNumber) const;
     const FieldDef* declare(int index, int id, FieldKind kind, std::uint32_t classNumber, std::uint32_t fieldNumber);
 
     int m_group;

@@ -61,8 +61,8 @@ int ZQMMDBIdxSIDBStoreInfo::getSIDBStoreInfo(MMGetSIDBStoreInfoResp& resp, int s
     info.blockCacheValidDays = row.o_blockCacheValidDays;
     info.snapIntervalHours = row.o_SIDBSnapIntervalHours;
     info.dedupeFlags = row.o_dedupeFlags;
-    info.siloToCloudFlags = row.o_CopyHasSiloToCloud == 1 || row.o_CopyHasSiloToCloud == 2 ? row.o_CopyHasSiloToCloud
-                                                                                          : 0;
+    info.siloToCloudFlags =
+        row.o_CopyHasSiloToCloud == 1 || row.o_CopyHasSiloToCloud == 2 ? row.o_CopyHasSiloToCloud : 0;
     info.sealedSIDBStoreId = row.o_SealedSIDBStoreId;
     for (std::int32_t& v : info.reserved3)
         v = 0;

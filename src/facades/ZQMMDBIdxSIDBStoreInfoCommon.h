@@ -11,9 +11,9 @@
 
 constexpr const char* MM_SIDB_TRACE_TAG = "IDXSIDB "; // category of the facade's trace lines
 constexpr const char* MM_SIDB_SERVICE_TAG = "SERVICE ";
-constexpr int MM_SIDB_LOCAL_DEPLOYMENT = 2;      // deployment domain of the local deployment
-constexpr int MM_SIDB_STATUS_CORRUPTED = 1;      // status of a corrupted store or sub-store
-constexpr int MM_SIDB_STATUS_RECON_CORRUPT = 2;  // a sub-store reported corrupted during a reconstruction
+constexpr int MM_SIDB_LOCAL_DEPLOYMENT = 2;     // deployment domain of the local deployment
+constexpr int MM_SIDB_STATUS_CORRUPTED = 1;     // status of a corrupted store or sub-store
+constexpr int MM_SIDB_STATUS_RECON_CORRUPT = 2; // a sub-store reported corrupted during a reconstruction
 constexpr int MM_SIDB_DEFAULT_OLDEST_ELIGIBLE_TIME = 2400;
 
 // Error codes of this facade beyond the shared ones.
@@ -29,7 +29,7 @@ constexpr std::int32_t MM_SIDB_FLAG_MEMORY_DB = 0x2000;
 constexpr std::int32_t MM_SIDB_FLAG_LAST_ACCESS_MISMATCH = 0x8000000;
 constexpr std::int32_t MM_SIDB_SUBSTORE_FLAG_INACTIVE = 0x8000;
 constexpr std::int32_t MM_SIDB_SUBSTORE_FLAG_NEW_VERSION = 0x800000;
-constexpr std::int32_t MM_COPY_DEDUP_RECONSTRUCT = 0x2000000;   // bit 25: rebuild, do not seal
+constexpr std::int32_t MM_COPY_DEDUP_RECONSTRUCT = 0x2000000;    // bit 25: rebuild, do not seal
 constexpr std::int32_t MM_COPY_DEDUP_NO_SEAL_ADVICE = 0x4000000; // bit 26
 
 // Events.

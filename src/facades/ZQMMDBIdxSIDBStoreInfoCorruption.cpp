@@ -34,10 +34,12 @@ int ZQMMDBIdxSIDBStoreInfo::callSeal(int copyId, int storeId, const char* storeN
     if (rc != 0) {
         const char* dbText = st.getErrorStr(rc);
         if (storeName != nullptr)
-            m_debug.Error(tag, ":%s:%d: Unable to Seal current corrupted store [%d, %s] for copy [%d], due to DB error [%s].",
-                          ZQ_FILE, __LINE__, storeId, storeName, copyId, dbText);
+            m_debug.Error(
+                tag, ":%s:%d: Unable to Seal current corrupted store [%d, %s] for copy [%d], due to DB error [%s].",
+                ZQ_FILE, __LINE__, storeId, storeName, copyId, dbText);
         else
-            m_debug.Error(tag, ":%s:%d: Unable to Seal current corrupted store [%d] for copy [%d], due to DB error [%s].",
+            m_debug.Error(tag,
+                          ":%s:%d: Unable to Seal current corrupted store [%d] for copy [%d], due to DB error [%s].",
                           ZQ_FILE, __LINE__, storeId, copyId, dbText);
         zqSetCode(*this, MM_ERR_SEAL, false);
         return -1;
@@ -57,11 +59,12 @@ void ZQMMDBIdxSIDBStoreInfo::reportSeal(const SealAnswer& a, int copyId, int sto
 {
     if (a.storeId < 1 || a.copyId < 1) {
         if (storeUpdate)
-            m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, -1, -1, "UNABLE TO SEAL STORE [%d, %s] FOR COPY [%d] DUE TO ERRCODE [%d].",
-                            storeId, storeName, copyId, a.copyId);
+            m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, -1, -1,
+                            "UNABLE TO SEAL STORE [%d, %s] FOR COPY [%d] DUE TO ERRCODE [%d].", storeId, storeName,
+                            copyId, a.copyId);
         else
-            m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, -1, -1, "UNABLE TO SEAL STORE [%d] FOR COPY [%d] DUE TO ERRCODE [%d].",
-                            storeId, copyId, a.copyId);
+            m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, -1, -1,
+                            "UNABLE TO SEAL STORE [%d] FOR COPY [%d] DUE TO ERRCODE [%d].", storeId, copyId, a.copyId);
         return;
     }
     m_debug << a.storeName.c_str() << MM_TEXT_SIDB_SEALED;
@@ -99,8 +102,8 @@ int ZQMMDBIdxSIDBStoreInfo::sealAndCreateNewStore(int copyId, int storeId)
     if (tran.commitTran(false) != 0) {
         tran.rollbackTran();
         zqSetCode(*this, MM_ERR_COMMIT, false);
-        m_debug.Error(kTag, ":%s:%d: Failed to commit the seal of store [%d] for copy [%d]", ZQ_FILE, __LINE__,
-                      storeId, copyId);
+        m_debug.Error(kTag, ":%s:%d: Failed to commit the seal of store [%d] for copy [%d]", ZQ_FILE, __LINE__, storeId,
+                      copyId);
         return -1;
     }
     reportSeal(answer, copyId, storeId, nullptr, false);
@@ -118,8 +121,8 @@ bool readEventNames(MMDebug& debug, const char* tag, int clientId, int storagePo
 {
     MMMiscDB misc(debug);
     if (misc.getClientInfo(clientId, client, nullptr) != 0) {
-        debug.Error(tag, ":%s:%d: Failed to get the client info for client id [%d]due to error [%d]", ZQ_FILE,
-                    __LINE__, clientId, misc.getErrorCode());
+        debug.Error(tag, ":%s:%d: Failed to get the client info for client id [%d]due to error [%d]", ZQ_FILE, __LINE__,
+                    clientId, misc.getErrorCode());
         return false;
     }
     if (misc.getSPInfo(storagePolicyId, policy, nullptr) != 0) {
@@ -140,8 +143,8 @@ void ZQMMDBIdxSIDBStoreInfo::logEventForCorruptedSIDB(const IdxSIDBStore_t& stor
     if (!readEventNames(m_debug, kTag, store.ClientId, copy.archGroupId, client, policy))
         return;
     const int advice = (copy.dedupeFlags & MM_COPY_DEDUP_NO_SEAL_ADVICE) != 0 ? MM_EV_ADVICE_RECONSTRUCT_ONLY
-        : (copy.dedupeFlags & MM_COPY_DEDUP_RECONSTRUCT) != 0                  ? MM_EV_ADVICE_RECONSTRUCT
-                                                                               : MM_EV_ADVICE_SEAL;
+        : (copy.dedupeFlags & MM_COPY_DEDUP_RECONSTRUCT) != 0                 ? MM_EV_ADVICE_RECONSTRUCT
+                                                                              : MM_EV_ADVICE_SEAL;
     m_debug << client.name << policy.name << copy.name << advice;
     m_debug.CriticalEvent(MM_EV_SIDB_CORRUPTED, 0, 0);
 }
@@ -187,10 +190,9 @@ int ZQMMDBIdxSIDBStoreInfo::getCorruptedSubStoreListFromTM(long long jobId, std:
             m_debug.DebugJob(kTag, jobId, "Error unSerializing XML substore list received from Task Manager.");
             return -1;
         }
-        const std::list<std::int32_t> values =
-            option.getlistint(TMMsg::DedupDBSyncOption::kSubStoreIndex, TMMsg::DedupDBSyncOption::kSubStoreId,
-                              TMMsg::DedupDBSyncOption::kClassNumber, TMMsg::DedupDBSyncOption::kSubStoreFieldNumber,
-                              false);
+        const std::list<std::int32_t> values = option.getlistint(
+            TMMsg::DedupDBSyncOption::kSubStoreIndex, TMMsg::DedupDBSyncOption::kSubStoreId,
+            TMMsg::DedupDBSyncOption::kClassNumber, TMMsg::DedupDBSyncOption::kSubStoreFieldNumber, false);
         if (values.size() != 1) {
             m_debug.DebugJob(kTag, jobId, "Invalid parameter returned by Task Manager API.");
             return -1;

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kOpTypeDefaultCopy = 14;                  // jobs that write to their subclient's default copy
+constexpr int kOpTypeDefaultCopy = 14; // jobs that write to their subclient's default copy
 constexpr std::int32_t kCopyDedupFlag29 = 0x20000000;
 constexpr std::int32_t kCopyDedupMaxCacheDBSize = 0x40000000;
 constexpr std::int32_t kDDBOnlineMark = 0x100000;

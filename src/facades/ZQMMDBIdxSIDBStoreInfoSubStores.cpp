@@ -71,8 +71,8 @@ int ZQMMDBIdxSIDBStoreInfo::getSIDBSubStoreInfo(MMGetSIDBSubStoreInfoResp& resp,
     // procedure's client columns name the store's host; another host of the
     // sub-store is named by its own client record.
     const bool sameHost = row.o_subStoreClientId == row.o_clientId;
-    if (resolveHost(row.o_subStoreClientId, sameHost ? row.o_ClientName : nullptr, row.o_ClientHostName,
-                    u.hostInfo) != 0)
+    if (resolveHost(row.o_subStoreClientId, sameHost ? row.o_ClientName : nullptr, row.o_ClientHostName, u.hostInfo) !=
+        0)
         return -1;
     if (sameHost)
         zqstrcpy(s.hostInfo.hostName, u.hostInfo.hostName);
@@ -144,7 +144,7 @@ int ZQMMDBIdxSIDBStoreInfo::getReconInfoForStore(int storeId, int kelVaneId, int
 }
 
 void ZQMMDBIdxSIDBStoreInfo::getOfflineReasonFromSubStoreInfo(const MMGetSIDBStoreAndSubStoreInfo_t* row,
-                                                               std::string& reason)
+                                                              std::string& reason)
 {
     reason.clear();
     if (row == nullptr)
@@ -175,8 +175,8 @@ void ZQMMDBIdxSIDBStoreInfo::getOfflineReasonFromSubStoreInfo(const MMGetSIDBSto
         if (row->o_PathSoftState != 0)
             reason = codeText(MM_ERR_ACCESS_PATH_DISABLED);
         else
-            texts.getIndexAccessPathOfflineString(
-                static_cast<IndexAccessPathOfflineReason>(row->o_PathOfflineReason), reason, 0);
+            texts.getIndexAccessPathOfflineString(static_cast<IndexAccessPathOfflineReason>(row->o_PathOfflineReason),
+                                                  reason, 0);
     }
 }
 

@@ -93,8 +93,8 @@ int ZQMMDBIdxSIDBStoreInfo::storeUpdateRead(StoreUpdate& u)
     MMMiscDB misc(m_debug);
     if (misc.getSPCopyInfo(u.rec.copyId, u.copy, nullptr) != 0)
         return zqTableFailed(*this, m_debug, misc, u.kTag,
-                             ":%s:%d: Failed to get Copy info for Copy [%d], due to error [%d:%s].", ZQ_FILE,
-                             __LINE__, u.rec.copyId);
+                             ":%s:%d: Failed to get Copy info for Copy [%d], due to error [%d:%s].", ZQ_FILE, __LINE__,
+                             u.rec.copyId);
     return 0;
 }
 
@@ -151,8 +151,8 @@ void ZQMMDBIdxSIDBStoreInfo::storeUpdateApply(StoreUpdate& u)
         u.accessTimeMismatch = (s.flags & MM_SIDB_FLAG_LAST_ACCESS_MISMATCH) != 0;
     }
     if (flags & MM_SIDB_STORE_TOTALDATASIZE) {
-        trace(3, "TOTALDATASIZE OF STORE [%d, %s] BEING UPDATED FROM [%lld] TO [%lld]", id, name,
-              s.TotalDataSizeBytes, static_cast<long long>(r.totalDataSizeBytes));
+        trace(3, "TOTALDATASIZE OF STORE [%d, %s] BEING UPDATED FROM [%lld] TO [%lld]", id, name, s.TotalDataSizeBytes,
+              static_cast<long long>(r.totalDataSizeBytes));
         s.TotalDataSizeBytes = r.totalDataSizeBytes;
         if (sub != nullptr)
             sub->TotalDataSizeBytes = r.totalDataSizeBytes;
@@ -199,8 +199,9 @@ void ZQMMDBIdxSIDBStoreInfo::storeUpdateApply(StoreUpdate& u)
             if (u.seal)
                 trace(1, "MARKING STORE [%d, %s] CORRUPTED - STARTING NEW SIDB STORE", id, name);
             else
-                trace(1, "STORE [%d, %s], Version [%d] MARKED CORRUPTED - Not sealing or reconstructing store, Copy "
-                         "[%d], DeDupe Flags [%d].",
+                trace(1,
+                      "STORE [%d, %s], Version [%d] MARKED CORRUPTED - Not sealing or reconstructing store, Copy "
+                      "[%d], DeDupe Flags [%d].",
                       id, name, s.Version, r.copyId, u.copy.dedupeFlags);
         }
     }
@@ -216,7 +217,8 @@ int ZQMMDBIdxSIDBStoreInfo::storeUpdateWrite(StoreUpdate& u)
     DBtran tran(false);
     if (tran.startTran() != 0) {
         zqSetCode(*this, MM_ERR_TRAN_NOT_STARTED, false);
-        m_debug.Error(u.kTag, ":%s:%d: Failed to start a transaction to update SIDB Info for StoreId [%d], KelVaneid [%d]",
+        m_debug.Error(u.kTag,
+                      ":%s:%d: Failed to start a transaction to update SIDB Info for StoreId [%d], KelVaneid [%d]",
                       ZQ_FILE, __LINE__, storeId, kelVaneId);
         return -1;
     }
@@ -269,8 +271,8 @@ void ZQMMDBIdxSIDBStoreInfo::storeUpdateMaintenance(StoreUpdate& u)
         return;
     const int id = u.store.SIDBStoreId;
     const char* name = u.store.SIDBStoreName;
-    m_debug.Error(u.kTag, ":%s:%d: Detected last access time mismatch between CS and DDB for store [%d]:[%s].",
-                  ZQ_FILE, __LINE__, id, name);
+    m_debug.Error(u.kTag, ":%s:%d: Detected last access time mismatch between CS and DDB for store [%d]:[%s].", ZQ_FILE,
+                  __LINE__, id, name);
     IDXSIDBStoreDB stores(m_debug);
     bool inMaintenance = false;
     int reason = 0;
@@ -288,7 +290,8 @@ void ZQMMDBIdxSIDBStoreInfo::storeUpdateMaintenance(StoreUpdate& u)
         return;
     }
     std::list<MMDDBSetMaintenanceStatus_t> changed;
-    if (stores.SetMaintenanceStatus(id, true, true, IDX_SIDB_MAINT_REASON_LAST_ACCESS_MISMATCH, nullptr, changed) != 0) {
+    if (stores.SetMaintenanceStatus(id, true, true, IDX_SIDB_MAINT_REASON_LAST_ACCESS_MISMATCH, nullptr, changed) !=
+        0) {
         getErrCodeAndString(stores);
         m_debug.Error(u.kTag, ":%s:%d: Failed to move store [%d]:[%s] to maintenance. Error [%d]. Mesg [%s]", ZQ_FILE,
                       __LINE__, id, name, m_errorCode, m_errorString);
@@ -359,8 +362,8 @@ int ZQMMDBIdxSIDBStoreInfo::updateSIDBSubStore(const MMUpdateSIDBSubStoreInfoReq
     } else if (u.tran.commitTran(false) != 0) {
         u.tran.rollbackTran();
         zqSetCode(*this, MM_ERR_COMMIT, false);
-        m_debug.Error(u.kTag, ":%s:%d: Failed to commit the update of StoreId [%d], SubStoreId [%d]", ZQ_FILE,
-                      __LINE__, r.SIDBStoreId, r.subStoreId);
+        m_debug.Error(u.kTag, ":%s:%d: Failed to commit the update of StoreId [%d], SubStoreId [%d]", ZQ_FILE, __LINE__,
+                      r.SIDBStoreId, r.subStoreId);
         result = -1;
     }
     if (u.validFlags & MM_SIDB_SUBSTORE_VOLUMEGUID)
@@ -398,8 +401,8 @@ void ZQMMDBIdxSIDBStoreInfo::subStoreUpdateApply(SubStoreUpdate& u)
     if (u.validFlags & MM_SIDB_SUBSTORE_FLAGS) {
         trace(1, "FLAGS OF STORE [%d] SUBSTORE[%d] BEING UPDATED FROM [%d] TO [%d]", store, sub, s.Flags, r.flags);
         if (((r.flags ^ s.Flags) & MM_SIDB_FLAG_MEMORY_DB) != 0) {
-            trace(1, "MemDB FLAG FOR STORE[%d] SUBSTORE[%d] CHANGED FROM [%s] to [%s].", store, sub, setOrUnset(s.Flags),
-                  setOrUnset(r.flags));
+            trace(1, "MemDB FLAG FOR STORE[%d] SUBSTORE[%d] CHANGED FROM [%s] to [%s].", store, sub,
+                  setOrUnset(s.Flags), setOrUnset(r.flags));
             u.memDbChanged = true;
         }
         s.Flags = r.flags;
@@ -487,10 +490,11 @@ int ZQMMDBIdxSIDBStoreInfo::subStoreUpdateWrite(SubStoreUpdate& u)
     const IdxSIDBSubStore_t& s = u.row;
     IDXSIDBSubStoreDB subStores(m_debug);
     if (subStores.updateSIDBSubStore(s, u.validFlags, &u.tran) != 0)
-        return zqTableFailed(*this, m_debug, subStores, u.kTag,
-                             ":%s:%d: Failed to update SIDB SubStore Info  for StoreId [%d], SubStoreId [%d], KelVaneid "
-                             "[%d] and flags [%d] due to error %d, string: %s",
-                             ZQ_FILE, __LINE__, s.SIDBStoreId, s.SubStoreId, s.KelVaneId, u.validFlags);
+        return zqTableFailed(
+            *this, m_debug, subStores, u.kTag,
+            ":%s:%d: Failed to update SIDB SubStore Info  for StoreId [%d], SubStoreId [%d], KelVaneid "
+            "[%d] and flags [%d] due to error %d, string: %s",
+            ZQ_FILE, __LINE__, s.SIDBStoreId, s.SubStoreId, s.KelVaneId, u.validFlags);
     if (!u.memDbChanged)
         return 0;
     IDXSIDBStoreDB stores(m_debug);
@@ -569,10 +573,11 @@ int ZQMMDBIdxSIDBStoreInfo::subStoreUpdateUsage(SubStoreUpdate& u)
         return 0;
     IDXSIDBUsageHistoryDB history(m_debug);
     if (history.setIdxSIDBUsageHistoryInfo(h, flags, &u.tran) != 0)
-        return zqTableFailed(*this, m_debug, history, u.kTag,
-                             ":%s:%d: Failed to update SIDB SubStore Info  for StoreId [%d], SubStoreId [%d], KelVaneid "
-                             "[%d] and flags [%d] due to error %d, string: %s",
-                             ZQ_FILE, __LINE__, store, sub, r.kelVaneId, flags);
+        return zqTableFailed(
+            *this, m_debug, history, u.kTag,
+            ":%s:%d: Failed to update SIDB SubStore Info  for StoreId [%d], SubStoreId [%d], KelVaneid "
+            "[%d] and flags [%d] due to error %d, string: %s",
+            ZQ_FILE, __LINE__, store, sub, r.kelVaneId, flags);
     return 0;
 }
 
@@ -587,12 +592,13 @@ void ZQMMDBIdxSIDBStoreInfo::subStoreUpdateVolumeGuid(SubStoreUpdate& u, bool re
     if (paths.getInfo(pathId, path, nullptr) != 0) {
         if (recordError)
             getErrCodeAndString(paths);
-        m_debug.Error(u.kTag, ":%s:%d: Failed to get info for accessPathId[%d] due to error[%d, %s]", ZQ_FILE,
-                      __LINE__, pathId, paths.m_errorCode, paths.m_errorString);
+        m_debug.Error(u.kTag, ":%s:%d: Failed to get info for accessPathId[%d] due to error[%d, %s]", ZQ_FILE, __LINE__,
+                      pathId, paths.m_errorCode, paths.m_errorString);
         return;
     }
-    m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, -1, -1, "VOLUME GUID OF STORE [%d] SUBSTORE[%d] BEING UPDATED FROM [%s] TO [%s]",
-                    u.row.SIDBStoreId, u.row.SubStoreId, path.volumeGUID, u.rec.volumeGUID);
+    m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, -1, -1,
+                    "VOLUME GUID OF STORE [%d] SUBSTORE[%d] BEING UPDATED FROM [%s] TO [%s]", u.row.SIDBStoreId,
+                    u.row.SubStoreId, path.volumeGUID, u.rec.volumeGUID);
     zqstrncpy(path.volumeGUID, u.rec.volumeGUID, sizeof u.rec.volumeGUID, sizeof path.volumeGUID);
     if (paths.updateAccessPathRow(path, nullptr) != 0) {
         if (recordError)

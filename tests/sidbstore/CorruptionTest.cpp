@@ -51,8 +51,9 @@ TEST_F(CorruptionTest, SealClosesTheStoreAndStartsANewOneForTheCopy)
     EXPECT_EQ("store5_" + n(fresh), text("SELECT SIDBStoreName FROM IdxSIDBStore WHERE SIDBStoreId = " + n(fresh)));
     EXPECT_EQ(0, value("SELECT Status FROM IdxSIDBStore WHERE SIDBStoreId = " + n(fresh)));
     // The new store's partitions: same host, cache and path, new ids, no backup.
-    EXPECT_EQ(2, value("SELECT COUNT(*) FROM IdxSIDBSubStore WHERE SIDBStoreId = " + n(fresh) +
-                       " AND ClientId = 10 AND IdxCacheId = 1 AND FirstBackupTime = -1 AND SubStoreId > 502"));
+    EXPECT_EQ(2,
+              value("SELECT COUNT(*) FROM IdxSIDBSubStore WHERE SIDBStoreId = " + n(fresh) +
+                    " AND ClientId = 10 AND IdxCacheId = 1 AND FirstBackupTime = -1 AND SubStoreId > 502"));
     EXPECT_EQ(2, value("SELECT COUNT(*) FROM archCopySidbStore WHERE CopyId = 50"));
 
     const std::vector<RecordedEvent> raised = events.events();
@@ -112,13 +113,11 @@ TEST_F(CorruptionTest, CorruptionEventsCarryTheNamesAndTheAdviceOfTheCopy)
     sub.ClientId = 10;
     struct Case {
         int dedupeFlags, percent, limit;
-        int storeAdvice;     // of logEventForCorruptedSIDB
+        int storeAdvice;         // of logEventForCorruptedSIDB
         int subEvent, subAdvice; // of logEventForCorruptedSubStore (0: no advice)
     } cases[] = {
-        {0, 11, 10, 0x20000184, 0x20000169, 0x20000184},
-        {0, 10, 10, 0x20000184, 0x2000019a, 0},
-        {0x2000000, 0, 0, 0x20000182, 0x20000169, 0x20000182},
-        {0x4000000, 50, 10, 0x20000183, 0x20000169, 0x20000183},
+        {0, 11, 10, 0x20000184, 0x20000169, 0x20000184},        {0, 10, 10, 0x20000184, 0x2000019a, 0},
+        {0x2000000, 0, 0, 0x20000182, 0x20000169, 0x20000182},  {0x4000000, 50, 10, 0x20000183, 0x20000169, 0x20000183},
         {0x6000000, 5, 10, 0x20000183, 0x20000169, 0x20000183},
     };
     for (const Case& c : cases) {
@@ -175,12 +174,18 @@ TEST_F(CorruptionTest, SubStoresOfAJobComeFromItsTaskOption)
     } cases[] = {
         {"two sub-stores", {subStoreText({501}), subStoreText({502})}, 0, {501, 502}, nullptr},
         {"none", {}, 0, {}, nullptr},
-        {"second id 0", {subStoreText({501}), subStoreText({0})}, -1, {501},
+        {"second id 0",
+         {subStoreText({501}), subStoreText({0})},
+         -1,
+         {501},
          "Invalid substore id [0] returned Task Manager API."},
         {"two ids in one text", {subStoreText({501, 502})}, -1, {}, "Invalid parameter returned by Task Manager API."},
         {"not a message", {"<junk/>"}, -1, {}, "Error unSerializing XML substore list received from Task Manager."},
-        {"entity declaration", {"<!DOCTYPE x [<!ENTITY e \"501\">]><TMMsg_DedupDBSyncOption subStoreId=\"&e;\"/>"}, -1,
-         {}, "Error unSerializing XML substore list"},
+        {"entity declaration",
+         {"<!DOCTYPE x [<!ENTITY e \"501\">]><TMMsg_DedupDBSyncOption subStoreId=\"&e;\"/>"},
+         -1,
+         {},
+         "Error unSerializing XML substore list"},
     };
     long long jobId = 900;
     for (const Case& c : cases) {

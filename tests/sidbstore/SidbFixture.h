@@ -106,8 +106,8 @@ protected:
                  "maxCacheDBSizeMB, nDataInstance, blockCacheValidDays, SIDBSnapIntervalHours) VALUES (" +
                  n(id) + ", " + n(policyId) + ", " + q(name) + ", " + n(storeId) + ", " + n(dedupeFlags) + ", " +
                  n(sealTaskId) + ", " + n(maxCacheDBSizeMB) + ", 3, 7, 24)");
-        db->exec("INSERT OR IGNORE INTO archCopySidbStore (CopyId, SIDBStoreId) VALUES (" + n(id) + ", " +
-                 n(storeId) + ")");
+        db->exec("INSERT OR IGNORE INTO archCopySidbStore (CopyId, SIDBStoreId) VALUES (" + n(id) + ", " + n(storeId) +
+                 ")");
     }
     void sealTask(int id, int percentCorruptLimit)
     {

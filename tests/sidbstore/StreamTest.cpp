@@ -34,8 +34,8 @@ protected:
     void archFile(int id, int appId, int jobId, int copyId, int storeId)
     {
         db->exec("INSERT INTO archFile (id, appId, jobId) VALUES (" + n(id) + ", " + n(appId) + ", " + n(jobId) + ")");
-        db->exec("INSERT INTO archFileCopyDedup (archFileId, copyId, SIDBStoreId) VALUES (" + n(id) + ", " +
-                 n(copyId) + ", " + n(storeId) + ")");
+        db->exec("INSERT INTO archFileCopyDedup (archFileId, copyId, SIDBStoreId) VALUES (" + n(id) + ", " + n(copyId) +
+                 ", " + n(storeId) + ")");
     }
     // The copy's data path to a library (ids taken from the copy's) and a
     // mount path of that library.
@@ -43,8 +43,8 @@ protected:
     {
         db->exec("INSERT INTO MMMasterPool (MasterPoolId, LibraryId) VALUES (" + n(copyId) + ", " + n(copyId) + ")");
         db->exec("INSERT INTO MMDrivePool (drivePoolId, masterPoolId) VALUES (" + n(copyId) + ", " + n(copyId) + ")");
-        db->exec("INSERT INTO MMDataPath (copyId, drivePoolId, hostClientId) VALUES (" + n(copyId) + ", " +
-                 n(copyId) + ", 10)");
+        db->exec("INSERT INTO MMDataPath (copyId, drivePoolId, hostClientId) VALUES (" + n(copyId) + ", " + n(copyId) +
+                 ", 10)");
     }
     void mountPath(int id, int copyId, int enabled, int offline)
     {
@@ -64,7 +64,8 @@ protected:
 
 TEST_F(StreamTest, StreamLearnsItsStoreArchiveFilesCopyAndCacheState)
 {
-    db->exec("INSERT INTO APP_SubClientProp (componentNameId, attrName, attrVal) VALUES (30, 'Client Cache DB Dirty', '1')");
+    db->exec(
+        "INSERT INTO APP_SubClientProp (componentNameId, attrName, attrVal) VALUES (30, 'Client Cache DB Dirty', '1')");
     db->exec("UPDATE archGroupCopy SET dedupeFlags = 1 | 0x40000000, maxCacheDBSizeMB = 2048 WHERE id = 50");
     MMIdxSIDBPropertiesResp resp;
     std::strcpy(resp.storeInfo.SIDBStoreName, "caller's");

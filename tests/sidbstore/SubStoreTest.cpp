@@ -92,8 +92,8 @@ TEST_F(SubStoreTest, SubStoreReadFailures)
 
 TEST_F(SubStoreTest, FallbackRoutesUnusablePartitionsToTheFirstUsableOne)
 {
-    subStore(5, 504, 1, 1, 10, 1);    // corrupted
-    subStore(5, 505, 1, 1, 10, 0, 2, 1); // inactive: not routed
+    subStore(5, 504, 1, 1, 10, 1);                                                         // corrupted
+    subStore(5, 505, 1, 1, 10, 0, 2, 1);                                                   // inactive: not routed
     db->exec("UPDATE IdxCache SET softState = 0, offlineReason = 3 WHERE idxCacheId = 2"); // 503's cache
     std::map<int, int> fallback {{99, 99}};
     ASSERT_EQ(0, facade.computeFallBackSubStore(5, fallback));

@@ -64,8 +64,8 @@ TEST_F(UpdateTest, StoreFieldsAreWrittenByTheirBitsAndMirroredIntoTheOnlyPartiti
     storeWithPartitions(6, 2); // two partitions: 601, 602
     for (int storeId : {5, 6}) {
         SCOPED_TRACE(storeId);
-        MMUpdateSIDBStoreInfoReq req = storeReq(storeId, 0x1 | 0x20 | 0x40 | 0x80 | 0x400 | 0x800 | 0x1000 | 0x4000,
-                                                storeId * 10);
+        MMUpdateSIDBStoreInfoReq req =
+            storeReq(storeId, 0x1 | 0x20 | 0x40 | 0x80 | 0x400 | 0x800 | 0x1000 | 0x4000, storeId * 10);
         std::strcpy(req.storeInfo.SIDBStoreName, "alias");
         req.storeInfo.hostClientId = 10;
         req.storeInfo.firstBackupTime = 1700000000;
@@ -77,8 +77,8 @@ TEST_F(UpdateTest, StoreFieldsAreWrittenByTheirBitsAndMirroredIntoTheOnlyPartiti
         req.storeInfo.signatureType = 9; // no bit: not written
         ASSERT_EQ(0, updateStore(req)) << facade.m_errorString;
         EXPECT_EQ("alias", text("SELECT SIDBStoreAliasName FROM IdxSIDBStore WHERE SIDBStoreId = " + n(storeId)));
-        EXPECT_EQ("store" + n(storeId), text("SELECT SIDBStoreName FROM IdxSIDBStore WHERE SIDBStoreId = " +
-                                            n(storeId)));
+        EXPECT_EQ("store" + n(storeId),
+                  text("SELECT SIDBStoreName FROM IdxSIDBStore WHERE SIDBStoreId = " + n(storeId)));
         EXPECT_EQ(1700000000, storeCol(storeId, "FirstBackupTime"));
         EXPECT_EQ(128, storeCol(storeId, "MinObjSizeKB"));
         EXPECT_EQ(5LL << 40, storeCol(storeId, "TotalDataSizeBytes"));
@@ -91,7 +91,8 @@ TEST_F(UpdateTest, StoreFieldsAreWrittenByTheirBitsAndMirroredIntoTheOnlyPartiti
         EXPECT_EQ(single ? 1710000000 : 1650000001, subCol(sub, "LastAccessTime"));
         EXPECT_EQ(7, subCol(sub, "ZeroRefBatch")); // nothing else of the request
     }
-    EXPECT_TRUE(log.contains("UPDATING SUBSTORE[501] INFO FOR STORE[5] KELVANEID[2] BELONGING TO SINGLE PARTITION DDB"));
+    EXPECT_TRUE(
+        log.contains("UPDATING SUBSTORE[501] INFO FOR STORE[5] KELVANEID[2] BELONGING TO SINGLE PARTITION DDB"));
     EXPECT_TRUE(log.contains("MINOBJSIZEKB OF STORE [5, store5] BEING UPDATED FROM [64] TO [128]"));
 }
 
@@ -478,8 +479,9 @@ TEST_F(UpdateTest, ListUpdateRaisesEventsAndMarksStoresAboveTheirLimit)
         ASSERT_EQ(0, facade.updateSIDBSubStoreList(req, resp, reconstruct)) << facade.m_errorString;
         EXPECT_EQ(1, subCol(storeId * 100 + 1, "Status"));
         EXPECT_EQ(c.marked ? 1 : 0, storeCol(storeId, "Status"));
-        EXPECT_EQ(c.marked, log.contains("SIDB Store [" + n(storeId) + "] for copy[" + n(storeId * 10) +
-                                         "] meets the sealing criteria."));
+        EXPECT_EQ(c.marked,
+                  log.contains("SIDB Store [" + n(storeId) + "] for copy[" + n(storeId * 10) +
+                               "] meets the sealing criteria."));
         std::list<std::int32_t> expected {-7};
         if (c.dedupeFlags != 0)
             expected.push_back(storeId * 100 + 1);

@@ -21,8 +21,9 @@ std::list<std::int32_t> subStores(const DedupDBSyncOption& m)
 TEST(XmlMessage, SubStoreListRoundTrips)
 {
     DedupDBSyncOption out;
-    ASSERT_EQ(0, out.setlistint(DedupDBSyncOption::kSubStoreIndex, DedupDBSyncOption::kSubStoreId, {7, -2},
-                                DedupDBSyncOption::kClassNumber, DedupDBSyncOption::kSubStoreFieldNumber));
+    ASSERT_EQ(0,
+              out.setlistint(DedupDBSyncOption::kSubStoreIndex, DedupDBSyncOption::kSubStoreId, {7, -2},
+                             DedupDBSyncOption::kClassNumber, DedupDBSyncOption::kSubStoreFieldNumber));
     std::string text;
     ASSERT_EQ(0, out.serialize(text, false));
     EXPECT_EQ("<TMMsg_DedupDBSyncOption subStoreId=\"7,-2\"/>", text);
@@ -46,7 +47,8 @@ TEST(XmlMessage, ReaderRefusesWhatIsNotThisMessage)
         "not xml",
         "<!DOCTYPE TMMsg_DedupDBSyncOption [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
         "<TMMsg_DedupDBSyncOption subStoreId=\"&x;\"/>",
-        "<!DOCTYPE TMMsg_DedupDBSyncOption SYSTEM \"http://example.invalid/x.dtd\"><TMMsg_DedupDBSyncOption subStoreId=\"1\"/>",
+        "<!DOCTYPE TMMsg_DedupDBSyncOption SYSTEM \"http://example.invalid/x.dtd\"><TMMsg_DedupDBSyncOption "
+        "subStoreId=\"1\"/>",
         "<TMMsg_DedupDBSyncOption subStoreId=\"&x;\"/>",
         "<Other subStoreId=\"1\"/>",
         "<TMMsg_DedupDBSyncOption subStoreId=\"1x\"/>",

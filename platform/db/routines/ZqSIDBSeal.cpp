@@ -71,7 +71,7 @@ int run(BackendConn& conn, const char* sql, const std::vector<Param>& params, st
 TableRow answer(long long copyId, long long storeId, const std::string& storeName, long long newStoreId,
                 const std::string& newStoreName, long long reason)
 {
-    return TableRow {Param::integer(copyId), Param::integer(storeId), Param::text(storeName),
+    return TableRow {Param::integer(copyId),     Param::integer(storeId),   Param::text(storeName),
                      Param::integer(newStoreId), Param::text(newStoreName), Param::integer(0),
                      Param::integer(reason)};
 }
@@ -163,8 +163,8 @@ int startNewStore(BackendConn& conn, const std::vector<Param>& args, std::vector
 
 const TableFunctionRegistrar kArchCopyStartNewSIDBStore({"zq_archCopyStartNewSIDBStore",
                                                          {"o_copyId", "o_SIDBStoreId", "o_SIDBStoreName",
-                                                          "o_newSIDBStoreId", "o_newSIDBStoreName",
-                                                          "o_recopyPartialAF", "o_sealedReason"},
+                                                          "o_newSIDBStoreId", "o_newSIDBStoreName", "o_recopyPartialAF",
+                                                          "o_sealedReason"},
                                                          {"copyId", "sealedReason", "SIDBStoreId"},
                                                          &startNewStore});
 
