@@ -162,7 +162,25 @@ int MMDriveDB::getListForMediaInSpareGrp(int spareGroupId, MMDrive_t*& list, int
 {
     MMRowStatement st(zqRowLayout(static_cast<const MMDrive_t*>(nullptr)), nullptr, tran);
     st.setOrderBy("MediaId, DriveId");
-    const int rc = st.setWhere("MediaId IN (SELECT m.MediaId FROM MMMedia m WHERE m.SpareGroupId = %d AND m.MediaId > 0)",
-                               spareGroupId);
+    const int rc = st.setWhere(
+        "MediaId IN (SELECT m.MediaId FROM MMMedia m WHERE m.SpareGroupId = %d AND m.MediaId > 0)", spareGroupId);
     return readListOrNone(st, rc, list, count, "MMDriveDB::getListForMediaInSpareGrp");
+}
+
+int MMDriveDB::getListForMediaInLibrary(int libraryId, MMDrive_t*& list, int& count, DBtran* tran)
+{
+    MMRowStatement st(zqRowLayout(static_cast<const MMDrive_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("MediaId, DriveId");
+    const int rc =
+        st.setWhere("MediaId IN (SELECT m.MediaId FROM MMMedia m WHERE m.LibraryId = %d AND m.MediaId > 0)", libraryId);
+    return readListOrNone(st, rc, list, count, "MMDriveDB::getListForMediaInLibrary");
+}
+
+int MMDriveDB::getList(int libraryId, MMDrive_t*& list, int& count, DBtran* tran)
+{
+    MMRowStatement st(zqRowLayout(static_cast<const MMDrive_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("DriveId");
+    const int rc =
+        st.setWhere("MasterPoolId IN (SELECT MasterPoolId FROM MMMasterPool WHERE LibraryId = %d)", libraryId);
+    return readListOrNone(st, rc, list, count, "MMDriveDB::getList");
 }

@@ -19,6 +19,9 @@ public:
 
     // The drive with this id.
     int getInfo(int driveId, MMDrive_t& row, DBtran* tran = nullptr);
+    // The drives of library libraryId (those of its master pools), by drive
+    // id. None is no failure: 0 with a null list and a count of 0.
+    int getList(int libraryId, MMDrive_t*& list, int& count, DBtran* tran = nullptr);
     // Drives that some media agent reaches (those with a drive controller),
     // by drive id. No such drive is no failure: 0 with a null list and a
     // count of 0.
@@ -58,4 +61,8 @@ public:
     // medium and drive id. None is no failure: 0 with a null list and a
     // count of 0.
     int getListForMediaInSpareGrp(int spareGroupId, MMDrive_t*& list, int& count, DBtran* tran = nullptr);
+    // The drives that hold media of library libraryId (MMMedia.LibraryId), by
+    // medium and drive id. None is no failure: 0 with a null list and a count
+    // of 0.
+    int getListForMediaInLibrary(int libraryId, MMDrive_t*& list, int& count, DBtran* tran = nullptr);
 };

@@ -35,6 +35,30 @@ int MMLibraryDB::getListOnLibAgent(int clientId, MMLibrary_t*& list, int& count,
     return 0;
 }
 
+int MMLibraryDB::getListOnAllLibAgents(MMLibrary_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMLibraryDB::getListOnAllLibAgents";
+    MMRowStatement st(zqRowLayout(static_cast<MMLibrary_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("LibraryId");
+    const int rc = st.setWhere("LibraryId IN (SELECT LibraryId FROM MMLibraryController)");
+    return readListOrNone(st, rc, list, count, kOp);
+}
+
+int MMLibraryDB::getListOfOpticalLibraryForHost(int clientId, MMLibrary_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMLibraryDB::getListOfOpticalLibraryForHost";
+    list = nullptr;
+    count = 0;
+    MMRowStatement st(zqRowLayout(static_cast<MMLibrary_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("LibraryId");
+    const int rc = st.setWhere("LibraryTypeId = %d AND LibraryId IN (SELECT LibraryId FROM MMLibraryController "
+                               "WHERE ClientId = %d)",
+                               MM_LIBRARY_TYPE_OPTICAL, clientId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readList(st, list, count, kOp);
+}
+
 // ---- library of a library controller ----
 
 int MMLibraryDB::getInfoByLibCtrlId(int libraryControllerId, MMLibrary_t& row, DBtran* tran)
@@ -115,11 +139,10 @@ int MMLibraryDB::setDescription(int libraryId, const char* description, DBtran* 
 
 int MMLibraryDB::setVirtualMailslot(int libraryId, int direction, int startElementAddress, DBtran* tran)
 {
-    return updateKeyedRow(libraryLayout(), "LibraryId", libraryId, "MMLibraryDB::setVirtualMailslot", tran,
-                          [&](MMRowStatement& st) {
-                              return st.rowUpdate("VMSDirection = %d, StartVMSElementAddress = %d", direction,
-                                                  startElementAddress);
-                          });
+    return updateKeyedRow(
+        libraryLayout(), "LibraryId", libraryId, "MMLibraryDB::setVirtualMailslot", tran, [&](MMRowStatement& st) {
+            return st.rowUpdate("VMSDirection = %d, StartVMSElementAddress = %d", direction, startElementAddress);
+        });
 }
 
 int MMLibraryDB::setThresholdPercentage(int libraryId, int percentage, DBtran* tran)
@@ -163,8 +186,8 @@ int MMLibraryDB::createMediaForShelf(int libraryId, int mediaTypeId, const char*
     return 0;
 }
 
-int MMLibraryDB::createMediaForShelf(int libraryId, int mediaTypeId, std::list<std::string> barCodes,
-                                     int spareGroupId, int& created, DBtran* tran)
+int MMLibraryDB::createMediaForShelf(int libraryId, int mediaTypeId, std::list<std::string> barCodes, int spareGroupId,
+                                     int& created, DBtran* tran)
 {
     static const char kOp[] = "MMLibraryDB::createMediaForShelf(list)";
     created = 0;

@@ -7,6 +7,9 @@
 #include <list>
 #include <string>
 
+// LibraryTypeId of an optical library.
+constexpr int MM_LIBRARY_TYPE_OPTICAL = 6;
+
 class MMLibraryDB : public MMTableBase {
 public:
     explicit MMLibraryDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -18,6 +21,14 @@ public:
     // the agent of no library is no failure: 0 with a null list and a count
     // of 0.
     int getListOnLibAgent(int clientId, MMLibrary_t*& list, int& count, DBtran* tran = nullptr);
+    // The libraries of every library agent (those with a library
+    // controller), by library id. None is no failure: 0 with a null list and
+    // a count of 0.
+    int getListOnAllLibAgents(MMLibrary_t*& list, int& count, DBtran* tran = nullptr);
+    // The optical libraries (MM_LIBRARY_TYPE_OPTICAL) of which host clientId
+    // runs a library controller, by library id. None is a read without a
+    // row: -1 with database error 100.
+    int getListOfOpticalLibraryForHost(int clientId, MMLibrary_t*& list, int& count, DBtran* tran = nullptr);
 
     // ---- libraries of media ----
 

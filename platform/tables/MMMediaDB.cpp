@@ -126,10 +126,9 @@ int MMMediaDB::getListInSpareGrp(int spareGroupId, MMMedia_t*& list, int& count,
 
 int MMMediaDB::resetLibraryAndSpareGrp(int mediaId, int libraryId, int spareGroupId, DBtran* tran)
 {
-    return updateKeyedRow(mediaLayout(), "MediaId", mediaId, "MMMediaDB::resetLibraryAndSpareGrp", tran,
-                          [&](MMRowStatement& st) {
-                              return st.rowUpdate("LibraryId = %d, SpareGroupId = %d", libraryId, spareGroupId);
-                          });
+    return updateKeyedRow(
+        mediaLayout(), "MediaId", mediaId, "MMMediaDB::resetLibraryAndSpareGrp", tran,
+        [&](MMRowStatement& st) { return st.rowUpdate("LibraryId = %d, SpareGroupId = %d", libraryId, spareGroupId); });
 }
 
 // One-call setters.
@@ -211,4 +210,22 @@ int MMMediaDB::getListByVolId(int volumeId, MMMedia_t*& list, int& count, DBtran
     st.setOrderBy("MediaId");
     int rc = st.setWhere("MediaId IN (SELECT MediaId FROM MMVolume WHERE VolumeId = %d)", volumeId);
     return readListOrNone(st, rc, list, count, kOp);
+}
+
+// Media of a library.
+
+int MMMediaDB::getList(int libraryId, MMMedia_t*& list, int& count, DBtran* tran)
+{
+    MMRowStatement st(zqRowLayout(static_cast<const MMMedia_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("MediaId");
+    const int rc = st.setWhere("LibraryId = %d AND MediaLocation <> 3", libraryId);
+    return readListOrNone(st, rc, list, count, "MMMediaDB::getList");
+}
+
+int MMMediaDB::getExportedList(int libraryId, MMMedia_t*& list, int& count, DBtran* tran)
+{
+    MMRowStatement st(zqRowLayout(static_cast<const MMMedia_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("MediaId");
+    const int rc = st.setWhere("LibraryId = %d AND MediaLocation = 3", libraryId);
+    return readListOrNone(st, rc, list, count, "MMMediaDB::getExportedList");
 }

@@ -43,6 +43,13 @@ public:
     // count of 0.
     int getUsedListInMediaGrp(int mediaGroupId, MMMedia_t*& list, int& count, DBtran* tran = nullptr);
 
+    // The media of library libraryId that are in it (not at an export
+    // location), by media id; its media at an export location (media
+    // location 3), by media id. None is no failure: 0 with a null list and
+    // a count of 0.
+    int getList(int libraryId, MMMedia_t*& list, int& count, DBtran* tran = nullptr);
+    int getExportedList(int libraryId, MMMedia_t*& list, int& count, DBtran* tran = nullptr);
+
     // The media of spare media group spareGroupId, by media id. None is no
     // failure: 0 with a null list and a count of 0.
     int getListInSpareGrp(int spareGroupId, MMMedia_t*& list, int& count, DBtran* tran = nullptr);

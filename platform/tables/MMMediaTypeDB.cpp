@@ -58,3 +58,35 @@ int MMMediaTypeDB::getInfoBySideId(int mediaSideId, MMMediaType_t& row, DBtran* 
         return whereFailed(st, rc, kOp);
     return readOne(st, kOp);
 }
+
+// ---- media types of a library ----
+
+int MMMediaTypeDB::getMediaTypesForLib(int libraryId, MMMediaType_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMMediaTypeDB::getMediaTypesForLib";
+    list = nullptr;
+    count = 0;
+    MMRowStatement st(zqRowLayout(static_cast<const MMMediaType_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("MediaTypeId");
+    const int rc = st.setWhere("MediaTypeId IN (SELECT t.MediaTypeId FROM MMDriveTypeToMediaType t "
+                               "JOIN MMMasterPool m ON m.DriveTypeId = t.DriveTypeId WHERE m.LibraryId = %d)",
+                               libraryId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readList(st, list, count, kOp);
+}
+
+int MMMediaTypeDB::getCleaningTypesForLib(int libraryId, MMMediaType_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMMediaTypeDB::getCleaningTypesForLib";
+    list = nullptr;
+    count = 0;
+    MMRowStatement st(zqRowLayout(static_cast<const MMMediaType_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("MediaTypeId");
+    const int rc = st.setWhere("MediaTypeId IN (SELECT m.MediaTypeId FROM MMMedia m WHERE m.LibraryId = %d AND "
+                               "m.MediaFlags = 7)",
+                               libraryId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readList(st, list, count, kOp);
+}

@@ -25,4 +25,13 @@ public:
     // pool can use (MMDriveTypeToMediaType), by media type id. None is no
     // failure: 0 with a null list and a count of 0.
     int getMedTypesForDrvPool(int drivePoolId, MMMediaType_t*& list, int& count, DBtran* tran = nullptr);
+
+    // ---- media types of a library ----
+
+    // The media types that the drive types of library libraryId's master
+    // pools can use, and the media types of the library's cleaning media
+    // (MediaFlags 7), by media type id. None is a read without a row: -1
+    // with database error 100.
+    int getMediaTypesForLib(int libraryId, MMMediaType_t*& list, int& count, DBtran* tran = nullptr);
+    int getCleaningTypesForLib(int libraryId, MMMediaType_t*& list, int& count, DBtran* tran = nullptr);
 };

@@ -88,18 +88,27 @@ int MMResourceDB::resetInterruptJobId(long long jobId, int& changed, DBtran* tra
     return 0;
 }
 
-int MMResourceDB::isVolumeReserved(int volumeId, bool& reserved, DBtran* tran)
+int MMResourceDB::isReservedBy(const char* column, int id, bool& reserved, DBtran* tran, const char* operation)
 {
-    static const char kOp[] = "MMResourceDB::isVolumeReserved";
     MMRowStatement st(zqRowLayout(static_cast<MMResource_t*>(nullptr)), nullptr, tran);
-    int rc = st.setWhere("VolumeId = %d AND LogicallyReleased = 0", volumeId);
+    int rc = st.setWhere("%s = %d AND LogicallyReleased = 0", column, id);
     if (rc != 0)
-        return whereFailed(st, rc, kOp);
+        return whereFailed(st, rc, operation);
     int count = 0;
-    if (countRows(st, count, kOp) != 0)
+    if (countRows(st, count, operation) != 0)
         return -1;
     reserved = count > 0;
     return 0;
+}
+
+int MMResourceDB::isVolumeReserved(int volumeId, bool& reserved, DBtran* tran)
+{
+    return isReservedBy("VolumeId", volumeId, reserved, tran, "MMResourceDB::isVolumeReserved");
+}
+
+int MMResourceDB::isLibraryReserved(int libraryId, bool& reserved, DBtran* tran)
+{
+    return isReservedBy("LibraryId", libraryId, reserved, tran, "MMResourceDB::isLibraryReserved");
 }
 
 // Drive reservations of a master pool.

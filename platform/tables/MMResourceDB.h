@@ -24,8 +24,8 @@ public:
     // by id. None is no failure: 0 with a null list and a count of 0.
     int getListForAllocatedStreams(long long jobId, int copyId, int inUse, MMResource_t*& list, int& count,
                                    DBtran* tran = nullptr);
-    int getAllocatedStreamsByClientToken(long long jobId, int copyId, int inUse, int clientToken,
-                                         MMResource_t*& list, int& count, DBtran* tran = nullptr);
+    int getAllocatedStreamsByClientToken(long long jobId, int copyId, int inUse, int clientToken, MMResource_t*& list,
+                                         int& count, DBtran* tran = nullptr);
 
     // ---- release ----
 
@@ -39,6 +39,10 @@ public:
 
     // Whether a reservation that is not released logically holds the volume.
     int isVolumeReserved(int volumeId, bool& reserved, DBtran* tran = nullptr);
+    // Whether library libraryId holds a reservation that is not logically
+    // released: 0 with the answer in reserved, -1 on a database failure
+    // (reserved then unchanged).
+    int isLibraryReserved(int libraryId, bool& reserved, DBtran* tran = nullptr);
 
     // ---- drive reservations (MMResourceDB_pools.cpp) ----
 
@@ -46,4 +50,9 @@ public:
     // masterPoolId that are not released logically, into count (unchanged
     // on failure).
     int getResCountByMasterPool(int masterPoolId, int& count, DBtran* tran = nullptr);
+
+private:
+    // Whether a reservation that is not logically released names id in
+    // column (a column name of this class's own).
+    int isReservedBy(const char* column, int id, bool& reserved, DBtran* tran, const char* operation);
 };

@@ -80,7 +80,26 @@ int MMSlotDB::getListForMediaInSpareGrp(int spareGroupId, MMSlot_t*& list, int& 
 {
     MMRowStatement st(zqRowLayout(static_cast<const MMSlot_t*>(nullptr)), nullptr, tran);
     st.setOrderBy("MediaId, SlotId");
-    const int rc = st.setWhere("MediaId IN (SELECT m.MediaId FROM MMMedia m WHERE m.SpareGroupId = %d AND m.MediaId > 0)",
-                               spareGroupId);
+    const int rc = st.setWhere(
+        "MediaId IN (SELECT m.MediaId FROM MMMedia m WHERE m.SpareGroupId = %d AND m.MediaId > 0)", spareGroupId);
     return readListOrNone(st, rc, list, count, "MMSlotDB::getListForMediaInSpareGrp");
+}
+
+int MMSlotDB::getListForMediaInLibrary(int libraryId, MMSlot_t*& list, int& count, DBtran* tran)
+{
+    MMRowStatement st(zqRowLayout(static_cast<const MMSlot_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("MediaId, SlotId");
+    const int rc =
+        st.setWhere("MediaId IN (SELECT m.MediaId FROM MMMedia m WHERE m.LibraryId = %d AND m.MediaId > 0)", libraryId);
+    return readListOrNone(st, rc, list, count, "MMSlotDB::getListForMediaInLibrary");
+}
+
+int MMSlotDB::getNewMediaList(int libraryId, MMSlot_t*& list, int& count, DBtran* tran)
+{
+    MMRowStatement st(zqRowLayout(static_cast<const MMSlot_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("SlotId");
+    const int rc = st.setWhere("LibraryId = %d AND MediaId > 0 AND NOT EXISTS (SELECT 1 FROM MMVolume v WHERE "
+                               "v.MediaId = \"MMSlot\".MediaId)",
+                               libraryId);
+    return readListOrNone(st, rc, list, count, "MMSlotDB::getNewMediaList");
 }

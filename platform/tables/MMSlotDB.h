@@ -47,4 +47,12 @@ public:
     // medium and slot id. None is no failure: 0 with a null list and a
     // count of 0.
     int getListForMediaInSpareGrp(int spareGroupId, MMSlot_t*& list, int& count, DBtran* tran = nullptr);
+    // The slots that hold media of library libraryId (MMMedia.LibraryId), by
+    // medium and slot id. None is no failure: 0 with a null list and a count
+    // of 0.
+    int getListForMediaInLibrary(int libraryId, MMSlot_t*& list, int& count, DBtran* tran = nullptr);
+    // The slots of library libraryId that hold new media (a medium without
+    // volumes), by slot id. None is no failure: 0 with a null list and a
+    // count of 0.
+    int getNewMediaList(int libraryId, MMSlot_t*& list, int& count, DBtran* tran = nullptr);
 };

@@ -89,3 +89,53 @@ int MMSpareGroupDB::setSpareGroupName(int spareGroupId, const char* name, DBtran
         return badArgument(kOp, "the name is longer than a spare group name");
     return setColumnByKey(spareLayout(), "SpareGroupId", spareGroupId, "SpareGroupName", name, kOp, tran);
 }
+
+// ---- groups of a library ----
+
+int MMSpareGroupDB::listOfType(int libraryId, int type, MMSpareGroup_t*& list, int& count, DBtran* tran,
+                               const char* operation)
+{
+    MMRowStatement st(spareLayout(), nullptr, tran);
+    st.setOrderBy("SpareGroupId");
+    const int rc = st.setWhere("LibraryId = %d AND SpareGroupType = %d", libraryId, type);
+    return readListOrNone(st, rc, list, count, operation);
+}
+
+int MMSpareGroupDB::firstOfType(int libraryId, int type, MMSpareGroup_t& row, DBtran* tran, const char* operation)
+{
+    MMSpareGroup_t found;
+    MMRowStatement st(spareLayout(), &found, tran);
+    st.setOrderBy("SpareGroupId");
+    const int rc = st.setWhere("LibraryId = %d AND SpareGroupType = %d", libraryId, type);
+    if (rc != 0)
+        return whereFailed(st, rc, operation);
+    if (readOne(st, operation) != 0) {
+        if (getDBError() != MM_DB_NO_ROW)
+            return -1;
+        resetError();
+        return MM_DB_NO_ROW;
+    }
+    mmMoveRowFields(spareLayout(), &row, &found);
+    return 0;
+}
+
+int MMSpareGroupDB::getRegAndDefSpareList(int libraryId, MMSpareGroup_t*& list, int& count, DBtran* tran)
+{
+    return listOfType(libraryId, MM_SPARE_GROUP_TYPE_REGULAR, list, count, tran,
+                      "MMSpareGroupDB::getRegAndDefSpareList");
+}
+
+int MMSpareGroupDB::getCleaningGrpList(int libraryId, MMSpareGroup_t*& list, int& count, DBtran* tran)
+{
+    return listOfType(libraryId, MM_SPARE_GROUP_TYPE_CLEANING, list, count, tran, "MMSpareGroupDB::getCleaningGrpList");
+}
+
+int MMSpareGroupDB::getUnidentifiedGrp(int libraryId, MMSpareGroup_t& row, DBtran* tran)
+{
+    return firstOfType(libraryId, MM_SPARE_GROUP_TYPE_FOREIGN, row, tran, "MMSpareGroupDB::getUnidentifiedGrp");
+}
+
+int MMSpareGroupDB::getDeprecatedGrp(int libraryId, MMSpareGroup_t& row, DBtran* tran)
+{
+    return firstOfType(libraryId, MM_SPARE_GROUP_TYPE_DEPRECATED, row, tran, "MMSpareGroupDB::getDeprecatedGrp");
+}

@@ -23,6 +23,19 @@ public:
     // getDBError() 100.
     int getDefaultSpareGrp(int libraryId, MMSpareGroup_t& row, DBtran* tran = nullptr);
 
+    // ---- groups of a library (catalogue lookups) ----
+
+    // The regular spare groups of a library, the default one (the first)
+    // among them, and its cleaning groups, by id. None is no failure: 0 with
+    // a null list and a count of 0.
+    int getRegAndDefSpareList(int libraryId, MMSpareGroup_t*& list, int& count, DBtran* tran = nullptr);
+    int getCleaningGrpList(int libraryId, MMSpareGroup_t*& list, int& count, DBtran* tran = nullptr);
+    // The group of a library that holds its unidentified (foreign) media,
+    // and its deprecated group (the lowest id of the kind). A library without
+    // one: 100, the row as it was and no error set; -1 on a database failure.
+    int getUnidentifiedGrp(int libraryId, MMSpareGroup_t& row, DBtran* tran = nullptr);
+    int getDeprecatedGrp(int libraryId, MMSpareGroup_t& row, DBtran* tran = nullptr);
+
     // ---- spare groups ----
 
     // The spare group with this id.
@@ -44,4 +57,6 @@ public:
 
 private:
     int create(MMSpareGroup_t& row, int type, int& spareGroupId, DBtran* tran, const char* operation);
+    int listOfType(int libraryId, int type, MMSpareGroup_t*& list, int& count, DBtran* tran, const char* operation);
+    int firstOfType(int libraryId, int type, MMSpareGroup_t& row, DBtran* tran, const char* operation);
 };

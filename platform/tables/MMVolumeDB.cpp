@@ -173,3 +173,14 @@ int MMVolumeDB::getListByMid(int mediaId, MMVolume_t*& list, int& count, DBtran*
     int rc = st.setWhere("MediaId = %d", mediaId);
     return readListOrNone(st, rc, list, count, kOp);
 }
+
+int MMVolumeDB::getList(int libraryId, MMVolume_t*& list, int& count, DBtran* tran)
+{
+    MMRowStatement st(zqRowLayout(static_cast<const MMVolume_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("VolumeId");
+    const int rc = st.setWhere("VolumeId IN (SELECT v.VolumeId FROM MMMedia m JOIN MMVolume v ON v.MediaId = m.MediaId "
+                               "WHERE m.LibraryId = %d UNION SELECT v.VolumeId FROM MMMountPath p JOIN MMVolume v "
+                               "ON v.MediaSideId = p.MediaSideId WHERE p.LibraryId = %d AND p.MediaSideId > 0)",
+                               libraryId, libraryId);
+    return readListOrNone(st, rc, list, count, "MMVolumeDB::getList");
+}

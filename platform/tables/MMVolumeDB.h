@@ -39,6 +39,10 @@ public:
     // volumes of the medium's first side come first). A medium without
     // volumes is no failure: 0 with a null list and a count of 0.
     int getListByMid(int mediaId, MMVolume_t*& list, int& count, DBtran* tran = nullptr);
+    // The volumes of library libraryId: those on its media and those on the
+    // sides of its mount paths, by volume id. None is no failure: 0 with a
+    // null list and a count of 0.
+    int getList(int libraryId, MMVolume_t*& list, int& count, DBtran* tran = nullptr);
 
     // ---- deployment domain ids, current mount path (MMVolumeDB_mountpath.cpp) ----
 
