@@ -3,6 +3,7 @@
 // configuration listing. The facade keeps nothing between calls.
 #pragma once
 
+#include "Db/Tbl/APP_Client.h"
 #include "core/MMInfoRecords.h"
 #include "core/MMSMessageHdr.h"
 #include "core/ZQMMDBbase.h"
@@ -16,6 +17,10 @@
 
 class DBtran;
 struct MMGetInfoForLDConfig70Resp;
+struct MMLibraryController_t;
+struct MMMedia_t;
+struct MMLibraryHostInfo_t;
+template <class Row> struct MMTableList;
 
 // One library control path (library controller) of a library description.
 // The state numbers carry the controller's alive state (2) and enabled state
@@ -176,6 +181,161 @@ public:
     // this facade (libraryIds then unchanged).
     int getLSLibraryListForHost(int hostClientId, std::vector<std::int32_t>& libraryIds, DBtran* tran = nullptr);
 
+    // A library as a data mover needs it: the library row, its active
+    // controller and its library type. libraryId of info is set first; 0, or
+    // -1 with the failing table's code and text (nothing else written).
+    int getLibInfoForDM(int libraryId, MMLibInfoForDM& info);
+    // The active controller of a library and the network host name recorded
+    // for it. controllerId -1 and hostName empty first; 0, or -1 with the
+    // failing table's code and text.
+    int getActiveLibCtlAndLibraryHostName(int libraryId, int& controllerId, std::string& hostName);
+    // The library server of a library of sub type 3: its first controller
+    // and that controller's network host name, or the client row of the
+    // server's host (client cleared first; controllerId written on success
+    // only). -1 with 103 for a library of another sub type, with 262 for one
+    // without controllers, with the failing table's code and text otherwise.
+    int getLibCtlAndLibraryHostName(int libraryId, int& controllerId, std::string& hostName);
+    int getLibraryServerHostInfoForLibrary(int libraryId, APP_Client_t& client, int& controllerId);
+    // Whether host hostId runs a controller of an optical library (configured
+    // false first): 0; -1 with the library table's code and text.
+    int isOpticalLibraryConfiguredForHost(int hostId, bool& configured, DBtran* tran = nullptr);
+    // Capacity and free space in MB of a subclient's storage: 0; -1 with the
+    // procedure's result as the code (100: the subclient is not known) and
+    // both outputs unchanged.
+    int getCapacityAndFreeSpaceForSubclient(int subclientId, std::int64_t& capacityMB, std::int64_t& freeSpaceMB);
+
+    // ---- library catalogue lookups (ZQMMDBLibInfoCatalogue.cpp) ----
+
+    // Each answers one question about a library or the catalogue from the
+    // table layer: 0; -1 with the failing table's code and text (logged), or
+    // 105 without memory (the response's counts then 0, no array). Texts are
+    // cut to their fields. The regular spare groups (the default first);
+    // the host of the active controller; the media types usable in the
+    // library (or its cleaning media's types); the unidentified group (id 0
+    // and no name when none); the drives; the volumes; the libraries of one
+    // library agent by host name, or of all; the library's type (twice) and
+    // configuration; a library type; the cleaning groups and the deprecated
+    // group (one entry; "Unknown" for a group without name); the slots of
+    // new media (none read for a library with an external GUID; -1 with 379
+    // when the active controller is not alive). getAnyVolume hands its volume
+    // name to the caller (delete[]); a library without volumes leaves the
+    // response untouched.
+    int getSpareMediaGroups(MMGetSpareGrpListReq& req, MMGetSpareGrpListResp& resp);
+    int getLibraryHost(MMGetLibraryHostReq& req, MMGetLibraryHostResp& resp);
+    int getMediaTypes(MMGetMediaTypesReq& req, MMGetMediaTypesResp& resp);
+    int getUnidentifiedGroups(MMGetUnidentifiedGrpReq& req, MMGetUnidentifiedGrpResp& resp);
+    int getDrives(MMGetDriveListReq& req, MMGetDriveListResp& resp);
+    int getVolumeList(MMGetVolumeListReq& req, MMGetVolumeListResp& resp);
+    int getAnyVolume(MMGetAnyVolumeReq& req, MMGetAnyVolumeResp& resp);
+    int fetchLibraryList(MMGetLibraryListReq& req, MMGetLibraryListResp& resp);
+    int getLibraryTypes(MMGetLibraryTypeReq& req, MMGetLibraryTypeResp& resp);
+    int getLibraryConfiguration(MMGetLibraryConfigurationReq& req, MMGetLibraryConfigurationResp& resp);
+    int getLibraryTypeInfo(MMGetLibraryTypeInfoReq& req, MMGetLibraryTypeInfoResp& resp);
+    int getClearingGrpList(MMGetCleaningGroupReq& req, MMGetCleaningGroupResp& resp);
+    int getNewMediaSlotMap(MMGetNewMediaSlotMapReq& req, MMGetNewMediaSlotMapResp& resp);
+    int getDeprecatedGrpList(MMGetDeprecatedGroupReq& req, MMGetDeprecatedGroupResp& resp);
+    // Each releases the header's error text and the response's array (with
+    // the volume names of the volume list); safe to repeat.
+    void freeGetSpareGrpListResp(MMGetSpareGrpListResp& resp);
+    void freeGetLibraryHostResp(MMGetLibraryHostResp& resp);
+    void freeGetMediaTypesResp(MMGetMediaTypesResp& resp);
+    void freeGetUnidentifiedGrpResp(MMGetUnidentifiedGrpResp& resp);
+    void freeGetDriveListResp(MMGetDriveListResp& resp);
+    void freeGetVolumeListResp(MMGetVolumeListResp& resp);
+    void freeGetAnyVolumeResp(MMGetAnyVolumeResp& resp);
+    void freeGetLibraryListResp(MMGetLibraryListResp& resp);
+    void freeGetLibraryTypeResp(MMGetLibraryTypeResp& resp);
+    void freeGetLibraryConfigurationResp(MMGetLibraryConfigurationResp& resp);
+    void freeGetLibraryTypeInfoResp(MMGetLibraryTypeInfoResp& resp);
+    void freeGetCleaningGroupResp(MMGetCleaningGroupResp& resp);
+    void freeGetNewMediaSlotMapResp(MMGetNewMediaSlotMapResp& resp);
+    void freeGetDeprecatedGroupResp(MMGetDeprecatedGroupResp& resp);
+
+    // ---- media lists of a library (ZQMMDBLibInfoMedia.cpp) ----
+
+    // The media in a library (by id, or the library of a library
+    // controller), each with barcode, unique id, media type and the text of
+    // where it is (its slot, its drive's name or its export location's name,
+    // by the library's type; "Not Available" when that place cannot be read,
+    // the lookup's code and text then left in this facade; null when the
+    // medium is nowhere); the media of the library at an export location;
+    // and the assigned media in and out of it (id and barcode; those in it
+    // first). 0; -1 with the failing table's code and text, or 105 without
+    // memory (the response then holds no array, except after a failed
+    // library read of getMediaList, which leaves the empty array to the
+    // release). Both counts hold the number of entries.
+    int getMediaList(MMGetMediaListReq& req, MMGetMediaListResp& resp);
+    int getMediaListByLibCtrl(MMGetMediaListByLibCtrlReq& req, MMGetMediaListByLibCtrlResp& resp);
+    int getExportedMediaList(MMGetExportedMediaListReq& req, MMGetExportedMediaListResp& resp);
+    int getAssignedMediaList(MMGetAssignedMediaListReq& req, MMGetAssignedMediaListResp& resp);
+    // Release the header's error text, the texts of the entries and the
+    // array; null array and both counts 0. Safe to repeat.
+    void freeGetMediaListResp(MMGetMediaListResp& resp);
+    void freeGetMediaListByLibCtrlResp(MMGetMediaListByLibCtrlResp& resp);
+    void freeGetExportedMediaListResp(MMGetExportedMediaListResp& resp);
+    void freeGetAssignedMediaListResp(MMGetAssignedMediaListResp& resp);
+
+    // ---- console media lists (ZQMMDBLibInfoConsole.cpp) ----
+
+    // The media of a library, its assigned media, the media last written in
+    // it, its exported media, and the media in its slots that this system
+    // did not write, appended to the caller's list (never emptied first).
+    // The rows of one medium that come one after another (one per volume)
+    // make one element; texts are cut to their fields. 0; -1 with the
+    // library table's code and text when the library cannot be read (the
+    // first four), or with 259 when the rows cannot be read: the list is
+    // then as it was.
+    int getMediaListForGUI(int libraryId, MediaInfoForGUIList& list);
+    int getAssignedMediaListByLibrary(int libraryId, MediaInfoForGUIList& list);
+    int getMediaListByLastWriteLibrary(int libraryId, MediaInfoForGUIList& list);
+    int getExportedMediaListForGUI(int libraryId, MediaInfoForGUIList& list);
+    int getUnidentifiedMediaListForGUI(int libraryId, MediaInfoForGUIList& list);
+    // The medium in drive driveId, written over the element's fields that
+    // the drive read gives (the others keep the caller's values). 0; -1 with
+    // 262 (no medium in the drive, or no such drive) or 259, the element
+    // untouched.
+    int getDriveMediaForGUI(int driveId, MediaInfoForGUI& element);
+    // Copies the identity, place, policy, copy and spare group fields of
+    // source into target (slot and drive names only when source names a
+    // slot or drive; policy, copy and spare group names emptied when source
+    // has none).
+    void copyMediaInfo(MediaInfoForGUI& target, MediaInfoForGUI& source);
+    void deleteList(MediaInfoForGUIList& list);
+
+    // ---- cloud and disk library pairing (ZQMMDBLibInfoCloud.cpp) ----
+
+    // Pairs cloud library cloudLibraryId with disk library diskLibraryId
+    // (enable 1), moves its pairing there, or removes it (enable 0; any other
+    // value changes nothing). A change runs in one transaction of its own:
+    // the library's reservation checked first (418 when reserved), then the
+    // pairing written, the cloud library's volumes marked full and the change
+    // audited for userId; a refused or failed change leaves nothing behind.
+    // 0 (also when nothing had to change); -1 with 347 (not a cloud library),
+    // 348 (not a disk library, or none given to pair with), 418, 254 (the
+    // commit failed) or the failing table's code and text.
+    int setHybridCloudLib(int cloudLibraryId, int diskLibraryId, int enable, unsigned int userId);
+    // Whether a library is a cloud library by its first mount path (type 7),
+    // or by its private data text when it has no mount path. isCloud false
+    // first; 1 when the test ran, 0 when the mount path read failed (or found
+    // none and no text was given). A library of type 1 is never cloud.
+    static int isCloudLibrary(int libraryTypeId, int libraryId, bool& isCloud, char* privateData);
+    // The same from values the caller holds: a library of type 3 whose type
+    // number is 2 to 1000, or 0 with a private data text of a cloud library.
+    // A null text is taken as empty.
+    static bool isLibraryCloud(int libraryTypeId, int typeNumber, char* privateData);
+    // The library type ("|kind|number|" at the start of the private data
+    // text, the kind mapped to a mount path type) and the second number. A
+    // number the text does not hold leaves that output as given; a null
+    // text is taken as empty.
+    static void getLibraryTypeFromPrivateData(char* privateData, int& type, int& secondNumber);
+    // Marks the volumes of a library full unless it is reserved: true when
+    // marked; false with 418 (reserved), the reservation table's code and
+    // text, or 259 when the procedure failed.
+    bool setVolumesFull(int libraryId);
+    // Records one pairing change (operation 0 removed, 1 added, 2 moved); a
+    // record that cannot be written is logged only.
+    void guiAuditHybridCloudOp(int userId, int operation, int cloudLibraryId, int diskLibraryId, int oldDiskLibraryId);
+
     // ---- library settings, export cancellation, storage policy copy pairs (ZQMMDBLibInfoSettings.cpp) ----
 
     // Each writes one setting of the library row on the caller's transaction
@@ -231,4 +391,32 @@ public:
     // library: 0 with null and 0; -1 with null and 0 on a database error
     // (259 with the database-error flag) or without memory (105).
     int fetchLibraryListForER(MMLibInfo2*& libraries, int& count);
+
+private:
+    // The first controller of a library of sub type 3 and its library host
+    // entry (the library server); -1 with the code set and the line logged.
+    int serverControllerOf(const char* tag, int libraryId, MMTableList<MMLibraryController_t>& controllers,
+                           MMLibraryHostInfo_t& hostInfo);
+    // Pieces of a pairing change, on tran (null: none): 0 when the library
+    // holds no reservation (-1 with 418 or the table's error otherwise); 0
+    // when its volumes were marked full (-1, logged, code unchanged); the
+    // audit procedure's result (logged when it failed).
+    int checkNotReserved(const char* tag, int libraryId, DBtran* tran);
+    // One merged console list of procedure Statement (after the library
+    // check when asked): fill makes a new element of a medium's first row,
+    // further takes a medium's further row.
+    // The entries of a media list: texts owned, the place of each medium
+    // (exported: always its export location). -1 with 105 when a text
+    // cannot be allocated.
+    int fillMediaEntries(const char* tag, int libraryId, int libraryTypeId, const MMTableList<MMMedia_t>& media,
+                         MMMediaInfo2* entries, bool exported);
+    // The located media list of a library into resp (libraryTypeId -1: the
+    // library row is read for it).
+    template <class Resp> int locatedMediaList(const char* tag, int libraryId, int libraryTypeId, Resp& resp);
+    template <class Statement, class Fill, class Further>
+    int readConsoleList(const char* tag, int libraryId, bool checkLibrary, MediaInfoForGUIList& list, Fill fill,
+                        Further further);
+    int markVolumesFull(const char* tag, int libraryId, DBtran* tran);
+    int auditHybridCloudOp(int userId, int operation, int cloudLibraryId, int diskLibraryId, int oldDiskLibraryId,
+                           DBtran* tran);
 };

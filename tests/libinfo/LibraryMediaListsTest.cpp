@@ -1,0 +1,224 @@
+// Media lists of a library over real tables: the place of each medium by its
+// location and the library's type (slot, drive, export location, "Not
+// Available" when the place cannot be read), the library of a controller,
+// the exported and assigned media, empty libraries, failures, and releases.
+#include "support/RecordingSink.h"
+#include "support/ZqTestDb.h"
+
+#include "db/ZqDatabase.h"
+#include "facades/ZQMMDBLibInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+class LibraryMediaListsTest : public ZqDbTest {
+protected:
+    void addLibrary(int id, int type)
+    {
+        db->insert("MMLibrary",
+                   {{"LibraryId", std::to_string(id)},
+                    {"LibraryName", ZqTestDatabase::lit("lib" + std::to_string(id))},
+                    {"LibraryTypeId", std::to_string(type)}});
+    }
+    void addMedium(int id, int library, int location, int exportLocation = 0, int assigned = 0)
+    {
+        db->insert("MMMedia",
+                   {{"MediaId", std::to_string(id)},
+                    {"BarCode", ZqTestDatabase::lit("B" + std::to_string(id))},
+                    {"UniqueId", ZqTestDatabase::lit("U" + std::to_string(id))},
+                    {"MediaTypeId", std::to_string(id % 5)},
+                    {"LibraryId", std::to_string(library)},
+                    {"MediaLocation", std::to_string(location)},
+                    {"ExportLocationId", std::to_string(exportLocation)},
+                    {"AssignmentNumber", std::to_string(assigned)}});
+    }
+    void addSlot(int id, int library, int medium)
+    {
+        db->insert("MMSlot",
+                   {{"SlotId", std::to_string(id)},
+                    {"BarCode", ZqTestDatabase::lit("slot" + std::to_string(id))},
+                    {"LibraryId", std::to_string(library)},
+                    {"MediaId", std::to_string(medium)}});
+    }
+    void addDrive(int id, int medium)
+    {
+        db->insert("MMDrive",
+                   {{"DriveId", std::to_string(id)},
+                    {"DriveName", ZqTestDatabase::lit("drive" + std::to_string(id))},
+                    {"MediaId", std::to_string(medium)}});
+    }
+    // Library 1 of the given type: media 1 in slot 10, 2 in drive 20, 3 at
+    // export location 7 ("vault"), 4 nowhere, 5 in a slot no row names, 6 in
+    // a drive no row names, 8 in a slot at export location 9 (no such
+    // location). Library 2 holds medium 30.
+    void addLibraryWithMedia(int type)
+    {
+        addLibrary(1, type);
+        addLibrary(2, 1);
+        db->insert("MMExportLocation", {{"ExportLocationId", "7"}, {"ExportLocationName", "'vault'"}});
+        addMedium(1, 1, 1, 7, 1);
+        addMedium(2, 1, 2, 7);
+        addMedium(3, 1, 3, 7, 2);
+        addMedium(4, 1, 0);
+        addMedium(5, 1, 1, 7);
+        addMedium(6, 1, 2);
+        addMedium(8, 1, 1, 9, 3);
+        addMedium(30, 2, 1, 0, 1);
+        addSlot(10, 1, 1);
+        addSlot(11, 1, 8);
+        addSlot(12, 2, 30);
+        addDrive(20, 2);
+    }
+    std::map<int, std::string> places(const MMMediaInfo2* list, std::uint32_t count)
+    {
+        std::map<int, std::string> out;
+        for (std::uint32_t i = 0; i < count; ++i)
+            out[list[i].mediaId] = list[i].location != nullptr ? list[i].location : "(null)";
+        return out;
+    }
+
+    RecordingLogSink log;
+    ZQMMDBLibInfo facade;
+};
+
+TEST_F(LibraryMediaListsTest, PlaceOfEachMediumByLocationAndLibraryType)
+{
+    struct Case {
+        int type;
+        std::map<int, std::string> places;
+        bool driveLookedUp; // medium 6's own drive lookup ran (and failed)
+    };
+    const Case cases[] = {
+        {1,
+         {{1, "slot10"}, {2, "drive20"}, {4, "(null)"}, {5, "Not Available"}, {6, "Not Available"}, {8, "slot11"}},
+         true},
+        {3,
+         {{1, "vault"}, {2, "drive20"}, {4, "(null)"}, {5, "vault"}, {6, "Not Available"}, {8, "Not Available"}},
+         true},
+        {4,
+         {{1, "vault"}, {2, "vault"}, {4, "(null)"}, {5, "vault"}, {6, "Not Available"}, {8, "Not Available"}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        db->exec("DELETE FROM MMLibrary; DELETE FROM MMMedia; DELETE FROM MMSlot; DELETE FROM MMDrive; "
+                 "DELETE FROM MMExportLocation");
+        addLibraryWithMedia(c.type);
+        log.clear();
+        MMGetMediaListReq req;
+        req.libraryId = 1;
+        MMGetMediaListResp resp;
+        ASSERT_EQ(0, facade.getMediaList(req, resp));
+        EXPECT_EQ(6u, resp.numMedia);
+        EXPECT_EQ(6u, resp.numMedia2);
+        EXPECT_EQ(c.places, places(resp.mediaList, resp.numMedia));
+        EXPECT_STREQ("B1", resp.mediaList[0].barCode);
+        EXPECT_STREQ("U1", resp.mediaList[0].uniqueId);
+        EXPECT_EQ(1, resp.mediaList[0].mediaTypeId);
+        // The medium in a drive no row names leaves its lookup's error.
+        EXPECT_EQ(c.driveLookedUp, log.contains("Failed to get Drive Info for Media 6 on Library 1"));
+        if (c.driveLookedUp) {
+            EXPECT_EQ(259, facade.getErrorCode());
+        }
+        facade.freeGetMediaListResp(resp);
+        EXPECT_EQ(nullptr, resp.mediaList);
+        EXPECT_EQ(0u, resp.numMedia);
+        EXPECT_EQ(0u, resp.numMedia2);
+        facade.freeGetMediaListResp(resp); // twice is harmless
+    }
+}
+
+TEST_F(LibraryMediaListsTest, LibraryOfAControllerAndEmptyLibraries)
+{
+    addLibraryWithMedia(1);
+    db->insert("MMLibraryController", {{"LibraryControllerId", "50"}, {"LibraryId", "2"}});
+    MMGetMediaListByLibCtrlReq req;
+    req.libraryControllerId = 50;
+    MMGetMediaListByLibCtrlResp resp;
+    ASSERT_EQ(0, facade.getMediaListByLibCtrl(req, resp));
+    ASSERT_EQ(1u, resp.numMedia);
+    EXPECT_EQ(30, resp.mediaList[0].mediaId);
+    EXPECT_STREQ("slot12", resp.mediaList[0].location);
+    facade.freeGetMediaListByLibCtrlResp(resp);
+
+    req.libraryControllerId = 51;
+    EXPECT_EQ(-1, facade.getMediaListByLibCtrl(req, resp));
+    EXPECT_TRUE(log.contains("Failed to get Library Info  by Library Controller 51"));
+
+    // A library without media: no array; an unknown one fails the library read.
+    addLibrary(3, 1);
+    MMGetMediaListReq empty;
+    empty.libraryId = 3;
+    MMGetMediaListResp emptyResp;
+    EXPECT_EQ(0, facade.getMediaList(empty, emptyResp));
+    EXPECT_EQ(0u, emptyResp.numMedia);
+    EXPECT_EQ(nullptr, emptyResp.mediaList);
+    empty.libraryId = 404;
+    EXPECT_EQ(-1, facade.getMediaList(empty, emptyResp));
+    EXPECT_EQ(259, facade.getErrorCode());
+    EXPECT_TRUE(log.contains("Failed to get library info List on Library 404"));
+}
+
+TEST_F(LibraryMediaListsTest, ExportedAndAssignedMedia)
+{
+    addLibraryWithMedia(1);
+    addMedium(40, 1, 3, 9, 0); // exported to a location that does not exist
+    MMGetExportedMediaListReq req;
+    req.libraryId = 1;
+    MMGetExportedMediaListResp resp;
+    ASSERT_EQ(0, facade.getExportedMediaList(req, resp));
+    EXPECT_EQ((std::map<int, std::string> {{3, "vault"}, {40, "Not Available"}}),
+              places(resp.mediaList, resp.numMedia));
+    EXPECT_EQ(2u, resp.numMedia2);
+    facade.freeGetExportedMediaListResp(resp);
+
+    MMGetAssignedMediaListReq assignedReq;
+    assignedReq.libraryId = 1;
+    MMGetAssignedMediaListResp assigned;
+    ASSERT_EQ(0, facade.getAssignedMediaList(assignedReq, assigned));
+    ASSERT_EQ(3u, assigned.numMedia);
+    EXPECT_EQ(3u, assigned.numMedia2);
+    // Those in the library first, then the exported one.
+    const int ids[] = {1, 8, 3};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ids[i], assigned.mediaList[i].mediaId);
+        EXPECT_EQ("B" + std::to_string(ids[i]), assigned.mediaList[i].barCode);
+    }
+    facade.freeGetAssignedMediaListResp(assigned);
+    EXPECT_EQ(nullptr, assigned.mediaList);
+
+    assignedReq.libraryId = 404; // no media at all
+    ASSERT_EQ(0, facade.getAssignedMediaList(assignedReq, assigned));
+    EXPECT_EQ(0u, assigned.numMedia);
+    EXPECT_EQ(nullptr, assigned.mediaList);
+}
+
+TEST_F(LibraryMediaListsTest, FailedMediaReadsLeaveNoList)
+{
+    addLibraryWithMedia(1);
+    zqArmFault("FROM \"MMMedia\"", 0, 10, "disk I/O error");
+    MMGetMediaListReq req;
+    req.libraryId = 1;
+    MMGetMediaListResp resp;
+    EXPECT_EQ(-1, facade.getMediaList(req, resp));
+    EXPECT_EQ(nullptr, resp.mediaList);
+    EXPECT_TRUE(log.contains("Failed to get Media List on Library 1"));
+    MMGetExportedMediaListReq exportedReq;
+    exportedReq.libraryId = 1;
+    MMGetExportedMediaListResp exported;
+    EXPECT_EQ(-1, facade.getExportedMediaList(exportedReq, exported));
+    EXPECT_EQ(nullptr, exported.mediaList);
+    MMGetAssignedMediaListReq assignedReq;
+    assignedReq.libraryId = 1;
+    MMGetAssignedMediaListResp assigned;
+    EXPECT_EQ(-1, facade.getAssignedMediaList(assignedReq, assigned));
+    EXPECT_EQ(nullptr, assigned.mediaList);
+    EXPECT_EQ(259, facade.getErrorCode());
+    EXPECT_TRUE(log.contains("Failed to get Assigned Media List on Library 1"));
+}
+
+} // namespace
