@@ -3,8 +3,10 @@
 //
 // The class and the mount path records and lists are defined in
 // src/facades/ZQMMDBMountPath.cpp, the mount path access of a data mover in
-// src/facades/ZQMMDBMountPathAccess.cpp; further groups of operations go into
-// source files of their own, each with a block of its own below.
+// src/facades/ZQMMDBMountPathAccess.cpp, the mount paths of deduplication
+// stores and copies in src/facades/ZQMMDBMountPathStores.cpp; further groups
+// of operations go into source files of their own, each with a block of its
+// own below.
 //
 // Every operation reads only; it takes no transaction and hands a null one to
 // every table object. After a failed table call the facade's error holder
@@ -105,6 +107,30 @@ public:
     // was). 0 at the end of the rows; -1 with code 262 (database error; the
     // elements read stay for the listing's release) or 104 (no memory).
     int getMountPathList70(const char* maInList, MMGetInfoForLDConfig70Resp& resp);
+
+    // ---- Mount paths of deduplication stores and copies (ZQMMDBMountPathStores.cpp) ----
+
+    // The mount paths of deduplication store req.storeId (req.option is
+    // handed to the database unchanged), each with the path by which the
+    // store's data is reached: "<folder>\<name>\ZQ_MAGNETIC", behind
+    // "IP|", "FC|" or "ISCSI|", the access type, host id, host name and mount
+    // path id, each followed by "|", for a device reached over the network;
+    // and the credentials for it. 0 (no rows at all: the response
+    // untouched), or -1: 259 with the database-error flag when the read
+    // failed, 103 when a folder, mount path or host name holds a delimiter or
+    // a ".." segment, no code after a failed allocation; the response then
+    // holds no element (count 0). Release with freeListMountPathsResp.
+    int getMountPathListForStore(MMListMountPathsForStoreReq& req, MMListMountPathsForStoreResp& resp);
+    // Frees the elements' texts (passwords wiped) and the array;
+    // numMountPaths keeps its value.
+    void freeListMountPathsResp(MMListMountPathsForStoreResp& resp);
+    // The mount paths of storage policy copy req.copyId with their online
+    // state and flags, each traced. 0 (a copy without mount paths: the
+    // response untouched), or -1 with the response released: 103 for a copy
+    // id below 1, 259 with the database-error flag when the read failed, no
+    // code after a failed allocation. Release with freeMountPathsForCopyResp.
+    int getMountPathListForCopy(const MMGetMountPathsForCopyReq& req, MMGetMountPathsForCopyResp& resp);
+    void freeMountPathsForCopyResp(MMGetMountPathsForCopyResp& resp);
 
 protected:
     // The fields of a mount path element that both mount path reads take

@@ -126,3 +126,87 @@ struct MMGetMountPathInfoResp2 {
     MMSResponseHdr hdr;
     MMSMountpathInfo mountPathInfo;
 };
+
+// ---------------------------------------------------------------- deduplication stores and copies
+
+// One mount path of a deduplication store: the path by which the store's
+// data is reached (a folder path, or a device access text "IP|...", "FC|..."
+// or "ISCSI|..." for a storage device reached over the network) and the
+// credentials for it. The texts are heap texts owned by the element; the
+// password is wiped before it is freed.
+struct MMSMountpathInfo2 {
+    std::int32_t mountPathId;
+    char* mountPathName; // heap text or null
+    char* userName;      // heap text or null
+    char* userPassword;  // heap text or null; secret
+    std::int32_t mountPathType;
+    std::int32_t originalMountPathId;
+    std::int32_t mountPathAttributes;
+    std::int32_t reserved1; // not set
+    std::int64_t reserved2; // not set
+
+    MMSMountpathInfo2()
+        : mountPathId(0), mountPathName(nullptr), userName(nullptr), userPassword(nullptr), mountPathType(0),
+          originalMountPathId(0), mountPathAttributes(0), reserved1(0), reserved2(0)
+    { }
+    ~MMSMountpathInfo2() { releaseTexts(); }
+    MMSMountpathInfo2(const MMSMountpathInfo2&) = delete;
+    MMSMountpathInfo2& operator=(const MMSMountpathInfo2&) = delete;
+
+    // Frees the three texts that are set (the password wiped first) and
+    // nulls them.
+    void releaseTexts()
+    {
+        delete[] mountPathName;
+        mountPathName = nullptr;
+        delete[] userName;
+        userName = nullptr;
+        zqWipeAndDelete(userPassword);
+    }
+};
+
+// The mount paths of a deduplication store.
+struct MMListMountPathsForStoreReq {
+    MMSRequestHdr hdr;
+    std::int32_t storeId;
+    std::int32_t option; // handed to the database unchanged
+
+    MMListMountPathsForStoreReq() : storeId(0), option(0) { }
+};
+
+struct MMListMountPathsForStoreResp {
+    MMSResponseHdr hdr;
+    std::uint32_t numMountPaths;
+    MMSMountpathInfo2* mountPaths; // new[] or null
+
+    MMListMountPathsForStoreResp() : numMountPaths(0), mountPaths(nullptr) { }
+    MMListMountPathsForStoreResp(const MMListMountPathsForStoreResp&) = delete;
+    MMListMountPathsForStoreResp& operator=(const MMListMountPathsForStoreResp&) = delete;
+};
+
+// One mount path of a storage policy copy with its state.
+struct MMMountPathIdStatusInfo {
+    std::int32_t mountPathId;
+    std::int32_t status; // greater than 0: online
+    std::int32_t flags;
+
+    MMMountPathIdStatusInfo() : mountPathId(0), status(0), flags(0) { }
+};
+
+// The mount paths of a storage policy copy.
+struct MMGetMountPathsForCopyReq {
+    MMSRequestHdr hdr;
+    std::int32_t copyId;
+
+    MMGetMountPathsForCopyReq() : copyId(0) { }
+};
+
+struct MMGetMountPathsForCopyResp {
+    MMSResponseHdr hdr;
+    std::uint32_t numMountPaths;
+    MMMountPathIdStatusInfo* mountPaths; // new[] or null
+
+    MMGetMountPathsForCopyResp() : numMountPaths(0), mountPaths(nullptr) { }
+    MMGetMountPathsForCopyResp(const MMGetMountPathsForCopyResp&) = delete;
+    MMGetMountPathsForCopyResp& operator=(const MMGetMountPathsForCopyResp&) = delete;
+};

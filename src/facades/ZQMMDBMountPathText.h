@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -88,6 +89,22 @@ inline bool unsafePathPart(const char* part)
             segment = p + 1;
         }
     }
+}
+
+// A procedure read that failed with database code dbError: code 259 with the
+// database-error flag and a text naming what was read ("store [7]"), the
+// error line with the caller's file and line; -1.
+inline int procedureFailed(MMS2BaseError& facade, MMDebug& debug, const char* tag, const char* file, int line,
+                           const char* what, int id, int dbError, const char* diagnostic)
+{
+    char text[MMS2_ERROR_TEXT_SIZE];
+    std::snprintf(text, sizeof text, "Failed to execute stored procedure for %s [%d] Err[%d]. %s", what, id, dbError,
+                  diagnostic != nullptr ? diagnostic : "");
+    facade.setError(MM_ERR_DATABASE, text);
+    facade.m_bDBError = true;
+    facade.m_dbErrorCode = dbError;
+    debug.Error(tag, ":%s:%d: %s", file, line, text);
+    return -1;
 }
 
 // Mount path types that lie on a storage device.

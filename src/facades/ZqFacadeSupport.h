@@ -174,23 +174,13 @@ struct ZqEveryRow {
     template <class Row> int operator()(const Row&) const { return 1; }
 };
 
-// Reads a procedure or cursor whose first row announces how many rows follow
-// (itself included). The facade keeps its own codes, texts and field copies
-// in the hooks:
-//   countOf(row)        the count the first row announces (0 or less: none);
-//   begin(row, count)   on the first row, with that count: allocates the
-//                       entries (none for 0) and hands them to the response;
-//                       0, or -1 with the facade's error set;
-//   fill(index, row)    copies a row into entry index (below count); 0, or
-//                       -1 with the facade's error set;
-//   failed(rc)          a database error rc on a fetch: sets the facade's
-//                       error, writes its line and gives the result;
-//   screen(row)         (optional) before anything else on every row: 1 to
-//                       take it, otherwise the result to end with.
-// Rows beyond the announced count are dropped. Returns 0 at the end of the
-// rows. Entries filled before a failure stay with the response.
-template <class Statement, class CountOf, class Begin, class Fill, class Failed, class Screen = ZqEveryRow>
-int zqReadAnnouncedList(Statement& st, CountOf countOf, Begin begin, Fill fill, Failed failed, Screen screen = Screen())
+namespace zqdetail {
+
+// The loop of the announced lists: countRowOnly says whether the first row
+// only announces the count (it is then no entry itself).
+template <class Statement, class CountOf, class Begin, class Fill, class Failed, class Screen>
+int readAnnounced(Statement& st, bool countRowOnly, CountOf countOf, Begin begin, Fill fill, Failed failed,
+                  Screen screen)
 {
     int rowNumber = 0;
     std::uint32_t used = 0;
@@ -210,12 +200,46 @@ int zqReadAnnouncedList(Statement& st, CountOf countOf, Begin begin, Fill fill, 
             capacity = announced > 0 ? static_cast<std::uint32_t>(announced) : 0u;
             if (begin(row, capacity) != 0)
                 return -1;
+            if (countRowOnly)
+                continue;
         }
         if (used >= capacity)
             continue; // more rows than the first row announced: dropped
         if (fill(used++, row) != 0)
             return -1;
     }
+}
+
+} // namespace zqdetail
+
+// Reads a procedure or cursor whose first row announces how many rows follow
+// (itself included). The facade keeps its own codes, texts and field copies
+// in the hooks:
+//   countOf(row)        the count the first row announces (0 or less: none);
+//   begin(row, count)   on the first row, with that count: allocates the
+//                       entries (none for 0) and hands them to the response;
+//                       0, or -1 with the facade's error set;
+//   fill(index, row)    copies a row into entry index (below count); 0, or
+//                       -1 with the facade's error set;
+//   failed(rc)          a database error rc on a fetch: sets the facade's
+//                       error, writes its line and gives the result;
+//   screen(row)         (optional) before anything else on every row: 1 to
+//                       take it, otherwise the result to end with.
+// Rows beyond the announced count are dropped. Returns 0 at the end of the
+// rows. Entries filled before a failure stay with the response.
+template <class Statement, class CountOf, class Begin, class Fill, class Failed, class Screen = ZqEveryRow>
+int zqReadAnnouncedList(Statement& st, CountOf countOf, Begin begin, Fill fill, Failed failed, Screen screen = Screen())
+{
+    return zqdetail::readAnnounced(st, false, countOf, begin, fill, failed, screen);
+}
+
+// As zqReadAnnouncedList for a procedure whose first row is a count row only:
+// it announces how many rows follow and is no entry itself (fill gets the
+// rows after it).
+template <class Statement, class CountOf, class Begin, class Fill, class Failed>
+int zqReadCountRowList(Statement& st, CountOf countOf, Begin begin, Fill fill, Failed failed)
+{
+    return zqdetail::readAnnounced(st, true, countOf, begin, fill, failed, ZqEveryRow());
 }
 
 // Reads every row of a procedure or cursor: each(row) for each, 0 at the end
