@@ -4,9 +4,10 @@
 // The class and the mount path records and lists are defined in
 // src/facades/ZQMMDBMountPath.cpp, the mount path access of a data mover in
 // src/facades/ZQMMDBMountPathAccess.cpp, the mount paths of deduplication
-// stores and copies in src/facades/ZQMMDBMountPathStores.cpp; further groups
-// of operations go into source files of their own, each with a block of its
-// own below.
+// stores and copies in src/facades/ZQMMDBMountPathStores.cpp, the RP store
+// configuration of a host in src/facades/ZQMMDBMountPathRPStores.cpp; further
+// groups of operations go into source files of their own, each with a block
+// of its own below.
 //
 // Every operation reads only; it takes no transaction and hands a null one to
 // every table object. After a failed table call the facade's error holder
@@ -132,6 +133,24 @@ public:
     int getMountPathListForCopy(const MMGetMountPathsForCopyReq& req, MMGetMountPathsForCopyResp& resp);
     void freeMountPathsForCopyResp(MMGetMountPathsForCopyResp& resp);
 
+    // ---- RP store configuration of a host (ZQMMDBMountPathRPStores.cpp) ----
+
+    // The RP stores that the database selects for host hostId, application
+    // appId and store rpStoreId (positive: that store only), each with how
+    // its current mount path is reached: the device controller of hostId
+    // for the storage device behind it, or, for a host id of 0 or less,
+    // every controller of that device. 0 (no store: the response untouched),
+    // or -1: 259 with the database-error flag when the stores could not be
+    // read (the response untouched); the failing table object's error when a
+    // device or controller read failed, and 103 when a controller's folder,
+    // user name or password does not fit its field (the response then keeps
+    // the stores filled so far); no code after a failed allocation. Release
+    // with freeRPStoreConfigResp after every call.
+    int getRPStoreConfigForHost(int rpStoreId, int appId, int hostId, MMGetRPStoreConfigResp& resp);
+    // Frees every element's XML text and entries (passwords wiped) and the
+    // array; numRPStores keeps its value.
+    void freeRPStoreConfigResp(MMGetRPStoreConfigResp& resp);
+
 protected:
     // The fields of a mount path element that both mount path reads take
     // from the mount path row, its medium, media type and side (the path and
@@ -154,6 +173,12 @@ protected:
     int accessChooseController(MMGetMountPathInfoReq2& req, int deviceId, int mountPathId, ControllerAccess& access);
     int accessStoreDevicePath(int clientId, int mountPathId, const MMMountPath_t& row, const ControllerAccess& access,
                               MMSMountpathInfo& info);
+
+    // ---- steps of getRPStoreConfigForHost (ZQMMDBMountPathRPStores.cpp) ----
+    // The device controller access of one store's current mount path into
+    // its element: 0, or -1 with the failure in this object and its line
+    // written.
+    int rpStoreFillAccess(int hostId, MMRPStoreConfigList& store);
 
     // Releases the per-library arrays of the last media agent list.
     void releaseMediaAgentLists();

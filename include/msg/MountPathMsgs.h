@@ -210,3 +210,81 @@ struct MMGetMountPathsForCopyResp {
     MMGetMountPathsForCopyResp(const MMGetMountPathsForCopyResp&) = delete;
     MMGetMountPathsForCopyResp& operator=(const MMGetMountPathsForCopyResp&) = delete;
 };
+
+// ---------------------------------------------------------------- RP stores
+
+// How one host reaches one mount path: the host's folder on the storage
+// device behind it and the account it uses there. Only the named fields
+// are written; the reserved ones stay zero. The password is wiped when the
+// entry goes.
+struct REL110ZQMAMountpathInfo {
+    std::int32_t mountPathId;
+    char mountPath[1024];
+    std::int64_t reservedLong1;
+    std::int32_t reservedInt1;
+    char userName[1024];
+    char password[2048]; // secret
+    std::int32_t clientId;
+    std::int64_t reservedLong2;
+    std::int32_t reservedInt2[5];
+    std::int64_t reservedLong3;
+    std::int32_t reservedInt3[3];
+    std::int64_t reservedLong4[2];
+    std::int32_t reservedInt4[2];
+    std::uint64_t reservedLong5;
+    std::int32_t reservedInt5;
+
+    REL110ZQMAMountpathInfo()
+        : mountPathId(0), mountPath {}, reservedLong1(0), reservedInt1(0), userName {}, password {}, clientId(0),
+          reservedLong2(0), reservedInt2 {}, reservedLong3(0), reservedInt3 {}, reservedLong4 {}, reservedInt4 {},
+          reservedLong5(0), reservedInt5(0)
+    { }
+    ~REL110ZQMAMountpathInfo() { zqWipe(password, sizeof password); }
+    REL110ZQMAMountpathInfo(const REL110ZQMAMountpathInfo&) = delete;
+    REL110ZQMAMountpathInfo& operator=(const REL110ZQMAMountpathInfo&) = delete;
+};
+
+// One RP store with the device controller access to its current mount
+// path. mountPaths and offPeakScheduleXML are owned by the element
+// (new[]); the element releases what is still set when it goes.
+struct MMRPStoreConfigList {
+    std::int32_t rpStoreId;
+    char rpStoreName[256];
+    std::int32_t libraryId;
+    std::int32_t currMountPathId;
+    std::int32_t kelVaneId;
+    std::int32_t minSpacePerRPStoreGB;
+    std::int32_t maxSpacePerRPStoreGB;
+    std::int32_t flags;
+    std::uint32_t numMountPaths;
+    REL110ZQMAMountpathInfo* mountPaths; // new[] or null
+    std::int64_t reserved1;
+    std::int64_t reserved2;
+    std::int64_t reserved3;
+    std::int64_t reserved4;
+    char* offPeakScheduleXML; // new[] or null
+
+    MMRPStoreConfigList()
+        : rpStoreId(0), rpStoreName {}, libraryId(0), currMountPathId(0), kelVaneId(0), minSpacePerRPStoreGB(0),
+          maxSpacePerRPStoreGB(0), flags(0), numMountPaths(0), mountPaths(nullptr), reserved1(0), reserved2(0),
+          reserved3(0), reserved4(0), offPeakScheduleXML(nullptr)
+    { }
+    ~MMRPStoreConfigList()
+    {
+        delete[] offPeakScheduleXML;
+        delete[] mountPaths;
+    }
+    MMRPStoreConfigList(const MMRPStoreConfigList&) = delete;
+    MMRPStoreConfigList& operator=(const MMRPStoreConfigList&) = delete;
+};
+
+// The RP stores of a host (ZQMMDBMountPath::getRPStoreConfigForHost).
+struct MMGetRPStoreConfigResp {
+    MMSResponseHdr hdr;
+    std::uint32_t numRPStores;
+    MMRPStoreConfigList* rpStoreList; // new[] or null
+
+    MMGetRPStoreConfigResp() : numRPStores(0), rpStoreList(nullptr) { }
+    MMGetRPStoreConfigResp(const MMGetRPStoreConfigResp&) = delete;
+    MMGetRPStoreConfigResp& operator=(const MMGetRPStoreConfigResp&) = delete;
+};
