@@ -2,7 +2,8 @@
 // of a disk volume, media, volume information, filters by state) and the
 // choice of the media agent and drive pool that read a volume. A caller
 // builds one object, usually for one volume, and calls operations on it
-// from one thread. Defined in src/facades/ZQMMDBVolInfo.cpp.
+// from one thread. Defined in src/facades/ZQMMDBVolInfo.cpp; the choice of
+// media agents for an auxiliary copy in src/facades/ZQMMDBVolInfoAuxCopy.cpp.
 #pragma once
 
 #include "core/ZQMMDBbase.h"
@@ -11,8 +12,11 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 class DBtran;
+struct MMDataPath_t;
+struct MMDrivePool_t;
 
 class ZQMMDBVolInfo : public ZQMMDBbase {
 public:
@@ -98,6 +102,52 @@ public:
     int getDrivePoolForMediaAgentAndSpareVolume(int volumeId, int proposedClientId, long long jobId,
                                                 ZQMMDBMediaAgentMedia_t& chosen);
 
+    // ---- Choice of media agents for an auxiliary copy (ZQMMDBVolInfoAuxCopy.cpp) ----
+    // Each returns 0, or -1 with the code and text in this object and the
+    // operation's error line written. Codes of resources passed over stay in
+    // this object after 0: 270 library, 271 master pool, 256 drive pool, 839
+    // index cache path, 808 no usable drive offline, 369 media agent
+    // offline, 322 recording format not supported.
+
+    // Chooses the media agent and drive pool that read volume volumeId
+    // (source) and those that write it to copy destCopyId (destination):
+    // the source proposed from the requested destination drive pool
+    // destDrivePoolId (0 or less: none; one that no longer exists is
+    // ignored) or the copy's default data path, the destination preferring
+    // a data path of the copy on the source's media agent, and the source
+    // chosen again with the destination's media agent when the two differ.
+    // When the copy's default data path is on an NDMP drive pool, media
+    // agents are compared by their NAS filers, for this call only. The
+    // source may hold a choice when the destination's fails.
+    int getMediaAgentByVolumeForAuxCopy(int volumeId, int destCopyId, int destDrivePoolId, bool canAlterDestDrivePool,
+                                        long long jobId, ZQMMDBMediaAgentMedia_t& source,
+                                        ZQMMDBMediaAgentMedia_t& destination);
+    // The destination of an auxiliary copy into destination, in this order:
+    // the requested pool when it may not be changed (and is still a data
+    // path of the copy) whatever its state; an online pool of an enabled
+    // data path of the copy on the source's media agent; the requested pool
+    // when online; an online pool of any enabled data path; the default data
+    // path's pool whatever its state. Data paths with flag 0x8 are passed
+    // over. destination is untouched when no pool yields a candidate.
+    int getDestinationMediaAgent(int destCopyId, int destDrivePoolId, ZQMMDBMediaAgentMedia_t& source,
+                                 ZQMMDBMediaAgentMedia_t& destination, MMDataPath_t& defaultDataPath,
+                                 bool canAlterDestDrivePool);
+    // Appends a candidate for each of the numRows pools, in order; with
+    // onlineOnly, pools whose resources or media agent are offline are
+    // passed over. recordingFormatId above 0: an unsupported format sets 322
+    // and the pool is still examined.
+    int getDrivePoolInformation(std::vector<ZQMMDBMediaAgentMedia_t>& candidates, const MMDrivePool_t* pools,
+                                const int& numRows, int recordingFormatId, bool onlineOnly);
+    // The media agent of drive pool drivePoolId into candidate (and its NAS
+    // filer while NAS filers name media agents); an offline media agent sets
+    // 369 and mediaAgentOffline, and leaves the media agent fields as they
+    // were.
+    int getMediaAgentInfo(int drivePoolId, bool& mediaAgentOffline, ZQMMDBMediaAgentMedia_t& candidate);
+    // Whether the library, master pool, drive pool, index cache path and
+    // drives of a drive pool are usable; the first that is not gives its
+    // code and online false.
+    int isResourceOnline(int libraryId, int masterPoolId, int drivePoolId, bool& online);
+
     // Failure type that the database gave with the last choice that returned
     // a row.
     int getFailureType() const { return m_failureType; }
@@ -114,6 +164,13 @@ private:
     // Hands the pending-reason arguments to the job manager.
     void sendPendingCause(long long jobId, const char* libraryAlias, const char* mediaAgentName, const char* barCode,
                           int errorCodeId, int adviceCodeId);
+
+    // Steps of getMediaAgentByVolumeForAuxCopy and getDestinationMediaAgent.
+    int auxProposeSourceClient(int destDrivePoolId, const MMDrivePool_t& destPool, const MMDataPath_t& defaultPath,
+                               long long jobId, int& proposed);
+    int destAddCandidates(int drivePoolId, bool onlineOnly, std::vector<ZQMMDBMediaAgentMedia_t>& candidates);
+    int destAddFromPaths(int destCopyId, int sourceClient, bool onMediaAgent,
+                         std::vector<ZQMMDBMediaAgentMedia_t>& candidates);
 
     int m_volumeId;
     bool m_isSpareVolume; // spare volume: set for one choice only

@@ -1,5 +1,6 @@
 #include "tables/IDXAccessPathDB.h"
 
+#include "Db/Platform/MMDrivePool.h"
 #include "sys/ZqString.h"
 
 #include <cstring>
@@ -217,5 +218,23 @@ int IDXAccessPathDB::setIndexAPDiskUsageMB(int idxCacheId, int idxAccessPathId, 
     if (getInfo(idxAccessPathId, row, tran) != 0)
         return -1;
     otherDataMB = row.localOtherDataMB;
+    return 0;
+}
+
+int IDXAccessPathDB::isIndexPathOnlineForDP(int drivePoolId, bool& online, DBtran* tran)
+{
+    static const char kOp[] = "IDXAccessPathDB::isIndexPathOnlineForDP";
+    MMDrivePool_t pool;
+    if (readKeyedRow(zqRowLayout(&pool), &pool, "drivePoolId", drivePoolId, kOp, tran) != 0)
+        return -1;
+    IdxAccessPath_t path;
+    if (getInfoByHostForRegIdxCache(pool.clientId, path, tran) != 0) {
+        if (getDBError() != MM_DB_NO_ROW)
+            return -1;
+        resetError();
+        online = false; // no index cache path
+        return 0;
+    }
+    online = path.enabled != 0 && path.softState == 1;
     return 0;
 }

@@ -29,6 +29,12 @@ public:
     // Writes every column of access path row.idxAccessPathId from row; none
     // is a failure with database error 100.
     int updateAccessPathRow(const IdxAccessPath_t& row, DBtran* tran = nullptr);
+    // Whether the index cache path of drive pool drivePoolId is online: the
+    // path through which the pool's media agent reaches its index cache
+    // (as getInfoByHostForRegIdxCache) is enabled and online (soft state 1).
+    // A media agent without such a path is not online; a pool that does not
+    // exist: no row.
+    int isIndexPathOnlineForDP(int drivePoolId, bool& online, DBtran* tran = nullptr);
 
     // Lists, by id. None is no failure (null list, count 0). Release with
     // DeleteList. Access paths of media agent hostClientId / of index cache

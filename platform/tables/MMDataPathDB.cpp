@@ -286,3 +286,31 @@ int MMDataPathDB::getListByHostClientId(int hostClientId, MMDataPath_t*& list, i
         return whereFailed(st, rc, kOp);
     return readListOrNone(st, list, count, kOp);
 }
+
+int MMDataPathDB::getListOfEnabledByCopy(int copyId, MMDataPath_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMDataPathDB::getListOfEnabledByCopy";
+    list = nullptr;
+    count = 0;
+    MMRowStatement st(dataPathLayout(), nullptr, tran);
+    st.setOrderBy("dataPathId");
+    int rc = st.setWhere("copyId = %d AND (dataPathFlag & %d) <> 0", copyId, MM_DP_FLAG_ENABLED);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readListOrNone(st, list, count, kOp);
+}
+
+int MMDataPathDB::getListOfEnabledByCopyAndClient(int copyId, int hostClientId, MMDataPath_t*& list, int& count,
+                                                  DBtran* tran)
+{
+    static const char kOp[] = "MMDataPathDB::getListOfEnabledByCopyAndClient";
+    list = nullptr;
+    count = 0;
+    MMRowStatement st(dataPathLayout(), nullptr, tran);
+    st.setOrderBy("dataPathId");
+    int rc = st.setWhere("copyId = %d AND hostClientId = %d AND (dataPathFlag & %d) <> 0", copyId, hostClientId,
+                         MM_DP_FLAG_ENABLED);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readListOrNone(st, list, count, kOp);
+}

@@ -84,6 +84,12 @@ public:
     // 0 with a null list and a count of 0.
     int getListByCopy(int copyId, MMDataPath_t*& list, int& count, DBtran* tran = nullptr);
     int getListByHostClientId(int hostClientId, MMDataPath_t*& list, int& count, DBtran* tran = nullptr);
+    // The enabled data paths (flag MM_DP_FLAG_ENABLED) of copy copyId / of
+    // copy copyId on media agent hostClientId, by data path id. None is no
+    // failure: 0 with a null list and a count of 0.
+    int getListOfEnabledByCopy(int copyId, MMDataPath_t*& list, int& count, DBtran* tran = nullptr);
+    int getListOfEnabledByCopyAndClient(int copyId, int hostClientId, MMDataPath_t*& list, int& count,
+                                        DBtran* tran = nullptr);
 
 private:
     int readListOrNone(MMRowStatement& statement, MMDataPath_t*& list, int& count, const char* operation);

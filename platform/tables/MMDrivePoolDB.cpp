@@ -1,5 +1,6 @@
 #include "tables/MMDrivePoolDB.h"
 
+#include "Db/Platform/MMDriveTypeToRecFormat.h"
 #include "Db/Tbl/MMMountPath.h"
 
 #include <cstring>
@@ -162,5 +163,33 @@ int MMDrivePoolDB::getListByMasterPoolId(int masterPoolId, MMDrivePool_t*& list,
     if (getDBError() != MM_DB_NO_ROW)
         return -1;
     resetError();
+    return 0;
+}
+
+int MMDrivePoolDB::isFormatSupported(int drivePoolId, int recordingFormatId, bool& supported, DBtran* tran)
+{
+    static const char kOp[] = "MMDrivePoolDB::isFormatSupported";
+    MMDrivePool_t pool;
+    if (getInfo(drivePoolId, pool, tran) != 0)
+        return -1;
+    MMRowStatement st(zqRowLayout(static_cast<const MMDriveTypeToRecFormat_t*>(nullptr)), nullptr, tran);
+    int rc = st.setWhere("RecordingFormatId = %d AND DriveTypeId IN (SELECT DriveTypeId FROM MMMasterPool "
+                         "WHERE MasterPoolId = %d)",
+                         recordingFormatId, pool.masterPoolId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    int rows = 0;
+    if (countRows(st, rows, kOp) != 0)
+        return -1;
+    supported = rows > 0;
+    return 0;
+}
+
+int MMDrivePoolDB::isDrivePoolOnline(int drivePoolId, bool& online, DBtran* tran)
+{
+    MMDrivePool_t pool;
+    if (getInfo(drivePoolId, pool, tran) != 0)
+        return -1;
+    online = pool.enabled != 0 && pool.softState == 1;
     return 0;
 }

@@ -28,6 +28,13 @@ public:
     // does not exist is a failure with database error 100.
     int setDrivepoolName(int drivePoolId, const char* name, DBtran* tran = nullptr);
     int setDescription(int drivePoolId, const char* description, DBtran* tran = nullptr);
+    // Whether the pool's drives write recording format recordingFormatId
+    // (the drive type of its master pool has that format). A pool that does
+    // not exist: no row.
+    int isFormatSupported(int drivePoolId, int recordingFormatId, bool& supported, DBtran* tran = nullptr);
+    // Whether the pool is enabled and online (soft state 1). A pool that does
+    // not exist: no row.
+    int isDrivePoolOnline(int drivePoolId, bool& online, DBtran* tran = nullptr);
 
     // ---- drive pool lists (MMDrivePoolDB_lists.cpp) ----
     // By drive pool id. None is no failure: 0 with a null list and a count

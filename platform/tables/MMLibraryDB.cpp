@@ -230,3 +230,12 @@ int MMLibraryDB::createMediaForShelf(int libraryId, int mediaTypeId, std::list<s
     created = added;
     return 0;
 }
+
+int MMLibraryDB::isLibraryOnline(int libraryId, bool& online, DBtran* tran)
+{
+    MMLibrary_t library;
+    if (getInfo(libraryId, library, tran) != 0)
+        return -1;
+    online = library.LibraryEnabled != 0 && library.LibrarySoftState == 1;
+    return 0;
+}

@@ -16,6 +16,9 @@ public:
 
     // The library with this id.
     int getInfo(int libraryId, MMLibrary_t& row, DBtran* tran = nullptr);
+    // Whether the library is enabled and online (soft state 1). One that
+    // does not exist: no row.
+    int isLibraryOnline(int libraryId, bool& online, DBtran* tran = nullptr);
     // The libraries of which host clientId is the library agent: those with a
     // library controller run by that client, by library id. A host that is
     // the agent of no library is no failure: 0 with a null list and a count

@@ -77,3 +77,12 @@ int MMMasterPoolDB::getInfoByDrivePoolId(int drivePoolId, MMMasterPool_t& row, D
         return whereFailed(st, rc, kOp);
     return readOne(st, kOp);
 }
+
+int MMMasterPoolDB::isMasterPoolOnline(int masterPoolId, bool& online, DBtran* tran)
+{
+    MMMasterPool_t pool;
+    if (getInfo(masterPoolId, pool, tran) != 0)
+        return -1;
+    online = pool.Enabled != 0 && pool.SoftState == 1;
+    return 0;
+}

@@ -11,6 +11,9 @@ public:
 
     // The master drive pool with this id.
     int getInfo(int masterPoolId, MMMasterPool_t& row, DBtran* tran = nullptr);
+    // Whether the master pool is enabled and online (soft state 1). One that
+    // does not exist: no row.
+    int isMasterPoolOnline(int masterPoolId, bool& online, DBtran* tran = nullptr);
 
     // ---- master pool of a drive pool (MMMasterPoolDB_pools.cpp) ----
 
