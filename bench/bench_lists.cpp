@@ -826,11 +826,16 @@ void BM_ListingMemory(benchmark::State& state)
 }
 
 // One unit of the threads' work: a drive's information, a mount path record
-// and the drive pool list of one media agent, each through its facade.
+// and the drive pool list of one media agent, each through its facade. Each
+// thread has its connection before the timing starts, as the threads of a
+// running service have theirs (the one thread of the comparison has had its
+// own from the start).
 void BM_Threads(benchmark::State& state)
 {
     const int n = entities(state);
     long long i = state.thread_index() * 104729LL;
+    if (!readDriveInfo(spreadId(i, n)))
+        fail(state, "a read failed"); // the loop below then does not run
     for (auto _ : state) {
         const int id = spreadId(i++, n);
         bool ok = readDriveInfo(id) && readMountPathInfo(id);

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <unordered_map>
 
 #include "core/FXLocks.h"
 #include "core/ZQDBDataType.h"
@@ -79,6 +80,32 @@ std::string quoteColumnList(const char* list)
         p = comma + 1;
     }
     return out.empty() ? std::string("*") : out;
+}
+
+// "SELECT <quoted columns> FROM <quoted table>" of a table statement, made
+// once per thread for each column list and table (statements are built for
+// every read; their column lists are the generated, unchanging ones). An
+// entry is used only when its texts are still the ones asked for.
+const std::string& selectPrefixFor(const char* columns, const std::string& table)
+{
+    struct Entry {
+        std::string columns;
+        std::string table;
+        std::string prefix;
+    };
+    constexpr std::size_t kMaxEntries = 2048;
+    thread_local std::unordered_map<const char*, Entry> cache;
+    const char* key = columns ? columns : "";
+    auto it = cache.find(key);
+    if (it != cache.end() && it->second.table == table && it->second.columns == key)
+        return it->second.prefix;
+    if (cache.size() >= kMaxEntries)
+        cache.clear();
+    Entry& entry = cache[key];
+    entry.columns = key;
+    entry.table = table;
+    entry.prefix = "SELECT " + quoteColumnList(columns) + " FROM " + quoteIdent(table);
+    return entry.prefix;
 }
 
 void formatDateTime(const DB_DATETIME& d, char* out, std::size_t size)
@@ -327,6 +354,12 @@ const std::string& DBtable::Impl::tableName()
 std::string DBtable::Impl::whereAndOrder(bool withOrder) const
 {
     std::string out;
+    appendWhereAndOrder(out, withOrder);
+    return out;
+}
+
+void DBtable::Impl::appendWhereAndOrder(std::string& out, bool withOrder) const
+{
     if (!where.empty()) {
         out += " WHERE ";
         out += where;
@@ -335,7 +368,6 @@ std::string DBtable::Impl::whereAndOrder(bool withOrder) const
         out += " ORDER BY ";
         out += orderBy;
     }
-    return out;
 }
 
 void DBtable::Impl::inputParams(std::vector<Param>& out) const
@@ -359,6 +391,18 @@ void DBtable::Impl::closeResult()
     conn.reset();
 }
 
+namespace {
+
+// A statement that writes ends the read transaction of a read scope first, so
+// that it commits as it would outside the scope.
+void beforeRunning(zqdb::Connection& c, const zqdb::StmtEntry& entry)
+{
+    if (c.readOpen && c.depth == 0 && !entry.stmt->readOnly())
+        c.endReadTransaction();
+}
+
+} // namespace
+
 int DBtable::Impl::openSql(const std::shared_ptr<zqdb::Connection>& c, const std::string& sql,
                            const std::vector<Param>& params)
 {
@@ -369,6 +413,7 @@ int DBtable::Impl::openSql(const std::shared_ptr<zqdb::Connection>& c, const std
     zqdb::StmtEntry* entry = c->acquire(sql, code, text);
     if (!entry)
         return fail(code, text);
+    beforeRunning(*c, *entry);
     code = zqdb::bindParams(*entry->stmt, params);
     if (code != 0) {
         text = c->backend->errorText();
@@ -390,6 +435,7 @@ int DBtable::Impl::runOnce(const std::shared_ptr<zqdb::Connection>& c, const std
     zqdb::StmtEntry* entry = c->acquire(sql, code, text);
     if (!entry)
         return fail(code, text);
+    beforeRunning(*c, *entry);
     code = zqdb::bindParams(*entry->stmt, params);
     while (code == 0) {
         int rc = entry->stmt->step();
@@ -505,9 +551,12 @@ int DBtable::Impl::openResult()
     }
     if (whereError != 0)
         return fail(whereError, whereErrorText);
-    if (selectPrefix.empty())
-        selectPrefix = "SELECT " + quoteColumnList(self->m_columnList) + " FROM " + tableName();
-    return openSql(c, selectPrefix + whereAndOrder(true), whereParams);
+    const std::string& prefix = selectPrefixFor(self->m_columnList, objectName);
+    std::string sql;
+    sql.reserve(prefix.size() + where.size() + orderBy.size() + 20);
+    sql += prefix;
+    appendWhereAndOrder(sql, true);
+    return openSql(c, sql, whereParams);
 }
 
 int DBtable::Impl::fillRow(const zqdb::BackendStmt& stmt)

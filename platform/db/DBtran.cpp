@@ -11,6 +11,7 @@
 #include "db/DBtable.h"
 #include "db/ZqDatabase.h"
 #include "db/ZqDbInternal.h"
+#include "db/ZqReadScope.h"
 
 namespace {
 std::atomic<unsigned long long> g_unitIds {0};
@@ -47,6 +48,7 @@ int DBtran::startTran()
             return t.fail(code, text);
     }
     if (conn->depth == 0) {
+        conn->endReadTransaction(); // a read scope's snapshot cannot become a write
         std::string text;
         int code = conn->run("BEGIN IMMEDIATE", text);
         if (code != 0)
@@ -149,4 +151,25 @@ const char* DBtran::getErrorStr(int code) const
     if (code == m_impl->lastCode && code != 0 && !m_impl->lastText.empty())
         return m_impl->lastText.c_str();
     return zqdb::genericCodeText(code);
+}
+
+// ---------------------------------------------------------------- read scope
+
+ZqReadScope::ZqReadScope(DBtran* tran)
+{
+    if (tran != nullptr && tran->isStarted())
+        return;
+    int code = 0;
+    std::string text;
+    std::shared_ptr<zqdb::Connection> conn = zqdb::threadConnection(code, text);
+    if (!conn)
+        return; // the reads report the failure themselves
+    conn->enterReadScope();
+    m_conn = std::move(conn);
+}
+
+ZqReadScope::~ZqReadScope()
+{
+    if (m_conn)
+        m_conn->leaveReadScope();
 }

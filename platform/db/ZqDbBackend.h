@@ -37,6 +37,9 @@ public:
     virtual int step() = 0;
     // Ready to run again; bindings cleared.
     virtual void reset() = 0;
+    // Whether running it writes nothing to the database (transaction
+    // control statements write nothing themselves).
+    virtual bool readOnly() const = 0;
 
     virtual int columnCount() const = 0;
     virtual ColumnType columnType(int column) const = 0;

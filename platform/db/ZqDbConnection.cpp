@@ -1,6 +1,7 @@
 #include "db/ZqDbConnection.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -28,7 +29,141 @@ std::string g_path; // set by zqSetDatabasePath
 bool g_pathSet = false;
 std::atomic<unsigned> g_generation {1};
 
-thread_local std::shared_ptr<Connection> t_conn;
+// ------------------------------------------------------------ process id
+
+std::atomic<pid_t> g_pid {0};
+
+void refreshPidAfterFork() { g_pid.store(getpid(), std::memory_order_relaxed); }
+
+[[maybe_unused]] const bool g_pidWatched = [] {
+    g_pid.store(getpid(), std::memory_order_relaxed);
+    pthread_atfork(nullptr, nullptr, &refreshPidAfterFork);
+    return true;
+}();
+
+// ------------------------------------------------------------ idle connections
+
+// Connections of threads that ended, kept open (with their prepared
+// statements) for the next thread of this process. Each one is idle: no
+// transaction, no read scope, no statement of it in use.
+constexpr std::size_t kMaxIdleConnections = 64;
+
+struct IdleConnections {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<Connection>> list;
+    ~IdleConnections();
+};
+
+// Set once the idle list is gone (process exit): ending threads then close
+// their connections themselves.
+std::atomic<bool> g_idleGone {false};
+
+// Connections a forked child inherited: never touched (not even closed) there.
+void abandon(std::shared_ptr<Connection> conn)
+{
+    static auto* abandoned = new std::vector<std::shared_ptr<Connection>>();
+    abandoned->push_back(std::move(conn));
+}
+
+IdleConnections& idleConnections()
+{
+    static IdleConnections idle;
+    return idle;
+}
+
+IdleConnections::~IdleConnections()
+{
+    g_idleGone.store(true, std::memory_order_release);
+    const pid_t pid = currentPid();
+    for (auto& conn : list)
+        if (conn->pid != pid)
+            abandon(std::move(conn));
+    list.clear(); // closes this process's own
+}
+
+// Closes every idle connection (those of a parent process are left alone).
+void closeIdleConnections()
+{
+    if (g_idleGone.load(std::memory_order_acquire))
+        return;
+    std::vector<std::shared_ptr<Connection>> closing;
+    {
+        IdleConnections& idle = idleConnections();
+        std::lock_guard<std::mutex> lk(idle.mutex);
+        closing.swap(idle.list);
+    }
+    const pid_t pid = currentPid();
+    for (auto& conn : closing)
+        if (conn->pid != pid)
+            abandon(std::move(conn));
+    closing.clear(); // closed outside the lock
+}
+
+bool sameOptions(const OpenOptions& a, const OpenOptions& b)
+{
+    return a.sync == b.sync && a.busyTimeoutMs == b.busyTimeoutMs;
+}
+
+// An idle connection to path, opened with options, of this process and of
+// the current database generation; null when there is none. Those of another
+// generation are closed on the way.
+std::shared_ptr<Connection> takeIdle(const std::string& path, unsigned generation, const OpenOptions& options)
+{
+    if (g_idleGone.load(std::memory_order_acquire))
+        return nullptr;
+    const pid_t pid = currentPid();
+    std::shared_ptr<Connection> found;
+    std::vector<std::shared_ptr<Connection>> stale;
+    {
+        IdleConnections& idle = idleConnections();
+        std::lock_guard<std::mutex> lk(idle.mutex);
+        for (auto it = idle.list.begin(); it != idle.list.end();) {
+            Connection& c = **it;
+            if (c.pid != pid || c.generation != generation) {
+                stale.push_back(std::move(*it));
+                it = idle.list.erase(it);
+            } else if (!found && c.path == path && sameOptions(c.options, options)) {
+                found = std::move(*it);
+                it = idle.list.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& conn : stale)
+        if (conn->pid != pid)
+            abandon(std::move(conn));
+    return found;
+}
+
+// What a thread leaves: an idle connection of this process goes to the idle
+// list, any other is closed (or, inherited across fork, left alone).
+void leave(std::shared_ptr<Connection> conn)
+{
+    if (!conn)
+        return;
+    const pid_t pid = currentPid();
+    if (conn->pid != pid) {
+        abandon(std::move(conn));
+        return;
+    }
+    const bool idle = conn.use_count() == 1 && conn->depth == 0 && conn->readDepth == 0 &&
+        conn->generation == g_generation.load(std::memory_order_acquire);
+    if (!idle || g_idleGone.load(std::memory_order_acquire))
+        return; // closed here
+    IdleConnections& list = idleConnections();
+    std::lock_guard<std::mutex> lk(list.mutex);
+    if (list.list.size() < kMaxIdleConnections)
+        list.list.push_back(std::move(conn));
+    // else closed as it goes out of scope (after the lock: declared first)
+}
+
+struct ThreadConnection {
+    std::shared_ptr<Connection> conn;
+    ~ThreadConnection() { leave(std::move(conn)); }
+};
+
+thread_local ThreadConnection t_thread;
 
 struct Fault {
     std::string pattern; // lower case
@@ -290,21 +425,63 @@ int Connection::run(const char* sql, std::string& text)
     return code;
 }
 
+pid_t currentPid()
+{
+    pid_t pid = g_pid.load(std::memory_order_relaxed);
+    if (pid == 0) { // asked before this file's set-up ran
+        pid = getpid();
+        g_pid.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
+
+int Connection::runCached(const char* sql)
+{
+    int code = 0;
+    std::string text;
+    StmtEntry* entry = acquire(sql, code, text);
+    if (entry == nullptr)
+        return code;
+    const int rc = entry->stmt->step();
+    release(entry);
+    return rc == kStepDone || rc == kStepRow ? 0 : rc;
+}
+
+void Connection::enterReadScope()
+{
+    if (++readDepth == 1 && depth == 0)
+        readOpen = runCached("BEGIN") == 0; // without it, each read is its own transaction
+}
+
+void Connection::leaveReadScope()
+{
+    if (readDepth > 0 && --readDepth == 0 && readOpen)
+        finishRead();
+}
+
+void Connection::finishRead()
+{
+    readOpen = false;
+    // Nothing was written in it: the commit only lets the snapshot go.
+    if (runCached("COMMIT") != 0)
+        backend->exec("ROLLBACK");
+}
+
 std::shared_ptr<Connection> threadConnection(int& code, std::string& text)
 {
-    const pid_t pid = getpid();
-    if (t_conn && t_conn->pid != pid) {
+    std::shared_ptr<Connection>& mine = t_thread.conn;
+    const pid_t pid = currentPid();
+    if (mine && mine->pid != pid) {
         // Inherited across fork: the parent's connection must not be touched
         // (not even closed) in the child. It is left as it is.
-        static auto* abandoned = new std::vector<std::shared_ptr<Connection>>();
-        abandoned->push_back(std::move(t_conn));
-        t_conn.reset();
+        abandon(std::move(mine));
+        mine.reset();
     }
     const unsigned generation = g_generation.load(std::memory_order_acquire);
-    if (t_conn && t_conn->generation != generation && t_conn->depth == 0)
-        t_conn.reset();
-    if (t_conn)
-        return t_conn;
+    if (mine && mine->generation != generation && mine->depth == 0 && mine->readDepth == 0)
+        mine.reset();
+    if (mine)
+        return mine;
 
     static const bool scanCheckFromEnvironment = [] {
         const char* env = std::getenv("ZQMMDB_SCAN_CHECK");
@@ -320,8 +497,13 @@ std::shared_ptr<Connection> threadConnection(int& code, std::string& text)
         text = "no database configured";
         return nullptr;
     }
+    const OpenOptions options = configuredOptions();
+    if (auto idle = takeIdle(path, generation, options)) {
+        mine = std::move(idle);
+        return mine;
+    }
     auto conn = std::make_shared<Connection>();
-    code = openBackend(path, false, configuredOptions(), conn->backend, text);
+    code = openBackend(path, false, options, conn->backend, text);
     if (code != 0)
         return nullptr;
     code = checkSchemaVersion(*conn->backend, path, text);
@@ -330,7 +512,8 @@ std::shared_ptr<Connection> threadConnection(int& code, std::string& text)
     conn->path = path;
     conn->generation = generation;
     conn->pid = pid;
-    t_conn = conn;
+    conn->options = options;
+    mine = conn;
     return conn;
 }
 
@@ -412,6 +595,7 @@ void zqSetDatabasePath(const char* path)
         zqdb::g_path = zqdb::g_pathSet ? path : "";
     }
     zqdb::g_generation.fetch_add(1, std::memory_order_acq_rel);
+    zqdb::closeIdleConnections(); // all of the old file
 }
 
 std::string zqGetDatabasePath() { return zqdb::configuredPath(); }
@@ -484,8 +668,10 @@ int zqOpenDatabase(const char* path, std::string* errorText)
 
 void zqCloseThreadConnection()
 {
-    if (zqdb::t_conn && zqdb::t_conn->depth == 0 && zqdb::t_conn->pid == getpid())
-        zqdb::t_conn.reset();
+    std::shared_ptr<zqdb::Connection>& mine = zqdb::t_thread.conn;
+    if (mine && mine->depth == 0 && mine->readDepth == 0 && mine->pid == zqdb::currentPid())
+        mine.reset();
+    zqdb::closeIdleConnections();
 }
 
 void zqDbFailStatement(const char* pattern, int nth, int code, const char* text)

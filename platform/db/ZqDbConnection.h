@@ -57,12 +57,19 @@ struct Connection {
     std::string path;
     unsigned generation = 0;
     pid_t pid = 0;
+    OpenOptions options; // what it was opened with
 
     // Transaction unit of the thread: nesting depth, whether it was rolled
     // back (it stays open, dead, until the outermost end), and its id.
     int depth = 0;
     bool aborted = false;
     unsigned long long unitId = 0;
+
+    // Read scopes of the thread (ZqReadScope): nesting depth, and whether
+    // the read transaction the outermost one began is still open (a write
+    // transaction started inside ends it first).
+    int readDepth = 0;
+    bool readOpen = false;
 
     // Prepared statements by SQL text; two users of one text get two.
     std::unordered_map<std::string, std::vector<std::unique_ptr<StmtEntry>>> cache;
@@ -78,11 +85,37 @@ struct Connection {
     void release(StmtEntry* entry);
     // Runs a statement without results (BEGIN, COMMIT, ...) through the fault hook.
     int run(const char* sql, std::string& text);
+
+    // Read scopes: the outermost begins a read transaction (none while a
+    // transaction of the thread is open) and its end ends it.
+    void enterReadScope();
+    void leaveReadScope();
+    // Ends the read transaction of the thread's read scope, if one is open,
+    // before a write transaction begins or a statement that writes runs, so
+    // that a write is never held back until the scope ends.
+    void endReadTransaction()
+    {
+        if (readOpen)
+            finishRead();
+    }
+
+private:
+    void finishRead();
+    // Runs a cached statement without results (no fault hook: the read
+    // scope's own BEGIN and COMMIT are not statements of a caller).
+    int runCached(const char* sql);
 };
 
 // The calling thread's connection, opened on first use (and reopened after the
-// database path changed). Null with code and text on failure.
+// database path changed). A thread that ends leaves its idle connection, with
+// its prepared statements, to the next thread that needs one (same file, same
+// settings, same process); a connection is only ever used by one thread at a
+// time. Null with code and text on failure.
 std::shared_ptr<Connection> threadConnection(int& code, std::string& text);
+
+// The calling process's id (kept current across fork without a system call
+// per statement).
+pid_t currentPid();
 
 // Fault hook: true when the statement must fail; code and text filled.
 bool faultFor(const std::string& sql, int& code, std::string& text);

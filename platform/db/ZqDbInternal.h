@@ -60,7 +60,6 @@ struct DBtable::Impl {
     zqdb::StmtEntry* open = nullptr;
     bool openEmpty = false; // a routine without statements: no rows
 
-    std::string selectPrefix; // "SELECT <columns> FROM <table>"
     std::string insertSql;
     std::string insertReturningSql;
 
@@ -97,4 +96,5 @@ struct DBtable::Impl {
     const std::string& tableName();
     std::string quotedTable;
     std::string whereAndOrder(bool withOrder) const;
+    void appendWhereAndOrder(std::string& out, bool withOrder) const;
 };

@@ -68,6 +68,8 @@ public:
         sqlite3_clear_bindings(m_stmt);
     }
 
+    bool readOnly() const override { return sqlite3_stmt_readonly(m_stmt) != 0; }
+
     int columnCount() const override { return sqlite3_column_count(m_stmt); }
     ColumnType columnType(int column) const override
     {

@@ -2,6 +2,7 @@
 
 #include "Db/Proc/MMConfigGetDriveList.h"
 #include "Db/Proc/MMS2FillDriveInfoForDM.h"
+#include "db/ZqReadScope.h"
 #include "facades/ZQMMDBConfig.h"
 #include "facades/ZqFacadeSupport.h"
 #include "msg/MediaInfoMsgs.h"
@@ -186,6 +187,7 @@ int ZQMMDBDriveInfo::getDriveInfo(MMGetDriveInfoReq& req, MMGetDriveInfoResp& re
 {
     static const char kTag[] = "ZQMMDBDriveInfo::handleDriveInfoReq";
     resp = MMGetDriveInfoResp();
+    ZqReadScope reads;
 
     MMDriveDB driveDb(m_debug);
     MMRecordingFormatsDB formatDb(m_debug);

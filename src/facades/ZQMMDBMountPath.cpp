@@ -3,6 +3,7 @@
 #include "facades/ZQMMDBMountPath.h"
 
 #include "ZQMMDBMountPathText.h"
+#include "db/ZqReadScope.h"
 #include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
 #include "tables/MMCenteraInfoDB.h"
@@ -424,6 +425,7 @@ int ZQMMDBMountPath::getMountPathInfo(MMMountPathInfoReq& req, MMMountPathInfoRe
 {
     static const char kTag[] = "ZQMMDBMountPath::getMountPathInfo";
     MMSMountpathInfo& info = resp.mountPathInfo;
+    ZqReadScope reads;
 
     MMMountPath_t row;
     MMMountPathDB mountPathDb(m_debug);

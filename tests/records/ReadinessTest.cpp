@@ -6,12 +6,15 @@
 #include "support/ZqTestDb.h"
 
 #include "db/DBtable.h"
+#include "db/ZqDatabase.h"
 #include "facades/CCRDBReadiness.h"
 #include "tables/CCRClientToClientDB.h"
+#include "tables/CCRKelVaneReadinessDB.h"
 #include "tables/CCRToSubClientDB.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 #include <list>
 
@@ -50,6 +53,42 @@ TEST_F(ReadinessTest, CheckActionTimes)
     EXPECT_EQ(0, facade.getInfo(id, gone, nullptr));
     EXPECT_EQ(0, gone.ccrId);
     EXPECT_EQ(0, facade.updateCCRAction(id, 1, nullptr));
+}
+
+// A change of rows that are not there is the table's 100 with a text naming
+// the operation, told by the rows the update changed; a failed update is -1.
+TEST_F(ReadinessTest, TableChangesTellAMissingRowByTheRowsChanged)
+{
+    CCRDBCCRKelVaneReadiness facade;
+    std::int32_t id = 0;
+    ASSERT_EQ(0, facade.addCCRAction(id, nullptr, 5));
+    MMDebug debug;
+    CCRKelVaneReadinessDB table(debug);
+    struct Case {
+        const char* what;
+        int ccrId;
+        const char* fault; // or null
+        int rc;
+        int dbError;
+    };
+    const Case cases[] = {
+        {"row there", id, nullptr, 0, 0},
+        {"no such row", id + 1000, nullptr, 100, 100},
+        {"update fails", id, "UPDATE", -1, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.fault != nullptr)
+            zqArmFault(c.fault, 1, 10, "disk I/O error");
+        EXPECT_EQ(c.rc, table.updateCCRAction(c.ccrId, 9, nullptr));
+        if (c.rc != 0) {
+            EXPECT_NE(nullptr, std::strstr(table.m_errorString, "CCRKelVaneReadinessDB::updateCCRAction"));
+        }
+        EXPECT_EQ(c.dbError, table.getDBError());
+        table.resetError();
+        zqDbClearFaults();
+    }
+    EXPECT_EQ(9, db->queryInt("SELECT action FROM CCRKelVaneReadiness WHERE ccrId = " + std::to_string(id)));
 }
 
 TEST_F(ReadinessTest, SubClientRowsAndLists)
