@@ -5,6 +5,9 @@
 //
 // Source files, by area:
 //   ZQMMDBIdxSIDBStoreInfo.cpp            construction; one store, one host
+//   ZQMMDBIdxSIDBStoreInfoSilo.cpp        silo volumes and their recall through the restore interface
+//   ZQMMDBIdxSIDBStoreInfoBadChunks.cpp   bad chunks reported and recorded, archive files to recopy
+//   ZQMMDBIdxSIDBStoreInfoChunks.cpp      chunk validation, the volumes of a store, archive files and chunks of a copy
 //   ZQMMDBIdxSIDBStoreInfoLists.cpp       the store list and the sub-store list
 //   ZQMMDBIdxSIDBStoreInfoCorruption.cpp  corruption events, sealing, the corrupted sub-stores of a job or copy
 //   ZQMMDBIdxSIDBStoreInfoUpdate.cpp      store and sub-store updates
@@ -41,9 +44,12 @@
 #include "Db/Tbl/ArchTask.h"
 #include "Db/Tbl/IdxSIDBStore.h"
 #include "core/ZQMMDBbase.h"
+#include "core/ZqCriticalSection.h"
 #include "msg/MMMessageIds.h"
 #include "msg/SIDBStoreMsgs.h"
 #include "msg/SIDBSubStoreMsgs.h"
+#include "msg/SiloVolumeMsgs.h"
+#include "msg/StoreChunkMsgs.h"
 
 #include <cstdint>
 #include <list>
@@ -186,6 +192,95 @@ public:
     // Wipes the passwords and releases the header's error text.
     int freeGetSIDBSubStoreInfoResponse(MMGetSIDBSubStoreInfoResp& resp);
 
+    // ---- silo volumes and their recall (ZQMMDBIdxSIDBStoreInfoSilo.cpp) ----
+
+    // Starts the restore job that recalls silo volume volumeId of deployment
+    // domain kelVaneId (above 1) from mount path mountPathId, restoring
+    // sourcePath ("...SILO_<store>/...MPATHID_<mount path>/..."; in its
+    // wildcard form when the setting WildCardBasedSiloRetrieval is on, and
+    // rewritten for a migrated store or mount path). The response is zeroed
+    // and gets the job id (0 when the restore service answered none). 103
+    // for bad arguments or a path that lacks a marker, has a ".." segment or
+    // does not fit, or an additional text of 1024 bytes or more; the
+    // procedure's own code when it refuses, 262 when it knows no such silo
+    // volume; 259 when the login password cannot be had (or does not fit
+    // the login's 127 characters) or the restore interface fails. Nothing
+    // reaches the restore interface before the path and the password are
+    // checked; recalls of all threads use the interface one at a time.
+    int getSiloVolRecallInfo(MMRecallSiloVolResp& resp, int volumeId, int kelVaneId, int mountPathId,
+                             const char* sourcePath, const char* additionalText);
+    // The silo record of a volume: the response zeroed, then filled (all
+    // zero with no GUID when the volume has none). 103 for a volume id below
+    // 1 or a deployment domain of 1 or less; 259 when the read fails.
+    int getSiloVolInfo(MMGetSiloVolInfoResp& resp, int volumeId, int kelVaneId, int mountPathId);
+    // The silo copy and volume of the silo volumes of a mount path; with no
+    // volume, or on failure, the response is not touched. 103 for an id
+    // below 1; 259 when the read fails.
+    int getMigratedSiloVolumes(MMGetMigratedSiloVolumesResp& resp, int mountPathId);
+    // Rewrites sourcePath to the ids its store and mount path had in the
+    // deployment they came from, unless neither was migrated or the setting
+    // bDoNotMangleMigratedSILOPath is on. 0 when the path is left as it is
+    // or rewritten; -1 with the path unchanged when a row cannot be read
+    // (error holder unchanged) or the path lacks a marker or the "/" after
+    // an id (103).
+    int mangleSiloSourcePathIfMigrated(std::string& sourcePath);
+    int freeGetSiloVolRecallInfoResponse(MMRecallSiloVolResp& resp);
+    int freeSetSiloStatusResponse(MMSetSILOVolumeStatusResp& resp);
+    // Releases the GUID text and the header's error text; safe to repeat.
+    int freeGetSiloVolInfoResponse(MMGetSiloVolInfoResp& resp);
+    int freeMigratedSiloVolumesResponse(MMGetMigratedSiloVolumesResp& resp);
+
+    // ---- bad chunks and archive files to recopy (ZQMMDBIdxSIDBStoreInfoBadChunks.cpp) ----
+
+    // Hands the reported chunks to the database in documents of at most 1000
+    // chunks, each in a transaction of its own, and (configuration
+    // MMS2_CONFIG_STRING_MARK_JOBS_BAD above 0) marks the jobs the database
+    // names bad on their copies in the same transaction. clientName (may be
+    // null) names the reporting client. The first failure ends the call with
+    // its document rolled back (those before stay committed); failures are
+    // told by the result and trace lines only, the error holder and the
+    // response are not touched. Lists of all threads are handled one at a
+    // time.
+    int createBadChunkInfoList(const MMCreateBadChunkInfoReq& req, MMCreateBadChunkInfoResp& resp,
+                               const char* clientName);
+    // A page of the bad chunks recorded for the request's store (see
+    // MMMiscDB::getBadChunkInfoListForStore); none leaves the response as it
+    // is.
+    int getBadChunkInfoListForStore(const MMGetBadChunkInfoV2Req& req, MMGetBadChunkInfoResp& resp);
+    // The archive files marked for recopy on the copy, and bit 0 of
+    // mountPathFlags when the copy has a usable mount path or none. A failed
+    // mount path read is -1 with readState 2 (entries kept, error holder
+    // unchanged).
+    int getAFsToRecopyForCopy(const MMGetArchFilesToRecopyReq& req, MMGetArchFilesToRecopyResp& resp);
+    // Clears the copy's recopy marks made at or before the request's mark
+    // time.
+    int clearAFsToRecopyInfoForCopy(const MMClearArchFilesToRecopyReq& req, MMClearArchFilesToRecopyResp& resp);
+    int freeGetBadChunkInfoList(MMGetBadChunkInfoResp& resp);
+    int freeGetAFsToRecopyList(MMGetArchFilesToRecopyResp& resp);
+
+    // ---- chunk validation, store volumes, archive files and chunks (ZQMMDBIdxSIDBStoreInfoChunks.cpp) ----
+
+    // Validates the request's chunk ids for its store in batches of 100 (one
+    // procedure call each, the ids handed over as a bound list of numbers)
+    // and hands back one entry per result row, batch after batch (an array
+    // without entries when there is none). A failed batch is -1 with 259
+    // and the response untouched.
+    int getChunkStatus(MMValidateChunkListReq& req, MMValidateChunkListResp& resp);
+    void freeGetChunkStatusResponse(MMValidateChunkListResp& resp);
+    // The volumes of the request's store grouped by mount path (ascending;
+    // volumes in arrival order); with volListFlag 0 the first volume goes
+    // into volumeId and mountPathId instead. -1 with 259 when the read fails
+    // (the list untouched, the single fields possibly set).
+    int getVolListForStore(MMGetStoreVolsReq& req, MMGetStoreVolsResp& resp);
+    // Releases every entry's volumes, then the entries; safe to repeat.
+    void freeGetVolListForStoreResponse(MMGetStoreVolsResp& resp);
+    // Every archive file of the copy with the store, mount path, volume and
+    // chunk that hold it; the response is zeroed first (no row: no array).
+    // A copy id below 0 is -1 with the error holder unchanged; 259 when the
+    // read fails; 105 (count 0) when the array cannot be had.
+    int getAVCListForSICopy(const MMGetAVCInfoListReq& req, MMGetAVCInfoListResp& resp);
+    void freeGetAVCListForSICopyResponse(MMGetAVCInfoListResp& resp);
+
     // ---- deduplication properties of a backup stream (ZQMMDBIdxSIDBStoreInfoStream.cpp) ----
 
     // The store of the stream (the stream reader's destination store when
@@ -212,6 +307,20 @@ public:
     void freeGetDedupInfoResponse(MMIdxSIDBPropertiesResp& resp);
 
 private:
+    // Process-wide: recalls use the restore interface one at a time;
+    // bad-chunk lists are handled one at a time.
+    static ZqCriticalSection submitSiloRestoreCS;
+    static ZqCriticalSection badChunksCS;
+
+    // One document of createBadChunkInfoList: sent, its jobs marked,
+    // committed; rolled back on any failure.
+    struct BadChunkCall;
+    int sendBadChunkDocument(BadChunkCall& call, std::string& document);
+    // Whether the copy has a mount path of status and reserve value 0, or
+    // none at all: 0 with usable set, else the read's database code with its
+    // text in dbError.
+    int copyHasUsableMountPath(int copyId, bool& usable, std::string& dbError);
+
     struct SealAnswer;
     // The seal procedure in tran. 0 with the answer; -1 with 289 and the
     // error line (storeName: the store update's variant of the line).

@@ -3,7 +3,8 @@
 // constructor); an error holder like every table object.
 //
 // The answers come from the table ArMgrCoreMAOverride (one row per library
-// and media agent client name).
+// and media agent client name); jobs marked bad on a copy go into the table
+// ArchJobBadOnCopy.
 #pragma once
 
 #include "tables/MMTableBase.h"
@@ -27,4 +28,8 @@ public:
     // failure or a null name (flags false, error in this object).
     int isCoreMAOverrideApplicable(int copyId, long long jobId, int libraryId, bool& overrideApplicable,
                                    bool& clientIsCoreMA, const char* mediaAgentName, DBtran* tran = nullptr);
+    // Marks job jobId of deployment kelVaneId bad on copy copyId, in tran
+    // (a job marked before stays marked). reserved is kept for the
+    // services' signature. 0; -1 for an id below 1 or a database failure.
+    int markJobBadOnCopy(int jobId, int kelVaneId, int copyId, DBtran* tran, int reserved);
 };

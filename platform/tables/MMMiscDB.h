@@ -3,6 +3,8 @@
 // Operations are added as the facades need them.
 #pragma once
 
+#include "Db/Platform/ArchFileToRecopy.h"
+#include "Db/Platform/MMBadChunk.h"
 #include "Db/Platform/SimOperatingSystem.h"
 #include "Db/Tbl/APP_Client.h"
 #include "Db/Tbl/APP_KelVane.h"
@@ -74,4 +76,18 @@ public:
     // The client whose host name (net_hostname) is clientName, the lowest id
     // when several are; a null name is refused.
     int getInfoByClientName(const char* clientName, APP_Client_t& row, DBtran* tran = nullptr);
+    // ---- bad chunks and archive files to recopy (MMMiscDB_chunks.cpp) ----
+
+    // A page of the bad chunks recorded for store storeId: those with a
+    // chunk id above chunkId reported at or after timeStamp, by chunk id, at
+    // most maxRecords of them (below 1: all). None is no failure (list null,
+    // count 0). Release with DeleteList.
+    int getBadChunkInfoListForStore(int storeId, int maxRecords, int timeStamp, unsigned long long chunkId,
+                                    MMBadChunk_t*& list, int& count, DBtran* tran = nullptr);
+    // The archive files marked for recopy on copy copyId, by archive file.
+    // None is no failure (list null, count 0). Release with DeleteList.
+    int getAFsToRecopyForCopy(int copyId, ArchFileToRecopy_t*& list, int& count, DBtran* tran = nullptr);
+    // Clears the recopy marks of copy copyId made at or before markTime (0
+    // also when there are none).
+    int clearAFsToRecopyInfoForCopy(int copyId, int markTime, DBtran* tran = nullptr);
 };

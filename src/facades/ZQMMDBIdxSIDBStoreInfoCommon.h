@@ -104,3 +104,12 @@ template <class Row> void zqSidbFillStore(const Row& row, MMIdxSIDBStoreInfo& s)
     for (std::int32_t& v : s.reserved2)
         v = 0;
 }
+
+// Releases a response header's error text: 1 when there was one, else 0
+// (what the facade's release operations return).
+inline int zqSidbReleaseStatus(ZQMMDBIdxSIDBStoreInfo& facade, MMSResponseHdr& hdr)
+{
+    const int hadText = hdr.errorString != nullptr ? 1 : 0;
+    facade.freeResponseStatus(hdr);
+    return hadText;
+}

@@ -5,7 +5,6 @@
 
 #include "Db/Proc/ArchFileByAppAndSIDBStore.h"
 #include "Db/Proc/MMCheckDDBOnlineStatus.h"
-#include "Db/Proc/MMGetListOfMountPathStatusForCopy.h"
 #include "Db/Tbl/APP_Application.h"
 #include "Db/Tbl/ArchJobStreamStatus.h"
 #include "Db/Tbl/JMJobInfo.h"
@@ -218,27 +217,16 @@ int ZQMMDBIdxSIDBStoreInfo::listAFileidByAppId(const MMIdxSIDBPropertiesReq& req
                          req.appId, req.oldestArchFileId, req.copyId, req.SIDBStoreId, files.getErrorStr(rc));
         return MM_ERR_DATABASE;
     }
-    // A copy without mount paths, or with one of status and reserve value 0,
-    // has a usable mount path.
     mountPathFlags = 0;
-    MMGetListOfMountPathStatusForCopy paths(nullptr);
-    paths.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
-    paths.setValues(req.copyId, 1);
-    int rows = 0;
-    while ((rc = getNextRow(&paths, &rows, -1, 0)) == 0) {
-        const MMGetListOfMountPathStatusForCopy_t& row = *paths.getDataPtr();
-        if (row.o_Status == 0 && row.o_reserveParam == 0) {
-            mountPathFlags |= kMountPathUsable;
-            paths.closeCursor();
-            break;
-        }
-    }
-    if (rc == 100 && rows == 0)
-        mountPathFlags |= kMountPathUsable;
-    if (rc != 0 && rc != 100) {
-        m_debug.DebugJob(kTag, req.jobId, "Encountered a DB error copyId [%d]: %s", req.copyId, paths.getErrorStr(rc));
+    bool usable = false;
+    std::string dbError;
+    rc = copyHasUsableMountPath(req.copyId, usable, dbError);
+    if (rc != 0) {
+        m_debug.DebugJob(kTag, req.jobId, "Encountered a DB error copyId [%d]: %s", req.copyId, dbError.c_str());
         return MM_ERR_DATABASE;
     }
+    if (usable)
+        mountPathFlags |= kMountPathUsable;
     return 0;
 }
 

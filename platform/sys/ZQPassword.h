@@ -1,0 +1,48 @@
+// Stored passwords of the platform: a password kept in the database is
+// encrypted (AES-256-GCM) under the instance's password key, and decrypted
+// here only for the moment it is handed to the service that needs it.
+//
+// The key is 32 bytes written as 64 hexadecimal characters in the file that
+// the setting "PasswordKeyFile" (section "MediaManager") names. The file must
+// be a regular file (not a symbolic link) owned by the service user and
+// closed to group and others; any other file is refused. No key is built
+// into the library.
+//
+// Stored form: "z1:" followed by the base64 text of the 12-byte nonce, the
+// cipher text and the 16-byte tag. Key material and plain texts are wiped
+// as soon as they are no longer needed.
+#pragma once
+
+#include <string>
+
+// getLastError() after a failed call.
+constexpr long ZQ_PASSWORD_ERR_NO_KEY = 1;   // no key file is set, or it cannot be read
+constexpr long ZQ_PASSWORD_ERR_KEY_FILE = 2; // the key file is not safe or holds no key
+constexpr long ZQ_PASSWORD_ERR_FORMAT = 3;   // the stored text is not of the stored form
+constexpr long ZQ_PASSWORD_ERR_DECRYPT = 4;  // the text does not decrypt under the key
+constexpr long ZQ_PASSWORD_ERR_TOO_LONG = 5; // the plain text does not fit the buffer given
+constexpr long ZQ_PASSWORD_ERR_CRYPTO = 6;   // the cipher library failed
+
+class ZQPassword {
+public:
+    ZQPassword();
+    ~ZQPassword();
+    ZQPassword(const ZQPassword&) = delete;
+    ZQPassword& operator=(const ZQPassword&) = delete;
+
+    // Decrypts stored into out; len holds out's size on entry and the plain
+    // text's length on return. out is always terminated. Non-zero on
+    // success; 0 on failure (out then empty, the reason in getLastError).
+    int decrypt(const char* stored, char* out, int& len);
+    // The stored form of plain. Non-zero on success.
+    int encrypt(const char* plain, std::string& stored);
+
+    long getLastError() const { return m_lastError; }
+
+private:
+    bool loadKey();
+
+    unsigned char m_key[32];
+    bool m_haveKey = false;
+    long m_lastError = 0;
+};
