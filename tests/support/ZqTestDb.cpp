@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -29,6 +30,55 @@ sqlite3* openSide(const std::string& path)
     return db;
 }
 
+// The database every test of this process starts from: made once by
+// zqCreateDatabase, then copied byte for byte, which is the same file and
+// spares each test the run of the whole schema.
+struct TemplateDatabase {
+    std::string dir;
+    std::string path;
+    pid_t owner = getpid();
+    TemplateDatabase()
+    {
+        char templ[] = "/tmp/zqdb-template-XXXXXX";
+        if (mkdtemp(templ) == nullptr)
+            throw std::runtime_error("test database: mkdtemp failed");
+        dir = templ;
+        path = dir + "/template.sqlite";
+        std::string error;
+        int rc = zqCreateDatabase(path.c_str(), &error);
+        if (rc != 0)
+            throw std::runtime_error("test database: " + std::to_string(rc) + " " + error);
+        // Its connection is closed, so everything is in the file itself.
+        struct stat wal { };
+        if (stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0)
+            throw std::runtime_error("test database: the template still has a write-ahead log");
+    }
+    ~TemplateDatabase()
+    {
+        if (getpid() != owner) // a forked child leaves it to its parent
+            return;
+        for (const char* suffix : {"", "-wal", "-shm"})
+            unlink((path + suffix).c_str());
+        rmdir(dir.c_str());
+    }
+};
+
+const std::string& templateDatabase()
+{
+    static TemplateDatabase made;
+    return made.path;
+}
+
+void copyFile(const std::string& from, const std::string& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+    out.close();
+    if (!in || !out)
+        throw std::runtime_error("test database: cannot copy " + from + " to " + to);
+}
+
 } // namespace
 
 ZqTestDatabase::ZqTestDatabase(const char* extraSql)
@@ -45,10 +95,7 @@ ZqTestDatabase::ZqTestDatabase(const char* extraSql)
         m_ownDir = true;
     }
     m_path = m_dir + "/" + freshName();
-    std::string error;
-    int rc = zqCreateDatabase(m_path.c_str(), &error);
-    if (rc != 0)
-        throw std::runtime_error("test database: " + std::to_string(rc) + " " + error);
+    copyFile(templateDatabase(), m_path);
     if (extraSql && *extraSql)
         exec(extraSql);
     zqSetDatabasePath(m_path.c_str());
@@ -67,6 +114,7 @@ ZqTestDatabase::~ZqTestDatabase()
     }
     zqCloseThreadConnection();
     zqSetDatabasePath(nullptr);
+    sqlite3_close(m_side);
     unlink(m_path.c_str());
     unlink((m_path + "-wal").c_str());
     unlink((m_path + "-shm").c_str());
@@ -74,9 +122,16 @@ ZqTestDatabase::~ZqTestDatabase()
         rmdir(m_dir.c_str());
 }
 
+sqlite3* ZqTestDatabase::side()
+{
+    if (m_side == nullptr)
+        m_side = openSide(m_path);
+    return m_side;
+}
+
 void ZqTestDatabase::installRoutine(const std::string& name, const std::string& body)
 {
-    sqlite3* db = openSide(m_path);
+    sqlite3* db = side();
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO zq_routine(name, body) VALUES (?1, ?2)", -1, &st, nullptr);
     if (rc == SQLITE_OK) {
@@ -86,14 +141,13 @@ void ZqTestDatabase::installRoutine(const std::string& name, const std::string& 
     }
     std::string msg = sqlite3_errmsg(db);
     sqlite3_finalize(st);
-    sqlite3_close(db);
     if (rc != SQLITE_OK)
         throw std::runtime_error("installRoutine: " + msg);
 }
 
 std::string ZqTestDatabase::routineBody(const std::string& name)
 {
-    sqlite3* db = openSide(m_path);
+    sqlite3* db = side();
     sqlite3_stmt* st = nullptr;
     std::string body;
     int rc = sqlite3_prepare_v2(db, "SELECT body FROM zq_routine WHERE name = ?1", -1, &st, nullptr);
@@ -104,7 +158,6 @@ std::string ZqTestDatabase::routineBody(const std::string& name)
     }
     std::string msg = sqlite3_errmsg(db);
     sqlite3_finalize(st);
-    sqlite3_close(db);
     if (rc != SQLITE_OK)
         throw std::runtime_error("routineBody: " + msg);
     return body;
@@ -112,12 +165,11 @@ std::string ZqTestDatabase::routineBody(const std::string& name)
 
 void ZqTestDatabase::exec(const std::string& sql)
 {
-    sqlite3* db = openSide(m_path);
+    sqlite3* db = side();
     char* err = nullptr;
     int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
     std::string msg = err ? err : "";
     sqlite3_free(err);
-    sqlite3_close(db);
     if (rc != SQLITE_OK)
         throw std::runtime_error("exec: " + msg);
 }
@@ -147,7 +199,7 @@ std::string ZqTestDatabase::lit(const std::string& text)
 
 long long ZqTestDatabase::queryInt(const std::string& sql)
 {
-    sqlite3* db = openSide(m_path);
+    sqlite3* db = side();
     sqlite3_stmt* st = nullptr;
     long long v = 0;
     int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
@@ -155,7 +207,6 @@ long long ZqTestDatabase::queryInt(const std::string& sql)
     if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
         v = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
-    sqlite3_close(db);
     if (rc != SQLITE_OK)
         throw std::runtime_error("queryInt: " + msg);
     return v;
@@ -163,7 +214,7 @@ long long ZqTestDatabase::queryInt(const std::string& sql)
 
 std::string ZqTestDatabase::queryText(const std::string& sql)
 {
-    sqlite3* db = openSide(m_path);
+    sqlite3* db = side();
     sqlite3_stmt* st = nullptr;
     std::string v;
     int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
@@ -171,7 +222,6 @@ std::string ZqTestDatabase::queryText(const std::string& sql)
     if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
         v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     sqlite3_finalize(st);
-    sqlite3_close(db);
     if (rc != SQLITE_OK)
         throw std::runtime_error("queryText: " + msg);
     return v;
@@ -200,7 +250,7 @@ void ZqDbTest::TearDown()
 
 std::string ZqTestDatabase::contents()
 {
-    sqlite3* db = openSide(m_path);
+    sqlite3* db = side();
     std::vector<std::string> tables;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db,
@@ -217,7 +267,6 @@ std::string ZqTestDatabase::contents()
         const std::string sql = "SELECT * FROM \"" + table + "\" ORDER BY rowid";
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
             std::string msg = sqlite3_errmsg(db);
-            sqlite3_close(db);
             throw std::runtime_error("contents: " + msg);
         }
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -230,6 +279,5 @@ std::string ZqTestDatabase::contents()
         }
         sqlite3_finalize(st);
     }
-    sqlite3_close(db);
     return out;
 }

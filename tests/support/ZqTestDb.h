@@ -1,11 +1,11 @@
 // A fresh SQLite database per test.
 //
 // ZqTestDatabase creates a new database file (in $ZQ_TEST_TMP, else a new
-// temporary directory) the way the library makes one (zqCreateDatabase: every
-// table, index and procedure body), runs the test's own extra SQL in it when
-// given, points the library at it, and removes it again. Helpers replace
-// routine bodies, run set-up SQL on a connection of their own and arm the
-// layer's fault hook.
+// temporary directory) as a copy of one the library made once for the test
+// program (zqCreateDatabase: every table, index and procedure body), runs the
+// test's own extra SQL in it when given, points the library at it, and
+// removes it again. Helpers replace routine bodies, run set-up SQL on a
+// connection of their own and arm the layer's fault hook.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@
 #include <map>
 #include <memory>
 #include <string>
+
+struct sqlite3;
 
 class ZqTestDatabase {
 public:
@@ -29,7 +31,9 @@ public:
     // The body the database holds for procedure name ("" when none), e.g. to
     // wrap it in a statement that notes the inputs of each call.
     std::string routineBody(const std::string& name);
-    // Runs SQL on a connection of the fixture's own (committed at once).
+    // Runs SQL on the fixture's own connection (committed at once). That one
+    // connection serves every helper here, so the schema is read once per
+    // test, not once per row a fixture inserts.
     void exec(const std::string& sql);
     // Inserts one row into a real table: values maps a column to an SQL
     // literal (numbers as they are, texts through lit()); columns not named
@@ -46,9 +50,12 @@ public:
     std::string contents();
 
 private:
+    sqlite3* side();
+
     std::string m_dir;
     bool m_ownDir = false;
     std::string m_path;
+    sqlite3* m_side = nullptr;
 };
 
 // Lets the statements of one scope read whole tables unnoted: for a test's
