@@ -2,6 +2,7 @@
 // the database, texts of fixed code tables read from the message catalogue,
 // and the reason texts of the error holder.
 #include "core/ZQMMDBbase.h"
+#include "facades/ZqFacadeSupport.h"
 
 #include "event/EvGetLocText.h"
 #include "sys/ZqString.h"
@@ -133,7 +134,7 @@ char* ZQMMDBbase::getDriveTypeString(int driveTypeId)
     MMDriveTypeDB table(m_debug);
     MMDriveType_t row;
     if (table.getInfo(driveTypeId, row, nullptr) == -1) {
-        getErrCodeAndString(table);
+        zqPassError(*this, table);
         return nullptr;
     }
     zqstrcpy(m_driveTypeString, row.DriveTypeName);
@@ -145,7 +146,7 @@ char* ZQMMDBbase::getMediaTypeString(int mediaTypeId)
     MMMediaTypeDB table(m_debug);
     MMMediaType_t row;
     if (table.getInfo(mediaTypeId, row, nullptr) == -1) {
-        getErrCodeAndString(table);
+        zqPassError(*this, table);
         return nullptr;
     }
     zqstrcpy(m_mediaTypeString, row.MediaTypeName);
@@ -157,7 +158,7 @@ char* ZQMMDBbase::getRecordingFormatString(int recordingFormatId)
     MMRecordingFormatsDB table(m_debug);
     MMRecordingFormats_t row;
     if (table.getInfo(recordingFormatId, row, nullptr) == -1) {
-        getErrCodeAndString(table);
+        zqPassError(*this, table);
         return nullptr;
     }
     zqstrcpy(m_recordingFormatString, row.RecordingFormatName);
@@ -169,7 +170,7 @@ int ZQMMDBbase::convertMedTypeString(const char* mediaTypeName)
     MMMediaTypeDB table(m_debug);
     MMMediaType_t row;
     if (table.getInfo(mediaTypeName, row, nullptr) == -1) {
-        getErrCodeAndString(table);
+        zqPassError(*this, table);
         return 0;
     }
     m_mediaTypeId = row.MediaTypeId;

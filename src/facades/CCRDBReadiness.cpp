@@ -1,4 +1,5 @@
 #include "facades/CCRDBReadiness.h"
+#include "facades/ZqFacadeSupport.h"
 
 #include "tables/CCRClientToClientDB.h"
 #include "tables/CCRKelVaneReadinessDB.h"
@@ -14,7 +15,7 @@ int tableResult(ZQMMDBbase& facade, const MMS2BaseError& table, int rc)
 {
     if (rc != -1)
         return 0;
-    facade.getErrCodeAndString(table);
+    zqPassError(facade, table);
     return -1;
 }
 

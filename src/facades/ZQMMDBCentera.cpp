@@ -66,7 +66,7 @@ int readIntoArray(MMS2BaseError& facade, MMDebug& debug, Entry*& list, std::uint
     if (readList(table, rows, numRows) != 0) {
         Table::DeleteList(rows, __FILE__, __LINE__);
         if (table.getDBError() != MM_DB_NO_ROW) {
-            facade.getErrCodeAndString(table);
+            zqPassError(facade, table);
             return kReadFailed;
         }
         numRows = 0; // no row: no entry

@@ -69,12 +69,13 @@ int ZQMMDBConfig::getInfoForLDConfig(std::vector<std::string> maNames, int mode,
     const char* text = mode == MM_LDCONFIG_MODE_NO_FILTER ? "" : inList.c_str();
 
     auto failed = [&]() {
-        resp.respHdr.errorCode = m_errorCode;
+        zqSetHeaderCode(resp.respHdr, *this);
         return -1;
     };
-    // A list failed: its code (not its text) becomes this facade's.
+    // A list failed: its code and text become this facade's, a failure of
+    // the database.
     auto listFailed = [&](const MMS2BaseError& facade) {
-        m_errorCode = facade.getErrorCode();
+        zqPassError(*this, facade);
         m_bDBError = true;
         return failed();
     };
@@ -94,11 +95,9 @@ int ZQMMDBConfig::getInfoForLDConfig(std::vector<std::string> maNames, int mode,
     if (dcp.getDcpList70(text, resp, mode) != 0) {
         // A host name that could not be resolved does not stop the listing;
         // its code stays in this facade.
-        m_errorCode = dcp.getErrorCode();
-        if (m_errorCode != MM_ERR_DCP_HOST_NAME_RESOLUTION) {
-            m_bDBError = true;
-            return failed();
-        }
+        if (dcp.getErrorCode() != MM_ERR_DCP_HOST_NAME_RESOLUTION)
+            return listFailed(dcp);
+        zqPassError(*this, dcp);
     }
     if (mode != MM_LDCONFIG_MODE_FULL)
         return 0;
@@ -195,8 +194,7 @@ int ZQMMDBConfig::getMediaAgentList70(const char* maInList, MMGetInfoForLDConfig
         },
         [&](int rc) {
             // The entries read so far stay in the response for its release.
-            m_errorCode = MM_CONFIG_ERR_MA_LIST;
-            m_bDBError = true;
+            zqSetCode(*this, MM_CONFIG_ERR_MA_LIST, true, st.getErrorStr(rc));
             m_debug.Error(kTag, ":%s:%d: Retrieving Media Agents list failed. Error Code [%d], Error String [%s]",
                           ZQ_FILE, __LINE__, rc, st.getErrorStr(rc));
             return -1;
@@ -236,8 +234,7 @@ int ZQMMDBConfig::getMediaAgentListEx(MMGetMediaAgentListExReq& req, MMGetMediaA
         const MMHost_t& host = hosts[i];
         APP_Client_t client;
         if (miscDb.getClientInfo(host.ClientId, client, nullptr) != 0) {
-            m_errorCode = miscDb.getErrorCode();
-            miscDb.getLastError(m_errorString, static_cast<int>(sizeof m_errorString));
+            zqPassError(*this, miscDb);
             m_debug.Error(kTag, ":%s:%d: Failed to get mediaAgent name for host %d. due to error %d, string: %s",
                           ZQ_FILE, __LINE__, host.ClientId, m_errorCode, m_errorString);
             MMHostDB::DeleteList(hosts, __FILE__, __LINE__);

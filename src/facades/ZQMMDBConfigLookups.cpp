@@ -73,7 +73,7 @@ int ZQMMDBConfig::getDiskArrayVendorInfo(MMConfigGetDiskArrayVendorInfoResp& res
         MMDiskArrayVendorInfoDB::DeleteList(rows, __FILE__, __LINE__);
         if (vendors.getDBError() == MM_DB_NO_ROW)
             return 0; // no vendor: an empty list
-        getErrCodeAndString(vendors);
+        zqPassError(*this, vendors);
         m_bDBError = true;
         m_debug.Error(kTag, ":%s:%d: Failed to get the list of disk array vendors. Error Code [%d], Error String [%s]",
                       ZQ_FILE, __LINE__, m_errorCode, m_errorString);
@@ -135,7 +135,7 @@ int ZQMMDBConfig::getMMConfigsParam(const char* name, MMGetMMConfigsParamResp& r
     MMConfigs_t row;
     const int rc = configs.getValue(name, row, nullptr);
     if (rc != 0) {
-        getErrCodeAndString(configs);
+        zqPassError(*this, configs);
         m_bDBError = true;
         m_debug.Error("ZQMMDBConfig::getMMConfigsParam",
                       ":%s:%d: Failed to get the config info for [%s], due to err %d, %s.", ZQ_FILE, __LINE__,

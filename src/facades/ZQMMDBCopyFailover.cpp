@@ -15,7 +15,7 @@ ZQMMDBCopyFailover::~ZQMMDBCopyFailover() = default;
 int ZQMMDBCopyFailover::copyOnFailure(int result, const MMS2BaseError& table)
 {
     if (result == -1)
-        getErrCodeAndString(table);
+        zqPassError(*this, table);
     return result == -1 ? -1 : 0;
 }
 
@@ -64,7 +64,7 @@ int ZQMMDBCopyFailover::addCFCandidate(int copyId, int drivePoolId, int hostClie
     }
 
     if (dataPaths.addCF(record, tran) == -1) {
-        getErrCodeAndString(dataPaths);
+        zqPassError(*this, dataPaths);
         return -1;
     }
     dataPathId = record.dataPathId;
@@ -98,14 +98,14 @@ int ZQMMDBCopyFailover::removeCFByClientId(int hostClientId, DBtran* tran)
     MMDataPath_t* list = nullptr;
     int count = 0;
     if (dataPaths.getListByHostClientId(hostClientId, list, count, tran) == -1) {
-        getErrCodeAndString(dataPaths);
+        zqPassError(*this, dataPaths);
         MMDataPathDB::DeleteList(list, __FILE__, __LINE__);
         return -1;
     }
     for (int i = 0; i < count && list != nullptr; ++i) {
         const MMDataPath_t& entry = list[i];
         if (dataPaths.removeCF(entry.copyId, entry.drivePoolId, hostClientId, entry.spareGroupId, tran) == -1) {
-            getErrCodeAndString(dataPaths);
+            zqPassError(*this, dataPaths);
             MMDataPathDB::DeleteList(list, __FILE__, __LINE__);
             return -1;
         }
@@ -130,7 +130,7 @@ int ZQMMDBCopyFailover::changeFlag(int copyId, int drivePoolId, int hostClientId
     const int rc = dataPathId < 0 ? dataPaths.getInfo(copyId, drivePoolId, hostClientId, spareGroupId, record, tran)
                                   : dataPaths.getInfoByDataPathId(dataPathId, record, tran);
     if (rc == -1) {
-        getErrCodeAndString(dataPaths);
+        zqPassError(*this, dataPaths);
         return -1;
     }
     const int flag = (record.dataPathFlag & ~clearBits) | setBits;
@@ -200,7 +200,7 @@ int ZQMMDBCopyFailover::performCopyFailover(int value1, int value2, int& hostCli
     MMDataPathDB dataPaths(m_debug);
     MMDataPath_t record;
     if (dataPaths.doCopyFailover(value1, value2, record, tran) == -1) {
-        getErrCodeAndString(dataPaths);
+        zqPassError(*this, dataPaths);
         return -1;
     }
     hostClientId = record.hostClientId;
@@ -273,7 +273,7 @@ int ZQMMDBCopyFailover::getPrefferedMediaAgent(int copyId, int clientId, long lo
     }
     const MMS2GetPreferredDataPath_t& row = *st.getDataPtr();
     if (row.o_ErrorCodeVal != 0) {
-        m_errorCode = row.o_ErrorCodeVal;
+        zqSetCode(*this, row.o_ErrorCodeVal, false);
         const int debugLevel = m_debug.getDebugLevel();
         m_debug.DebugMM(0, debugLevel, kTag, jobId, 0,
                         "Stored Procedure: MMS2GetPreferredDataPath returned an error. Error code was: %d",
@@ -309,7 +309,7 @@ int ZQMMDBCopyFailover::getActiveCandidate(int copyId, MMDataPath_t& record, DBt
     (void)tran; // read without a transaction
     MMDataPathDB dataPaths(m_debug);
     if (dataPaths.getActiveCandidate(copyId, record, nullptr) == -1) {
-        getErrCodeAndString(dataPaths);
+        zqPassError(*this, dataPaths);
         return -1;
     }
     return 0;
@@ -345,7 +345,7 @@ int ZQMMDBCopyFailover::getCopyFailoverListCount(int copyId, int& count)
     MMDataPathDB dataPaths(m_debug);
     if (dataPaths.getCopyFailoverListCount(copyId, count, nullptr) == -1) {
         count = 0;
-        getErrCodeAndString(dataPaths);
+        zqPassError(*this, dataPaths);
         return -1;
     }
     return 0;

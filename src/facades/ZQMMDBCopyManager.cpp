@@ -155,8 +155,7 @@ int ZQMMDBCopyManager::getCopyMgrList70(const char* maInList, MMGetInfoForLDConf
         },
         [&](int rc) {
             // The entries read so far stay in the response for its release.
-            m_errorCode = MM_ERR_DATABASE;
-            m_bDBError = true;
+            zqSetCode(*this, MM_ERR_DATABASE, true, st.getErrorStr(rc));
             m_debug.Error(kTagList, ":%s:%d: Retrieving Copy Manager list failed. Error Code [%d], Error String [%s]",
                           ZQ_FILE, __LINE__, rc, st.getErrorStr(rc));
             return -1;
@@ -195,8 +194,7 @@ int ZQMMDBCopyManager::getCopyMgrCtrlList70(const char* maInList, MMGetInfoForLD
             return 0;
         },
         [&](int rc) {
-            m_errorCode = MM_ERR_DATABASE;
-            m_bDBError = true;
+            zqSetCode(*this, MM_ERR_DATABASE, true, st.getErrorStr(rc));
             m_debug.Error(kTagCtrlList70,
                           ":%s:%d: Retrieving Copy Manager Controllers list failed. Error Code [%d], Error String [%s]",
                           ZQ_FILE, __LINE__, rc, st.getErrorStr(rc));

@@ -37,7 +37,7 @@ int ZQMMDBDRUInfo::readDRUs(MMDRUInfoMsg*& list, int& count, const char* tag)
         MMDRUInfoDB::DeleteList(rows, __FILE__, __LINE__);
         if (drus.getDBError() == MM_DB_NO_ROW)
             return 0; // no DRU: an empty list
-        getErrCodeAndString(drus);
+        zqPassError(*this, drus);
         m_debug.Error(tag, ":%s:%d:Unable get List of drus due to error %s:%d\n", ZQ_FILE, __LINE__, m_errorString,
                       m_errorCode);
         return -1;
@@ -93,7 +93,7 @@ int ZQMMDBDRUInfo::getDRUInfo(MMGetDRUInfoResp& resp, int druId, int mountPathId
     MMDRUInfo_t row;
     const int rc = druId >= 1 ? drus.getInfo(druId, row, nullptr) : drus.getInfoByMountPath(mountPathId, row, nullptr);
     if (rc != 0) {
-        getErrCodeAndString(drus);
+        zqPassError(*this, drus);
         m_debug.Error(kTag, ":%s:%d:Unable get druinfodue to error %s:%d\n", ZQ_FILE, __LINE__, m_errorString,
                       m_errorCode);
         return -1;

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kErrorTextSize = 2047;
-
 const char* orNull(const char* text) { return text != nullptr ? text : "null"; }
 
 // The in-list text of one host: "('" name "')", every quote inside the name
@@ -74,14 +72,14 @@ int ZQMMDBDcpInfo::getDcpList(MMGetDcpListReq& req, MMGetDcpListResp& resp)
                     return 0; // the rows read so far are the list
                 // A read that breaks off is not a short list: it fails, and
                 // the entries read so far stay in the response for its release.
-                m_errorCode = MM_ERR_NO_ROW;
+                zqSetCode(*this, MM_ERR_NO_ROW, m_bDBError, st.getErrorStr(rc));
                 m_debug.Error(kTag,
                               ":%s:%d: Retrieving drive controller list failed. Error Code [%d], Error String [%s] "
                               " calling parameters: hostName [%s], driveId [%d]",
                               ZQ_FILE, __LINE__, rc, st.getErrorStr(rc), orNull(req.hostName), req.driveId);
                 return -1;
             }
-            m_errorCode = MM_ERR_NO_ROW;
+            zqSetCode(*this, MM_ERR_NO_ROW, m_bDBError);
             m_debug.Error(kTag,
                           ":%s:%d: Retrieving drive controller list failed. calling paramerters: hostname: [%s], "
                           "DriveId [%d] - no row was returned - it should have at least returned one row containing "
@@ -103,8 +101,7 @@ int ZQMMDBDcpInfo::getDcpList(MMGetDcpListReq& req, MMGetDcpListResp& resp)
                 resp.dcpList = nullptr;
                 return 0;
             }
-            m_errorCode = row.o_ErrorCode;
-            ErrorTrans::getErrorString(m_errorCode, m_errorString, kErrorTextSize, 0);
+            zqSetCode(*this, row.o_ErrorCode, m_bDBError);
             m_debug.Error(kTag,
                           ":%s:%d: Retrieving drive controller list failed with error [%d]: [%s]  calling parameters: "
                           "hostName [%s], driveId [%d]",
@@ -119,8 +116,7 @@ int ZQMMDBDcpInfo::getDcpList(MMGetDcpListReq& req, MMGetDcpListResp& resp)
                 if (built == nullptr) {
                     st.closeCursor();
                     m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
-                    m_errorCode = MM_ERR_NO_MEMORY_LIST;
-                    m_bDBError = true;
+                    zqSetCode(*this, MM_ERR_NO_MEMORY_LIST, true);
                     resp.numDcps = 0;
                     resp.totalDcps = 0;
                     m_debug.Error(kTag,
@@ -170,8 +166,7 @@ int ZQMMDBDcpInfo::getDcpList70(const char* maInList, MMGetInfoForLDConfig70Resp
                 if (built == nullptr) {
                     st.closeCursor();
                     m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
-                    m_errorCode = MM_ERR_NO_MEMORY_LIST;
-                    m_bDBError = true;
+                    zqSetCode(*this, MM_ERR_NO_MEMORY_LIST, true);
                     resp.numDcps = 0;
                     m_debug.Error(kTag, ":%s:%d: No memory available to store the %d rows returned. ", ZQ_FILE,
                                   __LINE__, static_cast<int>(capacity));
@@ -188,7 +183,7 @@ int ZQMMDBDcpInfo::getDcpList70(const char* maInList, MMGetInfoForLDConfig70Resp
         },
         [&](int rc) {
             // Entries read so far stay in the pair for the listing's release.
-            m_errorCode = MM_ERR_NO_ROW;
+            zqSetCode(*this, MM_ERR_NO_ROW, m_bDBError, st.getErrorStr(rc));
             m_debug.Error(kTag, ":%s:%d: Retrieving drive controller list failed. Error Code [%d], Error String [%s]",
                           ZQ_FILE, __LINE__, rc, st.getErrorStr(rc));
             return -1;
@@ -205,8 +200,7 @@ int ZQMMDBDcpInfo::getDcpList70(const char* maInList, MMGetInfoForLDConfig70Resp
                 resp.dcpList = nullptr;
                 return 0;
             }
-            m_errorCode = row.o_ErrorCode;
-            ErrorTrans::getErrorString(m_errorCode, m_errorString, kErrorTextSize, 0);
+            zqSetCode(*this, row.o_ErrorCode, m_bDBError);
             m_debug.Error(kTag, ":%s:%d: Retrieving drive controller list failed with error [%d]: [%s]  ", ZQ_FILE,
                           __LINE__, m_errorCode, m_errorString);
             return -1;

@@ -104,7 +104,7 @@ static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape, Dev
     if (devices.getList(deviceRows.list, deviceRows.count, nullptr) != 0) {
         if (devices.getDBError() == MM_DB_NO_ROW)
             return 0; // no device at all
-        error.getErrCodeAndString(devices);
+        zqPassError(error, devices);
         debug.Error(tag, ":%s:%d:Unable get List of devices due to error %s:%d\n", ZQ_FILE, __LINE__,
                     error.m_errorString, error.m_errorCode);
         return -1;
@@ -125,7 +125,7 @@ static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape, Dev
         MMTableList<MMDeviceController_t> ctrlRows;
         if (controllers.getListByDeviceId(device.deviceId, ctrlRows.list, ctrlRows.count, nullptr) != 0) {
             if (controllers.getDBError() != MM_DB_NO_ROW) {
-                error.getErrCodeAndString(controllers);
+                zqPassError(error, controllers);
                 debug.Error(tag, ":%s:%d:Unable get List of DeviceController for device <%s>due to error %s:%d\n",
                             ZQ_FILE, __LINE__, device.deviceName, error.m_errorString, error.m_errorCode);
                 return -1;
@@ -220,7 +220,7 @@ int ZQMMDBDeviceInfo::isSNRPartitionBeingUsed(int snrPartitionId, bool& used)
         used = true;
         return 0;
     }
-    getErrCodeAndString(devices);
+    zqPassError(*this, devices);
     // Not found is a plain "not in use". A database failure must not read as
     // one: the answer is then "in use", so a caller that looks only at it
     // does not hand out a partition it could not check.
@@ -239,7 +239,7 @@ int ZQMMDBDeviceInfo::isSNRVolumeBeingUsed(int snrVolumeId, bool& used)
         used = true;
         return 0;
     }
-    getErrCodeAndString(controllers);
+    zqPassError(*this, controllers);
     if (controllers.getDBError() == MM_DB_NO_ROW)
         return 0;
     used = true; // as for partitions: unchecked is not "not in use"

@@ -126,7 +126,7 @@ int readDriveLibrary(MMDebug& debug, MMS2BaseError& facade, const char* tag, con
     MMMasterPoolDB masterPoolDb(debug);
     MMMasterPool_t masterPool;
     if (masterPoolDb.getInfo(drive.MasterPoolId, masterPool, nullptr) == -1) {
-        facade.getErrCodeAndString(masterPoolDb);
+        zqPassError(facade, masterPoolDb);
         return -1;
     }
     MMLibraryDB libraryDb(debug);
@@ -221,7 +221,7 @@ int ZQMMDBDriveInfo::getDriveInfo(MMGetDriveInfoReq& req, MMGetDriveInfoResp& re
     fillStatistics(resp.values, resp.thresholds, type, drive);
 
     if (formatDb.getRecFmtsForDrvType(type.DriveTypeId, formats, numFormats, nullptr) == -1) {
-        getErrCodeAndString(formatDb);
+        zqPassError(*this, formatDb);
         return failed();
     }
     resp.numRecordingFormats = numFormats;
@@ -384,7 +384,7 @@ int ZQMMDBDriveInfo::setAliasName(int driveId, const char* aliasName, DBtran* tr
     MMDriveDB driveDb(m_debug);
     if (driveDb.setAliasName(driveId, aliasName, tran) == 0)
         return 0;
-    getErrCodeAndString(driveDb);
+    zqPassError(*this, driveDb);
     return -1;
 }
 
@@ -393,7 +393,7 @@ int ZQMMDBDriveInfo::setDescription(int driveId, const char* description, DBtran
     MMDriveDB driveDb(m_debug);
     if (driveDb.setDescription(driveId, description, tran) == 0)
         return 0;
-    getErrCodeAndString(driveDb);
+    zqPassError(*this, driveDb);
     return -1;
 }
 
@@ -403,7 +403,7 @@ int ZQMMDBDriveInfo::setDriveAccessibleByDrvNCtrlId(int driveId, int driveContro
     MMDriveControllerDB controllerDb(m_debug);
     if (controllerDb.setDriveAccessibleStatus(driveControllerId, 1, DriveControllerOfflineReasons(0), tran) == 0)
         return 0;
-    getErrCodeAndString(controllerDb);
+    zqPassError(*this, controllerDb);
     return -1;
 }
 
@@ -414,7 +414,7 @@ int ZQMMDBDriveInfo::getDriveAttribute(int driveId, std::int32_t& attribute)
     MMDrive_t drive;
     if (driveDb.getInfo(driveId, drive, nullptr) == -1) {
         m_debug.Error(kTag, ":%s:%d: Error in getting Info for DriveId[%d].  ", ZQ_FILE, __LINE__, driveId);
-        getErrCodeAndString(driveDb);
+        zqPassError(*this, driveDb);
         return -1;
     }
     attribute = drive.Attributes;
@@ -428,13 +428,13 @@ int ZQMMDBDriveInfo::setDriveAttributeByMask(int driveId, std::int32_t value, st
     MMDrive_t drive;
     if (driveDb.getInfo(driveId, drive, tran) == -1) {
         m_debug.Error(kTag, ":%s:%d: Error in getting Info for DriveId[%d].  ", ZQ_FILE, __LINE__, driveId);
-        getErrCodeAndString(driveDb);
+        zqPassError(*this, driveDb);
         return -1;
     }
     const std::int32_t attributes = (drive.Attributes & ~mask) | (value & mask);
     if (driveDb.setDriveAttribute(driveId, attributes, tran) == -1) {
         m_debug.Error(kTag, ":%s:%d: Error in set Attribute Info for DriveId[%d].  ", ZQ_FILE, __LINE__, driveId);
-        getErrCodeAndString(driveDb);
+        zqPassError(*this, driveDb);
         return -1;
     }
     return 0;

@@ -33,7 +33,7 @@ int ZQMMDBDrivePool::getInfo(int drivePoolId, MMDrivePool_t& row, DBtran* tran)
 {
     MMDrivePoolDB pools(m_debug);
     if (pools.getInfo(drivePoolId, row, tran) == -1) {
-        getErrCodeAndString(pools);
+        zqPassError(*this, pools);
         return -1;
     }
     return 0;
@@ -72,9 +72,7 @@ int ZQMMDBDrivePool::poolInfoFailed(MMGetDrivePoolInfoResp& resp)
 int ZQMMDBDrivePool::poolInfoNoMemory(int poolId, const char* what)
 {
     m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
-    m_errorCode = MM_ERR_NO_MEMORY;
-    m_bDBError = false;
-    getErrorStringForCode(MM_ERR_NO_MEMORY, m_errorString, static_cast<int>(sizeof m_errorString), 0);
+    zqSetCode(*this, MM_ERR_NO_MEMORY, false);
     m_debug.Error(kPoolInfoTag, ":%s:%d: Failed to allocate memory for the %s of Drive Pool %d", ZQ_FILE, __LINE__,
                   what, poolId);
     return -1;
@@ -293,8 +291,7 @@ int ZQMMDBDrivePool::getHostName(MMGetDrivePoolHostReq& req, MMGetDrivePoolHostR
 {
     static const char kTag[] = "ZQMMDBDrivePool::getHostName";
     if (req.drivePoolId <= 0) {
-        m_errorCode = kErrHostPoolId;
-        getErrorStringForCode(kErrHostPoolId, m_errorString, static_cast<int>(sizeof m_errorString), 0);
+        zqSetCode(*this, kErrHostPoolId, m_bDBError);
         m_debug.Error(kTag, ":%s:%d: Failed to get Host Info as Drivepool <%d> specified is incorrect. %s:%d", ZQ_FILE,
                       __LINE__, req.drivePoolId, m_errorString, m_errorCode);
         return -1;
@@ -310,8 +307,7 @@ int ZQMMDBDrivePool::getMAClientName(MMGetMAClientNameByDrivePoolReq& req, MMGet
 {
     static const char kTag[] = "ZQMMDBDrivePool::getMAClientName";
     if (req.drivePoolId <= 0) {
-        m_errorCode = kErrClientPoolId;
-        getErrorStringForCode(kErrClientPoolId, m_errorString, static_cast<int>(sizeof m_errorString), 0);
+        zqSetCode(*this, kErrClientPoolId, m_bDBError);
         m_debug.Error(kTag, ":%s:%d: Failed to get MA Client info as Drivepool <%d> specified is incorrect. %s:%d",
                       ZQ_FILE, __LINE__, req.drivePoolId, m_errorString, m_errorCode);
         return -1;
@@ -326,22 +322,21 @@ int ZQMMDBDrivePool::getMAClientName(MMGetMAClientNameByDrivePoolReq& req, MMGet
 int ZQMMDBDrivePool::getMANameForDrivePool(int drivePoolId, char* hostName, int hostNameSize)
 {
     if (hostName == nullptr || hostNameSize < 1) {
-        m_errorCode = MM_ERR_BAD_ARGUMENT;
-        getErrorStringForCode(MM_ERR_BAD_ARGUMENT, m_errorString, static_cast<int>(sizeof m_errorString), 0);
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, m_bDBError);
         return -1;
     }
     MMHostDB hosts(m_debug);
     MMHost_t host;
     if (hosts.getInfoByDrvPoolId(drivePoolId, host, nullptr) != 0) {
         // Without the host there is no client to read.
-        getErrCodeAndString(hosts);
+        zqPassError(*this, hosts);
         return -1;
     }
     MMMiscDB misc(m_debug);
     APP_Client_t client;
     const int rc = misc.getClientInfo(host.ClientId, client, nullptr);
     if (rc != 0) {
-        getErrCodeAndString(misc);
+        zqPassError(*this, misc);
         return rc;
     }
     zqstrcpy(hostName, client.net_hostname, static_cast<std::size_t>(hostNameSize));
@@ -429,7 +424,7 @@ int ZQMMDBDrivePool::setDrivepoolName(int drivePoolId, const char* name, DBtran*
 {
     MMDrivePoolDB pools(m_debug);
     if (pools.setDrivepoolName(drivePoolId, name, tran) != 0) {
-        getErrCodeAndString(pools);
+        zqPassError(*this, pools);
         return -1;
     }
     return 0;
@@ -439,7 +434,7 @@ int ZQMMDBDrivePool::setDescription(int drivePoolId, const char* description, DB
 {
     MMDrivePoolDB pools(m_debug);
     if (pools.setDescription(drivePoolId, description, tran) != 0) {
-        getErrCodeAndString(pools);
+        zqPassError(*this, pools);
         return -1;
     }
     return 0;

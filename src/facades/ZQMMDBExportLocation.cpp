@@ -1,4 +1,5 @@
 #include "facades/ZQMMDBExportLocation.h"
+#include "facades/ZqFacadeSupport.h"
 
 #include "tables/MMExportLocationDB.h"
 
@@ -13,7 +14,7 @@ template <class Table> int tableResult(ZQMMDBbase& facade, Table& table, int rc)
 {
     if (rc != -1)
         return 0;
-    facade.getErrCodeAndString(table);
+    zqPassError(facade, table);
     return -1;
 }
 

@@ -31,7 +31,7 @@ int ZQMMDBHost::getInfoByDrivePoolId(int drivePoolId, MMHost_t& host, DBtran* tr
 {
     MMHostDB hosts(m_debug);
     if (hosts.getInfoByDrvPoolId(drivePoolId, host, tran) == -1) {
-        getErrCodeAndString(hosts);
+        zqPassError(*this, hosts);
         return -1;
     }
     return 0;
@@ -43,7 +43,7 @@ int ZQMMDBHost::getMediaAgentNameAndIdByDrivePool(int drivePoolId, char* name, i
     MMHost_t host;
     MMHostDB hosts(m_debug);
     if (hosts.getInfoByDrvPoolId(drivePoolId, host, tran) == -1) {
-        getErrCodeAndString(hosts);
+        zqPassError(*this, hosts);
         return -1;
     }
     APP_Client_t client;
@@ -80,8 +80,10 @@ int ZQMMDBHost::setMediaAgentIndexCacheLocation(int maClientId, char* path, char
     DBtran own(false);
     DBtran* unit = tran;
     if (unit == nullptr) {
-        if (own.startTran() != 0) {
-            m_debug.Debug("ZQMMDBHost::setMediaAgentIndexCacheLocation ", "Could not start a transaction.");
+        const int started = own.startTran();
+        if (started != 0) {
+            zqSetCode(*this, MM_ERR_TRAN_NOT_STARTED, true, own.getErrorStr(started));
+            m_debug.Debug(kTag, "Could not start a transaction.");
             return -1;
         }
         unit = &own;
@@ -95,6 +97,8 @@ int ZQMMDBHost::setMediaAgentIndexCacheLocation(int maClientId, char* path, char
         rc = st.setValues(maClientId, path, userName != nullptr ? userName : "", password != nullptr ? password : "");
         if (rc == 0)
             rc = getOneRow(&st, false, -1, 0);
+        if (rc != 0)
+            zqSetCode(*this, MM_ERR_DATABASE, true, st.getErrorStr(rc));
         st.closeCursor();
     }
     if (rc != 0) {
@@ -103,11 +107,15 @@ int ZQMMDBHost::setMediaAgentIndexCacheLocation(int maClientId, char* path, char
             own.rollbackTran();
         return -1;
     }
-    if (unit == &own && own.commitTran(false) != 0) {
-        // Nothing was stored: never report it as done.
-        m_debug.Debug(kTag, "Could not commit the index cache location of media agent [%d].", maClientId);
-        own.rollbackTran();
-        return -1;
+    if (unit == &own) {
+        const int committed = own.commitTran(false);
+        if (committed != 0) {
+            // Nothing was stored: never report it as done.
+            zqSetCode(*this, MM_ERR_COMMIT, true, own.getErrorStr(committed));
+            m_debug.Debug(kTag, "Could not commit the index cache location of media agent [%d].", maClientId);
+            own.rollbackTran();
+            return -1;
+        }
     }
     return 0;
 }
@@ -115,13 +123,13 @@ int ZQMMDBHost::setMediaAgentIndexCacheLocation(int maClientId, char* path, char
 int ZQMMDBHost::setMaxReservations(int id, int maxReservations, DBtran* tran)
 {
     MMHostDB hosts(m_debug);
-    return hosts.setMaxReservations(id, maxReservations, tran);
+    return zqTableResult(*this, hosts, hosts.setMaxReservations(id, maxReservations, tran));
 }
 
 int ZQMMDBHost::setMaxReservationsForMAClientId(int maClientId, int maxReservations, DBtran* tran)
 {
     MMHostDB hosts(m_debug);
-    return hosts.setMaxReservationsByClientId(maClientId, maxReservations, tran);
+    return zqTableResult(*this, hosts, hosts.setMaxReservationsByClientId(maClientId, maxReservations, tran));
 }
 
 int ZQMMDBHost::isHostOnline(int clientId, bool& online)
@@ -129,7 +137,7 @@ int ZQMMDBHost::isHostOnline(int clientId, bool& online)
     online = false;
     MMHostDB hosts(m_debug);
     if (hosts.isHostOnline(clientId, online, nullptr) != 0) {
-        getErrCodeAndString(hosts);
+        zqPassError(*this, hosts);
         return -1;
     }
     return 0;
@@ -139,7 +147,7 @@ int ZQMMDBHost::setDescription(int clientId, const char* description, DBtran* tr
 {
     MMHostDB hosts(m_debug);
     if (hosts.setDescription(clientId, description, tran) != 0) {
-        getErrCodeAndString(hosts);
+        zqPassError(*this, hosts);
         return -1;
     }
     return 0;
@@ -159,9 +167,7 @@ int ZQMMDBHost::getMediaAgentIdxCacheLocationUserNameAndPasswd(int maClientId, c
         password[0] = '\0';
     if (path == nullptr || userName == nullptr || password == nullptr) {
         m_debug.Error(kTag, ":%s:%d: Invalid return argument specified for host [%d]..", ZQ_FILE, __LINE__, maClientId);
-        m_errorCode = MM_ERR_BAD_ARGUMENT;
-        m_bDBError = false;
-        getErrorStringForCode(MM_ERR_BAD_ARGUMENT, m_errorString, sizeof m_errorString, 0);
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
         return -1;
     }
 
@@ -175,9 +181,7 @@ int ZQMMDBHost::getMediaAgentIdxCacheLocationUserNameAndPasswd(int maClientId, c
         if (pathSize <= 0 || userNameSize <= 0 || passwordSize <= 0) {
             m_debug.Error(kTag, ":%s:%d: Invalid return argument specified for host [%d]..", ZQ_FILE, __LINE__,
                           maClientId);
-            m_errorCode = MM_ERR_BAD_ARGUMENT;
-            m_bDBError = false;
-            getErrorStringForCode(MM_ERR_BAD_ARGUMENT, m_errorString, sizeof m_errorString, 0);
+            zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
             return -1;
         }
         IdxAccessPath_t row;

@@ -70,7 +70,7 @@ int ZQMMDBIdxInfo::getCatalogServerDetails(const char* clientName, MMCatalogServ
     IdxCache_t cache;
     int rc = caches.getInfo(idxCacheId, cache, nullptr);
     if (rc != 0) {
-        getErrCodeAndString(caches);
+        zqPassError(*this, caches);
         debug.Error(kTag, ":%s:%d: Failed to get IndexCache info for given CacheID [%d]", ZQ_FILE, __LINE__,
                     idxCacheId);
         return rc;
@@ -81,7 +81,7 @@ int ZQMMDBIdxInfo::getCatalogServerDetails(const char* clientName, MMCatalogServ
         APP_Client_t owner;
         rc = misc.getClientInfo(cache.ownerClientId, owner, nullptr);
         if (rc != 0) {
-            getErrCodeAndString(misc);
+            zqPassError(*this, misc);
             debug.Error(kTag, ":%s:%d: Failed to get Client info [%d]", ZQ_FILE, __LINE__, cache.ownerClientId);
             return rc;
         }

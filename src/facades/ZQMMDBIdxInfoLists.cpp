@@ -391,7 +391,7 @@ int ZQMMDBIdxInfo::getIndexAPListForCache(MMGetAccessPathListForCacheIDReq& req,
     IDXAccessPathDB paths(m_debug);
     MMTableList<IdxAccessPath_t> list;
     if (paths.getListOfIndexPathForIndexCache(req.idxCacheId, list.list, list.count, nullptr) != 0) {
-        getErrCodeAndString(paths);
+        zqPassError(*this, paths);
         return -1;
     }
     if (list.count <= 0 || list.list == nullptr) {

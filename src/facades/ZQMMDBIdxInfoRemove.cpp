@@ -100,7 +100,7 @@ int ZQMMDBIdxInfo::deconfigureAccessPath(int idxAccessPathId, DBtran* tran)
     IDXAccessPathDB paths(m_debug);
     IdxAccessPath_t path;
     if (paths.getInfo(idxAccessPathId, path, nullptr) != 0) {
-        getErrCodeAndString(paths);
+        zqPassError(*this, paths);
         m_debug.Error(kTag, ":%s:%dCould not get information for Access Path ID: %d", ZQ_FILE, __LINE__,
                       idxAccessPathId);
         return -1;

@@ -92,7 +92,7 @@ int ZQMMDBIdxSIDBStoreInfo::getSIDBStoreInfo(MMGetSIDBStoreInfoResp& resp, int s
     ZQMMDBMediaAgent mediaAgent;
     int attribute = 0;
     if (mediaAgent.getMediaAgentAttribute(info.hostClientId, attribute) != 0) {
-        getErrCodeAndString(mediaAgent);
+        zqPassError(*this, mediaAgent);
         m_debug.Error(kTag, ":%s:%d: Failed to get Attribute info for MediaAgent[%d] due to error[%d, %s]", ZQ_FILE,
                       __LINE__, info.hostClientId, m_errorCode, m_errorString);
         return -1;

@@ -82,7 +82,7 @@ const MMIndexCacheInfo* ZQMMDBIdxSIDBStoreInfo::lookupCache(ZQMMDBIdxInfo& index
         return &found->second;
     MMIndexCacheResp r;
     if (readIndexRecord(index, MM_IDX_GET_CACHE_INFO, id, r) != 0) {
-        getErrCodeAndString(index);
+        zqPassError(*this, index);
         m_debug.Error(tag, ":%s:%d: Failed to get the index cache info for idxcache id [%d]due to error %d, string %s",
                       ZQ_FILE, __LINE__, id, m_errorCode, m_errorString);
         return nullptr;
@@ -101,7 +101,7 @@ const MMIndexAccessInfo* ZQMMDBIdxSIDBStoreInfo::lookupPath(ZQMMDBIdxInfo& index
     const MMIndexAccessInfo* path = rc == 0 ? &maps.paths.insert_or_assign(id, r.accessInfo).first->second : nullptr;
     zqWipe(r.accessInfo.password, sizeof r.accessInfo.password);
     if (rc != 0) {
-        getErrCodeAndString(index);
+        zqPassError(*this, index);
         m_debug.Error(tag,
                       ":%s:%d: Failed to get the index Accessinfo for access path id [%d]due to error %d, string %s",
                       ZQ_FILE, __LINE__, id, m_errorCode, m_errorString);
@@ -118,7 +118,7 @@ const MMIdxSIDBHostInfo* ZQMMDBIdxSIDBStoreInfo::lookupHost(LookupMaps& maps, in
     MMMiscDB misc(m_debug);
     APP_Client_t client;
     if (misc.getClientInfo(clientId, client, nullptr) != 0) {
-        getErrCodeAndString(misc);
+        zqPassError(*this, misc);
         m_debug.Error(tag, ":%s:%d: Failed to get the client info for client id [%d]due to error %d, string %s",
                       ZQ_FILE, __LINE__, clientId, m_errorCode, m_errorString);
         return nullptr;
@@ -166,7 +166,7 @@ int ZQMMDBIdxSIDBStoreInfo::getSIDBStoreList(const MMGetSIDBStoreListReq& req, M
     IDXSIDBStoreDB stores(m_debug);
     MMTableList<IdxSIDBStore_t> rows;
     if (readStores(stores, req, rows) != 0) {
-        getErrCodeAndString(stores);
+        zqPassError(*this, stores);
         if (req.kelVaneId >= 1)
             m_debug.Error(kTag, ":%s:%d:Unable get List of SIDBStores for KelVane [%d], due to error %s:%d\n", ZQ_FILE,
                           __LINE__, req.kelVaneId, m_errorString, m_errorCode);
@@ -280,7 +280,7 @@ int ZQMMDBIdxSIDBStoreInfo::subStoreListRead(SubStoreListCall& c)
     const MMGetSIDBSubStoreListReq& q = c.req;
     IDXSIDBSubStoreDB subStores(m_debug);
     const auto tableFailed = [&](const char* format, auto... args) {
-        getErrCodeAndString(subStores);
+        zqPassError(*this, subStores);
         m_debug.Error(c.kTag, format, ZQ_FILE, __LINE__, args..., m_errorString, m_errorCode);
         return -1;
     };
@@ -393,7 +393,7 @@ int ZQMMDBIdxSIDBStoreInfo::subStoreListEntry(SubStoreListCall& c, const IdxSIDB
         IDXCacheDB caches(m_debug);
         IdxCache_t cache;
         if (caches.getInfo(row.IdxCacheId, cache, nullptr) != 0) {
-            getErrCodeAndString(caches);
+            zqPassError(*this, caches);
             m_debug.Error(c.kTag, ":%s:%d:Failed to get cacheInfo for cacheId [%d], due to error %s:%d\n", ZQ_FILE,
                           __LINE__, row.IdxCacheId, m_errorString, m_errorCode);
             return -1;
@@ -421,14 +421,14 @@ int ZQMMDBIdxSIDBStoreInfo::subStoreListEntry(SubStoreListCall& c, const IdxSIDB
         MMMiscDB misc(m_debug);
         ArchGroupCopy_t copy;
         if (misc.getCopyInfoForStore(row.SIDBStoreId, copy, nullptr) != 0) {
-            getErrCodeAndString(misc);
+            zqPassError(*this, misc);
             m_debug.Error(c.kTag, ":%s:%d: Failed to get the copy info for SIDBStoreid [%d]due to error %d, string %s",
                           ZQ_FILE, __LINE__, row.SIDBStoreId, m_errorCode, m_errorString);
             return -1;
         }
         ArchGroup_t policy;
         if (misc.getSPInfo(copy.archGroupId, policy, nullptr) != 0) {
-            getErrCodeAndString(misc);
+            zqPassError(*this, misc);
             m_debug.Error(c.kTag,
                           ":%s:%d: Failed to get the StoragePolicy info for CopyId [%d] archGroupId[%d]due to error "
                           "%d, string %s",

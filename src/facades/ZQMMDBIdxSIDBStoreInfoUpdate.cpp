@@ -278,7 +278,7 @@ void ZQMMDBIdxSIDBStoreInfo::storeUpdateMaintenance(StoreUpdate& u)
     int reason = 0;
     std::string reasonText;
     if (stores.GetMaintenanceStatus(id, inMaintenance, reason, reasonText, nullptr) != 0) {
-        getErrCodeAndString(stores);
+        zqPassError(*this, stores);
         m_debug.Error(u.kTag, ":%s:%d: Unable to check if store [%d] is already in maintenance. Error [%d]. Mesg [%s]",
                       ZQ_FILE, __LINE__, id, m_errorCode, m_errorString);
         m_debug.Error(u.kTag, ":%s:%d: Cannot move store [%d] to maintenance.", ZQ_FILE, __LINE__, id);
@@ -292,7 +292,7 @@ void ZQMMDBIdxSIDBStoreInfo::storeUpdateMaintenance(StoreUpdate& u)
     std::list<MMDDBSetMaintenanceStatus_t> changed;
     if (stores.SetMaintenanceStatus(id, true, true, IDX_SIDB_MAINT_REASON_LAST_ACCESS_MISMATCH, nullptr, changed) !=
         0) {
-        getErrCodeAndString(stores);
+        zqPassError(*this, stores);
         m_debug.Error(u.kTag, ":%s:%d: Failed to move store [%d]:[%s] to maintenance. Error [%d]. Mesg [%s]", ZQ_FILE,
                       __LINE__, id, name, m_errorCode, m_errorString);
         return;
@@ -591,7 +591,7 @@ void ZQMMDBIdxSIDBStoreInfo::subStoreUpdateVolumeGuid(SubStoreUpdate& u, bool re
     IdxAccessPath_t path;
     if (paths.getInfo(pathId, path, nullptr) != 0) {
         if (recordError)
-            getErrCodeAndString(paths);
+            zqPassError(*this, paths);
         m_debug.Error(u.kTag, ":%s:%d: Failed to get info for accessPathId[%d] due to error[%d, %s]", ZQ_FILE, __LINE__,
                       pathId, paths.m_errorCode, paths.m_errorString);
         return;
@@ -602,7 +602,7 @@ void ZQMMDBIdxSIDBStoreInfo::subStoreUpdateVolumeGuid(SubStoreUpdate& u, bool re
     zqstrncpy(path.volumeGUID, u.rec.volumeGUID, sizeof u.rec.volumeGUID, sizeof path.volumeGUID);
     if (paths.updateAccessPathRow(path, nullptr) != 0) {
         if (recordError)
-            getErrCodeAndString(paths);
+            zqPassError(*this, paths);
         m_debug.Error(u.kTag, ":%s:%d: Failed to update volumeGUID info for accessPathId[%d] due to error[%d, %s]",
                       ZQ_FILE, __LINE__, pathId, paths.m_errorCode, paths.m_errorString);
     }

@@ -51,7 +51,7 @@ int ZQMMDBLibInfo::getLibInfo(MMGetLibraryInfoReq& req, MMGetLibraryInfoResp& re
 
     // Every failure after the controller list was read releases it.
     auto fail = [&](const MMS2BaseError& table) {
-        getErrCodeAndString(table);
+        zqPassError(*this, table);
         MMLibraryControllerDB::DeleteList(controllers, __FILE__, __LINE__);
         return -1;
     };
@@ -236,8 +236,7 @@ int ZQMMDBLibInfo::fetchLibraryList70(const char* maInList, MMGetInfoForLDConfig
             return 0;
         },
         [&](int rc) {
-            m_errorCode = MM_ERR_DATABASE;
-            m_bDBError = true;
+            zqSetCode(*this, MM_ERR_DATABASE, true, st.getErrorStr(rc));
             m_debug.Error(kTag, ":%s:%d: Retrieving library list failed. Error Code [%d], Error String [%s]", ZQ_FILE,
                           __LINE__, rc, st.getErrorStr(rc));
             if (built != nullptr) {
@@ -293,8 +292,7 @@ int ZQMMDBLibInfo::getLcpList(const char* maInList, MMGetInfoForLDConfig70Resp& 
         },
         [&](int rc) {
             // The entries read so far stay in the response for its release.
-            m_errorCode = MM_ERR_DATABASE;
-            m_bDBError = true;
+            zqSetCode(*this, MM_ERR_DATABASE, true, st.getErrorStr(rc));
             m_debug.Error(kTag, ":%s:%d: Retrieving LCP list failed. Error Code [%d], Error String [%s]", ZQ_FILE,
                           __LINE__, rc, st.getErrorStr(rc));
             return -1;

@@ -25,7 +25,7 @@ int tableResult(MMS2BaseError& facade, const MMS2BaseError& table, int rc)
 {
     if (rc == 0)
         return 0;
-    facade.getErrCodeAndString(table);
+    zqPassError(facade, table);
     return -1;
 }
 
@@ -68,9 +68,9 @@ int ZQMMDBLibInfo::createMediaForShelf(int libraryId, int mediaTypeId, char cons
                                        int containerId, int& mediaId, DBtran* tran)
 {
     MMLibraryDB libraries(m_debug);
-    return tableResult(*this, libraries,
-                       libraries.createMediaForShelf(libraryId, mediaTypeId, barCode, spareGroupId, containerId,
-                                                     mediaId, tran));
+    return tableResult(
+        *this, libraries,
+        libraries.createMediaForShelf(libraryId, mediaTypeId, barCode, spareGroupId, containerId, mediaId, tran));
 }
 
 int ZQMMDBLibInfo::createMediaForShelf(int libraryId, int mediaTypeId, std::list<std::string> barCodes,

@@ -47,8 +47,7 @@ int ZQMMDBMasterPoolInfo::getMasterPoolInfo(MMGetMasterDrivePoolInfoReq& req, MM
     MMMasterPoolDB masterPools(m_debug);
     MMMasterPool_t row;
     if (masterPools.getInfo(poolId, row, nullptr) != 0) {
-        m_errorCode = masterPools.getErrorCode();
-        masterPools.getLastError(m_errorString, static_cast<int>(sizeof m_errorString));
+        zqPassError(*this, masterPools);
         m_debug.Error(kTag,
                       ":%s:%d: Failed to get MasterDrivePool Info for MasterDrivePool %d dueto error %d, string: %s",
                       ZQ_FILE, __LINE__, poolId, m_errorCode, m_errorString);
@@ -183,7 +182,7 @@ int ZQMMDBMasterPoolInfo::setMasterpoolName(int masterPoolId, const char* name, 
 {
     MMMasterPoolDB masterPools(m_debug);
     if (masterPools.setMasterpoolName(masterPoolId, name, tran) != 0) {
-        getErrCodeAndString(masterPools);
+        zqPassError(*this, masterPools);
         return -1;
     }
     return 0;
@@ -193,7 +192,7 @@ int ZQMMDBMasterPoolInfo::setDescription(int masterPoolId, const char* descripti
 {
     MMMasterPoolDB masterPools(m_debug);
     if (masterPools.setDescription(masterPoolId, description, tran) != 0) {
-        getErrCodeAndString(masterPools);
+        zqPassError(*this, masterPools);
         return -1;
     }
     return 0;

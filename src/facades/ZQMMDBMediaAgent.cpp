@@ -37,15 +37,14 @@ int ZQMMDBMediaAgent::getMediaAgentList(char**& names, int& count)
     MMHostDB hostDB(m_debug);
     MMHost_t* hosts = nullptr;
     if (hostDB.getList(hosts, count, nullptr) != 0) {
-        getErrCodeAndString(hostDB);
+        zqPassError(*this, hostDB);
         MMHostDB::DeleteList(hosts, __FILE__, __LINE__);
         return -1;
     }
     const int hostCount = count > 0 ? count : 0;
     char** list = new (std::nothrow) char*[hostCount > 0 ? hostCount : 1];
     if (list == nullptr) {
-        setError(MM_ERR_NO_MEMORY, nullptr);
-        getErrorStringForCode(MM_ERR_NO_MEMORY, m_errorString, sizeof(m_errorString), 0);
+        zqSetCode(*this, MM_ERR_NO_MEMORY, m_bDBError);
         MMHostDB::DeleteList(hosts, __FILE__, __LINE__);
         return -1;
     }
@@ -59,13 +58,12 @@ int ZQMMDBMediaAgent::getMediaAgentList(char**& names, int& count)
             const std::size_t len = std::strlen(client.net_hostname);
             name = new (std::nothrow) char[len + 1];
             if (name == nullptr) {
-                setError(MM_ERR_NO_MEMORY, nullptr);
-                getErrorStringForCode(MM_ERR_NO_MEMORY, m_errorString, sizeof(m_errorString), 0);
+                zqSetCode(*this, MM_ERR_NO_MEMORY, m_bDBError);
             } else {
                 std::memcpy(name, client.net_hostname, len + 1);
             }
         } else {
-            getErrCodeAndString(miscDB);
+            zqPassError(*this, miscDB);
         }
         if (name == nullptr) {
             for (int j = 0; j < i; ++j)
@@ -103,14 +101,13 @@ int ZQMMDBMediaAgent::getMediaAgentInfo(MMGetMedAgentInfoReq& req, MMGetMedAgent
     if (req.clientName != nullptr) {
         rc = hostDB.getMediaAgentInfo(req.clientName, -1, row, tran);
     } else if (req.clientId < 1) {
-        setError(MM_ERR_BAD_ARGUMENT, nullptr);
-        getErrorStringForCode(MM_ERR_BAD_ARGUMENT, m_errorString, sizeof(m_errorString), 0);
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, m_bDBError);
         return -1;
     } else {
         rc = hostDB.getMediaAgentInfo("", req.clientId, row, tran);
     }
     if (rc == -1) {
-        getErrCodeAndString(hostDB);
+        zqPassError(*this, hostDB);
         m_debug.Error(kTag, ":%s:%d: Error in getting Info for Media Agent ", ZQ_FILE, __LINE__);
         return -1;
     }
@@ -178,7 +175,7 @@ int ZQMMDBMediaAgent::isLSMediaAgentAndOnline(int clientId, bool& isLibraryServe
     MMHostDB hostDB(m_debug);
     MMHost_t host;
     if (hostDB.getInfo(clientId, host, tran) == -1) {
-        getErrCodeAndString(hostDB);
+        zqPassError(*this, hostDB);
         m_debug.Error(kTag, ":%s:%d: Error in getting Info for Media Agent [%d]", ZQ_FILE, __LINE__, clientId);
         return -1;
     }
@@ -215,7 +212,7 @@ int ZQMMDBMediaAgent::getMediaAgentPlatform(MMGetMediaAgentPlatformReq& req, MMG
         MMHost_t host;
         if (hostDB.getInfoByClientName(req.clientName, host, nullptr) == -1) {
             m_debug.Error(kTag, ":%s:%d: Error in getting Info for Media Agent %s.  ", ZQ_FILE, __LINE__, name);
-            getErrCodeAndString(hostDB);
+            zqPassError(*this, hostDB);
             return -1;
         }
         rc = miscDB.getSimInfo(host.ClientId, os, nullptr);
@@ -223,7 +220,7 @@ int ZQMMDBMediaAgent::getMediaAgentPlatform(MMGetMediaAgentPlatformReq& req, MMG
     if (rc == -1) {
         m_debug.Error(kTag, ":%s:%d: Error in getting APP_Platform Info for Media Agent %s.  ", ZQ_FILE, __LINE__,
                       name);
-        getErrCodeAndString(miscDB);
+        zqPassError(*this, miscDB);
         return -1;
     }
     resp.simOsId = os.id;
@@ -252,7 +249,7 @@ int ZQMMDBMediaAgent::getMediaAgentAttribute(int clientId, int& attribute)
     MMHost_t host;
     if (hostDB.getInfoByClientId(clientId, host, nullptr) == -1) {
         m_debug.Error(kTag, ":%s:%d: Error in getting Info for Media AgentId[%d].  ", ZQ_FILE, __LINE__, clientId);
-        getErrCodeAndString(hostDB);
+        zqPassError(*this, hostDB);
         return -1;
     }
     attribute = host.Attribute;
@@ -266,7 +263,7 @@ int ZQMMDBMediaAgent::setMediaAgentAttributeByMask(int clientId, int value, int 
     MMHost_t host;
     if (hostDB.getInfoByClientId(clientId, host, tran) == -1) {
         m_debug.Error(kTag, ":%s:%d: Error in getting Info for Media AgentId[%d].  ", ZQ_FILE, __LINE__, clientId);
-        getErrCodeAndString(hostDB);
+        zqPassError(*this, hostDB);
         return -1;
     }
     const unsigned int stored = static_cast<unsigned int>(host.Attribute);
@@ -276,7 +273,7 @@ int ZQMMDBMediaAgent::setMediaAgentAttributeByMask(int clientId, int value, int 
     if (hostDB.setMediaAgentAttribute(clientId, attribute, tran) == -1) {
         m_debug.Error(kTag, ":%s:%d: Error in set Attribute Info for Media AgentId[%d].  ", ZQ_FILE, __LINE__,
                       clientId);
-        getErrCodeAndString(hostDB);
+        zqPassError(*this, hostDB);
         return -1;
     }
     return 0;
@@ -289,15 +286,14 @@ int ZQMMDBMediaAgent::updateSearchServerCore(const char* tag, const MMUpdateMASe
                                              unsigned long long value9, int value10, DBtran* tran)
 {
     if (req.key1 < 1 && req.key2 < 1) {
-        setError(MM_ERR_BAD_ARGUMENT, nullptr);
-        getErrorStringForCode(MM_ERR_BAD_ARGUMENT, m_errorString, sizeof(m_errorString), 0);
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, m_bDBError);
         return -1;
     }
     MMMiscDB miscDB(m_debug);
     if (miscDB.updateMASearchServerCoreCollectionInfo(req.key1, req.key2, req.value1, req.value2, req.value3,
                                                       req.value4, req.value5, value6, value7, value8, value9, value10,
                                                       tran) == -1) {
-        getErrCodeAndString(miscDB);
+        zqPassError(*this, miscDB);
         m_debug.Error(tag, ":%s:%d: Error in updating for Media Agent Search Server Core Info", ZQ_FILE, __LINE__);
         return -1;
     }

@@ -53,12 +53,7 @@ int ZQMMDBMediaAgent::DeleteHost(char* clientName, DBtran* tran)
     return 0;
 }
 
-void ZQMMDBMediaAgent::setOwnError(int code)
-{
-    m_errorCode = code;
-    m_bDBError = false;
-    getErrorStringForCode(code, m_errorString, sizeof m_errorString, 0);
-}
+void ZQMMDBMediaAgent::setOwnError(int code) { zqSetCode(*this, code, false); }
 
 // 1. The host.
 int ZQMMDBMediaAgent::readHostToDelete(const char* clientName, MMHost_t& host)
@@ -70,7 +65,7 @@ int ZQMMDBMediaAgent::readHostToDelete(const char* clientName, MMHost_t& host)
         m_debug.Debug(kDeleteTag,
                       "The given client name [%s] does not exist in DB, the client may have already been deleted.",
                       clientName);
-        m_errorCode = kErrNoSuchHost;
+        setOwnError(kErrNoSuchHost);
         return -1;
     }
     return zqTableFailed(*this, m_debug, hosts, kDeleteTag,

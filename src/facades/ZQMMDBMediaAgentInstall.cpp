@@ -24,9 +24,7 @@ int ZQMMDBMediaAgent::AddHost(char* clientName, int unused, DBtran* tran)
     static const char kTag[] = "ZQMMDBMediaAgent::AddHost";
     (void)unused;
     if (clientName == nullptr) {
-        m_errorCode = MM_ERR_BAD_ARGUMENT;
-        m_bDBError = false;
-        getErrorStringForCode(MM_ERR_BAD_ARGUMENT, m_errorString, sizeof m_errorString, 0);
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
         m_debug.Error(kTag, ":%s:%d:Unable to add host [%s] due to error %d, string : %s", ZQ_FILE, __LINE__, "",
                       m_errorCode, m_errorString);
         return -1;
@@ -67,7 +65,7 @@ int ZQMMDBMediaAgent::AddHost(char* clientName, int unused, DBtran* tran)
         int newId = 0;
         if (controls.addCopyManagerCtrl(control, newId, tran) == 0)
             continue;
-        getErrCodeAndString(controls);
+        zqPassError(*this, controls);
         if (copyManagerId == MMS2_SNAPVAULT_OPENSYSTEMS_COPYMGR_ID)
             m_debug.Error(kTag,
                           ":%s:%d:Failed to add MMS2_SNAPVAULT_OPENSYSTEMS_COPYMGR_ID Control for recently added "
@@ -95,9 +93,7 @@ int ZQMMDBMediaAgent::setMediaAgentStatus(bool enable, DBtran* tran)
     if (unit == nullptr) {
         int error = 0;
         if (base.startTransaction(&own, error) != 0) {
-            m_errorCode = MM_ERR_TRAN_NOT_STARTED;
-            m_bDBError = true;
-            getErrorStringForCode(MM_ERR_TRAN_NOT_STARTED, m_errorString, sizeof m_errorString, 0);
+            zqSetCode(*this, MM_ERR_TRAN_NOT_STARTED, true);
             return -1;
         }
         unit = &own;
@@ -118,12 +114,12 @@ int ZQMMDBMediaAgent::setMediaAgentStatus(bool enable, DBtran* tran)
     }
     if (enable) {
         if (hosts.setEnabled(host.ClientId, unit) == -1) {
-            getErrCodeAndString(hosts);
+            zqPassError(*this, hosts);
             m_debug.Error(kTag, ":%s:%d: Error in enable Media Agent %d.  ", ZQ_FILE, __LINE__, host.ClientId);
             return fail();
         }
     } else if (hosts.setDisabled(host.ClientId, unit) == -1) {
-        getErrCodeAndString(hosts);
+        zqPassError(*this, hosts);
         m_debug.Error(kTag, ":%s:%d: Error in disable Media AgentId[%d].  ", ZQ_FILE, __LINE__, host.ClientId);
         return fail();
     }
@@ -132,9 +128,7 @@ int ZQMMDBMediaAgent::setMediaAgentStatus(bool enable, DBtran* tran)
         int error = 0;
         if (base.commitTransaction(&own, error) != 0) {
             // The change did not stand: never report it as done.
-            m_errorCode = MM_ERR_COMMIT;
-            m_bDBError = true;
-            getErrorStringForCode(MM_ERR_COMMIT, m_errorString, sizeof m_errorString, 0);
+            zqSetCode(*this, MM_ERR_COMMIT, true);
             m_debug.Error(kTag, ":%s:%d: Failed to commit the status of Media Agent %d, error [%d].", ZQ_FILE, __LINE__,
                           host.ClientId, error);
             base.rollbackTransaction(&own);

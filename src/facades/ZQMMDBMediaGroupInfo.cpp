@@ -26,8 +26,7 @@ namespace {
 // getErrorCode and getLastError); -1.
 int copyTableError(MMS2BaseError& facade, const MMS2BaseError& table)
 {
-    facade.m_errorCode = table.getErrorCode();
-    table.getLastError(facade.m_errorString, static_cast<int>(sizeof facade.m_errorString));
+    zqPassError(facade, table);
     return -1;
 }
 
@@ -102,8 +101,8 @@ int ZQMMDBmediaGroupInfo::deleteMediaGroup(int mediaGroupId, DBtran* tran)
     MMMediaGroupDB groups(m_debug);
     if (groups.deleteMediaGroup(mediaGroupId, tran) == -1) {
         copyTableError(*this, groups);
-        m_debug.Error(kTag, ":%s:%d: Failed to set delete Media Group %d due to error %d string %s", ZQ_FILE,
-                      __LINE__, mediaGroupId, m_errorCode, m_errorString);
+        m_debug.Error(kTag, ":%s:%d: Failed to set delete Media Group %d due to error %d string %s", ZQ_FILE, __LINE__,
+                      mediaGroupId, m_errorCode, m_errorString);
         return -1;
     }
     return 0;
@@ -135,17 +134,16 @@ int ZQMMDBmediaGroupInfo::changeScratchPool(int copyId, int newSpareGroupId, int
     }
 
     MMMediaGroupDB groups(m_debug);
-    if (groups.replaceDrivePoolAndScratchIdForCopy(copyId, dataPath.drivePoolId, newDrivePoolId,
-                                                   dataPath.spareGroupId, newSpareGroupId, tran) == -1)
+    if (groups.replaceDrivePoolAndScratchIdForCopy(copyId, dataPath.drivePoolId, newDrivePoolId, dataPath.spareGroupId,
+                                                   newSpareGroupId, tran) == -1)
         return zqTableFailed(*this, m_debug, groups, kTag,
                              ":%s:%d: Failed to replace ScratchPool for copy [%d], DrivePool [%d], newDrvPool [%d], "
                              "SPGId [%d], newSPGId [%d], due to error [%d, %s].",
                              ZQ_FILE, __LINE__, copyId, dataPath.drivePoolId, newDrivePoolId, dataPath.spareGroupId,
                              newSpareGroupId);
     if (refresh.targetCopyId > 0) {
-        const int result =
-            groups.replaceDrivePoolAndScratchIdForCopy(refresh.targetCopyId, dataPath.drivePoolId, newDrivePoolId,
-                                                       dataPath.spareGroupId, newSpareGroupId, tran);
+        const int result = groups.replaceDrivePoolAndScratchIdForCopy(
+            refresh.targetCopyId, dataPath.drivePoolId, newDrivePoolId, dataPath.spareGroupId, newSpareGroupId, tran);
         if (result != 0) {
             zqTableFailed(*this, m_debug, groups, kTag,
                           ":%s:%d: Failed to replace ScratchPool for media Refresh copy [%d], DrivePool [%d], "
@@ -377,7 +375,7 @@ int ZQMMDBmediaGroupInfo::getResourceConsumerId(int mediaGroupId, std::int64_t j
     MMResourceToJobDB links(m_debug, true);
     MMTableList<MMResourceToJob_t> linkList;
     if (links.getListByJobAndMediaGroup(jobId, mediaGroupId, linkList.list, linkList.count, tran) != 0) {
-        getErrCodeAndString(links);
+        zqPassError(*this, links);
         return -1;
     }
     if (linkList.count <= 0) {

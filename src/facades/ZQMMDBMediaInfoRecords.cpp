@@ -171,7 +171,7 @@ int ZQMMDBMediaInfo::getLibForMedia(MMGetLibForMediaReq& req, MMGetLibForMediaRe
     MMLibraryDB libraries(m_debug);
     MMLibrary_t library;
     if (libraries.getInfoByMediaId(req.mediaId, library) == -1) {
-        getErrCodeAndString(libraries);
+        zqPassError(*this, libraries);
         return -1;
     }
     resp.libraryId = library.LibraryId;
@@ -186,7 +186,7 @@ int ZQMMDBMediaInfo::getMediaIdForBarUniqId(MMGetMediaIdForBarUniqReq& req, MMGe
     if (req.isBarcode != 0) {
         MMTableList<MMMedia_t> found;
         if (media.getListByBarcode(req.mediaName, found.list, found.count) == -1) {
-            getErrCodeAndString(media);
+            zqPassError(*this, media);
             return -1;
         }
         if (found.count == 1) {
@@ -201,7 +201,7 @@ int ZQMMDBMediaInfo::getMediaIdForBarUniqId(MMGetMediaIdForBarUniqReq& req, MMGe
     }
     MMMedia_t medium;
     if (media.getInfo(req.mediaName, medium) == -1) {
-        getErrCodeAndString(media);
+        zqPassError(*this, media);
         return -1;
     }
     resp.mediaId = medium.MediaId;
@@ -213,7 +213,7 @@ int ZQMMDBMediaInfo::getVolumeListForMedia(MMVolumeListReq& req, MMVolumeListRes
     MMVolumeDB volumeTable(m_debug);
     MMTableList<MMVolume_t> volumes;
     if (volumeTable.getListByMid(req.mediaId, volumes.list, volumes.count) == -1) {
-        getErrCodeAndString(volumeTable);
+        zqPassError(*this, volumeTable);
         return -1;
     }
     resp.numVolumes = volumes.count;

@@ -285,7 +285,7 @@ int ZQMMDBMountPath::getMountPathListForMA(MMListMountPathsForMAReq& req, MMList
     MMHostDB hostDb(m_debug);
     MMHost_t host;
     if (hostDb.getInfo(req.clientId, host, nullptr) != 0) {
-        getErrCodeAndString(hostDb);
+        zqPassError(*this, hostDb);
         return -1;
     }
 

@@ -24,8 +24,7 @@ int ZQMMDBMountPath::getMountPathList70(const char* maInList, MMGetInfoForLDConf
                 built = new (std::nothrow) MMSMountpathInfo[count];
                 if (built == nullptr) {
                     m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
-                    m_errorCode = MM_ERR_NO_MEMORY_LIST;
-                    m_bDBError = true;
+                    zqSetCode(*this, MM_ERR_NO_MEMORY_LIST, true);
                     resp.numMountPaths = 0;
                     m_debug.Error(kTag, ":%s:%d: No memory available to store the %d rows returned. ", ZQ_FILE,
                                   __LINE__, row.o_NumItems);
@@ -67,16 +66,14 @@ int ZQMMDBMountPath::getMountPathList70(const char* maInList, MMGetInfoForLDConf
             if (copied)
                 return 0;
             m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
-            m_errorCode = MM_ERR_NO_MEMORY_LIST;
-            m_bDBError = true;
+            zqSetCode(*this, MM_ERR_NO_MEMORY_LIST, true);
             m_debug.Error(kTag, ":%s:%d: No memory available to store the mount path %d. ", ZQ_FILE, __LINE__,
                           row.o_mountPathID);
             return -1;
         },
         [&](int rc) {
             // The elements read so far stay in the response for its release.
-            m_errorCode = MM_ERR_NO_ROW;
-            m_bDBError = true;
+            zqSetCode(*this, MM_ERR_NO_ROW, true, st.getErrorStr(rc));
             m_debug.Error(kTag, ":%s:%d: Retrieving mount path list failed. Error Code [%d], Error String [%s]",
                           ZQ_FILE, __LINE__, rc, st.getErrorStr(rc));
             return -1;

@@ -39,12 +39,7 @@ void mmNdmpRowToMessage(const MMNDMPHostInfo_t& row, const char* netHostName, MM
 ZQMMDBNdmpHostInfo::ZQMMDBNdmpHostInfo() = default;
 ZQMMDBNdmpHostInfo::~ZQMMDBNdmpHostInfo() = default;
 
-void ZQMMDBNdmpHostInfo::setOwnError(int code, bool dbError)
-{
-    m_errorCode = code;
-    m_bDBError = dbError;
-    getErrorStringForCode(code, m_errorString, static_cast<int>(sizeof m_errorString), 0);
-}
+void ZQMMDBNdmpHostInfo::setOwnError(int code, bool dbError) { zqSetCode(*this, code, dbError); }
 
 // ---------------------------------------------------------------- reads
 
@@ -59,7 +54,7 @@ int ZQMMDBNdmpHostInfo::readHostAndClient(int mode, const char* name, int client
     const int rc =
         mode == 0 ? hosts.getInfo(name, row, nullptr) : hosts.getInfoByClientIdAndOSType(clientId, osType, row, tran);
     if (rc != 0) {
-        getErrCodeAndString(hosts);
+        zqPassError(*this, hosts);
         if (hosts.getDBError() != MM_DB_NO_ROW) {
             if (mode == 0)
                 m_debug.Error(tag, ":%s:%d:  Failed to Get Info for NDMP Host %s, due to error %d: string : %s",
@@ -266,7 +261,7 @@ int ZQMMDBNdmpHostInfo::deleteNDMPHost(MMDeleteNdmpHostReq& req, DBtran* tran)
         result = hosts.getInfoByClientIdAndOSType(req.clientId, req.osType, row, unit);
 
     if (result != 0) {
-        getErrCodeAndString(hosts);
+        zqPassError(*this, hosts);
         if (m_errorCode == MM_NDMP_ERR_NO_HOST) {
             m_debug.DebugMM(1, 0, kTraceCategory, -1, -1, "Nothing to delete..");
             result = 0;

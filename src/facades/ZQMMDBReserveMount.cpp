@@ -51,8 +51,9 @@ int ZQMMDBReserveMount::releaseOne(int resourceId, DBtran* unit, bool& refused)
                              ZQ_FILE, __LINE__, resourceId);
     if (reservation.LogicallyReleased != 0) {
         zqSetCode(*this, kErrReleasedLogically, true);
-        m_debug.Error(kReleaseTag, ":%s:%d: Cannot release resource with ReservationId %d. Resource is logically released",
-                      ZQ_FILE, __LINE__, resourceId);
+        m_debug.Error(kReleaseTag,
+                      ":%s:%d: Cannot release resource with ReservationId %d. Resource is logically released", ZQ_FILE,
+                      __LINE__, resourceId);
         refused = true;
         return -1;
     }
@@ -66,8 +67,8 @@ int ZQMMDBReserveMount::releaseOne(int resourceId, DBtran* unit, bool& refused)
     if (linkList.count == 0) {
         if (reservations.releaseResource(resourceId, true, false, unit) != 0) {
             zqTableFailed(*this, m_debug, reservations, kReleaseTag,
-                          ":%s:%d: Cannot release resource with ReservationId %d due to error %d, string: %s. ", ZQ_FILE,
-                          __LINE__, resourceId);
+                          ":%s:%d: Cannot release resource with ReservationId %d due to error %d, string: %s. ",
+                          ZQ_FILE, __LINE__, resourceId);
             m_bDBError = true;
             return -1;
         }
@@ -86,7 +87,8 @@ int ZQMMDBReserveMount::releaseOne(int resourceId, DBtran* unit, bool& refused)
         }
         if (running) {
             zqSetCode(*this, kErrJobRunning, true);
-            m_debug.Error(kReleaseTag, ":%s:%d: Cannot release resource with ReservationId %d. Job %lld may still be running",
+            m_debug.Error(kReleaseTag,
+                          ":%s:%d: Cannot release resource with ReservationId %d. Job %lld may still be running",
                           ZQ_FILE, __LINE__, resourceId, jobId);
             refused = true;
             return -1;
@@ -106,10 +108,11 @@ int ZQMMDBReserveMount::releaseOne(int resourceId, DBtran* unit, bool& refused)
             }
         }
         if (links.releaseByRCID(link.RCID, jobId, false, RSV_BIT_NONE, false, unit) != 0)
-            return zqTableFailed(*this, m_debug, links, kReleaseTag,
-                                 ":%s:%d: Failed to get release Resource for ReservationId %d jobId [%lld] due to error "
-                                 "%d, string: %s",
-                                 ZQ_FILE, __LINE__, resourceId, jobId);
+            return zqTableFailed(
+                *this, m_debug, links, kReleaseTag,
+                ":%s:%d: Failed to get release Resource for ReservationId %d jobId [%lld] due to error "
+                "%d, string: %s",
+                ZQ_FILE, __LINE__, resourceId, jobId);
     }
     return 0;
 }
@@ -185,7 +188,7 @@ int ZQMMDBReserveMount::releaseDriveResForJobsNotRunning(int driveId, DBtran* tr
     MMResourceDB reservations(m_debug, true);
     MMTableList<MMResource_t> list;
     if (reservations.getListByDriveId(driveId, list.list, list.count) != 0) {
-        getErrCodeAndString(reservations);
+        zqPassError(*this, reservations);
         return -1;
     }
     DBtran own(false);

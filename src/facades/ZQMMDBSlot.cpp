@@ -1,4 +1,5 @@
 #include "facades/ZQMMDBSlot.h"
+#include "facades/ZqFacadeSupport.h"
 
 #include "tables/MMSlotDB.h"
 
@@ -10,7 +11,7 @@ int ZQMMDBSlot::setCAPForAction(int libraryId, const char* capName, int action, 
 {
     MMSlotDB slots(m_debug);
     if (slots.setCAPForAction(libraryId, capName, action, tran) != 0) {
-        getErrCodeAndString(slots);
+        zqPassError(*this, slots);
         return -1;
     }
     return 0;

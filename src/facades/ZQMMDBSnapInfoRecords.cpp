@@ -43,7 +43,7 @@ int ZQMMDBSnapInfo::addXDRInfoToDB(SMMetaDataInfo& record, DBtran* tran)
     row.MetaDataId = 0;
     int newId = 0;
     if (table.addMetaData(row, newId, tran) != 0) {
-        getErrCodeAndString(table);
+        zqPassError(*this, table);
         m_pDebug->Error(kAddTag,
                         "Failed to add MetaData [%s] MetaDataType [%d] RefType [%d] RefId [%d] with error [%d]: %s",
                         row.MetaData != nullptr ? row.MetaData : "", row.MetaDataType, row.RefType, row.RefId,
@@ -70,7 +70,7 @@ int ZQMMDBSnapInfo::addXDRInfoToDB(SMVolumeInfo& record, DBtran* tran)
                       static_cast<long long>(record.getVolumeFlagsEx()), static_cast<long long>(row.VolumeFlags));
     int newId = 0;
     if (table.addVolume(row, newId, tran) != 0) {
-        getErrCodeAndString(table);
+        zqPassError(*this, table);
         m_pDebug->Error(
             kAddTag,
             "Failed to add SMVolume with JobId [%d] ArchFileId [%d] CopyId [%d] SourceClientId [%d] AppType "
@@ -103,7 +103,7 @@ int ZQMMDBSnapInfo::addXDRInfoToDB(SMSnapInfo& record, std::string& pairs, DBtra
                       static_cast<long long>(record.getSnapFlagsEx()), static_cast<long long>(row.SnapFlags));
     int newId = 0;
     if (table.addSnap(row, newId, tran) != 0) {
-        getErrCodeAndString(table);
+        zqPassError(*this, table);
         m_pDebug->Error(kAddTag,
                         "Failed to add SMSnap with SnapShotEngineId [%d] ControlHostId [%d] SnapSourceDevice [%s] with "
                         "error [%d]: %s",
@@ -134,7 +134,7 @@ int ZQMMDBSnapInfo::addXDRInfoToDB(SMVolSnapMapInfo& record, DBtran* tran)
     row.SMVolSnapMapId = 0;
     int newId = 0;
     if (table.addVolSnapMap(row, newId, tran) != 0) {
-        getErrCodeAndString(table);
+        zqPassError(*this, table);
         m_pDebug->Error(
             kAddTag,
             "Failed to add SMVolSnapMap with SMVolumeId [%d] SMSnapId [%d] MetaDataId [%d] with error [%d]: %s",
@@ -158,7 +158,7 @@ int ZQMMDBSnapInfo::updateXDRInfoToDB(SMMetaDataInfo& record, DBtran* tran)
         return -1;
     }
     if (table.updateMetaData(row, tran) != 0) {
-        getErrCodeAndString(table);
+        zqPassError(*this, table);
         m_pDebug->Error(kUpdateTag, ":%s:%d: Failed to update row in SMMetaData table for MetadataId[%d]", ZQ_FILE,
                         __LINE__, row.MetaDataId);
         dumpRecord(*m_pDebug, kUpdateTag, "SMMetaDataInfo", record);
@@ -174,7 +174,7 @@ int ZQMMDBSnapInfo::updateXDRInfoToDB(SMVolumeInfo& record, DBtran* tran)
     SMVolumeDB table(*m_pDebug);
     SMVolume_t row;
     if (table.getInfo(record.getSMVolumeId(), row, tran) != 0) {
-        getErrCodeAndString(table);
+        zqPassError(*this, table);
         m_pDebug->Error(kUpdateTag, "Failed to retrieve SMVolume info for volume with SMVolumeId [%d]",
                         record.getSMVolumeId());
         return m_errorCode;
@@ -196,7 +196,7 @@ int ZQMMDBSnapInfo::updateXDRInfoToDB(SMVolumeInfo& record, DBtran* tran)
                       "Before db update : SMVolumeInfo {VolumeFlags[%lld]} > SMVolume_t {VolumeFlags[%lld]}",
                       static_cast<long long>(record.getVolumeFlagsEx()), static_cast<long long>(row.VolumeFlags));
     if (table.updateVolume(row, tran) != 0) {
-        getErrCodeAndString(table);
+        zqPassError(*this, table);
         m_pDebug->Error(kUpdateTag, ":%s:%d: Failed to update row in SMVolume table for SMVolumeId[%d]", ZQ_FILE,
                         __LINE__, row.SMVolumeId);
         dumpRecord(*m_pDebug, kUpdateTag, "SMVolumeInfo", record);
@@ -221,7 +221,7 @@ int ZQMMDBSnapInfo::updateXDRInfoToDB(SMSnapInfo& record, DBtran* tran)
                       "Before db update : SMSnapInfo {SnapFlags[%lld]} > SMSnap_t {SnapFlags[%lld]}",
                       static_cast<long long>(record.getSnapFlagsEx()), static_cast<long long>(row.SnapFlags));
     if (table.updateSnap(row, tran) != 0) {
-        getErrCodeAndString(table);
+        zqPassError(*this, table);
         m_pDebug->Error(kUpdateTag, ":%s:%d: Failed to update row in SMSnap table for SMSnapId[%d]", ZQ_FILE, __LINE__,
                         row.SMSnapId);
         dumpRecord(*m_pDebug, kUpdateTag, "SMSnapInfo", record);
@@ -242,7 +242,7 @@ int ZQMMDBSnapInfo::updateXDRInfoToDB(SMVolSnapMapInfo& record, DBtran* tran)
         return -1;
     }
     if (table.updateVolSnapMap(row, tran) != 0) {
-        getErrCodeAndString(table);
+        zqPassError(*this, table);
         m_pDebug->Error(kUpdateTag, ":%s:%d: Failed to update row in SMVolSnapMap table for SMVolSnapMapId[%d]",
                         ZQ_FILE, __LINE__, row.SMVolSnapMapId);
         dumpRecord(*m_pDebug, kUpdateTag, "SMVolSnapMapInfo", record);
@@ -264,7 +264,7 @@ int ZQMMDBSnapInfo::deleteXDRInfoFromDB(SMMetaDataInfo& record, DBtran* tran)
     if (row.MetaDataId == 0)
         return 0;
     if (table.deleteByMetaDataId(row.MetaDataId, tran) != 0) {
-        getErrCodeAndString(table);
+        zqPassError(*this, table);
         m_pDebug->Error(kDeleteTag, ":%s:%d: Failed to delete row in SMMetaData table for MetadataId[%d]", ZQ_FILE,
                         __LINE__, row.MetaDataId);
         dumpRecord(*m_pDebug, kDeleteTag, "SMMetaDataInfo", record);
@@ -282,7 +282,7 @@ int ZQMMDBSnapInfo::deleteXDRInfoFromDB(SMVolumeInfo& record, DBtran* tran)
         return -1;
     }
     if (table.deleteVolume(row.SMVolumeId, tran) != 0) {
-        getErrCodeAndString(table);
+        zqPassError(*this, table);
         m_pDebug->Error(kDeleteTag, ":%s:%d: Failed to delete row in SMVolume table for SMVolumeId[%d]", ZQ_FILE,
                         __LINE__, row.SMVolumeId);
         dumpRecord(*m_pDebug, kDeleteTag, "SMVolumeInfo", record);
@@ -302,7 +302,7 @@ int ZQMMDBSnapInfo::deleteXDRInfoFromDB(SMSnapInfo& record, DBtran* tran)
     if (row.SMSnapId == 0)
         return 0;
     if (table.deleteSnap(row.SMSnapId, tran) != 0) {
-        getErrCodeAndString(table);
+        zqPassError(*this, table);
         m_pDebug->Error(kDeleteTag, ":%s:%d: Failed to delete row in SMSnap table for SMSnapId[%d]", ZQ_FILE, __LINE__,
                         row.SMSnapId);
         dumpRecord(*m_pDebug, kDeleteTag, "SMSnapInfo", record);
@@ -320,7 +320,7 @@ int ZQMMDBSnapInfo::deleteXDRInfoFromDB(SMVolSnapMapInfo& record, DBtran* tran)
         return -1;
     }
     if (table.deleteBySMVolSnapMapId(row.SMVolSnapMapId, tran) != 0) {
-        getErrCodeAndString(table);
+        zqPassError(*this, table);
         m_pDebug->Error(kDeleteTag, ":%s:%d: Failed to delete row in SMVolSnapMap table for SMVolSnapMapId[%d]",
                         ZQ_FILE, __LINE__, row.SMVolSnapMapId);
         dumpRecord(*m_pDebug, kDeleteTag, "SMVolSnapMapInfo", record);
@@ -354,7 +354,7 @@ int ZQMMDBSnapInfo::getMetaDataInfoByRefId(std::list<SMMetaDataInfo>& list, int 
     SMMetaDataDB table(*m_pDebug);
     MMTableList<SMMetaData_t> rows;
     if (table.getMetaDataList(refId, refType, metaDataType, rows.list, rows.count, tran) != 0) {
-        getErrCodeAndString(table);
+        zqPassError(*this, table);
         m_pDebug->Error("ZQMMDBSnapInfo::getMetaDataInfoByRefId",
                         ":%s:%d: Failed for getMetaDataInfoByRefId for RefId[%d], RefType[%d] and MetaDataType{%d].",
                         ZQ_FILE, __LINE__, refId, refType, metaDataType);
@@ -370,7 +370,7 @@ int ZQMMDBSnapInfo::getMetaDataInfoByRefIdRefType(std::list<SMMetaDataInfo>& lis
     SMMetaDataDB table(*m_pDebug);
     MMTableList<SMMetaData_t> rows;
     if (table.getMetaDataListByRefIdRefType(refId, refType, rows.list, rows.count, tran) != 0) {
-        getErrCodeAndString(table);
+        zqPassError(*this, table);
         char dbText[MMS2_ERROR_TEXT_SIZE] = {};
         MMS2BaseError::getErrorStringForCode(table.getDBError(), dbText, MMS2_ERROR_TEXT_SIZE - 1, 0);
         m_pDebug->Error("ZQMMDBSnapInfo::getMetaDataInfoByRefIdRefType",
@@ -390,7 +390,7 @@ int ZQMMDBSnapInfo::getMetaDataListByRefTypeJobIdCopyId(std::list<SMMetaDataInfo
     SMMetaDataDB table(*m_pDebug);
     MMTableList<SMMetaData_t> rows;
     if (table.getMetaDataListByRefTypeJobIdCopyId(refType, jobId, copyId, rows.list, rows.count, tran) != 0) {
-        getErrCodeAndString(table);
+        zqPassError(*this, table);
         m_pDebug->Error("ZQMMDBSnapInfo::getMetaDataListByRefTypeJobIdCopyId",
                         ":%s:%d: Failed for getMetaDataListByRefTypeJobIdCopyId for RefType[%d], JobId[%d] and "
                         "CopyId[%d] with error [%d]: %s ",

@@ -151,7 +151,7 @@ int ZQMMDBSnapInfo::addXDRInfoToDB(SMVolSnapInfo& set, DBtran* tran)
                 return fail();
             }
         } else {
-            getErrCodeAndString(table);
+            zqPassError(*this, table);
             m_pDebug->Error(kAddTag, ":%s:%d: Failed to get MetaDataId for RefType[%d] RefId[%d] in SMMetaData",
                             ZQ_FILE, __LINE__, entry.getRefType(), entry.getRefId());
             return fail();

@@ -193,7 +193,8 @@ int ZQMMDBSpareGroup::getCleaningMediaList(MMGetCleaningMediaListReq& req, MMGet
             if (known == containerOf.end()) {
                 MMContainer_t container;
                 if (containers.getInfo(medium.ContainerId, container) == 0)
-                    known = containerOf.emplace(medium.ContainerId, std::make_pair(true, container.ContainerName)).first;
+                    known =
+                        containerOf.emplace(medium.ContainerId, std::make_pair(true, container.ContainerName)).first;
                 else if (containers.getDBError() == MM_DB_NO_ROW)
                     known = containerOf.emplace(medium.ContainerId, std::make_pair(false, std::string())).first;
                 else
@@ -222,7 +223,7 @@ void ZQMMDBSpareGroup::freeGetCleaningMediaListResp(MMGetCleaningMediaListResp& 
         return;
     zqReleasePair(resp.numEntries, resp.entries, [](MMCleaningMediaInfo& entry) {
         for (char** text : {&entry.barCode, &entry.uniqueId, &entry.location, &entry.containerName}) {
-            delete[] *text;
+            delete[] * text;
             *text = nullptr;
         }
     });
@@ -236,13 +237,13 @@ int ZQMMDBSpareGroup::getMediaListInGroupForGUI(int spareGroupId, MediaInfoForGU
     MMSpareGroupDB groups(m_debug);
     MMSpareGroup_t group;
     if (groups.getInfo(spareGroupId, group) != 0) {
-        getErrCodeAndString(groups);
+        zqPassError(*this, groups);
         return -1;
     }
     MMLibraryDB libraries(m_debug);
     MMLibrary_t library;
     if (libraries.getInfo(group.LibraryId, library) != 0) {
-        getErrCodeAndString(libraries);
+        zqPassError(*this, libraries);
         return -1;
     }
 

@@ -118,12 +118,7 @@ void ZQMMDBVolInfo::setJmContext() { m_jmContext = true; }
 
 void ZQMMDBVolInfo::setErrorMessageContainer(EvMessageContainer& message) { m_pendingMessage = message; }
 
-void ZQMMDBVolInfo::setOwnError(int code, bool dbError)
-{
-    m_errorCode = code;
-    m_bDBError = dbError;
-    getErrorStringForCode(code, m_errorString, static_cast<int>(sizeof m_errorString), 0);
-}
+void ZQMMDBVolInfo::setOwnError(int code, bool dbError) { zqSetCode(*this, code, dbError); }
 
 // ---------------------------------------------------------------- counters
 
@@ -132,13 +127,13 @@ int ZQMMDBVolInfo::incrNumFiles(int numberOfFiles, DBtran* tran)
     MMBaseDB base(m_debug);
     int error = 0;
     if (base.startTransaction(tran, error) != 0) {
-        getErrCodeAndString(base);
+        zqPassError(*this, base);
         return -1;
     }
     m_errorString[0] = '\0';
     MMVolumeDB volumes(m_debug);
     if (volumes.incrementActiveFiles(m_volumeId, numberOfFiles, tran) == -1) {
-        getErrCodeAndString(volumes);
+        zqPassError(*this, volumes);
         return -1;
     }
     return 0;
@@ -149,14 +144,14 @@ int ZQMMDBVolInfo::decrNumFiles(int numberOfFiles, int decrementValue, DBtran* t
     MMBaseDB base(m_debug);
     int error = 0;
     if (base.startTransaction(tran, error) != 0) {
-        getErrCodeAndString(base);
+        zqPassError(*this, base);
         return -1;
     }
     m_errorString[0] = '\0';
     MMResourceDB resources(m_debug, false);
     bool reserved = false;
     if (resources.isVolumeReserved(m_volumeId, reserved, tran) == -1) {
-        getErrCodeAndString(resources);
+        zqPassError(*this, resources);
         return -1;
     }
     if (reserved) {
@@ -165,7 +160,7 @@ int ZQMMDBVolInfo::decrNumFiles(int numberOfFiles, int decrementValue, DBtran* t
     }
     MMVolumeDB volumes(m_debug);
     if (volumes.decrementActiveFiles(m_volumeId, numberOfFiles, decrementValue, tran) == -1) {
-        getErrCodeAndString(volumes);
+        zqPassError(*this, volumes);
         return -1;
     }
     return reserved ? -1 : 0;
@@ -188,15 +183,12 @@ int ZQMMDBVolInfo::getMagneticVolPath(char* path, int pathSize, bool& isMagnetic
     MMBaseDB base(m_debug);
     int error = 0;
     if (base.startTransaction(tran, error) != 0) {
-        getErrCodeAndString(base);
+        zqPassError(*this, base);
         return -1;
     }
 
     // Copies a failing table's code and text into this object.
-    auto copyError = [this](const MMS2BaseError& table) {
-        m_errorCode = table.getErrorCode();
-        table.getLastError(m_errorString, static_cast<int>(sizeof m_errorString));
-    };
+    auto copyError = [this](const MMS2BaseError& table) { zqPassError(*this, table); };
 
     MMVolumeDB volumes(m_debug);
     MMVolume_t volume;
@@ -364,7 +356,7 @@ int ZQMMDBVolInfo::getVolumeInfo(MMGetVolInfo2Req& req, MMGetVolInfo2Resp& resp)
         const int rc = sides.getListByVolId(volumeId, sideList.list, sideList.count, nullptr);
         if (rc != 0 || sideList.count == 0) {
             if (rc != 0)
-                getErrCodeAndString(sides);
+                zqPassError(*this, sides);
             else
                 setOwnError(kErrNoSide, true); // the read succeeded: no table error to copy
             m_debug.Error(kTag, ":%s:%d: Failed to retrieve Side Info for Volume id %d, due to error %d, string %s",

@@ -34,13 +34,58 @@ constexpr int MM_EVENT_NO_MEMORY = 0x20000001; // critical event: an allocation 
 // Isolation level of the listing reads (read uncommitted).
 constexpr int MM_ISOLATION_READ_UNCOMMITTED = 4;
 
+// ---------------------------------------------------------------- errors
+//
+// The one rule of what a failing call leaves in its facade (the error
+// fields a caller reads at the call site; docs/architecture.md, "Errors at
+// the call site"):
+//   - a code of the facade's own (zqSetCode): the code, the database-error
+//     flag as the operation defines it, and the code's catalogue text,
+//     followed by ": " and the database's diagnostic when there is one;
+//   - a failure of a table object or of another facade passed up
+//     (zqPassError): that object's code and text, its text never empty (the
+//     code's catalogue text when it had none); the database-error flag stays
+//     as the operation defines it;
+//   - a response with a header that carries a code: the same code
+//     (zqSetHeaderCode).
+// The text is never empty after either of them.
+
+// The catalogue text of code into the facade's text.
+inline void zqCatalogueText(MMS2BaseError& facade, int code)
+{
+    MMS2BaseError::getErrorStringForCode(code, facade.m_errorString, static_cast<int>(sizeof facade.m_errorString), 0);
+}
+
 // Sets a code of the facade's own: the code, the database-error flag and the
-// code's catalogue text (so a failing call never leaves an empty text).
-inline void zqSetCode(MMS2BaseError& facade, int code, bool dbError)
+// code's catalogue text, with ": <detail>" after it when detail (the
+// database's diagnostic) is given and not empty.
+inline void zqSetCode(MMS2BaseError& facade, int code, bool dbError, const char* detail = nullptr)
 {
     facade.m_errorCode = code;
     facade.m_bDBError = dbError;
-    MMS2BaseError::getErrorStringForCode(code, facade.m_errorString, static_cast<int>(sizeof facade.m_errorString), 0);
+    zqCatalogueText(facade, code);
+    if (detail != nullptr && detail[0] != '\0') {
+        facade.appendError(": ");
+        facade.appendError(detail);
+    }
+}
+
+// Passes the failure of a table object or another facade up: its code and
+// text, an empty text replaced by the code's catalogue text. The
+// database-error flag is the operation's to set.
+inline void zqPassError(MMS2BaseError& facade, const MMS2BaseError& from)
+{
+    if (&facade == &from)
+        return;
+    facade.getErrCodeAndString(from);
+    if (facade.m_errorString[0] == '\0')
+        zqCatalogueText(facade, facade.m_errorCode);
+}
+
+// The code of a response header that carries one: the facade's code.
+template <class Header> void zqSetHeaderCode(Header& header, const MMS2BaseError& facade)
+{
+    header.errorCode = facade.m_errorCode;
 }
 
 // A response allocation failed: the out-of-memory event, code 105 with its
@@ -139,7 +184,7 @@ template <class Count, class Entry> void zqReleasePair(Count& count, Entry*& arr
 
 // ---------------------------------------------------------------- table errors
 
-// Copies a table object's error (code and text) into the facade and writes
+// Passes a table object's failure up (zqPassError) and writes
 // the facade's error line. format's last two conversions take the copied code
 // and text, after args (which start with ZQ_FILE, __LINE__). Returns -1.
 //     return zqTableFailed(*this, m_debug, table, kTag,
@@ -149,7 +194,7 @@ template <class... Args>
 int zqTableFailed(MMS2BaseError& facade, MMDebug& debug, const MMS2BaseError& table, const char* tag,
                   const char* format, Args... args)
 {
-    facade.getErrCodeAndString(table);
+    zqPassError(facade, table);
     debug.Error(tag, format, args..., facade.m_errorCode, facade.m_errorString);
     return -1;
 }
@@ -162,7 +207,7 @@ inline int zqTableResult(MMS2BaseError& facade, const MMS2BaseError& table, int 
 {
     if (rc == 0)
         return 0;
-    facade.getErrCodeAndString(table);
+    zqPassError(facade, table);
     return -1;
 }
 

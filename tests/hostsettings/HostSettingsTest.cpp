@@ -200,7 +200,9 @@ TEST_F(HostSettingsTest, ReservationsOnlineAndDescription)
     EXPECT_EQ(0, host.setMaxReservationsForMAClientId(6, 3, nullptr));
     EXPECT_EQ(3, db->queryInt("SELECT MaxReservations FROM MMHost WHERE ClientId = 6"));
     EXPECT_EQ(-1, host.setMaxReservations(99, 1, nullptr));
-    EXPECT_EQ(0, host.getErrorCode()); // the table's result only
+    // The table's result, with its code and text in the facade.
+    EXPECT_EQ(259, host.getErrorCode());
+    EXPECT_STRNE("", host.m_errorString);
 
     bool online = false;
     EXPECT_EQ(0, host.isHostOnline(5, online));
