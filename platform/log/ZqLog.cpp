@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <string>
@@ -32,8 +34,16 @@ LogState& state()
     return *s;
 }
 
-void configureLocked(LogState& s)
+// What the settings ask of the log: read without the log's lock (a read of
+// the settings file may write warnings through the log).
+struct LogSettings {
+    int level = kDefaultDebugLevel;
+    std::string directory; // "" = stderr
+};
+
+LogSettings readSettings()
 {
+    LogSettings wanted;
     long long level = kDefaultDebugLevel;
     if (!zq::settings::getNumber(zq::settings::kMediaManager, "DebugLevel", level))
         level = kDefaultDebugLevel;
@@ -41,22 +51,53 @@ void configureLocked(LogState& s)
         level = 1000;
     if (level < -1)
         level = -1;
-    s.level.store(static_cast<int>(level));
+    wanted.level = static_cast<int>(level);
+    if (!zq::settings::get(zq::settings::kMediaManager, "LogDirectory", wanted.directory))
+        wanted.directory.clear();
+    return wanted;
+}
 
-    std::string dir;
-    if (!zq::settings::get(zq::settings::kMediaManager, "LogDirectory", dir))
-        dir.clear();
-    if (!s.configured || dir != s.directory) {
+// Applies the settings; a log directory newly named whose file cannot be
+// opened gives the warning to write (lines then go to stderr).
+std::string applyLocked(LogState& s, const LogSettings& wanted)
+{
+    std::string warning;
+    s.level.store(wanted.level);
+    if (!s.configured || wanted.directory != s.directory) {
         if (s.fd >= 0)
             ::close(s.fd);
         s.fd = -1;
-        s.directory = dir;
-        if (!dir.empty()) {
-            std::string path = dir + "/zqmmdb.log";
+        s.directory = wanted.directory;
+        if (!wanted.directory.empty()) {
+            std::string path = wanted.directory + "/zqmmdb.log";
             s.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640);
+            if (s.fd < 0)
+                warning = "Log directory " + wanted.directory + " cannot be written (" + std::strerror(errno) +
+                    "); log lines go to stderr";
         }
     }
     s.configured = true;
+    return warning;
+}
+
+// Configures the log from the settings and writes the warning of a log
+// directory that cannot be written.
+void configureNow(LogState& s)
+{
+    const LogSettings wanted = readSettings();
+    std::string warning;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        warning = applyLocked(s, wanted);
+    }
+    if (!warning.empty())
+        zq::log::writeLine(ZQ_LOG_WARN, "log", 0, warning.c_str());
+}
+
+bool isConfigured(LogState& s)
+{
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.configured;
 }
 
 // One line per record: control characters of the text would split or forge
@@ -99,21 +140,13 @@ namespace log {
 
 LogSink* setSink(LogSink* sink) { return state().sink.exchange(sink); }
 
-void configure()
-{
-    LogState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    configureLocked(s);
-}
+void configure() { configureNow(state()); }
 
 int debugLevel()
 {
     LogState& s = state();
-    {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        if (!s.configured)
-            configureLocked(s);
-    }
+    if (!isConfigured(s))
+        configureNow(s);
     return s.level.load();
 }
 
@@ -182,8 +215,8 @@ void zq::log::writeLine(int level, const char* tag, long long jobId, const char*
     appendClean(line, text ? text : "");
     line += '\n';
 
+    if (!isConfigured(s))
+        configureNow(s);
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (!s.configured)
-        configureLocked(s);
     writeAll(s.fd >= 0 ? s.fd : STDERR_FILENO, line);
 }

@@ -1,15 +1,20 @@
 #include "sys/ZqSettings.h"
 
+#include "log/ZqLog.h"
+
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace zq {
 namespace settings {
@@ -36,9 +41,90 @@ std::string trim(const std::string& s)
     return s.substr(b, e - b);
 }
 
+// A whole number, decimal or 0x... hexadecimal, with an optional sign.
+bool parseNumber(const std::string& text, long long& value)
+{
+    if (text.empty())
+        return false;
+    const char* p = text.c_str();
+    const char* digits = p;
+    if (*digits == '-' || *digits == '+')
+        ++digits;
+    const bool hex = digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(p, &end, hex ? 16 : 10);
+    if (errno == ERANGE || end == p || *end != '\0')
+        return false;
+    value = v;
+    return true;
+}
+
+// The keys of section "MediaManager" the library reads, and what their
+// values must be. A key of that section not named here, or a value that does
+// not parse, is reported when the file is read.
+enum class Kind { Text, Number, Milliseconds, SyncLevel };
+struct KnownKey {
+    const char* name;
+    Kind kind;
+};
+const KnownKey kKnownKeys[] = {
+    {"DebugLevel", Kind::Number},
+    {"LogDirectory", Kind::Text},
+    {"MessageCatalogue", Kind::Text},
+    {"DatabaseSynchronous", Kind::SyncLevel},
+    {"DatabaseBusyTimeoutMs", Kind::Milliseconds},
+    {"HubkeeperHostName", Kind::Text},
+    {"ForceDeconfigureLSMA", Kind::Number},
+    {"nSnapLockStatResetIntervalInMinute", Kind::Number},
+    {"nSnapLockWarningTimeInSecond", Kind::Number},
+    {"nSnapDbOptimizationEnabled", Kind::Number},
+    {"nSnapGetTransEnabled", Kind::Number},
+    {"nSnapGetReadUncommitted", Kind::Number},
+    {"nSnapDisableNewSnapPruning", Kind::Number},
+};
+
+// Debug levels of the library's areas (EvDebug::getAppDebugLevel) are
+// named "<area>Debug".
+const KnownKey kAreaDebugLevel = {"<area>Debug", Kind::Number};
+
+const KnownKey* knownKey(const std::string& name)
+{
+    for (const KnownKey& key : kKnownKeys)
+        if (::strcasecmp(key.name, name.c_str()) == 0)
+            return &key;
+    static const char kSuffix[] = "debug";
+    const std::size_t suffix = sizeof kSuffix - 1;
+    if (name.size() > suffix && ::strcasecmp(name.c_str() + name.size() - suffix, kSuffix) == 0)
+        return &kAreaDebugLevel;
+    return nullptr;
+}
+
+// What a value of this kind must be, or null when the value is one.
+const char* valueProblem(Kind kind, const std::string& value)
+{
+    long long number = 0;
+    switch (kind) {
+    case Kind::Text: return nullptr;
+    case Kind::Number: return parseNumber(value, number) ? nullptr : "a whole number";
+    case Kind::Milliseconds:
+        return parseNumber(value, number) && number >= 0 && number <= INT_MAX
+            ? nullptr
+            : "a whole number of milliseconds, 0 or more";
+    case Kind::SyncLevel:
+        return ::strcasecmp(value.c_str(), "FULL") == 0 || ::strcasecmp(value.c_str(), "NORMAL") == 0 ||
+                ::strcasecmp(value.c_str(), "OFF") == 0
+            ? nullptr
+            : "FULL, NORMAL or OFF";
+    }
+    return nullptr;
+}
+
 struct FileStamp {
     std::string path;
     bool exists = false;
+    bool regular = false;
+    int statError = 0;
     long long size = 0;
     long long mtimeNs = 0;
     bool operator==(const FileStamp& o) const
@@ -55,8 +141,11 @@ FileStamp currentStamp()
         return st;
     st.path = path;
     struct stat sb;
-    if (::stat(path, &sb) == 0) {
+    if (::stat(path, &sb) != 0) {
+        st.statError = errno;
+    } else {
         st.exists = true;
+        st.regular = S_ISREG(sb.st_mode);
         st.size = static_cast<long long>(sb.st_size);
         st.mtimeNs = static_cast<long long>(sb.st_mtim.tv_sec) * 1000000000LL + sb.st_mtim.tv_nsec;
     }
@@ -70,19 +159,41 @@ struct Store {
     std::map<std::string, std::string> fileValues;
     // In-process values; a missing optional value hides the setting.
     std::map<std::string, std::pair<bool, std::string>> testValues;
+    // Warnings of the last read of the file, not written yet: they are
+    // written once the store's lock is released (writing a line reads
+    // settings).
+    std::vector<std::string> warnings;
+
+    void warn(const std::string& text) { warnings.push_back("Settings file " + stamp.path + ": " + text); }
 
     void loadLocked()
     {
         fileValues.clear();
         stamp = currentStamp();
         loaded = true;
-        if (!stamp.exists)
+        if (stamp.path.empty())
             return;
+        if (!stamp.exists) {
+            if (stamp.statError == ENOENT)
+                warn("named by ZQMMDB_SETTINGS but does not exist; every setting keeps its default");
+            else
+                warn(std::string("cannot be read (") + std::strerror(stamp.statError) +
+                     "); every setting keeps its default");
+            return;
+        }
+        if (!stamp.regular) {
+            warn("is not a regular file; every setting keeps its default");
+            return;
+        }
         std::ifstream in(stamp.path);
-        if (!in)
+        if (!in) {
+            warn(std::string("cannot be read (") + std::strerror(errno) + "); every setting keeps its default");
             return;
+        }
         std::string line, section;
+        int lineNumber = 0;
         while (std::getline(in, line)) {
+            ++lineNumber;
             std::string t = trim(line);
             if (t.empty() || t[0] == ';' || t[0] == '#')
                 continue;
@@ -97,8 +208,30 @@ struct Store {
             std::string name = trim(t.substr(0, eq));
             if (name.empty())
                 continue;
-            fileValues[lowerKey(section.c_str(), name.c_str())] = trim(t.substr(eq + 1));
+            const std::string value = trim(t.substr(eq + 1));
+            if (::strcasecmp(section.c_str(), kMediaManager) == 0) {
+                const std::string where = "line " + std::to_string(lineNumber) + ": ";
+                const KnownKey* key = knownKey(name);
+                if (key == nullptr) {
+                    warn(where + "unknown key \"" + name + "\" in [" + kMediaManager +
+                         "]: this library does not read it");
+                } else if (const char* wanted = valueProblem(key->kind, value)) {
+                    warn(where + "the value \"" + value + "\" of " + key->name + " is not " + wanted +
+                         "; it keeps its default");
+                }
+            }
+            fileValues[lowerKey(section.c_str(), name.c_str())] = value;
         }
+        if (in.bad())
+            warn(std::string("reading stopped at line ") + std::to_string(lineNumber) + " (" + std::strerror(errno) +
+                 ")");
+    }
+
+    std::vector<std::string> takeWarningsLocked()
+    {
+        std::vector<std::string> taken;
+        taken.swap(warnings);
+        return taken;
     }
 
     void ensureLoadedLocked()
@@ -114,6 +247,14 @@ Store& store()
     return *s;
 }
 
+// Writes the warnings of a read of the file, one line each; called without
+// the store's lock.
+void writeWarnings(const std::vector<std::string>& warnings)
+{
+    for (const std::string& text : warnings)
+        zq::log::writeLine(ZQ_LOG_WARN, "settings", 0, text.c_str());
+}
+
 } // namespace
 
 bool get(const char* section, const char* name, std::string& value)
@@ -121,57 +262,58 @@ bool get(const char* section, const char* name, std::string& value)
     if (!section || !name)
         return false;
     Store& s = store();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.ensureLoadedLocked();
-    const std::string key = lowerKey(section, name);
-    auto t = s.testValues.find(key);
-    if (t != s.testValues.end()) {
-        if (!t->second.first)
-            return false;
-        value = t->second.second;
-        return true;
+    std::vector<std::string> warnings;
+    bool found = false;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.ensureLoadedLocked();
+        warnings = s.takeWarningsLocked();
+        const std::string key = lowerKey(section, name);
+        auto t = s.testValues.find(key);
+        if (t != s.testValues.end()) {
+            found = t->second.first;
+            if (found)
+                value = t->second.second;
+        } else {
+            auto f = s.fileValues.find(key);
+            found = f != s.fileValues.end();
+            if (found)
+                value = f->second;
+        }
     }
-    auto f = s.fileValues.find(key);
-    if (f == s.fileValues.end())
-        return false;
-    value = f->second;
-    return true;
+    writeWarnings(warnings);
+    return found;
 }
 
 bool getNumber(const char* section, const char* name, long long& value)
 {
     std::string text;
-    if (!get(section, name, text) || text.empty())
-        return false;
-    const char* p = text.c_str();
-    bool hex = false;
-    const char* digits = p;
-    if (*digits == '-' || *digits == '+')
-        ++digits;
-    if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
-        hex = true;
-    errno = 0;
-    char* end = nullptr;
-    long long v = std::strtoll(p, &end, hex ? 16 : 10);
-    if (errno == ERANGE || end == p || *end != '\0')
-        return false;
-    value = v;
-    return true;
+    return get(section, name, text) && parseNumber(text, value);
 }
 
 void reload()
 {
     Store& s = store();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.loadLocked();
+    std::vector<std::string> warnings;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.loadLocked();
+        warnings = s.takeWarningsLocked();
+    }
+    writeWarnings(warnings);
 }
 
 void refresh()
 {
     Store& s = store();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (!s.loaded || !(currentStamp() == s.stamp))
-        s.loadLocked();
+    std::vector<std::string> warnings;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!s.loaded || !(currentStamp() == s.stamp))
+            s.loadLocked();
+        warnings = s.takeWarningsLocked();
+    }
+    writeWarnings(warnings);
 }
 
 void setTestValue(const char* section, const char* name, const char* value)

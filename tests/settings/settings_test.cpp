@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -152,3 +153,92 @@ TEST_F(SettingsFile, DebugLevelsAreRereadByRefreshAllParams)
 }
 
 } // namespace
+
+// A settings file that is named but cannot be used, and keys or values the
+// library cannot take: one warning line each, when the file is first read.
+TEST_F(SettingsFile, AWrongSettingsFileIsReportedOneWarningLineEach)
+{
+    struct Case {
+        const char* name;
+        const char* text; // the file's text; null: the name is a directory
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"good file",
+         "[MediaManager]\nDebugLevel=2\nDatabaseSynchronous=normal\nSnapDebug=3\n[Other]\nAnything=x\n",
+         {}},
+        {"unknown key",
+         "[MediaManager]\nDebugLevel=1\nDebugLevl=2\n",
+         {"line 3: unknown key \"DebugLevl\" in [MediaManager]"}},
+        {"values that do not parse",
+         "[MediaManager]\nDebugLevel=high\nDatabaseSynchronous=fast\nDatabaseBusyTimeoutMs=-5\n",
+         {"line 2: the value \"high\" of DebugLevel is not a whole number",
+          "line 3: the value \"fast\" of DatabaseSynchronous is not FULL, NORMAL or OFF",
+          "line 4: the value \"-5\" of DatabaseBusyTimeoutMs is not a whole number of milliseconds"}},
+        {"not a file", nullptr, {"is not a regular file"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingLogSink log;
+        std::string dir;
+        if (c.text != nullptr) {
+            write(c.text);
+        } else {
+            dir = tempDir("settings_dir");
+            ::setenv("ZQMMDB_SETTINGS", dir.c_str(), 1);
+            zq::settings::reload();
+        }
+        std::string value;
+        zq::settings::get(zq::settings::kMediaManager, "DebugLevel", value);
+        const auto lines = log.lines();
+        ASSERT_EQ(c.warnings.size(), lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(ZQ_LOG_WARN, lines[i].level);
+            EXPECT_NE(std::string::npos, lines[i].text.find(c.warnings[i])) << lines[i].text;
+            EXPECT_EQ(0u, lines[i].text.find("Settings file ")) << lines[i].text;
+        }
+        // Read once: a further read warns no more.
+        log.clear();
+        zq::settings::get(zq::settings::kMediaManager, "DebugLevel", value);
+        zq::settings::refresh();
+        EXPECT_TRUE(log.lines().empty());
+        if (!dir.empty())
+            ::rmdir(dir.c_str());
+    }
+}
+
+TEST_F(SettingsFile, AMissingSettingsFileIsReported)
+{
+    RecordingLogSink log;
+    const std::string path = tempDir("settings_missing") + "/none.ini";
+    ::setenv("ZQMMDB_SETTINGS", path.c_str(), 1);
+    zq::settings::reload();
+    const auto lines = log.lines();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ("Settings file " + path +
+                  ": named by ZQMMDB_SETTINGS but does not exist; every setting keeps its default",
+              lines[0].text);
+    ::rmdir(path.substr(0, path.rfind('/')).c_str());
+}
+
+TEST_F(SettingsFile, ALogDirectoryThatCannotBeWrittenIsReportedOnceAndLinesGoOn)
+{
+    // A directory below a regular file can never be made.
+    const std::string dir = tempDir("logs_bad");
+    const std::string file = dir + "/plain";
+    std::ofstream(file) << "x";
+    write("[MediaManager]\nLogDirectory=" + file + "/logs\n");
+    RecordingLogSink log;
+    zq::log::configure();
+    MMDebug debug;
+    debug.Error("tag", "still %s", "written");
+    const auto lines = log.lines();
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ(ZQ_LOG_WARN, lines[0].level);
+    EXPECT_NE(std::string::npos, lines[0].text.find("Log directory " + file + "/logs cannot be written ("))
+        << lines[0].text;
+    EXPECT_NE(std::string::npos, lines[0].text.find("log lines go to stderr"));
+    EXPECT_EQ("still written", lines[1].text);
+    std::remove(file.c_str());
+    ::rmdir(dir.c_str());
+}
