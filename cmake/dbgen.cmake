@@ -14,9 +14,9 @@
 # and, once every target exists, links the test-only bindings of
 # tests/bindings/schema into test_bindings.
 
-set(ZQ_DBGEN_SCRIPT ${CMAKE_SOURCE_DIR}/tools/dbgen/dbgen.py)
-set(ZQ_DBGEN_SCHEMA ${CMAKE_SOURCE_DIR}/schema)
-set(ZQ_GENERATED_DDL ${CMAKE_BINARY_DIR}/dbgen/schema.sql)
+set(ZQ_DBGEN_SCRIPT ${PROJECT_SOURCE_DIR}/tools/dbgen/dbgen.py)
+set(ZQ_DBGEN_SCHEMA ${PROJECT_SOURCE_DIR}/schema)
+set(ZQ_GENERATED_DDL ${PROJECT_BINARY_DIR}/dbgen/schema.sql)
 
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZQ_DBGEN_SCRIPT})
 
@@ -38,13 +38,13 @@ endfunction()
 
 # --- The system's bindings --------------------------------------------------
 file(GLOB_RECURSE ZQ_DBGEN_DESCRIPTIONS CONFIGURE_DEPENDS ${ZQ_DBGEN_SCHEMA}/*.toml)
-zq_dbgen_outputs(${ZQ_DBGEN_SCHEMA} ${CMAKE_BINARY_DIR} ZQ_DBGEN_OUTPUTS)
+zq_dbgen_outputs(${ZQ_DBGEN_SCHEMA} ${PROJECT_BINARY_DIR} ZQ_DBGEN_OUTPUTS)
 
 set(ZQ_GENERATED_SOURCES ${ZQ_DBGEN_OUTPUTS})
 list(FILTER ZQ_GENERATED_SOURCES INCLUDE REGEX "\\.cpp$")
 add_custom_command(
   OUTPUT ${ZQ_DBGEN_OUTPUTS}
-  COMMAND ${Python3_EXECUTABLE} ${ZQ_DBGEN_SCRIPT} --schema ${ZQ_DBGEN_SCHEMA} --out ${CMAKE_BINARY_DIR}
+  COMMAND ${Python3_EXECUTABLE} ${ZQ_DBGEN_SCRIPT} --schema ${ZQ_DBGEN_SCHEMA} --out ${PROJECT_BINARY_DIR}
   DEPENDS ${ZQ_DBGEN_SCRIPT} ${ZQ_DBGEN_DESCRIPTIONS}
   COMMENT "Generating database bindings and DDL"
   VERBATIM)
@@ -52,9 +52,9 @@ add_custom_target(zq_dbgen DEPENDS ${ZQ_DBGEN_OUTPUTS})
 set(ZQ_GENERATED_TARGET zq_dbgen)
 
 # --- Test-only bindings (tests/bindings/schema) ------------------------------
-set(ZQ_DBGEN_TEST_SCHEMA ${CMAKE_SOURCE_DIR}/tests/bindings/schema)
+set(ZQ_DBGEN_TEST_SCHEMA ${PROJECT_SOURCE_DIR}/tests/bindings/schema)
 if(ZQ_BUILD_TESTS AND IS_DIRECTORY ${ZQ_DBGEN_TEST_SCHEMA})
-  set(ZQ_DBGEN_TEST_OUT ${CMAKE_BINARY_DIR}/dbgen-test)
+  set(ZQ_DBGEN_TEST_OUT ${PROJECT_BINARY_DIR}/dbgen-test)
   file(GLOB_RECURSE ZQ_DBGEN_TEST_DESCRIPTIONS CONFIGURE_DEPENDS ${ZQ_DBGEN_TEST_SCHEMA}/*.toml)
   zq_dbgen_outputs(${ZQ_DBGEN_TEST_SCHEMA} ${ZQ_DBGEN_TEST_OUT} ZQ_DBGEN_TEST_OUTPUTS --bindings-only)
   set(ZQ_DBGEN_TEST_SOURCES ${ZQ_DBGEN_TEST_OUTPUTS})
@@ -85,4 +85,4 @@ function(zq_dbgen_attach)
     endif()
   endif()
 endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zq_dbgen_attach)
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL zq_dbgen_attach)

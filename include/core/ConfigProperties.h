@@ -5,6 +5,10 @@
 
 #include <cstddef>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 struct ConfigPropertyRow {
     const char* name; // exact, case-sensitive
     int nameId;       // message id of the display name
@@ -13,3 +17,5 @@ struct ConfigPropertyRow {
 
 // The rows in table order; count receives their number.
 const ConfigPropertyRow* getConfigPropertyRows(std::size_t& count);
+
+ZQMMDB_API_END

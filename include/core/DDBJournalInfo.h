@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 enum { DDB_JOURNAL_TEXT_LEN = 128 };
 
 struct DDBJournalInfo_t {
@@ -34,3 +38,5 @@ struct DDBJournalInfo_t {
         OldestSnapSeq[0] = '\0';
     }
 };
+
+ZQMMDB_API_END

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <exception>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 template <class Mutex> void FXLockOrAbort(Mutex& mutex, const char* who)
 {
     try {
@@ -20,3 +24,5 @@ template <class Mutex> void FXLockOrAbort(Mutex& mutex, const char* who)
     std::fflush(stderr);
     std::abort();
 }
+
+ZQMMDB_API_END

@@ -14,6 +14,10 @@
 
 #include "sys/ZqNamedMutex.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class CTimeInterval {
 public:
     explicit CTimeInterval(int64_t ticks) : m_ticks(ticks) { }
@@ -151,3 +155,5 @@ protected:
     int64_t m_acquiredTime;
     int64_t m_lastAcquiredTime;
 };
+
+ZQMMDB_API_END

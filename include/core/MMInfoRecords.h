@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // A volume: id and name (new[], length plus one).
 struct MMVolumeInfo {
     std::int32_t volumeId;
@@ -52,3 +56,5 @@ struct MMStoragePolicyPair {
 
     MMStoragePolicyPair() : groupId(0), copyId(0), groupName(nullptr), copyName(nullptr), gName(nullptr) { }
 };
+
+ZQMMDB_API_END

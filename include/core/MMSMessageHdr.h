@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 struct MMSRequestHdr {
     std::int32_t msgCode;
     unsigned char hdrFlags[4];
@@ -31,3 +35,5 @@ struct MMSResponseHdr {
 
     MMSResponseHdr() : msgCode(0), hdrFlags {}, errorCode(0), errorString(nullptr), word1(0), word2(0) { }
 };
+
+ZQMMDB_API_END

@@ -14,6 +14,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Updated status of a value: 0 not updated, 1 updated.
 enum UpdatedStatus { ZQDB_NOT_UPDATED = 0, ZQDB_UPDATED = 1 };
 
@@ -216,3 +220,5 @@ public:
     // Text form "YYYY-MM-DD HH:MM:SS.fff".
     void setString() const override;
 };
+
+ZQMMDB_API_END

@@ -15,6 +15,10 @@
 #include "core/ThreadId.h" // GetCurrentThreadId
 #include "core/ZQDBDataType.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class ZqSemaphoreH; // platform semaphore (sys/ZqSemaphoreH.h)
 
 // Counting semaphore over the platform semaphore.
@@ -110,3 +114,5 @@ template <class Setup> void zqSchemaSetupOnce(ZQDBRowBase& row, std::atomic<bool
         initialized.store(true, std::memory_order_release);
     }
 }
+
+ZQMMDB_API_END

@@ -22,6 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class ZQMMDBbase : public MMS2BaseError {
 public:
     ZQMMDBbase();
@@ -111,3 +115,5 @@ protected:
     std::int32_t m_mediaTypeId;       // convertMedTypeString
     MMDebug m_debug;                  // the facade's logger and event sink
 };
+
+ZQMMDB_API_END

@@ -1,6 +1,10 @@
 // Process-local critical section and its scoped guard.
 #pragma once
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class ZqCriticalSectionH;
 
 class ZqCriticalSection {
@@ -35,3 +39,5 @@ public:
 private:
     ZqCriticalSection* m_section;
 };
+
+ZQMMDB_API_END

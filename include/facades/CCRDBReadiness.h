@@ -15,6 +15,10 @@
 #include "Db/Platform/CCRKelVaneReadiness.h"
 #include "Db/Platform/CCRToSubClient.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 
 class CCRDBCCRKelVaneReadiness : public ZQMMDBbase {
@@ -79,3 +83,5 @@ public:
                                  const char* toClientText, std::int32_t flag, std::int32_t errorCode,
                                  std::int32_t checkValue, DBtran* tran);
 };
+
+ZQMMDB_API_END

@@ -9,6 +9,10 @@
 
 #include <list>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 
 class ZQMMDBBarCodePatterns : public ZQMMDBbase {
@@ -34,3 +38,5 @@ public:
     // back to keep the old links.
     int reassociatePatterns(std::list<int>& patternIds, int spareGroupId, DBtran* tran);
 };
+
+ZQMMDB_API_END

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 struct MMGetInfoForLDConfig70Resp;
 
 // One Centera device.
@@ -76,3 +80,5 @@ private:
     int readCenteras(MMCenteraInfoMsg*& list, std::uint32_t& count, const char* tag);
     int readAccessNodes(int centeraId, MMCenteraAccessNodeInfoMsg*& list, std::uint32_t& count, const char* tag);
 };
+
+ZQMMDB_API_END

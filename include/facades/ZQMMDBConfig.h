@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Error code of the media agent list of the listing when reading its rows
 // failed.
 constexpr int MM_CONFIG_ERR_MA_LIST = 262;
@@ -228,3 +232,5 @@ public:
     // result with its code and text (resp untouched).
     int getMMConfigsParam(const char* name, MMGetMMConfigsParamResp& resp);
 };
+
+ZQMMDB_API_END

@@ -18,6 +18,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 class EvMessageContainer;
 
@@ -129,3 +133,5 @@ private:
     // Copies the table's code and text when result is -1; returns result.
     int copyOnFailure(int result, const MMS2BaseError& table);
 };
+
+ZQMMDB_API_END

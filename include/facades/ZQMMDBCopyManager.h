@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 struct MMGetInfoForLDConfig70Resp;
 
 // One copy manager.
@@ -86,3 +90,5 @@ public:
     int getCopyMgrList70(const char* maInList, MMGetInfoForLDConfig70Resp& resp);
     int getCopyMgrCtrlList70(const char* maInList, MMGetInfoForLDConfig70Resp& resp);
 };
+
+ZQMMDB_API_END

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 struct MMGetInfoForLDConfig70Resp;
 
 // One DRU. The texts come from the DRU row in the order 2, 3, 1.
@@ -58,3 +62,5 @@ private:
     // and 0); -1 with this facade's error set and the tag's line logged.
     int readDRUs(MMDRUInfoMsg*& list, int& count, const char* tag);
 };
+
+ZQMMDB_API_END

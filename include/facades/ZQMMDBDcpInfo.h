@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 struct MMGetInfoForLDConfig70Resp;
 
 // Error code of a drive controller list whose host name could not be
@@ -101,3 +105,5 @@ public:
     // table's non-zero code (its code and text copied here) otherwise.
     int getHostIdFromHostName(char* hostName, int& hostId);
 };
+
+ZQMMDB_API_END

@@ -9,6 +9,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 struct MMGetInfoForLDConfig70Resp;
 
@@ -146,3 +150,5 @@ public:
     int isSNRPartitionBeingUsed(int snrPartitionId, bool& used);
     int isSNRVolumeBeingUsed(int snrVolumeId, bool& used);
 };
+
+ZQMMDB_API_END

@@ -9,6 +9,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 struct MMGetInfoForLDConfig70Resp;
 
@@ -271,3 +275,5 @@ public:
     // failed (record then untouched).
     int getDriveInfoForDM(int driveId, MMDriveInfoForDM& record);
 };
+
+ZQMMDB_API_END

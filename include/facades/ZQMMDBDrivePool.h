@@ -19,6 +19,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 struct MMDrivePool_t;
 struct MMMasterPool_t;
@@ -433,3 +437,5 @@ private:
     // Releases the four lists of a failed description; -1.
     int poolInfoFailed(MMGetDrivePoolInfoResp& resp);
 };
+
+ZQMMDB_API_END

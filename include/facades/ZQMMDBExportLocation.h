@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 struct MMExportLocation_t;
 
@@ -26,3 +30,5 @@ public:
     int removeExportLocation(std::int32_t exportLocationId, DBtran* tran);
     int getInfo(std::int32_t exportLocationId, MMExportLocation_t& row, DBtran* tran);
 };
+
+ZQMMDB_API_END

@@ -5,6 +5,10 @@
 
 #include "core/ZQMMDBbase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 struct MMHost_t;
 
@@ -47,3 +51,5 @@ public:
                                                        int userNameSize, char* password, int passwordSize,
                                                        DBtran* tran);
 };
+
+ZQMMDB_API_END

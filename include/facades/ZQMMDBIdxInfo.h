@@ -41,6 +41,10 @@
 #include <string>
 #include <vector>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 
 // Index cache request codes (MMIndexCacheReq::operation; 25 and 26 in
@@ -283,3 +287,5 @@ private:
     // database error). Returns -1.
     int ownError(int code, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 };
+
+ZQMMDB_API_END

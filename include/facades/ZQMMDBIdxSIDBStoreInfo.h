@@ -56,6 +56,10 @@
 #include <map>
 #include <string>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 class ZQMMDBIdxInfo;
 struct MMGetSIDBStoreAndSubStoreInfo_t;
@@ -370,3 +374,5 @@ private:
     void dedupInfoCopyStore(const MMIdxSIDBStoreInfo& from, MMIdxSIDBStoreInfo& to);
     int dedupInfoOnline(MMIdxSIDBPropertiesResp& resp, int copyId);
 };
+
+ZQMMDB_API_END

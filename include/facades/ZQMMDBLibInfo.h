@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 struct MMGetInfoForLDConfig70Resp;
 struct MMLibraryController_t;
@@ -420,3 +424,5 @@ private:
     int auditHybridCloudOp(int userId, int operation, int cloudLibraryId, int diskLibraryId, int oldDiskLibraryId,
                            DBtran* tran);
 };
+
+ZQMMDB_API_END

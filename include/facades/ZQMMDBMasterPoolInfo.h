@@ -11,6 +11,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 struct MMGetInfoForLDConfig70Resp;
 
@@ -86,3 +90,5 @@ public:
     int setMasterpoolName(int masterPoolId, const char* name, DBtran* tran);
     int setDescription(int masterPoolId, const char* description, DBtran* tran);
 };
+
+ZQMMDB_API_END

@@ -9,6 +9,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 struct APP_Client_t;
 struct MMHost_t;
@@ -185,3 +189,5 @@ private:
                                unsigned long long value7, int value8, unsigned long long value9, int value10,
                                DBtran* tran);
 };
+
+ZQMMDB_API_END

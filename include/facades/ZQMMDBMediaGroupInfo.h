@@ -10,6 +10,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 struct ArchCopyMediaRefreshProp_t;
 
@@ -68,8 +72,8 @@ public:
     // and count, which the caller releases with deleteList (also after a
     // failure); resourceConsumerId is the first job link's RCID of the first
     // reservation, -1 when there is none.
-    int getAllocatedStreams(std::int64_t jobId, int copyId, int inUse, int clientToken, MMResource_t*& list,
-                            int& count, int& resourceConsumerId);
+    int getAllocatedStreams(std::int64_t jobId, int copyId, int inUse, int clientToken, MMResource_t*& list, int& count,
+                            int& resourceConsumerId);
     // Releases a list of getAllocatedStreams; null and a second call do
     // nothing.
     void deleteList(MMResource_t*& list);
@@ -88,3 +92,5 @@ public:
     int getDatamoverType(std::int64_t jobId, int copyId, int volumeId, int drivePoolId, int& drivePoolType,
                          int& dataMoverType, DBtran* tran);
 };
+
+ZQMMDB_API_END

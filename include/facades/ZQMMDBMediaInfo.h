@@ -14,6 +14,10 @@
 #include <list>
 #include <string>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 class MMS2FillMediaInfoForDM;
 struct MMS2FillMediaInfoForDM_t;
@@ -160,3 +164,5 @@ private:
     // fit (code 103, volumePath unwritten).
     int dmStorePath(int volumeId, int line, const std::string& path, REL100MMMediaInfoForDM& resp);
 };
+
+ZQMMDB_API_END

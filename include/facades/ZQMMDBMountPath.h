@@ -29,6 +29,10 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 struct MMGetInfoForLDConfig70Resp; // facades/ZQMMDBConfig.h
 struct MMDevice_t;
 struct MMMedia_t;
@@ -190,3 +194,5 @@ protected:
     std::int32_t* m_numMountPathsPerLib;   // new[]: mount paths converted per library
     MMSMountpathInfo** m_mountPathsPerLib; // new[]: per library, new[] elements or null
 };
+
+ZQMMDB_API_END

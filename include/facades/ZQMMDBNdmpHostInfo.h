@@ -13,6 +13,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 struct MMNDMPHostInfo_t;
 
@@ -126,3 +130,5 @@ private:
 // Fills message from an NDMP host row and the network host name of its
 // client record (every text cut to its field and terminated).
 void mmNdmpRowToMessage(const MMNDMPHostInfo_t& row, const char* netHostName, MMNDMPHostInfoMsg& message);
+
+ZQMMDB_API_END

@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 
 class ZQMMDBReserveMount : public ZQMMDBbase {
@@ -49,3 +53,5 @@ private:
     // rollback after a failure; the operation's result.
     int endTran(DBtran& unit, int result, const char* tag);
 };
+
+ZQMMDB_API_END

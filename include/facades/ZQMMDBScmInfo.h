@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 
 // One SCM record as handed to the services; every text ends within its field.
@@ -66,3 +70,5 @@ public:
     // (may be null). 0; -1 with the table's code and text.
     int deleteScmInfo(int clientId, DBtran* tran);
 };
+
+ZQMMDB_API_END

@@ -3,6 +3,10 @@
 
 #include "core/ZQMMDBbase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 
 class ZQMMDBSlot : public ZQMMDBbase {
@@ -16,3 +20,5 @@ public:
     // (a null name, or a name that names no port of the library).
     int setCAPForAction(int libraryId, const char* capName, int action, DBtran* tran);
 };
+
+ZQMMDB_API_END

@@ -22,6 +22,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 class FXNamedMutex;
 template <class T> class FXTimedLockable;
@@ -275,3 +279,5 @@ private:
     bool m_held = false;
     std::string m_error;
 };
+
+ZQMMDB_API_END

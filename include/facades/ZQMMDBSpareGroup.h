@@ -10,6 +10,10 @@
 #include "msg/MediaInfoForGUI.h"
 #include "msg/SpareGroupMsgs.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 
 class ZQMMDBSpareGroup : public ZQMMDBbase {
@@ -67,3 +71,5 @@ public:
     // Empties a console list.
     void deleteList(MediaInfoForGUIList& list);
 };
+
+ZQMMDB_API_END

@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 struct MMDriveVendorInfo_t;
 struct MMLibraryVendorInfo_t;
 struct MMCopyMgrVendorInfo_t;
@@ -83,3 +87,5 @@ public:
     void freeLibraryVendorInfoResp(MMGetLibraryVendorInfoListResp& resp);
     void freeCopyMgrVendorInfoResp(MMGetCopyMgrVendorInfoListResp& resp);
 };
+
+ZQMMDB_API_END

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 struct MMDataPath_t;
 struct MMDrivePool_t;
@@ -180,3 +184,5 @@ private:
     int m_failureType;
     EvMessageContainer m_pendingMessage;
 };
+
+ZQMMDB_API_END

@@ -18,6 +18,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 constexpr std::size_t MM_IDX_NAME_SIZE = 128;  // pool and cache names, 127 characters
 constexpr std::size_t MM_IDX_PATH_SIZE = 1024; // folders, user names, host names
 constexpr std::size_t MM_IDX_PASSWORD_SIZE = 2048;
@@ -301,3 +305,5 @@ struct MMCatalogServerResp {
     MMSResponseHdr hdr;
     MMCatalogServerInfo catalogServerInfo;
 };
+
+ZQMMDB_API_END

@@ -13,6 +13,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // ---------------------------------------------------------------- media lists of a library
 
 // One medium of a library list. The three texts are owned by the entry
@@ -287,3 +291,5 @@ struct MMGetDeprecatedGroupResp {
     std::int32_t numGroups = 0;
     MMDeprecatedGrpInfo* groupList = nullptr;
 };
+
+ZQMMDB_API_END

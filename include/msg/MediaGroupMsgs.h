@@ -12,6 +12,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // One media group of a media group list.
 struct MMMediaGroupInfo {
     std::int32_t mediaGroupId;
@@ -59,7 +63,7 @@ struct MMGetMediaListInGroupReq {
 struct MMGetMediaListInGroupResp {
     MMSResponseHdr hdr;
     std::uint32_t numMedia = 0;
-    MMMediaInfo* media = nullptr; // new[]; each entry owns its barcode text (new[])
+    MMMediaInfo* media = nullptr;   // new[]; each entry owns its barcode text (new[])
     std::uint32_t numMediaRows = 0; // rows read, set even when no array is made
 
     MMGetMediaListInGroupResp() = default;
@@ -79,3 +83,5 @@ struct MMSetClientTokenReq {
 struct MMSetClientTokenResp {
     MMSResponseHdr hdr;
 };
+
+ZQMMDB_API_END

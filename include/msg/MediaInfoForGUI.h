@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <list>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 struct MediaInfoForGUI {
     std::int32_t mediaId = 0;
     char barCode[256] = {};
@@ -57,3 +61,5 @@ struct MediaInfoForGUI {
 // The caller's list of console media: insertion order kept, the last
 // element changed in place while rows of one medium are merged.
 using MediaInfoForGUIList = std::list<MediaInfoForGUI>;
+
+ZQMMDB_API_END

@@ -14,6 +14,10 @@
 
 #include "sys/ZqString.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Bytes of the hardware encryption key text (at most 114 characters and the
 // terminator).
 constexpr std::size_t MM_HW_ENC_KEY_SIZE = 115;
@@ -90,3 +94,5 @@ struct MMOtherRetArgsForMediaInfo {
 
     MMOtherRetArgsForMediaInfo() : isAged(0), otherRetArg(0), sidbStoreId(0), mediaCopyId(0) { }
 };
+
+ZQMMDB_API_END

@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // What kind of id a data-metrics operation of ZQMMDBMediaInfo is given.
 // Every other value is refused.
 enum MediaIdParamType : int {
@@ -112,3 +116,5 @@ struct MMVolumeListResp {
     MMVolumeListResp(const MMVolumeListResp&) = delete;
     MMVolumeListResp& operator=(const MMVolumeListResp&) = delete;
 };
+
+ZQMMDB_API_END

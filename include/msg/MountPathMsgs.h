@@ -19,6 +19,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // One mount path as the facade hands it out.
 struct MMSMountpathInfo {
     std::int32_t mountPathId;
@@ -288,3 +292,5 @@ struct MMGetRPStoreConfigResp {
     MMGetRPStoreConfigResp(const MMGetRPStoreConfigResp&) = delete;
     MMGetRPStoreConfigResp& operator=(const MMGetRPStoreConfigResp&) = delete;
 };
+
+ZQMMDB_API_END

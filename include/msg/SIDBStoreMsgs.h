@@ -14,6 +14,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // The host client of a store or sub-store: the media agent holding its
 // deduplication database.
 struct MMIdxSIDBHostInfo {
@@ -151,3 +155,5 @@ struct MMIdxSIDBPropertiesResp {
     MMIdxSIDBPropertiesResp(const MMIdxSIDBPropertiesResp&) = delete;
     MMIdxSIDBPropertiesResp& operator=(const MMIdxSIDBPropertiesResp&) = delete;
 };
+
+ZQMMDB_API_END

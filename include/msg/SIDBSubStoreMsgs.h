@@ -13,6 +13,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Usage figures that a partition's deduplication database reports, with the
 // bits (usageValidFlags) that select the figures to store.
 struct MMIdxSIDBSubStoreUsageInfo {
@@ -159,3 +163,5 @@ struct MMUpdateSIDBSubStoreListReq {
 struct MMUpdateSIDBSubStoreListResp {
     MMSResponseHdr hdr;
 };
+
+ZQMMDB_API_END

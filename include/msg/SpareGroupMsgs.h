@@ -11,6 +11,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 struct MMGetSpareGrpInfoReq {
     MMSRequestHdr hdr;
     std::int32_t spareGroupId = 0;
@@ -64,11 +68,10 @@ struct MMCleaningMediaInfo {
     std::int32_t slotNumberB; // the slot's next-to-last number
 
     MMCleaningMediaInfo()
-        : mediaId(0), barCode(nullptr), uniqueId(nullptr), location(nullptr), zeroNumber(0), flags(0),
-          mediaLocation(0), slotId(0), driveId(0), containerId(0), containerName(nullptr), exportLocationId(0),
-          slotNumberA(0), slotNumberB(0)
-    {
-    }
+        : mediaId(0), barCode(nullptr), uniqueId(nullptr), location(nullptr), zeroNumber(0), flags(0), mediaLocation(0),
+          slotId(0), driveId(0), containerId(0), containerName(nullptr), exportLocationId(0), slotNumberA(0),
+          slotNumberB(0)
+    { }
 };
 
 struct MMGetCleaningMediaListReq {
@@ -86,3 +89,5 @@ struct MMGetCleaningMediaListResp {
     MMGetCleaningMediaListResp(const MMGetCleaningMediaListResp&) = delete;
     MMGetCleaningMediaListResp& operator=(const MMGetCleaningMediaListResp&) = delete;
 };
+
+ZQMMDB_API_END

@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // One medium of a volume, an element of a media list
 // (ZQMMDBVolInfo::getMediaInfoforVol; released by emptyMediaList).
 struct ZQMMDBMedia_t {
@@ -92,3 +96,5 @@ struct ZQMMDBMediaAgentMedia_t {
           libraryAttribute(-1), libraryName {}, libraryAliasName {}
     { }
 };
+
+ZQMMDB_API_END

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class FXCriticalSection;
 class ZQDBRowBase;
 class ZQDBDataTypeBase;
@@ -155,3 +159,5 @@ public:
 private:
     std::int64_t* m_indicators = nullptr;
 };
+
+ZQMMDB_API_END

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // The database file of the process. The environment variable ZQMMDB_DATABASE
 // names it until zqSetDatabasePath is called; a null or empty path goes back
 // to the environment. A thread's connection is reopened on its next use
@@ -94,3 +98,5 @@ enum {
     ZQDB_ERR_SCHEMA_VERSION = 20010,     // the database records no schema version or one not known here
     ZQDB_ERR_OUT_OF_RANGE = 20011        // a stored value does not fit the field it is read into
 };
+
+ZQMMDB_API_END

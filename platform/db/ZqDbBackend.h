@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 namespace zqdb {
 
 // Results of BackendStmt::step other than an error code.
@@ -101,3 +105,5 @@ using PlanObserver = void (*)(const std::string& name, const std::string& sql, c
 void setPlanObserver(PlanObserver observer);
 
 } // namespace zqdb
+
+ZQMMDB_API_END

@@ -11,6 +11,10 @@
 
 #include "db/ZqDbBackend.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 namespace zqdb {
 
 // One bound value.
@@ -129,3 +133,5 @@ int bindParams(BackendStmt& stmt, const std::vector<Param>& params, int first = 
 const char* genericCodeText(int code);
 
 } // namespace zqdb
+
+ZQMMDB_API_END

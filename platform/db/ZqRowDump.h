@@ -7,6 +7,10 @@
 
 #include "db/DBtable.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 std::string zqDumpRow(const ZqRowField* fields, int count, const void* row);
 
 // Any generated row: its layout is found through zqRowLayout(const Row*).
@@ -15,3 +19,5 @@ template <class Row> std::string zqDumpRow(const Row& row)
     const auto& layout = zqRowLayout(&row);
     return zqDumpRow(layout.fields, layout.count, &row);
 }
+
+ZQMMDB_API_END

@@ -5,6 +5,10 @@
 
 #include <cstddef>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 namespace zqdb {
 
 struct SchemaTable {
@@ -21,3 +25,5 @@ const char* schemaVersion();
 const SchemaTable* schemaTables(std::size_t& count);
 
 } // namespace zqdb
+
+ZQMMDB_API_END

@@ -19,12 +19,16 @@
 
 #include <deque>
 #include <functional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/ZqDbBackend.h"
 #include "db/ZqDbConnection.h"
+
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
 
 namespace zqdb {
 
@@ -34,8 +38,8 @@ using TableRow = std::vector<Param>;
 // Fills rows from the arguments (one per declared argument; an argument the
 // caller left out is NULL). 0, or an error code with its text; the error
 // fails the calling statement with the text.
-using TableFunctionBody =
-    std::function<int(BackendConn& conn, const std::vector<Param>& args, std::vector<TableRow>& rows, std::string& error)>;
+using TableFunctionBody = std::function<int(BackendConn& conn, const std::vector<Param>& args,
+                                            std::vector<TableRow>& rows, std::string& error)>;
 
 constexpr std::size_t kMaxTableFunctionArguments = 30;
 
@@ -62,3 +66,5 @@ struct TableFunctionRegistrar {
 };
 
 } // namespace zqdb
+
+ZQMMDB_API_END

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Type codes of event and message arguments.
 enum EvArgType {
     EV_ARG_INT32 = 5,   // 32-bit integer, 4 bytes
@@ -61,3 +65,5 @@ public:
 private:
     std::vector<EvArgument> m_args;
 };
+
+ZQMMDB_API_END

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class EvAlertEx {
 public:
     EvAlertEx() { Clear(); }
@@ -52,3 +56,5 @@ private:
     std::vector<int> m_thresholdsList;
     std::vector<std::string> m_foldersList;
 };
+
+ZQMMDB_API_END

@@ -4,9 +4,15 @@
 // application types below; every other type is not a file system type.
 #pragma once
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 constexpr int EV_APP_TYPE_WINDOWS_FILE_SYSTEM = 1;
 constexpr int EV_APP_TYPE_UNIX_FILE_SYSTEM = 2;
 constexpr int EV_APP_TYPE_NAS_FILE_SYSTEM = 3;
 
 // True when appTypeId is the application type of a file system agent.
 bool isFileSystemAppType(int appTypeId);
+
+ZQMMDB_API_END

@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // The value whose bytes in memory are the little-endian bytes of v.
 inline int littleEndianInt(int v)
 {
@@ -21,3 +25,5 @@ inline unsigned long long ulittleEndianLongLong(unsigned long long v)
     return v;
 #endif
 }
+
+ZQMMDB_API_END

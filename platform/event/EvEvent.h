@@ -8,6 +8,10 @@
 #include "event/EvSink.h"
 #include "log/EvDebug.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class EvEvent : public EvDebug {
 public:
     EvEvent();
@@ -57,3 +61,5 @@ private:
     ArgumentInfo m_args;
     int m_maClientId = 0;
 };
+
+ZQMMDB_API_END

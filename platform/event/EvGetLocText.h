@@ -12,6 +12,10 @@
 #include <string>
 #include <type_traits>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 namespace zq {
 namespace catalogue {
 
@@ -79,3 +83,5 @@ char* EvGetLocText(int messageId, char* buf, int size, unsigned long /*locale*/,
         return zqLocText(messageId, buf, size, list, static_cast<int>(sizeof...(Args)));
     }
 }
+
+ZQMMDB_API_END

@@ -7,6 +7,10 @@
 
 #include "event/ArgumentInfo.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 struct EvMessageEntities {
     int m_entity1;
     int m_entity2;
@@ -87,3 +91,5 @@ private:
     int m_secondId; // cleared and copied; set by no one here
     EvMessageEntities m_entities;
 };
+
+ZQMMDB_API_END

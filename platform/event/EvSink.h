@@ -6,6 +6,10 @@
 
 #include "event/ArgumentInfo.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class EvAlertEx;
 
 enum class EvSeverity { Critical, Major, Info };
@@ -36,3 +40,5 @@ EvSink* evSetSink(EvSink* sink);
 
 // The installed sink, or the default one.
 EvSink& evCurrentSink();
+
+ZQMMDB_API_END

@@ -10,6 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class ZqJson {
 public:
     typedef nlohmann::json Value;
@@ -39,3 +43,5 @@ public:
     // emptied, when it is not a JSON string.
     static bool GetString(const Value& v, std::string& value);
 };
+
+ZQMMDB_API_END

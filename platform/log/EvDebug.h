@@ -8,6 +8,10 @@
 // arguments, never passwords, keys or statement values.
 #pragma once
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class EvDebug {
 public:
     EvDebug();
@@ -45,3 +49,5 @@ private:
 
 // Log levels of the named lines.
 enum { EV_LEVEL_ERROR = 0, EV_LEVEL_DEBUG = 3 };
+
+ZQMMDB_API_END

@@ -6,6 +6,10 @@
 #include "event/EvEvent.h"
 #include "log/EvDebug.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMDebug : public EvEvent {
 public:
     MMDebug();
@@ -28,3 +32,5 @@ public:
     void DebugMM(int level, int debugLevel, const char* tag, const char* context, long long jobId, const char* fmt, ...)
         __attribute__((format(printf, 7, 8)));
 };
+
+ZQMMDB_API_END

@@ -7,6 +7,10 @@
 
 #include <string>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 constexpr int MMS2_ERROR_TEXT_SIZE = 2048;
 
 // Reasons for which a mount path, a medium, a drive or a media agent is
@@ -71,3 +75,5 @@ class ErrorTrans {
 public:
     static char* getErrorString(int code, char* buf, int size, unsigned long locale);
 };
+
+ZQMMDB_API_END

@@ -9,6 +9,10 @@
 // it: the logger writes what it is given.
 #pragma once
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -63,3 +67,5 @@ void writef(int level, const char* tag, long long jobId, const char* fmt, ...) _
 } // namespace log
 } // namespace zq
 #endif
+
+ZQMMDB_API_END

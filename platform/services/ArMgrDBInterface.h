@@ -9,6 +9,10 @@
 
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 namespace zq_detail {
 // Holds the object's own logger, built before the table base that uses it.
 struct ArMgrOwnDebug {
@@ -33,3 +37,5 @@ public:
     // services' signature. 0; -1 for an id below 1 or a database failure.
     int markJobBadOnCopy(int jobId, int kelVaneId, int copyId, DBtran* tran, int reserved);
 };
+
+ZQMMDB_API_END

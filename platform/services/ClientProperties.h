@@ -4,6 +4,10 @@
 
 #include <string>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 
 class ClientProperties {
@@ -21,3 +25,5 @@ public:
 private:
     int m_clientId;
 };
+
+ZQMMDB_API_END

@@ -5,6 +5,10 @@
 
 #include <string>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 
 // Entity type of a device controller.
@@ -31,3 +35,5 @@ public:
 private:
     std::string m_lastError;
 };
+
+ZQMMDB_API_END

@@ -8,6 +8,10 @@
 #include <list>
 #include <string>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class EvTask {
 public:
     // jobId: the job; taskId, tran and readOnly are kept for the services'
@@ -46,3 +50,5 @@ public:
 private:
     long long m_jobId;
 };
+
+ZQMMDB_API_END

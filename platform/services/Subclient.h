@@ -2,6 +2,10 @@
 // the library asks about them.
 #pragma once
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 
 // Name of the subclient property that tells whether the client's local cache
@@ -21,3 +25,5 @@ public:
 private:
     long long m_subclientId;
 };
+
+ZQMMDB_API_END

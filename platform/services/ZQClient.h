@@ -6,6 +6,10 @@
 #include <list>
 #include <string>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 
 class ZQClient {
@@ -68,3 +72,5 @@ private:
 
 constexpr int ZQ_CLIENT_ERR_NAME = 103;
 constexpr int ZQ_CLIENT_ERR_NOT_FOUND = 100;
+
+ZQMMDB_API_END

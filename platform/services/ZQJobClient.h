@@ -12,6 +12,10 @@
 
 #include <string>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Kinds of a pending-cause request; the values are the job manager's.
 enum EvMessageType : int {};
 enum JMGUIAlertColorLevel : int {};
@@ -85,3 +89,5 @@ private:
     int m_platformType = 0;
     bool m_ready = false;
 };
+
+ZQMMDB_API_END

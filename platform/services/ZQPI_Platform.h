@@ -7,6 +7,10 @@
 
 #include <string>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // The instance this process works for, process-wide. It starts as
 // ZQPI_DEFAULT_INSTANCE.
 class ZQPI_Focus {
@@ -34,3 +38,5 @@ public:
 private:
     ZQPlatformInfo m_platformInfo;
 };
+
+ZQMMDB_API_END

@@ -4,6 +4,10 @@
 
 #include "log/EvDebug.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Name of the configuration row that makes restores ignore the version check
 // between the media agent and the data (value 1).
 constexpr const char* ZQPI_CONFIG_IGNORE_RESTORE_VERSION_CHECK = "MMS2_CONFIG_IGNORE_RESTORE_VERSION_CHECK";
@@ -20,3 +24,5 @@ public:
 private:
     EvDebug* m_debug;
 };
+
+ZQMMDB_API_END

@@ -18,6 +18,10 @@
 #include <list>
 #include <string>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Database operation mode of a record in a set: what a write does with it.
 enum MMSMDbOpMode : std::int32_t {
     MMSM_DBOP_TRANSIENT = -1, // made up for the caller, never stored
@@ -323,3 +327,5 @@ public:
     void reset() { *this = SMSnapShotEngineInfo(); }
     void dump(std::string& text) const;
 };
+
+ZQMMDB_API_END

@@ -17,6 +17,10 @@
 #include <set>
 #include <string>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Parts that reset(code) empties; the code is a sum of them.
 constexpr int SM_RESET_RECORDS = 0x04;         // volumes, snaps, maps, metadata
 constexpr int SM_RESET_ENGINES_HOSTS = 0x08;   // snapshot engines, control hosts
@@ -180,3 +184,5 @@ private:
     ControlHostList m_controlHosts;
     std::map<int, int> m_snapSourceIdMap;
 };
+
+ZQMMDB_API_END

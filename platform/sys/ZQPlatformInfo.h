@@ -6,6 +6,10 @@
 
 #include <string>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class ZQPlatformInfo {
 public:
     ZQPlatformInfo();
@@ -43,3 +47,5 @@ private:
 
     std::string m_instanceName;
 };
+
+ZQMMDB_API_END

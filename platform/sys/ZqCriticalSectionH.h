@@ -4,6 +4,10 @@
 
 #include <mutex>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class ZqCriticalSectionH {
 public:
     ZqCriticalSectionH();
@@ -22,3 +26,5 @@ public:
 private:
     std::recursive_mutex m_mutex;
 };
+
+ZQMMDB_API_END

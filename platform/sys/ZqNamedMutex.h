@@ -19,6 +19,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class ZqNamedMutex {
 public:
     // Opens (creating if needed) the lock file of this name. Throws
@@ -48,3 +52,5 @@ private:
     int m_fd;
     int32_t m_lockCnt;
 };
+
+ZQMMDB_API_END

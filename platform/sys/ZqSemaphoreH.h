@@ -4,6 +4,10 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class ZqSemaphoreH {
 public:
     explicit ZqSemaphoreH(int units) : m_units(units < 0 ? 0 : units) { }
@@ -37,3 +41,5 @@ private:
     std::condition_variable m_cv;
     long m_units;
 };
+
+ZQMMDB_API_END

@@ -12,6 +12,10 @@
 
 #include <string>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 namespace zq {
 namespace settings {
 
@@ -40,3 +44,5 @@ void clearTestValues();
 
 } // namespace settings
 } // namespace zq
+
+ZQMMDB_API_END

@@ -5,6 +5,10 @@
 
 #include <cstddef>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Copies at most size-1 bytes of src into dest and terminates it. A null src
 // copies the empty text; a size of 0 writes nothing. Returns dest.
 char* zqstrcpy(char* dest, const char* src, std::size_t size);
@@ -28,3 +32,5 @@ void zqWipeAndDelete(char*& text);
 // The file name part of a path, for ":%s:%d: " log prefixes.
 const char* zqBaseName(const char* path);
 #define ZQ_FILE zqBaseName(__FILE__)
+
+ZQMMDB_API_END

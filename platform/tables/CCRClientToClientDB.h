@@ -6,6 +6,10 @@
 #include "Db/Platform/CCRClientToClient.h"
 #include "tables/CCRReadinessTable.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class CCRClientToClientDB : public CCRReadinessTable {
 public:
     explicit CCRClientToClientDB(MMDebug& debug) : CCRReadinessTable(debug) { }
@@ -24,3 +28,5 @@ public:
     int setflagAndErrorCode(int fromClientId, const char* fromClientText, int toClientId, const char* toClientText,
                             int flag, int errorCode, int checkValue, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

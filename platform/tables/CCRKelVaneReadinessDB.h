@@ -5,6 +5,10 @@
 #include "Db/Platform/CCRKelVaneReadiness.h"
 #include "tables/CCRReadinessTable.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class CCRKelVaneReadinessDB : public CCRReadinessTable {
 public:
     explicit CCRKelVaneReadinessDB(MMDebug& debug) : CCRReadinessTable(debug) { }
@@ -19,3 +23,5 @@ public:
     int deleteCCR(int ccrId, DBtran* tran = nullptr);
     int getInfo(int ccrId, CCRKelVaneReadiness_t& row, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

@@ -7,6 +7,10 @@
 
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class CCRReadinessTable : public MMTableBase {
 public:
     explicit CCRReadinessTable(MMDebug& debug) : MMTableBase(debug) { }
@@ -30,3 +34,5 @@ protected:
         return 0;
     }
 };
+
+ZQMMDB_API_END

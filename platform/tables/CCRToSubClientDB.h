@@ -6,6 +6,10 @@
 #include "Db/Platform/CCRToSubClient.h"
 #include "tables/CCRReadinessTable.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class CCRToSubClientDB : public CCRReadinessTable {
 public:
     explicit CCRToSubClientDB(MMDebug& debug) : CCRReadinessTable(debug) { }
@@ -29,3 +33,5 @@ public:
     // clientId in check ccrId.
     int getInfo(int ccrId, int clientId, int subClientId, CCRToSubClient_t& row, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

@@ -6,6 +6,10 @@
 #include "Db/Platform/IdxAccessPath.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class IDXAccessPathDB : public MMTableBase {
 public:
     explicit IDXAccessPathDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -82,3 +86,5 @@ public:
 private:
     int setLocalColumn(int idxAccessPathId, const char* column, int value, const char* operation, DBtran* tran);
 };
+
+ZQMMDB_API_END

@@ -5,6 +5,10 @@
 #include "Db/Platform/IdxCache.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class IDXCacheDB : public MMTableBase {
 public:
     explicit IDXCacheDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -43,3 +47,5 @@ public:
     // Sets the cache row's last update time.
     int setLastUpdateTime(int idxCacheId, int idxAccessPathId, int timestamp, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

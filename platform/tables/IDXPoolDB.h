@@ -4,6 +4,10 @@
 #include "Db/Platform/IdxPool.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class IDXPoolDB : public MMTableBase {
 public:
     explicit IDXPoolDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -27,3 +31,5 @@ public:
     // Removes pool idxPoolId; none is a failure with database error 100.
     int removeIDXPool(int idxPoolId, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

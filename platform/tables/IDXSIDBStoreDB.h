@@ -10,6 +10,10 @@
 #include <list>
 #include <string>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Bit of a maintenance status word: the store is in maintenance.
 constexpr std::int32_t IDX_SIDB_IN_MAINTENANCE = 0x1000000;
 // Maintenance reason: the last access time that the deduplication database
@@ -75,3 +79,5 @@ private:
                    int value);
     int removeStoreWithoutSubStores(int storeId, DBtran* tran, const char* operation);
 };
+
+ZQMMDB_API_END

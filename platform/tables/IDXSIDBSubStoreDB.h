@@ -7,6 +7,10 @@
 #include "Db/Platform/IdxSIDBSubStoreBackupInfo.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Bits of the valid-flag word of updateSIDBSubStore: which columns it writes.
 enum : int {
     IDX_SUBSTORE_KELVANE = 0x2,
@@ -82,3 +86,5 @@ private:
     int readSubStores(const char* operation, IdxSIDBSubStore_t*& list, int& count, DBtran* tran, const char* where,
                       int value);
 };
+
+ZQMMDB_API_END

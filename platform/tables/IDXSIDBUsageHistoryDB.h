@@ -5,6 +5,10 @@
 #include "Db/Platform/IdxSIDBUsageHistory.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Bits of the usage valid-flag word: which figures setIdxSIDBUsageHistoryInfo
 // writes.
 enum : int {
@@ -28,3 +32,5 @@ public:
     // selected 0).
     int setIdxSIDBUsageHistoryInfo(const IdxSIDBUsageHistory_t& row, int usageFlags, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

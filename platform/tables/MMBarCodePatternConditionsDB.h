@@ -4,6 +4,10 @@
 #include "Db/Platform/MMBarCodePatternConditions.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMBarCodePatternConditionsDB : public MMTableBase {
 public:
     explicit MMBarCodePatternConditionsDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -13,3 +17,5 @@ public:
     // Removes every condition of pattern patternId (none is no failure).
     int deleteByPatternId(int patternId, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

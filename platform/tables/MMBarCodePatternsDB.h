@@ -5,6 +5,10 @@
 #include "Db/Platform/MMBarCodePatterns.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMBarCodePatternsDB : public MMTableBase {
 public:
     explicit MMBarCodePatternsDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -18,3 +22,5 @@ public:
     // 100.
     int deleteByPatternId(int patternId, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

@@ -8,6 +8,10 @@
 
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMBaseDB : public MMTableBase {
 public:
     explicit MMBaseDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -26,3 +30,5 @@ public:
 private:
     int tranFailed(DBtran& tran, int code, const char* operation);
 };
+
+ZQMMDB_API_END

@@ -5,6 +5,10 @@
 #include "Db/Platform/MMCenteraAccessNode.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMCenteraAccessNodeDB : public MMTableBase {
 public:
     explicit MMCenteraAccessNodeDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -14,3 +18,5 @@ public:
     // The access nodes of one Centera device in id order (none: no row).
     int getList(int centeraId, MMCenteraAccessNode_t*& list, int& count, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

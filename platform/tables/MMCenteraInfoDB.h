@@ -5,6 +5,10 @@
 #include "Db/Platform/MMCenteraInfo.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMCenteraInfoDB : public MMTableBase {
 public:
     explicit MMCenteraInfoDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -17,3 +21,5 @@ public:
     // Every Centera device in id order (none: no row).
     int getList(MMCenteraInfo_t*& list, int& count, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

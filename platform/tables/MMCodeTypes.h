@@ -3,6 +3,10 @@
 // and exchanged with the services.
 #pragma once
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Status of a medium.
 enum MediaFlags : int {
     MEDIA_STATUS_NONE = 0,
@@ -40,3 +44,5 @@ enum IndexCacheOfflineReason : int {};
 // Why an index access path is offline: 0 none, 1 disabled by the user,
 // 13 lack of space (further reasons up to 15).
 enum IndexAccessPathOfflineReason : int {};
+
+ZQMMDB_API_END

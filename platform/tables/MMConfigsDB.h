@@ -4,6 +4,10 @@
 #include "Db/Tbl/MMConfigs.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Name of the row that holds the administration thread's wake period.
 constexpr const char* MM_CONFIG_ADMIN_THREAD_WAKE_PERIOD = "MMS2_CONFIG_STRING_ADMIN_THREAD_WAKE_PERIOD_SEC";
 
@@ -20,3 +24,5 @@ public:
     // caller put there (its default).
     int getConfigParamValue(const char* name, int& value, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

@@ -4,6 +4,10 @@
 #include "Db/Platform/MMContainer.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMContainerDB : public MMTableBase {
 public:
     explicit MMContainerDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -11,3 +15,5 @@ public:
     // The container with this id.
     int getInfo(int containerId, MMContainer_t& row, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

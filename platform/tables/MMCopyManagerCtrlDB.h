@@ -5,6 +5,10 @@
 #include "Db/Platform/MMCopyManagerCtrl.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMCopyManagerCtrlDB : public MMTableBase {
 public:
     explicit MMCopyManagerCtrlDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -26,3 +30,5 @@ public:
     // failure).
     int removeCopyMgrCtrlForHost(int clientId, int copyManagerId, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

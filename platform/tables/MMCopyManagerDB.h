@@ -5,6 +5,10 @@
 #include "Db/Platform/MMCopyManager.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMCopyManagerDB : public MMTableBase {
 public:
     explicit MMCopyManagerDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -12,3 +16,5 @@ public:
     // Every copy manager, by copy manager id.
     int getList(MMCopyManager_t*& list, int& count, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

@@ -5,6 +5,10 @@
 #include "Db/Platform/MMDRUInfo.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMDRUInfoDB : public MMTableBase {
 public:
     explicit MMDRUInfoDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -17,3 +21,5 @@ public:
     // no row.
     int getInfoByMountPath(int mountPathId, MMDRUInfo_t& row, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

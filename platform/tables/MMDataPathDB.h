@@ -9,6 +9,10 @@
 #include "Db/Platform/MMDataPath.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 constexpr int MM_DP_FLAG_PREFERRED = 1;
 constexpr int MM_DP_FLAG_ACTIVE = 2;
 constexpr int MM_DP_FLAG_ENABLED = 4;
@@ -98,3 +102,5 @@ private:
     // Sets the error of a failed start or commit of the own transaction; -1.
     int tranFailed(DBtran& tran, int code, const char* operation);
 };
+
+ZQMMDB_API_END

@@ -6,6 +6,10 @@
 #include "Db/Platform/MMDeviceController.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMDeviceControllerDB : public MMTableBase {
 public:
     explicit MMDeviceControllerDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -34,3 +38,5 @@ public:
     // when several carry it).
     int getInfoBySnrVolId(int snrVolumeId, MMDeviceController_t& row, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

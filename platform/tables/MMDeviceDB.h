@@ -5,6 +5,10 @@
 #include "Db/Platform/MMDevice.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMDeviceDB : public MMTableBase {
 public:
     explicit MMDeviceDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -21,3 +25,5 @@ public:
     // in number 4 of the row; the lowest device id when several carry it).
     int getInfoBySNRPartitionId(int partitionId, MMDevice_t& row, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

@@ -5,6 +5,10 @@
 #include "Db/Platform/MMDiskArrayVendorInfo.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMDiskArrayVendorInfoDB : public MMTableBase {
 public:
     explicit MMDiskArrayVendorInfoDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -12,3 +16,5 @@ public:
     // Every vendor in id order (no vendor: no row).
     int getList(MMDiskArrayVendorInfo_t*& list, int& count, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

@@ -5,6 +5,10 @@
 #include "Db/Platform/MMDriveController.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Why a host does not reach a drive through a controller; the values are
 // those stored in the database (0: it does).
 enum DriveControllerOfflineReasons : int {};
@@ -31,3 +35,5 @@ public:
     // is no failure: 0 with a null list and a count of 0.
     int getListByDrvPoolId(int drivePoolId, MMDriveController_t*& list, int& count, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

@@ -4,6 +4,10 @@
 #include "Db/Tbl/MMDrive.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMDriveDB : public MMTableBase {
 public:
     explicit MMDriveDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -66,3 +70,5 @@ public:
     // of 0.
     int getListForMediaInLibrary(int libraryId, MMDrive_t*& list, int& count, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

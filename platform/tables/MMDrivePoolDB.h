@@ -6,6 +6,10 @@
 #include "Db/Platform/MMDrivePool.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Kind of mount path that marks a library as cloud storage.
 constexpr int MM_MOUNT_PATH_TYPE_CLOUD = 7;
 
@@ -55,3 +59,5 @@ public:
     // no failure: 0 with a null list and a count of 0.
     int getListByMasterPoolId(int masterPoolId, MMDrivePool_t*& list, int& count, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

@@ -4,6 +4,10 @@
 #include "Db/Platform/MMDriveType.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMDriveTypeDB : public MMTableBase {
 public:
     explicit MMDriveTypeDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -13,3 +17,5 @@ public:
     // Every drive type, by id.
     int getList(MMDriveType_t*& list, int& count, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

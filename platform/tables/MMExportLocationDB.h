@@ -5,6 +5,10 @@
 #include "Db/Platform/MMExportLocation.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMExportLocationDB : public MMTableBase {
 public:
     explicit MMExportLocationDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -22,3 +26,5 @@ public:
     // The export location with this id.
     int getInfo(int exportLocationId, MMExportLocation_t& row, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

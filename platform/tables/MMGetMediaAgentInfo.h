@@ -8,6 +8,10 @@
 
 #include "sys/ZqString.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 struct MMGetMediaAgentInfo_t {
     std::int32_t hostClientId = 0;   // MMHost.ClientId
     std::int32_t infoWord1 = 0;      // MMHost.MmHostType
@@ -35,3 +39,5 @@ struct MMGetMediaAgentInfo_t {
     MMGetMediaAgentInfo_t(const MMGetMediaAgentInfo_t&) = delete;
     MMGetMediaAgentInfo_t& operator=(const MMGetMediaAgentInfo_t&) = delete;
 };
+
+ZQMMDB_API_END

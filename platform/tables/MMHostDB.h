@@ -6,6 +6,10 @@
 #include "tables/MMGetMediaAgentInfo.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMHostDB : public MMTableBase {
 public:
     explicit MMHostDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -72,3 +76,5 @@ public:
     int setEnabled(int clientId, DBtran* tran = nullptr);
     int setDisabled(int clientId, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

@@ -5,6 +5,10 @@
 #include "Db/Platform/MMHybridCloudMapping.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMHybridCloudMappingDB : public MMTableBase {
 public:
     explicit MMHybridCloudMappingDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -22,3 +26,5 @@ public:
     // failure with database error 100.
     int deleteHybridCloudMappingByCloudLib(int cloudLibraryId, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

@@ -5,6 +5,10 @@
 
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMKeyedInsert : public MMRowStatement {
 public:
     // row: the row to insert; keyColumn: its identity column, which the
@@ -16,3 +20,5 @@ public:
         m_keyRow = row;
     }
 };
+
+ZQMMDB_API_END

@@ -5,6 +5,10 @@
 #include "Db/Platform/MMLibraryController.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMLibraryControllerDB : public MMTableBase {
 public:
     explicit MMLibraryControllerDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -19,3 +23,5 @@ public:
     // controllers is no failure: 0 with a null list and a count of 0.
     int getListByLibraryId(int libraryId, MMLibraryController_t*& list, int& count, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

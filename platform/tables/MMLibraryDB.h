@@ -7,6 +7,10 @@
 #include <list>
 #include <string>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // LibraryTypeId of an optical library.
 constexpr int MM_LIBRARY_TYPE_OPTICAL = 6;
 
@@ -83,3 +87,5 @@ public:
     int createMediaForShelf(int libraryId, int mediaTypeId, std::list<std::string> barCodes, int spareGroupId,
                             int& created, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

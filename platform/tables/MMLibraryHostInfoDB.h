@@ -5,6 +5,10 @@
 #include "Db/Platform/MMLibraryHostInfo.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMLibraryHostInfoDB : public MMTableBase {
 public:
     explicit MMLibraryHostInfoDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -20,3 +24,5 @@ public:
     // failure: 0 with a null list and a count of 0.
     int getList(MMLibraryHostInfo_t*& list, int& count, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

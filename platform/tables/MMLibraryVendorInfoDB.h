@@ -4,6 +4,10 @@
 #include "Db/Platform/MMLibraryVendorInfo.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMLibraryVendorInfoDB : public MMTableBase {
 public:
     explicit MMLibraryVendorInfoDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -12,3 +16,5 @@ public:
     // null list and a count of 0.
     int getList(MMLibraryVendorInfo_t*& list, int& count, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

@@ -5,6 +5,10 @@
 #include "Db/Platform/MMMasterPool.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMMasterPoolDB : public MMTableBase {
 public:
     explicit MMMasterPoolDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -32,3 +36,5 @@ public:
     int setMasterpoolName(int masterPoolId, const char* name, DBtran* tran = nullptr);
     int setDescription(int masterPoolId, const char* description, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

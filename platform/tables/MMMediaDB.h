@@ -7,6 +7,10 @@
 
 #include <list>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Message ids of the media status texts: MM_MEDIA_STATUS_MSG_BASE + status,
 // for the statuses of MediaFlags from MEDIA_STATUS_APPENDABLE on.
 constexpr int MM_MEDIA_STATUS_MSG_BASE = 0x40000500;
@@ -91,3 +95,5 @@ public:
     // and a count of 0.
     int getListByVolId(int volumeId, MMMedia_t*& list, int& count, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

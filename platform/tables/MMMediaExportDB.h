@@ -4,6 +4,10 @@
 #include "Db/Platform/MMMediaExport.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Phase of an export request that was cancelled.
 constexpr int MM_EXPORT_PHASE_CANCELLED = 16;
 
@@ -21,3 +25,5 @@ public:
     int updatePhaseByMediaId(int mediaId, int phase, int phaseError, DBtran* tran = nullptr);
     int updatePhaseByRequestId(int requestId, int phase, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

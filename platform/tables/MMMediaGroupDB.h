@@ -6,6 +6,10 @@
 #include "Db/Platform/MMMediaGroup.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMMediaGroupDB : public MMTableBase {
 public:
     explicit MMMediaGroupDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -36,3 +40,5 @@ public:
     int replaceDrivePoolAndScratchIdForCopy(int copyId, int oldDrivePoolId, int newDrivePoolId, int oldSpareGroupId,
                                             int newSpareGroupId, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

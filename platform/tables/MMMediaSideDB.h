@@ -5,6 +5,10 @@
 #include "Db/Platform/MMMediaSide.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // getDBError() of an increment whose sum would not fit its column.
 constexpr int MM_DB_OUT_OF_RANGE = 20;
 
@@ -42,3 +46,5 @@ public:
     // and a count of 0.
     int getListByVolId(int volumeId, MMMediaSide_t*& list, int& count, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

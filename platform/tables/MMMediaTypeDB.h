@@ -4,6 +4,10 @@
 #include "Db/Platform/MMMediaType.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMMediaTypeDB : public MMTableBase {
 public:
     explicit MMMediaTypeDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -35,3 +39,5 @@ public:
     int getMediaTypesForLib(int libraryId, MMMediaType_t*& list, int& count, DBtran* tran = nullptr);
     int getCleaningTypesForLib(int libraryId, MMMediaType_t*& list, int& count, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

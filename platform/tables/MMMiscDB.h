@@ -15,6 +15,10 @@
 #include <list>
 #include <string>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Flag of a storage policy (archGroup.flags): its data is deduplicated per
 // object.
 constexpr int MM_SP_FLAG_OBJECT_LEVEL_DEDUP = 0x4000;
@@ -91,3 +95,5 @@ public:
     // also when there are none).
     int clearAFsToRecopyInfoForCopy(int copyId, int markTime, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

@@ -11,6 +11,10 @@
 #include "Db/Tbl/MMMountPath.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMMountPathDB : public MMTableBase {
 public:
     explicit MMMountPathDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -32,3 +36,5 @@ public:
     // several are).
     int getInfoBySideId(int mediaSideId, MMMountPath_t& row, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

@@ -5,6 +5,10 @@
 #include "Db/Platform/MMMountPathToStorageDevice.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMMountPathToStorageDeviceDB : public MMTableBase {
 public:
     explicit MMMountPathToStorageDeviceDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -13,3 +17,5 @@ public:
     // several); none: no row.
     int getInfoByMountPath(int mountPathId, MMMountPathToStorageDevice_t& row, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

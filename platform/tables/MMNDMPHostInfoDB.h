@@ -14,6 +14,10 @@
 #include "Db/Platform/MMNDMPHostInfo.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 constexpr int MM_NDMP_ERR_NO_HOST = 261;
 
 class MMNDMPHostInfoDB : public MMTableBase {
@@ -43,3 +47,5 @@ public:
 private:
     int readHost(MMRowStatement& statement, const char* operation);
 };
+
+ZQMMDB_API_END

@@ -4,6 +4,10 @@
 #include "Db/Platform/MMRecordingFormats.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMRecordingFormatsDB : public MMTableBase {
 public:
     explicit MMRecordingFormatsDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -25,3 +29,5 @@ public:
     // a count of 0.
     int getRecFmtsForDrvPool(int drivePoolId, MMRecordingFormats_t*& list, int& count, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

@@ -5,6 +5,10 @@
 #include "Db/Platform/MMResource.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMResourceDB : public MMTableBase {
 public:
     // flag: kept for the services' signature; not read.
@@ -56,3 +60,5 @@ private:
     // column (a column name of this class's own).
     int isReservedBy(const char* column, int id, bool& reserved, DBtran* tran, const char* operation);
 };
+
+ZQMMDB_API_END

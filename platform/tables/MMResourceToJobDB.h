@@ -7,6 +7,10 @@
 #include "Db/Platform/MMResourceToJob.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // The two 32-bit halves of a job id as the links keep it (dLongToLongDB).
 struct MMJobIdHalves {
     long high = 0;
@@ -48,3 +52,5 @@ public:
     // signature. No such link is a failure with database error 100.
     int releaseByRCID(int rcid, long long jobId, bool flag1, RsvBitMask mask, bool flag2, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // The kind of a unique id by which an SCM record is looked up.
 enum MMUniqueIdType : std::int32_t {
     MM_UNIQUE_ID_NONE = 0,
@@ -28,3 +32,5 @@ public:
     // Removes the records of client clientId (none there is no failure).
     int deleteScmInfo(int clientId, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

@@ -10,6 +10,10 @@
 #include "Db/Platform/MMSlot.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // SlotNumber3 of an import/export port (mail slot).
 constexpr int MM_SLOT_TYPE_IE_PORT = 2;
 
@@ -56,3 +60,5 @@ public:
     // count of 0.
     int getNewMediaList(int libraryId, MMSlot_t*& list, int& count, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

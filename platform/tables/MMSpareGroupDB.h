@@ -5,6 +5,10 @@
 #include "Db/Platform/MMSpareGroup.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // SpareGroupType of each kind of spare media group.
 constexpr int MM_SPARE_GROUP_TYPE_REGULAR = 1;
 constexpr int MM_SPARE_GROUP_TYPE_DEPRECATED = 8;
@@ -60,3 +64,5 @@ private:
     int listOfType(int libraryId, int type, MMSpareGroup_t*& list, int& count, DBtran* tran, const char* operation);
     int firstOfType(int libraryId, int type, MMSpareGroup_t& row, DBtran* tran, const char* operation);
 };
+
+ZQMMDB_API_END

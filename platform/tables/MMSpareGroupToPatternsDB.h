@@ -5,6 +5,10 @@
 #include "Db/Platform/MMSpareGroupToPatterns.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMSpareGroupToPatternsDB : public MMTableBase {
 public:
     explicit MMSpareGroupToPatternsDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -17,3 +21,5 @@ public:
     // Removes every link of spare group spareGroupId (none is no failure).
     int deleteBySpareGroupId(int spareGroupId, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

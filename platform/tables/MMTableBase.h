@@ -36,6 +36,10 @@
 #include <memory>
 #include <new>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Error codes of a failed table call (the database's own code is in
 // getDBError()).
 constexpr int MM_TABLE_ERR_DB = 259;       // a database call failed or found no row
@@ -221,3 +225,5 @@ template <class Row> int MMTableBase::readList(MMRowStatement& statement, Row*& 
     count = used;
     return 0;
 }
+
+ZQMMDB_API_END

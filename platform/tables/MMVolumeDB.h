@@ -5,6 +5,10 @@
 #include "tables/MMCodeTypes.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Message ids of the volume status texts: MM_VOLUME_STATUS_MSG_BASE + status,
 // for the statuses of VolumeFlags from VOLUME_STATUS_ACTIVE to
 // VOLUME_STATUS_FOREIGN.
@@ -61,3 +65,5 @@ public:
     int transformMountPathIdForAvailSpace(int volumeId, int& oldMountPathId, int& newMountPathId,
                                           long long& freeSpaceMB, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

@@ -5,6 +5,10 @@
 #include "Db/Platform/SMMetaDataDeleted.h"
 #include "tables/SMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class SMMetaDataDB : public SMTableBase {
 public:
     explicit SMMetaDataDB(MMDebug& debug) : SMTableBase(debug) { }
@@ -36,3 +40,5 @@ public:
     int getMetaDataListByRefTypeJobIdCopyId(int refType, int jobId, int copyId, SMMetaData_t*& list, int& count,
                                             DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

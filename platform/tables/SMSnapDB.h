@@ -5,6 +5,10 @@
 #include "Db/Platform/SMSnapDeleted.h"
 #include "tables/SMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class SMSnapDB : public SMTableBase {
 public:
     explicit SMSnapDB(MMDebug& debug) : SMTableBase(debug) { }
@@ -18,3 +22,5 @@ public:
     // Moves the snap into the history; no such snap is no failure.
     int deleteSnap(int snapId, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

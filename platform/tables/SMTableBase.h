@@ -13,6 +13,10 @@
 
 #include <ctime>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class SMTableBase : public MMTableBase {
 public:
     explicit SMTableBase(MMDebug& debug) : MMTableBase(debug) { }
@@ -33,3 +37,5 @@ protected:
     // Seconds since 1970.
     static long long now() { return static_cast<long long>(std::time(nullptr)); }
 };
+
+ZQMMDB_API_END

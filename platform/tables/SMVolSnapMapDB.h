@@ -5,6 +5,10 @@
 #include "Db/Platform/SMVolSnapMapDeleted.h"
 #include "tables/SMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class SMVolSnapMapDB : public SMTableBase {
 public:
     explicit SMVolSnapMapDB(MMDebug& debug) : SMTableBase(debug) { }
@@ -18,3 +22,5 @@ public:
     // Moves the map into the history; no such map is no failure.
     int deleteBySMVolSnapMapId(int mapId, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

@@ -5,6 +5,10 @@
 #include "Db/Platform/SMVolumeDeleted.h"
 #include "tables/SMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class SMVolumeDB : public SMTableBase {
 public:
     explicit SMVolumeDB(MMDebug& debug) : SMTableBase(debug) { }
@@ -22,3 +26,5 @@ public:
     // Moves the volume into the history; no such volume is no failure.
     int deleteVolume(int volumeId, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

@@ -23,6 +23,10 @@
 #include <map>
 #include <string>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class CNMessageBase {
 public:
     enum class FieldKind { Int64, Text, IntList };
@@ -115,3 +119,5 @@ public:
 };
 
 } // namespace TMMsg
+
+ZQMMDB_API_END

@@ -1,3 +1,3 @@
-namespace zq {
-int version() { return 1; }
-} // namespace zq
+#include "core/ZqVersion.h"
+
+const char* zqmmdbVersion() { return ZQMMDB_VERSION; }

@@ -737,7 +737,8 @@ def header_text(d: Description) -> tuple[str, int]:
     L += ["", '#include "Db/DbgenSupport.h"', '#include "core/ZQDBDataType.h"']
     if d.is_binding:
         L += ['#include "core/ZQDBRowBase.h"']
-    L += ['#include "db/DBtable.h"', "", row_struct(d), ""]
+    L += ['#include "db/DBtable.h"', "", '#include "core/ZqExport.h"', "", "ZQMMDB_API_BEGIN", "",
+          row_struct(d), ""]
     ctor_line = 0
     if d.is_binding:
         fkmt = "std::map<std::string, std::map<std::string, std::string>>"
@@ -816,6 +817,7 @@ def header_text(d: Description) -> tuple[str, int]:
         if d.columns:
             L.append(f"    std::int64_t m_indicators[{len(d.columns)}];")
         L.append("};")
+    L += ["", "ZQMMDB_API_END"]
     return "\n".join(L) + "\n", ctor_line
 
 
