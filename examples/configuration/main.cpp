@@ -205,7 +205,7 @@ int addDiskLibrary(Built& built)
 
 const char* orEmpty(const char* text) { return text != nullptr ? text : ""; }
 
-void print(const MMGetInfoForLDConfig70Resp& resp)
+void print(ZQMMDBConfig& config, const MMGetInfoForLDConfig70Resp& resp)
 {
     std::printf("Media agents (%u)\n", resp.numMediaAgents);
     for (std::uint32_t i = 0; i < resp.numMediaAgents; ++i) {
@@ -232,8 +232,10 @@ void print(const MMGetInfoForLDConfig70Resp& resp)
     std::printf("Drive pools (%u)\n", resp.numDrivePools);
     for (std::uint32_t i = 0; i < resp.numDrivePools; ++i) {
         const auto& e = resp.drivePoolList[i];
-        std::printf("  %-4d %-20s type %d, master pool %d, media agent %d\n", e.drivePoolId, orEmpty(e.drivePoolName),
-                    e.drivePoolType, e.masterDrivePoolId, e.maClientId);
+        std::string kind;
+        config.getDrivePoolString(e.drivePoolType, kind, 0);
+        std::printf("  %-4d %-20s %s, master pool %d, media agent %d\n", e.drivePoolId, orEmpty(e.drivePoolName),
+                    kind.c_str(), e.masterDrivePoolId, e.maClientId);
     }
     std::printf("Drives (%u)\n", resp.numDrives);
     for (std::uint32_t i = 0; i < resp.numDrives; ++i) {
@@ -292,7 +294,7 @@ int main(int argc, char** argv)
         config.freeInfoForLDConfig(resp);
         return 1;
     }
-    print(resp);
+    print(config, resp);
     config.freeInfoForLDConfig(resp);
     return 0;
 }
