@@ -114,7 +114,7 @@ int ZQMMDBMountPath::rpStoreFillAccess(int hostId, MMRPStoreConfigList& store)
     MMMountPathToStorageDeviceDB links(m_debug);
     MMMountPathToStorageDevice_t link;
     if (links.getInfoByMountPath(store.currMountPathId, link) != 0) {
-        getErrCodeAndString(links);
+        zqPassError(*this, links);
         m_debug.Error(kRPTag, ":%s:%d: Failed to get the device for mountPathId [%d]. Error[%d, %s] dbErr[%d]", ZQ_FILE,
                       __LINE__, store.currMountPathId, m_errorCode, m_errorString, links.getDBError());
         return -1;
@@ -140,7 +140,7 @@ int ZQMMDBMountPath::rpStoreFillAccess(int hostId, MMRPStoreConfigList& store)
         count = all.count;
     }
     if (rc != 0) {
-        getErrCodeAndString(controllers);
+        zqPassError(*this, controllers);
         m_debug.Error(kRPTag,
                       ":%s:%d: Failed to get the deviceController Info for hostId [%d] and Device[%d]. Error[%d, %s] "
                       "dbErr[%d]",

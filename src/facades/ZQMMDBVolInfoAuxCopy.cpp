@@ -45,7 +45,7 @@ constexpr int kErrIndexPathOffline = 839;
 int auxFailed(MMS2BaseError& facade, MMDebug& debug, const MMS2BaseError& table, long long jobId, int line,
               const char* format, int id)
 {
-    facade.getErrCodeAndString(table);
+    zqPassError(facade, table);
     debug.DebugLvl(kAuxTag, -1, jobId, format, ZQ_FILE, line, id, facade.m_errorCode, facade.m_errorString);
     return -1;
 }
@@ -255,7 +255,7 @@ int ZQMMDBVolInfo::destAddCandidates(int drivePoolId, bool onlineOnly, std::vect
     MMDrivePool_t pool;
     int rc = pools.getInfo(drivePoolId, pool);
     if (rc != 0)
-        getErrCodeAndString(pools);
+        zqPassError(*this, pools);
     else
         rc = getDrivePoolInformation(candidates, &pool, 1, -1, onlineOnly);
     if (rc == 0)
@@ -277,7 +277,7 @@ int ZQMMDBVolInfo::destAddFromPaths(int destCopyId, int sourceClient, bool onMed
         ? dataPaths.getListOfEnabledByCopyAndClient(destCopyId, sourceClient, enabled.list, enabled.count)
         : dataPaths.getListOfEnabledByCopy(destCopyId, enabled.list, enabled.count);
     if (rc != 0) {
-        getErrCodeAndString(dataPaths);
+        zqPassError(*this, dataPaths);
         m_debug.Error(kDestTag, ":%s:%d: Failed to get list of candidates  for Copy %d due to error %d, string: %s",
                       ZQ_FILE, __LINE__, destCopyId, m_errorCode, m_errorString);
         return -1;
