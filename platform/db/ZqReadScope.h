@@ -19,6 +19,10 @@
 
 #include <memory>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class DBtran;
 namespace zqdb {
 struct Connection;
@@ -34,3 +38,5 @@ public:
 private:
     std::shared_ptr<zqdb::Connection> m_conn; // null when the scope does nothing
 };
+
+ZQMMDB_API_END
