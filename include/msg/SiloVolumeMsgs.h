@@ -10,6 +10,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Response of a silo volume recall: the restore job started.
 struct MMRecallSiloVolResp {
     MMSResponseHdr hdr;
@@ -48,3 +52,5 @@ struct MMGetMigratedSiloVolumesResp {
 struct MMSetSILOVolumeStatusResp {
     MMSResponseHdr hdr;
 };
+
+ZQMMDB_API_END

@@ -13,6 +13,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // ---- bad chunks and archive files to recopy
 
 // One bad chunk.
@@ -166,3 +170,5 @@ struct MMGetAVCInfoListResp {
     MMAVCInfo* avcInfoList = nullptr; // new[]; freeGetAVCListForSICopyResponse
     std::int32_t reserved[4] = {};
 };
+
+ZQMMDB_API_END

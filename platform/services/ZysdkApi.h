@@ -14,6 +14,10 @@
 #include <list>
 #include <string>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Initialise record.
 struct ZYSDKInitRecord {
     char hubHostName[256] = {}; // central management server
@@ -99,3 +103,5 @@ ZYSDKLink* zqSetRestoreLink(ZYSDKLink* link);
 
 // What the default link answers a restore: no restore service is reachable.
 constexpr long long ZYSDK_ERR_NO_RESTORE_SERVICE = 1;
+
+ZQMMDB_API_END

@@ -15,6 +15,10 @@
 
 #include <string>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // getLastError() after a failed call.
 constexpr long ZQ_PASSWORD_ERR_NO_KEY = 1;   // no key file is set, or it cannot be read
 constexpr long ZQ_PASSWORD_ERR_KEY_FILE = 2; // the key file is not safe or holds no key
@@ -46,3 +50,5 @@ private:
     bool m_haveKey = false;
     long m_lastError = 0;
 };
+
+ZQMMDB_API_END
