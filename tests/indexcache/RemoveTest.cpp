@@ -5,7 +5,9 @@
 #include "IdxFixture.h"
 
 #include "db/DBtable.h"
+#include "support/ZqFaultSweep.h"
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -147,6 +149,51 @@ TEST_F(RemoveTest, DeconfigurationTakesTheCacheAndPoolWithTheirLastMember)
     EXPECT_EQ(0, second.rollbackTran());
     EXPECT_TRUE(log.contains("Unable to remove the index pool with the id [3]"));
     EXPECT_EQ(1, count("IdxCache WHERE idxCacheId = 12"));
+}
+
+TEST_F(RemoveTest, DeconfigurationFailingAtAnyStatementLeavesEverything)
+{
+    // The only path of the only cache of pool 3 beside pool 1: the path, the
+    // cache and the pool go. Every statement fails in turn; the lists read on
+    // the way are released however the call ends (the sanitizer's to see), and
+    // the caller's rollback restores all of it.
+    std::unique_ptr<ZQMMDBIdxInfo> facade;
+    std::unique_ptr<DBtran> tran;
+    bool started = false;
+    const int statements = zqSweepFaults(
+        db, "",
+        [&] {
+            addPool(1);
+            addCache(10, 1);
+            addPath(100, 10, 5);
+            addPool(3);
+            addCache(12, 3);
+            addPath(120, 12, 5);
+        },
+        [&] {
+            facade = std::make_unique<ZQMMDBIdxInfo>();
+            tran = std::make_unique<DBtran>();
+            started = tran->startTran() == 0;
+            return started ? facade->deconfigureAccessPath(120, tran.get()) : -1;
+        },
+        [&](const ZqSweepRun& run) {
+            if (run.failing == 0) {
+                ASSERT_EQ(0, tran->commitTran());
+                EXPECT_EQ("100", ids("idxAccessPathId", "IdxAccessPath"));
+                EXPECT_EQ("10", ids("idxCacheId", "IdxCache"));
+                EXPECT_EQ("1", ids("idxPoolId", "IdxPool"));
+                return;
+            }
+            if (run.result != 0 && started) {
+                EXPECT_NE(0, facade->getErrorCode()) << run.statement;
+                EXPECT_NE('\0', facade->m_errorString[0]) << run.statement;
+            }
+            if (started)
+                tran->rollbackTran();
+        });
+    // BEGIN, the path, its cache's paths, the path's removal, the cache, the
+    // pool's caches, the cache's and the pool's removals.
+    EXPECT_GE(statements, 8);
 }
 
 } // namespace
