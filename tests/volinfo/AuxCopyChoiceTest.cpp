@@ -290,8 +290,9 @@ TEST_F(AuxCopyChoiceTest, DestinationOrderOfPreference)
         ASSERT_EQ(0, facade.getDestinationMediaAgent(kCopy, c.destDrivePoolId, source, destination, path, c.canAlter));
         EXPECT_EQ(c.pool, destination.drivePoolId);
         EXPECT_EQ(c.clientId, destination.clientId);
-        if (c.log[0] != '\0')
+        if (c.log[0] != '\0') {
             EXPECT_TRUE(logged(c.log));
+        }
     }
 }
 
