@@ -176,9 +176,10 @@ int ZQMMDBLibInfo::setHybridCloudLib(int cloudLibraryId, int diskLibraryId, int 
         MMLibrary_t disk;
         if (libraries.getInfo(diskLibraryId, disk, nullptr) != 0)
             return zqTableResult(*this, libraries, -1);
+        // A disk library whose cloud test could not run is not taken for one.
         bool diskIsCloud = false;
-        isCloudLibrary(disk.LibraryTypeId, diskLibraryId, diskIsCloud, disk.PrivateData);
-        if (disk.LibraryTypeId != kLibraryTypeDisk || diskIsCloud) {
+        const int tested = isCloudLibrary(disk.LibraryTypeId, diskLibraryId, diskIsCloud, disk.PrivateData);
+        if (disk.LibraryTypeId != kLibraryTypeDisk || diskIsCloud || tested == 0) {
             m_debug.Error(kTag, ":%s:%d: Provided library is not a disk library [%s].", ZQ_FILE, __LINE__,
                           disk.AliasName);
             zqSetCode(*this, kErrNotDiskLibrary, false);

@@ -4,6 +4,7 @@
 // audit records, and the refusals, each of which leaves the database as it
 // was.
 #include "support/RecordingSink.h"
+#include "support/ZqFaultSweep.h"
 #include "support/ZqTestDb.h"
 
 #include "db/ZqDatabase.h"
@@ -21,6 +22,10 @@ protected:
     void SetUp() override
     {
         ZqDbTest::SetUp();
+        fill();
+    }
+    void fill()
+    {
         addLibrary(1, 3, 7, "");       // cloud: its mount path is of type 7
         addLibrary(2, 3, 0, "|6|0|");  // cloud by its private data, no mount path
         addLibrary(5, 3, 2, "");       // disk
@@ -276,6 +281,43 @@ TEST_F(CloudPairingTest, AFailureAfterThePairingWasWrittenUndoesIt)
     EXPECT_EQ(2, volumeFlags(100));
     EXPECT_TRUE(audits().empty());
     EXPECT_TRUE(log.contains("Error auditing 1 hybrid cloud operation cloud library:[1], disk library[5]"));
+}
+
+TEST_F(CloudPairingTest, DiskLibraryWhoseCloudTestFailsIsRefused)
+{
+    // The cloud library's mount path read succeeds, the disk library's fails.
+    zqArmFault("FROM \"MMMountPath\"", 2, 10, "disk I/O error");
+    const std::string before = db->contents();
+    EXPECT_EQ(-1, facade.setHybridCloudLib(1, 5, 1, 43));
+    EXPECT_EQ(348, facade.getErrorCode());
+    EXPECT_EQ(before, db->contents());
+}
+
+TEST_F(CloudPairingTest, EveryStatementOfAMoveFailsCleanly)
+{
+    // Library 2 paired with 9 moves to 5: a failure at any statement fails
+    // the move and leaves the database as it was, except the audit record,
+    // whose failure is only logged.
+    std::vector<std::string> succeededDespite; // statements whose failure still gave 0
+    const int statements = zqSweepFaults(
+        db, "",
+        [&] {
+            fill();
+            pair(2, 9);
+        },
+        [&] {
+            ZQMMDBLibInfo libInfo;
+            return libInfo.setHybridCloudLib(2, 5, 1, 50);
+        },
+        [&](const ZqSweepRun& run) {
+            if (run.failing != 0 && run.result == 0)
+                succeededDespite.push_back(run.statement);
+        });
+    EXPECT_GT(statements, 5);
+    ASSERT_FALSE(succeededDespite.empty());
+    for (const std::string& statement : succeededDespite)
+        EXPECT_NE(std::string::npos, statement.find("Audit")) << statement;
+    EXPECT_EQ(5, pairedDisk(2)); // the clean run
 }
 
 TEST_F(CloudPairingTest, VolumesFullAndAuditOnTheirOwn)
