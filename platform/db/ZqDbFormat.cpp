@@ -447,8 +447,14 @@ std::size_t copyComment(const std::string& s, std::size_t i, std::string& out)
 
 } // namespace
 
+// Without a parenthesis, a quote or a comment opener a text holds no T-SQL
+// of its own (no table hint, ISNULL(, N'...' or comment): most conditions.
+bool mayHoldTsql(const std::string& s) { return s.find_first_of("('-/") != std::string::npos; }
+
 std::string translateTsql(const std::string& s)
 {
+    if (!mayHoldTsql(s))
+        return s;
     std::string out;
     out.reserve(s.size());
     std::size_t i = 0;
@@ -716,7 +722,7 @@ int formatToSql(const char* fmt, va_list ap, std::string& sql, std::vector<Param
         params.clear();
         return rc;
     }
-    sql = translateTsql(raw);
+    sql = mayHoldTsql(raw) ? translateTsql(raw) : std::move(raw);
     return 0;
 }
 

@@ -190,13 +190,47 @@ int MMMediaDB::getInfoByMountPathId(int mountPathId, MMMedia_t& row, DBtran* tra
 {
     static const char kOp[] = "MMMediaDB::getInfoByMountPathId";
     MMRowStatement st(zqRowLayout(&row), &row, tran);
-    st.setOrderBy("MediaId");
-    int rc = st.setWhere("MediaId IN (SELECT s.MediaId FROM MMMediaSide s JOIN MMMountPath p"
+    // A mount path has one side, a side one medium.
+    int rc = st.setWhere("MediaId = (SELECT s.MediaId FROM MMMediaSide s JOIN MMMountPath p"
                          " ON p.MediaSideId = s.MediaSideId WHERE p.MountPathId = %d)",
                          mountPathId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
     return readOne(st, kOp);
+}
+
+namespace {
+
+struct MediaWithLibrary {
+    MMMedia_t media;
+    MMLibrary_t library;
+};
+
+} // namespace
+
+int MMMediaDB::getInfoWithLibraryByMountPathId(int mountPathId, MMMedia_t& media, MMLibrary_t& library, DBtran* tran)
+{
+    static const char kOp[] = "MMMediaDB::getInfoWithLibraryByMountPathId";
+    static const MMJoinedFields fields = [] {
+        MMJoinedFields f;
+        const MediaWithLibrary sample;
+        f.add(sample, sample.media);
+        f.add(sample, sample.library);
+        return f;
+    }();
+    static const std::string query = "SELECT " + mmQualifiedColumns(zqRowLayout(&media), "md") + ", " +
+        mmQualifiedColumns(zqRowLayout(&library), "l") +
+        " FROM \"MMMedia\" md JOIN MMLibrary l ON l.LibraryId = md.LibraryId"
+        " WHERE md.MediaId = (SELECT s.MediaId FROM MMMediaSide s JOIN MMMountPath p"
+        " ON p.MediaSideId = s.MediaSideId WHERE p.MountPathId = ?1)";
+    MediaWithLibrary both;
+    MMQueryStatement st("MMMedia", query, fields.fields(), fields.count(), &both, tran);
+    st.bindInt(mountPathId);
+    if (readOne(st, kOp) != 0)
+        return -1;
+    mmMoveRowFields(zqRowLayout(&media), &media, &both.media);
+    mmMoveRowFields(zqRowLayout(&library), &library, &both.library);
+    return 0;
 }
 
 // Media of a volume.

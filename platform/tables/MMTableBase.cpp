@@ -46,6 +46,61 @@ void MMRowStatement::dataBindClearFirstTime()
 
 void MMRowStatement::dataBindClear() { bindRowFields(nullptr, 0, nullptr); }
 
+// ---------------------------------------------------------------- joined reads
+
+void MMJoinedFields::addLayout(const ZqRowLayout& layout, std::size_t at)
+{
+    for (int i = 0; i < layout.count; ++i) {
+        ZqRowField field = layout.fields[i];
+        field.offset += at;
+        m_fields.push_back(field);
+    }
+}
+
+std::string mmQualifiedColumns(const ZqRowLayout& layout, const char* alias)
+{
+    std::string out;
+    for (int i = 0; i < layout.count; ++i) {
+        if (i > 0)
+            out += ", ";
+        out += alias;
+        out += ".\"";
+        out += layout.fields[i].column;
+        out += '"';
+    }
+    return out;
+}
+
+MMQueryStatement::MMQueryStatement(const char* name, const std::string& query, const ZqRowField* fields, int count,
+                                   void* row, DBtran* tran)
+    : DBtable(name, 0, tran), m_fields(fields), m_count(count), m_row(row)
+{
+    m_headerType = 3;
+    setCursorQuery(query.c_str());
+    dataBindClearFirstTime();
+    if (tran != nullptr) {
+        zqdbgen::ScopedLock<FXCriticalSection> registration(DBtable::DBCriticalSection);
+        try {
+            tran->addObject(this);
+        } catch (...) {
+            // It then refuses to run, as a table statement does.
+            log_error(ZQ_FILE, __LINE__, "%s: the statement could not join its transaction", name);
+        }
+    }
+}
+
+MMQueryStatement::~MMQueryStatement() { dataBindClear(); }
+
+void MMQueryStatement::bindInt(long long value)
+{
+    BindInput(new ZQDBInt64(value));
+    m_inputsBound = true;
+}
+
+void MMQueryStatement::dataBindClearFirstTime() { bindRowFields(m_fields, m_count, m_row); }
+
+void MMQueryStatement::dataBindClear() { bindRowFields(nullptr, 0, nullptr); }
+
 void mmMoveRowFields(const ZqRowLayout& layout, void* to, void* from)
 {
     char* dst = static_cast<char*>(to);
@@ -78,7 +133,7 @@ void mmMoveRowFields(const ZqRowLayout& layout, void* to, void* from)
 
 // ---------------------------------------------------------------- MMTableBase
 
-int MMTableBase::readOne(MMRowStatement& statement, const char* operation)
+int MMTableBase::readOne(DBtable& statement, const char* operation)
 {
     const int rc = getOneRow(&statement);
     if (rc == 0)

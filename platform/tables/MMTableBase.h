@@ -35,6 +35,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "core/ZqExport.h"
 
@@ -68,6 +70,58 @@ private:
     void* m_row;
 };
 
+// The fields of a structure that holds one row of each of several tables (a
+// join read in one statement): each part's field table, moved by the part's
+// place in the structure, one part after another, then single numbers.
+class MMJoinedFields {
+public:
+    // part lies inside whole; its fields follow those added before.
+    template <class Whole, class Part> void add(const Whole& whole, const Part& part)
+    {
+        addLayout(
+            zqRowLayout(&part),
+            static_cast<std::size_t>(reinterpret_cast<const char*>(&part) - reinterpret_cast<const char*>(&whole)));
+    }
+    // A 32-bit number of whole, read from the column of that name.
+    template <class Whole> void addInt(const Whole& whole, const std::int32_t& field, const char* column)
+    {
+        m_fields.push_back(
+            {column,
+             static_cast<std::size_t>(reinterpret_cast<const char*>(&field) - reinterpret_cast<const char*>(&whole)),
+             ZqFieldKind::Int32, 0, false});
+    }
+    const ZqRowField* fields() const { return m_fields.data(); }
+    int count() const { return static_cast<int>(m_fields.size()); }
+
+private:
+    void addLayout(const ZqRowLayout& layout, std::size_t at);
+    std::vector<ZqRowField> m_fields;
+};
+
+// The columns of layout as a select list of the table named alias in a join:
+// alias."Column1", alias."Column2", ...
+std::string mmQualifiedColumns(const ZqRowLayout& layout, const char* alias);
+
+// Read statement of a query of the table layer's own (a join that reads
+// several tables' rows at once): its result columns fill fields in order
+// into row; numbers given with bindInt are its ?1..?N. name names the
+// statement in error texts (its first table).
+class MMQueryStatement : public DBtable {
+public:
+    MMQueryStatement(const char* name, const std::string& query, const ZqRowField* fields, int count, void* row,
+                     DBtran* tran);
+    ~MMQueryStatement() override;
+
+    void bindInt(long long value);
+    void dataBindClearFirstTime() override;
+    void dataBindClear() override;
+
+private:
+    const ZqRowField* m_fields;
+    int m_count;
+    void* m_row;
+};
+
 // Moves the fields of one row into another of the same structure, field by
 // field after its layout: numbers and sized texts copied, heap texts handed
 // over (the source's pointer left null, the target's old text freed).
@@ -94,7 +148,7 @@ public:
 protected:
     // Reads the first row of the statement into its bound row. 0; -1 (no
     // row: database error 100).
-    int readOne(MMRowStatement& statement, const char* operation);
+    int readOne(DBtable& statement, const char* operation);
 
     // Reads every row of the statement into a new array. 0 with the list and
     // its count; -1 with a null list and a count of 0 (no row: database

@@ -444,23 +444,35 @@ int ZQMMDBMountPath::getMountPathInfo(MMMountPathInfoReq& req, MMMountPathInfoRe
         req.mountPathId = row.MountPathId;
     }
 
+    // The medium and its library in one read; when either is missing, each
+    // is read on its own, so the failure names the one that is.
     MMMediaDB mediaDb(m_debug);
     MMMedia_t media;
-    if (mediaDb.getInfoByMountPathId(req.mountPathId, media, nullptr) != 0)
+    MMLibrary_t library;
+    const int both = mediaDb.getInfoWithLibraryByMountPathId(req.mountPathId, media, library, nullptr);
+    if (both != 0 && mediaDb.getDBError() != MM_DB_NO_ROW)
         return zqTableFailed(
             *this, m_debug, mediaDb, kTag,
             ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Library Info from Media table "
             "due to error %d, string: %s",
             ZQ_FILE, __LINE__, req.mountPathId);
+    if (both != 0) {
+        mediaDb.resetError();
+        if (mediaDb.getInfoByMountPathId(req.mountPathId, media, nullptr) != 0)
+            return zqTableFailed(
+                *this, m_debug, mediaDb, kTag,
+                ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Library Info from Media table "
+                "due to error %d, string: %s",
+                ZQ_FILE, __LINE__, req.mountPathId);
 
-    MMLibraryDB libraryDb(m_debug);
-    MMLibrary_t library;
-    if (libraryDb.getInfo(media.LibraryId, library, nullptr) != 0)
-        return zqTableFailed(
-            *this, m_debug, libraryDb, kTag,
-            ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Library Info from Media table "
-            "due to error %d, string: %s",
-            ZQ_FILE, __LINE__, req.mountPathId);
+        MMLibraryDB libraryDb(m_debug);
+        if (libraryDb.getInfo(media.LibraryId, library, nullptr) != 0)
+            return zqTableFailed(
+                *this, m_debug, libraryDb, kTag,
+                ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Library Info from Media table "
+                "due to error %d, string: %s",
+                ZQ_FILE, __LINE__, req.mountPathId);
+    }
 
     const int filled =
         fillMountPathElement(kTag, req.mountPathId, row, media, true, info, [&](const MMS2BaseError& mediaTypeDb) {
