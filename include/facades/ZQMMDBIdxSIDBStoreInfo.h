@@ -13,6 +13,10 @@
 //   ZQMMDBIdxSIDBStoreInfoUpdate.cpp      store and sub-store updates
 //   ZQMMDBIdxSIDBStoreInfoSubStores.cpp   one sub-store, fallback routing, reconstruction information
 //   ZQMMDBIdxSIDBStoreInfoStream.cpp      deduplication properties of a backup stream
+//   ZQMMDBIdxSIDBStoreInfoJournal.cpp     journal exchange of sub-store deduplication databases
+//   ZQMMDBIdxSIDBStoreInfoSnapTimes.cpp   snapshot times of stores, log sequences of database backup jobs
+//   ZQMMDBIdxSIDBStoreInfoPartitions.cpp  partitions added to a store
+//   ZQMMDBIdxSIDBStoreInfoKeyPruning.cpp  deduplication keys of archive files removed
 //
 // Conventions of every operation:
 // - 0 is success, -1 failure with the code and text in this facade's error
@@ -46,6 +50,7 @@
 #include "core/ZQMMDBbase.h"
 #include "core/ZqCriticalSection.h"
 #include "msg/MMMessageIds.h"
+#include "msg/SIDBJournalMsgs.h"
 #include "msg/SIDBStoreMsgs.h"
 #include "msg/SIDBSubStoreMsgs.h"
 #include "msg/SiloVolumeMsgs.h"
@@ -55,6 +60,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/ZqExport.h"
 
@@ -310,6 +316,69 @@ public:
     // repeat.
     void freeGetDedupInfoResponse(MMIdxSIDBPropertiesResp& resp);
 
+    // ---- journal, snapshot times, partitions, archive file keys ----
+    // (ZQMMDBIdxSIDBStoreInfoJournal.cpp)
+
+    // For each sub-store entry of the request, in order: applies the "Set"
+    // values of its JSON journal request to the sub-store row and its
+    // properties, and answers its "Get" keys with a flat JSON reply in the
+    // response entry of the same index (an empty text when it asks for
+    // nothing). The response array is allocated for every entry first. No
+    // transaction: the first failing entry ends the call (-1) with the
+    // changes made so far kept, and it and the entries after it keep
+    // sub-store id 0 and no reply.
+    int updateDDBInfo(const MMSIDBSubStoreUpdateReq& req, MMSIDBSubStoreUpdateResp& resp);
+    // Releases the replies, the array and the header's error text. Safe to
+    // repeat.
+    void freeUpdateDDBInfoResponse(MMSIDBSubStoreUpdateResp& resp);
+
+    // (ZQMMDBIdxSIDBStoreInfoSnapTimes.cpp)
+    // Stores the store's last snapshot time on the store and on all its
+    // sub-stores, then drops the store's archive files deleted before the
+    // snapshot. No transaction: steps done before a failure stay. The
+    // response is zeroed first.
+    int setSIDBLastSnapTime(const MMSetSIDBLastSnapTimeReq& req, MMSetSIDBLastSnapTimeResp& resp);
+    // The store's last snapshot time; -1 (error holder unchanged, response
+    // zero) for a store without one.
+    int getSIDBLastSnapTime(const MMGetSIDBLastSnapTimeReq& req, MMGetSIDBLastSnapTimeResp& resp);
+    // Release the header's error text.
+    void freeSetSIDBLastSnapTimeResponse(MMSetSIDBLastSnapTimeResp& resp);
+    void freeGetSIDBLastSnapTimeResponse(MMGetSIDBLastSnapTimeResp& resp);
+    // The log sequence a database backup job reached, one item per job and
+    // deployment domain (job miscellany item 73), added or replaced in tran
+    // (or none). Failures of the item's table leave the error holder as it
+    // was; a job id beyond the job tables' 32 bits is refused with 103.
+    int updateDDBSnapLogSeq(long long jobId, int kelVaneId, std::string logSeq, DBtran* tran);
+    // The job's log sequence into logSeq (the empty text for an item
+    // without one); 0 and logSeq unchanged when the job has none.
+    int getDDBSnapLogSeq(long long jobId, int kelVaneId, std::string& logSeq, DBtran* tran);
+    // Records a finished database backup job (its XML job details) on the
+    // sub-stores it covered: its sub-store list, or else the first sub-store
+    // of each store of its store list; the snapshot time, the job and the
+    // log sequence stored for the job. Nothing is written when both lists
+    // are empty.
+    int setLastSnapTimeForDDB(const std::string& jobDetails, int kelVaneId, long long jobId, DBtran* tran);
+
+    // (ZQMMDBIdxSIDBStoreInfoPartitions.cpp)
+    // Adds partitions to the store on host hostId (its client id) at path
+    // ddbPath: in each of attempts attempts (at least one) the store's
+    // sub-stores are counted, and while there are some but fewer than the
+    // configured maximum (6 when the setting cannot be read) one partition
+    // request goes to the database. operand is handed to the request
+    // unchanged; omitStore leaves the store id out of it. tran is not used.
+    // The first failure ends the call (-1); partitions added before stay.
+    int checkAndExpandDDBStoreConfiguration(int storeId, int operand, int hostId, const char* ddbPath, DBtran* tran,
+                                            int attempts, bool omitStore);
+
+    // (ZQMMDBIdxSIDBStoreInfoKeyPruning.cpp)
+    // Removes the deduplication keys of the archive files: each is collected
+    // for pruning (a statement of its own; 288 when one fails, the pruning
+    // then not run), then the pruning runs in a transaction of its own (290
+    // when it does not start, 287 when it fails, the code it reports, or
+    // 51007 for a database error it reports, all rolled back; 254 when the
+    // commit fails).
+    int pruneArchFileSIDBKeys(const std::vector<MMArchFileIdCCIdCopyIdInfo>& files);
+
 private:
     // Process-wide: recalls use the restore interface one at a time;
     // bad-chunk lists are handled one at a time.
@@ -373,6 +442,12 @@ private:
     int dedupInfoStore(const MMIdxSIDBPropertiesReq& req, MMGetSIDBStoreInfoResp& store);
     void dedupInfoCopyStore(const MMIdxSIDBStoreInfo& from, MMIdxSIDBStoreInfo& to);
     int dedupInfoOnline(MMIdxSIDBPropertiesResp& resp, int copyId);
+
+    // Steps of updateDDBInfo for one entry.
+    struct JournalEntry;
+    int journalEntry(JournalEntry& e);
+    int journalApply(JournalEntry& e);
+    int journalAnswer(JournalEntry& e);
 };
 
 ZQMMDB_API_END

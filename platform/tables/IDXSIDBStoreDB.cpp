@@ -108,6 +108,12 @@ int IDXSIDBStoreDB::setSIDBStatus(int storeId, int status, DBtran* tran)
                           status, "IDXSIDBStoreDB::setSIDBStatus", tran);
 }
 
+int IDXSIDBStoreDB::setLastSnapTime(int storeId, int snapTime, DBtran* tran)
+{
+    return setColumnByKey(zqRowLayout(static_cast<const IdxSIDBStore_t*>(nullptr)), "SIDBStoreId", storeId,
+                          "LastSnapTime", snapTime, "IDXSIDBStoreDB::setLastSnapTime", tran);
+}
+
 int IDXSIDBStoreDB::GetMaintenanceStatus(int storeId, bool& inMaintenance, int& reason, std::string& reasonText,
                                          DBtran* tran)
 {

@@ -49,6 +49,9 @@ public:
     // Writes every column of the store row.SIDBStoreId from row; no such
     // store is a failure with database error 100.
     int updateSIDBStoreRow(const IdxSIDBStore_t& row, DBtran* tran = nullptr);
+    // Writes the store's last snapshot time; no such store is a failure
+    // with database error 100.
+    int setLastSnapTime(int storeId, int snapTime, DBtran* tran = nullptr);
     // Writes the store's status.
     int setSIDBStatus(int storeId, int status, DBtran* tran = nullptr);
 

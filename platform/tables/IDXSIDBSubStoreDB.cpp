@@ -192,3 +192,74 @@ int IDXSIDBSubStoreDB::removeAgedSubStoresForStore(int storeId, DBtran* tran)
         return dbFailed(st, rc, kOp);
     return 0;
 }
+
+int IDXSIDBSubStoreDB::resetSIDBSubStoreSnapInfo(int storeId, int subStoreId, DBtran* tran)
+{
+    static const char kOp[] = "IDXSIDBSubStoreDB::resetSIDBSubStoreSnapInfo";
+    MMRowStatement st(zqRowLayout(static_cast<const IdxSIDBSubStore_t*>(nullptr)), nullptr, tran);
+    const int rc = st.setWhere("SIDBStoreId = %d AND SubStoreId = %d", storeId, subStoreId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return changedOrNoRow(st, st.rowUpdate("SnapJobId = 0, LastSnapTime = 0, SIDBSnapPath = '', CSGUID = ''"), kOp);
+}
+
+int IDXSIDBSubStoreDB::getOldestDDBSnapLog(int storeId, int subStoreId, std::string& logSeq, DBtran* tran)
+{
+    static const char kOp[] = "IDXSIDBSubStoreDB::getOldestDDBSnapLog";
+    IdxSIDBSubStoreBackupInfo_t row;
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    st.setOrderBy("SnapTime, SnapJobId");
+    const int rc = st.setWhere("SIDBStoreId = %d AND SubStoreId = %d", storeId, subStoreId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    const int result = readOne(st, kOp);
+    st.closeCursor();
+    if (result != 0) {
+        if (getDBError() != MM_DB_NO_ROW)
+            return -1;
+        resetError();
+        logSeq.clear();
+        return 0;
+    }
+    logSeq = row.SnapLogSeq;
+    return 0;
+}
+
+int IDXSIDBSubStoreDB::setLastSnapTime(int storeId, int subStoreId, int snapTime, DBtran* tran)
+{
+    static const char kOp[] = "IDXSIDBSubStoreDB::setLastSnapTime";
+    MMRowStatement st(zqRowLayout(static_cast<const IdxSIDBSubStore_t*>(nullptr)), nullptr, tran);
+    const int rc = subStoreId != 0 ? st.setWhere("SIDBStoreId = %d AND SubStoreId = %d", storeId, subStoreId)
+                                   : st.setWhere("SIDBStoreId = %d", storeId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    const int written = st.rowUpdate("LastSnapTime = %d", snapTime);
+    if (subStoreId != 0)
+        return changedOrNoRow(st, written, kOp);
+    return written == 0 ? 0 : dbFailed(st, written, kOp);
+}
+
+int IDXSIDBSubStoreDB::setLastSnapTimeForSubStores(const std::list<int>& subStoreIds, int kelVaneId, int snapTime,
+                                                   long long jobId, DBtran* tran, const char* logSeq)
+{
+    static const char kOp[] = "IDXSIDBSubStoreDB::setLastSnapTimeForSubStores";
+    if (subStoreIds.empty())
+        return 0;
+    std::string ids = "(";
+    for (int id : subStoreIds) {
+        if (id < 1)
+            return badArgument(kOp, "sub-store id");
+        if (ids.size() > 1)
+            ids += ',';
+        ids += std::to_string(id);
+    }
+    ids += ')';
+    MMRowStatement st(zqRowLayout(static_cast<const IdxSIDBSubStore_t*>(nullptr)), nullptr, tran);
+    // The id list is taken apart into bound numbers by the layer.
+    int rc = st.setWhere("KelVaneId = %d AND SubStoreId IN %s", kelVaneId, ids.c_str());
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    rc = st.rowUpdate("LastSnapTime = %d, SnapJobId = %lld, SnapLogSeq = '%s'", snapTime, jobId,
+                      logSeq != nullptr ? logSeq : "");
+    return rc == 0 ? 0 : dbFailed(st, rc, kOp);
+}

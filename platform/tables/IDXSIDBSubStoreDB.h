@@ -8,6 +8,8 @@
 #include "tables/MMTableBase.h"
 
 #include "core/ZqExport.h"
+#include <list>
+#include <string>
 
 ZQMMDB_API_BEGIN
 
@@ -71,6 +73,26 @@ public:
     // Share in percent (rounded down) of the active sub-stores of store
     // storeId that are corrupted; 0 for a store without active sub-stores.
     int getPercentCorruptedSubStoresForStore(int storeId, int& percent, DBtran* tran = nullptr);
+
+    // ---- snapshots and the journal of a sub-store's deduplication database ----
+
+    // Clears the snapshot information of the sub-store (snapshot job, time,
+    // path and central server GUID); no such sub-store is a failure with
+    // database error 100.
+    int resetSIDBSubStoreSnapInfo(int storeId, int subStoreId, DBtran* tran = nullptr);
+    // The log sequence of the sub-store's oldest database backup (earliest
+    // snapshot time) into logSeq; the empty text when it has no backup.
+    int getOldestDDBSnapLog(int storeId, int subStoreId, std::string& logSeq, DBtran* tran = nullptr);
+    // The last snapshot time of sub-store subStoreId of store storeId, or of
+    // every sub-store of the store when subStoreId is 0 (a store without
+    // sub-stores is then no failure).
+    int setLastSnapTime(int storeId, int subStoreId, int snapTime, DBtran* tran = nullptr);
+    // Records a snapshot on the sub-stores subStoreIds of deployment domain
+    // kelVaneId in one statement: its time, its job and the log sequence it
+    // reached. An empty list writes nothing; a sub-store id below 1 is
+    // refused.
+    int setLastSnapTimeForSubStores(const std::list<int>& subStoreIds, int kelVaneId, int snapTime, long long jobId,
+                                    DBtran* tran, const char* logSeq);
 
     // ---- deconfiguration of a media agent ----
 
