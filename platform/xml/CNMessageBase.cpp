@@ -43,6 +43,14 @@ bool parseList(const std::string& text, std::list<std::int32_t>& values)
     }
 }
 
+bool isBlank(const char* text)
+{
+    for (; *text != '\0'; ++text)
+        if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r')
+            return false;
+    return true;
+}
+
 } // namespace
 
 CNMessageBase::CNMessageBase(int group, int id, const char* element, std::uint32_t classNumber, const FieldDef* fields,
@@ -107,6 +115,79 @@ int CNMessageBase::setlistint(int index, int id, const std::list<std::int32_t>& 
     return 0;
 }
 
+int CNMessageBase::setobject(int index, int id, const CNMessageBase& child, std::uint32_t classNumber,
+                             std::uint32_t fieldNumber)
+{
+    if (declare(index, id, FieldKind::Object, classNumber, fieldNumber) == nullptr)
+        return -1;
+    std::string text;
+    if (child.serialize(text, false) != 0) {
+        m_refused = true;
+        return -1;
+    }
+    m_children[index] = {text};
+    return 0;
+}
+
+int CNMessageBase::setlistobject(int index, int id, const std::list<const CNMessageBase*>& children,
+                                 std::uint32_t classNumber, std::uint32_t fieldNumber)
+{
+    if (declare(index, id, FieldKind::ObjectList, classNumber, fieldNumber) == nullptr)
+        return -1;
+    std::list<std::string> texts;
+    for (const CNMessageBase* child : children) {
+        std::string text;
+        if (child == nullptr || child->serialize(text, false) != 0) {
+            m_refused = true;
+            return -1;
+        }
+        texts.push_back(std::move(text));
+    }
+    m_children[index] = std::move(texts);
+    return 0;
+}
+
+long long CNMessageBase::getint64(int index, int id, std::uint32_t classNumber, std::uint32_t fieldNumber) const
+{
+    long long value = 0;
+    if (find(index, id, FieldKind::Int64, classNumber, fieldNumber) == nullptr)
+        return 0;
+    const auto it = m_values.find(index);
+    if (it != m_values.end())
+        parseNumber(it->second.c_str(), LLONG_MIN, LLONG_MAX, value); // checked when it was set or read
+    return value;
+}
+
+std::string CNMessageBase::getstring(int index, int id, std::uint32_t classNumber, std::uint32_t fieldNumber) const
+{
+    if (find(index, id, FieldKind::Text, classNumber, fieldNumber) == nullptr)
+        return std::string();
+    const auto it = m_values.find(index);
+    return it != m_values.end() ? it->second : std::string();
+}
+
+int CNMessageBase::childTexts(int index, int id, FieldKind kind, std::uint32_t classNumber, std::uint32_t fieldNumber,
+                              const std::list<std::string>*& texts) const
+{
+    texts = nullptr;
+    if (find(index, id, kind, classNumber, fieldNumber) == nullptr)
+        return -1;
+    const auto it = m_children.find(index);
+    if (it != m_children.end())
+        texts = &it->second;
+    return 0;
+}
+
+int CNMessageBase::getObjectAccessor(int index, int id, std::uint32_t classNumber, std::uint32_t fieldNumber,
+                                     CNMessageBase& child) const
+{
+    const std::list<std::string>* texts = nullptr;
+    if (childTexts(index, id, FieldKind::Object, classNumber, fieldNumber, texts) != 0 || texts == nullptr ||
+        texts->size() != 1)
+        return -1;
+    return child.unserialize(texts->front().c_str());
+}
+
 std::list<std::int32_t> CNMessageBase::getlistint(int index, int id, std::uint32_t classNumber,
                                                   std::uint32_t fieldNumber, bool) const
 {
@@ -131,6 +212,19 @@ int CNMessageBase::serialize(std::string& text, bool withDeclaration) const
                 node.append_attribute(m_fields[i].name).set_value(value.second.c_str());
                 break;
             }
+        }
+    }
+    for (const auto& field : m_children) {
+        const char* name = nullptr;
+        for (std::size_t i = 0; i < m_fieldCount && name == nullptr; ++i)
+            if (m_fields[i].index == field.first)
+                name = m_fields[i].name;
+        pugi::xml_node holder = node.append_child(name);
+        for (const std::string& text : field.second) {
+            pugi::xml_document child;
+            if (!child.load_string(text.c_str()))
+                return -1; // written by serialize, so never
+            holder.append_copy(child.document_element());
         }
     }
     std::ostringstream out;
@@ -164,7 +258,7 @@ int CNMessageBase::unserialize(const char* text)
         for (std::size_t i = 0; i < m_fieldCount && field == nullptr; ++i)
             if (std::strcmp(m_fields[i].name, a.name()) == 0)
                 field = &m_fields[i];
-        if (field == nullptr)
+        if (field == nullptr || field->kind == FieldKind::Object || field->kind == FieldKind::ObjectList)
             return -1;
         long long number = 0;
         std::list<std::int32_t> list;
@@ -173,7 +267,34 @@ int CNMessageBase::unserialize(const char* text)
             return -1;
         values[field->index] = a.value();
     }
+    std::map<int, std::list<std::string>> children;
+    for (pugi::xml_node holder = node.first_child(); holder; holder = holder.next_sibling()) {
+        if (holder.type() == pugi::node_pcdata && isBlank(holder.value()))
+            continue;
+        if (holder.type() != pugi::node_element)
+            return -1;
+        const FieldDef* field = nullptr;
+        for (std::size_t i = 0; i < m_fieldCount && field == nullptr; ++i)
+            if (std::strcmp(m_fields[i].name, holder.name()) == 0 &&
+                (m_fields[i].kind == FieldKind::Object || m_fields[i].kind == FieldKind::ObjectList))
+                field = &m_fields[i];
+        if (field == nullptr || children.count(field->index) != 0 || holder.first_attribute())
+            return -1;
+        std::list<std::string>& texts = children[field->index];
+        for (pugi::xml_node element = holder.first_child(); element; element = element.next_sibling()) {
+            if (element.type() == pugi::node_pcdata && isBlank(element.value()))
+                continue;
+            if (element.type() != pugi::node_element)
+                return -1;
+            std::ostringstream out;
+            element.print(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+            texts.push_back(out.str());
+        }
+        if (field->kind == FieldKind::Object && texts.size() != 1)
+            return -1;
+    }
     m_values = std::move(values);
+    m_children = std::move(children);
     return 0;
 }
 

@@ -8,7 +8,9 @@
 // leaves the message unable to serialise, so a mistyped field never travels
 // silently. serialize writes one element named after the class with one
 // attribute per field that was set, in index order, values escaped; a list of
-// integers is written as its values separated by commas.
+// integers is written as its values separated by commas. A field that holds
+// messages (one object, or a list of them) is written as a child element
+// named after the field holding the messages' own elements, in order.
 //
 // unserialize reads such an element back. It refuses a document with a
 // document type declaration, so no DTD and no entity of a document's own is
@@ -29,7 +31,7 @@ ZQMMDB_API_BEGIN
 
 class CNMessageBase {
 public:
-    enum class FieldKind { Int64, Text, IntList };
+    enum class FieldKind { Int64, Text, IntList, Object, ObjectList };
     struct FieldDef {
         int index;
         int id;
@@ -40,6 +42,9 @@ public:
 
     virtual ~CNMessageBase();
 
+    // Set-up of the message library; nothing to do here. 0.
+    static int Initialize() { return 0; }
+
     int messageGroup() const { return m_group; }
     int messageId() const { return m_id; }
 
@@ -48,6 +53,46 @@ public:
     int setstring(int index, int id, const std::string& value, std::uint32_t classNumber, std::uint32_t fieldNumber);
     int setlistint(int index, int id, const std::list<std::int32_t>& values, std::uint32_t classNumber,
                    std::uint32_t fieldNumber);
+
+    // A message as the value of an object field, and a list of messages as
+    // the value of a list field (null entries are refused). A child that
+    // cannot serialise refuses the set.
+    int setobject(int index, int id, const CNMessageBase& child, std::uint32_t classNumber, std::uint32_t fieldNumber);
+    int setlistobject(int index, int id, const std::list<const CNMessageBase*>& children, std::uint32_t classNumber,
+                      std::uint32_t fieldNumber);
+
+    // The value of an integer field; 0 when it is not set or matches no
+    // declared field of that kind.
+    long long getint64(int index, int id, std::uint32_t classNumber, std::uint32_t fieldNumber) const;
+    // The value of a text field; the empty text when it is not set or
+    // matches no declared field of that kind.
+    std::string getstring(int index, int id, std::uint32_t classNumber, std::uint32_t fieldNumber) const;
+    // Reads the message of an object field into child: 0; -1 when the field
+    // is not set, matches no declared object field, or does not fit child.
+    int getObjectAccessor(int index, int id, std::uint32_t classNumber, std::uint32_t fieldNumber,
+                          CNMessageBase& child) const;
+    // Appends the messages of a list field to children, each read into a new
+    // Child: 0 (a field not set: none appended); -1 when the field matches
+    // no declared list field or an entry does not fit Child (nothing
+    // appended then).
+    template <class Child>
+    int getlistobject(int index, int id, std::uint32_t classNumber, std::uint32_t fieldNumber,
+                      std::list<Child>& children) const
+    {
+        const std::list<std::string>* texts = nullptr;
+        if (childTexts(index, id, FieldKind::ObjectList, classNumber, fieldNumber, texts) != 0)
+            return -1;
+        std::list<Child> read;
+        if (texts != nullptr) {
+            for (const std::string& text : *texts) {
+                read.emplace_back();
+                if (read.back().unserialize(text.c_str()) != 0)
+                    return -1;
+            }
+        }
+        children.splice(children.end(), read);
+        return 0;
+    }
 
     // The value of a field; a field that is not set, or that matches no
     // declared field of that kind, gives the empty list.
@@ -70,6 +115,10 @@ protected:
 private:
     const FieldDef* find(int index, int id, FieldKind kind, std::uint32_t classNumber, std::uint32_t fieldNumber) const;
     const FieldDef* declare(int index, int id, FieldKind kind, std::uint32_t classNumber, std::uint32_t fieldNumber);
+    // The element texts of a message field: 0 with texts (null when the
+    // field is not set); -1 when no declared field of that kind matches.
+    int childTexts(int index, int id, FieldKind kind, std::uint32_t classNumber, std::uint32_t fieldNumber,
+                   const std::list<std::string>*& texts) const;
 
     int m_group;
     int m_id;
@@ -78,7 +127,8 @@ private:
     const FieldDef* m_fields;
     std::size_t m_fieldCount;
     bool m_refused = false;
-    std::map<int, std::string> m_values; // by field index, as written
+    std::map<int, std::string> m_values;              // by field index, as written
+    std::map<int, std::list<std::string>> m_children; // message fields by index: each message's element
 };
 
 // Decoder of message texts.
