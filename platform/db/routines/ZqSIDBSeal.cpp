@@ -16,11 +16,11 @@
 // exist (-1) or the store is not its unsealed current store (-2). The caller
 // runs it inside its transaction so that a failure part-way leaves nothing.
 #include <ctime>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "db/ZqTableFunction.h"
+#include "db/routines/ZqRoutineSql.h"
 #include "sys/ZqString.h"
 
 namespace zqdb {
@@ -30,42 +30,10 @@ constexpr long long kNoCopy = -1;
 constexpr long long kNotCurrentStore = -2;
 constexpr std::size_t kStoreNameMax = 1024; // the store table's name column
 
-// Runs one statement with params; with rowOut, the first row's columns are
-// read into it (empty when there is none).
 int run(BackendConn& conn, const char* sql, const std::vector<Param>& params, std::string& error,
         std::vector<Param>* rowOut = nullptr)
 {
-    std::unique_ptr<BackendStmt> st;
-    int rc = conn.prepare(sql, st);
-    if (rc == 0)
-        rc = bindParams(*st, params);
-    if (rc != 0) {
-        error = conn.errorText();
-        return rc;
-    }
-    rc = st->step();
-    if (rc == kStepRow && rowOut != nullptr) {
-        rowOut->clear();
-        for (int i = 0; i < st->columnCount(); ++i) {
-            switch (st->columnType(i)) {
-            case ColumnType::Null: rowOut->push_back(Param::null()); break;
-            case ColumnType::Integer: rowOut->push_back(Param::integer(st->columnInt64(i))); break;
-            case ColumnType::Float: rowOut->push_back(Param::real(st->columnDouble(i))); break;
-            default: {
-                std::size_t length = 0;
-                const char* text = st->columnText(i, &length);
-                rowOut->push_back(Param::text(text != nullptr ? std::string(text, length) : std::string()));
-            }
-            }
-        }
-    } else if (rc == kStepDone && rowOut != nullptr) {
-        rowOut->clear();
-    }
-    if (rc != kStepRow && rc != kStepDone) {
-        error = conn.errorText();
-        return rc;
-    }
-    return 0;
+    return runRoutineStatement(conn, sql, params, error, rowOut);
 }
 
 TableRow answer(long long copyId, long long storeId, const std::string& storeName, long long newStoreId,

@@ -1,0 +1,53 @@
+// Statements of the routines written in C++ (platform/db/routines): one
+// statement with bound parameters on the calling statement's connection.
+// Internal to platform/db.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/ZqTableFunction.h"
+
+namespace zqdb {
+
+// Runs one statement with params; with rowOut, the first row's columns are
+// read into it (empty when there is none). 0, or the database code with its
+// text in error.
+inline int runRoutineStatement(BackendConn& conn, const char* sql, const std::vector<Param>& params, std::string& error,
+                               std::vector<Param>* rowOut = nullptr)
+{
+    std::unique_ptr<BackendStmt> st;
+    int rc = conn.prepare(sql, st);
+    if (rc == 0)
+        rc = bindParams(*st, params);
+    if (rc != 0) {
+        error = conn.errorText();
+        return rc;
+    }
+    rc = st->step();
+    if (rc == kStepRow && rowOut != nullptr) {
+        rowOut->clear();
+        for (int i = 0; i < st->columnCount(); ++i) {
+            switch (st->columnType(i)) {
+            case ColumnType::Null: rowOut->push_back(Param::null()); break;
+            case ColumnType::Integer: rowOut->push_back(Param::integer(st->columnInt64(i))); break;
+            case ColumnType::Float: rowOut->push_back(Param::real(st->columnDouble(i))); break;
+            default: {
+                std::size_t length = 0;
+                const char* text = st->columnText(i, &length);
+                rowOut->push_back(Param::text(text != nullptr ? std::string(text, length) : std::string()));
+            }
+            }
+        }
+    } else if (rc == kStepDone && rowOut != nullptr) {
+        rowOut->clear();
+    }
+    if (rc != kStepRow && rc != kStepDone) {
+        error = conn.errorText();
+        return rc;
+    }
+    return 0;
+}
+
+} // namespace zqdb
