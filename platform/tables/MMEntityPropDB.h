@@ -6,6 +6,10 @@
 #include "Db/Platform/MMEntityProp.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 // Entity types of the properties the deduplication facade keeps.
 constexpr int MM_ENTITY_SIDB_STORE = 3;
 constexpr int MM_ENTITY_SIDB_SUBSTORE = 7;
@@ -26,3 +30,5 @@ private:
     int setValue(int entityId, int entityType, const char* name, bool wide, long long value, DBtran* tran,
                  int kelVaneId, const char* operation);
 };
+
+ZQMMDB_API_END

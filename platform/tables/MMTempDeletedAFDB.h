@@ -5,6 +5,10 @@
 #include "Db/Platform/MMTempDeletedAF.h"
 #include "tables/MMTableBase.h"
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 class MMTempDeletedAFDB : public MMTableBase {
 public:
     explicit MMTempDeletedAFDB(MMDebug& debug) : MMTableBase(debug) { }
@@ -12,3 +16,5 @@ public:
     // Removes the entries of store storeId; none is no failure.
     int removeDeletedAF(int storeId, DBtran* tran = nullptr);
 };
+
+ZQMMDB_API_END

@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
 namespace JobManager {
 
 // A store or sub-store named by its id.
@@ -102,3 +106,5 @@ public:
 };
 
 } // namespace EVGui
+
+ZQMMDB_API_END
