@@ -10,8 +10,8 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -541,13 +541,22 @@ int DBtable::Impl::openResult()
     if (type == 2 || type == 3) {
         if (capturedError != 0)
             return fail(capturedError, capturedErrorText);
-        if (type == 2)
-            return openProcedure(c);
-        if (cursorQuery.empty())
+        if (type == 2) {
+            code = openProcedure(c);
+        } else if (cursorQuery.empty()) {
             return fail(ZQDB_ERR_NO_STATEMENT, "the cursor has no query");
-        std::vector<Param> params;
-        inputParams(params);
-        return openSql(c, cursorQuery, params);
+        } else {
+            std::vector<Param> params;
+            inputParams(params);
+            code = openSql(c, cursorQuery, params);
+        }
+        // The result is matched to the binding once, before its first row,
+        // so a body that gives other columns fails even when it has no rows.
+        if (code == 0 && open != nullptr)
+            code = checkColumns(*open->stmt);
+        if (code != 0)
+            closeResult();
+        return code;
     }
     if (whereError != 0)
         return fail(whereError, whereErrorText);
@@ -622,6 +631,31 @@ int DBtable::Impl::fillRow(const zqdb::BackendStmt& stmt)
         }
     }
     return 0;
+}
+
+int DBtable::Impl::checkColumns(const zqdb::BackendStmt& stmt)
+{
+    const int have = stmt.columnCount();
+    const int want = fields != nullptr ? fieldCount : 0;
+    const char* what = self->m_headerType == 2 ? "procedure " : "cursor ";
+    const int common = std::min(have, want);
+    for (int i = 0; i < common; ++i) {
+        const std::string name = stmt.columnName(i);
+        const char* expected = fields[i].column ? fields[i].column : "";
+        if (strcasecmp(name.c_str(), expected) != 0)
+            return fail(ZQDB_ERR_COLUMN_MISMATCH,
+                        what + objectName + ": result column " + std::to_string(i + 1) + " is " + name +
+                            " where its binding has " + expected);
+    }
+    if (have == want)
+        return 0;
+    std::string text = what + objectName + ": the result has " + std::to_string(have) + " columns, its binding " +
+        std::to_string(want) + "; ";
+    if (have < want)
+        text += std::string("column ") + (fields[have].column ? fields[have].column : "") + " is missing";
+    else
+        text += "column " + stmt.columnName(want) + " is not in the binding";
+    return fail(ZQDB_ERR_COLUMN_MISMATCH, text);
 }
 
 int DBtable::Impl::fetch(int* counter)

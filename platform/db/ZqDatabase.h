@@ -96,7 +96,8 @@ enum {
     ZQDB_ERR_COMMIT_ROLLED_BACK = 20008, // commit of a unit that was rolled back
     ZQDB_ERR_NO_PROCEDURE = 20009,       // no routine body stored under the procedure's name
     ZQDB_ERR_SCHEMA_VERSION = 20010,     // the database records no schema version or one not known here
-    ZQDB_ERR_OUT_OF_RANGE = 20011        // a stored value does not fit the field it is read into
+    ZQDB_ERR_OUT_OF_RANGE = 20011,       // a stored value does not fit the field it is read into
+    ZQDB_ERR_COLUMN_MISMATCH = 20012     // a procedure's or cursor's result columns are not its binding's
 };
 
 ZQMMDB_API_END

@@ -46,6 +46,9 @@ public:
     virtual bool readOnly() const = 0;
 
     virtual int columnCount() const = 0;
+    // Name of a result column as the statement gives it (its alias when it
+    // has one); known once the statement is prepared.
+    virtual std::string columnName(int column) const = 0;
     virtual ColumnType columnType(int column) const = 0;
     virtual long long columnInt64(int column) const = 0;
     virtual double columnDouble(int column) const = 0;

@@ -579,6 +579,7 @@ const char* genericCodeText(int code)
     case ZQDB_ERR_NO_PROCEDURE: return "no such procedure";
     case ZQDB_ERR_SCHEMA_VERSION: return "the database's schema version is not known to this library";
     case ZQDB_ERR_OUT_OF_RANGE: return "a stored value does not fit its field";
+    case ZQDB_ERR_COLUMN_MISMATCH: return "the result columns do not match the binding";
     default: break;
     }
     const char* text = backendCodeText(code);

@@ -83,6 +83,10 @@ struct DBtable::Impl {
     int openSql(const std::shared_ptr<zqdb::Connection>& c, const std::string& sql,
                 const std::vector<zqdb::Param>& params);
     int openProcedure(const std::shared_ptr<zqdb::Connection>& c);
+    // A procedure's or cursor's result against its binding: the same number
+    // of columns with the same names (case ignored) in the same order; 0 or
+    // ZQDB_ERR_COLUMN_MISMATCH with a text naming the routine and the column.
+    int checkColumns(const zqdb::BackendStmt& stmt);
     int fetch(int* counter);
     void closeResult();
     // Runs a statement to its end; keyField >= 0: the first column of its

@@ -71,6 +71,11 @@ public:
     bool readOnly() const override { return sqlite3_stmt_readonly(m_stmt) != 0; }
 
     int columnCount() const override { return sqlite3_column_count(m_stmt); }
+    std::string columnName(int column) const override
+    {
+        const char* name = sqlite3_column_name(m_stmt, column);
+        return name ? name : "";
+    }
     ColumnType columnType(int column) const override
     {
         switch (sqlite3_column_type(m_stmt, column)) {

@@ -572,7 +572,8 @@ TEST(ProcedureBinding, SharedProceduresBindTheirInputsInOrder)
 {
     ZqTestDatabase db;
     db.installRoutine("MMGetListOfMountPathStatusForCopy",
-                      "SELECT ?1 * 100 + n, ?2, n FROM (SELECT 1 AS n UNION ALL SELECT 2) ORDER BY n");
+                      "SELECT ?1 * 100 + n AS o_MountPathId, ?2 AS o_Status, n AS o_reserveParam "
+                      "FROM (SELECT 1 AS n UNION ALL SELECT 2) ORDER BY n");
     // Copy 4 of storage policy 3 writes through drive pool "g" of library 3.
     db.exec("INSERT INTO archGroup (id, name) VALUES (3, 'SP \xC3\xBC');"
             "INSERT INTO archGroupCopy (id, archGroupId, name) VALUES (4, 3, 'copy ''1''');"
@@ -665,7 +666,8 @@ TEST(BindingRegistration, FailureIsLoggedAndTheStatementThenFails)
 {
     ZqTestDatabase db;
     db.exec("INSERT INTO MMConfigs (name, value) VALUES ('a', 1)");
-    db.installRoutine("MMGetListOfMountPathStatusForCopy", "SELECT 1, 2, 3");
+    db.installRoutine("MMGetListOfMountPathStatusForCopy",
+                      "SELECT 1 AS o_MountPathId, 2 AS o_Status, 3 AS o_reserveParam");
     RecordingLogSink log;
     for (const ZqCatalogEntry& e : ZqDbgenCatalog::entries()) {
         SCOPED_TRACE(e.name);

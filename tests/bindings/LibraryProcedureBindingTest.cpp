@@ -68,7 +68,15 @@ TEST_F(LibraryProcedureBindingTest, ProceduresWithoutColumnsRunAndReturnNoRow)
 
 TEST_F(LibraryProcedureBindingTest, InListTextReachesTheProcedureAsDataInBothBases)
 {
-    db->installRoutine("MMConfigGetLibraryList", "SELECT 1, ?1");
+    // A row of the binding's columns: the library 1, the text as its name.
+    const ZqRowLayout& layout = zqRowLayout(static_cast<MMConfigGetLibraryList_t*>(nullptr));
+    std::string body = "SELECT ";
+    for (int i = 0; i < layout.count; ++i) {
+        const std::string column = layout.fields[i].column;
+        const std::string value = column == "o_LibraryName" ? "?1" : column == "o_LibraryId" ? "1" : "NULL";
+        body += (i ? ", " : "") + value + " AS " + column;
+    }
+    db->installRoutine("MMConfigGetLibraryList", body);
     const char* texts[] = {"", "()", "('ma1','ma2')", "('o''neil')", "'); DROP TABLE MMLibrary; --"};
     for (bool newBase : {true, false}) {
         BaseMode base(newBase);

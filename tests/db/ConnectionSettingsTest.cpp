@@ -19,7 +19,7 @@ protected:
     // The first column of a pragma as the library's connection of this thread reports it.
     int pragmaOfThreadConnection(const char* name)
     {
-        db->installRoutine(name, std::string("PRAGMA ") + name);
+        db->installRoutine(name, std::string("SELECT (SELECT * FROM pragma_") + name + ") AS num, '' AS text");
         PairProc proc(name);
         proc.setValues(0, "");
         int code = getOneRow(&proc, false, -1, 0);

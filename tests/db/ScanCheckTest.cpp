@@ -25,8 +25,7 @@ protected:
         PairProc proc("Probe");
         proc.setValues(1, "('a')");
         int counter = 0, code;
-        while ((code = getNextRow(&proc, &counter, -1, 0)) == 0) {
-        }
+        while ((code = getNextRow(&proc, &counter, -1, 0)) == 0) { }
         EXPECT_EQ(100, code) << body << ": " << proc.getErrorStr(code);
         std::vector<std::string> out;
         for (const ZqDbScan& s : zqDbTakeScans()) {
@@ -52,7 +51,7 @@ TEST_F(ScanCheckTest, WholeTableReadsAreNotedWithWhatTheSchemaSaysOfTheTable)
         {"SELECT 1 AS num, v.VolumeName AS text FROM MMVolume AS v WHERE v.VolumeFlags = ?1", {"MMVolume big"}},
         {"SELECT 1 AS num, x.VolumeName AS text FROM \"MMVolume\" x WHERE x.NumberOfMounts = ?1", {"MMVolume big"}},
         {"SELECT COUNT(*) AS num, '' AS text FROM MMVolume", {"MMVolume big"}},
-        {"UPDATE MMVolume SET VolumeFlags = ?1", {"MMVolume big"}},
+        {"UPDATE MMVolume SET VolumeFlags = ?1 RETURNING 1 AS num, '' AS text", {"MMVolume big"}},
         {"SELECT 1 AS num, i.note AS text FROM Item i JOIN MMVolume v ON v.NumberOfBackups = i.big WHERE i.id = ?1",
          {"MMVolume big"}},
         // One alias for a table inside a CTE and for the CTE outside: not

@@ -146,7 +146,7 @@ TEST_F(StatementTest, HostileTextsStayDataInConditionsUpdatesAndInserts)
 
 TEST_F(StatementTest, HostileTextsStayDataInProcedureInputsAndPrintedForms)
 {
-    db->installRoutine("EchoText", "INSERT INTO Log(msg) VALUES (?2); SELECT ?1 + 1, ?2");
+    db->installRoutine("EchoText", "INSERT INTO Log(msg) VALUES (?2); SELECT ?1 + 1 AS num, ?2 AS text");
     for (bool newBase : {true, false}) {
         DBtable::b_newDBBase = newBase;
         for (const char* text : kHostile) {
@@ -274,7 +274,7 @@ TEST_F(StatementTest, ProcedureBodyReturnsRowsOfItsLastStatementForBoundInputs)
     db->exec("INSERT INTO Item(id, note) VALUES (1, 'a'), (2, 'b'), (3, 'c')");
     db->installRoutine("ListItems",
                        "INSERT INTO Log(msg) VALUES ('called ' || ?2);\n"
-                       "SELECT id, note FROM Item WHERE id >= ?1 ORDER BY id;");
+                       "SELECT id AS num, note AS text FROM Item WHERE id >= ?1 ORDER BY id;");
     for (bool newBase : {true, false}) {
         DBtable::b_newDBBase = newBase;
         PairProc proc("ListItems");
@@ -309,7 +309,7 @@ TEST_F(StatementTest, TypedInputsAreOwnedByTheStatement)
         explicit CountedInt(int v) : ZQDBInt(v) { }
         ~CountedInt() override { ++destroyed; }
     };
-    db->installRoutine("Echo", "SELECT ?1, 'x'");
+    db->installRoutine("Echo", "SELECT ?1 AS num, 'x' AS text");
     {
         PairProc proc("Echo");
         proc.BindInput(new CountedInt(1));

@@ -172,7 +172,7 @@ public:
     {
         m_headerType = 3;
         m_columnList = "num, text";
-        setCursorQuery("SELECT id, note FROM Item WHERE id >= ?1 AND note <> ?2 ORDER BY id");
+        setCursorQuery("SELECT id AS num, note AS text FROM Item WHERE id >= ?1 AND note <> ?2 ORDER BY id");
         dataBindClearFirstTime();
         registerStatement(this, tran, "ItemCursor");
     }

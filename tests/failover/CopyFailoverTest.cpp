@@ -264,7 +264,8 @@ protected:
         db->exec("CREATE TABLE t_check_calls (a INTEGER, b INTEGER, c INTEGER)");
         db->installRoutine("MMS2DataPathMAsAreCompatibleForAppTypesInSP",
                            "INSERT INTO t_check_calls VALUES (?1, ?2, ?3);\n"
-                           "SELECT problemType, maClientId, maName, appTypeId FROM t_check");
+                           "SELECT problemType AS o_problemType, maClientId AS o_MAClientId, maName AS o_MAClientName, "
+                           "appTypeId AS o_AppTypeId FROM t_check");
     }
 };
 
@@ -406,7 +407,9 @@ TEST_F(PreferredPoolTest, TheDatabaseChoosesAmongTheCopysEnabledDataPaths)
 TEST_F(PreferredPoolTest, AProcedureErrorCodeOrNoRowLeavesThePool)
 {
     db->exec("CREATE TABLE t_pref (poolId INTEGER, errorCode INTEGER, warnings INTEGER)");
-    db->installRoutine("MMS2GetPreferredDataPath", "SELECT poolId, errorCode, warnings FROM t_pref");
+    db->installRoutine(
+        "MMS2GetPreferredDataPath",
+        "SELECT poolId AS o_DrivePoolId, errorCode AS o_ErrorCodeVal, warnings AS o_WarningBitMask FROM t_pref");
     db->exec("INSERT INTO t_pref VALUES (71, 5, 0)");
     int pool = -7;
     EXPECT_EQ(-1, facade->getPrefferedMediaAgent(5, 20, 4242, 33, pool, nullptr, false, 0));

@@ -111,13 +111,15 @@ protected:
                  "i_hostId INTEGER, i_drivepoolId INTEGER, i_drivepoolType INTEGER, i_libraryId INTEGER, "
                  "i_libraryTypeId INTEGER, i_libraryAttribute INTEGER, s_libraryName TEXT, "
                  "s_libraryAliasName TEXT, s_barCode TEXT, i_jobOpType INTEGER, i_failureType INTEGER)");
-        db->installRoutine("MMS2GetMAAndDPForVolume",
-                           kNoteCall +
-                               "SELECT i_retcode, s_mediaAgentName, i_clientId, i_nasClientId, "
-                               "i_clientReleaseId, s_filerName, i_hostId, i_drivepoolId, i_drivepoolType, "
-                               "i_libraryId, i_libraryTypeId, i_libraryAttribute, s_libraryName, "
-                               "s_libraryAliasName, s_barCode, ?1, 0, i_jobOpType, i_failureType FROM t_choice "
-                               "WHERE volumeId = ?1");
+        db->installRoutine(
+            "MMS2GetMAAndDPForVolume",
+            kNoteCall +
+                "SELECT i_retcode, s_mediaAgentName, i_clientId, i_nasClientId, "
+                "i_clientReleaseId, s_filerName, i_hostId, i_drivepoolId, i_drivepoolType, "
+                "i_libraryId, i_libraryTypeId, i_libraryAttribute, s_libraryName, "
+                "s_libraryAliasName, s_barCode, ?1 AS o_volumeId, 0 AS i_mediaLocation, i_jobOpType, i_failureType "
+                "FROM t_choice "
+                "WHERE volumeId = ?1");
         db->exec("DELETE FROM t_choice WHERE volumeId = " + n(volumeId));
         db->exec("INSERT INTO t_choice VALUES (" + n(volumeId) + ", " + n(c.retcode) + ", " + q(c.mediaAgentName) +
                  ", " + n(c.clientId) + ", " + n(c.nasClientId) + ", " + n(c.clientReleaseId) + ", " + q(c.filerName) +
@@ -625,7 +627,7 @@ TEST_F(ReadDataPathTest, JobIdAbove2To31)
     // low 32 bits are never taken for it.
     const long long job = (1LL << 32) + 5;
     EXPECT_THROW(addJobStats(job, 12), std::runtime_error); // refused by the 32-bit column
-    addJobStats(5, 4);                                       // what the low 32 bits would find
+    addJobStats(5, 4);                                      // what the low 32 bits would find
     addJob(5, 29);
     addAppType(job, 33);
     addClient(kProposed, "proposed.example");
