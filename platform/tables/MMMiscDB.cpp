@@ -4,6 +4,8 @@
 #include "Db/Platform/MMMountPathClusterPeer.h"
 #include <strings.h>
 
+#include <cstring>
+
 // ---- clients, storage policies, copies, cluster peers (media description) ----
 
 int MMMiscDB::getClientInfo(int clientId, APP_Client_t& row, DBtran* tran)
@@ -138,7 +140,34 @@ int MMMiscDB::getSimInfo(int clientId, SimOperatingSystem_t& row, DBtran* tran)
     return readOne(st, kOp);
 }
 
-bool MMMiscDB::isUnixOS(const SimOperatingSystem_t& row) const { return strcasecmp(row.osName, "Unix") == 0; }
+namespace {
+
+// Operating-system names of the Unix-like platforms clients run on.
+const char* const kUnixLikeNames[] = {"Unix",    "Linux",    "Solaris", "AIX",    "HP-UX", "FreeBSD", "NetBSD",
+                                      "OpenBSD", "Mac OS X", "macOS",   "Darwin", "IRIX",  "Tru64",   "UnixWare"};
+
+} // namespace
+
+bool MMMiscDB::isUnixOS(const SimOperatingSystem_t& row) const
+{
+    // The name alone or followed by a version or flavour ("Linux x86_64",
+    // "Solaris 11"), in any case; spaces around it do not count.
+    const char* name = row.osName;
+    const char* end = name + strnlen(name, sizeof row.osName);
+    while (name < end && (*name == ' ' || *name == '\t'))
+        ++name;
+    for (const char* known : kUnixLikeNames) {
+        const std::size_t n = std::strlen(known);
+        if (static_cast<std::size_t>(end - name) < n || strncasecmp(name, known, n) != 0)
+            continue;
+        const char* rest = name + n;
+        while (rest < end && (*rest == ' ' || *rest == '\t'))
+            ++rest;
+        if (rest == end || rest > name + n)
+            return true;
+    }
+    return false;
+}
 
 // ---- search server core figures of a media agent ----
 

@@ -61,8 +61,9 @@ public:
     int getKelVaneInfoByGUID(const char* guid, APP_KelVane_t& row, DBtran* tran = nullptr);
     // The operating system of client clientId.
     int getSimInfo(int clientId, SimOperatingSystem_t& row, DBtran* tran = nullptr);
-    // True when the operating system is Unix-like (its name is "Unix", in any
-    // case).
+    // True when the operating system is Unix-like: its name is one of the
+    // Unix-like platforms (Unix, Linux, Solaris, AIX, HP-UX, the BSDs, macOS,
+    // ...), in any case, alone or followed by a space and more ("Linux x86_64").
     bool isUnixOS(const SimOperatingSystem_t& row) const;
 
     // ---- search server core figures of a media agent (MMMiscDB_searchserver.cpp) ----
