@@ -1,0 +1,159 @@
+// Every procedure and cursor the library binds, run on a database made by
+// zqCreateDatabase: once empty and once with rows in every table. Each body
+// must run to its end without an error, give exactly its binding's columns
+// (the layer checks them before the first row) and read no table whole that
+// is not marked small; on the filled database each that has result columns
+// gives rows.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Db/BindingCatalog.h"
+#include "core/ZQDBDataType.h"
+#include "db/DBtable.h"
+#include "db/ZqDatabase.h"
+#include "support/ZqTestDb.h"
+
+namespace {
+
+// Inputs of a routine where the default (1 for a number, "v1" for a text,
+// "('v1')" for an in-list of names) would not find the filled rows.
+const std::map<std::string, std::vector<std::string>> kInputs = {
+    {"MMS2GetNonTalvexMediaListForGUI", {"3"}}, // the library of the medium without a volume
+    {"MMS2GUISP_getExportedMediaList", {"3"}},  // the library of the medium at location 3
+    {"MMProcessBadChunkInfoList",
+     {"<r><h chunk=\"1\" chunkCCId=\"1\" mpId=\"1\" StoreId=\"1\" volId=\"1\" afId=\"1\" copyId=\"1\"/></r>", "1",
+      "1"}},
+    {"MMValidateChunksForStore", {"1", "0", "1,2"}},
+};
+
+// After the rows of every table: what some routines look for that equal
+// numbers in every column cannot give.
+const char* const kFillChanges[] = {
+    // An active sub-store (store 1): the reconstruction and fallback reads
+    // look at active ones only.
+    "UPDATE IdxSIDBSubStore SET InactiveMarker = 0 WHERE SubStoreId = 1",
+    // A medium this system did not write: medium 3 has no volume.
+    "DELETE FROM MMVolume WHERE MediaId = 3",
+};
+
+std::vector<std::string> split(const std::string& text, char sep)
+{
+    std::vector<std::string> parts;
+    std::istringstream in(text);
+    std::string part;
+    while (std::getline(in, part, sep))
+        parts.push_back(part);
+    return parts;
+}
+
+// Rows 1..3 in every table of the database: each integer column holds the
+// row's number, each text "v<n>" and each real the number too, so keys,
+// foreign keys and the texts that join tables meet row by row.
+void fillEveryTable(ZqTestDatabase& db)
+{
+    const std::string tables = db.queryText("SELECT group_concat(name, '|') FROM (SELECT name FROM sqlite_master "
+                                            "WHERE type = 'table' AND name NOT LIKE 'sqlite%' AND name NOT LIKE "
+                                            "'zq!_%' ESCAPE '!' ORDER BY name)");
+    for (const std::string& table : split(tables, '|')) {
+        const std::string columns =
+            db.queryText("SELECT group_concat(name || ':' || upper(type), '|') FROM (SELECT name, type FROM "
+                         "pragma_table_info('" +
+                         table + "') ORDER BY cid)");
+        for (int n = 1; n <= 3; ++n) {
+            std::map<std::string, std::string> values;
+            for (const std::string& column : split(columns, '|')) {
+                const std::size_t colon = column.rfind(':');
+                const std::string name = column.substr(0, colon);
+                const std::string type = column.substr(colon + 1);
+                values[name] = type.find("INT") != std::string::npos || type == "REAL"
+                    ? std::to_string(n)
+                    : ZqTestDatabase::lit("v" + std::to_string(n));
+            }
+            db.insert(table, values);
+        }
+    }
+    for (const char* change : kFillChanges)
+        db.exec(change);
+}
+
+// Runs the routine with its inputs; the rows it gave, or -1 when it failed.
+int runRoutine(const ZqCatalogEntry& e, std::string& error)
+{
+    std::unique_ptr<DBtable> st(e.newStatement(nullptr));
+    const auto given = kInputs.find(e.name);
+    for (std::size_t i = 0; i < e.inputs.size(); ++i) {
+        const std::string type = e.inputs[i].type;
+        const bool text = type == "text" || type == "ntext";
+        const std::string name = e.inputs[i].name;
+        const bool inList = name.size() >= 4 && name.compare(name.size() - 4, 4, "List") == 0;
+        std::string value = text ? (inList ? "('v1')" : "v1") : "1";
+        if (given != kInputs.end() && i < given->second.size())
+            value = given->second[i];
+        if (text)
+            st->BindInput(new ZQDB_string(value.c_str()));
+        else if (type == "longlong")
+            st->BindInput(new ZQDBInt64(std::atoll(value.c_str())));
+        else
+            st->BindInput(new ZQDBInt(std::atoi(value.c_str())));
+    }
+    int rows = 0;
+    int rc;
+    while ((rc = getNextRow(st.get(), &rows)) == 0) { }
+    if (rc != 100) {
+        error = std::to_string(rc) + ": " + st->getErrorStr(rc);
+        return -1;
+    }
+    return rows;
+}
+
+std::vector<const ZqCatalogEntry*> routines()
+{
+    std::vector<const ZqCatalogEntry*> out;
+    for (const ZqCatalogEntry& e : ZqDbgenCatalog::entries())
+        if (e.headerType == 2 || e.headerType == 3)
+            out.push_back(&e);
+    return out;
+}
+
+TEST(RoutineBodies, EveryRoutineRunsOnAnEmptyDatabaseWithItsBindingsColumns)
+{
+    ZqTestDatabase db;
+    const auto all = routines();
+    ASSERT_FALSE(all.empty());
+    for (const ZqCatalogEntry* e : all) {
+        SCOPED_TRACE(e->name);
+        std::string error;
+        EXPECT_GE(runRoutine(*e, error), 0) << error;
+    }
+}
+
+TEST(RoutineBodies, EveryRoutineGivesRowsOnAFilledDatabase)
+{
+    ZqTestDatabase db;
+    fillEveryTable(db);
+    std::set<std::string> seen;
+    for (const ZqCatalogEntry* e : routines()) {
+        SCOPED_TRACE(e->name);
+        seen.insert(e->name);
+        std::string error;
+        const int rows = runRoutine(*e, error);
+        ASSERT_GE(rows, 0) << error;
+        if (e->columns.empty()) { // a routine that only writes
+            EXPECT_EQ(0, rows);
+        } else {
+            EXPECT_GT(rows, 0);
+        }
+    }
+    // The table above names only routines the library binds.
+    for (const auto& named : kInputs)
+        EXPECT_EQ(1u, seen.count(named.first)) << named.first;
+}
+
+} // namespace
