@@ -1,10 +1,10 @@
 // The drive pair of the configuration listing
 // (ZQMMDBDriveInfo::getDriveListEx70): the drives of the named media agents
 // with their type and library from the procedure's body over real tables,
-// and the pair as the listing fills and releases it; against procedure rows
-// of the test's own, which can give every column a value of its own: every
-// column in its field, texts wider than their fields cut and terminated, the
-// array sized by the first row, a database error on a later row, a failed
+// texts wider than their fields cut and terminated, and the pair as the
+// listing fills and releases it; against procedure rows of the test's own,
+// which can give every column a value of its own: every column in its field,
+// the array sized by the first row, a database error on a later row, a failed
 // allocation.
 #include "support/RecordingSink.h"
 #include "support/ZqProcRows.h"
@@ -173,45 +173,58 @@ TEST_F(DriveListingTest, EveryColumnReachesItsField)
     EXPECT_STREQ("naa.5000", e.scsiDeviceIdentifier);
 }
 
+// Texts as long as the procedure's columns hold, from the real tables, are
+// cut to their entry's fields and terminated.
 TEST_F(DriveListingTest, TextsWiderThanTheirFieldsAreCutAndTerminated)
 {
-    useCannedRows();
     struct Text {
+        const char* table;
         const char* column;
-        std::size_t columnChars; // as many as the column holds
+        std::size_t columnChars; // as many as the procedure's column holds
         std::size_t fieldChars;  // what the entry keeps
         const char* (*field)(const MMDriveInfoEx70&);
     };
     const Text texts[] = {
-        {"o_drvName", 1024, 1023, [](const MMDriveInfoEx70& e) -> const char* { return e.driveName; }},
-        {"o_drvAliasName", 4096, 1023, [](const MMDriveInfoEx70& e) -> const char* { return e.aliasName; }},
-        {"o_Values_driveTypeString", 64, 15,
+        {"MMDrive", "DriveName", 1024, 1023, [](const MMDriveInfoEx70& e) -> const char* { return e.driveName; }},
+        {"MMDrive", "AliasName", 4096, 1023, [](const MMDriveInfoEx70& e) -> const char* { return e.aliasName; }},
+        {"MMDriveType", "DriveTypeName", 64, 15,
          [](const MMDriveInfoEx70& e) -> const char* { return e.values.driveTypeString; }},
-        {"o_thresholds_driveTypeString", 64, 15,
-         [](const MMDriveInfoEx70& e) -> const char* { return e.thresholds.driveTypeString; }},
-        {"o_libName", 256, 127, [](const MMDriveInfoEx70& e) -> const char* { return e.libraryName; }},
-        {"o_libAliasName", 1024, 127, [](const MMDriveInfoEx70& e) -> const char* { return e.libraryAliasName; }},
-        {"o_manufacturer", 64, 15, [](const MMDriveInfoEx70& e) -> const char* { return e.vendor; }},
-        {"o_model", 64, 31, [](const MMDriveInfoEx70& e) -> const char* { return e.model; }},
-        {"o_description", 256, 63, [](const MMDriveInfoEx70& e) -> const char* { return e.firmwareRevision; }},
-        {"o_serialNumber", 64, 31, [](const MMDriveInfoEx70& e) -> const char* { return e.serialNumber; }},
-        {"o_wwn", 64, 63, [](const MMDriveInfoEx70& e) -> const char* { return e.wwn; }},
-        {"o_driveGuid", 64, 32, [](const MMDriveInfoEx70& e) -> const char* { return e.driveGuid; }},
-        {"o_privateData", 256, 255, [](const MMDriveInfoEx70& e) -> const char* { return e.privateData; }},
-        {"o_SCSIDeviceIdentifier", 256, 255,
+        {"MMLibrary", "LibraryName", 256, 127, [](const MMDriveInfoEx70& e) -> const char* { return e.libraryName; }},
+        {"MMLibrary", "AliasName", 1024, 127,
+         [](const MMDriveInfoEx70& e) -> const char* { return e.libraryAliasName; }},
+        {"MMDrive", "DriveVendor", 64, 15, [](const MMDriveInfoEx70& e) -> const char* { return e.vendor; }},
+        {"MMDrive", "DriveModel", 64, 31, [](const MMDriveInfoEx70& e) -> const char* { return e.model; }},
+        {"MMDrive", "FirmwareRevision", 256, 63,
+         [](const MMDriveInfoEx70& e) -> const char* { return e.firmwareRevision; }},
+        {"MMDrive", "SerialNumber", 64, 31, [](const MMDriveInfoEx70& e) -> const char* { return e.serialNumber; }},
+        {"MMDrive", "WWNNumber", 64, 63, [](const MMDriveInfoEx70& e) -> const char* { return e.wwn; }},
+        {"MMDrive", "ExternalGUID", 64, 32, [](const MMDriveInfoEx70& e) -> const char* { return e.driveGuid; }},
+        {"MMDrive", "PrivateData", 256, 255, [](const MMDriveInfoEx70& e) -> const char* { return e.privateData; }},
+        {"MMDrive", "SCSIDeviceIdentifier", 256, 255,
          [](const MMDriveInfoEx70& e) -> const char* { return e.scsiDeviceIdentifier; }},
     };
-    Row r = drive(1, 1);
+    // Drive 1 of type 4 in master pool 30 of library 20, reached by ma1.
+    std::map<std::string, Row> rowsOf = {
+        {"MMLibrary", {{"LibraryId", "20"}}},
+        {"MMDriveType", {{"DriveTypeId", "4"}}},
+        {"MMDrive", {{"DriveId", "1"}, {"MasterPoolId", "30"}, {"DriveTypeId", "4"}}},
+    };
     char letter = 'a';
     for (const Text& t : texts)
-        r[t.column] = ZqProcRows::lit(std::string(t.columnChars, letter++));
-    rows->add(r);
+        rowsOf[t.table][t.column] = ZqTestDatabase::lit(std::string(t.columnChars, letter++));
+    for (const char* table : {"MMLibrary", "MMDriveType", "MMDrive"})
+        db->insert(table, rowsOf[table]);
+    db->insert("MMMasterPool", {{"MasterPoolId", "30"}, {"LibraryId", "20"}});
+    addMediaAgentWithDrives(11, "ma1", {1});
 
-    ASSERT_EQ(0, facade.getDriveListEx70("", resp));
+    ASSERT_EQ(0, facade.getDriveListEx70("('ma1')", resp));
     ASSERT_EQ(1u, resp.numDrives);
+    const MMDriveInfoEx70& e = resp.driveList[0];
     letter = 'a';
     for (const Text& t : texts)
-        EXPECT_EQ(std::string(t.fieldChars, letter++), t.field(resp.driveList[0])) << t.column;
+        EXPECT_EQ(std::string(t.fieldChars, letter++), t.field(e)) << t.table << "." << t.column;
+    // Both blocks carry the type's name.
+    EXPECT_EQ(std::string(15, 'c'), e.thresholds.driveTypeString);
 }
 
 TEST_F(DriveListingTest, NoRowLeavesThePairAsTheCallerHadIt)
