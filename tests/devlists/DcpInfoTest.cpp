@@ -251,31 +251,51 @@ TEST_F(DcpInfoTest, ControllersOfAHostAndADrive)
     ZQMMDBConfig().freeInfoForLDConfig(all);
 }
 
-// Texts longer than an entry's field are cut to fit; rows beyond the count of
-// the first row, and a count of 0 or less, never write past the array.
-TEST_F(DcpInfoTest, EntriesNeverTakeMoreThanTheirFieldsAndTheArrayHolds)
+// Texts as long as their columns hold are cut to fit the entry's fields.
+TEST_F(DcpInfoTest, TextsLongerThanTheirFieldsAreCut)
+{
+    addRealController(1);
+    db->exec("UPDATE MMDriveController SET DriveControllerName = " + ZqTestDatabase::lit(std::string(255, 'n')) +
+             ", ScsiId = " + ZqTestDatabase::lit(std::string(255, 's')) +
+             ", AccessPath = " + ZqTestDatabase::lit(std::string(255, 'p')) + " WHERE DriveControllerId = 101");
+    MMGetDcpListReq req;
+    MMGetDcpListResp resp;
+    ASSERT_EQ(0, facade.getDcpList(req, resp));
+    ASSERT_EQ(1, resp.numDcps);
+    EXPECT_EQ(std::string(143, 'n'), resp.dcpList[0].dcpName);
+    EXPECT_EQ(std::string(31, 's'), resp.dcpList[0].scsiId);
+    EXPECT_EQ(std::string(63, 'p'), resp.dcpList[0].accessPath);
+    facade.freeGetDcpListResp(resp);
+
+    MMGetInfoForLDConfig70Resp listing;
+    ASSERT_EQ(0, facade.getDcpList70("", listing, 2));
+    ASSERT_EQ(1u, listing.numDcps);
+    EXPECT_EQ(std::string(143, 'n'), listing.dcpList[0].dcpName);
+    EXPECT_EQ(std::string(31, 's'), listing.dcpList[0].scsiId);
+    EXPECT_EQ(std::string(63, 'p'), listing.dcpList[0].accessPath);
+    ZQMMDBConfig().freeInfoForLDConfig(listing);
+}
+
+// Rows beyond the count of the first row, and a count of 0 or less, never
+// write past the array.
+TEST_F(DcpInfoTest, EntriesNeverTakeMoreThanTheArrayHolds)
 {
     useCannedRows();
-    rows->add({{"o_DCCount", "2"},
-               {"o_DCName", ZqProcRows::lit(std::string(255, 'n'))},
-               {"o_DCSCSIId", ZqProcRows::lit(std::string(255, 's'))},
-               {"o_DriveAccessPath", ZqProcRows::lit(std::string(255, 'p'))}});
+    addController(1, 2);
     addController(2, 2);
     addController(3, 2); // beyond the count
     MMGetDcpListReq req;
     MMGetDcpListResp resp;
     ASSERT_EQ(0, facade.getDcpList(req, resp));
     ASSERT_EQ(2, resp.numDcps);
-    EXPECT_EQ(std::string(143, 'n'), resp.dcpList[0].dcpName);
-    EXPECT_EQ(std::string(31, 's'), resp.dcpList[0].scsiId);
-    EXPECT_EQ(std::string(63, 'p'), resp.dcpList[0].accessPath);
+    EXPECT_EQ(101, resp.dcpList[0].dcpId);
     EXPECT_EQ(102, resp.dcpList[1].dcpId);
     facade.freeGetDcpListResp(resp);
 
     MMGetInfoForLDConfig70Resp listing;
     ASSERT_EQ(0, facade.getDcpList70("", listing, 0));
     ASSERT_EQ(2u, listing.numDcps);
-    EXPECT_EQ(std::string(143, 'n'), listing.dcpList[0].dcpName);
+    EXPECT_EQ(102, listing.dcpList[1].dcpId);
     ZQMMDBConfig().freeInfoForLDConfig(listing);
 
     for (const char* count : {"0", "-4"}) {
