@@ -102,7 +102,7 @@ TEST_F(KeyPruningTest, OutcomesOfThePruning)
         // The real pruning body first, then the case's row as the result.
         std::string body = db->routineBody("MMPruneArchFileSIDBKeys");
         body = body.substr(0, body.rfind("SELECT"));
-        body += c.row.empty() ? "SELECT 0, 0, '' WHERE 0"
+        body += c.row.empty() ? "SELECT 0 AS dbErrorCode, 0 AS mmErrorCode, '' AS errorString WHERE 0"
                               : "SELECT " + c.row[0] + " AS dbErrorCode, " + c.row[1] + " AS mmErrorCode, " + c.row[2] +
                 " AS errorString";
         db->installRoutine("MMPruneArchFileSIDBKeys", body);
