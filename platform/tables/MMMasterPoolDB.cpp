@@ -86,3 +86,9 @@ int MMMasterPoolDB::isMasterPoolOnline(int masterPoolId, bool& online, DBtran* t
     online = pool.Enabled != 0 && pool.SoftState == 1;
     return 0;
 }
+
+int MMMasterPoolDB::getListByIds(const std::vector<long long>& ids, const std::function<void(const MMMasterPool_t&)>& each,
+                                 DBtran* tran)
+{
+    return readEachByKeys<MMMasterPool_t>("MasterPoolId", ids, each, "MMMasterPoolDB::getListByIds", tran);
+}

@@ -18,6 +18,10 @@ public:
     // Whether the master pool is enabled and online (soft state 1). One that
     // does not exist: no row.
     int isMasterPoolOnline(int masterPoolId, bool& online, DBtran* tran = nullptr);
+    // The master pools of these ids, in one read, each handed to each in turn. None
+    // is no failure.
+    int getListByIds(const std::vector<long long>& ids, const std::function<void(const MMMasterPool_t&)>& each,
+                     DBtran* tran = nullptr);
 
     // ---- master pool of a drive pool (MMMasterPoolDB_pools.cpp) ----
 

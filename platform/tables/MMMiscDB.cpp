@@ -212,3 +212,9 @@ int MMMiscDB::updateMASearchServerCoreCollectionInfo(int key1, int key2, unsigne
         return dbFailed(ins, rc, kOp);
     return 0;
 }
+
+int MMMiscDB::getClientListByIds(const std::vector<long long>& ids, const std::function<void(const APP_Client_t&)>& each,
+                                 DBtran* tran)
+{
+    return readEachByKeys<APP_Client_t>("id", ids, each, "MMMiscDB::getClientListByIds", tran);
+}

@@ -98,3 +98,8 @@ int MMNDMPHostInfoDB::deleteNDMPHostInfo(int ndmpHostId, DBtran* tran)
         return dbFailed(st, rc, kOp);
     return 0;
 }
+
+int MMNDMPHostInfoDB::getListByIds(const std::vector<long long>& ids, MMRowMap<MMNDMPHostInfo_t>& rows, DBtran* tran)
+{
+    return readRowsByKeys("NDMPHostId", ids, rows, "MMNDMPHostInfoDB::getListByIds", tran);
+}

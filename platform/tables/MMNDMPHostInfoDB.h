@@ -26,6 +26,8 @@ public:
 
     // The host with this NDMP host id.
     int getInfo(int ndmpHostId, MMNDMPHostInfo_t& row, DBtran* tran = nullptr);
+    // The hosts of these ids, in one read. None is no failure.
+    int getListByIds(const std::vector<long long>& ids, MMRowMap<MMNDMPHostInfo_t>& rows, DBtran* tran = nullptr);
     // The host whose client record has this client name (compared as the
     // database compares texts; the lowest host id when several match). A
     // null name is refused (103).

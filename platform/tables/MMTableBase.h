@@ -31,6 +31,9 @@
 #include "log/MMDebug.h"
 #include "log/MMS2BaseError.h"
 
+#include <algorithm>
+#include <string>
+#include <unordered_map>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -127,6 +130,104 @@ private:
 // over (the source's pointer left null, the target's old text freed).
 void mmMoveRowFields(const ZqRowLayout& layout, void* to, void* from);
 
+// Rows read one after another into blocks that never move: a first block of
+// a few rows, then blocks of some 64 KB, so a long list is never copied as it
+// grows.
+template <class Row> class MMRowBlocks {
+public:
+    static constexpr int kFirstRows = 16;
+    static constexpr std::size_t kBlockBytes = 64 * 1024;
+    static constexpr int kBlockRows =
+        sizeof(Row) * kFirstRows >= kBlockBytes ? kFirstRows : static_cast<int>(kBlockBytes / sizeof(Row));
+
+    int size() const { return m_used; }
+    // A fresh row at the end (throws std::bad_alloc); kept by commit().
+    Row& next()
+    {
+        if (m_used == m_capacity) {
+            const int rows = m_blocks.empty() ? kFirstRows : kBlockRows;
+            m_blocks.emplace_back(new Row[rows]);
+            m_starts.push_back(m_capacity);
+            m_capacity += rows;
+        }
+        return m_blocks.back()[m_used - m_starts.back()];
+    }
+    void commit() { ++m_used; }
+    template <class Each> void each(Each each) const
+    {
+        for (std::size_t b = 0; b < m_blocks.size(); ++b) {
+            const int end = b + 1 < m_blocks.size() ? m_starts[b + 1] : m_used;
+            for (int i = m_starts[b]; i < end; ++i)
+                each(m_blocks[b][i - m_starts[b]]);
+        }
+    }
+    // The rows as one new[] array of exactly their number (the first block
+    // as it is when they fit in it), the blocks emptied as their rows move.
+    // Throws std::bad_alloc (the rows then stay here).
+    Row* release(const ZqRowLayout& layout)
+    {
+        if (m_used == 0)
+            return nullptr;
+        if (m_blocks.size() == 1 || m_used <= kFirstRows) {
+            Row* rows = m_blocks.front().release();
+            clear();
+            return rows;
+        }
+        std::unique_ptr<Row[]> rows(new Row[m_used]);
+        for (std::size_t b = 0; b < m_blocks.size(); ++b) {
+            const int end = b + 1 < m_blocks.size() ? m_starts[b + 1] : m_used;
+            for (int i = m_starts[b]; i < end; ++i)
+                mmMoveRowFields(layout, &rows[i], &m_blocks[b][i - m_starts[b]]);
+            m_blocks[b].reset();
+        }
+        clear();
+        return rows.release();
+    }
+    void clear()
+    {
+        m_blocks.clear();
+        m_starts.clear();
+        m_used = 0;
+        m_capacity = 0;
+    }
+
+private:
+    std::vector<std::unique_ptr<Row[]>> m_blocks;
+    std::vector<int> m_starts; // index of each block's first row
+    int m_capacity = 0;
+    int m_used = 0;
+};
+
+// Rows of one table read for a whole list at once and found by a key of
+// theirs: a list operation looks its entries' rows up here rather than
+// reading each with a statement of its own.
+//     MMRowMap<MMMasterPool_t> masters;
+//     if (table.getListByIds(ids, masters) == 0)
+//         masters.index([](const MMMasterPool_t& r) { return r.MasterPoolId; });
+//     const MMMasterPool_t* master = masters.find(pool.masterPoolId);
+template <class Row> class MMRowMap {
+public:
+    MMRowBlocks<Row> rows;
+
+    // Indexes the rows by key(row); of rows with one key the first wins.
+    // Throws std::bad_alloc.
+    template <class Key> void index(Key key)
+    {
+        m_index.clear();
+        m_index.reserve(static_cast<std::size_t>(rows.size()));
+        rows.each([&](const Row& row) { m_index.emplace(static_cast<long long>(key(row)), &row); });
+    }
+    // The row of key, or null.
+    const Row* find(long long key) const
+    {
+        const auto it = m_index.find(key);
+        return it == m_index.end() ? nullptr : it->second;
+    }
+
+private:
+    std::unordered_map<long long, const Row*> m_index;
+};
+
 class MMTableBase : public MMS2BaseError {
 public:
     explicit MMTableBase(MMDebug& debug) : m_debug(debug) { }
@@ -159,6 +260,22 @@ protected:
     // setWhere (refused: that failure).
     template <class Row>
     int readListOrNone(MMRowStatement& statement, int rc, Row*& list, int& count, const char* operation);
+    // Reads the rows of Row's table whose column keyColumn holds one of keys
+    // into rows, in one statement however many there are (the keys are bound
+    // as one in-list text that the database takes apart): 0 (no row matching
+    // or no key given: rows stays empty), -1 on a database failure.
+    template <class Row>
+    int readRowsByKeys(const char* keyColumn, std::vector<long long> keys, MMRowMap<Row>& rows,
+                       const char* operation, DBtran* tran);
+    // The same, each row read into one row and handed to each(row) in turn
+    // (what a list keeps of each: no row array is made). each may throw
+    // std::bad_alloc (105).
+    template <class Row, class Each>
+    int readEachByKeys(const char* keyColumn, std::vector<long long> keys, Each each, const char* operation,
+                       DBtran* tran);
+    // Reads every row of the statement into blocks: 0, -1 on a database
+    // failure (no row is no failure here).
+    template <class Row> int readBlocks(MMRowStatement& statement, MMRowBlocks<Row>& blocks, const char* operation);
     // Reads the row of layout's table whose key column holds key into row:
     // 0, or -1 (no row: database error 100).
     int readKeyedRow(const ZqRowLayout& layout, void* row, const char* keyColumn, int key, const char* operation,
@@ -240,44 +357,119 @@ int MMTableBase::readListOrNone(MMRowStatement& statement, int rc, Row*& list, i
     return 0;
 }
 
-template <class Row> int MMTableBase::readList(MMRowStatement& statement, Row*& list, int& count, const char* operation)
+template <class Row>
+int MMTableBase::readBlocks(MMRowStatement& statement, MMRowBlocks<Row>& blocks, const char* operation)
 {
-    list = nullptr;
-    count = 0;
-    std::unique_ptr<Row[]> rows;
-    int capacity = 0;
-    int used = 0;
     try {
         for (;;) {
-            if (used == capacity) {
-                const int grown = capacity == 0 ? 16 : capacity * 2;
-                std::unique_ptr<Row[]> bigger(new Row[grown]);
-                for (int i = 0; i < used; ++i)
-                    mmMoveRowFields(statement.layout(), &bigger[i], &rows[i]);
-                rows = std::move(bigger);
-                capacity = grown;
-            }
-            statement.bindTo(&rows[used]);
+            statement.bindTo(&blocks.next());
             const int rc = getNextRow(&statement, nullptr);
             if (rc == 0) {
-                ++used;
+                blocks.commit();
                 continue;
             }
             statement.bindTo(nullptr);
             if (rc != MM_DB_NO_ROW)
                 return dbFailed(statement, rc, operation);
-            break;
+            return 0;
         }
     } catch (const std::bad_alloc&) {
         statement.bindTo(nullptr);
         statement.closeCursor();
         return outOfMemory(operation);
     }
-    if (used == 0)
+}
+
+template <class Row> int MMTableBase::readList(MMRowStatement& statement, Row*& list, int& count, const char* operation)
+{
+    list = nullptr;
+    count = 0;
+    MMRowBlocks<Row> blocks;
+    if (readBlocks(statement, blocks, operation) != 0)
+        return -1;
+    if (blocks.size() == 0)
         return noRow(operation);
-    list = rows.release();
-    count = used;
+    try {
+        count = blocks.size();
+        list = blocks.release(statement.layout());
+    } catch (const std::bad_alloc&) {
+        count = 0;
+        return outOfMemory(operation);
+    }
     return 0;
+}
+
+// The in-list text "(k1,k2,...)" of keys, each once; empty when there is none.
+inline std::string mmKeysInList(std::vector<long long>& keys)
+{
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    std::string text;
+    if (keys.empty())
+        return text;
+    text.reserve(keys.size() * 8 + 2);
+    text += '(';
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        text += std::to_string(keys[i]);
+    }
+    text += ')';
+    return text;
+}
+
+template <class Row>
+int MMTableBase::readRowsByKeys(const char* keyColumn, std::vector<long long> keys, MMRowMap<Row>& rows,
+                                const char* operation, DBtran* tran)
+{
+    rows.rows.clear();
+    std::string text;
+    try {
+        text = mmKeysInList(keys);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory(operation);
+    }
+    if (text.empty())
+        return 0;
+    MMRowStatement st(zqRowLayout(static_cast<const Row*>(nullptr)), nullptr, tran);
+    st.setOrderBy(keyColumn);
+    const int rc = st.setWhere("%s IN (SELECT value FROM zq_inlist('%s'))", keyColumn, text.c_str());
+    if (rc != 0)
+        return whereFailed(st, rc, operation);
+    return readBlocks(st, rows.rows, operation);
+}
+
+template <class Row, class Each>
+int MMTableBase::readEachByKeys(const char* keyColumn, std::vector<long long> keys, Each each, const char* operation,
+                                DBtran* tran)
+{
+    std::string text;
+    try {
+        text = mmKeysInList(keys);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory(operation);
+    }
+    if (text.empty())
+        return 0;
+    Row row;
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    st.setOrderBy(keyColumn);
+    const int rc = st.setWhere("%s IN (SELECT value FROM zq_inlist('%s'))", keyColumn, text.c_str());
+    if (rc != 0)
+        return whereFailed(st, rc, operation);
+    try {
+        for (;;) {
+            const int next = getNextRow(&st, nullptr);
+            if (next == MM_DB_NO_ROW)
+                return 0;
+            if (next != 0)
+                return dbFailed(st, next, operation);
+            each(static_cast<const Row&>(row));
+        }
+    } catch (const std::bad_alloc&) {
+        st.closeCursor();
+        return outOfMemory(operation);
+    }
 }
 
 ZQMMDB_API_END

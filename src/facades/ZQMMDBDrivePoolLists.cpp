@@ -19,6 +19,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -189,21 +190,79 @@ int ZQMMDBDrivePool::getDrivePoolFatList(MMGetDrivePoolList3Req& req, MMGetDrive
         return -1;
     };
 
+    // The master pools, media agents, NDMP hosts and their proxies of every
+    // pool are read once for the list, each kind in one statement, and kept
+    // in maps of what the entries take from them. A row such a read does not
+    // hold is read on its own, so a missing one fails its entry as before; a
+    // read that failed fails the first entry that needs it.
+    struct Master {
+        int masterPoolId;
+        int libraryId;
+    };
     MMMasterPoolDB masterPools(m_debug);
     MMNDMPHostInfoDB ndmpHosts(m_debug);
+    MMMiscDB proxyClients(m_debug);
+    std::unordered_map<long long, Master> masterMap;
+    std::unordered_map<long long, std::string> hostMap;
+    MMRowMap<MMNDMPHostInfo_t> ndmpMap;
+    std::unordered_map<long long, std::string> proxyMap;
+    bool mastersRead = true, clientsRead = true, ndmpRead = true, proxiesRead = true;
+    try {
+        std::vector<long long> masterIds, clientIds, ndmpIds;
+        masterIds.reserve(static_cast<std::size_t>(count));
+        if (!libraryAndClient)
+            clientIds.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count && pools.list != nullptr; ++i) {
+            masterIds.push_back(pools.list[i].masterPoolId);
+            if (!libraryAndClient)
+                clientIds.push_back(pools.list[i].clientId);
+            if (pools.list[i].drivePoolType == MM_DRIVE_POOL_TYPE_NDMP)
+                ndmpIds.push_back(pools.list[i].ndmpHostId);
+        }
+        masterMap.reserve(masterIds.size());
+        mastersRead = masterPools.getListByIds(masterIds, [&](const MMMasterPool_t& r) {
+            masterMap.emplace(r.MasterPoolId, Master {r.MasterPoolId, r.LibraryId});
+        }) == 0;
+        hostMap.reserve(clientIds.size());
+        clientsRead =
+            misc.getClientListByIds(clientIds, [&](const APP_Client_t& r) { hostMap.emplace(r.id, r.net_hostname); }) ==
+            0;
+        ndmpRead = ndmpHosts.getListByIds(ndmpIds, ndmpMap) == 0;
+        if (ndmpRead) {
+            ndmpMap.index([](const MMNDMPHostInfo_t& r) { return r.NDMPHostId; });
+            std::vector<long long> proxyIds;
+            proxyIds.reserve(static_cast<std::size_t>(ndmpMap.rows.size()));
+            ndmpMap.rows.each([&](const MMNDMPHostInfo_t& host) { proxyIds.push_back(host.NasClientId); });
+            proxiesRead = proxyClients.getClientListByIds(proxyIds, [&](const APP_Client_t& r) {
+                proxyMap.emplace(r.id, r.net_hostname);
+            }) == 0;
+        }
+    } catch (const std::bad_alloc&) {
+        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive pool list");
+        return -1;
+    }
+
     for (int i = 0; i < count && pools.list != nullptr; ++i) {
         const MMDrivePool_t& pool = pools.list[i];
         MMDrivePoolFatInfo& entry = resp.drivePoolList[i];
         entry.drivePoolId = pool.drivePoolId;
 
-        MMMasterPool_t master;
-        if (masterPools.getInfoByDrivePoolId(pool.drivePoolId, master, nullptr) != 0)
-            return zqTableFailed(*this, m_debug, masterPools, kTag,
-                                 ":%s:%d: Failed to Library Id for Drive Pool %s due to error %d, string: %s", ZQ_FILE,
-                                 __LINE__, pool.drivePoolName);
+        Master master {0, 0};
+        const auto knownMaster = mastersRead ? masterMap.find(pool.masterPoolId) : masterMap.end();
+        if (knownMaster != masterMap.end()) {
+            master = knownMaster->second;
+        } else {
+            MMMasterPool_t row;
+            if (!mastersRead || masterPools.getInfoByDrivePoolId(pool.drivePoolId, row, nullptr) != 0)
+                return zqTableFailed(*this, m_debug, masterPools, kTag,
+                                     ":%s:%d: Failed to Library Id for Drive Pool %s due to error %d, string: %s",
+                                     ZQ_FILE, __LINE__, pool.drivePoolName);
+            master = Master {row.MasterPoolId, row.LibraryId};
+        }
 
-        entry.masterDrivePoolId = master.MasterPoolId;
-        entry.libraryId = master.LibraryId;
+        entry.masterDrivePoolId = master.masterPoolId;
+        entry.libraryId = master.libraryId;
         entry.drivePoolType = pool.drivePoolType;
         entry.copyManagerCtrlId = pool.copyManagerCtrlId;
         entry.drivePoolName = zqOwnedText(pool.drivePoolName);
@@ -211,39 +270,54 @@ int ZQMMDBDrivePool::getDrivePoolFatList(MMGetDrivePoolList3Req& req, MMGetDrive
             return noMemory(pool);
 
         APP_Client_t client;
-        const APP_Client_t* maClient = &requestClient;
+        const char* maHostName = requestClient.net_hostname;
         if (!libraryAndClient) {
-            if (misc.getClientInfo(pool.clientId, client, nullptr) != 0)
-                return zqTableFailed(
-                    *this, m_debug, misc, kTag,
-                    ":%s:%d: Failed to get APP_Client Info for Drive Pool %s due to error %d, string: %s", ZQ_FILE,
-                    __LINE__, pool.drivePoolName);
-
-            maClient = &client;
+            const auto known = clientsRead ? hostMap.find(pool.clientId) : hostMap.end();
+            if (known != hostMap.end()) {
+                maHostName = known->second.c_str();
+            } else {
+                if (!clientsRead || misc.getClientInfo(pool.clientId, client, nullptr) != 0)
+                    return zqTableFailed(
+                        *this, m_debug, misc, kTag,
+                        ":%s:%d: Failed to get APP_Client Info for Drive Pool %s due to error %d, string: %s",
+                        ZQ_FILE, __LINE__, pool.drivePoolName);
+                maHostName = client.net_hostname;
+            }
         }
-        entry.maHostName = zqOwnedText(maClient->net_hostname);
+        entry.maHostName = zqOwnedText(maHostName);
         if (entry.maHostName == nullptr)
             return noMemory(pool);
 
         if (pool.drivePoolType == MM_DRIVE_POOL_TYPE_NDMP) {
-            MMNDMPHostInfo_t ndmp; // wipes its password when it goes
-            if (ndmpHosts.getInfo(pool.ndmpHostId, ndmp, nullptr) != 0)
-                return zqTableFailed(
-                    *this, m_debug, ndmpHosts, kTag,
-                    ":%s:%d: Failed to retrive NDMP infofor DrivePool %d, NDMPHostId %d, due to error %d, "
-                    "string: %s",
-                    ZQ_FILE, __LINE__, pool.drivePoolId, pool.ndmpHostId);
+            MMNDMPHostInfo_t ndmpRow; // wipes its password when it goes
+            const MMNDMPHostInfo_t* ndmp = ndmpRead ? ndmpMap.find(pool.ndmpHostId) : nullptr;
+            if (ndmp == nullptr) {
+                if (!ndmpRead || ndmpHosts.getInfo(pool.ndmpHostId, ndmpRow, nullptr) != 0)
+                    return zqTableFailed(
+                        *this, m_debug, ndmpHosts, kTag,
+                        ":%s:%d: Failed to retrive NDMP infofor DrivePool %d, NDMPHostId %d, due to error %d, "
+                        "string: %s",
+                        ZQ_FILE, __LINE__, pool.drivePoolId, pool.ndmpHostId);
+                ndmp = &ndmpRow;
+            }
 
             APP_Client_t proxy;
-            if (misc.getClientInfo(ndmp.NasClientId, proxy, nullptr) != 0)
-                return zqTableFailed(
-                    *this, m_debug, misc, kTag,
-                    ":%s:%d: Failed to get APP_Client Info for APP_Client %d due to error %d, string: %s", ZQ_FILE,
-                    __LINE__, ndmp.NasClientId);
+            const char* proxyHost = nullptr;
+            const auto known = proxiesRead ? proxyMap.find(ndmp->NasClientId) : proxyMap.end();
+            if (known != proxyMap.end()) {
+                proxyHost = known->second.c_str();
+            } else {
+                if (!proxiesRead || proxyClients.getClientInfo(ndmp->NasClientId, proxy, nullptr) != 0)
+                    return zqTableFailed(
+                        *this, m_debug, proxyClients, kTag,
+                        ":%s:%d: Failed to get APP_Client Info for APP_Client %d due to error %d, string: %s",
+                        ZQ_FILE, __LINE__, ndmp->NasClientId);
+                proxyHost = proxy.net_hostname;
+            }
 
-            entry.proxyClientHost = zqOwnedText(proxy.net_hostname);
-            entry.proxyClientLogin = zqOwnedText(ndmp.UserName);
-            entry.proxyClientPassword = zqOwnedText(ndmp.Password);
+            entry.proxyClientHost = zqOwnedText(proxyHost);
+            entry.proxyClientLogin = zqOwnedText(ndmp->UserName);
+            entry.proxyClientPassword = zqOwnedText(ndmp->Password);
             if (entry.proxyClientHost == nullptr || entry.proxyClientLogin == nullptr ||
                 entry.proxyClientPassword == nullptr)
                 return noMemory(pool);

@@ -167,10 +167,12 @@ TEST_F(DrivePoolListsTest, FatListStopsAtTheFirstFailingLookup)
     } cases[] = {
         {"FROM \"MMHost\"", 1, "ma20", 0, 0, "Failed to get Host Info for host ma20 due to error 259"},
         {"FROM \"MMDrivePool\"", 1, "", 0, 0, "Failed to get DrivePool List due to error 259"},
-        {"FROM \"MMMasterPool\"", 3, "", 3, 5, "Failed to Library Id for Drive Pool pool73 due to error 259"},
+        // The master pools, media agents, NDMP hosts and proxies are each read
+        // once for the list: a failed read fails the first entry needing it.
+        {"FROM \"MMMasterPool\"", 1, "", 1, 5, "Failed to Library Id for Drive Pool pool71 due to error 259"},
         {"FROM \"APP_Client\"", 1, "", 1, 5, "Failed to get APP_Client Info for Drive Pool pool71 due to error"},
         {"FROM \"MMNDMPHostInfo\"", 1, "", 2, 5, "Failed to retrive NDMP infofor DrivePool 72, NDMPHostId 5, due"},
-        {"FROM \"APP_Client\"", 3, "", 2, 5, "Failed to get APP_Client Info for APP_Client 30 due to error"},
+        {"FROM \"APP_Client\"", 2, "", 2, 5, "Failed to get APP_Client Info for APP_Client 30 due to error"},
         // A library and a media agent: the media agent's record is read once, before any entry.
         {"FROM \"APP_Client\"", 1, "ma20", 0, 0, "Failed to get APP_Client Info for APP_Client 20 due to error", 3},
     };
@@ -196,6 +198,25 @@ TEST_F(DrivePoolListsTest, FatListStopsAtTheFirstFailingLookup)
         fresh.freeGetDrivePoolList3Resp(resp); // everything freed (sanitizer)
         EXPECT_EQ(nullptr, resp.drivePoolList);
     }
+}
+
+// A row the list's reads do not hold is read for its entry alone: a missing
+// NDMP host fails the list at the pool that names it, after the entries
+// before it were filled.
+TEST_F(DrivePoolListsTest, FatListFailsAtThePoolWhoseRowIsMissing)
+{
+    addWorld();
+    world->addDrivePool(76, "nas76", 1, 3, -1, 20, 9);
+    MMGetDrivePoolList3Req req;
+    MMGetDrivePoolList3Resp resp;
+    EXPECT_EQ(-1, facade.getDrivePoolFatList(req, resp));
+    EXPECT_NE(0, facade.getErrorCode());
+    EXPECT_TRUE(log.contains("Failed to retrive NDMP infofor DrivePool 76, NDMPHostId 9, due to error"));
+    ASSERT_EQ(6, resp.numDrivePools);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NE(0, resp.drivePoolList[i].drivePoolId) << i;
+    EXPECT_EQ("filer.example", text(resp.drivePoolList[1].proxyClientHost));
+    facade.freeGetDrivePoolList3Resp(resp);
 }
 
 // ---------------------------------------------------------------- id and name lists
