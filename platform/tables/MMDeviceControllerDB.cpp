@@ -68,3 +68,10 @@ int MMDeviceControllerDB::getInfoBySnrVolId(int snrVolumeId, MMDeviceController_
         return whereFailed(st, rc, kOp);
     return readOne(st, kOp);
 }
+
+int MMDeviceControllerDB::getListByDeviceIds(const std::vector<long long>& deviceIds,
+                                             const std::function<int(const MMDeviceController_t&)>& each, DBtran* tran)
+{
+    return readEachByKeys<MMDeviceController_t>("deviceId", deviceIds, each, "MMDeviceControllerDB::getListByDeviceIds",
+                                                tran, "deviceId, deviceControllerId");
+}

@@ -31,6 +31,11 @@ public:
 
     // The controllers of device deviceId, by controller id.
     int getListByDeviceId(int deviceId, MMDeviceController_t*& list, int& count, DBtran* tran = nullptr);
+    // The controllers of these devices, in one read by device and controller
+    // id, each handed to each in turn (a result other than 0 stops the read
+    // and is returned). None is no failure.
+    int getListByDeviceIds(const std::vector<long long>& deviceIds,
+                           const std::function<int(const MMDeviceController_t&)>& each, DBtran* tran = nullptr);
     // Sets the mounted state of the controllers of SNR volume snrVolumeId
     // (2 mounted, 0 not mounted); no such controller: no row.
     int setDeviceMountedBySNRVolumeId(int snrVolumeId, int mounted, DBtran* tran = nullptr);

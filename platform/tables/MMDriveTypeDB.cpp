@@ -17,3 +17,8 @@ int MMDriveTypeDB::getList(MMDriveType_t*& list, int& count, DBtran* tran)
     st.setOrderBy("DriveTypeId");
     return readList(st, list, count, kOp);
 }
+
+int MMDriveTypeDB::getListByIds(const std::vector<long long>& ids, MMRowMap<MMDriveType_t>& rows, DBtran* tran)
+{
+    return readRowsByKeys("DriveTypeId", ids, rows, "MMDriveTypeDB::getListByIds", tran);
+}

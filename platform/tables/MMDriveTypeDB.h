@@ -14,6 +14,8 @@ public:
 
     // The drive type with this id.
     int getInfo(int driveTypeId, MMDriveType_t& row, DBtran* tran = nullptr);
+    // The drive types of these ids, in one read. None is no failure.
+    int getListByIds(const std::vector<long long>& ids, MMRowMap<MMDriveType_t>& rows, DBtran* tran = nullptr);
     // Every drive type, by id.
     int getList(MMDriveType_t*& list, int& count, DBtran* tran = nullptr);
 };

@@ -239,3 +239,9 @@ int MMLibraryDB::isLibraryOnline(int libraryId, bool& online, DBtran* tran)
     online = library.LibraryEnabled != 0 && library.LibrarySoftState == 1;
     return 0;
 }
+
+int MMLibraryDB::getListByIds(const std::vector<long long>& ids, const std::function<void(const MMLibrary_t&)>& each,
+                              DBtran* tran)
+{
+    return readEachByKeys<MMLibrary_t>("LibraryId", ids, each, "MMLibraryDB::getListByIds", tran);
+}

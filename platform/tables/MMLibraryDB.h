@@ -23,6 +23,10 @@ public:
     // Whether the library is enabled and online (soft state 1). One that
     // does not exist: no row.
     int isLibraryOnline(int libraryId, bool& online, DBtran* tran = nullptr);
+    // The libraries of these ids, in one read, each handed to each in turn.
+    // None is no failure.
+    int getListByIds(const std::vector<long long>& ids, const std::function<void(const MMLibrary_t&)>& each,
+                     DBtran* tran = nullptr);
     // The libraries of which host clientId is the library agent: those with a
     // library controller run by that client, by library id. A host that is
     // the agent of no library is no failure: 0 with a null list and a count

@@ -87,8 +87,8 @@ int MMMasterPoolDB::isMasterPoolOnline(int masterPoolId, bool& online, DBtran* t
     return 0;
 }
 
-int MMMasterPoolDB::getListByIds(const std::vector<long long>& ids, const std::function<void(const MMMasterPool_t&)>& each,
-                                 DBtran* tran)
+int MMMasterPoolDB::getListByIds(const std::vector<long long>& ids,
+                                 const std::function<void(const MMMasterPool_t&)>& each, DBtran* tran)
 {
     return readEachByKeys<MMMasterPool_t>("MasterPoolId", ids, each, "MMMasterPoolDB::getListByIds", tran);
 }

@@ -213,8 +213,8 @@ int MMMiscDB::updateMASearchServerCoreCollectionInfo(int key1, int key2, unsigne
     return 0;
 }
 
-int MMMiscDB::getClientListByIds(const std::vector<long long>& ids, const std::function<void(const APP_Client_t&)>& each,
-                                 DBtran* tran)
+int MMMiscDB::getClientListByIds(const std::vector<long long>& ids,
+                                 const std::function<void(const APP_Client_t&)>& each, DBtran* tran)
 {
     return readEachByKeys<APP_Client_t>("id", ids, each, "MMMiscDB::getClientListByIds", tran);
 }

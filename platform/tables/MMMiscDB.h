@@ -34,7 +34,7 @@ public:
     // The clients of these ids, in one read, each handed to each in turn. None
     // is no failure.
     int getClientListByIds(const std::vector<long long>& ids, const std::function<void(const APP_Client_t&)>& each,
-                     DBtran* tran = nullptr);
+                           DBtran* tran = nullptr);
     // The client with this name (compared as the database compares texts); a
     // null name is refused. byName is kept for the signature the services
     // use; the name is always a client name here.

@@ -32,13 +32,13 @@
 #include "log/MMS2BaseError.h"
 
 #include <algorithm>
-#include <string>
-#include <unordered_map>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "core/ZqExport.h"
@@ -153,6 +153,12 @@ public:
         return m_blocks.back()[m_used - m_starts.back()];
     }
     void commit() { ++m_used; }
+    // Row i (0 <= i < size()).
+    const Row& at(int i) const
+    {
+        const std::size_t b = i < kFirstRows ? 0 : 1 + static_cast<std::size_t>((i - kFirstRows) / kBlockRows);
+        return m_blocks[b][i - m_starts[b]];
+    }
     template <class Each> void each(Each each) const
     {
         for (std::size_t b = 0; b < m_blocks.size(); ++b) {
@@ -262,17 +268,19 @@ protected:
     int readListOrNone(MMRowStatement& statement, int rc, Row*& list, int& count, const char* operation);
     // Reads the rows of Row's table whose column keyColumn holds one of keys
     // into rows, in one statement however many there are (the keys are bound
-    // as one in-list text that the database takes apart): 0 (no row matching
+    // as one in-list text that the database takes apart), ordered by orderBy
+    // (null: the key column): 0 (no row matching
     // or no key given: rows stays empty), -1 on a database failure.
     template <class Row>
-    int readRowsByKeys(const char* keyColumn, std::vector<long long> keys, MMRowMap<Row>& rows,
-                       const char* operation, DBtran* tran);
+    int readRowsByKeys(const char* keyColumn, std::vector<long long> keys, MMRowMap<Row>& rows, const char* operation,
+                       DBtran* tran, const char* orderBy = nullptr);
     // The same, each row read into one row and handed to each(row) in turn
     // (what a list keeps of each: no row array is made). each may throw
-    // std::bad_alloc (105).
+    // std::bad_alloc (105); when it returns a number, one other than 0 stops
+    // the read and is returned.
     template <class Row, class Each>
     int readEachByKeys(const char* keyColumn, std::vector<long long> keys, Each each, const char* operation,
-                       DBtran* tran);
+                       DBtran* tran, const char* orderBy = nullptr);
     // Reads every row of the statement into blocks: 0, -1 on a database
     // failure (no row is no failure here).
     template <class Row> int readBlocks(MMRowStatement& statement, MMRowBlocks<Row>& blocks, const char* operation);
@@ -420,7 +428,7 @@ inline std::string mmKeysInList(std::vector<long long>& keys)
 
 template <class Row>
 int MMTableBase::readRowsByKeys(const char* keyColumn, std::vector<long long> keys, MMRowMap<Row>& rows,
-                                const char* operation, DBtran* tran)
+                                const char* operation, DBtran* tran, const char* orderBy)
 {
     rows.rows.clear();
     std::string text;
@@ -432,7 +440,7 @@ int MMTableBase::readRowsByKeys(const char* keyColumn, std::vector<long long> ke
     if (text.empty())
         return 0;
     MMRowStatement st(zqRowLayout(static_cast<const Row*>(nullptr)), nullptr, tran);
-    st.setOrderBy(keyColumn);
+    st.setOrderBy(orderBy != nullptr ? orderBy : keyColumn);
     const int rc = st.setWhere("%s IN (SELECT value FROM zq_inlist('%s'))", keyColumn, text.c_str());
     if (rc != 0)
         return whereFailed(st, rc, operation);
@@ -441,7 +449,7 @@ int MMTableBase::readRowsByKeys(const char* keyColumn, std::vector<long long> ke
 
 template <class Row, class Each>
 int MMTableBase::readEachByKeys(const char* keyColumn, std::vector<long long> keys, Each each, const char* operation,
-                                DBtran* tran)
+                                DBtran* tran, const char* orderBy)
 {
     std::string text;
     try {
@@ -453,7 +461,7 @@ int MMTableBase::readEachByKeys(const char* keyColumn, std::vector<long long> ke
         return 0;
     Row row;
     MMRowStatement st(zqRowLayout(&row), &row, tran);
-    st.setOrderBy(keyColumn);
+    st.setOrderBy(orderBy != nullptr ? orderBy : keyColumn);
     const int rc = st.setWhere("%s IN (SELECT value FROM zq_inlist('%s'))", keyColumn, text.c_str());
     if (rc != 0)
         return whereFailed(st, rc, operation);
@@ -464,7 +472,15 @@ int MMTableBase::readEachByKeys(const char* keyColumn, std::vector<long long> ke
                 return 0;
             if (next != 0)
                 return dbFailed(st, next, operation);
-            each(static_cast<const Row&>(row));
+            if constexpr (std::is_void<decltype(each(static_cast<const Row&>(row)))>::value) {
+                each(static_cast<const Row&>(row));
+            } else {
+                const int stop = each(static_cast<const Row&>(row));
+                if (stop != 0) {
+                    st.closeCursor();
+                    return stop;
+                }
+            }
         }
     } catch (const std::bad_alloc&) {
         st.closeCursor();

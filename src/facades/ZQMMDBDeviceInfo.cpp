@@ -8,8 +8,12 @@
 #include "tables/MMDeviceDB.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -119,29 +123,34 @@ static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape, Dev
     }
     slot = entries;
 
-    for (int i = 0; i < deviceRows.count; ++i) {
-        const MMDevice_t& device = deviceRows.list[i];
-        Device& entry = entries[i];
-        MMTableList<MMDeviceController_t> ctrlRows;
-        if (controllers.getListByDeviceId(device.deviceId, ctrlRows.list, ctrlRows.count, nullptr) != 0) {
-            if (controllers.getDBError() != MM_DB_NO_ROW) {
-                zqPassError(error, controllers);
-                debug.Error(tag, ":%s:%d:Unable get List of DeviceController for device <%s>due to error %s:%d\n",
-                            ZQ_FILE, __LINE__, device.deviceName, error.m_errorString, error.m_errorCode);
-                return -1;
-            }
-            ctrlRows.count = 0; // a device without controllers
-        }
-        if (ctrlRows.count > 0) {
+    // The controllers of every device come in one statement, by device and
+    // controller id, and meet the devices (read by id) as they arrive: each
+    // device is filled once its controllers are in, as when they were read
+    // device by device. A read that failed fails the device whose controllers
+    // it was reading.
+    const ZqRowLayout& layout = zqRowLayout(static_cast<const MMDeviceController_t*>(nullptr));
+    std::vector<std::unique_ptr<MMDeviceController_t>> pending; // rows wipe their passwords when they go
+    int numPending = 0;
+    int next = 0; // the device filled next
+    constexpr int kStopped = 1;
+
+    // Fills device next with the controllers pending.
+    auto fillNext = [&]() {
+        const MMDevice_t& device = deviceRows.list[next];
+        Device& entry = entries[next];
+        const int numControllers = numPending;
+        numPending = 0;
+        ++next;
+        if (numControllers > 0) {
             using Controller = std::remove_pointer_t<decltype(entry.controllers)>;
-            entry.controllers = new (std::nothrow) Controller[ctrlRows.count];
+            entry.controllers = new (std::nothrow) Controller[numControllers];
             if (entry.controllers == nullptr) {
                 error.setError(MM_ERR_NO_MEMORY, "no memory for the controllers of a device");
                 return -1;
             }
-            entry.numControllers = ctrlRows.count;
-            for (int j = 0; j < ctrlRows.count; ++j) {
-                const MMDeviceController_t& ctrl = ctrlRows.list[j];
+            entry.numControllers = numControllers;
+            for (int j = 0; j < numControllers; ++j) {
+                const MMDeviceController_t& ctrl = *pending[static_cast<std::size_t>(j)];
                 int third = ctrl.deviceControllerActive;
                 if (shape == Shape::Listing && ctrl.credentialAssocId >= 1) {
                     int credentialId = 0;
@@ -163,7 +172,44 @@ static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape, Dev
             }
         }
         fillDevice(device, entry, shape);
+        return 0;
+    };
+
+    std::vector<long long> deviceIds;
+    int rc = 0;
+    try {
+        deviceIds.reserve(static_cast<std::size_t>(deviceRows.count));
+        for (const MMDevice_t& device : deviceRows)
+            deviceIds.push_back(device.deviceId);
+        rc = controllers.getListByDeviceIds(deviceIds, [&](const MMDeviceController_t& ctrl) {
+            while (next < deviceRows.count && deviceRows.list[next].deviceId < ctrl.deviceId)
+                if (fillNext() != 0)
+                    return kStopped;
+            if (next >= deviceRows.count || deviceRows.list[next].deviceId != ctrl.deviceId)
+                return 0;
+            if (static_cast<std::size_t>(numPending) == pending.size())
+                pending.emplace_back(new MMDeviceController_t);
+            mmMoveRowFields(layout, pending[static_cast<std::size_t>(numPending)].get(),
+                            const_cast<MMDeviceController_t*>(&ctrl));
+            ++numPending;
+            return 0;
+        });
+    } catch (const std::bad_alloc&) {
+        error.setError(MM_ERR_NO_MEMORY, "no memory for the controllers of the devices");
+        return -1;
     }
+    if (rc == kStopped)
+        return -1;
+    if (rc != 0) {
+        const MMDevice_t& device = deviceRows.list[next < deviceRows.count ? next : deviceRows.count - 1];
+        zqPassError(error, controllers);
+        debug.Error(tag, ":%s:%d:Unable get List of DeviceController for device <%s>due to error %s:%d\n", ZQ_FILE,
+                    __LINE__, device.deviceName, error.m_errorString, error.m_errorCode);
+        return -1;
+    }
+    while (next < deviceRows.count)
+        if (fillNext() != 0)
+            return -1;
     countOut = static_cast<Count>(deviceRows.count);
     return 0;
 }

@@ -17,6 +17,9 @@
 
 #include <cstring>
 #include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -351,19 +354,94 @@ int ZQMMDBDriveInfo::getDriveListEx(MMGetDriveListExReq& req, MMGetDriveListExRe
     }
     resp.driveList = list;
 
+    // The types, master pools and libraries of every drive are read once for
+    // the list, each kind in one statement (of a library only what an entry
+    // takes). A row those reads do not hold is read for its drive alone, so a
+    // missing one fails its entry as before; a read that failed fails the
+    // first entry, as its own read would have.
+    struct Library {
+        std::string name;
+        std::string aliasName;
+        std::string externalGuid;
+        int baseAddress;
+    };
+    MMDriveTypeDB typeDb(m_debug);
+    MMMasterPoolDB masterPoolDb(m_debug);
+    MMLibraryDB libraryDb(m_debug);
+    MMRowMap<MMDriveType_t> typeMap;
+    std::unordered_map<long long, int> libraryOfMaster;
+    std::unordered_map<long long, Library> libraryMap;
+    int typesRead = 0, mastersRead = 0, librariesRead = 0;
+    try {
+        std::vector<long long> typeIds, masterIds, libraryIds;
+        typeIds.reserve(static_cast<std::size_t>(drives.count));
+        masterIds.reserve(static_cast<std::size_t>(drives.count));
+        for (const MMDrive_t& drive : drives) {
+            typeIds.push_back(drive.DriveTypeId);
+            masterIds.push_back(drive.MasterPoolId);
+        }
+        typesRead = typeDb.getListByIds(typeIds, typeMap);
+        if (typesRead == 0)
+            typeMap.index([](const MMDriveType_t& r) { return r.DriveTypeId; });
+        libraryOfMaster.reserve(masterIds.size());
+        mastersRead = masterPoolDb.getListByIds(
+            masterIds, [&](const MMMasterPool_t& r) { libraryOfMaster.emplace(r.MasterPoolId, r.LibraryId); });
+        if (mastersRead == 0) {
+            libraryIds.reserve(libraryOfMaster.size());
+            for (const auto& master : libraryOfMaster)
+                libraryIds.push_back(master.second);
+            libraryMap.reserve(libraryIds.size());
+            librariesRead = libraryDb.getListByIds(libraryIds, [&](const MMLibrary_t& r) {
+                libraryMap.emplace(r.LibraryId, Library {r.LibraryName, r.AliasName, r.ExternalGUID, r.BaseAddress});
+            });
+        }
+    } catch (const std::bad_alloc&) {
+        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive list");
+        return -1;
+    }
+
+    MMLibrary_t library; // what the entries take of a library read for the list
     for (int i = 0; i < drives.count; ++i) {
         const MMDrive_t& drive = drives.list[i];
         MMDriveInfoEx& entry = list[i];
         entry.driveId = drive.DriveId;
 
-        MMDriveType_t type;
-        if (readDriveType(m_debug, *this, kTag, drive, type) != 0)
+        MMDriveType_t typeRow;
+        const MMDriveType_t* type = typesRead == 0 ? typeMap.find(drive.DriveTypeId) : nullptr;
+        if (type == nullptr) {
+            if (typesRead != 0)
+                return zqTableFailed(*this, m_debug, typeDb, kTag,
+                                     ":%s:%d: Failed to get drive info from the database, error : %d, string : %s",
+                                     ZQ_FILE, __LINE__);
+            if (readDriveType(m_debug, *this, kTag, drive, typeRow) != 0)
+                return -1;
+            type = &typeRow;
+        }
+        fillStatistics(entry.values, entry.thresholds, *type, drive);
+
+        if (mastersRead != 0) {
+            getErrCodeAndString(masterPoolDb);
             return -1;
-        fillStatistics(entry.values, entry.thresholds, type, drive);
-        MMLibrary_t library;
-        if (readDriveLibrary(m_debug, *this, kTag, drive, library) != 0)
+        }
+        const auto master = libraryOfMaster.find(drive.MasterPoolId);
+        const auto known = master != libraryOfMaster.end() ? libraryMap.find(master->second) : libraryMap.end();
+        if (known != libraryMap.end()) {
+            zqstrcpy(library.LibraryName, known->second.name.c_str());
+            zqstrcpy(library.AliasName, known->second.aliasName.c_str());
+            library.BaseAddress = known->second.baseAddress;
+            zqstrcpy(library.ExternalGUID, known->second.externalGuid.c_str());
+            fillDriveFields(entry, drive, *type, library);
+            continue;
+        }
+        if (master != libraryOfMaster.end() && librariesRead != 0)
+            return zqTableFailed(*this, m_debug, libraryDb, kTag,
+                                 ":%s:%d: Failed to get library info from the database, error : %d, string : %s",
+                                 ZQ_FILE, __LINE__);
+        MMLibrary_t libraryRow;
+        if (readDriveLibrary(m_debug, *this, kTag, drive, libraryRow) != 0)
             return -1;
-        fillDriveFields(entry, drive, type, library);
+        fillDriveFields(entry, drive, *type, libraryRow);
     }
     return 0;
 }

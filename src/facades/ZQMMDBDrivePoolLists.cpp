@@ -224,18 +224,16 @@ int ZQMMDBDrivePool::getDrivePoolFatList(MMGetDrivePoolList3Req& req, MMGetDrive
             masterMap.emplace(r.MasterPoolId, Master {r.MasterPoolId, r.LibraryId});
         }) == 0;
         hostMap.reserve(clientIds.size());
-        clientsRead =
-            misc.getClientListByIds(clientIds, [&](const APP_Client_t& r) { hostMap.emplace(r.id, r.net_hostname); }) ==
-            0;
+        clientsRead = misc.getClientListByIds(
+                          clientIds, [&](const APP_Client_t& r) { hostMap.emplace(r.id, r.net_hostname); }) == 0;
         ndmpRead = ndmpHosts.getListByIds(ndmpIds, ndmpMap) == 0;
         if (ndmpRead) {
             ndmpMap.index([](const MMNDMPHostInfo_t& r) { return r.NDMPHostId; });
             std::vector<long long> proxyIds;
             proxyIds.reserve(static_cast<std::size_t>(ndmpMap.rows.size()));
             ndmpMap.rows.each([&](const MMNDMPHostInfo_t& host) { proxyIds.push_back(host.NasClientId); });
-            proxiesRead = proxyClients.getClientListByIds(proxyIds, [&](const APP_Client_t& r) {
-                proxyMap.emplace(r.id, r.net_hostname);
-            }) == 0;
+            proxiesRead = proxyClients.getClientListByIds(
+                              proxyIds, [&](const APP_Client_t& r) { proxyMap.emplace(r.id, r.net_hostname); }) == 0;
         }
     } catch (const std::bad_alloc&) {
         m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
@@ -279,8 +277,8 @@ int ZQMMDBDrivePool::getDrivePoolFatList(MMGetDrivePoolList3Req& req, MMGetDrive
                 if (!clientsRead || misc.getClientInfo(pool.clientId, client, nullptr) != 0)
                     return zqTableFailed(
                         *this, m_debug, misc, kTag,
-                        ":%s:%d: Failed to get APP_Client Info for Drive Pool %s due to error %d, string: %s",
-                        ZQ_FILE, __LINE__, pool.drivePoolName);
+                        ":%s:%d: Failed to get APP_Client Info for Drive Pool %s due to error %d, string: %s", ZQ_FILE,
+                        __LINE__, pool.drivePoolName);
                 maHostName = client.net_hostname;
             }
         }
@@ -310,8 +308,8 @@ int ZQMMDBDrivePool::getDrivePoolFatList(MMGetDrivePoolList3Req& req, MMGetDrive
                 if (!proxiesRead || proxyClients.getClientInfo(ndmp->NasClientId, proxy, nullptr) != 0)
                     return zqTableFailed(
                         *this, m_debug, proxyClients, kTag,
-                        ":%s:%d: Failed to get APP_Client Info for APP_Client %d due to error %d, string: %s",
-                        ZQ_FILE, __LINE__, ndmp->NasClientId);
+                        ":%s:%d: Failed to get APP_Client Info for APP_Client %d due to error %d, string: %s", ZQ_FILE,
+                        __LINE__, ndmp->NasClientId);
                 proxyHost = proxy.net_hostname;
             }
 

@@ -189,10 +189,11 @@ TEST_F(DeviceInfoTest, ReadFailuresGiveTheTableErrorAndReleaseEverything)
         f.freeGetDeviceList(resp); // whatever was filled goes (sanitizer)
         EXPECT_EQ(nullptr, resp.deviceList);
     }
-    // The second device's controllers fail: the first device's arrays are
-    // released by the listing's release too.
+    // The first device's second controller fails (its credential cannot be
+    // read; the controllers of all devices come in one read): the arrays
+    // filled so far are released by the listing's release too.
     zqDbClearFaults();
-    zqArmFault("FROM \"MMDeviceController\"", 2, 10, "disk I/O error");
+    zqArmFault("FROM \"APP_CredentialAssoc\"", 1, 10, "disk I/O error");
     MMGetInfoForLDConfig70Resp listing;
     EXPECT_EQ(-1, facade.getdeviceList70(listing));
     EXPECT_EQ(0u, listing.numDevices);
