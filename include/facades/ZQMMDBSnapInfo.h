@@ -233,6 +233,16 @@ public:
     // text becomes the MM_SMGetVolSnaps request of the set. Always 0.
     int buildGetVolSnapsXmlString(SMVolSnapInfo& set, std::string& text);
 
+    // ---- auxiliary copy clean-up (src/facades/ZQMMDBSnapInfoAuxCopy.cpp) ----
+    // Asks MM_SMAuxCopyCleanup (on tran, may be null) to remove what failed
+    // attempts of an auxiliary copy left of the archive files of the set's
+    // volumes. 0; -1 when the procedure gives no row or fails; else its error
+    // code. Sets no error of the facade (the caller records the failure).
+    int cleanupFailedAuxCopyAttempts(SMVolSnapInfo& set, DBtran* tran);
+    // text becomes the clean-up request: one ArchFileCopy element for each
+    // volume with an archive file. Always 0.
+    int buildAuxCopyCleanupXmlString(SMVolSnapInfo& set, std::string& text);
+
 protected:
     std::string m_snapOpTypeStr;
     std::uint64_t m_snapLockRequestTime;

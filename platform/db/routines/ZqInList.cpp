@@ -54,10 +54,7 @@ public:
 
 private:
     bool atEnd() const { return m_pos >= m_text.size(); }
-    char peek(std::size_t ahead = 0) const
-    {
-        return m_pos + ahead < m_text.size() ? m_text[m_pos + ahead] : '\0';
-    }
+    char peek(std::size_t ahead = 0) const { return m_pos + ahead < m_text.size() ? m_text[m_pos + ahead] : '\0'; }
     bool take(char c)
     {
         if (!atEnd() && m_text[m_pos] == c) {

@@ -50,4 +50,32 @@ inline int runRoutineStatement(BackendConn& conn, const char* sql, const std::ve
     return 0;
 }
 
+// Runs sql with params and hands the integer columns of each row, in order,
+// to onRow (a std::vector<long long>). 0, or the database code with its text
+// in error.
+template <class OnRow>
+int forEachRoutineRow(BackendConn& conn, const std::string& sql, const std::vector<Param>& params, std::string& error,
+                      OnRow onRow)
+{
+    std::unique_ptr<BackendStmt> st;
+    int rc = conn.prepare(sql, st);
+    if (rc == 0)
+        rc = bindParams(*st, params);
+    while (rc == 0) {
+        const int step = st->step();
+        if (step == kStepDone)
+            return 0;
+        if (step != kStepRow) {
+            rc = step;
+            break;
+        }
+        std::vector<long long> row;
+        for (int i = 0; i < st->columnCount(); ++i)
+            row.push_back(st->columnInt64(i));
+        onRow(row);
+    }
+    error = conn.errorText();
+    return rc;
+}
+
 } // namespace zqdb

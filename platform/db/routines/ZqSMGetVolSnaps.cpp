@@ -22,15 +22,14 @@
 // of the set's volumes (reference type 1), snaps (2) and, with SnapJobId,
 // of the job itself (0), with map id 0, ascending by id. A request that is
 // not such a document gives one row with error code 103 and the reason.
-#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <pugixml.hpp>
-
 #include "db/ZqTableFunction.h"
+#include "db/routines/ZqRoutineSql.h"
+#include "db/routines/ZqRoutineXml.h"
 
 namespace zqdb {
 namespace {
@@ -51,39 +50,14 @@ struct Criteria {
     std::vector<std::pair<const char*, long long>> equal;
 };
 
-// A whole number of a text; false for anything else.
-bool number(const char* text, long long& value)
-{
-    if (text == nullptr || *text == '\0')
-        return false;
-    char* end = nullptr;
-    value = std::strtoll(text, &end, 10);
-    return end != nullptr && *end == '\0';
-}
-
 // The request's criteria; false with the reason when it is not the
 // listing's document.
 bool readRequest(const std::string& xml, Criteria& criteria, std::string& reason)
 {
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_doctype);
-    if (!parsed) {
-        reason = std::string("the request is not well-formed XML (") + parsed.description() + " at byte " +
-            std::to_string(parsed.offset) + ")";
+    pugi::xml_node root;
+    if (!loadRoutineRequest(xml, "MM_SMGetVolSnaps", doc, root, reason))
         return false;
-    }
-    for (pugi::xml_node node = doc.first_child(); node; node = node.next_sibling()) {
-        if (node.type() == pugi::node_doctype) {
-            reason = "the request carries a document type declaration";
-            return false;
-        }
-    }
-    const pugi::xml_node root = doc.document_element();
-    if (std::string(root.name()) != "MM_SMGetVolSnaps") {
-        reason = std::string("the request's root element is <") + root.name() + ">, not <MM_SMGetVolSnaps>";
-        return false;
-    }
     static const std::pair<const char*, const char*> kEqual[] = {
         {"SnapJobId", "v.JobId"},
         {"ArchFileId", "v.ArchFileId"},
@@ -106,7 +80,7 @@ bool readRequest(const std::string& xml, Criteria& criteria, std::string& reason
         if (name == "VolumeList" || name == "MountVolumeList") {
             criteria.volumeList = true;
             for (pugi::xml_node item = element.first_child(); item; item = item.next_sibling()) {
-                if (!number(item.attribute("SMVolumeId").value(), value)) {
+                if (!routineWholeNumber(item.attribute("SMVolumeId").value(), value)) {
                     reason = "a volume of " + name + " has no whole SMVolumeId";
                     return false;
                 }
@@ -118,9 +92,9 @@ bool readRequest(const std::string& xml, Criteria& criteria, std::string& reason
             criteria.archFileList = true;
             for (pugi::xml_node item = element.first_child(); item; item = item.next_sibling()) {
                 ArchFileCopy copy {};
-                if (!number(item.attribute("ArchFileId").value(), copy.archFileId) ||
-                    !number(item.attribute("KelVaneId").value(), copy.kelVaneId) ||
-                    !number(item.attribute("CopyId").value(), copy.copyId)) {
+                if (!routineWholeNumber(item.attribute("ArchFileId").value(), copy.archFileId) ||
+                    !routineWholeNumber(item.attribute("KelVaneId").value(), copy.kelVaneId) ||
+                    !routineWholeNumber(item.attribute("CopyId").value(), copy.copyId)) {
                     reason = "an archive file of ArchFileList lacks a whole ArchFileId, KelVaneId or CopyId";
                     return false;
                 }
@@ -128,7 +102,7 @@ bool readRequest(const std::string& xml, Criteria& criteria, std::string& reason
             }
             continue;
         }
-        if (!number(element.child_value(), value)) {
+        if (!routineWholeNumber(element.child_value(), value)) {
             reason = "<" + name + "> holds no whole number";
             return false;
         }
@@ -164,31 +138,6 @@ std::string inList(const std::vector<long long>& ids)
         text += std::to_string(ids[i]);
     }
     return text + ")";
-}
-
-// Runs sql with params; each row's integer columns go to onRow.
-template <class OnRow>
-int query(BackendConn& conn, const std::string& sql, const std::vector<Param>& params, std::string& error, OnRow onRow)
-{
-    std::unique_ptr<BackendStmt> st;
-    int rc = conn.prepare(sql, st);
-    if (rc == 0)
-        rc = bindParams(*st, params);
-    while (rc == 0) {
-        const int step = st->step();
-        if (step == kStepDone)
-            return 0;
-        if (step != kStepRow) {
-            rc = step;
-            break;
-        }
-        std::vector<long long> row;
-        for (int i = 0; i < st->columnCount(); ++i)
-            row.push_back(st->columnInt64(i));
-        onRow(row);
-    }
-    error = conn.errorText();
-    return rc;
 }
 
 TableRow listingRow(long long mapId, long long volumeId, long long snapId, long long metaDataId, long long mark,
@@ -239,7 +188,7 @@ int getVolSnaps(BackendConn& conn, const std::vector<Param>& args, std::vector<T
     sql += " ORDER BY m.SMVolSnapMapId";
 
     std::set<long long> volumes, snaps, named;
-    int rc = query(conn, sql, params, error, [&](const std::vector<long long>& row) {
+    int rc = forEachRoutineRow(conn, sql, params, error, [&](const std::vector<long long>& row) {
         if (criteria.archFileList) {
             bool listed = false;
             for (const ArchFileCopy& copy : criteria.archFiles)
@@ -261,17 +210,17 @@ int getVolSnaps(BackendConn& conn, const std::vector<Param>& args, std::vector<T
             jobId = equal.second;
     if (volumes.empty() && jobId == 0)
         return 0;
-    return query(conn,
-                 "SELECT MetaDataId FROM SMMetaData WHERE (RefType = 1 AND RefId IN (SELECT value FROM "
-                 "zq_inlist(?1))) OR (RefType = 2 AND RefId IN (SELECT value FROM zq_inlist(?2))) OR "
-                 "(RefType = 0 AND RefId = ?3) ORDER BY MetaDataId",
-                 {Param::text(inList(std::vector<long long>(volumes.begin(), volumes.end()))),
-                  Param::text(inList(std::vector<long long>(snaps.begin(), snaps.end()))),
-                  Param::integer(jobId > 0 ? jobId : -1)},
-                 error, [&](const std::vector<long long>& row) {
-                     if (named.count(row[0]) == 0)
-                         rows.push_back(listingRow(0, 0, 0, row[0], kLive, 0, nullptr));
-                 });
+    return forEachRoutineRow(conn,
+                             "SELECT MetaDataId FROM SMMetaData WHERE (RefType = 1 AND RefId IN (SELECT value FROM "
+                             "zq_inlist(?1))) OR (RefType = 2 AND RefId IN (SELECT value FROM zq_inlist(?2))) OR "
+                             "(RefType = 0 AND RefId = ?3) ORDER BY MetaDataId",
+                             {Param::text(inList(std::vector<long long>(volumes.begin(), volumes.end()))),
+                              Param::text(inList(std::vector<long long>(snaps.begin(), snaps.end()))),
+                              Param::integer(jobId > 0 ? jobId : -1)},
+                             error, [&](const std::vector<long long>& row) {
+                                 if (named.count(row[0]) == 0)
+                                     rows.push_back(listingRow(0, 0, 0, row[0], kLive, 0, nullptr));
+                             });
 }
 
 const TableFunctionRegistrar kGetVolSnaps({"zq_SMGetVolSnaps",
