@@ -68,3 +68,9 @@ int MMMountPathDB::getInfoBySideId(int mediaSideId, MMMountPath_t& row, DBtran* 
         return whereFailed(st, rc, kOp);
     return readOne(st, kOp);
 }
+
+int MMMountPathDB::getListBySideIds(const std::vector<long long>& mediaSideIds, MMRowMap<MMMountPath_t>& rows,
+                                    DBtran* tran)
+{
+    return readRowsByKeys("MediaSideId", mediaSideIds, rows, "MMMountPathDB::getListBySideIds", tran, "MountPathId");
+}

@@ -35,6 +35,11 @@ public:
     // The mount path on media side mediaSideId (the lowest mount path id when
     // several are).
     int getInfoBySideId(int mediaSideId, MMMountPath_t& row, DBtran* tran = nullptr);
+    // The mount paths on the media sides mediaSideIds, in one statement, by
+    // mount path id (so indexed by side, a side's lowest wins). 0 (none: rows
+    // stays empty); -1 on a database failure.
+    int getListBySideIds(const std::vector<long long>& mediaSideIds, MMRowMap<MMMountPath_t>& rows,
+                         DBtran* tran = nullptr);
 };
 
 ZQMMDB_API_END

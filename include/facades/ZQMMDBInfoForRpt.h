@@ -1,0 +1,100 @@
+// Report lookups: the read-only questions the media, library, drive and job
+// reports ask about media, libraries, drives, storage policies and jobs.
+//
+// Every operation returns 1 when it did its work and 0 on any failure. It
+// reads without a transaction, never writes, starts no transaction and
+// raises no event. Lists and texts handed in belong to the caller: lists are
+// appended to and never cleared (entries appended before a failure stay);
+// text buffers must be as large as each operation says. After a 0 the
+// facade's code and text (MMS2BaseError) say what failed: a table object's
+// code and text, or 259 (a read of the database failed) or 262 (a single
+// row was not found) with the database's diagnostic after the catalogue
+// text, or 103 for an argument that cannot be used. A later success leaves
+// them as they were.
+//
+// Files: media lookups in ZQMMDBInfoForRpt.cpp; libraries in
+// ZQMMDBInfoForRptLibraries.cpp; drives in ZQMMDBInfoForRptDrives.cpp.
+#pragma once
+
+#include "core/ZQMMDBbase.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
+struct MMMedia_t;
+struct MMMediaSide_t;
+struct MMMountPath_t;
+struct MMDrive_t;
+
+// Location of a medium (column MediaLocation of the media rows).
+enum : std::int32_t {
+    ZQ_RPT_MEDIA_IN_SLOT = 1,
+    ZQ_RPT_MEDIA_IN_DRIVE = 2,
+    ZQ_RPT_MEDIA_OUTSIDE = 3, // outside the library, at its export location
+};
+
+// Room a location text of getMediaLocation needs at most (a drive's alias
+// name); a medium outside the library needs 7 bytes more than the name of
+// its export location.
+constexpr std::size_t ZQ_RPT_LOCATION_SIZE = 4097;
+
+// One medium of a media export candidate list. Producers set all of it to
+// zero bytes before they fill it.
+struct MMExportedMediaInfo {
+    std::int32_t mediaId;
+    char uniqueId[301];
+    char barCode[257];
+    char exportLocation[65]; // at most 64 characters
+    char externalGUID[34];   // at most 33 characters
+    std::int32_t libraryId;
+    std::int32_t mediaGroupId; // 0 where the list does not tell it
+    std::int32_t mediaLocation;
+    std::int32_t mediaFlags;
+    std::int32_t reserved; // always 0
+};
+
+class ZQMMDBInfoForRpt : public ZQMMDBbase {
+public:
+    ZQMMDBInfoForRpt();
+    ~ZQMMDBInfoForRpt() override;
+
+    // ---- media (ZQMMDBInfoForRpt.cpp) ----
+
+    // The medium's row, filled by the media table (as it left it on a
+    // failure).
+    int getMediaInfo(int mediaId, MMMedia_t& media);
+    // Every side of the medium with the mount path it lives on, appended in
+    // step (the entries at one position belong together). A medium without
+    // sides gives 1 and appends nothing; when a side's mount path cannot be
+    // read the pairs of the sides before it stay and the result is 0.
+    int getMountPathInfoByMediaId(int mediaId, std::vector<MMMediaSide_t>& sides,
+                                  std::vector<MMMountPath_t>& mountPaths);
+    // The report type of a spare media group: stored type 4 gives 3, 32
+    // gives 4, 8 gives 5, any other 2; 0 when the group cannot be read.
+    int getSpareGroupType(int spareGroupId, int& reportType);
+    // The location text of a medium by its location: 3 "Out - <export
+    // location name>" (no table read), 1 the text of its slot, 2 the alias
+    // name of its drive. Any other location, or a slot or drive that cannot
+    // be read, gives 0 and an empty text. The text is cut to size bytes
+    // (terminator included); size 0 writes nothing.
+    int getMediaLocation(int mediaId, int mediaLocation, const char* exportLocation, char* locationText,
+                         std::size_t size = ZQ_RPT_LOCATION_SIZE);
+    // The same for an export candidate: its media id, location and export
+    // location name.
+    int getMediaLocation(MMExportedMediaInfo media, char* locationText, std::size_t size = ZQ_RPT_LOCATION_SIZE);
+    // The barcode of the first medium (by media id) that holds the volume
+    // (buffer of 257 bytes); 0 and an empty text when none does.
+    int getMediaBarCodeByVolumeId(int volumeId, char* barCode);
+    // Names (buffers of 33, 257 and 769 bytes). getMediaTypeName empties its
+    // buffer on a failure, the other two leave it as it was.
+    int getMediaTypeName(int mediaTypeId, char* name);
+    int getLocName(int exportLocationId, char* name);
+    int getScratchPoolName(int spareGroupId, char* name);
+};
+
+ZQMMDB_API_END

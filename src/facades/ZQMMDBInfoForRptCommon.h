@@ -1,0 +1,41 @@
+// What the report facade's files share: the failure of a read through a
+// binding, and the loops over a binding's rows.
+#pragma once
+
+#include "facades/ZqFacadeSupport.h"
+
+namespace zqrpt {
+
+// A read through a binding failed with rc (100 on a single-row read: no
+// row). The debug line is format with args and the database's text last;
+// the facade gets 262 (no row) or 259 with that text after the catalogue
+// text. Returns 0, the report's failure.
+template <class... Args>
+int readFailed(MMS2BaseError& facade, MMDebug& debug, DBtable& st, int rc, const char* tag, const char* format,
+               Args... args)
+{
+    const char* text = st.getErrorStr(rc);
+    debug.Debug(tag, format, args..., text);
+    zqSetCode(facade, rc == MM_DB_NO_ROW ? MM_ERR_NO_ROW : MM_ERR_DATABASE, false, text);
+    return 0;
+}
+
+// A table object's call failed: its code and text into the facade and the
+// error line (format ends with the code and the text, after args, which
+// start with ZQ_FILE, __LINE__). Returns 0.
+template <class... Args>
+int tableFailed(MMS2BaseError& facade, MMDebug& debug, const MMS2BaseError& table, const char* tag, const char* format,
+                Args... args)
+{
+    zqTableFailed(facade, debug, table, tag, format, args...);
+    return 0;
+}
+
+// Reads every row of st, each(row) for each: 0 at the end of the rows, or
+// the code of the fetch that failed.
+template <class Statement, class Each> int eachRow(Statement& st, Each each)
+{
+    return zqReadRows(st, each, [](int code) { return code; });
+}
+
+} // namespace zqrpt
