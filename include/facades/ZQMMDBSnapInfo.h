@@ -56,6 +56,8 @@ enum MMSMVSXmlType : int {};
 constexpr int SM_STATUS_VOLSNAP_ADD_FAILED = 60264;
 constexpr int SM_STATUS_VOLSNAP_DELETE_FAILED = 60265;
 constexpr int SM_ERR_UPDATE_DELETED_VOLUME = 60215;
+constexpr int SM_ERR_MANAGED_SNAP_CHECK = 60302;
+constexpr int SM_ERR_MANAGED_SNAP_LIMIT = 60303;
 
 // Names of the machine-wide locks of the snapshot writers.
 constexpr const char* ZQ_RM_VOL_SNAP_LOCK = "ZQ_RM_VOL_SNAP_LOCK";
@@ -242,6 +244,19 @@ public:
     // text becomes the clean-up request: one ArchFileCopy element for each
     // volume with an archive file. Always 0.
     int buildAuxCopyCleanupXmlString(SMVolSnapInfo& set, std::string& text);
+
+    // ---- checks before snaps are created (src/facades/ZQMMDBSnapInfoChecks.cpp) ----
+    // Asks MM_SMManagedSnapCheck how many managed snaps there are and how
+    // many are allowed for the set's job, deployment, application type and
+    // copy. Runs outside any transaction of the caller. 0 when below the
+    // limit or when the procedure has no row (count and limit then left as
+    // they were); 60303 when the count reaches the limit (both given);
+    // 60302 when the procedure reports an error (its row left unused) or the
+    // database fails (the facade then holds the database's code and text).
+    // The set is only read.
+    int checkManagedSnap(SMVolSnapInfo& set, int& snapCount, int& snapLimit);
+    // text becomes the check's request. Always 0.
+    int buildVolSnapsToManagedCheckXmlString(SMVolSnapInfo& set, std::string& text);
 
 protected:
     std::string m_snapOpTypeStr;

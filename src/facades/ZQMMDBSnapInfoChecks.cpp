@@ -1,0 +1,75 @@
+// Snapshot facade: checks a snapshot job asks of the database before it
+// creates snaps (MM_SMManagedSnapCheck).
+#include "facades/ZQMMDBSnapInfo.h"
+
+#include "Db/Proc/MM_SMManagedSnapCheck.h"
+#include "db/DBtable.h"
+
+#include <cstdio>
+
+namespace {
+
+const char kManagedTag[] = "ZQMMDBSnapInfo::checkManagedSnap";
+
+// Appends one element, formatted into a zeroed buffer of 1024 characters.
+void element(std::string& xml, const char* format, int value)
+{
+    char buffer[1024] = {};
+    std::snprintf(buffer, sizeof buffer, format, value);
+    xml += buffer;
+}
+
+} // namespace
+
+int ZQMMDBSnapInfo::buildVolSnapsToManagedCheckXmlString(SMVolSnapInfo& set, std::string& text)
+{
+    std::string xml = "<MM_SMManagedSnapCheck>";
+    element(xml, "<JobId>%d</JobId>", set.getJobId());
+    element(xml, "<KelvaneId>%d</KelvaneId>", set.getKelVaneId());
+    element(xml, "<AppId>%d</AppId>", set.getAppTypeId());
+    element(xml, "<CopyId>%d</CopyId>", set.getCopyParam());
+    element(xml, "<Flags>%d</Flags>", set.getReserveField1());
+    xml += "</MM_SMManagedSnapCheck>";
+    text = xml;
+    m_pDebug->DebugMM(3, 0, "ZQMMDBSnapInfo::buildVolSnapsToManagedCheckXmlString", set.getJobId(), -1,
+                      "MM_SMManagedSnapCheck - XML String <<[%s]>>", text.c_str());
+    return 0;
+}
+
+int ZQMMDBSnapInfo::checkManagedSnap(SMVolSnapInfo& set, int& snapCount, int& snapLimit)
+{
+    const long long jobId = set.getJobId();
+    // A transaction object of the check's own: it only carries the
+    // statement, so the check never joins a transaction of its caller.
+    DBtran own(false);
+    MM_SMManagedSnapCheck st(&own);
+    std::string xml;
+    buildVolSnapsToManagedCheckXmlString(set, xml);
+    st.setValues(xml.c_str(), 0, "");
+    int counter = 0;
+    const int rc = getNextRow(&st, &counter);
+    if (rc == 100)
+        return 0;
+    if (rc != 0) {
+        const char* reason = st.getErrorStr(rc);
+        setErrorCode(rc);
+        setErrorString(reason);
+        m_pDebug->DebugMM(1, 0, kManagedTag, jobId, -1,
+                          "Failed to run MM_SMManagedSnapCheck with error[%d:%s] for XML[%s]", rc, reason, xml.c_str());
+        return SM_ERR_MANAGED_SNAP_CHECK;
+    }
+    const MM_SMManagedSnapCheck_t& row = *st.getDataPtr();
+    if (row.o_ErrorCode > 0) {
+        m_pDebug->DebugMM(1, 0, kManagedTag, jobId, -1, "MM_SMManagedSnapCheck failed with error[%d:%s] for XML[%s]",
+                          row.o_ErrorCode, row.o_ErrorStr, xml.c_str());
+        return SM_ERR_MANAGED_SNAP_CHECK;
+    }
+    snapCount = row.o_SnapCount;
+    snapLimit = row.o_SnapLimit;
+    if (snapCount >= snapLimit) {
+        m_pDebug->DebugMM(1, 0, kManagedTag, jobId, -1, "Managed snap threshold[%d] exceeded[%d]", snapLimit,
+                          snapCount);
+        return SM_ERR_MANAGED_SNAP_LIMIT;
+    }
+    return 0;
+}
