@@ -16,6 +16,8 @@
 // ZQMMDBInfoForRptLibraries.cpp; drives in ZQMMDBInfoForRptDrives.cpp.
 #pragma once
 
+#include "Db/Cursor/RptGetLibControllersByLibId.h"
+#include "Db/Cursor/RptGetLibraryDetails.h"
 #include "core/ZQMMDBbase.h"
 
 #include <cstddef>
@@ -95,6 +97,38 @@ public:
     int getMediaTypeName(int mediaTypeId, char* name);
     int getLocName(int exportLocationId, char* name);
     int getScratchPoolName(int spareGroupId, char* name);
+
+    // ---- libraries (ZQMMDBInfoForRptLibraries.cpp) ----
+
+    // The library's alias name (buffer of 513 bytes) and type.
+    int getLibInfo(int libraryId, char* aliasName, int& typeId);
+    // The library a storage policy copy writes to: one whose master pool
+    // holds a drive pool of a media group a stream of the copy uses (the
+    // lowest library id when several do); 0 with nothing written when none.
+    int getLibInfoByAGC(int copyId, int& libraryId, char* aliasName, int& typeId);
+    // The name of the client of the library's active controller (buffer of
+    // 511 bytes); 0 with nothing written when it has none.
+    int getMANameByLibId(int libraryId, char* clientName);
+    // The library's slots, its free slots (slots less occupied slots less
+    // occupied drives, not clamped at 0) and the media of the system's own
+    // in it. On a failure the counts not yet read stay as they were.
+    int getSlotNMedInfo(int libraryId, int& totalSlots, int& freeSlots, int& ownMedia);
+    // The ids of the libraries with a controller on a media agent host,
+    // narrowed by condition: empty, or terms "AND <LC|H>.<column> <op>
+    // <number>" / "AND <LC|H>.<column> [NOT] IN (<numbers>)" on the library
+    // controller (LC) and the host (H). A condition outside that form fails
+    // the call (259 with the place it stops making sense).
+    int getLibListByClients(const char* condition, std::vector<std::uint64_t>* libraryIds);
+    // The client ids above 1 of every media agent host.
+    int getMAList(std::vector<std::uint64_t>* clientIds);
+    // Every library id above 0.
+    int getLibList(std::vector<std::uint64_t>* libraryIds);
+    // One detail row per library of the in-list "(id, id, ...)": libraries
+    // of type 3 first, then the rest, each by alias name.
+    int getLibDetails(const char* libraryIdList, std::vector<RptGetLibraryDetails_t>* rows);
+    // The controllers of the library (its low 32 bits) with their clients'
+    // display names.
+    int getLibControllersByLibId(std::uint64_t libraryId, std::vector<RptGetLibControllersByLibId_t>* rows);
 };
 
 ZQMMDB_API_END

@@ -4,7 +4,12 @@
 
 #include "facades/ZqFacadeSupport.h"
 
+#include <new>
+
 namespace zqrpt {
+
+// What eachRow gives when an entry could not be stored.
+constexpr int kNoMemory = -105;
 
 // A read through a binding failed with rc (100 on a single-row read: no
 // row). The debug line is format with args and the database's text last;
@@ -14,6 +19,11 @@ template <class... Args>
 int readFailed(MMS2BaseError& facade, MMDebug& debug, DBtable& st, int rc, const char* tag, const char* format,
                Args... args)
 {
+    if (rc == kNoMemory) {
+        debug.Debug(tag, format, args..., "out of memory");
+        zqSetCode(facade, MM_ERR_NO_MEMORY, false);
+        return 0;
+    }
     const char* text = st.getErrorStr(rc);
     debug.Debug(tag, format, args..., text);
     zqSetCode(facade, rc == MM_DB_NO_ROW ? MM_ERR_NO_ROW : MM_ERR_DATABASE, false, text);
@@ -31,11 +41,17 @@ int tableFailed(MMS2BaseError& facade, MMDebug& debug, const MMS2BaseError& tabl
     return 0;
 }
 
-// Reads every row of st, each(row) for each: 0 at the end of the rows, or
-// the code of the fetch that failed.
+// Reads every row of st, each(row) for each: 0 at the end of the rows, the
+// code of the fetch that failed, or kNoMemory when each threw
+// std::bad_alloc (the read is then ended).
 template <class Statement, class Each> int eachRow(Statement& st, Each each)
 {
-    return zqReadRows(st, each, [](int code) { return code; });
+    try {
+        return zqReadRows(st, each, [](int code) { return code; });
+    } catch (const std::bad_alloc&) {
+        st.closeCursor();
+        return kNoMemory;
+    }
 }
 
 } // namespace zqrpt

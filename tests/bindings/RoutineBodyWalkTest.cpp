@@ -31,6 +31,8 @@ const std::map<std::string, std::vector<std::string>> kInputs = {
      {"<r><h chunk=\"1\" chunkCCId=\"1\" mpId=\"1\" StoreId=\"1\" volId=\"1\" afId=\"1\" copyId=\"1\"/></r>", "1",
       "1"}},
     {"MMValidateChunksForStore", {"1", "0", "1,2"}},
+    {"RptGetLibListByClients", {""}},    // a condition, not a name
+    {"RptGetLibraryDetails", {"(1,2)"}}, // library ids
 };
 
 // After the rows of every table: what some routines look for that equal
