@@ -14,6 +14,7 @@
 #pragma once
 
 #include "core/ZQMMDBbase.h"
+#include "snapmsg/SMArrayRecords.h"
 #include "snapmsg/SMVolSnapInfo.h"
 
 #include <cstdint>
@@ -40,6 +41,11 @@ struct SMVolSnapMap_t;
 struct SMVolSnapMapDeleted_t;
 struct SMControlHost_t;
 struct SMSnapShotEngine_t;
+struct SMSnapToSnap_t;
+struct SMArray_t;
+struct SMStoragePool_t;
+struct SMArrayVolume_t;
+struct SMLUN_t;
 
 // Settings switches of section "MediaManager" (isDBOptimizationEnabled).
 enum MMSMRegKeyOpt : int {
@@ -257,6 +263,24 @@ public:
     int checkManagedSnap(SMVolSnapInfo& set, int& snapCount, int& snapLimit);
     // text becomes the check's request. Always 0.
     int buildVolSnapsToManagedCheckXmlString(SMVolSnapInfo& set, std::string& text);
+
+    // ---- array-side conversions (src/facades/ZQMMDBSnapInfoArrayConvert.cpp) ----
+    // Row to record: every field the row carries (a null Properties leaves
+    // the record's as it was; the snap-to-snap record's reserve fields 1, 3
+    // and 4 become 0). Record to row: texts cut to their fields (the
+    // snap-to-snap paths at 4096 bytes and the reserve text at 1020, the
+    // rest of the field zeroed), Properties whole. 0, or 105 when Properties
+    // cannot be copied. Nothing is logged.
+    void copyDBToXDRInfo(SMSnapToSnapInfo& record, const SMSnapToSnap_t& row);
+    int copyXDRInfoToDB(SMSnapToSnap_t& row, SMSnapToSnapInfo& record);
+    void copyDBToXDRInfo(SMArrayInfo& record, const SMArray_t& row);
+    int copyXDRInfoToDB(SMArray_t& row, const SMArrayInfo& record);
+    void copyDBToXDRInfo(SMStoragePoolInfo& record, const SMStoragePool_t& row);
+    int copyXDRInfoToDB(SMStoragePool_t& row, const SMStoragePoolInfo& record);
+    void copyDBToXDRInfo(SMArrayVolumeInfo& record, const SMArrayVolume_t& row);
+    int copyXDRInfoToDB(SMArrayVolume_t& row, const SMArrayVolumeInfo& record);
+    void copyDBToXDRInfo(SMLUNInfo& record, const SMLUN_t& row);
+    int copyXDRInfoToDB(SMLUN_t& row, const SMLUNInfo& record);
 
 protected:
     std::string m_snapOpTypeStr;

@@ -1,4 +1,5 @@
 #include "snapmsg/SMRecords.h"
+#include "snapmsg/SMArrayRecords.h"
 
 #include "sys/ZqString.h"
 
@@ -97,6 +98,36 @@ void SMSnapShotEngineInfo::dump(std::string& text) const
 {
     text.clear();
     SM_SNAPENGINE_FIELDS(SM_DUMP_NUM, SM_DUMP_TEXT, SM_DUMP_SECRET)
+}
+
+void SMSnapToSnapInfo::dump(std::string& text) const
+{
+    text.clear();
+    SM_SNAPTOSNAP_FIELDS(SM_DUMP_NUM, SM_DUMP_TEXT, SM_DUMP_SECRET)
+}
+
+void SMArrayInfoIn::dump(std::string& text) const
+{
+    text.clear();
+    SM_ARRAY_FIELDS(SM_DUMP_NUM, SM_DUMP_TEXT, SM_DUMP_SECRET)
+}
+
+void SMStoragePoolInfoIn::dump(std::string& text) const
+{
+    text.clear();
+    SM_STORAGEPOOL_FIELDS(SM_DUMP_NUM, SM_DUMP_TEXT, SM_DUMP_SECRET)
+}
+
+void SMArrayVolumeInfoIn::dump(std::string& text) const
+{
+    text.clear();
+    SM_ARRAYVOLUME_FIELDS(SM_DUMP_NUM, SM_DUMP_TEXT, SM_DUMP_SECRET)
+}
+
+void SMLUNInfoIn::dump(std::string& text) const
+{
+    text.clear();
+    SM_LUN_FIELDS(SM_DUMP_NUM, SM_DUMP_TEXT, SM_DUMP_SECRET)
 }
 
 #undef SM_DUMP_NUM

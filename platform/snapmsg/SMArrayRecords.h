@@ -1,0 +1,167 @@
+// Array-side records of the snapshot manager: snap-to-snap relations, and
+// the storage arrays, storage pools, array volumes and LUNs that the storage
+// side describes.
+//
+// SMSnapToSnapInfo is a value like the records of snapmsg/SMRecords.h. The
+// four others are handles: each owns one data object (SMArrayInfoIn, ...)
+// that holds the fields, and its getters and setters are those of the data
+// object, which getData() gives. Copying a handle copies its data object.
+// Numbers are 32-bit unless the field list says otherwise; space values are
+// 64-bit. A login password is kept as a secret text (wiped when released,
+// "****" in a dump).
+#pragma once
+
+#include "snapmsg/SMRecords.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
+#define SM_SNAPTOSNAP_FIELDS(F, T, S) \
+    F(std::int32_t, SnapToSnapId)     \
+    F(std::int32_t, SrcCtrlHostId)    \
+    F(std::int32_t, TgtCtrlHostId)    \
+    F(std::int32_t, CopyId)           \
+    F(std::int32_t, CopyType)         \
+    T(SrcPath)                        \
+    T(TgtPath)                        \
+    F(std::int32_t, ReserveField1)    \
+    F(std::int32_t, ReserveField2)    \
+    F(std::int32_t, ReserveField3)    \
+    F(std::int32_t, ReserveField4)    \
+    T(ReserveFieldStr)
+
+// State, codes and flags common to the four storage records.
+#define SM_STORAGE_STATE_FIELDS(F) \
+    F(std::int32_t, SoftState)     \
+    F(std::int32_t, IsEnabled)     \
+    F(std::int32_t, IsActive)      \
+    F(std::int32_t, BrokenCode)    \
+    F(std::int32_t, ReasonCode)    \
+    F(std::int32_t, Flags)
+
+#define SM_STORAGE_TAIL_FIELDS(F, T) \
+    T(Properties)                    \
+    F(std::int32_t, OrigCCId)        \
+    T(GUID)                          \
+    F(std::int32_t, ReservedField1)  \
+    F(std::int32_t, ReservedField2)  \
+    F(std::int32_t, ReservedField3)  \
+    F(std::int32_t, ReservedField4)  \
+    T(ReservedFieldStr)
+
+#define SM_ARRAY_FIELDS(F, T, S)  \
+    F(std::int32_t, Id)           \
+    F(std::int32_t, ClientId)     \
+    SM_STORAGE_STATE_FIELDS(F)    \
+    F(std::int64_t, TotalSpaceMB) \
+    F(std::int64_t, FreeSpaceMB)  \
+    T(ArrayName)                  \
+    T(LoginName)                  \
+    S(LoginPassword)              \
+    T(UniqueId)                   \
+    T(SerialNumber)               \
+    T(ProductOSVersion)           \
+    T(ProductFirmwareVersion)     \
+    T(ProductModel)               \
+    T(AdminConsole)               \
+    SM_STORAGE_TAIL_FIELDS(F, T)
+
+#define SM_STORAGEPOOL_FIELDS(F, T, S) \
+    F(std::int32_t, Id)                \
+    F(std::int32_t, ClientId)          \
+    SM_STORAGE_STATE_FIELDS(F)         \
+    F(std::int64_t, TotalSpaceMB)      \
+    F(std::int64_t, UsedSpaceMB)       \
+    F(std::int64_t, FreeSpaceMB)       \
+    F(std::int32_t, Type)              \
+    T(Name)                            \
+    T(UniqueId)                        \
+    SM_STORAGE_TAIL_FIELDS(F, T)
+
+#define SM_ARRAYVOLUME_FIELDS(F, T, S) \
+    F(std::int32_t, Id)                \
+    F(std::int32_t, ClientId)          \
+    F(std::int32_t, StoragePoolId)     \
+    SM_STORAGE_STATE_FIELDS(F)         \
+    F(std::int64_t, TotalSpaceMB)      \
+    F(std::int64_t, UsedSpaceMB)       \
+    F(std::int64_t, FreeSpaceMB)       \
+    T(Name)                            \
+    T(Path)                            \
+    T(UniqueId)                        \
+    SM_STORAGE_TAIL_FIELDS(F, T)
+
+#define SM_LUN_FIELDS(F, T, S)       \
+    F(std::int32_t, Id)              \
+    F(std::int32_t, ArrayVolumeId)   \
+    SM_STORAGE_STATE_FIELDS(F)       \
+    F(std::int64_t, TotalSpaceBytes) \
+    F(std::int64_t, UsedSpaceBytes)  \
+    F(std::int64_t, FreeSpaceBytes)  \
+    T(Name)                          \
+    F(std::int32_t, Type)            \
+    T(Path)                          \
+    T(Description)                   \
+    T(UniqueId)                      \
+    SM_STORAGE_TAIL_FIELDS(F, T)
+
+class SMSnapToSnapInfo {
+    SM_SNAPTOSNAP_FIELDS(SM_DECLARE_NUM, SM_DECLARE_TEXT, SM_DECLARE_SECRET)
+public:
+    void reset() { *this = SMSnapToSnapInfo(); }
+    void dump(std::string& text) const;
+};
+
+// Handle getters and setters: each hands over to the data object.
+#define SM_HANDLE_NUM(type, name)                          \
+    type get##name() const { return m_data->get##name(); } \
+    void set##name(type value) { m_data->set##name(value); }
+#define SM_HANDLE_TEXT(name)                                      \
+    std::string get##name() const { return m_data->get##name(); } \
+    void set##name(std::string value) { m_data->set##name(std::move(value)); }
+#define SM_HANDLE_SECRET(name)                                    \
+    const char* get##name() const { return m_data->get##name(); } \
+    void set##name(const std::string& value) { m_data->set##name(value); }
+
+#define SM_DECLARE_HANDLE(Record, FIELDS)                                       \
+    class Record##In {                                                          \
+        FIELDS(SM_DECLARE_NUM, SM_DECLARE_TEXT, SM_DECLARE_SECRET)              \
+    public:                                                                     \
+        void dump(std::string& text) const;                                     \
+    };                                                                          \
+    class Record {                                                              \
+    public:                                                                     \
+        Record() : m_data(new Record##In()) { }                                 \
+        Record(const Record& other) : m_data(new Record##In(*other.m_data)) { } \
+        Record& operator=(const Record& other)                                  \
+        {                                                                       \
+            if (this != &other)                                                 \
+                *m_data = *other.m_data;                                        \
+            return *this;                                                       \
+        }                                                                       \
+        Record##In& getData() { return *m_data; }                               \
+        const Record##In& getData() const { return *m_data; }                   \
+        void reset() { *m_data = Record##In(); }                                \
+        void dump(std::string& text) const { m_data->dump(text); }              \
+        FIELDS(SM_HANDLE_NUM, SM_HANDLE_TEXT, SM_HANDLE_SECRET)                 \
+                                                                                \
+    private:                                                                    \
+        std::unique_ptr<Record##In> m_data;                                     \
+    };
+
+SM_DECLARE_HANDLE(SMArrayInfo, SM_ARRAY_FIELDS)
+SM_DECLARE_HANDLE(SMStoragePoolInfo, SM_STORAGEPOOL_FIELDS)
+SM_DECLARE_HANDLE(SMArrayVolumeInfo, SM_ARRAYVOLUME_FIELDS)
+SM_DECLARE_HANDLE(SMLUNInfo, SM_LUN_FIELDS)
+
+#undef SM_DECLARE_HANDLE
+#undef SM_HANDLE_NUM
+#undef SM_HANDLE_TEXT
+#undef SM_HANDLE_SECRET
+
+ZQMMDB_API_END
