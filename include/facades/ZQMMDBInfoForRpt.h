@@ -60,6 +60,34 @@ struct MMExportedMediaInfo {
     std::int32_t reserved; // always 0
 };
 
+// One drive of a library with the jobs on it (getDriveListByLibId).
+struct DriveInfo {
+    std::int32_t driveId = 0;
+    char aliasName[1025] = {};
+    std::int32_t driveSoftState = 0;
+    std::int32_t driveEnabled = 0;
+    std::int32_t driveBroken = 0;
+    std::int32_t cleaningRequired = 0;
+    std::int32_t mediaId = 0;
+    char barCode[257] = {};
+    char driveVendor[17] = {};      // at most 16 characters
+    char driveModel[33] = {};       // at most 32 characters
+    char firmwareRevision[33] = {}; // at most 32 characters
+    std::int32_t numRestoresLifeTime = 0;
+    std::int32_t numBackupsLifeTime = 0;
+    std::int32_t numMountsLifeTime = 0;
+    std::int32_t numSoftErrsSinceClean = 0;
+    std::int32_t numSoftErrsLifeTime = 0;
+    std::int32_t numHardErrsSinceClean = 0;
+    std::int32_t numHardErrsLifeTime = 0;
+    std::int32_t minutesUsedSinceClean = 0;
+    std::int32_t minutesUsedLifeTime = 0;
+    std::int32_t lastCleanTime = 0;
+    std::int32_t offlineReason = 0;
+    std::int32_t attributes = 0;
+    std::vector<std::int32_t> jobIds; // the jobs on the drive, in row order
+};
+
 class ZQMMDBInfoForRpt : public ZQMMDBbase {
 public:
     ZQMMDBInfoForRpt();
@@ -129,6 +157,23 @@ public:
     // The controllers of the library (its low 32 bits) with their clients'
     // display names.
     int getLibControllersByLibId(std::uint64_t libraryId, std::vector<RptGetLibControllersByLibId_t>* rows);
+
+    // ---- drives (ZQMMDBInfoForRptDrives.cpp) ----
+
+    // One entry per drive of the library with the jobs on it; rows of one
+    // drive that arrive one after another make one entry. On a failure the
+    // entry being gathered is dropped, those before it stay.
+    int getDriveListByLibId(int libraryId, std::vector<DriveInfo>* drives);
+    // The drive rows of every master pool of the library, by drive id.
+    int getDriveListByLibId(int libraryId, std::vector<MMDrive_t>* drives);
+    // The drive rows of the drives with a controller in the drive pool.
+    int getDriveListByDrivePoolId(int drivePoolId, std::vector<MMDrive_t>& drives);
+    // The SCSI id (buffer of 33 bytes) and drive access path (65 bytes) of
+    // the drive's controller in the pool; empty texts and 1 when it has none.
+    int getDriveSCSIId(int driveId, int drivePoolId, char* scsiId, char* accessPath);
+    // Whether the drive's controller in the pool is the active one (false
+    // and 1 when it has none).
+    int getDCPInfo(int driveId, int drivePoolId, bool& active);
 };
 
 ZQMMDB_API_END

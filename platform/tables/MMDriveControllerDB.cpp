@@ -52,3 +52,25 @@ int MMDriveControllerDB::getListByDrvPoolId(int drivePoolId, MMDriveController_t
     resetError();
     return 0;
 }
+
+int MMDriveControllerDB::getInfoByDrvAndPoolId(int driveId, int drivePoolId, MMDriveController_t& row, DBtran* tran)
+{
+    static const char kOp[] = "MMDriveControllerDB::getInfoByDrvAndPoolId";
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    st.setOrderBy("DriveControllerId");
+    int rc = st.setWhere("DriveId = %d AND DrivePoolId = %d", driveId, drivePoolId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    if (readOne(st, kOp) != 0) {
+        if (getDBError() != MM_DB_NO_ROW)
+            return -1;
+        resetError();
+        return 1;
+    }
+    return 0;
+}
+
+int MMDriveControllerDB::getInfoByDrivePool(int drivePoolId, int driveId, MMDriveController_t& row, DBtran* tran)
+{
+    return getInfoByDrvAndPoolId(driveId, drivePoolId, row, tran);
+}

@@ -34,6 +34,13 @@ public:
     // The controllers of drive pool drivePoolId in controller id order. None
     // is no failure: 0 with a null list and a count of 0.
     int getListByDrvPoolId(int drivePoolId, MMDriveController_t*& list, int& count, DBtran* tran = nullptr);
+    // The controller of drive driveId in drive pool drivePoolId (the lowest
+    // controller id when several are): 0 with the row filled; 1 when the
+    // drive has no controller in the pool (the row untouched, no error); -1
+    // on a database failure. getInfoByDrivePool is the same read with the
+    // pool first.
+    int getInfoByDrvAndPoolId(int driveId, int drivePoolId, MMDriveController_t& row, DBtran* tran = nullptr);
+    int getInfoByDrivePool(int drivePoolId, int driveId, MMDriveController_t& row, DBtran* tran = nullptr);
 };
 
 ZQMMDB_API_END

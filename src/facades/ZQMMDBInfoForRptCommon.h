@@ -41,6 +41,15 @@ int tableFailed(MMS2BaseError& facade, MMDebug& debug, const MMS2BaseError& tabl
     return 0;
 }
 
+// A list handed in as a null pointer: 103 and true.
+inline bool noList(MMS2BaseError& facade, const void* list)
+{
+    if (list != nullptr)
+        return false;
+    zqSetCode(facade, MM_ERR_BAD_ARGUMENT, false);
+    return true;
+}
+
 // Reads every row of st, each(row) for each: 0 at the end of the rows, the
 // code of the fetch that failed, or kNoMemory when each threw
 // std::bad_alloc (the read is then ended).

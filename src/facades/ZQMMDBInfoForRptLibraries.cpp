@@ -14,19 +14,6 @@
 
 // ---- libraries ----
 
-namespace {
-
-// A list handed in as a null pointer: 103.
-bool noList(MMS2BaseError& facade, const void* list)
-{
-    if (list != nullptr)
-        return false;
-    zqSetCode(facade, MM_ERR_BAD_ARGUMENT, false);
-    return true;
-}
-
-} // namespace
-
 int ZQMMDBInfoForRpt::getLibInfo(int libraryId, char* aliasName, int& typeId)
 {
     MMLibraryDB table(m_debug);
@@ -108,7 +95,7 @@ int ZQMMDBInfoForRpt::getSlotNMedInfo(int libraryId, int& totalSlots, int& freeS
 
 int ZQMMDBInfoForRpt::getLibListByClients(const char* condition, std::vector<std::uint64_t>* libraryIds)
 {
-    if (noList(*this, libraryIds))
+    if (zqrpt::noList(*this, libraryIds))
         return 0;
     RptGetLibListByClients st(nullptr);
     st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
@@ -126,7 +113,7 @@ int ZQMMDBInfoForRpt::getLibListByClients(const char* condition, std::vector<std
 
 int ZQMMDBInfoForRpt::getMAList(std::vector<std::uint64_t>* clientIds)
 {
-    if (noList(*this, clientIds))
+    if (zqrpt::noList(*this, clientIds))
         return 0;
     MMHost st(nullptr);
     int rc = st.setWhere("ClientId > 1");
@@ -142,7 +129,7 @@ int ZQMMDBInfoForRpt::getMAList(std::vector<std::uint64_t>* clientIds)
 
 int ZQMMDBInfoForRpt::getLibList(std::vector<std::uint64_t>* libraryIds)
 {
-    if (noList(*this, libraryIds))
+    if (zqrpt::noList(*this, libraryIds))
         return 0;
     MMLibrary st(nullptr);
     int rc = st.setWhere("LibraryId > 0");
@@ -158,7 +145,7 @@ int ZQMMDBInfoForRpt::getLibList(std::vector<std::uint64_t>* libraryIds)
 
 int ZQMMDBInfoForRpt::getLibDetails(const char* libraryIdList, std::vector<RptGetLibraryDetails_t>* rows)
 {
-    if (noList(*this, rows))
+    if (zqrpt::noList(*this, rows))
         return 0;
     RptGetLibraryDetails st(nullptr);
     st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
@@ -175,7 +162,7 @@ int ZQMMDBInfoForRpt::getLibDetails(const char* libraryIdList, std::vector<RptGe
 int ZQMMDBInfoForRpt::getLibControllersByLibId(std::uint64_t libraryId,
                                                std::vector<RptGetLibControllersByLibId_t>* rows)
 {
-    if (noList(*this, rows))
+    if (zqrpt::noList(*this, rows))
         return 0;
     RptGetLibControllersByLibId st(nullptr);
     st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
