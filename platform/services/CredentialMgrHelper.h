@@ -3,7 +3,9 @@
 // that an association gives one entity.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/ZqExport.h"
 
@@ -28,6 +30,14 @@ public:
     // database code (text in getLastErrorText). credentialId is left as it
     // was on failure.
     int getCredentialIdFromAssocIdForEntity(int assocId, int& credentialId, int entityId, int entityType, DBtran* tran);
+
+    // The associations of type entityType that the device controllers of the
+    // devices deviceIds name, read in one statement however many there are:
+    // each(assocId, entityId, credentialId) for each. 0 (none: each never
+    // called); else the database code (text in getLastErrorText). Throws
+    // std::bad_alloc (as each may).
+    int getDeviceControllerCredentials(std::vector<long long> deviceIds, int entityType,
+                                       const std::function<void(int, int, int)>& each, DBtran* tran);
 
     // Diagnostic of the last failure (never a bound value).
     const char* getLastErrorText() const { return m_lastError.c_str(); }

@@ -20,3 +20,18 @@ int MMCenteraAccessNodeDB::getList(int centeraId, MMCenteraAccessNode_t*& list, 
         return whereFailed(st, rc, kOp);
     return readList(st, list, count, kOp);
 }
+
+int MMCenteraAccessNodeDB::getCountedList(int centeraId, const MMListBegin& begin,
+                                          const MMListEach<MMCenteraAccessNode_t>& each, DBtran* tran)
+{
+    static const char kOp[] = "MMCenteraAccessNodeDB::getList";
+    MMCenteraAccessNode_t row;
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    st.setOrderBy("AccessNodeId");
+    if (centeraId > 0) {
+        const int rc = st.setWhere("CenteraId = %d", centeraId);
+        if (rc != 0)
+            return whereFailed(st, rc, kOp);
+    }
+    return readCounted(st, row, begin, each, kOp, tran);
+}

@@ -17,6 +17,12 @@ public:
     int getList(MMCenteraAccessNode_t*& list, int& count, DBtran* tran = nullptr);
     // The access nodes of one Centera device in id order (none: no row).
     int getList(int centeraId, MMCenteraAccessNode_t*& list, int& count, DBtran* tran = nullptr);
+    // The access nodes of one Centera device (centeraId 0 or less: of all) in
+    // id order, counted first: begin(count), then each(index, row) for each,
+    // read into one row (no row array is made). 0 (none: begin(0) only); -1
+    // on a database failure; what begin or each stopped with.
+    int getCountedList(int centeraId, const MMListBegin& begin, const MMListEach<MMCenteraAccessNode_t>& each,
+                       DBtran* tran = nullptr);
 };
 
 ZQMMDB_API_END

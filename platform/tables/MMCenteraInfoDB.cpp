@@ -21,3 +21,12 @@ int MMCenteraInfoDB::getList(MMCenteraInfo_t*& list, int& count, DBtran* tran)
     st.setOrderBy("CenteraId");
     return readList(st, list, count, kOp);
 }
+
+int MMCenteraInfoDB::getCountedList(const MMListBegin& begin, const MMListEach<MMCenteraInfo_t>& each, DBtran* tran)
+{
+    static const char kOp[] = "MMCenteraInfoDB::getList";
+    MMCenteraInfo_t row;
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    st.setOrderBy("CenteraId");
+    return readCounted(st, row, begin, each, kOp, tran);
+}

@@ -20,6 +20,11 @@ public:
     // ---- device list (MMCenteraInfoDB_list.cpp) ----
     // Every Centera device in id order (none: no row).
     int getList(MMCenteraInfo_t*& list, int& count, DBtran* tran = nullptr);
+    // Every Centera device in id order, counted first: begin(count), then
+    // each(index, row) for each, read into one row (no row array is made). 0
+    // (none: begin(0) only); -1 on a database failure; what begin or each
+    // stopped with.
+    int getCountedList(const MMListBegin& begin, const MMListEach<MMCenteraInfo_t>& each, DBtran* tran = nullptr);
 };
 
 ZQMMDB_API_END

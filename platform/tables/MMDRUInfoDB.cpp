@@ -8,6 +8,15 @@ int MMDRUInfoDB::getList(MMDRUInfo_t*& list, int& count, DBtran* tran)
     return readList(st, list, count, kOp);
 }
 
+int MMDRUInfoDB::getCountedList(const MMListBegin& begin, const MMListEach<MMDRUInfo_t>& each, DBtran* tran)
+{
+    static const char kOp[] = "MMDRUInfoDB::getList";
+    MMDRUInfo_t row;
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    st.setOrderBy("druId");
+    return readCounted(st, row, begin, each, kOp, tran);
+}
+
 int MMDRUInfoDB::getInfo(int druId, MMDRUInfo_t& row, DBtran* tran)
 {
     static const char kOp[] = "MMDRUInfoDB::getInfo";

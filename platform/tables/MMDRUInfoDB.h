@@ -15,6 +15,11 @@ public:
 
     // Every DRU in id order (no DRU: no row).
     int getList(MMDRUInfo_t*& list, int& count, DBtran* tran = nullptr);
+    // Every DRU in id order, counted first: begin(count), then each(index,
+    // row) for each, read into one row (no row array is made). 0 (no DRU:
+    // begin(0) only); -1 on a database failure; what begin or each stopped
+    // with.
+    int getCountedList(const MMListBegin& begin, const MMListEach<MMDRUInfo_t>& each, DBtran* tran = nullptr);
     // The DRU of this id; no such DRU: no row.
     int getInfo(int druId, MMDRUInfo_t& row, DBtran* tran = nullptr);
     // The DRU tied to this mount path (the lowest id when several are); none:

@@ -28,6 +28,7 @@
 
 #include "Db/DbgenSupport.h"
 #include "db/DBtable.h"
+#include "db/ZqReadScope.h"
 #include "log/MMDebug.h"
 #include "log/MMS2BaseError.h"
 
@@ -234,6 +235,11 @@ private:
     std::unordered_map<long long, const Row*> m_index;
 };
 
+// The hooks of a table's counted list (MMTableBase::readCounted):
+// begin(count) before the first row, each(index, row) for each row.
+using MMListBegin = std::function<int(int)>;
+template <class Row> using MMListEach = std::function<int(int, const Row&)>;
+
 class MMTableBase : public MMS2BaseError {
 public:
     explicit MMTableBase(MMDebug& debug) : m_debug(debug) { }
@@ -281,6 +287,17 @@ protected:
     template <class Row, class Each>
     int readEachByKeys(const char* keyColumn, std::vector<long long> keys, Each each, const char* operation,
                        DBtran* tran, const char* orderBy = nullptr);
+    // Reads every row of the statement into row, one after the other, after
+    // counting them (both statements in one read transaction, so they agree):
+    // begin(count) before the first row, then each(index, row) for each row in
+    // turn (index below count; a row beyond it, which one transaction never
+    // gives, is not read); what the caller keeps of a row it takes from there,
+    // so no row array is made. 0 at the end of the rows (none: begin(0) only);
+    // -1 on a database failure; begin or each may throw std::bad_alloc (105)
+    // or stop the read with a number other than 0, which is returned. tran:
+    // the statement's.
+    template <class Row, class Begin, class Each>
+    int readCounted(MMRowStatement& statement, Row& row, Begin begin, Each each, const char* operation, DBtran* tran);
     // Reads every row of the statement into blocks: 0, -1 on a database
     // failure (no row is no failure here).
     template <class Row> int readBlocks(MMRowStatement& statement, MMRowBlocks<Row>& blocks, const char* operation);
@@ -381,6 +398,37 @@ int MMTableBase::readBlocks(MMRowStatement& statement, MMRowBlocks<Row>& blocks,
                 return dbFailed(statement, rc, operation);
             return 0;
         }
+    } catch (const std::bad_alloc&) {
+        statement.bindTo(nullptr);
+        statement.closeCursor();
+        return outOfMemory(operation);
+    }
+}
+
+template <class Row, class Begin, class Each>
+int MMTableBase::readCounted(MMRowStatement& statement, Row& row, Begin begin, Each each, const char* operation,
+                             DBtran* tran)
+{
+    ZqReadScope reads(tran);
+    int count = 0;
+    if (countRows(statement, count, operation) != 0)
+        return -1;
+    statement.bindTo(&row);
+    try {
+        int stop = begin(count);
+        for (int index = 0; stop == 0 && index < count; ++index) {
+            const int rc = getNextRow(&statement, nullptr);
+            if (rc == MM_DB_NO_ROW)
+                break;
+            if (rc != 0) {
+                statement.bindTo(nullptr);
+                return dbFailed(statement, rc, operation);
+            }
+            stop = each(index, static_cast<const Row&>(row));
+        }
+        statement.bindTo(nullptr);
+        statement.closeCursor();
+        return stop;
     } catch (const std::bad_alloc&) {
         statement.bindTo(nullptr);
         statement.closeCursor();

@@ -7,6 +7,7 @@
 #include "tables/MMCenteraAccessNodeDB.h"
 #include "tables/MMCenteraInfoDB.h"
 
+#include <memory>
 #include <new>
 
 namespace {
@@ -54,35 +55,36 @@ constexpr int kReadFailed = 1;
 constexpr int kNoMemory = 2;
 
 // Reads the table's list into a new array of one zeroed entry per row (no
-// row: an array of no entries). 0; kReadFailed with the table's code and text
-// in the facade; kNoMemory with 105 in the facade.
+// row: an array of no entries), made once at the number of rows and filled as
+// they arrive. 0; kReadFailed with the table's code and text in the facade;
+// kNoMemory with 105 in the facade.
 template <class Table, class Row, class Entry, class ReadList, class Copy>
 int readIntoArray(MMS2BaseError& facade, MMDebug& debug, Entry*& list, std::uint32_t& count, ReadList readList,
                   Copy copy)
 {
     Table table(debug);
-    Row* rows = nullptr;
-    int numRows = 0;
-    if (readList(table, rows, numRows) != 0) {
-        Table::DeleteList(rows, __FILE__, __LINE__);
-        if (table.getDBError() != MM_DB_NO_ROW) {
-            zqPassError(facade, table);
-            return kReadFailed;
-        }
-        numRows = 0; // no row: no entry
-    }
-    const std::size_t n = numRows > 0 ? static_cast<std::size_t>(numRows) : 0u;
-    Entry* built = new (std::nothrow) Entry[n]();
-    if (built == nullptr) {
-        Table::DeleteList(rows, __FILE__, __LINE__);
+    std::unique_ptr<Entry[]> built;
+    std::size_t filled = 0;
+    const MMListBegin begin = [&](int rows) {
+        built.reset(new (std::nothrow) Entry[rows > 0 ? static_cast<std::size_t>(rows) : 0u]());
+        return built ? 0 : kNoMemory;
+    };
+    const MMListEach<Row> each = [&](int index, const Row& row) {
+        copy(built[static_cast<std::size_t>(index)], row);
+        filled = static_cast<std::size_t>(index) + 1;
+        return 0;
+    };
+    const int rc = readList(table, begin, each);
+    if (rc == kNoMemory) {
         facade.setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the list");
         return kNoMemory;
     }
-    for (std::size_t i = 0; i < n; ++i)
-        copy(built[i], rows[i]);
-    Table::DeleteList(rows, __FILE__, __LINE__);
-    list = built;
-    count = static_cast<std::uint32_t>(n);
+    if (rc != 0) {
+        zqPassError(facade, table);
+        return kReadFailed;
+    }
+    list = built.release();
+    count = static_cast<std::uint32_t>(filled);
     return 0;
 }
 
@@ -92,7 +94,10 @@ int ZQMMDBCentera::readCenteras(MMCenteraInfoMsg*& list, std::uint32_t& count, c
 {
     const int rc = readIntoArray<MMCenteraInfoDB, MMCenteraInfo_t>(
         *this, m_debug, list, count,
-        [](MMCenteraInfoDB& t, MMCenteraInfo_t*& rows, int& n) { return t.getList(rows, n, nullptr); }, copyCentera);
+        [](MMCenteraInfoDB& t, const MMListBegin& begin, const MMListEach<MMCenteraInfo_t>& each) {
+            return t.getCountedList(begin, each);
+        },
+        copyCentera);
     if (rc == kReadFailed)
         m_debug.Error(tag, ":%s:%d: Failed to Get Centera Info List due to error %d, string: %s", kSource, __LINE__,
                       m_errorCode, m_errorString);
@@ -106,8 +111,8 @@ int ZQMMDBCentera::readAccessNodes(int centeraId, MMCenteraAccessNodeInfoMsg*& l
 {
     const int rc = readIntoArray<MMCenteraAccessNodeDB, MMCenteraAccessNode_t>(
         *this, m_debug, list, count,
-        [centeraId](MMCenteraAccessNodeDB& t, MMCenteraAccessNode_t*& rows, int& n) {
-            return centeraId > 0 ? t.getList(centeraId, rows, n, nullptr) : t.getList(rows, n, nullptr);
+        [centeraId](MMCenteraAccessNodeDB& t, const MMListBegin& begin, const MMListEach<MMCenteraAccessNode_t>& each) {
+            return t.getCountedList(centeraId, begin, each);
         },
         copyAccessNode);
     if (rc == kReadFailed)

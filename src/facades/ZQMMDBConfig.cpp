@@ -1,6 +1,7 @@
 #include "facades/ZQMMDBConfig.h"
 
 #include "Db/Proc/MMConfigGetMediaAgentList.h"
+#include "db/ZqReadScope.h"
 #include "facades/ZQMMDBMountPath.h"
 #include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
@@ -64,6 +65,10 @@ int ZQMMDBConfig::getInfoForLDConfig(std::vector<std::string> maNames, int mode,
     ZQMMDBDcpInfo dcp;
     ZQMMDBMountPath mountPath;
     ZQMMDBDeviceInfo device;
+
+    // The lists' reads share one read transaction: one snapshot, one begin
+    // and end for all of them.
+    ZqReadScope reads;
 
     const std::string inList = buildMediaAgentInList(maNames);
     const char* text = mode == MM_LDCONFIG_MODE_NO_FILTER ? "" : inList.c_str();

@@ -5,6 +5,7 @@
 #include "sys/ZqString.h"
 #include "tables/MMDRUInfoDB.h"
 
+#include <memory>
 #include <new>
 
 namespace {
@@ -30,34 +31,40 @@ int ZQMMDBDRUInfo::readDRUs(MMDRUInfoMsg*& list, int& count, const char* tag)
 {
     list = nullptr;
     count = 0;
+    constexpr int kNoMemory = 1;
     MMDRUInfoDB drus(m_debug);
-    MMDRUInfo_t* rows = nullptr;
+    // The entries are made once at the number of DRUs and filled as the rows
+    // arrive; value-initialised: every entry starts zeroed.
+    std::unique_ptr<MMDRUInfoMsg[]> built;
+    int counted = 0;
     int numRows = 0;
-    if (drus.getList(rows, numRows, nullptr) != 0) {
-        MMDRUInfoDB::DeleteList(rows, __FILE__, __LINE__);
-        if (drus.getDBError() == MM_DB_NO_ROW)
-            return 0; // no DRU: an empty list
+    const int rc = drus.getCountedList(
+        [&](int rows) {
+            counted = rows;
+            if (rows < 1)
+                return 0;
+            built.reset(new (std::nothrow) MMDRUInfoMsg[static_cast<std::size_t>(rows)]());
+            return built ? 0 : kNoMemory;
+        },
+        [&](int index, const MMDRUInfo_t& row) {
+            copyDRU(built[static_cast<std::size_t>(index)], row);
+            numRows = index + 1;
+            return 0;
+        });
+    if (rc == kNoMemory) {
+        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the DRU list");
+        m_debug.Error(tag, ":%s:%d: Failed to allocate memory for %d DRUs", ZQ_FILE, __LINE__, counted);
+        return -1;
+    }
+    if (rc != 0) {
         zqPassError(*this, drus);
         m_debug.Error(tag, ":%s:%d:Unable get List of drus due to error %s:%d\n", ZQ_FILE, __LINE__, m_errorString,
                       m_errorCode);
         return -1;
     }
-    if (numRows < 1) {
-        MMDRUInfoDB::DeleteList(rows, __FILE__, __LINE__);
-        return 0;
-    }
-    // Value-initialised: every entry starts zeroed.
-    MMDRUInfoMsg* built = new (std::nothrow) MMDRUInfoMsg[static_cast<std::size_t>(numRows)]();
-    if (built == nullptr) {
-        MMDRUInfoDB::DeleteList(rows, __FILE__, __LINE__);
-        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the DRU list");
-        m_debug.Error(tag, ":%s:%d: Failed to allocate memory for %d DRUs", ZQ_FILE, __LINE__, numRows);
-        return -1;
-    }
-    for (int i = 0; i < numRows; ++i)
-        copyDRU(built[i], rows[i]);
-    MMDRUInfoDB::DeleteList(rows, __FILE__, __LINE__);
-    list = built;
+    if (numRows < 1)
+        return 0; // no DRU: an empty list
+    list = built.release();
     count = numRows;
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <string>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -134,6 +135,19 @@ static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape, Dev
     int next = 0; // the device filled next
     constexpr int kStopped = 1;
 
+    // The listing's credential ids of the controllers, read for all devices
+    // in one statement before the controllers; a controller whose
+    // association that read does not give (or when it failed) is looked up
+    // alone, as before, so it fails exactly as it did. The first controller
+    // needing a credential meets a failed read's code and text.
+    struct Credential {
+        int entityId;
+        int credentialId;
+    };
+    std::unordered_map<long long, Credential> credentialIds; // by association id
+    int credentialsRc = 0;
+    std::string credentialsText;
+
     // Fills device next with the controllers pending.
     auto fillNext = [&]() {
         const MMDevice_t& device = deviceRows.list[next];
@@ -154,14 +168,24 @@ static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape, Dev
                 int third = ctrl.deviceControllerActive;
                 if (shape == Shape::Listing && ctrl.credentialAssocId >= 1) {
                     int credentialId = 0;
-                    const int rc = credentials.getCredentialIdFromAssocIdForEntity(
-                        ctrl.credentialAssocId, credentialId, ctrl.deviceControllerId, ZQ_CRED_ENTITY_DEVICE_CONTROLLER,
-                        nullptr);
+                    const auto found = credentialIds.find(ctrl.credentialAssocId);
+                    int rc = 0;
+                    const char* failure = credentialsText.c_str();
+                    if (credentialsRc != 0)
+                        rc = credentialsRc;
+                    else if (found != credentialIds.end() && found->second.entityId == ctrl.deviceControllerId)
+                        credentialId = found->second.credentialId;
+                    else {
+                        rc = credentials.getCredentialIdFromAssocIdForEntity(ctrl.credentialAssocId, credentialId,
+                                                                             ctrl.deviceControllerId,
+                                                                             ZQ_CRED_ENTITY_DEVICE_CONTROLLER, nullptr);
+                        failure = credentials.getLastErrorText();
+                    }
                     if (rc != 0) {
                         char text[MMS2_ERROR_TEXT_SIZE];
                         std::snprintf(text, sizeof text,
                                       "Unable to get the credential of device controller %d (error %d: %s)",
-                                      ctrl.deviceControllerId, rc, credentials.getLastErrorText());
+                                      ctrl.deviceControllerId, rc, failure);
                         error.setError(MM_ERR_DATABASE, text);
                         error.m_bDBError = true;
                         return -1;
@@ -181,6 +205,16 @@ static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape, Dev
         deviceIds.reserve(static_cast<std::size_t>(deviceRows.count));
         for (const MMDevice_t& device : deviceRows)
             deviceIds.push_back(device.deviceId);
+        if (shape == Shape::Listing) {
+            credentialsRc = credentials.getDeviceControllerCredentials(
+                deviceIds, ZQ_CRED_ENTITY_DEVICE_CONTROLLER,
+                [&](int assocId, int entityId, int credentialId) {
+                    credentialIds.emplace(assocId, Credential {entityId, credentialId});
+                },
+                nullptr);
+            if (credentialsRc != 0)
+                credentialsText = credentials.getLastErrorText();
+        }
         rc = controllers.getListByDeviceIds(deviceIds, [&](const MMDeviceController_t& ctrl) {
             while (next < deviceRows.count && deviceRows.list[next].deviceId < ctrl.deviceId)
                 if (fillNext() != 0)

@@ -203,6 +203,32 @@ TEST_F(DeviceInfoTest, ReadFailuresGiveTheTableErrorAndReleaseEverything)
     EXPECT_EQ(nullptr, listing.deviceList);
 }
 
+// The listing reads the credentials of all controllers at once: a second
+// statement on the association table would fail, and none runs.
+TEST_F(DeviceInfoTest, ListingReadsEveryControllersCredentialInOneStatement)
+{
+    addDevice(3, "dev3");
+    addController(13, 3, 503, 1, 0, /*assoc*/ 9, "user13", "/f13");
+    addController(14, 3, 504, 1, 0, /*assoc*/ 10, "user14", "/f14");
+    addController(15, 3, 505, 1, 0, /*assoc*/ 0, "user15", "/f15");
+    db->exec("INSERT INTO APP_CredentialAssoc (assocId, credentialId, entityId, entityType) VALUES "
+             "(9, 6001, 13, 186), (10, 6002, 14, 186)");
+    zqArmFault("FROM \"APP_CredentialAssoc\"", 2, 10, "disk I/O error");
+    MMGetInfoForLDConfig70Resp listing;
+    ASSERT_EQ(0, facade.getdeviceList70(listing));
+    zqDbClearFaults();
+    ASSERT_EQ(3u, listing.numDevices);
+    ASSERT_EQ(2, listing.deviceList[0].numControllers);
+    EXPECT_EQ(1, listing.deviceList[0].controllers[0].activeOrCredentialId);
+    EXPECT_EQ(4242, listing.deviceList[0].controllers[1].activeOrCredentialId);
+    const MMDeviceInfo& d3 = listing.deviceList[2];
+    ASSERT_EQ(3, d3.numControllers);
+    EXPECT_EQ(6001, d3.controllers[0].activeOrCredentialId);
+    EXPECT_EQ(6002, d3.controllers[1].activeOrCredentialId);
+    EXPECT_EQ(1, d3.controllers[2].activeOrCredentialId);
+    ZQMMDBConfig().freeInfoForLDConfig(listing);
+}
+
 TEST_F(DeviceInfoTest, UnresolvableCredentialFailsTheListingWithACode)
 {
     // Association 8 belongs to another controller: no credential.

@@ -194,4 +194,26 @@ TEST_F(CenteraTest, ReleaseWithoutArrayOnlyReleasesTheStatus)
     EXPECT_EQ(2u, nodes.numAccessNodes);
 }
 
+// The entries are made at the counted number before the rows are read: a
+// read failing after the count releases them and leaves the response alone.
+TEST_F(CenteraTest, ReadFailingAfterTheCountReleasesTheEntries)
+{
+    addCentera(1, "c", 0, 0, 0, 0, 0);
+    addNode(1, "n", 1);
+    zqArmFault("FROM \"MMCenteraInfo\"", 2, 10, "disk I/O error");
+    zqArmFault("FROM \"MMCenteraAccessNode\"", 2, 10, "disk I/O error");
+    MMGetInfoForLDConfig70Resp listing;
+    EXPECT_EQ(-1, facade.getCenteraList70(listing));
+    EXPECT_EQ(259, facade.getErrorCode());
+    ZQMMDBCentera nodes;
+    EXPECT_EQ(-1, nodes.getAccessNodeList70(listing));
+    EXPECT_EQ(259, nodes.getErrorCode());
+    EXPECT_NE(nullptr, std::strstr(nodes.m_errorString, "disk I/O error"));
+    EXPECT_EQ(nullptr, listing.centeraList);
+    EXPECT_EQ(0u, listing.numCenteras);
+    EXPECT_EQ(nullptr, listing.accessNodeList);
+    EXPECT_EQ(0u, listing.numAccessNodes);
+    zqDbClearFaults();
+}
+
 } // namespace

@@ -130,4 +130,20 @@ TEST_F(DRUInfoTest, FailedListRead)
     EXPECT_EQ(nullptr, listing.druList);
 }
 
+// The entries are made at the counted number before the rows are read: a
+// read failing after the count releases them and leaves the response alone.
+TEST_F(DRUInfoTest, ReadFailingAfterTheCountReleasesTheEntries)
+{
+    addDRU(1, "a", "b", "c", 1, 1);
+    addDRU(2, "d", "e", "f", 2, 2);
+    zqArmFault("FROM \"MMDRUInfo\"", 2, 10, "disk I/O error");
+    MMGetDRUListResp resp;
+    EXPECT_EQ(-1, facade.getDRUList(resp));
+    EXPECT_EQ(259, facade.getErrorCode());
+    EXPECT_NE(nullptr, std::strstr(facade.m_errorString, "disk I/O error"));
+    EXPECT_EQ(nullptr, resp.druList);
+    EXPECT_EQ(0, resp.numDRUs);
+    zqDbClearFaults();
+}
+
 } // namespace
