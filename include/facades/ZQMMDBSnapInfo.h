@@ -282,6 +282,16 @@ public:
     void copyDBToXDRInfo(SMLUNInfo& record, const SMLUN_t& row);
     int copyXDRInfoToDB(SMLUN_t& row, const SMLUNInfo& record);
 
+    // ---- host volume sizes (src/facades/ZQMMDBSnapInfoHostVolumes.cpp) ----
+    // Total and used space of the job's host volumes (MM_SMGetHostVolumeSizeDetails
+    // on tran, may be null; the job id goes to it in 32 bits). Both sizes are
+    // 0 unless the procedure's row reports no error. The result is the
+    // facade's error code afterwards: 0; the read's result (100 for no
+    // row); or the procedure's code, its text then in errorText. The second
+    // argument is not used; the facade's error text is not touched.
+    int getHostVolumeSizeDetails(long long jobId, int unused, unsigned long long& totalSpace,
+                                 unsigned long long& usedSpace, std::string& errorText, DBtran* tran);
+
 protected:
     std::string m_snapOpTypeStr;
     std::uint64_t m_snapLockRequestTime;

@@ -1,0 +1,42 @@
+// Snapshot facade: space of a job's host volumes
+// (MM_SMGetHostVolumeSizeDetails).
+#include "facades/ZQMMDBSnapInfo.h"
+
+#include "Db/Proc/MM_SMGetHostVolumeSizeDetails.h"
+#include "db/DBtable.h"
+
+namespace {
+
+const char kSizeTag[] = "ZQMMDBSnapInfo::getHostVolumeSizeDetails";
+
+} // namespace
+
+int ZQMMDBSnapInfo::getHostVolumeSizeDetails(long long jobId, int, unsigned long long& totalSpace,
+                                             unsigned long long& usedSpace, std::string& errorText, DBtran* tran)
+{
+    MM_SMGetHostVolumeSizeDetails st(tran);
+    usedSpace = 0;
+    totalSpace = 0;
+    setErrorCode(0);
+    m_pDebug->DebugMM(3, 0, kSizeTag, jobId, -1, "Fetching host volume size details for JobId[%lld]", jobId);
+    // The procedure takes the job id in 32 bits.
+    st.setValues(static_cast<int>(static_cast<unsigned int>(jobId)), 0, 0, "");
+    const int rc = getOneRow(&st, false, -1, 0);
+    setErrorCode(rc);
+    if (rc != 0) {
+        m_pDebug->DebugMM(1, 0, kSizeTag, jobId, -1, "Failed to get host volume size details with error[%d:%s]", rc,
+                          st.getErrorStr(rc));
+        return m_errorCode;
+    }
+    const MM_SMGetHostVolumeSizeDetails_t& row = *st.getDataPtr();
+    setErrorCode(row.o_errCode);
+    if (row.o_errCode < 1) {
+        totalSpace = static_cast<unsigned long long>(row.o_totalSpace);
+        usedSpace = static_cast<unsigned long long>(row.o_usedSpace);
+    } else {
+        errorText = row.o_errMsg;
+        m_pDebug->DebugMM(1, 0, kSizeTag, jobId, -1, "Failed to get host volume size details with error[%d:%s]",
+                          row.o_errCode, errorText.c_str());
+    }
+    return m_errorCode;
+}
