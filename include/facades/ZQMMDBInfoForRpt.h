@@ -174,6 +174,30 @@ public:
     // Whether the drive's controller in the pool is the active one (false
     // and 1 when it has none).
     int getDCPInfo(int driveId, int drivePoolId, bool& active);
+
+    // ---- export candidates (ZQMMDBInfoForRptExport.cpp) ----
+    // Media a library could export, appended as entries (last field 0).
+    // olderThan: only media not written (with lastRead, nor read) since then,
+    // 0 for any age; preserveActive: media with an active volume stay out.
+    // Ids are bound by their low 32 bits.
+
+    // The candidates of a library, narrowed to a storage policy and a copy
+    // (0: any), one entry per medium.
+    int getExportMediaList(std::uint64_t libraryId, std::uint64_t storagePolicyId, std::uint64_t copyId,
+                           std::uint64_t olderThan, int lastRead, int preserveActive,
+                           std::vector<MMExportedMediaInfo>* media);
+    int getMediaListByLibId(std::uint64_t libraryId, std::uint64_t olderThan, int lastRead, int preserveActive,
+                            std::vector<MMExportedMediaInfo>* media);
+    int getMediaListByPolicyId(std::uint64_t libraryId, std::uint64_t storagePolicyId, std::uint64_t olderThan,
+                               int lastRead, int preserveActive, std::vector<MMExportedMediaInfo>* media);
+    int getMediaListByCopyId(std::uint64_t libraryId, std::uint64_t storagePolicyId, std::uint64_t copyId,
+                             std::uint64_t olderThan, int lastRead, int preserveActive,
+                             std::vector<MMExportedMediaInfo>* media);
+    // The candidates written by the copies of the in-list "(id, id, ...)",
+    // one entry per qualifying volume (media group 0), by last use, oldest
+    // first; media without an export location row are left out.
+    int getExportMediaListByCopyList(const char* copyIdList, std::uint64_t olderThan, int lastRead, int preserveActive,
+                                     std::vector<MMExportedMediaInfo>* media);
 };
 
 ZQMMDB_API_END

@@ -33,6 +33,8 @@ const std::map<std::string, std::vector<std::string>> kInputs = {
     {"MMValidateChunksForStore", {"1", "0", "1,2"}},
     {"RptGetLibListByClients", {""}},    // a condition, not a name
     {"RptGetLibraryDetails", {"(1,2)"}}, // library ids
+    {"GetExportMediaList", {"1", "0", "0", "0", "0", "0"}},
+    {"MMS2getMediaListByRWTimeNAGC", {"(1)", "", "0", "0"}}, // copy ids, no age condition
 };
 
 // After the rows of every table: what some routines look for that equal
