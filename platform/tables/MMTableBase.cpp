@@ -187,6 +187,23 @@ int MMTableBase::deleteKeyedRow(const ZqRowLayout& layout, const char* keyColumn
     return changedOrNoRow(st, st.rowDelete(), operation);
 }
 
+int MMTableBase::deleteRows(const ZqRowLayout& layout, const char* column, int key, const char* operation, DBtran* tran)
+{
+    MMRowStatement st(layout, nullptr, tran);
+    int rc = st.setWhere("%s = %d", column, key);
+    if (rc != 0)
+        return whereFailed(st, rc, operation);
+    rc = st.rowDelete();
+    return rc == 0 ? 0 : dbFailed(st, rc, operation);
+}
+
+int MMTableBase::insertRow(const ZqRowLayout& layout, void* row, const char* operation, DBtran* tran)
+{
+    MMRowStatement st(layout, row, tran);
+    const int rc = st.rowInsert(false);
+    return rc == 0 ? 0 : dbFailed(st, rc, operation);
+}
+
 int MMTableBase::readKeyedRow(const ZqRowLayout& layout, void* row, const char* keyColumn, int key,
                               const char* operation, DBtran* tran)
 {

@@ -327,6 +327,12 @@ protected:
     // row went, -1 with no row (database error 100) when none matched, -1 on
     // a database failure. One statement; no count before it.
     int deleteKeyedRow(const ZqRowLayout& layout, const char* keyColumn, int key, const char* operation, DBtran* tran);
+    // Deletes every row of layout's table whose column holds key: 0 also
+    // when none did, -1 on a database failure.
+    int deleteRows(const ZqRowLayout& layout, const char* column, int key, const char* operation, DBtran* tran);
+    // Inserts row, every column as it holds it (a table whose key the caller
+    // gives): 0, or -1 on a database failure (a key taken included).
+    int insertRow(const ZqRowLayout& layout, void* row, const char* operation, DBtran* tran);
     // The result of a rowUpdate or rowDelete that just ran on statement (rc:
     // its code): 0 when it changed a row, -1 with no row (database error 100)
     // when it changed none, -1 on a database failure.

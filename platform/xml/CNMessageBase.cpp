@@ -1,5 +1,7 @@
 #include "xml/CNMessageBase.h"
 
+#include "sys/ZqString.h"
+
 #include <pugixml.hpp>
 
 #include <cerrno>
@@ -59,7 +61,45 @@ CNMessageBase::CNMessageBase(int group, int id, const char* element, std::uint32
       m_fieldCount(fieldCount)
 { }
 
-CNMessageBase::~CNMessageBase() = default;
+CNMessageBase::~CNMessageBase() { wipeValues(); }
+
+CNMessageBase& CNMessageBase::operator=(const CNMessageBase& other)
+{
+    if (this != &other) {
+        wipeValues();
+        m_group = other.m_group;
+        m_id = other.m_id;
+        m_element = other.m_element;
+        m_classNumber = other.m_classNumber;
+        m_fields = other.m_fields;
+        m_fieldCount = other.m_fieldCount;
+        m_refused = other.m_refused;
+        m_values = other.m_values;
+        m_children = other.m_children;
+    }
+    return *this;
+}
+
+namespace {
+
+void wipeText(std::string& text)
+{
+    if (!text.empty())
+        zqWipe(&text[0], text.size());
+}
+
+} // namespace
+
+// Messages may carry secrets at any depth (a child's element holds its
+// secret fields), so every value is wiped.
+void CNMessageBase::wipeValues()
+{
+    for (auto& value : m_values)
+        wipeText(value.second);
+    for (auto& field : m_children)
+        for (std::string& text : field.second)
+            wipeText(text);
+}
 
 const CNMessageBase::FieldDef* CNMessageBase::find(int index, int id, FieldKind kind, std::uint32_t classNumber,
                                                    std::uint32_t fieldNumber) const
@@ -67,7 +107,8 @@ const CNMessageBase::FieldDef* CNMessageBase::find(int index, int id, FieldKind 
     if (classNumber == m_classNumber) {
         for (std::size_t i = 0; i < m_fieldCount; ++i) {
             const FieldDef& f = m_fields[i];
-            if (f.index == index && f.id == id && f.kind == kind && f.fieldNumber == fieldNumber)
+            const bool kindFits = f.kind == kind || (kind == FieldKind::Text && f.kind == FieldKind::SecretText);
+            if (f.index == index && f.id == id && kindFits && f.fieldNumber == fieldNumber)
                 return &f;
         }
     }
@@ -96,7 +137,9 @@ int CNMessageBase::setstring(int index, int id, const std::string& value, std::u
 {
     if (declare(index, id, FieldKind::Text, classNumber, fieldNumber) == nullptr)
         return -1;
-    m_values[index] = value;
+    std::string& held = m_values[index];
+    wipeText(held);
+    held = value;
     return 0;
 }
 
@@ -200,6 +243,76 @@ std::list<std::int32_t> CNMessageBase::getlistint(int index, int id, std::uint32
     return values;
 }
 
+int CNMessageBase::copyfield(const CNMessageBase& from, int index, int id, FieldKind kind, std::uint32_t classNumber,
+                             std::uint32_t fieldNumber)
+{
+    if (from.m_classNumber != m_classNumber || find(index, id, kind, classNumber, fieldNumber) == nullptr)
+        return -1;
+    if (kind == FieldKind::Object || kind == FieldKind::ObjectList) {
+        const auto it = from.m_children.find(index);
+        auto held = m_children.find(index);
+        if (held != m_children.end()) {
+            for (std::string& text : held->second)
+                wipeText(text);
+            m_children.erase(held);
+        }
+        if (it != from.m_children.end())
+            m_children[index] = it->second;
+    } else {
+        const auto it = from.m_values.find(index);
+        auto held = m_values.find(index);
+        if (held != m_values.end()) {
+            wipeText(held->second);
+            m_values.erase(held);
+        }
+        if (it != from.m_values.end())
+            m_values[index] = it->second;
+    }
+    return 0;
+}
+
+namespace {
+
+bool namesSecret(const char* name)
+{
+    static const char kWord[] = "password";
+    const std::size_t n = std::strlen(name);
+    for (std::size_t i = 0; i + sizeof kWord - 1 <= n; ++i) {
+        std::size_t k = 0;
+        while (k < sizeof kWord - 1 && (name[i + k] | 0x20) == kWord[k])
+            ++k;
+        if (k == sizeof kWord - 1)
+            return true;
+    }
+    return false;
+}
+
+void maskNode(pugi::xml_node node)
+{
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+        if (namesSecret(a.name()))
+            a.set_value("****");
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element)
+            maskNode(child);
+}
+
+} // namespace
+
+std::string CNMessageBase::maskedText(const std::string& text)
+{
+    pugi::xml_document doc;
+    const unsigned flags = pugi::parse_default & ~pugi::parse_pi;
+    if (!doc.load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8))
+        return "<not XML: " + std::to_string(text.size()) + " bytes>";
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_element)
+            maskNode(n);
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return out.str();
+}
+
 int CNMessageBase::serialize(std::string& text, bool withDeclaration) const
 {
     if (m_refused)
@@ -293,6 +406,7 @@ int CNMessageBase::unserialize(const char* text)
         if (field->kind == FieldKind::Object && texts.size() != 1)
             return -1;
     }
+    wipeValues();
     m_values = std::move(values);
     m_children = std::move(children);
     return 0;

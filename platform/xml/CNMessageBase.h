@@ -17,6 +17,11 @@
 // ever loaded (only the five predefined entities and character references
 // are understood), and a document whose element or fields do not fit the
 // class.
+//
+// A field of kind SecretText holds a password or a key: it is a text like
+// any other for its accessors, its name contains "password" so that
+// maskedText hides it in any message text, and every value a message holds
+// is wiped when the message is released or its values replaced.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +36,7 @@ ZQMMDB_API_BEGIN
 
 class CNMessageBase {
 public:
-    enum class FieldKind { Int64, Text, IntList, Object, ObjectList };
+    enum class FieldKind { Int64, Text, IntList, Object, ObjectList, SecretText };
     struct FieldDef {
         int index;
         int id;
@@ -41,6 +46,8 @@ public:
     };
 
     virtual ~CNMessageBase();
+    CNMessageBase(const CNMessageBase&) = default;
+    CNMessageBase& operator=(const CNMessageBase& other);
 
     // Set-up of the message library; nothing to do here. 0.
     static int Initialize() { return 0; }
@@ -99,6 +106,18 @@ public:
     std::list<std::int32_t> getlistint(int index, int id, std::uint32_t classNumber, std::uint32_t fieldNumber,
                                        bool reserved) const;
 
+    // Replaces this message's field (index, id, of that kind) by the same
+    // field of from, a message of the same class: its value, or its messages
+    // (a field not set in from is not set afterwards). 0; -1 when from is
+    // another class or no declared field matches.
+    int copyfield(const CNMessageBase& from, int index, int id, FieldKind kind, std::uint32_t classNumber,
+                  std::uint32_t fieldNumber);
+
+    // A message text (as serialize writes it, at any depth) for a log line:
+    // the value of every attribute whose name contains "password" (any case)
+    // replaced by "****". Text that is not XML gives "<not XML: N bytes>".
+    static std::string maskedText(const std::string& text);
+
     // Writes the message as XML into text (withDeclaration: an XML declaration
     // first). 0, or -1 with text untouched when a set was refused.
     int serialize(std::string& text, bool withDeclaration) const;
@@ -113,6 +132,7 @@ protected:
                   std::size_t fieldCount);
 
 private:
+    void wipeValues();
     const FieldDef* find(int index, int id, FieldKind kind, std::uint32_t classNumber, std::uint32_t fieldNumber) const;
     const FieldDef* declare(int index, int id, FieldKind kind, std::uint32_t classNumber, std::uint32_t fieldNumber);
     // The element texts of a message field: 0 with texts (null when the

@@ -45,6 +45,9 @@ const char* const kFillChanges[] = {
     "UPDATE IdxSIDBSubStore SET InactiveMarker = 0 WHERE SubStoreId = 1",
     // A medium this system did not write: medium 3 has no volume.
     "DELETE FROM MMVolume WHERE MediaId = 3",
+    // A provisioned LUN whose unmap and one whose delete is requested.
+    "UPDATE SProvLUN SET Status = 70 WHERE LUNId = 1",
+    "UPDATE SProvLUN SET Status = 90 WHERE LUNId = 2",
 };
 
 std::vector<std::string> split(const std::string& text, char sep)

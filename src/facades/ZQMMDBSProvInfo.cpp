@@ -1,0 +1,24 @@
+#include "facades/ZQMMDBSProvInfo.h"
+#include "facades/ZqFacadeSupport.h"
+
+using namespace StorageProvisioning;
+
+ZQMMDBSProvInfo::ZQMMDBSProvInfo(bool flag) : m_flag(flag) { }
+
+ZQMMDBSProvInfo::~ZQMMDBSProvInfo() = default;
+
+void ZQMMDBSProvInfo::setErrorCode(int code) { m_errorCode = code; }
+
+void ZQMMDBSProvInfo::setErrorString(const char* text)
+{
+    if (text != nullptr)
+        appendError(text);
+}
+
+void ZQMMDBSProvInfo::setStatusAndError(MMSProvInfo* info, int value)
+{
+    if (info == nullptr)
+        return;
+    sprovSetInt(*info, MMSProvInfo::kErrorCode, value);
+    sprovSetInt(*info, MMSProvInfo::kStatus, value);
+}
