@@ -183,6 +183,7 @@ TEST_F(WritesTest, WholeDeleteByOperationTypeAndLUNStatus)
         lun(5, 1, 10, 100, 0, c.status);
         host(8, 11, 4);
         mount(50, 5, 8);
+        db->insert("SMArrayVolume", {{"Id", "100"}});
         db->insert("SMLUN", {{"Id", "5"}, {"ArrayVolumeId", "100"}});
         MMSProvInfo info = message(0, 0, 0, c.operation);
         MMSProvLUNInfo l = lunInfo(5, 1, 10, 100, c.status);

@@ -50,12 +50,12 @@ inline int runRoutineStatement(BackendConn& conn, const char* sql, const std::ve
     return 0;
 }
 
-// Runs sql with params and hands the integer columns of each row, in order,
-// to onRow (a std::vector<long long>). 0, or the database code with its text
-// in error.
+// Runs sql with params and hands each row, as the statement positioned on
+// it, to onRow (called with a const BackendStmt&). 0, or the database code
+// with its text in error.
 template <class OnRow>
-int forEachRoutineRow(BackendConn& conn, const std::string& sql, const std::vector<Param>& params, std::string& error,
-                      OnRow onRow)
+int forEachRoutineStatementRow(BackendConn& conn, const std::string& sql, const std::vector<Param>& params,
+                               std::string& error, OnRow onRow)
 {
     std::unique_ptr<BackendStmt> st;
     int rc = conn.prepare(sql, st);
@@ -69,13 +69,37 @@ int forEachRoutineRow(BackendConn& conn, const std::string& sql, const std::vect
             rc = step;
             break;
         }
-        std::vector<long long> row;
-        for (int i = 0; i < st->columnCount(); ++i)
-            row.push_back(st->columnInt64(i));
-        onRow(row);
+        onRow(static_cast<const BackendStmt&>(*st));
     }
     error = conn.errorText();
     return rc;
+}
+
+// Runs sql with params and hands the integer columns of each row, in order,
+// to onRow (a std::vector<long long>). 0, or the database code with its text
+// in error.
+template <class OnRow>
+int forEachRoutineRow(BackendConn& conn, const std::string& sql, const std::vector<Param>& params, std::string& error,
+                      OnRow onRow)
+{
+    return forEachRoutineStatementRow(conn, sql, params, error, [&](const BackendStmt& st) {
+        std::vector<long long> row;
+        for (int i = 0; i < st.columnCount(); ++i)
+            row.push_back(st.columnInt64(i));
+        onRow(row);
+    });
+}
+
+// "(1,2,3)": numbers as an in-list text for zq_inlist.
+inline std::string routineInList(const std::vector<long long>& ids)
+{
+    std::string text = "(";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        text += std::to_string(ids[i]);
+    }
+    return text + ")";
 }
 
 } // namespace zqdb

@@ -128,18 +128,6 @@ bool readRequest(const std::string& xml, Criteria& criteria, std::string& reason
     return true;
 }
 
-// "(1,2,3)" for zq_inlist.
-std::string inList(const std::vector<long long>& ids)
-{
-    std::string text = "(";
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (i > 0)
-            text += ',';
-        text += std::to_string(ids[i]);
-    }
-    return text + ")";
-}
-
 TableRow listingRow(long long mapId, long long volumeId, long long snapId, long long metaDataId, long long mark,
                     long long errorCode, const std::string* errorText)
 {
@@ -175,13 +163,14 @@ int getVolSnaps(BackendConn& conn, const std::vector<Param>& args, std::vector<T
         return "?" + std::to_string(params.size());
     };
     if (criteria.volumeList)
-        sql +=
-            " AND m.SMVolumeId IN (SELECT value FROM zq_inlist(" + bind(Param::text(inList(criteria.volumeIds))) + "))";
+        sql += " AND m.SMVolumeId IN (SELECT value FROM zq_inlist(" +
+            bind(Param::text(routineInList(criteria.volumeIds))) + "))";
     if (criteria.archFileList) {
         std::vector<long long> archFileIds;
         for (const ArchFileCopy& copy : criteria.archFiles)
             archFileIds.push_back(copy.archFileId);
-        sql += " AND v.ArchFileId IN (SELECT value FROM zq_inlist(" + bind(Param::text(inList(archFileIds))) + "))";
+        sql +=
+            " AND v.ArchFileId IN (SELECT value FROM zq_inlist(" + bind(Param::text(routineInList(archFileIds))) + "))";
     }
     for (const auto& equal : criteria.equal)
         sql += std::string(" AND ") + equal.first + " = " + bind(Param::integer(equal.second));
@@ -214,8 +203,8 @@ int getVolSnaps(BackendConn& conn, const std::vector<Param>& args, std::vector<T
                              "SELECT MetaDataId FROM SMMetaData WHERE (RefType = 1 AND RefId IN (SELECT value FROM "
                              "zq_inlist(?1))) OR (RefType = 2 AND RefId IN (SELECT value FROM zq_inlist(?2))) OR "
                              "(RefType = 0 AND RefId = ?3) ORDER BY MetaDataId",
-                             {Param::text(inList(std::vector<long long>(volumes.begin(), volumes.end()))),
-                              Param::text(inList(std::vector<long long>(snaps.begin(), snaps.end()))),
+                             {Param::text(routineInList(std::vector<long long>(volumes.begin(), volumes.end()))),
+                              Param::text(routineInList(std::vector<long long>(snaps.begin(), snaps.end()))),
                               Param::integer(jobId > 0 ? jobId : -1)},
                              error, [&](const std::vector<long long>& row) {
                                  if (named.count(row[0]) == 0)

@@ -29,7 +29,6 @@
 //                        or delete (90) is requested: its array number (and
 //                        subclient) and a message with the LUN and its mounts
 #include <ctime>
-#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -58,40 +57,6 @@ constexpr long long kOperationDelete = 2;
 // Family type whose array volumes outlive their LUNs.
 constexpr long long kFamilyKeepsVolumes = 3;
 constexpr long long kOperationUnmap = 4;
-
-// Runs sql with params and hands every row to each. 0, or the database code
-// with its text in error.
-int eachRow(BackendConn& conn, const char* sql, const std::vector<Param>& params, std::string& error,
-            const std::function<void(const BackendStmt&)>& each)
-{
-    std::unique_ptr<BackendStmt> st;
-    int rc = conn.prepare(sql, st);
-    if (rc == 0)
-        rc = bindParams(*st, params);
-    while (rc == 0) {
-        const int step = st->step();
-        if (step == kStepDone)
-            return 0;
-        if (step != kStepRow) {
-            rc = step;
-            break;
-        }
-        each(*st);
-    }
-    error = conn.errorText();
-    return rc;
-}
-
-std::string inList(const std::vector<long long>& ids)
-{
-    std::string text = "(";
-    for (long long id : ids) {
-        if (text.size() > 1)
-            text += ',';
-        text += std::to_string(id);
-    }
-    return text + ")";
-}
 
 void answer(std::vector<TableRow>& rows, MMSProvInfo& message, long long code, const std::string& text)
 {
@@ -149,15 +114,16 @@ int addMounts(BackendConn& conn, std::list<MMSProvLUNInfo>& luns, std::string& e
     for (const MMSProvLUNInfo& lun : luns)
         ids.push_back(sprovInt(lun, MMSProvLUNInfo::kLUNId));
     std::map<long long, std::list<MMSProvMountLUNInfo>> mounts;
-    const int rc = eachRow(conn,
-                           "SELECT LUNId, MountLUNId, HostId FROM SProvMountLUN "
-                           "WHERE LUNId IN (SELECT value FROM zq_inlist(?1)) ORDER BY LUNId, MountLUNId",
-                           {Param::text(inList(ids))}, error, [&](const BackendStmt& st) {
-                               MMSProvMountLUNInfo mount;
-                               sprovSetInt(mount, MMSProvMountLUNInfo::kMountLUNId, st.columnInt64(1));
-                               sprovSetInt(mount, MMSProvMountLUNInfo::kHostId, st.columnInt64(2));
-                               mounts[st.columnInt64(0)].push_back(std::move(mount));
-                           });
+    const int rc =
+        forEachRoutineStatementRow(conn,
+                                   "SELECT LUNId, MountLUNId, HostId FROM SProvMountLUN "
+                                   "WHERE LUNId IN (SELECT value FROM zq_inlist(?1)) ORDER BY LUNId, MountLUNId",
+                                   {Param::text(routineInList(ids))}, error, [&](const BackendStmt& st) {
+                                       MMSProvMountLUNInfo mount;
+                                       sprovSetInt(mount, MMSProvMountLUNInfo::kMountLUNId, st.columnInt64(1));
+                                       sprovSetInt(mount, MMSProvMountLUNInfo::kHostId, st.columnInt64(2));
+                                       mounts[st.columnInt64(0)].push_back(std::move(mount));
+                                   });
     if (rc != 0)
         return rc;
     for (MMSProvLUNInfo& lun : luns)
@@ -177,48 +143,51 @@ int familyOf(BackendConn& conn, const std::list<MMSProvLUNInfo>& luns, long long
         volumeIds.insert(sprovInt(lun, MMSProvLUNInfo::kArrayVolumeId));
     }
     std::map<long long, std::list<MMSProvArrayVolumeInfo>> volumesOfPool;
-    int rc = eachRow(conn,
-                     "SELECT VolumeId, StoragePoolId, ArrayNum, Enabled, Flags, Name FROM SProvArrayVolume "
-                     "WHERE VolumeId IN (SELECT value FROM zq_inlist(?1)) ORDER BY VolumeId",
-                     {Param::text(inList({volumeIds.begin(), volumeIds.end()}))}, error, [&](const BackendStmt& st) {
-                         MMSProvArrayVolumeInfo v;
-                         sprovSetInt(v, MMSProvArrayVolumeInfo::kVolumeId, st.columnInt64(0));
-                         sprovSetInt(v, MMSProvArrayVolumeInfo::kStoragePoolId, st.columnInt64(1));
-                         sprovSetInt(v, MMSProvArrayVolumeInfo::kArrayNum, st.columnInt64(2));
-                         sprovSetInt(v, MMSProvArrayVolumeInfo::kEnabled, st.columnInt64(3));
-                         sprovSetInt(v, MMSProvArrayVolumeInfo::kFlags, st.columnInt64(4));
-                         std::size_t n = 0;
-                         const char* name = st.columnText(5, &n);
-                         sprovSetText(v, MMSProvArrayVolumeInfo::kName, name != nullptr ? std::string(name, n) : "");
-                         volumesOfPool[st.columnInt64(1)].push_back(std::move(v));
-                     });
+    int rc = forEachRoutineStatementRow(
+        conn,
+        "SELECT VolumeId, StoragePoolId, ArrayNum, Enabled, Flags, Name FROM SProvArrayVolume "
+        "WHERE VolumeId IN (SELECT value FROM zq_inlist(?1)) ORDER BY VolumeId",
+        {Param::text(routineInList({volumeIds.begin(), volumeIds.end()}))}, error, [&](const BackendStmt& st) {
+            MMSProvArrayVolumeInfo v;
+            sprovSetInt(v, MMSProvArrayVolumeInfo::kVolumeId, st.columnInt64(0));
+            sprovSetInt(v, MMSProvArrayVolumeInfo::kStoragePoolId, st.columnInt64(1));
+            sprovSetInt(v, MMSProvArrayVolumeInfo::kArrayNum, st.columnInt64(2));
+            sprovSetInt(v, MMSProvArrayVolumeInfo::kEnabled, st.columnInt64(3));
+            sprovSetInt(v, MMSProvArrayVolumeInfo::kFlags, st.columnInt64(4));
+            std::size_t n = 0;
+            const char* name = st.columnText(5, &n);
+            sprovSetText(v, MMSProvArrayVolumeInfo::kName, name != nullptr ? std::string(name, n) : "");
+            volumesOfPool[st.columnInt64(1)].push_back(std::move(v));
+        });
     std::map<long long, std::list<MMSProvStoragePoolInfo>> poolsOfArray;
     if (rc == 0)
-        rc = eachRow(conn,
-                     "SELECT PoolId, ArrayNum, Enabled, Flags FROM SProvStoragePool "
-                     "WHERE PoolId IN (SELECT value FROM zq_inlist(?1)) ORDER BY PoolId",
-                     {Param::text(inList({poolIds.begin(), poolIds.end()}))}, error, [&](const BackendStmt& st) {
-                         MMSProvStoragePoolInfo p;
-                         sprovSetInt(p, MMSProvStoragePoolInfo::kStoragePoolId, st.columnInt64(0));
-                         sprovSetInt(p, MMSProvStoragePoolInfo::kArrayNum, st.columnInt64(1));
-                         sprovSetInt(p, MMSProvStoragePoolInfo::kEnabled, st.columnInt64(2));
-                         sprovSetInt(p, MMSProvStoragePoolInfo::kFlags, st.columnInt64(3));
-                         sprovSetList(p, MMSProvStoragePoolInfo::kVolumes, volumesOfPool[st.columnInt64(0)]);
-                         poolsOfArray[st.columnInt64(1)].push_back(std::move(p));
-                     });
+        rc = forEachRoutineStatementRow(
+            conn,
+            "SELECT PoolId, ArrayNum, Enabled, Flags FROM SProvStoragePool "
+            "WHERE PoolId IN (SELECT value FROM zq_inlist(?1)) ORDER BY PoolId",
+            {Param::text(routineInList({poolIds.begin(), poolIds.end()}))}, error, [&](const BackendStmt& st) {
+                MMSProvStoragePoolInfo p;
+                sprovSetInt(p, MMSProvStoragePoolInfo::kStoragePoolId, st.columnInt64(0));
+                sprovSetInt(p, MMSProvStoragePoolInfo::kArrayNum, st.columnInt64(1));
+                sprovSetInt(p, MMSProvStoragePoolInfo::kEnabled, st.columnInt64(2));
+                sprovSetInt(p, MMSProvStoragePoolInfo::kFlags, st.columnInt64(3));
+                sprovSetList(p, MMSProvStoragePoolInfo::kVolumes, volumesOfPool[st.columnInt64(0)]);
+                poolsOfArray[st.columnInt64(1)].push_back(std::move(p));
+            });
     std::list<MMSProvArrayInfo> arrays;
     if (rc == 0)
-        rc = eachRow(conn,
-                     "SELECT ArrayNum, Enabled, Flags FROM SProvArray "
-                     "WHERE ArrayNum IN (SELECT value FROM zq_inlist(?1)) ORDER BY ArrayNum",
-                     {Param::text(inList({arrayIds.begin(), arrayIds.end()}))}, error, [&](const BackendStmt& st) {
-                         MMSProvArrayInfo a;
-                         sprovSetInt(a, MMSProvArrayInfo::kArrayNum, st.columnInt64(0));
-                         sprovSetInt(a, MMSProvArrayInfo::kEnabled, st.columnInt64(1));
-                         sprovSetInt(a, MMSProvArrayInfo::kFlags, st.columnInt64(2));
-                         sprovSetList(a, MMSProvArrayInfo::kStoragePools, poolsOfArray[st.columnInt64(0)]);
-                         arrays.push_back(std::move(a));
-                     });
+        rc = forEachRoutineStatementRow(
+            conn,
+            "SELECT ArrayNum, Enabled, Flags FROM SProvArray "
+            "WHERE ArrayNum IN (SELECT value FROM zq_inlist(?1)) ORDER BY ArrayNum",
+            {Param::text(routineInList({arrayIds.begin(), arrayIds.end()}))}, error, [&](const BackendStmt& st) {
+                MMSProvArrayInfo a;
+                sprovSetInt(a, MMSProvArrayInfo::kArrayNum, st.columnInt64(0));
+                sprovSetInt(a, MMSProvArrayInfo::kEnabled, st.columnInt64(1));
+                sprovSetInt(a, MMSProvArrayInfo::kFlags, st.columnInt64(2));
+                sprovSetList(a, MMSProvArrayInfo::kStoragePools, poolsOfArray[st.columnInt64(0)]);
+                arrays.push_back(std::move(a));
+            });
     if (rc != 0)
         return rc;
     sprovSetInt(family, MMSProvArrayFamilyInfo::kFamilyType, familyType);
@@ -241,17 +210,18 @@ int sprovGet(BackendConn& conn, const std::vector<Param>& args, std::vector<Tabl
         const MMSProvRequestOptions options = sprovPart<MMSProvRequestOptions>(
             sprovPart<MMSProvRequest>(request, MMSProvInfo::kRequest), MMSProvRequest::kOptions);
         const long long user = sprovEntityId<UserEntity>(options, MMSProvRequestOptions::kUser);
-        rc = eachRow(conn, ("SELECT " + columns + " FROM SProvLUN WHERE UserId = ?1 ORDER BY LUNId").c_str(),
-                     {Param::integer(user)}, error, [&](const BackendStmt& st) { luns.push_back(lunFromRow(st)); });
+        rc = forEachRoutineStatementRow(
+            conn, ("SELECT " + columns + " FROM SProvLUN WHERE UserId = ?1 ORDER BY LUNId").c_str(),
+            {Param::integer(user)}, error, [&](const BackendStmt& st) { luns.push_back(lunFromRow(st)); });
     } else {
         std::vector<long long> ids;
         for (const MMSProvLUNInfo& lun : asked)
             ids.push_back(sprovInt(lun, MMSProvLUNInfo::kLUNId));
         std::map<long long, MMSProvLUNInfo> found;
-        rc = eachRow(conn,
-                     ("SELECT " + columns + " FROM SProvLUN WHERE LUNId IN (SELECT value FROM zq_inlist(?1))").c_str(),
-                     {Param::text(inList(ids))}, error,
-                     [&](const BackendStmt& st) { found.emplace(st.columnInt64(0), lunFromRow(st)); });
+        rc = forEachRoutineStatementRow(
+            conn, ("SELECT " + columns + " FROM SProvLUN WHERE LUNId IN (SELECT value FROM zq_inlist(?1))").c_str(),
+            {Param::text(routineInList(ids))}, error,
+            [&](const BackendStmt& st) { found.emplace(st.columnInt64(0), lunFromRow(st)); });
         for (long long id : ids) {
             if (rc != 0)
                 break;
@@ -292,9 +262,9 @@ int sprovPreProcess(BackendConn& conn, const std::vector<Param>& args, std::vect
     std::vector<long long> named;
     for (const MMSProvLUNInfo& lun : luns)
         named.push_back(sprovInt(lun, MMSProvLUNInfo::kArrayNum));
-    const int rc =
-        eachRow(conn, "SELECT ArrayNum FROM SProvArray WHERE ArrayNum IN (SELECT value FROM zq_inlist(?1))",
-                {Param::text(inList(named))}, error, [&](const BackendStmt& st) { known.insert(st.columnInt64(0)); });
+    const int rc = forEachRoutineStatementRow(
+        conn, "SELECT ArrayNum FROM SProvArray WHERE ArrayNum IN (SELECT value FROM zq_inlist(?1))",
+        {Param::text(routineInList(named))}, error, [&](const BackendStmt& st) { known.insert(st.columnInt64(0)); });
     if (rc != 0)
         return rc;
     for (const MMSProvLUNInfo& lun : luns) {
@@ -317,9 +287,9 @@ int existingLUNs(BackendConn& conn, const std::list<MMSProvLUNInfo>& luns, std::
     std::vector<long long> ids;
     for (const MMSProvLUNInfo& lun : luns)
         ids.push_back(sprovInt(lun, MMSProvLUNInfo::kLUNId));
-    return eachRow(conn, "SELECT LUNId FROM SProvLUN WHERE LUNId IN (SELECT value FROM zq_inlist(?1))",
-                   {Param::text(inList(ids))}, error,
-                   [&](const BackendStmt& st) { existing.insert(st.columnInt64(0)); });
+    return forEachRoutineStatementRow(
+        conn, "SELECT LUNId FROM SProvLUN WHERE LUNId IN (SELECT value FROM zq_inlist(?1))",
+        {Param::text(routineInList(ids))}, error, [&](const BackendStmt& st) { existing.insert(st.columnInt64(0)); });
 }
 
 bool refuseUnknownLUN(const std::list<MMSProvLUNInfo>& luns, const std::set<long long>& existing, MMSProvInfo& request,
@@ -348,9 +318,10 @@ int sprovMap(BackendConn& conn, const std::vector<Param>& args, std::vector<Tabl
             hostIds.push_back(sprovInt(m, MMSProvMountLUNInfo::kHostId));
     int rc = existingLUNs(conn, luns, existing, error);
     if (rc == 0)
-        rc = eachRow(conn, "SELECT HostId FROM SProvHost WHERE HostId IN (SELECT value FROM zq_inlist(?1))",
-                     {Param::text(inList(hostIds))}, error,
-                     [&](const BackendStmt& st) { hosts.insert(st.columnInt64(0)); });
+        rc = forEachRoutineStatementRow(
+            conn, "SELECT HostId FROM SProvHost WHERE HostId IN (SELECT value FROM zq_inlist(?1))",
+            {Param::text(routineInList(hostIds))}, error,
+            [&](const BackendStmt& st) { hosts.insert(st.columnInt64(0)); });
     if (rc != 0)
         return rc;
     if (refuseUnknownLUN(luns, existing, request, rows))
@@ -483,7 +454,7 @@ int workList(BackendConn& conn, const std::string& condition, const std::vector<
              bool withApp, std::vector<TableRow>& rows, std::string& error)
 {
     std::list<MMSProvLUNInfo> luns;
-    int rc = eachRow(
+    int rc = forEachRoutineStatementRow(
         conn, (std::string("SELECT ") + kLUNColumns + " FROM SProvLUN WHERE " + condition + " ORDER BY LUNId").c_str(),
         params, error, [&](const BackendStmt& st) { luns.push_back(lunFromRow(st)); });
     if (rc == 0)
