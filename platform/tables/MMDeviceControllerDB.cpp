@@ -75,3 +75,11 @@ int MMDeviceControllerDB::getListByDeviceIds(const std::vector<long long>& devic
     return readEachByKeys<MMDeviceController_t>("deviceId", deviceIds, each, "MMDeviceControllerDB::getListByDeviceIds",
                                                 tran, "deviceId, deviceControllerId");
 }
+
+int MMDeviceControllerDB::getListByDeviceIds(const std::vector<long long>& deviceIds, const MMColumns& columns,
+                                             const std::function<int(const MMDeviceController_t&)>& each, DBtran* tran)
+{
+    return readEachByKeys<MMDeviceController_t>(columns, "deviceId", deviceIds, each,
+                                                "MMDeviceControllerDB::getListByDeviceIds", tran,
+                                                "deviceId, deviceControllerId");
+}

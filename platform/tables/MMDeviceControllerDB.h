@@ -36,6 +36,9 @@ public:
     // and is returned). None is no failure.
     int getListByDeviceIds(const std::vector<long long>& deviceIds,
                            const std::function<int(const MMDeviceController_t&)>& each, DBtran* tran = nullptr);
+    // The same, reading only the columns of columns.
+    int getListByDeviceIds(const std::vector<long long>& deviceIds, const MMColumns& columns,
+                           const std::function<int(const MMDeviceController_t&)>& each, DBtran* tran = nullptr);
     // Sets the mounted state of the controllers of SNR volume snrVolumeId
     // (2 mounted, 0 not mounted); no such controller: no row.
     int setDeviceMountedBySNRVolumeId(int snrVolumeId, int mounted, DBtran* tran = nullptr);

@@ -21,6 +21,11 @@ int MMDeviceDB::getList(MMDevice_t*& list, int& count, DBtran* tran)
     return readList(st, list, count, kOp);
 }
 
+int MMDeviceDB::getList(MMPackedRows<MMDevice_t>& rows, DBtran* tran)
+{
+    return readPackedList(rows, "deviceId", "MMDeviceDB::getList", tran);
+}
+
 int MMDeviceDB::getInfoBySNRPartitionId(int partitionId, MMDevice_t& row, DBtran* tran)
 {
     static const char kOp[] = "MMDeviceDB::getInfoBySNRPartitionId";

@@ -21,6 +21,9 @@ public:
 
     // Every device, by device id.
     int getList(MMDevice_t*& list, int& count, DBtran* tran = nullptr);
+    // The same, only the columns of rows kept, packed; no device is no
+    // failure (rows stays empty).
+    int getList(MMPackedRows<MMDevice_t>& rows, DBtran* tran = nullptr);
     // The device of SNR partition partitionId (the partition id is carried
     // in number 4 of the row; the lowest device id when several carry it).
     int getInfoBySNRPartitionId(int partitionId, MMDevice_t& row, DBtran* tran = nullptr);

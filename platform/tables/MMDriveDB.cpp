@@ -49,6 +49,13 @@ int MMDriveDB::getListOnAllDriveAgents(MMDrive_t*& list, int& count, DBtran* tra
     return 0;
 }
 
+int MMDriveDB::getListOnAllDriveAgents(MMPackedRows<MMDrive_t>& rows, DBtran* tran)
+{
+    return readPackedList(rows, "DriveId", "MMDriveDB::getListOnAllDriveAgents", tran, [](MMRowStatement& st) {
+        return st.setWhere("DriveId IN (SELECT DriveId FROM MMDriveController)");
+    });
+}
+
 int MMDriveDB::getListOnDriveAgent(int clientId, MMDrive_t*& list, int& count, DBtran* tran)
 {
     static const char kOp[] = "MMDriveDB::getListOnDriveAgent";

@@ -30,6 +30,9 @@ public:
     // by drive id. No such drive is no failure: 0 with a null list and a
     // count of 0.
     int getListOnAllDriveAgents(MMDrive_t*& list, int& count, DBtran* tran = nullptr);
+    // The same, only the columns of rows kept, packed (none: rows stays
+    // empty).
+    int getListOnAllDriveAgents(MMPackedRows<MMDrive_t>& rows, DBtran* tran = nullptr);
     // Drives that media agent clientId reaches (through a drive controller of
     // that host), by drive id; none: 0 with a null list and a count of 0.
     int getListOnDriveAgent(int clientId, MMDrive_t*& list, int& count, DBtran* tran = nullptr);

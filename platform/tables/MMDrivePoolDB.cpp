@@ -148,6 +148,32 @@ int MMDrivePoolDB::getListByHostId(int clientId, MMDrivePool_t*& list, int& coun
     return 0;
 }
 
+int MMDrivePoolDB::getList(int libraryId, int clientId, MMPackedRows<MMDrivePool_t>& rows, DBtran* tran)
+{
+    return readPackedList(rows, "drivePoolId", "MMDrivePoolDB::getList", tran, [&](MMRowStatement& st) {
+        return st.setWhere("clientId = %d AND masterPoolId IN (SELECT MasterPoolId FROM MMMasterPool WHERE "
+                           "LibraryId = %d)",
+                           clientId, libraryId);
+    });
+}
+
+int MMDrivePoolDB::getList(int libraryId, MMPackedRows<MMDrivePool_t>& rows, DBtran* tran)
+{
+    return readPackedList(rows, "drivePoolId", "MMDrivePoolDB::getList", tran,
+                          [&](MMRowStatement& st) { return st.setWhere(kInLibrary, libraryId); });
+}
+
+int MMDrivePoolDB::getList(MMPackedRows<MMDrivePool_t>& rows, DBtran* tran)
+{
+    return readPackedList(rows, "drivePoolId", "MMDrivePoolDB::getList", tran);
+}
+
+int MMDrivePoolDB::getListByHostId(int clientId, MMPackedRows<MMDrivePool_t>& rows, DBtran* tran)
+{
+    return readPackedList(rows, "drivePoolId", "MMDrivePoolDB::getListByHostId", tran,
+                          [&](MMRowStatement& st) { return st.setWhere("clientId = %d", clientId); });
+}
+
 int MMDrivePoolDB::getListByMasterPoolId(int masterPoolId, MMDrivePool_t*& list, int& count, DBtran* tran)
 {
     static const char kOp[] = "MMDrivePoolDB::getListByMasterPoolId";

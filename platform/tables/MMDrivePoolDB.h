@@ -53,6 +53,12 @@ public:
     int getList(MMDrivePool_t*& list, int& count, DBtran* tran = nullptr);
     // The pools of media agent clientId.
     int getListByHostId(int clientId, MMDrivePool_t*& list, int& count, DBtran* tran = nullptr);
+    // The same four, only the columns of rows kept, packed (none: rows stays
+    // empty).
+    int getList(int libraryId, int clientId, MMPackedRows<MMDrivePool_t>& rows, DBtran* tran = nullptr);
+    int getList(int libraryId, MMPackedRows<MMDrivePool_t>& rows, DBtran* tran = nullptr);
+    int getList(MMPackedRows<MMDrivePool_t>& rows, DBtran* tran = nullptr);
+    int getListByHostId(int clientId, MMPackedRows<MMDrivePool_t>& rows, DBtran* tran = nullptr);
 
     // ---- drive pools of a master pool (MMDrivePoolDB_master.cpp) ----
     // The pools of master pool masterPoolId in drive pool id order. None is

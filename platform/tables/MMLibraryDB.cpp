@@ -245,3 +245,9 @@ int MMLibraryDB::getListByIds(const std::vector<long long>& ids, const std::func
 {
     return readEachByKeys<MMLibrary_t>("LibraryId", ids, each, "MMLibraryDB::getListByIds", tran);
 }
+
+int MMLibraryDB::getListByIds(const std::vector<long long>& ids, const MMColumns& columns,
+                              const std::function<void(const MMLibrary_t&)>& each, DBtran* tran)
+{
+    return readEachByKeys<MMLibrary_t>(columns, "LibraryId", ids, each, "MMLibraryDB::getListByIds", tran);
+}

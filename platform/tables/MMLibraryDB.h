@@ -27,6 +27,9 @@ public:
     // None is no failure.
     int getListByIds(const std::vector<long long>& ids, const std::function<void(const MMLibrary_t&)>& each,
                      DBtran* tran = nullptr);
+    // The same, reading only the columns of columns.
+    int getListByIds(const std::vector<long long>& ids, const MMColumns& columns,
+                     const std::function<void(const MMLibrary_t&)>& each, DBtran* tran = nullptr);
     // The libraries of which host clientId is the library agent: those with a
     // library controller run by that client, by library id. A host that is
     // the agent of no library is no failure: 0 with a null list and a count

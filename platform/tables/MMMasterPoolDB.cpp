@@ -92,3 +92,9 @@ int MMMasterPoolDB::getListByIds(const std::vector<long long>& ids,
 {
     return readEachByKeys<MMMasterPool_t>("MasterPoolId", ids, each, "MMMasterPoolDB::getListByIds", tran);
 }
+
+int MMMasterPoolDB::getListByIds(const std::vector<long long>& ids, const MMColumns& columns,
+                                 const std::function<void(const MMMasterPool_t&)>& each, DBtran* tran)
+{
+    return readEachByKeys<MMMasterPool_t>(columns, "MasterPoolId", ids, each, "MMMasterPoolDB::getListByIds", tran);
+}

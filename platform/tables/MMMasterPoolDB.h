@@ -22,6 +22,9 @@ public:
     // is no failure.
     int getListByIds(const std::vector<long long>& ids, const std::function<void(const MMMasterPool_t&)>& each,
                      DBtran* tran = nullptr);
+    // The same, reading only the columns of columns.
+    int getListByIds(const std::vector<long long>& ids, const MMColumns& columns,
+                     const std::function<void(const MMMasterPool_t&)>& each, DBtran* tran = nullptr);
 
     // ---- master pool of a drive pool (MMMasterPoolDB_pools.cpp) ----
 

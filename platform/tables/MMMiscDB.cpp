@@ -218,3 +218,9 @@ int MMMiscDB::getClientListByIds(const std::vector<long long>& ids,
 {
     return readEachByKeys<APP_Client_t>("id", ids, each, "MMMiscDB::getClientListByIds", tran);
 }
+
+int MMMiscDB::getClientListByIds(const std::vector<long long>& ids, const MMColumns& columns,
+                                 const std::function<void(const APP_Client_t&)>& each, DBtran* tran)
+{
+    return readEachByKeys<APP_Client_t>(columns, "id", ids, each, "MMMiscDB::getClientListByIds", tran);
+}

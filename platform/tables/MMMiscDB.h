@@ -35,6 +35,9 @@ public:
     // is no failure.
     int getClientListByIds(const std::vector<long long>& ids, const std::function<void(const APP_Client_t&)>& each,
                            DBtran* tran = nullptr);
+    // The same, reading only the columns of columns.
+    int getClientListByIds(const std::vector<long long>& ids, const MMColumns& columns,
+                           const std::function<void(const APP_Client_t&)>& each, DBtran* tran = nullptr);
     // The client with this name (compared as the database compares texts); a
     // null name is refused. byName is kept for the signature the services
     // use; the name is always a client name here.

@@ -103,3 +103,9 @@ int MMNDMPHostInfoDB::getListByIds(const std::vector<long long>& ids, MMRowMap<M
 {
     return readRowsByKeys("NDMPHostId", ids, rows, "MMNDMPHostInfoDB::getListByIds", tran);
 }
+
+int MMNDMPHostInfoDB::getListByIds(const std::vector<long long>& ids, const MMColumns& columns,
+                                   const std::function<void(const MMNDMPHostInfo_t&)>& each, DBtran* tran)
+{
+    return readEachByKeys<MMNDMPHostInfo_t>(columns, "NDMPHostId", ids, each, "MMNDMPHostInfoDB::getListByIds", tran);
+}

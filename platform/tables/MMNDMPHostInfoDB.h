@@ -28,6 +28,10 @@ public:
     int getInfo(int ndmpHostId, MMNDMPHostInfo_t& row, DBtran* tran = nullptr);
     // The hosts of these ids, in one read. None is no failure.
     int getListByIds(const std::vector<long long>& ids, MMRowMap<MMNDMPHostInfo_t>& rows, DBtran* tran = nullptr);
+    // The same, only the columns of columns read, each host handed to each
+    // in turn.
+    int getListByIds(const std::vector<long long>& ids, const MMColumns& columns,
+                     const std::function<void(const MMNDMPHostInfo_t&)>& each, DBtran* tran = nullptr);
     // The host whose client record has this client name (compared as the
     // database compares texts; the lowest host id when several match). A
     // null name is refused (103).

@@ -5,6 +5,10 @@
 #include "core/ZQDBDataType.h"
 #include "sys/ZqString.h"
 
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -129,6 +133,162 @@ void mmMoveRowFields(const ZqRowLayout& layout, void* to, void* from)
         if (size)
             std::memcpy(dst + f.offset, src + f.offset, size);
     }
+}
+
+// ---------------------------------------------------------------- column subsets
+
+MMColumns::MMColumns(const ZqRowLayout& whole, std::initializer_list<const char*> columns) : m_whole(whole)
+{
+    for (const char* name : columns) {
+        bool found = false;
+        for (int i = 0; i < whole.count && !found; ++i)
+            found = whole.fields[i].column != nullptr && strcasecmp(whole.fields[i].column, name) == 0;
+        if (!found && m_unknown == nullptr)
+            m_unknown = name;
+    }
+    for (int i = 0; i < whole.count; ++i) {
+        const ZqRowField& field = whole.fields[i];
+        for (const char* name : columns) {
+            if (field.column == nullptr || strcasecmp(field.column, name) != 0)
+                continue;
+            m_fields.push_back(field);
+            if (!m_columnList.empty())
+                m_columnList += ", ";
+            m_columnList += field.column;
+            break;
+        }
+    }
+    m_layout = ZqRowLayout {whole.table, m_columnList.c_str(), m_fields.data(), static_cast<int>(m_fields.size())};
+}
+
+namespace {
+
+constexpr std::size_t kPackBlockBytes = 64 * 1024;
+constexpr std::uint32_t kNullText = 0xFFFFFFFFu;
+
+std::size_t fixedSize(const ZqRowField& f)
+{
+    switch (f.kind) {
+    case ZqFieldKind::Int32:
+    case ZqFieldKind::Float32: return 4;
+    case ZqFieldKind::Int64: return 8;
+    case ZqFieldKind::DateTime: return sizeof(DB_DATETIME);
+    case ZqFieldKind::FixedText:
+    case ZqFieldKind::HeapText: return 0;
+    }
+    return 0;
+}
+
+// The text of a text field of row and its length (null: a heap text that is null).
+const char* fieldText(const ZqRowField& f, const char* row, std::size_t& length)
+{
+    const char* text = nullptr;
+    if (f.kind == ZqFieldKind::FixedText) {
+        text = row + f.offset;
+        length = f.width > 0 ? strnlen(text, static_cast<std::size_t>(f.width) - 1) : 0;
+        return text;
+    }
+    std::memcpy(&text, row + f.offset, sizeof text);
+    length = text != nullptr ? std::strlen(text) : 0;
+    return text;
+}
+
+} // namespace
+
+void MMPackedStore::add(const void* row)
+{
+    const ZqRowLayout& layout = m_columns.layout();
+    const char* src = static_cast<const char*>(row);
+    std::size_t bytes = 0;
+    for (int i = 0; i < layout.count; ++i) {
+        const ZqRowField& f = layout.fields[i];
+        std::size_t length = 0;
+        bytes += fixedSize(f);
+        if (f.kind == ZqFieldKind::FixedText || f.kind == ZqFieldKind::HeapText) {
+            fieldText(f, src, length);
+            bytes += sizeof(std::uint32_t) + length;
+        }
+    }
+    if (m_starts.size() == m_starts.capacity()) // the row's place before its bytes
+        m_starts.reserve(std::max<std::size_t>(64, m_starts.capacity() * 2));
+    if (m_blocks.empty() || m_used + bytes > m_blockSizes.back()) {
+        const std::size_t size = std::max(bytes, kPackBlockBytes);
+        m_blocks.emplace_back(new char[size]);
+        m_blockSizes.push_back(size);
+        m_used = 0;
+    }
+    char* out = m_blocks.back().get() + m_used;
+    m_starts.push_back(out);
+    m_used += bytes;
+    for (int i = 0; i < layout.count; ++i) {
+        const ZqRowField& f = layout.fields[i];
+        if (f.kind != ZqFieldKind::FixedText && f.kind != ZqFieldKind::HeapText) {
+            const std::size_t size = fixedSize(f);
+            std::memcpy(out, src + f.offset, size);
+            out += size;
+            continue;
+        }
+        std::size_t length = 0;
+        const char* text = fieldText(f, src, length);
+        const std::uint32_t mark = text == nullptr ? kNullText : static_cast<std::uint32_t>(length);
+        std::memcpy(out, &mark, sizeof mark);
+        out += sizeof mark;
+        if (length > 0)
+            std::memcpy(out, text, length);
+        out += length;
+    }
+}
+
+void MMPackedStore::get(int index, void* row) const
+{
+    const ZqRowLayout& layout = m_columns.layout();
+    const char* in = m_starts[static_cast<std::size_t>(index)];
+    char* dst = static_cast<char*>(row);
+    for (int i = 0; i < layout.count; ++i) {
+        const ZqRowField& f = layout.fields[i];
+        if (f.kind != ZqFieldKind::FixedText && f.kind != ZqFieldKind::HeapText) {
+            const std::size_t size = fixedSize(f);
+            std::memcpy(dst + f.offset, in, size);
+            in += size;
+            continue;
+        }
+        std::uint32_t mark = 0;
+        std::memcpy(&mark, in, sizeof mark);
+        in += sizeof mark;
+        const std::size_t length = mark == kNullText ? 0 : mark;
+        if (f.kind == ZqFieldKind::FixedText) {
+            if (f.width > 0) {
+                std::memcpy(dst + f.offset, in, length);
+                dst[f.offset + length] = '\0';
+            }
+        } else {
+            char* fresh = nullptr;
+            if (mark != kNullText) {
+                fresh = new char[length + 1];
+                std::memcpy(fresh, in, length);
+                fresh[length] = '\0';
+            }
+            char* old = nullptr;
+            std::memcpy(&old, dst + f.offset, sizeof old);
+            delete[] old;
+            std::memcpy(dst + f.offset, &fresh, sizeof fresh);
+        }
+        in += length;
+    }
+}
+
+void MMPackedStore::clear()
+{
+    const ZqRowLayout& layout = m_columns.layout();
+    bool secret = false;
+    for (int i = 0; i < layout.count && !secret; ++i)
+        secret = layout.fields[i].secret;
+    for (std::size_t b = 0; secret && b < m_blocks.size(); ++b)
+        zqWipe(m_blocks[b].get(), b + 1 < m_blocks.size() ? m_blockSizes[b] : m_used);
+    m_blocks.clear();
+    m_blockSizes.clear();
+    m_starts.clear();
+    m_used = 0;
 }
 
 // ---------------------------------------------------------------- MMTableBase

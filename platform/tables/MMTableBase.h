@@ -25,6 +25,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 
 #include "Db/DbgenSupport.h"
 #include "db/DBtable.h"
@@ -240,6 +241,70 @@ private:
 using MMListBegin = std::function<int(int)>;
 template <class Row> using MMListEach = std::function<int(int, const Row&)>;
 
+// Some columns of a table's row structure: the layout of a read that fills
+// only them (the row's other fields keep what they hold), for a list that
+// takes a few columns of a wide row. Made once where it is used (a static of
+// the function): statements keep their text by it.
+//     static const MMColumns kHosts(zqRowLayout(static_cast<const APP_Client_t*>(nullptr)), {"id", "net_hostname"});
+class MMColumns {
+public:
+    MMColumns(const ZqRowLayout& whole, std::initializer_list<const char*> columns);
+    MMColumns(const MMColumns&) = delete;
+    MMColumns& operator=(const MMColumns&) = delete;
+
+    // The columns named, in the order of the whole row's.
+    const ZqRowLayout& layout() const { return m_layout; }
+    // The layout of the whole row.
+    const ZqRowLayout& whole() const { return m_whole; }
+    // A name given that the row does not have (null: none); a read over
+    // these columns then fails as a bad argument.
+    const char* unknown() const { return m_unknown; }
+
+private:
+    const ZqRowLayout& m_whole;
+    std::vector<ZqRowField> m_fields;
+    std::string m_columnList;
+    const char* m_unknown = nullptr;
+    ZqRowLayout m_layout;
+};
+
+// Rows of one table kept for a list with only some columns (an MMColumns'),
+// packed one after another (numbers as they are, texts at their length) in
+// blocks of some 64 KB that never move: a long list keeps the few bytes a row
+// its entries take rather than whole rows of some KB each. Secret columns are
+// wiped when the rows go.
+class MMPackedStore {
+public:
+    explicit MMPackedStore(const MMColumns& columns) : m_columns(columns) { }
+    ~MMPackedStore() { clear(); }
+    MMPackedStore(const MMPackedStore&) = delete;
+    MMPackedStore& operator=(const MMPackedStore&) = delete;
+
+    const MMColumns& columns() const { return m_columns; }
+    int size() const { return static_cast<int>(m_starts.size()); }
+    // Packs the columns' fields of row at the end (throws std::bad_alloc).
+    void add(const void* row);
+    // Writes the columns' fields of stored row i (0 <= i < size()) into row;
+    // its other fields are left as they are (throws std::bad_alloc for a
+    // heap text).
+    void get(int i, void* row) const;
+    void clear();
+
+private:
+    const MMColumns& m_columns;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::vector<std::size_t> m_blockSizes;
+    std::vector<const char*> m_starts; // where each row begins
+    std::size_t m_used = 0;            // bytes used of the last block
+};
+
+template <class Row> class MMPackedRows : public MMPackedStore {
+public:
+    explicit MMPackedRows(const MMColumns& columns) : MMPackedStore(columns) { }
+    void add(const Row& row) { MMPackedStore::add(&row); }
+    void get(int i, Row& row) const { MMPackedStore::get(i, &row); }
+};
+
 class MMTableBase : public MMS2BaseError {
 public:
     explicit MMTableBase(MMDebug& debug) : m_debug(debug) { }
@@ -298,6 +363,24 @@ protected:
     // the statement's.
     template <class Row, class Begin, class Each>
     int readCounted(MMRowStatement& statement, Row& row, Begin begin, Each each, const char* operation, DBtran* tran);
+    // The same, reading only the columns of columns (the key column need
+    // not be one of them); each gets rows whose other fields are empty.
+    template <class Row, class Each>
+    int readEachByKeys(const MMColumns& columns, const char* keyColumn, std::vector<long long> keys, Each each,
+                       const char* operation, DBtran* tran, const char* orderBy = nullptr);
+    // Reads every row of the statement into rows: the statement is made over
+    // rows.columns().layout() and bound to row, which each row passes
+    // through. 0 (no row is no failure here: rows stays empty), -1 on a
+    // database failure.
+    template <class Row>
+    int readPacked(MMRowStatement& statement, Row& row, MMPackedRows<Row>& rows, const char* operation);
+    // The rows of Row's table that where (null: every row) sets as the
+    // statement's condition, by orderBy, read into rows as readPacked does.
+    //     return readPackedList(rows, "drivePoolId", kOp, tran,
+    //                           [&](MMRowStatement& st) { return st.setWhere("clientId = %d", clientId); });
+    template <class Row>
+    int readPackedList(MMPackedRows<Row>& rows, const char* orderBy, const char* operation, DBtran* tran,
+                       const std::function<int(MMRowStatement&)>& where = nullptr);
     // Reads every row of the statement into blocks: 0, -1 on a database
     // failure (no row is no failure here).
     template <class Row> int readBlocks(MMRowStatement& statement, MMRowBlocks<Row>& blocks, const char* operation);
@@ -353,6 +436,11 @@ protected:
     int outOfMemory(const char* operation);
 
     MMDebug& m_debug;
+
+private:
+    template <class Row, class Each>
+    int readEachByKeysIn(const ZqRowLayout& layout, const char* keyColumn, std::vector<long long> keys, Each each,
+                         const char* operation, DBtran* tran, const char* orderBy);
 };
 
 // Holds a list that a list operation of a table class handed out and
@@ -505,6 +593,61 @@ template <class Row, class Each>
 int MMTableBase::readEachByKeys(const char* keyColumn, std::vector<long long> keys, Each each, const char* operation,
                                 DBtran* tran, const char* orderBy)
 {
+    return readEachByKeysIn<Row>(zqRowLayout(static_cast<const Row*>(nullptr)), keyColumn, std::move(keys), each,
+                                 operation, tran, orderBy);
+}
+
+template <class Row, class Each>
+int MMTableBase::readEachByKeys(const MMColumns& columns, const char* keyColumn, std::vector<long long> keys, Each each,
+                                const char* operation, DBtran* tran, const char* orderBy)
+{
+    if (columns.unknown() != nullptr || &columns.whole() != &zqRowLayout(static_cast<const Row*>(nullptr)))
+        return badArgument(operation, "a column that the table does not have");
+    return readEachByKeysIn<Row>(columns.layout(), keyColumn, std::move(keys), each, operation, tran, orderBy);
+}
+
+template <class Row>
+int MMTableBase::readPacked(MMRowStatement& statement, Row& row, MMPackedRows<Row>& rows, const char* operation)
+{
+    const MMColumns& columns = rows.columns();
+    if (columns.unknown() != nullptr || &columns.whole() != &zqRowLayout(static_cast<const Row*>(nullptr)) ||
+        &statement.layout() != &columns.layout())
+        return badArgument(operation, "a column that the table does not have");
+    statement.bindTo(&row);
+    try {
+        for (;;) {
+            const int rc = getNextRow(&statement, nullptr);
+            if (rc == MM_DB_NO_ROW)
+                return 0;
+            if (rc != 0)
+                return dbFailed(statement, rc, operation);
+            rows.add(row);
+        }
+    } catch (const std::bad_alloc&) {
+        statement.closeCursor();
+        return outOfMemory(operation);
+    }
+}
+
+template <class Row>
+int MMTableBase::readPackedList(MMPackedRows<Row>& rows, const char* orderBy, const char* operation, DBtran* tran,
+                                const std::function<int(MMRowStatement&)>& where)
+{
+    Row row;
+    MMRowStatement st(rows.columns().layout(), &row, tran);
+    st.setOrderBy(orderBy);
+    if (where) {
+        const int rc = where(st);
+        if (rc != 0)
+            return whereFailed(st, rc, operation);
+    }
+    return readPacked(st, row, rows, operation);
+}
+
+template <class Row, class Each>
+int MMTableBase::readEachByKeysIn(const ZqRowLayout& layout, const char* keyColumn, std::vector<long long> keys,
+                                  Each each, const char* operation, DBtran* tran, const char* orderBy)
+{
     std::string text;
     try {
         text = mmKeysInList(keys);
@@ -514,7 +657,7 @@ int MMTableBase::readEachByKeys(const char* keyColumn, std::vector<long long> ke
     if (text.empty())
         return 0;
     Row row;
-    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    MMRowStatement st(layout, &row, tran);
     st.setOrderBy(orderBy != nullptr ? orderBy : keyColumn);
     const int rc = st.setWhere("%s IN (SELECT value FROM zq_inlist('%s'))", keyColumn, text.c_str());
     if (rc != 0)

@@ -1,5 +1,6 @@
 #include "facades/ZQMMDBDeviceInfo.h"
 
+#include "db/ZqReadScope.h"
 #include "facades/ZQMMDBConfig.h"
 #include "facades/ZqFacadeSupport.h"
 #include "services/CredentialMgrHelper.h"
@@ -94,6 +95,25 @@ ZQMMDBDeviceInfo::ZQMMDBDeviceInfo() = default;
 
 ZQMMDBDeviceInfo::~ZQMMDBDeviceInfo() = default;
 
+// What the entries take of a device and of a controller.
+static const MMColumns& deviceColumns()
+{
+    static const MMColumns columns(zqRowLayout(static_cast<const MMDevice_t*>(nullptr)),
+                                   {"deviceId", "deviceName", "deviceNumber1", "deviceNumber2", "deviceNumber3",
+                                    "deviceNumber5", "deviceNumber6", "deviceNumber7", "deviceNumber8", "deviceNumber9",
+                                    "deviceNumber10", "deviceNumber12", "deviceNumber18"});
+    return columns;
+}
+
+static const MMColumns& controllerColumns()
+{
+    static const MMColumns columns(zqRowLayout(static_cast<const MMDeviceController_t*>(nullptr)),
+                                   {"deviceControllerId", "deviceId", "clientId", "deviceControllerActive",
+                                    "deviceControllerEnabled", "SNRVolumeId", "userName", "userPassword", "folder",
+                                    "DeviceAccessType", "credentialAssocId"});
+    return columns;
+}
+
 // The shared list procedure. The array goes into slot as soon as it is
 // allocated; count is set at the end. Count's type differs between the
 // responses, hence the template.
@@ -101,23 +121,24 @@ template <class Device, class Count>
 static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape, Device*& slot, Count& countOut)
 {
     const char* tag = shape == Shape::Listing ? kTagList70 : kTagList;
+    ZqReadScope reads; // one snapshot for the devices and their controllers
     MMDeviceDB devices(debug);
     MMDeviceControllerDB controllers(debug);
     CredentialMgrHelper credentials;
 
-    MMTableList<MMDevice_t> deviceRows;
-    if (devices.getList(deviceRows.list, deviceRows.count, nullptr) != 0) {
-        if (devices.getDBError() == MM_DB_NO_ROW)
-            return 0; // no device at all
+    // The devices are kept with what their entries take only.
+    MMPackedRows<MMDevice_t> deviceRows(deviceColumns());
+    if (devices.getList(deviceRows, nullptr) != 0) {
         zqPassError(error, devices);
         debug.Error(tag, ":%s:%d:Unable get List of devices due to error %s:%d\n", ZQ_FILE, __LINE__,
                     error.m_errorString, error.m_errorCode);
         return -1;
     }
-    if (deviceRows.count < 1)
-        return 0;
+    const int numDevices = deviceRows.size();
+    if (numDevices < 1)
+        return 0; // no device at all
 
-    Device* entries = new (std::nothrow) Device[deviceRows.count];
+    Device* entries = new (std::nothrow) Device[numDevices];
     if (entries == nullptr) {
         error.setError(MM_ERR_NO_MEMORY, "no memory for the device list");
         return -1;
@@ -129,10 +150,11 @@ static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape, Dev
     // device is filled once its controllers are in, as when they were read
     // device by device. A read that failed fails the device whose controllers
     // it was reading.
-    const ZqRowLayout& layout = zqRowLayout(static_cast<const MMDeviceController_t*>(nullptr));
+    const ZqRowLayout& layout = controllerColumns().layout();
     std::vector<std::unique_ptr<MMDeviceController_t>> pending; // rows wipe their passwords when they go
     int numPending = 0;
     int next = 0; // the device filled next
+    MMDevice_t device;
     constexpr int kStopped = 1;
 
     // The listing's credential ids of the controllers, read for all devices
@@ -150,7 +172,7 @@ static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape, Dev
 
     // Fills device next with the controllers pending.
     auto fillNext = [&]() {
-        const MMDevice_t& device = deviceRows.list[next];
+        deviceRows.get(next, device);
         Device& entry = entries[next];
         const int numControllers = numPending;
         numPending = 0;
@@ -202,9 +224,11 @@ static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape, Dev
     std::vector<long long> deviceIds;
     int rc = 0;
     try {
-        deviceIds.reserve(static_cast<std::size_t>(deviceRows.count));
-        for (const MMDevice_t& device : deviceRows)
+        deviceIds.reserve(static_cast<std::size_t>(numDevices));
+        for (int i = 0; i < numDevices; ++i) {
+            deviceRows.get(i, device);
             deviceIds.push_back(device.deviceId);
+        }
         if (shape == Shape::Listing) {
             credentialsRc = credentials.getDeviceControllerCredentials(
                 deviceIds, ZQ_CRED_ENTITY_DEVICE_CONTROLLER,
@@ -215,11 +239,11 @@ static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape, Dev
             if (credentialsRc != 0)
                 credentialsText = credentials.getLastErrorText();
         }
-        rc = controllers.getListByDeviceIds(deviceIds, [&](const MMDeviceController_t& ctrl) {
-            while (next < deviceRows.count && deviceRows.list[next].deviceId < ctrl.deviceId)
+        rc = controllers.getListByDeviceIds(deviceIds, controllerColumns(), [&](const MMDeviceController_t& ctrl) {
+            while (next < numDevices && deviceIds[static_cast<std::size_t>(next)] < ctrl.deviceId)
                 if (fillNext() != 0)
                     return kStopped;
-            if (next >= deviceRows.count || deviceRows.list[next].deviceId != ctrl.deviceId)
+            if (next >= numDevices || deviceIds[static_cast<std::size_t>(next)] != ctrl.deviceId)
                 return 0;
             if (static_cast<std::size_t>(numPending) == pending.size())
                 pending.emplace_back(new MMDeviceController_t);
@@ -235,16 +259,16 @@ static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape, Dev
     if (rc == kStopped)
         return -1;
     if (rc != 0) {
-        const MMDevice_t& device = deviceRows.list[next < deviceRows.count ? next : deviceRows.count - 1];
+        deviceRows.get(next < numDevices ? next : numDevices - 1, device);
         zqPassError(error, controllers);
         debug.Error(tag, ":%s:%d:Unable get List of DeviceController for device <%s>due to error %s:%d\n", ZQ_FILE,
                     __LINE__, device.deviceName, error.m_errorString, error.m_errorCode);
         return -1;
     }
-    while (next < deviceRows.count)
+    while (next < numDevices)
         if (fillNext() != 0)
             return -1;
-    countOut = static_cast<Count>(deviceRows.count);
+    countOut = static_cast<Count>(numDevices);
     return 0;
 }
 

@@ -330,24 +330,63 @@ void ZQMMDBDriveInfo::freeGetDriveListByHostResp(MMGetDriveListByHostResp& resp)
 int ZQMMDBDriveInfo::getDriveListEx(MMGetDriveListExReq& req, MMGetDriveListExResp& resp)
 {
     static const char kTag[] = "ZQMMDBDriveInfo::getDriveListExq";
+    // What an entry takes of a drive, of its master pool and of its library.
+    static const MMColumns kDriveColumns(zqRowLayout(static_cast<const MMDrive_t*>(nullptr)),
+                                         {"DriveId",
+                                          "MediaId",
+                                          "DriveName",
+                                          "AliasName",
+                                          "DriveVendor",
+                                          "DriveModel",
+                                          "FirmwareRevision",
+                                          "SerialNumber",
+                                          "WWNNumber",
+                                          "DriveNumber",
+                                          "DriveBroken",
+                                          "DriveEnabled",
+                                          "CleaningRequired",
+                                          "OfflineReason",
+                                          "DriveSoftState",
+                                          "ExternalGUID",
+                                          "PrivateData",
+                                          "DriveOccupied",
+                                          "DriveTypeId",
+                                          "MasterPoolId",
+                                          "NumRestoresLifeTime",
+                                          "NumBackupsLifeTime",
+                                          "NumMountsLifeTime",
+                                          "NumSoftErrsSinceClean",
+                                          "NumSoftErrsLifeTime",
+                                          "NumHardErrsSinceClean",
+                                          "NumHardErrsLifeTime",
+                                          "MinutesUsedSinceClean",
+                                          "MinutesUsedLifeTime",
+                                          "LastCleantime",
+                                          "LastServiceTime"});
+    static const MMColumns kMasterColumns(zqRowLayout(static_cast<const MMMasterPool_t*>(nullptr)),
+                                          {"MasterPoolId", "LibraryId"});
+    static const MMColumns kLibraryColumns(zqRowLayout(static_cast<const MMLibrary_t*>(nullptr)),
+                                           {"LibraryId", "LibraryName", "AliasName", "ExternalGUID", "BaseAddress"});
     (void)req;
+    ZqReadScope reads; // one snapshot for the drives and what they refer to
     MMDriveDB driveDb(m_debug);
-    MMTableList<MMDrive_t> drives;
+    MMPackedRows<MMDrive_t> drives(kDriveColumns); // what the entries take of each drive
 
-    if (driveDb.getListOnAllDriveAgents(drives.list, drives.count, nullptr) != 0)
+    if (driveDb.getListOnAllDriveAgents(drives, nullptr) != 0)
         return zqTableFailed(*this, m_debug, driveDb, kTag,
                              ":%s:%d: Failed to get Drive Agent List due to error %d, string: %s", ZQ_FILE, __LINE__);
 
-    resp.numDrives = drives.count;
-    if (drives.count <= 0) {
+    const int count = drives.size();
+    resp.numDrives = count;
+    if (count <= 0) {
         resp.numDrives = 0;
         return 0;
     }
-    MMDriveInfoEx* list = new (std::nothrow) MMDriveInfoEx[static_cast<std::size_t>(drives.count)];
+    MMDriveInfoEx* list = new (std::nothrow) MMDriveInfoEx[static_cast<std::size_t>(count)];
     if (list == nullptr) {
         m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
         setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive list");
-        m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for %d drives", ZQ_FILE, __LINE__, drives.count);
+        m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for %d drives", ZQ_FILE, __LINE__, count);
         resp.numDrives = 0;
         resp.driveList = nullptr;
         return -1;
@@ -372,11 +411,13 @@ int ZQMMDBDriveInfo::getDriveListEx(MMGetDriveListExReq& req, MMGetDriveListExRe
     std::unordered_map<long long, int> libraryOfMaster;
     std::unordered_map<long long, Library> libraryMap;
     int typesRead = 0, mastersRead = 0, librariesRead = 0;
+    MMDrive_t drive; // each drive of the list in turn
     try {
         std::vector<long long> typeIds, masterIds, libraryIds;
-        typeIds.reserve(static_cast<std::size_t>(drives.count));
-        masterIds.reserve(static_cast<std::size_t>(drives.count));
-        for (const MMDrive_t& drive : drives) {
+        typeIds.reserve(static_cast<std::size_t>(count));
+        masterIds.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            drives.get(i, drive);
             typeIds.push_back(drive.DriveTypeId);
             masterIds.push_back(drive.MasterPoolId);
         }
@@ -384,14 +425,15 @@ int ZQMMDBDriveInfo::getDriveListEx(MMGetDriveListExReq& req, MMGetDriveListExRe
         if (typesRead == 0)
             typeMap.index([](const MMDriveType_t& r) { return r.DriveTypeId; });
         libraryOfMaster.reserve(masterIds.size());
-        mastersRead = masterPoolDb.getListByIds(
-            masterIds, [&](const MMMasterPool_t& r) { libraryOfMaster.emplace(r.MasterPoolId, r.LibraryId); });
+        mastersRead = masterPoolDb.getListByIds(masterIds, kMasterColumns, [&](const MMMasterPool_t& r) {
+            libraryOfMaster.emplace(r.MasterPoolId, r.LibraryId);
+        });
         if (mastersRead == 0) {
             libraryIds.reserve(libraryOfMaster.size());
             for (const auto& master : libraryOfMaster)
                 libraryIds.push_back(master.second);
             libraryMap.reserve(libraryIds.size());
-            librariesRead = libraryDb.getListByIds(libraryIds, [&](const MMLibrary_t& r) {
+            librariesRead = libraryDb.getListByIds(libraryIds, kLibraryColumns, [&](const MMLibrary_t& r) {
                 libraryMap.emplace(r.LibraryId, Library {r.LibraryName, r.AliasName, r.ExternalGUID, r.BaseAddress});
             });
         }
@@ -402,8 +444,8 @@ int ZQMMDBDriveInfo::getDriveListEx(MMGetDriveListExReq& req, MMGetDriveListExRe
     }
 
     MMLibrary_t library; // what the entries take of a library read for the list
-    for (int i = 0; i < drives.count; ++i) {
-        const MMDrive_t& drive = drives.list[i];
+    for (int i = 0; i < count; ++i) {
+        drives.get(i, drive);
         MMDriveInfoEx& entry = list[i];
         entry.driveId = drive.DriveId;
 

@@ -6,6 +6,7 @@
 #include "Db/Proc/MMConfigGetDrivePoolList.h"
 #include "Db/Proc/MMS2GetDrivePoolListForERLib.h"
 #include "Db/Proc/MMS2getArchGrpNCopyListByDPId.h"
+#include "db/ZqReadScope.h"
 #include "facades/ZQMMDBConfig.h"
 #include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
@@ -114,7 +115,7 @@ namespace {
 // when a client name was given. -1 with the failing table's error copied
 // into facade and an error line.
 int selectPools(MMDebug& debug, MMS2BaseError& facade, const char* tag, int libraryId, const char* clientName,
-                const char* hostLine, MMTableList<MMDrivePool_t>& pools, int& hostClientId)
+                const char* hostLine, MMPackedRows<MMDrivePool_t>& pools, int& hostClientId)
 {
     MMDrivePoolDB poolTable(debug);
     int rc = 0;
@@ -125,17 +126,39 @@ int selectPools(MMDebug& debug, MMS2BaseError& facade, const char* tag, int libr
             return zqTableFailed(facade, debug, hosts, tag, hostLine, ZQ_FILE, __LINE__, clientName);
 
         hostClientId = host.ClientId;
-        rc = libraryId > 0 ? poolTable.getList(libraryId, host.ClientId, pools.list, pools.count, nullptr)
-                           : poolTable.getListByHostId(host.ClientId, pools.list, pools.count, nullptr);
+        rc = libraryId > 0 ? poolTable.getList(libraryId, host.ClientId, pools, nullptr)
+                           : poolTable.getListByHostId(host.ClientId, pools, nullptr);
     } else {
-        rc = libraryId > 0 ? poolTable.getList(libraryId, pools.list, pools.count, nullptr)
-                           : poolTable.getList(pools.list, pools.count, nullptr);
+        rc = libraryId > 0 ? poolTable.getList(libraryId, pools, nullptr) : poolTable.getList(pools, nullptr);
     }
     if (rc != 0)
         return zqTableFailed(facade, debug, poolTable, tag,
                              ":%s:%d: Failed to get DrivePool List due to error %d, string: %s", ZQ_FILE, __LINE__);
 
     return 0;
+}
+
+// What the id and name lists take of a pool.
+const MMColumns& nameColumns()
+{
+    static const MMColumns columns(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)),
+                                   {"drivePoolId", "drivePoolName"});
+    return columns;
+}
+
+// The id and name entries of pools (count of them), or null when no memory.
+MMDrivePoolInfo* nameEntries(const MMPackedRows<MMDrivePool_t>& pools, int count)
+{
+    MMDrivePoolInfo* entries = new (std::nothrow) MMDrivePoolInfo[static_cast<std::size_t>(count)];
+    if (entries == nullptr)
+        return nullptr;
+    MMDrivePool_t pool;
+    for (int i = 0; i < count; ++i) {
+        pools.get(i, pool);
+        entries[i].drivePoolId = pool.drivePoolId;
+        zqstrcpy(entries[i].drivePoolName, pool.drivePoolName);
+    }
+    return entries;
 }
 
 const char kHostLine[] = ":%s:%d: Failed to get Host Info for host %s due to error %d, string: %s";
@@ -156,21 +179,34 @@ int ZQMMDBDrivePool::getDrivePoolFatList(MMGetDrivePoolList3Req& req, MMGetDrive
     zqstrcpy(clientName, req.clientName, sizeof clientName); // terminated whatever the caller left
     const bool libraryAndClient = req.libraryId > 0 && clientName[0] != '\0';
 
-    MMTableList<MMDrivePool_t> pools; // released on every exit
+    // What the entries take of a pool, its master pool, its media agent and
+    // its NDMP host.
+    static const MMColumns kPoolColumns(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)),
+                                        {"drivePoolId", "drivePoolName", "drivePoolType", "copyManagerCtrlId",
+                                         "masterPoolId", "clientId", "ndmpHostId"});
+    static const MMColumns kMasterColumns(zqRowLayout(static_cast<const MMMasterPool_t*>(nullptr)),
+                                          {"MasterPoolId", "LibraryId"});
+    static const MMColumns kClientColumns(zqRowLayout(static_cast<const APP_Client_t*>(nullptr)),
+                                          {"id", "net_hostname"});
+    static const MMColumns kNdmpColumns(zqRowLayout(static_cast<const MMNDMPHostInfo_t*>(nullptr)),
+                                        {"NDMPHostId", "UserName", "Password", "NasClientId"});
+
+    ZqReadScope reads; // one snapshot for the pools and what they refer to
+    MMPackedRows<MMDrivePool_t> pools(kPoolColumns);
     int hostClientId = 0;
     if (selectPools(m_debug, *this, kTag, req.libraryId, clientName, kHostLine, pools, hostClientId) != 0)
         return -1;
 
     MMMiscDB misc(m_debug);
+    const int count = pools.size();
     // With both a library and a media agent every pool is that media agent's:
     // its host name is read once.
     APP_Client_t requestClient;
-    if (libraryAndClient && pools.count > 0 && misc.getClientInfo(hostClientId, requestClient, nullptr) != 0)
+    if (libraryAndClient && count > 0 && misc.getClientInfo(hostClientId, requestClient, nullptr) != 0)
         return zqTableFailed(*this, m_debug, misc, kTag,
                              ":%s:%d: Failed to get APP_Client Info for APP_Client %d due to error %d, string: %s",
                              ZQ_FILE, __LINE__, hostClientId);
 
-    const int count = pools.count;
     resp.numDrivePools = count;
     if (count > 0) {
         resp.drivePoolList = new (std::nothrow) MMDrivePoolFatInfo[static_cast<std::size_t>(count)];
@@ -204,45 +240,52 @@ int ZQMMDBDrivePool::getDrivePoolFatList(MMGetDrivePoolList3Req& req, MMGetDrive
     MMMiscDB proxyClients(m_debug);
     std::unordered_map<long long, Master> masterMap;
     std::unordered_map<long long, std::string> hostMap;
-    MMRowMap<MMNDMPHostInfo_t> ndmpMap;
+    MMPackedRows<MMNDMPHostInfo_t> ndmpRows(kNdmpColumns); // wiped when they go
+    std::unordered_map<long long, int> ndmpMap;            // host id -> its row in ndmpRows
     std::unordered_map<long long, std::string> proxyMap;
     bool mastersRead = true, clientsRead = true, ndmpRead = true, proxiesRead = true;
+    MMDrivePool_t pool; // each pool of the list in turn
     try {
-        std::vector<long long> masterIds, clientIds, ndmpIds;
+        std::vector<long long> masterIds, clientIds, ndmpIds, proxyIds;
         masterIds.reserve(static_cast<std::size_t>(count));
         if (!libraryAndClient)
             clientIds.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count && pools.list != nullptr; ++i) {
-            masterIds.push_back(pools.list[i].masterPoolId);
+        for (int i = 0; i < count; ++i) {
+            pools.get(i, pool);
+            masterIds.push_back(pool.masterPoolId);
             if (!libraryAndClient)
-                clientIds.push_back(pools.list[i].clientId);
-            if (pools.list[i].drivePoolType == MM_DRIVE_POOL_TYPE_NDMP)
-                ndmpIds.push_back(pools.list[i].ndmpHostId);
+                clientIds.push_back(pool.clientId);
+            if (pool.drivePoolType == MM_DRIVE_POOL_TYPE_NDMP)
+                ndmpIds.push_back(pool.ndmpHostId);
         }
         masterMap.reserve(masterIds.size());
-        mastersRead = masterPools.getListByIds(masterIds, [&](const MMMasterPool_t& r) {
+        mastersRead = masterPools.getListByIds(masterIds, kMasterColumns, [&](const MMMasterPool_t& r) {
             masterMap.emplace(r.MasterPoolId, Master {r.MasterPoolId, r.LibraryId});
         }) == 0;
         hostMap.reserve(clientIds.size());
-        clientsRead = misc.getClientListByIds(
-                          clientIds, [&](const APP_Client_t& r) { hostMap.emplace(r.id, r.net_hostname); }) == 0;
-        ndmpRead = ndmpHosts.getListByIds(ndmpIds, ndmpMap) == 0;
-        if (ndmpRead) {
-            ndmpMap.index([](const MMNDMPHostInfo_t& r) { return r.NDMPHostId; });
-            std::vector<long long> proxyIds;
-            proxyIds.reserve(static_cast<std::size_t>(ndmpMap.rows.size()));
-            ndmpMap.rows.each([&](const MMNDMPHostInfo_t& host) { proxyIds.push_back(host.NasClientId); });
-            proxiesRead = proxyClients.getClientListByIds(
-                              proxyIds, [&](const APP_Client_t& r) { proxyMap.emplace(r.id, r.net_hostname); }) == 0;
-        }
+        clientsRead = misc.getClientListByIds(clientIds, kClientColumns, [&](const APP_Client_t& r) {
+            hostMap.emplace(r.id, r.net_hostname);
+        }) == 0;
+        ndmpRead = ndmpHosts.getListByIds(ndmpIds, kNdmpColumns, [&](const MMNDMPHostInfo_t& r) {
+            // Of rows with one id the first wins, as a read of that id gives.
+            if (ndmpMap.emplace(r.NDMPHostId, ndmpRows.size()).second) {
+                ndmpRows.add(r);
+                proxyIds.push_back(r.NasClientId);
+            }
+        }) == 0;
+        if (ndmpRead)
+            proxiesRead = proxyClients.getClientListByIds(proxyIds, kClientColumns, [&](const APP_Client_t& r) {
+                proxyMap.emplace(r.id, r.net_hostname);
+            }) == 0;
     } catch (const std::bad_alloc&) {
         m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
         setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive pool list");
         return -1;
     }
 
-    for (int i = 0; i < count && pools.list != nullptr; ++i) {
-        const MMDrivePool_t& pool = pools.list[i];
+    MMNDMPHostInfo_t listedNdmp; // an NDMP host read for the list; wipes its password when it goes
+    for (int i = 0; i < count; ++i) {
+        pools.get(i, pool);
         MMDrivePoolFatInfo& entry = resp.drivePoolList[i];
         entry.drivePoolId = pool.drivePoolId;
 
@@ -288,8 +331,12 @@ int ZQMMDBDrivePool::getDrivePoolFatList(MMGetDrivePoolList3Req& req, MMGetDrive
 
         if (pool.drivePoolType == MM_DRIVE_POOL_TYPE_NDMP) {
             MMNDMPHostInfo_t ndmpRow; // wipes its password when it goes
-            const MMNDMPHostInfo_t* ndmp = ndmpRead ? ndmpMap.find(pool.ndmpHostId) : nullptr;
-            if (ndmp == nullptr) {
+            const MMNDMPHostInfo_t* ndmp = nullptr;
+            const auto listed = ndmpRead ? ndmpMap.find(pool.ndmpHostId) : ndmpMap.end();
+            if (listed != ndmpMap.end()) {
+                ndmpRows.get(listed->second, listedNdmp);
+                ndmp = &listedNdmp;
+            } else {
                 if (!ndmpRead || ndmpHosts.getInfo(pool.ndmpHostId, ndmpRow, nullptr) != 0)
                     return zqTableFailed(
                         *this, m_debug, ndmpHosts, kTag,
@@ -345,16 +392,17 @@ int ZQMMDBDrivePool::getDrivePoolList(MMGetDrivePoolList2Req& req, MMGetDrivePoo
     char clientName[MM_DRIVE_POOL_CLIENT_NAME_SIZE];
     zqstrcpy(clientName, req.clientName, sizeof clientName);
 
-    MMTableList<MMDrivePool_t> pools;
+    ZqReadScope reads; // one snapshot for the media agent and its pools
+    MMPackedRows<MMDrivePool_t> pools(nameColumns());
     int hostClientId = 0;
     if (selectPools(m_debug, *this, kTag, req.libraryId, clientName, req.libraryId > 0 ? kHostLineLibrary : kHostLine,
                     pools, hostClientId) != 0)
         return -1;
 
-    const int count = pools.count;
+    const int count = pools.size();
     if (count <= 0)
         return 0;
-    MMDrivePoolInfo* entries = new (std::nothrow) MMDrivePoolInfo[static_cast<std::size_t>(count)];
+    MMDrivePoolInfo* entries = nameEntries(pools, count);
     if (entries == nullptr) {
         m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
         setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive pool list");
@@ -362,10 +410,6 @@ int ZQMMDBDrivePool::getDrivePoolList(MMGetDrivePoolList2Req& req, MMGetDrivePoo
     }
     resp.drivePoolList = entries;
     resp.numDrivePools = count;
-    for (int i = 0; i < count && pools.list != nullptr; ++i) {
-        entries[i].drivePoolId = pools.list[i].drivePoolId;
-        zqstrcpy(entries[i].drivePoolName, pools.list[i].drivePoolName);
-    }
     return 0;
 }
 
@@ -381,30 +425,26 @@ int ZQMMDBDrivePool::getDrivePoolList(int clientId, int libraryId, MMDrivePoolIn
 {
     static const char kTag[] = "ZQMMDBDrivePool::getDrivePoolList";
     MMDrivePoolDB poolTable(m_debug);
-    MMTableList<MMDrivePool_t> pools;
+    MMPackedRows<MMDrivePool_t> pools(nameColumns());
     int rc = 0;
     if (clientId > 0 && libraryId > 0)
-        rc = poolTable.getList(libraryId, clientId, pools.list, pools.count, nullptr);
+        rc = poolTable.getList(libraryId, clientId, pools, nullptr);
     else if (clientId > 0)
-        rc = poolTable.getListByHostId(clientId, pools.list, pools.count, nullptr);
+        rc = poolTable.getListByHostId(clientId, pools, nullptr);
     else
-        rc = poolTable.getList(libraryId, pools.list, pools.count, nullptr);
-    count = pools.count;
+        rc = poolTable.getList(libraryId, pools, nullptr);
+    count = rc == 0 ? pools.size() : 0;
     if (rc != 0)
         return zqTableFailed(*this, m_debug, poolTable, kTag,
                              ":%s:%d: Failed to get DrivePool List due to error %d, string: %s", ZQ_FILE, __LINE__);
 
     if (count < 1)
         return 0;
-    MMDrivePoolInfo* entries = new (std::nothrow) MMDrivePoolInfo[static_cast<std::size_t>(count)];
+    MMDrivePoolInfo* entries = nameEntries(pools, count);
     if (entries == nullptr) {
         setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive pool list");
         count = 0;
         return -1;
-    }
-    for (int i = 0; i < count && pools.list != nullptr; ++i) {
-        entries[i].drivePoolId = pools.list[i].drivePoolId;
-        zqstrcpy(entries[i].drivePoolName, pools.list[i].drivePoolName);
     }
     list = entries;
     return 0;

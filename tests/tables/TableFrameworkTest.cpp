@@ -6,6 +6,7 @@
 #include "Db/Platform/MMDrivePool.h"
 #include "db/ZqDatabase.h"
 #include "tables/MMConfigsDB.h"
+#include "tables/MMDrivePoolDB.h"
 #include "tables/MMDriveTypeDB.h"
 #include "tables/MMMediaTypeDB.h"
 #include "tables/MMRecordingFormatsDB.h"
@@ -170,6 +171,67 @@ TEST_F(TableTest, ListFailuresLeaveANullList)
     EXPECT_EQ(0, count);
     EXPECT_EQ(10, table.getDBError());
     EXPECT_NE(nullptr, std::strstr(table.m_errorString, "disk I/O error"));
+}
+
+TEST_F(TableTest, PackedListKeepsOnlyItsColumnsAcrossBlocks)
+{
+    // Long names spread the rows over several blocks; every third
+    // description is NULL.
+    const int kRows = 600;
+    for (int id = 1; id <= kRows; ++id)
+        db->exec("INSERT INTO MMDrivePool (drivePoolId, drivePoolName, masterPoolId, clientId, description) VALUES (" +
+                 std::to_string(id) + ", '" + std::string(200, 'a' + id % 26) + std::to_string(id) + "', " +
+                 std::to_string(id * 2) + ", 7, " +
+                 (id % 3 == 0 ? std::string("NULL") : "'note " + std::to_string(id) + "'") + ")");
+    static const MMColumns columns(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)),
+                                   {"description", "drivePoolId", "DRIVEPOOLNAME", "masterPoolId"});
+    EXPECT_EQ(nullptr, columns.unknown());
+    EXPECT_EQ(4, columns.layout().count);
+
+    MMDrivePoolDB table(debug);
+    MMPackedRows<MMDrivePool_t> rows(columns);
+    ASSERT_EQ(0, table.getListByHostId(7, rows));
+    ASSERT_EQ(kRows, rows.size());
+    MMDrivePool_t row;
+    row.clientId = -5;                     // not one of the columns: left as it is
+    for (int i = kRows - 1; i >= 0; --i) { // any order
+        const int id = i + 1;
+        rows.get(i, row);
+        EXPECT_EQ(id, row.drivePoolId);
+        EXPECT_EQ(std::string(200, 'a' + id % 26) + std::to_string(id), row.drivePoolName);
+        EXPECT_EQ(id * 2, row.masterPoolId);
+        EXPECT_EQ(-5, row.clientId);
+        if (id % 3 == 0)
+            EXPECT_EQ(nullptr, row.description);
+        else
+            EXPECT_EQ("note " + std::to_string(id), std::string(row.description ? row.description : "?"));
+    }
+
+    // None is no failure.
+    MMPackedRows<MMDrivePool_t> none(columns);
+    EXPECT_EQ(0, table.getListByHostId(8, none));
+    EXPECT_EQ(0, none.size());
+}
+
+TEST_F(TableTest, ColumnReadsRefuseAColumnTheTableLacksAndPassDatabaseFailures)
+{
+    db->exec("INSERT INTO MMDrivePool (drivePoolId, drivePoolName, clientId) VALUES (1, 'p', 7)");
+    static const MMColumns wrong(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)),
+                                 {"drivePoolId", "noSuchColumn"});
+    EXPECT_STREQ("noSuchColumn", wrong.unknown());
+    MMDrivePoolDB table(debug);
+    MMPackedRows<MMDrivePool_t> rows(wrong);
+    EXPECT_EQ(-1, table.getList(rows));
+    EXPECT_EQ(103, table.getErrorCode());
+    EXPECT_EQ(0, rows.size());
+
+    static const MMColumns columns(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), {"drivePoolId"});
+    MMPackedRows<MMDrivePool_t> good(columns);
+    zqArmFault("FROM \"MMDrivePool\"", 1, 10, "disk I/O error");
+    EXPECT_EQ(-1, table.getList(good));
+    EXPECT_EQ(10, table.getDBError());
+    EXPECT_NE(nullptr, std::strstr(table.m_errorString, "disk I/O error"));
+    EXPECT_EQ(0, good.size());
 }
 
 TEST_F(TableTest, StatementOnTheCallersTransaction)
