@@ -69,9 +69,9 @@ if(ZQ_BUILD_TESTS AND IS_DIRECTORY ${ZQ_DBGEN_TEST_SCHEMA})
   if(ZQ_DBGEN_TEST_SOURCES)
     add_library(zq_dbgen_test STATIC ${ZQ_DBGEN_TEST_SOURCES})
     target_include_directories(zq_dbgen_test PUBLIC ${ZQ_DBGEN_TEST_OUT}/include)
-    # zqmmdb is defined after this file is included; the link is resolved
-    # when the project is generated.
-    target_link_libraries(zq_dbgen_test PUBLIC zqmmdb)
+    # The library's headers (tests/CMakeLists.txt, defined after this file
+    # is included; the link is resolved when the project is generated).
+    target_link_libraries(zq_dbgen_test PUBLIC zq_library_headers)
     add_dependencies(zq_dbgen_test zq_dbgen)
   endif()
 endif()

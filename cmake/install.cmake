@@ -13,16 +13,21 @@ install(TARGETS zqmmdb EXPORT zqmmdbTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Public headers: facades, messages and core (include/), the platform headers
-# they and callers reach (platform/, less the database layer's own internals)
-# and the generated bindings and version header (<build>/include, less the
-# binding tests' catalogue).
+# they and callers reach (platform/, less the database layer's own internals,
+# which the library does not export and no public header includes) and the
+# generated bindings and version header (<build>/include, less the binding
+# tests' catalogue).
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${ZQ_INSTALL_HEADERS} FILES_MATCHING PATTERN "*.h")
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/ DESTINATION ${ZQ_INSTALL_HEADERS}
   FILES_MATCHING PATTERN "*.h"
-  PATTERN "ZqDbInternal.h" EXCLUDE
-  PATTERN "ZqDbFormat.h" EXCLUDE
-  PATTERN "ZqSqliteBackend.h" EXCLUDE
-  PATTERN "ZqRoutineXml.h" EXCLUDE)
+  PATTERN "db/ZqDbBackend.h" EXCLUDE
+  PATTERN "db/ZqDbConnection.h" EXCLUDE
+  PATTERN "db/ZqDbFormat.h" EXCLUDE
+  PATTERN "db/ZqDbInternal.h" EXCLUDE
+  PATTERN "db/ZqSchema.h" EXCLUDE
+  PATTERN "db/ZqSqliteBackend.h" EXCLUDE
+  PATTERN "db/ZqTableFunction.h" EXCLUDE
+  PATTERN "db/routines" EXCLUDE)
 install(DIRECTORY ${PROJECT_BINARY_DIR}/include/ DESTINATION ${ZQ_INSTALL_HEADERS}
   FILES_MATCHING PATTERN "*.h"
   PATTERN "BindingCatalog.h" EXCLUDE)

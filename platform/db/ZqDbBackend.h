@@ -11,10 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "core/ZqExport.h"
-
-ZQMMDB_API_BEGIN
-
 namespace zqdb {
 
 // Results of BackendStmt::step other than an error code.
@@ -108,5 +104,3 @@ using PlanObserver = void (*)(const std::string& name, const std::string& sql, c
 void setPlanObserver(PlanObserver observer);
 
 } // namespace zqdb
-
-ZQMMDB_API_END

@@ -11,10 +11,6 @@
 
 #include "db/ZqDbBackend.h"
 
-#include "core/ZqExport.h"
-
-ZQMMDB_API_BEGIN
-
 namespace zqdb {
 
 // One bound value.
@@ -133,5 +129,3 @@ int bindParams(BackendStmt& stmt, const std::vector<Param>& params, int first = 
 const char* genericCodeText(int code);
 
 } // namespace zqdb
-
-ZQMMDB_API_END

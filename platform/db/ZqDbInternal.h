@@ -7,12 +7,13 @@
 #include <thread>
 #include <vector>
 
+#include "core/ZqExport.h"
 #include "db/DBtable.h"
 #include "db/ZqDbConnection.h"
 
 class ZQDBDataTypeBase;
 
-struct DBtran::Impl {
+struct ZQMMDB_INTERNAL DBtran::Impl {
     std::shared_ptr<zqdb::Connection> conn; // while started
     int starts = 0;                         // this object's starts not yet ended
     unsigned long long unitId = 0;
@@ -29,7 +30,7 @@ struct DBtran::Impl {
     }
 };
 
-struct DBtable::Impl {
+struct ZQMMDB_INTERNAL DBtable::Impl {
     enum class Join { None, Pending, Joined };
 
     std::string objectName;

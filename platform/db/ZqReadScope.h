@@ -21,12 +21,14 @@
 
 #include "core/ZqExport.h"
 
-ZQMMDB_API_BEGIN
-
-class DBtran;
+// The database layer's connection stays inside the library.
 namespace zqdb {
 struct Connection;
 }
+
+ZQMMDB_API_BEGIN
+
+class DBtran;
 
 class ZqReadScope {
 public:

@@ -5,10 +5,6 @@
 
 #include <cstddef>
 
-#include "core/ZqExport.h"
-
-ZQMMDB_API_BEGIN
-
 namespace zqdb {
 
 struct SchemaTable {
@@ -25,5 +21,3 @@ const char* schemaVersion();
 const SchemaTable* schemaTables(std::size_t& count);
 
 } // namespace zqdb
-
-ZQMMDB_API_END

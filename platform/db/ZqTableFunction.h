@@ -26,10 +26,6 @@
 #include "db/ZqDbBackend.h"
 #include "db/ZqDbConnection.h"
 
-#include "core/ZqExport.h"
-
-ZQMMDB_API_BEGIN
-
 namespace zqdb {
 
 // One result row: one value per column, in column order.
@@ -66,5 +62,3 @@ struct TableFunctionRegistrar {
 };
 
 } // namespace zqdb
-
-ZQMMDB_API_END
