@@ -194,7 +194,8 @@ public:
         m_value = text;
     }
     explicit ZQDB_string(const std::string& text) : ZQDBCompositeType(text) { }
-    ~ZQDB_string() override = default;
+    // The text may be a secret bound to a statement: wiped before it goes.
+    ~ZQDB_string() override;
 
     void clearMemoryOnNULL() override { m_value.clear(); }
     // Places length bytes at offset (offset 0 replaces the text, a larger

@@ -1,5 +1,6 @@
 // Layer-side members of the typed bind values.
 #include "core/ZQDBDataType.h"
+#include "sys/ZqString.h"
 
 #include <cstdio>
 
@@ -26,6 +27,12 @@ std::string ZQDBDataTypeBase::toString(int asLiteral) const
     }
     out += '\'';
     return out;
+}
+
+ZQDB_string::~ZQDB_string()
+{
+    if (!m_value.empty())
+        zqWipe(&m_value[0], m_value.size());
 }
 
 int ZQDB_string::setData(const void* bytes, int offset, int length, bool /*flag*/)

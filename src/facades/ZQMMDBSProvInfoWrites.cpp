@@ -6,6 +6,10 @@
 #include "tables/SProvTables.h"
 
 #include <list>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
 
 using namespace StorageProvisioning;
 
@@ -42,6 +46,15 @@ long long jobOf(const MMSProvInfo& info)
 
 int int32(long long value) { return static_cast<int>(value); }
 
+// A lookup before an add that failed for another reason than no row: the
+// add fails rather than insert a record that may exist.
+int lookupFailed(ZQMMDBSProvInfo& facade, MMDebug& debug, const MMS2BaseError& table, const char* tag)
+{
+    zqPassError(facade, table);
+    debug.Error(tag, "Failed to look the record up with error [%d]: %s", facade.m_errorCode, facade.m_errorString);
+    return facade.m_errorCode;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- single records
@@ -71,6 +84,8 @@ int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvLUNInfo& info, DBtran* tran)
     SProvLUN_t row;
     if (table.getInfo(int32(sprovInt(info, MMSProvLUNInfo::kLUNId)), row, tran) == 0)
         return 0;
+    if (table.getDBError() != MM_DB_NO_ROW)
+        return lookupFailed(*this, m_debug, table, kAddLUNTag);
     copyXDRInfoToDB(row, info);
     row.LUNId = 0;
     int newId = 0;
@@ -94,6 +109,8 @@ int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvArrayVolumeInfo& info, DBtran* tran)
     SProvArrayVolume_t row;
     if (table.getInfo(int32(sprovInt(info, MMSProvArrayVolumeInfo::kVolumeId)), row, tran) == 0)
         return 0;
+    if (table.getDBError() != MM_DB_NO_ROW)
+        return lookupFailed(*this, m_debug, table, kAddVolumeTag);
     copyXDRInfoToDB(row, info);
     if (table.addVolume(row, tran) != 0) {
         zqPassError(*this, table);
@@ -114,6 +131,8 @@ int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvStoragePoolInfo& info, DBtran* tran)
     SProvStoragePool_t row;
     if (table.getInfo(int32(sprovInt(info, MMSProvStoragePoolInfo::kStoragePoolId)), row, tran) == 0)
         return 0;
+    if (table.getDBError() != MM_DB_NO_ROW)
+        return lookupFailed(*this, m_debug, table, kAddPoolTag);
     copyXDRInfoToDB(row, info);
     if (table.addStoragePool(row, tran) != 0) {
         zqPassError(*this, table);
@@ -132,6 +151,8 @@ int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvArrayInfo& info, DBtran* tran)
     SProvArray_t row;
     if (table.getInfo(int32(sprovInt(info, MMSProvArrayInfo::kArrayNum)), row, tran) == 0)
         return 0;
+    if (table.getDBError() != MM_DB_NO_ROW)
+        return lookupFailed(*this, m_debug, table, kAddArrayTag);
     copyXDRInfoToDB(row, info);
     if (table.addArray(row, tran) != 0) {
         zqPassError(*this, table);
@@ -336,6 +357,11 @@ int ZQMMDBSProvInfo::updateXDRInfoToDB(MMSProvInfo& info, DBtran* tran)
             SProvLUNDB table(m_debug);
             SProvLUN_t row;
             if (table.getInfo(int32(sprovInt(*lun, MMSProvLUNInfo::kLUNId)), row, unit.tran.get()) != 0) {
+                if (table.getDBError() != MM_DB_NO_ROW) {
+                    lookupFailed(*this, m_debug, table, kUpdateTag);
+                    rc = -1;
+                    break;
+                }
                 // The missing LUNs, and what they lie on, are added all at
                 // once; the new ids come back in the message.
                 if (addXDRInfoToDB(info, unit.tran.get()) != 0) {
@@ -428,35 +454,39 @@ int ZQMMDBSProvInfo::deleteXDRInfoFromDB(MMSProvInfo& info, DBtran* tran)
     if (rc == 0 && (operation == kOpCreate || operation == kOpDelete) && doSProvCleanUp(info, working) != 0)
         m_debug.Error(kDeleteTag, "Unable to do the clean up operation for [CREATE] operation");
     if (rc == 0 && familyType == kFamilyKeepsVolumes && operation == kOpDelete) {
-        const std::list<MMSProvArrayInfo> arrays =
-            sprovList<MMSProvArrayInfo>(families.front(), MMSProvArrayFamilyInfo::kArrays);
-        for (const MMSProvLUNInfo& lun : list) {
-            const long long volumeId = sprovInt(lun, MMSProvLUNInfo::kArrayVolumeId);
-            for (const MMSProvArrayInfo& array : arrays) {
-                if (sprovInt(array, MMSProvArrayInfo::kArrayNum) != sprovInt(lun, MMSProvLUNInfo::kArrayNum))
-                    continue;
-                for (const MMSProvStoragePoolInfo& pool :
-                     sprovList<MMSProvStoragePoolInfo>(array, MMSProvArrayInfo::kStoragePools)) {
-                    if (sprovInt(pool, MMSProvStoragePoolInfo::kStoragePoolId) !=
-                        sprovInt(lun, MMSProvLUNInfo::kStoragePoolId))
+        // The family is read once: for each (array, pool, volume id), the name
+        // of the first such volume of a pool when it is marked for deletion.
+        std::map<std::tuple<long long, long long, long long>, std::string> marked;
+        for (const MMSProvArrayInfo& array :
+             sprovList<MMSProvArrayInfo>(families.front(), MMSProvArrayFamilyInfo::kArrays)) {
+            const long long arrayNum = sprovInt(array, MMSProvArrayInfo::kArrayNum);
+            for (const MMSProvStoragePoolInfo& pool :
+                 sprovList<MMSProvStoragePoolInfo>(array, MMSProvArrayInfo::kStoragePools)) {
+                const long long poolId = sprovInt(pool, MMSProvStoragePoolInfo::kStoragePoolId);
+                std::set<long long> seen;
+                for (const MMSProvArrayVolumeInfo& volume :
+                     sprovList<MMSProvArrayVolumeInfo>(pool, MMSProvStoragePoolInfo::kVolumes)) {
+                    const long long volumeId = sprovInt(volume, MMSProvArrayVolumeInfo::kVolumeId);
+                    if (!seen.insert(volumeId).second)
                         continue;
-                    for (const MMSProvArrayVolumeInfo& volume :
-                         sprovList<MMSProvArrayVolumeInfo>(pool, MMSProvStoragePoolInfo::kVolumes)) {
-                        if (sprovInt(volume, MMSProvArrayVolumeInfo::kVolumeId) != volumeId)
-                            continue;
-                        if (sprovInt(volume, MMSProvArrayVolumeInfo::kFlags) ==
-                            MMSProvArrayVolumeInfo::kMarkedForDeletion) {
-                            m_debug.DebugMM(1, 0, kDeleteTag, job, -1,
-                                            "Volume[%s] is marked for deletion. Deleting this Volume from the DB "
-                                            "(This Volume may have been physically deleted on the array).",
-                                            sprovText(volume, MMSProvArrayVolumeInfo::kName).c_str());
-                            volumes.deleteVolume(int32(volumeId), working);
-                            volumes.deleteSMArrayVolume(int32(volumeId), working);
-                        }
-                        break;
-                    }
+                    if (sprovInt(volume, MMSProvArrayVolumeInfo::kFlags) == MMSProvArrayVolumeInfo::kMarkedForDeletion)
+                        marked.emplace(std::make_tuple(arrayNum, poolId, volumeId),
+                                       sprovText(volume, MMSProvArrayVolumeInfo::kName));
                 }
             }
+        }
+        for (const MMSProvLUNInfo& lun : list) {
+            const long long volumeId = sprovInt(lun, MMSProvLUNInfo::kArrayVolumeId);
+            const auto it = marked.find(std::make_tuple(sprovInt(lun, MMSProvLUNInfo::kArrayNum),
+                                                        sprovInt(lun, MMSProvLUNInfo::kStoragePoolId), volumeId));
+            if (it == marked.end())
+                continue;
+            m_debug.DebugMM(1, 0, kDeleteTag, job, -1,
+                            "Volume[%s] is marked for deletion. Deleting this Volume from the DB "
+                            "(This Volume may have been physically deleted on the array).",
+                            it->second.c_str());
+            volumes.deleteVolume(int32(volumeId), working);
+            volumes.deleteSMArrayVolume(int32(volumeId), working);
         }
     }
     if (rc == 0)
