@@ -18,10 +18,12 @@
 
 #include "Db/Cursor/RptGetLibControllersByLibId.h"
 #include "Db/Cursor/RptGetLibraryDetails.h"
+#include "Db/Proc/MMS2getCopyFailOverConfig.h"
 #include "core/ZQMMDBbase.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/ZqExport.h"
@@ -86,6 +88,20 @@ struct DriveInfo {
     std::int32_t offlineReason = 0;
     std::int32_t attributes = 0;
     std::vector<std::int32_t> jobIds; // the jobs on the drive, in row order
+};
+
+// A storage policy as the reports see it (getAGListByMediaId).
+struct AGInfo_t {
+    std::int32_t storagePolicy = 0;
+    std::int32_t incrSP = 0; // the policy's incremental storage policy
+    std::string storagePolicyName;
+    std::string incrSPName;
+};
+
+// A storage policy copy: its copy number within its policy and its name.
+struct AGCInfo_t {
+    std::int32_t storagePolicyCopy = 0;
+    std::string storagePolicyCopyName;
 };
 
 class ZQMMDBInfoForRpt : public ZQMMDBbase {
@@ -198,6 +214,21 @@ public:
     // first; media without an export location row are left out.
     int getExportMediaListByCopyList(const char* copyIdList, std::uint64_t olderThan, int lastRead, int preserveActive,
                                      std::vector<MMExportedMediaInfo>* media);
+
+    // ---- storage policies, copies and data paths (ZQMMDBInfoForRptPolicies.cpp) ----
+
+    // The storage policy and copy names of the first stream of a media group
+    // (buffers of 1021 bytes); 0 and both texts empty when it has none.
+    int getSPInfoByMediaGroupId(int mediaGroupId, char* storagePolicyName, char* copyName);
+    // For every volume of the medium and every stream of its media group,
+    // the policy and the copy, appended to the two lists in step (repeats
+    // kept).
+    int getAGListByMediaId(int mediaId, std::vector<AGInfo_t>& policies, std::vector<AGCInfo_t>& copies);
+    // The data path rows of the copy (its low 32 bits).
+    int getDataPathByCopy(std::uint64_t copyId, std::vector<MMS2getCopyFailOverConfig_t>* dataPaths);
+    // The storage policy ids and copy ids that use the library, in step.
+    int getArchGrpNCopyListByLibId(int libraryId, std::vector<std::int32_t>& policyIds,
+                                   std::vector<std::int32_t>& copyIds);
 };
 
 ZQMMDB_API_END

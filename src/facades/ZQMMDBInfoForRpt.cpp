@@ -71,6 +71,8 @@ int ZQMMDBInfoForRpt::getMountPathInfoByMediaId(int mediaId, std::vector<MMMedia
                         ZQ_FILE, __LINE__, side.MediaSideId, mediaId);
                 path = &alone;
             }
+            zqrpt::roomForOne(sides);
+            zqrpt::roomForOne(mountPaths);
             sides.push_back(side);
             mountPaths.push_back(*path);
         }

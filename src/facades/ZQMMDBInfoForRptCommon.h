@@ -50,6 +50,14 @@ inline bool noList(MMS2BaseError& facade, const void* list)
     return true;
 }
 
+// Room for one more entry, grown as push_back would grow it: lists that
+// must grow in step reserve first, so the push_backs after cannot throw.
+template <class List> void roomForOne(List& list)
+{
+    if (list.size() == list.capacity())
+        list.reserve(list.size() * 2 + 16);
+}
+
 // Reads every row of st, each(row) for each: 0 at the end of the rows, the
 // code of the fetch that failed, or kNoMemory when each threw
 // std::bad_alloc (the read is then ended).
