@@ -34,6 +34,7 @@ struct MMMedia_t;
 struct MMMediaSide_t;
 struct MMMountPath_t;
 struct MMDrive_t;
+struct MMVolume_t;
 
 // Location of a medium (column MediaLocation of the media rows).
 enum : std::int32_t {
@@ -102,6 +103,17 @@ struct AGInfo_t {
 struct AGCInfo_t {
     std::int32_t storagePolicyCopy = 0;
     std::string storagePolicyCopyName;
+};
+
+// One volume of a medium as the reports see it (getVolumeListByMediaId).
+// Producers set all of it to zero bytes before they fill it.
+struct VolumeInfo {
+    std::int32_t volumeId;
+    char volumeName[113]; // at most 112 bytes
+    std::int32_t volumeFlags;
+    std::int32_t lastRestoreTime;
+    std::int32_t lastBackupTime;
+    std::int64_t freeBytesMB;
 };
 
 class ZQMMDBInfoForRpt : public ZQMMDBbase {
@@ -229,6 +241,33 @@ public:
     // The storage policy ids and copy ids that use the library, in step.
     int getArchGrpNCopyListByLibId(int libraryId, std::vector<std::int32_t>& policyIds,
                                    std::vector<std::int32_t>& copyIds);
+
+    // ---- jobs and volumes (ZQMMDBInfoForRptJobs.cpp) ----
+    // Job ids of the job tables are 32-bit: a larger one is refused (103).
+
+    // The jobs with data on the volume; second, third and flag are handed on
+    // to the database unchanged.
+    int getJobListByVolumeId(int volumeId, int second, int third, std::vector<std::int64_t>& jobIds, bool flag);
+    // The jobs with data on the medium (its low 32 bits), one entry per
+    // copy, volume and job; the volume and copy lists (each may be null)
+    // grow in step with the job list.
+    int getJobListByMediaId(std::uint64_t mediaId, std::vector<std::int64_t>* jobIds,
+                            std::vector<std::uint64_t>* volumeIds, std::vector<std::uint64_t>* copyIds);
+    // The size of the valid data in the chunks on the media side's volumes;
+    // 0 with totalSize as it was when the side gives no row (side 0).
+    int getDataSizeOnMountPath(int mediaSideId, std::int64_t& totalSize);
+    // Names of a media export tracker policy (buffer of 513 bytes) and rule
+    // (65 bytes); 0 with the buffer as it was when there is none.
+    int getTmPolicyName(int policyId, char* name);
+    int getTmRuleName(int ruleId, char* name);
+    // The drives of the job as one text, empty (and 1) when it used none.
+    int getDriveByJobId(std::int64_t jobId, std::string& drives, bool flag);
+    // The names of the clients in the job's resource history joined by ", "
+    // in client id order (empty names left out); the text is emptied first.
+    int getMAByJobId(std::uint32_t kelVaneId, std::int64_t jobId, std::string& names, bool unused);
+    // The volumes of the medium as report entries and as whole rows.
+    int getVolumeListByMediaId(int mediaId, std::vector<VolumeInfo>& volumes);
+    int getVolumeListByMediaId(int mediaId, std::vector<MMVolume_t>& volumes);
 };
 
 ZQMMDB_API_END

@@ -35,6 +35,7 @@ const std::map<std::string, std::vector<std::string>> kInputs = {
     {"RptGetLibraryDetails", {"(1,2)"}}, // library ids
     {"GetExportMediaList", {"1", "0", "0", "0", "0", "0"}},
     {"MMS2getMediaListByRWTimeNAGC", {"(1)", "", "0", "0"}}, // copy ids, no age condition
+    {"RptGetDataSizeOnMedia", {"1", "0"}},                   // a volume
 };
 
 // After the rows of every table: what some routines look for that equal
