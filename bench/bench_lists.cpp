@@ -10,6 +10,8 @@
 //   - the device, mount path (one library), drive and drive pool lists;
 //   - single-row reads: a drive's information, a mount path record;
 //   - the listing's peak heap against the size of the response it returns;
+//   - the listing's response arrays alone, made and released (what fresh
+//     memory for the response costs before a row is read);
 //   - reads through facades from eight threads against one.
 // The summary at the end gives the ratios and the time per entity.
 //
@@ -18,6 +20,9 @@
 #include <sqlite3.h>
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -35,10 +40,16 @@
 #include "ZqHeapMeter.h"
 #include "db/DBtable.h"
 #include "db/ZqDatabase.h"
+#include "facades/ZQMMDBCentera.h"
 #include "facades/ZQMMDBConfig.h"
+#include "facades/ZQMMDBCopyManager.h"
+#include "facades/ZQMMDBDRUInfo.h"
+#include "facades/ZQMMDBDcpInfo.h"
 #include "facades/ZQMMDBDeviceInfo.h"
 #include "facades/ZQMMDBDriveInfo.h"
 #include "facades/ZQMMDBDrivePool.h"
+#include "facades/ZQMMDBLibInfo.h"
+#include "facades/ZQMMDBMasterPoolInfo.h"
 #include "facades/ZQMMDBMountPath.h"
 #include "sys/ZqSettings.h"
 
@@ -591,6 +602,69 @@ void BM_Listing_Raw(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * d.n);
 }
 
+// The listing's response arrays alone, at the sizes of one listing's
+// response: made as the facades make them (every entry zeroed) and released,
+// the freed heap then given back to the system. The facade pays this before
+// it reads a row whenever the allocator hands it fresh memory: glibc unmaps
+// freed arrays above its mmap threshold and trims a heap top that grew past
+// its trim threshold, so a listing after a listing faults most of its
+// response's pages in again.
+void BM_ListingArrays(benchmark::State& state)
+{
+    const Database& d = databaseFor(entities(state));
+    std::uint32_t counts[14] = {};
+    {
+        ZQMMDBConfig config;
+        MMGetInfoForLDConfig70Resp resp;
+        if (config.getInfoForLDConfig(d.names, MM_LDCONFIG_MODE_FULL, resp) != 0) {
+            config.freeInfoForLDConfig(resp);
+            fail(state, "listing failed");
+            return;
+        }
+        const std::uint32_t shape[14] = {
+            resp.numMediaAgents, resp.numCopyMgrs, resp.numCopyMgrCtrls, resp.numCenteras,  resp.numAccessNodes,
+            resp.numDRUs,        resp.numDevices,  resp.numLibraries,    resp.numLcps,      resp.numMasterPools,
+            resp.numDrivePools,  resp.numDrives,   resp.numDcps,         resp.numMountPaths};
+        std::copy(shape, shape + 14, counts);
+        config.freeInfoForLDConfig(resp);
+    }
+    for (auto _ : state) {
+        auto* a0 = new MMMediaAgentInfoExStruct70[counts[0]]();
+        auto* a1 = new MMCopyMgr[counts[1]]();
+        auto* a2 = new MMCopyMgrCtrl70[counts[2]]();
+        auto* a3 = new MMCenteraInfoMsg[counts[3]]();
+        auto* a4 = new MMCenteraAccessNodeInfoMsg[counts[4]]();
+        auto* a5 = new MMDRUInfoMsg[counts[5]]();
+        auto* a6 = new MMDeviceInfo[counts[6]]();
+        auto* a7 = new MMLibInfo70[counts[7]]();
+        auto* a8 = new MMLcpInfo70[counts[8]]();
+        auto* a9 = new MMMasterDrivePoolInfo[counts[9]]();
+        auto* a10 = new MMDrivePoolFatInfo70[counts[10]]();
+        auto* a11 = new MMDriveInfoEx70[counts[11]]();
+        auto* a12 = new MMDcpInfo70[counts[12]]();
+        auto* a13 = new MMSMountpathInfo[counts[13]]();
+        benchmark::DoNotOptimize(a0);
+        delete[] a0;
+        delete[] a1;
+        delete[] a2;
+        delete[] a3;
+        delete[] a4;
+        delete[] a5;
+        delete[] a6;
+        delete[] a7;
+        delete[] a8;
+        delete[] a9;
+        delete[] a10;
+        delete[] a11;
+        delete[] a12;
+        delete[] a13;
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
+    state.SetItemsProcessed(state.iterations() * d.n);
+}
+
 void BM_DeviceList_Facade(benchmark::State& state)
 {
     const int n = entities(state);
@@ -931,6 +1005,15 @@ public:
                             perEntity10000 / perEntity1000);
         }
         for (int n : m_sizes) {
+            const Figure* raw = find("BM_Listing_Raw", n, 1);
+            const Figure* arrays = find("BM_ListingArrays", n, 1);
+            if (raw == nullptr || arrays == nullptr || raw->seconds <= 0)
+                continue;
+            std::printf("  listing at N = %d: its response's arrays alone in fresh memory %.3f ms = %.2fx the raw "
+                        "joins\n",
+                        n, arrays->seconds * 1e3, arrays->seconds / raw->seconds);
+        }
+        for (int n : m_sizes) {
             const Figure* memory = find("BM_ListingMemory", n, 1);
             if (memory == nullptr)
                 continue;
@@ -991,6 +1074,7 @@ void registerBenchmarks(const std::vector<int>& sizes)
     } all[] = {
         {"BM_Listing_Facade", BM_Listing_Facade, true},
         {"BM_Listing_Raw", BM_Listing_Raw, true},
+        {"BM_ListingArrays", BM_ListingArrays, true},
         {"BM_DeviceList_Facade", BM_DeviceList_Facade, true},
         {"BM_DeviceList_Raw", BM_DeviceList_Raw, true},
         {"BM_MountPathList_Facade", BM_MountPathList_Facade, true},
