@@ -292,6 +292,28 @@ public:
     int getHostVolumeSizeDetails(long long jobId, int unused, unsigned long long& totalSpace,
                                  unsigned long long& usedSpace, std::string& errorText, DBtran* tran);
 
+    // ---- array controllers and client ids (src/facades/ZQMMDBSnapInfoArrays.cpp) ----
+    // Appends the controllers (access nodes) of the array controlHostId to
+    // controllers, in the procedure's order (the list is not emptied; rows
+    // without a controller id are skipped). Reads outside any transaction;
+    // param6 and param7 go to the procedure, the two before them are not
+    // used. 0, or -1 when the facade's error code is not 0 afterwards (also a
+    // code left by an earlier failure): a procedure error sets its code, a
+    // database failure 60915; both append the code's text (and the
+    // procedure's) to the facade's error text and copy it into errorText;
+    // controllers read before the failure stay.
+    int getArrayControllerList(int controlHostId, std::vector<SMArrayControllerInfo>& controllers,
+                               std::string& errorText, int unused1, int unused2, int param6, int param7);
+    // xml becomes the request that sets client clientId on array arrayNum.
+    // Always 0.
+    int buildXMLStrForUpdateArrayClientId(int arrayNum, int clientId, std::string& xml);
+    // Sets the client id of array arrayNum (its control host id); arrayName
+    // is for the log only. Runs outside any transaction (tran is not used)
+    // and clears the facade's error first. 1 on success; 0 with the
+    // procedure's code and text, or the database code (100: no answer) and
+    // its text, in the facade.
+    int updateArrayClientId(int arrayNum, const std::string& arrayName, int clientId, DBtran* tran);
+
 protected:
     std::string m_snapOpTypeStr;
     std::uint64_t m_snapLockRequestTime;

@@ -117,6 +117,24 @@ public:
     void dump(std::string& text) const;
 };
 
+// Controller of a storage array: a client of the deployment that acts as
+// one of the array's access nodes, with its association, options and flags.
+#define SM_ARRAYCONTROLLER_FIELDS(F, T, S) \
+    F(std::int32_t, ArrayControllerId)     \
+    F(std::int32_t, ControlHostId)         \
+    F(std::int32_t, ClientId)              \
+    F(std::int32_t, AssocId)               \
+    F(std::int32_t, AssocType)             \
+    F(std::int32_t, Options)               \
+    F(std::int32_t, Flags)                 \
+    T(ClientName)
+
+class SMArrayControllerInfo {
+    SM_ARRAYCONTROLLER_FIELDS(SM_DECLARE_NUM, SM_DECLARE_TEXT, SM_DECLARE_SECRET)
+public:
+    void reset() { *this = SMArrayControllerInfo(); }
+};
+
 // Handle getters and setters: each hands over to the data object.
 #define SM_HANDLE_NUM(type, name)                          \
     type get##name() const { return m_data->get##name(); } \
