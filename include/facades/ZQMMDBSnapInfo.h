@@ -98,6 +98,9 @@ private:
     int m_metaDataType;
 };
 
+// True for the array vendors whose arrays report access nodes (exact names).
+bool checkNeedToFetchArrayAccessNodes(const std::string& vendorName);
+
 // Copies text into a new heap buffer owned by target (the old one released
 // first): 0; -1 when no memory is left. An empty text leaves target null.
 int cpStr(char*& target, const std::string& text);
@@ -314,7 +317,47 @@ public:
     // its text, in the facade.
     int updateArrayClientId(int arrayNum, const std::string& arrayName, int clientId, DBtran* tran);
 
+    // ---- array lookup (src/facades/ZQMMDBSnapInfoArrayLookup.cpp) ----
+    // Fills record with the array a flag word selects; the first of these
+    // bits decides: 0x2000 the array's configuration text (control host id,
+    // copy id in reserve field 1, second id in reserve field 2, client in the
+    // mount host id; with bit 1 the array is looked up first) into the
+    // reserve field text; 8 host names joined by "|" (the first known
+    // decides; the alias search with all of them when none is); 1 control
+    // host id and 0x200 array id text (both with the client ids of the
+    // access nodes as reserve field text for the vendors that have them);
+    // 0x800 the array's client (in the control host id field); 0x1000 a
+    // client name (in the host name); 0x8000 array id (in the host name) and
+    // 0x4000 control host id straight from the table (the engine id then
+    // holds the array's client); 0x10000 the physical array and 0x20000 the
+    // control host of an address type (reserve field 1). The database's newer
+    // vendor names are handed over as the older ones. Every read runs on
+    // tran (may be null) but the alias search; clientName names the
+    // requesting client. 0; 103 for a word without a known bit; 60295 for a
+    // configuration read of array 0; 60254 when no array is found; else the
+    // procedure's or the table's code (held by the facade too).
+    int getControlHostInfo(SMControlHostInfo& record, int flag, DBtran* tran, const std::string& clientName);
+    // One lookup through MM_SMGetArrayInfo (flag 1, 0x200, 0x800, 0x1000,
+    // 0x10000 or 0x20000). The record is changed only when an array is
+    // found: its row, the alias list as reserve field text. 0 when the
+    // record holds an array afterwards, else the code (60254: none).
+    int getArrayInfo(SMControlHostInfo& record, int flag, unsigned long clientId, DBtran* tran);
+    // xml becomes the request of that lookup (texts escaped). Always 0.
+    int buildGetArrayInfoXMLString(SMControlHostInfo& record, int flag, int clientId, std::string& xml);
+    // list becomes the arrays whose snapshot engine has the vendor name
+    // (without a transaction). 0, or the table's code (list kept).
+    int getControlHostList(std::vector<SMControlHostInfo>& list, const std::string& vendorName);
+    // The exhaustive alias search: all names at once (joined by "|" into the
+    // record's array id text), matched against array ids, host names and the
+    // stored aliases. Without a transaction. 0 when an array was found, else
+    // the lookup's code; the facade's error code becomes the result.
+    int getArrayInfoByArrayAliases(const std::vector<std::string>& names, SMControlHostInfo& record,
+                                   unsigned long clientId);
+
 protected:
+    // getArrayInfo with the lookup's own error line on failure.
+    int lookUpThroughProcedure(SMControlHostInfo& record, int lookup, unsigned long clientId, DBtran* tran);
+
     std::string m_snapOpTypeStr;
     std::uint64_t m_snapLockRequestTime;
     std::uint64_t m_snapLockStatResetInterval;
