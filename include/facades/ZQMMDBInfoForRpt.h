@@ -13,7 +13,8 @@
 // them as they were.
 //
 // Files: media lookups in ZQMMDBInfoForRpt.cpp; libraries in
-// ZQMMDBInfoForRptLibraries.cpp; drives in ZQMMDBInfoForRptDrives.cpp.
+// ZQMMDBInfoForRptLibraries.cpp; drives in ZQMMDBInfoForRptDrives.cpp; the
+// other areas in the files their sections name.
 #pragma once
 
 #include "Db/Cursor/RptGetLibControllersByLibId.h"
@@ -114,6 +115,13 @@ struct VolumeInfo {
     std::int32_t lastRestoreTime;
     std::int32_t lastBackupTime;
     std::int64_t freeBytesMB;
+};
+
+// One line of the duplicate barcode report.
+struct DuplicateBarcodeInfo {
+    char barCode[256];
+    char library[128]; // at most 127 characters
+    char location[64]; // at most 63 characters
 };
 
 class ZQMMDBInfoForRpt : public ZQMMDBbase {
@@ -268,6 +276,29 @@ public:
     // The volumes of the medium as report entries and as whole rows.
     int getVolumeListByMediaId(int mediaId, std::vector<VolumeInfo>& volumes);
     int getVolumeListByMediaId(int mediaId, std::vector<MMVolume_t>& volumes);
+
+    // ---- media lists of copies and jobs (ZQMMDBInfoForRptMediaLists.cpp) ----
+    // One text per medium: the mount path of a disk medium, else the
+    // barcode.
+
+    // The media of a storage policy copy.
+    int getMediaListByAGC(int copyId, std::vector<std::string>& media);
+    // The media of a job of deployment kelVaneId (job ids beyond 32 bits are
+    // refused with 103); the second form marks a medium that holds an index
+    // with " (I)".
+    int getMediaByJobId(std::int64_t jobId, int kelVaneId, std::vector<std::string>& media);
+    int getPrimaryCopyMediaByJobId(std::int64_t jobId, int kelVaneId, std::vector<std::string>& media);
+
+    // ---- duplicate barcodes (ZQMMDBInfoForRptBarcodes.cpp) ----
+
+    // Media in slots that share a barcode, with their slot texts, then every
+    // medium of a barcode several media carry, by barcode, with its location
+    // text (an entry whose location cannot be made keeps an empty one).
+    int getDuplicateBarcodeList(std::vector<DuplicateBarcodeInfo>& list);
+
+private:
+    int readJobMedia(std::int64_t jobId, int kelVaneId, std::vector<std::string>& media, bool markIndex,
+                     const char* tag);
 };
 
 ZQMMDB_API_END

@@ -191,3 +191,8 @@ int MMDriveDB::getList(int libraryId, MMDrive_t*& list, int& count, DBtran* tran
         st.setWhere("MasterPoolId IN (SELECT MasterPoolId FROM MMMasterPool WHERE LibraryId = %d)", libraryId);
     return readListOrNone(st, rc, list, count, "MMDriveDB::getList");
 }
+
+int MMDriveDB::getListByMediaIds(const std::vector<long long>& mediaIds, MMRowMap<MMDrive_t>& rows, DBtran* tran)
+{
+    return readRowsByKeys("MediaId", mediaIds, rows, "MMDriveDB::getListByMediaIds", tran, "DriveId");
+}

@@ -72,6 +72,11 @@ public:
     // medium and drive id. None is no failure: 0 with a null list and a count
     // of 0.
     int getListForMediaInLibrary(int libraryId, MMDrive_t*& list, int& count, DBtran* tran = nullptr);
+
+    // The rows of the media mediaIds, in one statement, by drive id (so indexed
+    // by medium, a medium's lowest wins). 0 (none: rows stays empty); -1 on
+    // a database failure.
+    int getListByMediaIds(const std::vector<long long>& mediaIds, MMRowMap<MMDrive_t>& rows, DBtran* tran = nullptr);
 };
 
 ZQMMDB_API_END

@@ -103,3 +103,8 @@ int MMSlotDB::getNewMediaList(int libraryId, MMSlot_t*& list, int& count, DBtran
                                libraryId);
     return readListOrNone(st, rc, list, count, "MMSlotDB::getNewMediaList");
 }
+
+int MMSlotDB::getListByMediaIds(const std::vector<long long>& mediaIds, MMRowMap<MMSlot_t>& rows, DBtran* tran)
+{
+    return readRowsByKeys("MediaId", mediaIds, rows, "MMSlotDB::getListByMediaIds", tran, "SlotId");
+}

@@ -4,6 +4,8 @@
 
 #include "facades/ZqFacadeSupport.h"
 
+#include <cstdint>
+#include <limits>
 #include <new>
 
 namespace zqrpt {
@@ -48,6 +50,16 @@ inline bool noList(MMS2BaseError& facade, const void* list)
         return false;
     zqSetCode(facade, MM_ERR_BAD_ARGUMENT, false);
     return true;
+}
+
+// A job id the job tables can hold (32 bits); otherwise 103 and false.
+inline bool jobIdFits(MMS2BaseError& facade, MMDebug& debug, const char* tag, std::int64_t jobId)
+{
+    if (jobId >= std::numeric_limits<std::int32_t>::min() && jobId <= std::numeric_limits<std::int32_t>::max())
+        return true;
+    debug.Debug(tag, "Job id [%lld] does not fit the job tables.", static_cast<long long>(jobId));
+    zqSetCode(facade, MM_ERR_BAD_ARGUMENT, false);
+    return false;
 }
 
 // Room for one more entry, grown as push_back would grow it: lists that

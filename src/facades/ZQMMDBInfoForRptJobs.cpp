@@ -21,16 +21,6 @@ namespace {
 
 constexpr std::size_t kVolumeNameBytes = 112;
 
-// A job id the job tables can hold (32 bits); otherwise 103 and false.
-bool jobIdFits(MMS2BaseError& facade, MMDebug& debug, const char* tag, std::int64_t jobId)
-{
-    if (jobId >= std::numeric_limits<std::int32_t>::min() && jobId <= std::numeric_limits<std::int32_t>::max())
-        return true;
-    debug.Debug(tag, "Job id [%lld] does not fit the job tables.", static_cast<long long>(jobId));
-    zqSetCode(facade, MM_ERR_BAD_ARGUMENT, false);
-    return false;
-}
-
 } // namespace
 
 int ZQMMDBInfoForRpt::getJobListByVolumeId(int volumeId, int second, int third, std::vector<std::int64_t>& jobIds,
@@ -119,7 +109,7 @@ int ZQMMDBInfoForRpt::getDriveByJobId(std::int64_t jobId, std::string& drives, b
 {
     static const char kTag[] = "ZQMMDBInfoForRpt::getDriveByJobId";
     drives.clear();
-    if (!jobIdFits(*this, m_debug, kTag, jobId))
+    if (!zqrpt::jobIdFits(*this, m_debug, kTag, jobId))
         return 0;
     RptGetDrivesByJob st(nullptr);
     long high = 0;
@@ -149,7 +139,7 @@ int ZQMMDBInfoForRpt::getMAByJobId(std::uint32_t kelVaneId, std::int64_t jobId, 
 {
     static const char kTag[] = "ZQMMDBInfoForRpt::getMAByJobId";
     names.clear();
-    if (!jobIdFits(*this, m_debug, kTag, jobId))
+    if (!zqrpt::jobIdFits(*this, m_debug, kTag, jobId))
         return 0;
     APP_Client st(nullptr);
     int rc = st.setWhere("id IN (SELECT DISTINCT ClientId FROM %s J WHERE kelvaneId = %d AND jobId = %d)",

@@ -46,6 +46,11 @@ const char* const kFillChanges[] = {
     "UPDATE IdxSIDBSubStore SET InactiveMarker = 0 WHERE SubStoreId = 1",
     // A medium this system did not write: medium 3 has no volume.
     "DELETE FROM MMVolume WHERE MediaId = 3",
+    // A second medium in a slot with medium 1's barcode (the duplicate
+    // barcode lists).
+    "INSERT INTO MMMedia (MediaId, BarCode, MediaTypeId, MediaLocation, LibraryId, ExportLocationId, mediaText1) "
+    "VALUES (4, 'v1', 1, 1, 1, 1, '')",
+    "INSERT INTO MMSlot (SlotId, BarCode, MediaId, LibraryId) VALUES (4, 's4', 4, 1)",
     // A provisioned LUN whose unmap and one whose delete is requested.
     "UPDATE SProvLUN SET Status = 70 WHERE LUNId = 1",
     "UPDATE SProvLUN SET Status = 90 WHERE LUNId = 2",

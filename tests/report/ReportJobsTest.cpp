@@ -17,19 +17,6 @@ namespace {
 
 class ReportJobsTest : public ReportTest {
 protected:
-    // Archive file fileId of job jobId has a chunk chunkId of copy copyId on
-    // volume volumeId holding size bytes (valid or not).
-    void addChunk(long long chunkId, int volumeId, int fileId, int jobId, int copyId, long long size, bool valid = true)
-    {
-        db->exec("INSERT OR IGNORE INTO archFile (id, jobId, appId) VALUES (" + n(fileId) + ", " + n(jobId) + ", " +
-                 n(jobId + 1) + ")");
-        db->exec("INSERT INTO archChunk (id, archFileId, copyId, volumeId) VALUES (" + n(chunkId) + ", " + n(fileId) +
-                 ", " + n(copyId) + ", " + n(volumeId) + ")");
-        db->exec("INSERT INTO archChunkMapping (archChunkId, archFileId, archCopyId, physicalSize) VALUES (" +
-                 n(chunkId) + ", " + n(fileId) + ", " + n(copyId) + ", " + n(size) + ")");
-        db->exec("INSERT OR REPLACE INTO archFileCopy (archFileId, archCopyId, isValid) VALUES (" + n(fileId) + ", " +
-                 n(copyId) + ", " + n(valid ? 1 : 0) + ")");
-    }
     void SetUp() override
     {
         ReportTest::SetUp();

@@ -1033,12 +1033,15 @@ def source_text(d: Description, ctor_line: int) -> str:
                 # "%s" counts as the text's length plus 2, i.e. its own two characters
                 estimate_terms.append(f"static_cast<int>(std::strlen({i.name}))")
         estimate = " + ".join([str(fixed + const)] + estimate_terms)
-        L.append(f"    const int estimate = {estimate};")
-        L.append("    int rc = valuesClauseCheck(estimate);")
-        L.append("    if (rc != 0)")
-        L.append("        return rc;")
-        cargs = "".join(f", {i.name}" for i in d.inputs)
-        L.append(f"    return CallDBsprintfWrapper({c_str(fmt)}{cargs});")
+        if d.inputs:
+            L.append(f"    const int estimate = {estimate};")
+            L.append("    int rc = valuesClauseCheck(estimate);")
+            L.append("    if (rc != 0)")
+            L.append("        return rc;")
+            cargs = "".join(f", {i.name}" for i in d.inputs)
+            L.append(f"    return CallDBsprintfWrapper({c_str(fmt)}{cargs});")
+        else:
+            L.append("    return 0; // no inputs: no values clause")
         L.append("}")
         L.append("")
         typed = ", ".join(f"{INPUT_TYPES[i.type][3]}* {i.name}" for i in d.inputs)
