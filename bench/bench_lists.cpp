@@ -135,8 +135,8 @@ void fill(sqlite3* db, int n)
     check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
     {
         Inserter client(db, "APP_Client", {"id", "name", "net_hostname", "simOperatingSystemId", "status"});
-        Inserter host(db, "MMHost", {"ClientId", "MmHostType", "MmHostSoftState", "MmHostEnabled", "OfflineReason",
-                                     "Attribute"});
+        Inserter host(db, "MMHost",
+                      {"ClientId", "MmHostType", "MmHostSoftState", "MmHostEnabled", "OfflineReason", "Attribute"});
         Inserter prop(db, "APP_ClientProp", {"componentNameId", "attrName", "attrType", "attrVal"});
         for (int i = 1; i <= n; ++i) {
             client.row({i, maName(i), maName(i) + ".example.com", 1, 0});
@@ -169,8 +169,8 @@ void fill(sqlite3* db, int n)
 
         Inserter library(db, "MMLibrary",
                          {"LibraryId", "LibraryName", "AliasName", "LibraryTypeId", "LibraryVendor", "LibraryModel",
-                          "FirmwareRevision", "SerialNumber", "WWNNumber", "BaseAddress", "DriveCount",
-                          "ExternalGUID", "PrivateData", "ConfigParams", "LibraryEnabled"});
+                          "FirmwareRevision", "SerialNumber", "WWNNumber", "BaseAddress", "DriveCount", "ExternalGUID",
+                          "PrivateData", "ConfigParams", "LibraryEnabled"});
         Inserter libraryController(db, "MMLibraryController",
                                    {"LibraryControllerId", "LibraryControllerName", "ClientId", "LibraryId",
                                     "LibraryControllerSoftState", "LibraryControllerType", "LibraryControllerEnabled",
@@ -183,10 +183,10 @@ void fill(sqlite3* db, int n)
                            {"drivePoolId", "drivePoolName", "softState", "enabled", "masterPoolId", "drivePoolType",
                             "clientId", "ndmpHostId", "copyManagerCtrlId", "costCategoryId", "description"});
         Inserter drive(db, "MMDrive",
-                       {"DriveId", "DriveName", "AliasName", "DriveSoftState", "DriveEnabled", "DriveBroken",
-                        "MasterPoolId", "DriveVendor", "DriveModel", "FirmwareRevision", "SerialNumber", "WWNNumber",
-                        "DriveTypeId", "DriveNumber", "NumMountsLifeTime", "LastCleantime", "ExternalGUID",
-                        "PrivateData", "SCSIDeviceIdentifier", "Attributes"});
+                       {"DriveId",       "DriveName",    "AliasName",   "DriveSoftState",       "DriveEnabled",
+                        "DriveBroken",   "MasterPoolId", "DriveVendor", "DriveModel",           "FirmwareRevision",
+                        "SerialNumber",  "WWNNumber",    "DriveTypeId", "DriveNumber",          "NumMountsLifeTime",
+                        "LastCleantime", "ExternalGUID", "PrivateData", "SCSIDeviceIdentifier", "Attributes"});
         Inserter driveController(db, "MMDriveController",
                                  {"DriveControllerId", "DriveControllerName", "HostId", "SoftState", "IsActive",
                                   "DriveControllerType", "DriveAccessible", "DriveId", "DrivePoolId", "ScsiId",
@@ -196,17 +196,34 @@ void fill(sqlite3* db, int n)
             ndmp.row({k, "root", numbered("stored-", k), n + k});
         for (int i = 1; i <= n; ++i) {
             const bool disk = i == kDiskLibrary;
-            library.row({i, numbered("library", i), numbered("alias", i), disk ? 3 : 1, "Vendor", "Model-T950",
-                         "4.20", numbered("SN-L", i), numbered("WWN-L", i), 256, 16, i % 2 ? numbered("guid", i) : "",
+            library.row({i, numbered("library", i), numbered("alias", i), disk ? 3 : 1, "Vendor", "Model-T950", "4.20",
+                         numbered("SN-L", i), numbered("WWN-L", i), 256, 16, i % 2 ? numbered("guid", i) : "",
                          "private library data", "config=1", 1});
             libraryController.row({i, numbered("lcp", i), i, i, 1, 1, 1, 1, 0, "0:0:1:0"});
             masterPool.row({i, numbered("master", i), 1, 1, i, 4, 2, (i % kDriveTypes) + 1});
             const bool ndmpPool = i % 10 == 0;
-            drivePool.row({i, numbered("pool", i), 1, 1, i, ndmpPool ? 3 : 1, i, ndmpPool ? (i / 10 - 1) % nasClients + 1 : 0,
-                           0, 0, "drive pool"});
-            drive.row({i, numbered("drive", i), numbered("drive-alias", i), 1, 1, 0, i, "Vendor", "ULT3580",
-                       "G9Q1", numbered("SN-D", i), numbered("WWN-D", i), (i % kDriveTypes) + 1, 1, i,
-                       1700000000LL + i, numbered("dguid", i), "private drive data", numbered("scsi-", i), 0});
+            drivePool.row({i, numbered("pool", i), 1, 1, i, ndmpPool ? 3 : 1, i,
+                           ndmpPool ? (i / 10 - 1) % nasClients + 1 : 0, 0, 0, "drive pool"});
+            drive.row({i,
+                       numbered("drive", i),
+                       numbered("drive-alias", i),
+                       1,
+                       1,
+                       0,
+                       i,
+                       "Vendor",
+                       "ULT3580",
+                       "G9Q1",
+                       numbered("SN-D", i),
+                       numbered("WWN-D", i),
+                       (i % kDriveTypes) + 1,
+                       1,
+                       i,
+                       1700000000LL + i,
+                       numbered("dguid", i),
+                       "private drive data",
+                       numbered("scsi-", i),
+                       0});
             driveController.row({i, numbered("dcp", i), i, 1, 1, 1, 1, i, i, "0:0:2:0", numbered("/dev/nst", i)});
             if (i % 100 == 0)
                 resource.row({i, i, 0, i});
@@ -216,9 +233,9 @@ void fill(sqlite3* db, int n)
         Inserter side(db, "MMMediaSide", {"MediaSideId", "MediaId", "sideName", "sideCounter4", "CapacityMB"});
         Inserter mountPath(db, "MMMountPath",
                            {"MountPathId", "MountPathName", "MediaSideId", "UserName", "UserPassword", "IsEnabled",
-                            "NumberOfWriters", "MaxConcurrentWriters", "IsOffline", "OfflineReason",
-                            "MountPathTypeId", "MaxDataToWriteMB", "MagneticSpaceRsrvInMB", "Attribute",
-                            "MasterPoolId", "LibraryId", "MagneticChunkFileIncrSizeMB"});
+                            "NumberOfWriters", "MaxConcurrentWriters", "IsOffline", "OfflineReason", "MountPathTypeId",
+                            "MaxDataToWriteMB", "MagneticSpaceRsrvInMB", "Attribute", "MasterPoolId", "LibraryId",
+                            "MagneticChunkFileIncrSizeMB"});
         Inserter volume(db, "MMVolume",
                         {"VolumeName", "MediaId", "MediaSideId", "CurrMountPathId", "VolumeFlags", "VolumeState",
                          "LogicalBytesMB", "PhysicalBytesMB", "RecordingFormatId"});
@@ -267,8 +284,8 @@ void fill(sqlite3* db, int n)
             centera.row({i, numbered("centera", i), "pool-a", "profile", "cluster", 1, i});
             accessNode.row({i, numbered("10.0.0.", i), i});
             dru.row({i, numbered("dru", i), "text2", "text3", i, 0});
-            copyManager.row({i, numbered("copymgr", i), "Vendor", "CM-1", "1.0", numbered("SN-C", i),
-                             numbered("WWN-C", i), 1, 4});
+            copyManager.row(
+                {i, numbered("copymgr", i), "Vendor", "CM-1", "1.0", numbered("SN-C", i), numbered("WWN-C", i), 1, 4});
             copyManagerCtrl.row({i, i, i, "0:0:3:0", numbered("/dev/cm", i)});
         }
     }
@@ -347,8 +364,7 @@ class RawDb {
 public:
     explicit RawDb(const std::string& path)
     {
-        check(sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr), m_db,
-              "open");
+        check(sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr), m_db, "open");
     }
     ~RawDb()
     {
@@ -568,27 +584,43 @@ long long rawListing(RawDb& raw, const std::string& inList, const std::string& j
 
 int entities(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
-void fail(benchmark::State& state, const char* what)
+void fail(benchmark::State& state, const char* what) { state.SkipWithError(what); }
+
+// Times call (one facade call of a list of n entities: true when it gave the
+// whole list). Two untimed calls go first: a process's first two calls of a
+// long list touch the memory of its response fresh (tens of MB at 10,000;
+// glibc's malloc moves its thresholds after the first release, so the second
+// call takes fresh heap once more), which is the allocator's start, not the
+// list's cost.
+template <class Call> void timeList(benchmark::State& state, int n, const char* failure, Call call)
 {
-    state.SkipWithError(what);
+    for (int i = 0; i < 2; ++i) {
+        if (!call()) {
+            fail(state, failure);
+            return;
+        }
+    }
+    for (auto _ : state) {
+        if (!call()) {
+            fail(state, failure);
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * n);
 }
 
 void BM_Listing_Facade(benchmark::State& state)
 {
     const Database& d = databaseFor(entities(state));
-    for (auto _ : state) {
+    timeList(state, d.n, "listing failed or incomplete", [&]() {
         ZQMMDBConfig config;
         MMGetInfoForLDConfig70Resp resp;
         const int rc = config.getInfoForLDConfig(d.names, MM_LDCONFIG_MODE_FULL, resp);
         const bool whole = rc == 0 && resp.numDrives == static_cast<std::uint32_t>(d.n) &&
             resp.numMountPaths == static_cast<std::uint32_t>(d.n) && resp.numDevices == static_cast<std::uint32_t>(d.n);
         config.freeInfoForLDConfig(resp);
-        if (!whole) {
-            fail(state, "listing failed or incomplete");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * d.n);
+        return whole;
+    });
 }
 
 void BM_Listing_Raw(benchmark::State& state)
@@ -668,18 +700,14 @@ void BM_ListingArrays(benchmark::State& state)
 void BM_DeviceList_Facade(benchmark::State& state)
 {
     const int n = entities(state);
-    for (auto _ : state) {
+    timeList(state, n, "device list failed", [&]() {
         ZQMMDBDeviceInfo facade;
         MMGetDeviceListResp resp;
         const int rc = facade.getdeviceList(resp);
         const bool whole = rc == 0 && resp.numDevices == n;
         facade.freeGetDeviceList(resp);
-        if (!whole) {
-            fail(state, "device list failed");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+        return whole;
+    });
 }
 
 void BM_DeviceList_Raw(benchmark::State& state)
@@ -693,7 +721,7 @@ void BM_DeviceList_Raw(benchmark::State& state)
 void BM_MountPathList_Facade(benchmark::State& state)
 {
     const int n = entities(state);
-    for (auto _ : state) {
+    timeList(state, n, "mount path list failed", [&]() {
         ZQMMDBMountPath facade;
         MMListMountPathsReq req;
         req.libraryId = kDiskLibrary;
@@ -701,12 +729,8 @@ void BM_MountPathList_Facade(benchmark::State& state)
         facade.getMountPathList(req, resp);
         const bool whole = resp.numMountPaths == static_cast<std::uint32_t>(n);
         facade.freeListMountPathsResp(resp);
-        if (!whole) {
-            fail(state, "mount path list failed");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+        return whole;
+    });
 }
 
 void BM_MountPathList_Raw(benchmark::State& state)
@@ -723,19 +747,15 @@ void BM_MountPathList_Raw(benchmark::State& state)
 void BM_DriveList_Facade(benchmark::State& state)
 {
     const int n = entities(state);
-    for (auto _ : state) {
+    timeList(state, n, "drive list failed", [&]() {
         ZQMMDBDriveInfo facade;
         MMGetDriveListExReq req;
         MMGetDriveListExResp resp;
         const int rc = facade.getDriveListEx(req, resp);
         const bool whole = rc == 0 && resp.numDrives == n;
         facade.freeGetDriveListExResp(resp);
-        if (!whole) {
-            fail(state, "drive list failed");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+        return whole;
+    });
 }
 
 void BM_DriveList_Raw(benchmark::State& state)
@@ -749,19 +769,15 @@ void BM_DriveList_Raw(benchmark::State& state)
 void BM_DrivePoolList_Facade(benchmark::State& state)
 {
     const int n = entities(state);
-    for (auto _ : state) {
+    timeList(state, n, "drive pool list failed", [&]() {
         ZQMMDBDrivePool facade;
         MMGetDrivePoolList3Req req;
         MMGetDrivePoolList3Resp resp;
         const int rc = facade.getDrivePoolFatList(req, resp);
         const bool whole = rc == 0 && resp.numDrivePools == n;
         facade.freeGetDrivePoolList3Resp(resp);
-        if (!whole) {
-            fail(state, "drive pool list failed");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+        return whole;
+    });
 }
 
 void BM_DrivePoolList_Raw(benchmark::State& state)
@@ -975,12 +991,9 @@ public:
             bool perEntity;
             double target;
         } pairs[] = {
-            {"configuration listing", "BM_Listing", true, 2},
-            {"device list", "BM_DeviceList", true, 3},
-            {"mount path list", "BM_MountPathList", true, 3},
-            {"drive list", "BM_DriveList", true, 3},
-            {"drive pool list", "BM_DrivePoolList", true, 3},
-            {"drive information", "BM_DriveInfo", false, 2},
+            {"configuration listing", "BM_Listing", true, 2},    {"device list", "BM_DeviceList", true, 3},
+            {"mount path list", "BM_MountPathList", true, 3},    {"drive list", "BM_DriveList", true, 3},
+            {"drive pool list", "BM_DrivePoolList", true, 3},    {"drive information", "BM_DriveInfo", false, 2},
             {"mount path record", "BM_MountPathInfo", false, 2},
         };
         for (const auto& p : pairs) {

@@ -214,8 +214,8 @@ public:
                 if (detail.compare(5, 12, "CONSTANT ROW") == 0 || detail.compare(5, 1, "(") == 0 ||
                     detail.find(" VIRTUAL TABLE") != std::string::npos)
                     continue;
-                name = detail.substr(5, detail.find(' ', 5) == std::string::npos ? std::string::npos
-                                                                                  : detail.find(' ', 5) - 5);
+                name = detail.substr(
+                    5, detail.find(' ', 5) == std::string::npos ? std::string::npos : detail.find(' ', 5) - 5);
             } else if (detail.compare(0, 7, "SEARCH ") == 0 && detail.find(" USING AUTOMATIC ") != std::string::npos) {
                 // No index to use: the engine reads the table whole to build one.
                 name = detail.substr(7, detail.find(' ', 7) - 7);
@@ -260,6 +260,13 @@ const char* backendCodeText(int code)
 int openBackend(const std::string& path, bool create, const OpenOptions& options, std::unique_ptr<BackendConn>& out,
                 std::string& errorText)
 {
+    // SQLite's memory statistics take one process-wide mutex on every
+    // allocation and release it makes, which serialises readers on
+    // connections of their own (eight reading threads barely outran one).
+    // They are turned off once, before the first connection; when SQLite is
+    // already initialised in this process the call changes nothing.
+    static const int memstatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)memstatus;
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);

@@ -163,6 +163,7 @@ MMColumns::MMColumns(const ZqRowLayout& whole, std::initializer_list<const char*
 
 namespace {
 
+constexpr std::size_t kPackFirstBlockBytes = 1024;
 constexpr std::size_t kPackBlockBytes = 64 * 1024;
 constexpr std::uint32_t kNullText = 0xFFFFFFFFu;
 
@@ -210,9 +211,11 @@ void MMPackedStore::add(const void* row)
         }
     }
     if (m_starts.size() == m_starts.capacity()) // the row's place before its bytes
-        m_starts.reserve(std::max<std::size_t>(64, m_starts.capacity() * 2));
+        m_starts.reserve(std::max<std::size_t>(16, m_starts.capacity() * 2));
     if (m_blocks.empty() || m_used + bytes > m_blockSizes.back()) {
-        const std::size_t size = std::max(bytes, kPackBlockBytes);
+        // Blocks grow from 1 KB to 64 KB, so a short list takes little.
+        const std::size_t grown = m_blocks.empty() ? kPackFirstBlockBytes : m_blockSizes.back() * 2;
+        const std::size_t size = std::max(bytes, std::min(grown, kPackBlockBytes));
         m_blocks.emplace_back(new char[size]);
         m_blockSizes.push_back(size);
         m_used = 0;

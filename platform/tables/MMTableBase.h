@@ -270,7 +270,7 @@ private:
 
 // Rows of one table kept for a list with only some columns (an MMColumns'),
 // packed one after another (numbers as they are, texts at their length) in
-// blocks of some 64 KB that never move: a long list keeps the few bytes a row
+// blocks that never move (1 KB, growing to 64 KB): a long list keeps the few bytes a row
 // its entries take rather than whole rows of some KB each. Secret columns are
 // wiped when the rows go.
 class MMPackedStore {
