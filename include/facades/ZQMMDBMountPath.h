@@ -187,6 +187,21 @@ protected:
     // Releases the per-library arrays of the last media agent list.
     void releaseMediaAgentLists();
 
+    // ---- steps of the mount path lists (ZQMMDBMountPath.cpp) ----
+    // What an element takes of a mount path row (its texts owned), and the
+    // rows of a list.
+    struct PathRow;
+    struct PathRows;
+    // The mount paths of library libraryId into rows, read one by one: their
+    // count, or -1 with the failure of getMountPathListForLibrary.
+    int readPathRows(int libraryId, PathRows& rows);
+    // The error of a failed read of library libraryId's mount paths: -1.
+    int pathRowsFailed(const MMS2BaseError& table, int libraryId);
+    // moveDBToResponse over rows (count elements made, rows may hold fewer);
+    // the texts of the rows move into the elements.
+    bool convertPathRows(MMSMountpathInfo*& entries, PathRows& rows, int libraryId, int count,
+                         zqsPM_MediaManager msgId);
+
     // Set by getMountPathListForMA; released by the destructor (and by a
     // failing or a further media agent list).
     std::int32_t m_numMountPaths;          // elements the last media agent list put into its response

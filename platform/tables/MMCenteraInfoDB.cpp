@@ -30,3 +30,13 @@ int MMCenteraInfoDB::getCountedList(const MMListBegin& begin, const MMListEach<M
     st.setOrderBy("CenteraId");
     return readCounted(st, row, begin, each, kOp, tran);
 }
+
+int MMCenteraInfoDB::getIdsByMountPaths(const std::vector<long long>& mountPathIds,
+                                        const std::function<void(int mountPathId, int centeraId)>& each, DBtran* tran)
+{
+    static const std::string query =
+        "SELECT sd.MountPathId AS first, min(ce.CenteraId) AS second FROM MMMountPathToStorageDevice sd"
+        " JOIN \"MMCenteraInfo\" ce ON ce.CenteraId = sd.DeviceId"
+        " WHERE sd.MountPathId IN (SELECT value FROM zq_inlist(?1)) GROUP BY sd.MountPathId";
+    return readIdPairsByKeys("MMCenteraInfo", query, mountPathIds, each, "MMCenteraInfoDB::getIdsByMountPaths", tran);
+}

@@ -36,3 +36,13 @@ int MMDeviceDB::getInfoBySNRPartitionId(int partitionId, MMDevice_t& row, DBtran
         return whereFailed(st, rc, kOp);
     return readOne(st, kOp);
 }
+
+int MMDeviceDB::getIdsByMountPaths(const std::vector<long long>& mountPathIds,
+                                   const std::function<void(int mountPathId, int deviceId)>& each, DBtran* tran)
+{
+    static const std::string query =
+        "SELECT sd.MountPathId AS first, min(dv.deviceId) AS second FROM MMMountPathToStorageDevice sd"
+        " JOIN \"MMDevice\" dv ON dv.deviceId = sd.DeviceId"
+        " WHERE sd.MountPathId IN (SELECT value FROM zq_inlist(?1)) GROUP BY sd.MountPathId";
+    return readIdPairsByKeys("MMDevice", query, mountPathIds, each, "MMDeviceDB::getIdsByMountPaths", tran);
+}

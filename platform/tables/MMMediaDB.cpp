@@ -206,7 +206,30 @@ struct MediaWithLibrary {
     MMLibrary_t library;
 };
 
+struct MediaType {
+    std::int32_t MediaId = 0;
+    std::int32_t MediaTypeId = 0;
+};
+
 } // namespace
+
+int MMMediaDB::getTypesByIds(const std::vector<long long>& mediaIds,
+                             const std::function<void(int mediaId, int mediaTypeId)>& each, DBtran* tran)
+{
+    static const MMJoinedFields fields = [] {
+        MMJoinedFields f;
+        const MediaType sample;
+        f.addInt(sample, sample.MediaId, "MediaId");
+        f.addInt(sample, sample.MediaTypeId, "MediaTypeId");
+        return f;
+    }();
+    static const std::string query =
+        "SELECT MediaId, MediaTypeId FROM \"MMMedia\" WHERE MediaId IN (SELECT value FROM zq_inlist(?1))";
+    MediaType row;
+    return readQueryByKeys(
+        "MMMedia", query, fields, mediaIds, row,
+        [&](const MediaType& medium) { each(medium.MediaId, medium.MediaTypeId); }, "MMMediaDB::getTypesByIds", tran);
+}
 
 int MMMediaDB::getInfoWithLibraryByMountPathId(int mountPathId, MMMedia_t& media, MMLibrary_t& library, DBtran* tran)
 {

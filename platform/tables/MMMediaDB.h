@@ -31,6 +31,10 @@ public:
 
     // The medium with this id.
     int getInfo(int mediaId, MMMedia_t& row, DBtran* tran = nullptr);
+    // The media types of the media of these ids, in one read, each handed to
+    // each(medium, media type) in turn. None is no failure.
+    int getTypesByIds(const std::vector<long long>& mediaIds,
+                      const std::function<void(int mediaId, int mediaTypeId)>& each, DBtran* tran = nullptr);
     // The medium with this unique id (compared as the database compares
     // texts); a null text is refused.
     int getInfo(const char* uniqueId, MMMedia_t& row, DBtran* tran = nullptr);

@@ -2,6 +2,37 @@
 
 #include <cstdio>
 
+namespace {
+
+struct SideSpace {
+    std::int32_t MediaSideId = 0;
+    std::int32_t MediaId = 0;
+    std::int64_t sideCounter4 = 0;
+};
+
+} // namespace
+
+int MMMediaSideDB::getSpaceByIds(const std::vector<long long>& ids,
+                                 const std::function<void(int mediaSideId, int mediaId, long long space)>& each,
+                                 DBtran* tran)
+{
+    static const MMJoinedFields fields = [] {
+        MMJoinedFields f;
+        const SideSpace sample;
+        f.addInt(sample, sample.MediaSideId, "MediaSideId");
+        f.addInt(sample, sample.MediaId, "MediaId");
+        f.addInt64(sample, sample.sideCounter4, "sideCounter4");
+        return f;
+    }();
+    static const std::string query = "SELECT MediaSideId, MediaId, sideCounter4 FROM \"MMMediaSide\""
+                                     " WHERE MediaSideId IN (SELECT value FROM zq_inlist(?1))";
+    SideSpace row;
+    return readQueryByKeys(
+        "MMMediaSide", query, fields, ids, row,
+        [&](const SideSpace& side) { each(side.MediaSideId, side.MediaId, side.sideCounter4); },
+        "MMMediaSideDB::getSpaceByIds", tran);
+}
+
 int MMMediaSideDB::getInfo(int mediaSideId, MMMediaSide_t& row, DBtran* tran)
 {
     static const char kOp[] = "MMMediaSideDB::getInfo";
@@ -63,8 +94,7 @@ int MMMediaSideDB::incrDataMetrics(int mediaSideId, int uploadedMB, int download
     if (getInfo(mediaSideId, side, tran) != 0)
         return -1;
     char text[256];
-    std::snprintf(text, sizeof text, "%s: the data metrics of side %d would exceed a 32-bit number", kOp,
-                  mediaSideId);
+    std::snprintf(text, sizeof text, "%s: the data metrics of side %d would exceed a 32-bit number", kOp, mediaSideId);
     setError(MM_TABLE_ERR_ARGUMENT, text);
     m_dbErrorCode = MM_DB_OUT_OF_RANGE;
     return -1;

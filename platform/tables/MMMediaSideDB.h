@@ -18,6 +18,12 @@ public:
 
     // The side with this id.
     int getInfo(int mediaSideId, MMMediaSide_t& row, DBtran* tran = nullptr);
+    // The medium and available space (sideCounter4) of the sides of these
+    // ids, in one read, each handed to each(side id, medium, space) in turn.
+    // None is no failure.
+    int getSpaceByIds(const std::vector<long long>& ids,
+                      const std::function<void(int mediaSideId, int mediaId, long long space)>& each,
+                      DBtran* tran = nullptr);
 
     // ---- sides of a medium ----
 

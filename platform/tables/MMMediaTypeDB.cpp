@@ -90,3 +90,9 @@ int MMMediaTypeDB::getCleaningTypesForLib(int libraryId, MMMediaType_t*& list, i
         return whereFailed(st, rc, kOp);
     return readList(st, list, count, kOp);
 }
+
+int MMMediaTypeDB::getListByIds(const std::vector<long long>& ids,
+                                const std::function<void(const MMMediaType_t&)>& each, DBtran* tran)
+{
+    return readEachByKeys<MMMediaType_t>("MediaTypeId", ids, each, "MMMediaTypeDB::getListByIds", tran);
+}

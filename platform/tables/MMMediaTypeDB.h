@@ -14,6 +14,10 @@ public:
 
     // The media type with this id.
     int getInfo(int mediaTypeId, MMMediaType_t& row, DBtran* tran = nullptr);
+    // The media types of these ids, in one read by id, each handed to
+    // each(row) in turn. None is no failure.
+    int getListByIds(const std::vector<long long>& ids, const std::function<void(const MMMediaType_t&)>& each,
+                     DBtran* tran = nullptr);
     // The media type with this name (texts compare without regard to case,
     // as the database compares them); a null name is refused.
     int getInfo(const char* mediaTypeName, MMMediaType_t& row, DBtran* tran = nullptr);

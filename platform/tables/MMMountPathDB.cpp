@@ -56,6 +56,18 @@ int MMMountPathDB::getListForLibrary(int libraryId, MMMountPath_t*& list, int& c
     return 0;
 }
 
+int MMMountPathDB::getEachForLibrary(int libraryId, const std::function<void(const MMMountPath_t&)>& each, DBtran* tran)
+{
+    static const char kOp[] = "MMMountPathDB::getListForLibrary"; // the same read
+    MMMountPath_t row;
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    st.setOrderBy("MountPathId");
+    const int rc = st.setWhere("LibraryId = %d", libraryId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readEach(st, row, each, kOp);
+}
+
 // Mount path of a media side.
 
 int MMMountPathDB::getInfoBySideId(int mediaSideId, MMMountPath_t& row, DBtran* tran)

@@ -101,6 +101,12 @@ void MMQueryStatement::bindInt(long long value)
     m_inputsBound = true;
 }
 
+void MMQueryStatement::bindText(const std::string& value)
+{
+    BindInput(new ZQDB_string(value));
+    m_inputsBound = true;
+}
+
 void MMQueryStatement::dataBindClearFirstTime() { bindRowFields(m_fields, m_count, m_row); }
 
 void MMQueryStatement::dataBindClear() { bindRowFields(nullptr, 0, nullptr); }
@@ -295,6 +301,42 @@ void MMPackedStore::clear()
 }
 
 // ---------------------------------------------------------------- MMTableBase
+
+namespace {
+
+struct IdPair {
+    std::int32_t first = 0;
+    std::int32_t second = 0;
+};
+
+} // namespace
+
+int MMTableBase::keysText(std::vector<long long>& keys, std::string& text, const char* operation)
+{
+    try {
+        text = mmKeysInList(keys);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory(operation);
+    }
+    return 0;
+}
+
+int MMTableBase::readIdPairsByKeys(const char* name, const std::string& query, std::vector<long long> keys,
+                                   const std::function<void(int first, int second)>& each, const char* operation,
+                                   DBtran* tran)
+{
+    static const MMJoinedFields pair = [] {
+        MMJoinedFields f;
+        const IdPair sample;
+        f.addInt(sample, sample.first, "first");
+        f.addInt(sample, sample.second, "second");
+        return f;
+    }();
+    IdPair row;
+    return readQueryByKeys(
+        name, query, pair, std::move(keys), row, [&](const IdPair& ids) { each(ids.first, ids.second); }, operation,
+        tran);
+}
 
 int MMTableBase::readOne(DBtable& statement, const char* operation)
 {

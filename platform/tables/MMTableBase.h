@@ -95,6 +95,14 @@ public:
              static_cast<std::size_t>(reinterpret_cast<const char*>(&field) - reinterpret_cast<const char*>(&whole)),
              ZqFieldKind::Int32, 0, false});
     }
+    // A 64-bit number of whole, read from the column of that name.
+    template <class Whole> void addInt64(const Whole& whole, const std::int64_t& field, const char* column)
+    {
+        m_fields.push_back(
+            {column,
+             static_cast<std::size_t>(reinterpret_cast<const char*>(&field) - reinterpret_cast<const char*>(&whole)),
+             ZqFieldKind::Int64, 0, false});
+    }
     const ZqRowField* fields() const { return m_fields.data(); }
     int count() const { return static_cast<int>(m_fields.size()); }
 
@@ -118,6 +126,7 @@ public:
     ~MMQueryStatement() override;
 
     void bindInt(long long value);
+    void bindText(const std::string& value);
     void dataBindClearFirstTime() override;
     void dataBindClear() override;
 
@@ -381,6 +390,27 @@ protected:
     template <class Row>
     int readPackedList(MMPackedRows<Row>& rows, const char* orderBy, const char* operation, DBtran* tran,
                        const std::function<int(MMRowStatement&)>& where = nullptr);
+    // Reads the rows of a query of the table layer's own whose ?1 is the
+    // in-list text of keys (written "... IN (SELECT value FROM
+    // zq_inlist(?1))"), one after another into row through fields, each
+    // handed to each(row) as readEachByKeys does: 0 (no key given: no
+    // statement runs), -1 on a database failure. name names the statement in
+    // error texts.
+    template <class Row, class Each>
+    int readQueryByKeys(const char* name, const std::string& query, const MMJoinedFields& fields,
+                        std::vector<long long> keys, Row& row, Each each, const char* operation, DBtran* tran);
+    // Reads the rows of a statement whose fetches go into row, handing each
+    // to each(row) in turn (see readEachByKeys): 0 at the end of the rows
+    // (none is no failure), -1 on a database failure.
+    template <class Row, class Each> int readEach(DBtable& statement, const Row& row, Each each, const char* operation);
+    // readQueryByKeys for a query whose rows are two 32-bit numbers, named
+    // first and second (a key and what it names), each pair handed to
+    // each(first, second).
+    int readIdPairsByKeys(const char* name, const std::string& query, std::vector<long long> keys,
+                          const std::function<void(int first, int second)>& each, const char* operation, DBtran* tran);
+    // The in-list text of keys into text (empty when there is none): 0, or -1
+    // when no memory was left.
+    int keysText(std::vector<long long>& keys, std::string& text, const char* operation);
     // Reads every row of the statement into blocks: 0, -1 on a database
     // failure (no row is no failure here).
     template <class Row> int readBlocks(MMRowStatement& statement, MMRowBlocks<Row>& blocks, const char* operation);
@@ -574,11 +604,8 @@ int MMTableBase::readRowsByKeys(const char* keyColumn, std::vector<long long> ke
 {
     rows.rows.clear();
     std::string text;
-    try {
-        text = mmKeysInList(keys);
-    } catch (const std::bad_alloc&) {
-        return outOfMemory(operation);
-    }
+    if (keysText(keys, text, operation) != 0)
+        return -1;
     if (text.empty())
         return 0;
     MMRowStatement st(zqRowLayout(static_cast<const Row*>(nullptr)), nullptr, tran);
@@ -649,11 +676,8 @@ int MMTableBase::readEachByKeysIn(const ZqRowLayout& layout, const char* keyColu
                                   Each each, const char* operation, DBtran* tran, const char* orderBy)
 {
     std::string text;
-    try {
-        text = mmKeysInList(keys);
-    } catch (const std::bad_alloc&) {
-        return outOfMemory(operation);
-    }
+    if (keysText(keys, text, operation) != 0)
+        return -1;
     if (text.empty())
         return 0;
     Row row;
@@ -662,27 +686,47 @@ int MMTableBase::readEachByKeysIn(const ZqRowLayout& layout, const char* keyColu
     const int rc = st.setWhere("%s IN (SELECT value FROM zq_inlist('%s'))", keyColumn, text.c_str());
     if (rc != 0)
         return whereFailed(st, rc, operation);
+    return readEach(st, row, each, operation);
+}
+
+template <class Row, class Each>
+int MMTableBase::readEach(DBtable& statement, const Row& row, Each each, const char* operation)
+{
     try {
         for (;;) {
-            const int next = getNextRow(&st, nullptr);
+            const int next = getNextRow(&statement, nullptr);
             if (next == MM_DB_NO_ROW)
                 return 0;
             if (next != 0)
-                return dbFailed(st, next, operation);
-            if constexpr (std::is_void<decltype(each(static_cast<const Row&>(row)))>::value) {
-                each(static_cast<const Row&>(row));
+                return dbFailed(statement, next, operation);
+            if constexpr (std::is_void<decltype(each(row))>::value) {
+                each(row);
             } else {
-                const int stop = each(static_cast<const Row&>(row));
+                const int stop = each(row);
                 if (stop != 0) {
-                    st.closeCursor();
+                    statement.closeCursor();
                     return stop;
                 }
             }
         }
     } catch (const std::bad_alloc&) {
-        st.closeCursor();
+        statement.closeCursor();
         return outOfMemory(operation);
     }
+}
+
+template <class Row, class Each>
+int MMTableBase::readQueryByKeys(const char* name, const std::string& query, const MMJoinedFields& fields,
+                                 std::vector<long long> keys, Row& row, Each each, const char* operation, DBtran* tran)
+{
+    std::string text;
+    if (keysText(keys, text, operation) != 0)
+        return -1;
+    if (text.empty())
+        return 0;
+    MMQueryStatement st(name, query, fields.fields(), fields.count(), &row, tran);
+    st.bindText(text);
+    return readEach(st, static_cast<const Row&>(row), each, operation);
 }
 
 ZQMMDB_API_END

@@ -15,8 +15,13 @@
 #include "tables/MMMediaTypeDB.h"
 #include "tables/MMMountPathDB.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 using namespace zqmountpath;
 
@@ -109,17 +114,185 @@ void ZQMMDBMountPath::freeListMountPathsResp(MMListMountPathsResp& resp)
 
 // ---------------------------------------------------------------- rows
 
-int ZQMMDBMountPath::getMountPathListForLibrary(int libraryId, MMMountPath_t*& rows)
+struct ZQMMDBMountPath::PathRow {
+    int mountPathId = 0;
+    int mediaSideId = 0;
+    int isEnabled = 0;
+    int numberOfWriters = 0;
+    int maxConcurrentWriters = 0;
+    int isOffline = 0;
+    int offlineReason = 0;
+    int mountPathTypeId = 0;
+    char* name = nullptr;
+    char* userName = nullptr;
+    char* userPassword = nullptr; // secret: wiped when released
+
+    // Throws std::bad_alloc (nothing then kept).
+    explicit PathRow(const MMMountPath_t& row)
+        : mountPathId(row.MountPathId), mediaSideId(row.MediaSideId), isEnabled(row.IsEnabled),
+          numberOfWriters(row.NumberOfWriters), maxConcurrentWriters(row.MaxConcurrentWriters),
+          isOffline(row.IsOffline), offlineReason(row.OfflineReason), mountPathTypeId(row.MountPathTypeId)
+    {
+        std::unique_ptr<char[]> path(copy(row.MountPathName));
+        std::unique_ptr<char[]> user(copy(row.UserName));
+        userPassword = copy(row.UserPassword);
+        name = path.release();
+        userName = user.release();
+    }
+    PathRow(PathRow&& other) noexcept
+        : mountPathId(other.mountPathId), mediaSideId(other.mediaSideId), isEnabled(other.isEnabled),
+          numberOfWriters(other.numberOfWriters), maxConcurrentWriters(other.maxConcurrentWriters),
+          isOffline(other.isOffline), offlineReason(other.offlineReason), mountPathTypeId(other.mountPathTypeId),
+          name(other.name), userName(other.userName), userPassword(other.userPassword)
+    {
+        other.name = other.userName = other.userPassword = nullptr;
+    }
+    PathRow(const PathRow&) = delete;
+    PathRow& operator=(const PathRow&) = delete;
+    PathRow& operator=(PathRow&&) = delete;
+    ~PathRow()
+    {
+        delete[] name;
+        delete[] userName;
+        zqWipeAndDelete(userPassword);
+    }
+
+private:
+    static char* copy(const char* text)
+    {
+        const std::size_t size = std::strlen(text) + 1;
+        char* out = new char[size];
+        std::memcpy(out, text, size);
+        return out;
+    }
+};
+
+struct ZQMMDBMountPath::PathRows {
+    std::vector<PathRow> rows;
+};
+
+namespace {
+
+// What the elements of a mount path list take from other tables, read for
+// the whole list with one statement per table and kept in maps: the space and
+// medium of each side, the media type of each medium (for mount paths that
+// take their writer limits from it), the limits of each media type, and the
+// Centera or storage device of each mount path on one. A row a read did not
+// return is read for its element alone, as each was before, so a missing row
+// fails its element with the same code and text; a read that failed (its
+// table object holds the failure) fails the first element that needs it.
+struct ListLookups {
+    struct Side {
+        long long space;
+        int mediaId;
+    };
+    struct Limits {
+        int maxReaders;
+        int maxWriters;
+        int maxReadersAndWriters;
+    };
+    std::unordered_map<int, Side> sides;
+    std::unordered_map<int, int> mediaTypes; // medium: its media type
+    std::unordered_map<int, Limits> limits;  // media type: its defaults
+    std::unordered_map<int, int> foreign;    // mount path: its Centera or storage device
+    int sidesRead = 0, mediaRead = 0, typesRead = 0, foreignRead = 0;
+
+    // Throws std::bad_alloc.
+    template <class Rows>
+    void read(const Rows& rows, MMMediaSideDB& mediaSideDb, MMMediaDB& mediaDb, MMMediaTypeDB& mediaTypeDb,
+              MMCenteraInfoDB& centeraDb, MMDeviceDB& deviceDb)
+    {
+        std::vector<long long> keys, centeraPaths, devicePaths;
+        keys.reserve(rows.size());
+        for (const auto& row : rows) {
+            keys.push_back(row.mediaSideId);
+            if (row.mountPathTypeId == 1)
+                centeraPaths.push_back(row.mountPathId);
+            else if (zqmountpath::onStorageDevice(row.mountPathTypeId))
+                devicePaths.push_back(row.mountPathId);
+        }
+        sides.reserve(keys.size());
+        sidesRead = mediaSideDb.getSpaceByIds(keys, [&](int sideId, int mediaId, long long space) {
+            sides.emplace(sideId, Side {space, mediaId});
+        });
+
+        keys.clear();
+        for (const auto& row : rows) {
+            const Side* side = row.maxConcurrentWriters == -1 ? findSide(row.mediaSideId) : nullptr;
+            if (side != nullptr)
+                keys.push_back(side->mediaId);
+        }
+        mediaTypes.reserve(keys.size());
+        mediaRead = mediaDb.getTypesByIds(
+            keys, [&](int mediaId, int mediaTypeId) { mediaTypes.emplace(mediaId, mediaTypeId); });
+
+        keys.clear();
+        for (const auto& medium : mediaTypes)
+            keys.push_back(medium.second);
+        typesRead = mediaTypeDb.getListByIds(keys, [&](const MMMediaType_t& type) {
+            limits.emplace(
+                type.MediaTypeId,
+                Limits {type.DefaultMaxReaders, type.DefaultMaxConcurrentWriters, type.DefaultMaxReadersAndWriters});
+        });
+
+        foreign.reserve(centeraPaths.size() + devicePaths.size());
+        const auto keep = [&](int mountPathId, int id) { foreign.emplace(mountPathId, id); };
+        foreignRead = centeraDb.getIdsByMountPaths(centeraPaths, keep);
+        if (foreignRead == 0)
+            foreignRead = deviceDb.getIdsByMountPaths(devicePaths, keep);
+    }
+
+    const Side* findSide(int sideId) const
+    {
+        if (sidesRead != 0)
+            return nullptr;
+        const auto it = sides.find(sideId);
+        return it == sides.end() ? nullptr : &it->second;
+    }
+    // The media type of the medium on side sideId, or -1 when not read.
+    int findMediaType(int sideId) const
+    {
+        const Side* side = mediaRead == 0 ? findSide(sideId) : nullptr;
+        if (side == nullptr)
+            return -1;
+        const auto it = mediaTypes.find(side->mediaId);
+        return it == mediaTypes.end() ? -1 : it->second;
+    }
+    const Limits* findLimits(int mediaTypeId) const
+    {
+        if (typesRead != 0)
+            return nullptr;
+        const auto it = limits.find(mediaTypeId);
+        return it == limits.end() ? nullptr : &it->second;
+    }
+};
+
+} // namespace
+
+int ZQMMDBMountPath::pathRowsFailed(const MMS2BaseError& table, int libraryId)
 {
     static const char kTag[] = "ZQMMDBMountPath::getMountPathListForLibrary";
+    return zqTableFailed(*this, m_debug, table, kTag,
+                         ":%s:%d: Failed to Get List of Mount Paths for Library %d due to error %d, string: %s",
+                         ZQ_FILE, __LINE__, libraryId);
+}
+
+int ZQMMDBMountPath::getMountPathListForLibrary(int libraryId, MMMountPath_t*& rows)
+{
     MMMountPathDB mountPathDb(m_debug);
     int count = 0;
     if (mountPathDb.getListForLibrary(libraryId, rows, count, nullptr) != 0)
-        return zqTableFailed(*this, m_debug, mountPathDb, kTag,
-                             ":%s:%d: Failed to Get List of Mount Paths for Library %d due to error %d, string: %s",
-                             ZQ_FILE, __LINE__, libraryId);
-
+        return pathRowsFailed(mountPathDb, libraryId);
     return count;
+}
+
+int ZQMMDBMountPath::readPathRows(int libraryId, PathRows& rows)
+{
+    MMMountPathDB mountPathDb(m_debug);
+    if (mountPathDb.getEachForLibrary(
+            libraryId, [&](const MMMountPath_t& row) { rows.rows.emplace_back(row); }, nullptr) != 0)
+        return pathRowsFailed(mountPathDb, libraryId);
+    return static_cast<int>(rows.rows.size());
 }
 
 void ZQMMDBMountPath::deleteMountPathList(MMMountPath_t*& rows)
@@ -132,6 +305,25 @@ void ZQMMDBMountPath::deleteMountPathList(MMMountPath_t*& rows)
 
 bool ZQMMDBMountPath::moveDBToResponse(MMSMountpathInfo*& entries, MMMountPath_t*& rows, int libraryId, int count,
                                        zqsPM_MediaManager msgId)
+{
+    static const char kTag[] = "MLMMountPath::moveDBToResponse";
+    if (count <= 0)
+        return true;
+    PathRows pathRows;
+    try {
+        pathRows.rows.reserve(rows != nullptr ? static_cast<std::size_t>(count) : 0);
+        for (int i = 0; i < count && rows != nullptr; ++i)
+            pathRows.rows.emplace_back(rows[i]);
+    } catch (const std::bad_alloc&) {
+        m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for mount path list", ZQ_FILE, __LINE__);
+        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+        return false;
+    }
+    return convertPathRows(entries, pathRows, libraryId, count, msgId);
+}
+
+bool ZQMMDBMountPath::convertPathRows(MMSMountpathInfo*& entries, PathRows& rows, int libraryId, int count,
+                                      zqsPM_MediaManager msgId)
 {
     static const char kTag[] = "MLMMountPath::moveDBToResponse";
     if (count <= 0)
@@ -157,93 +349,117 @@ bool ZQMMDBMountPath::moveDBToResponse(MMSMountpathInfo*& entries, MMMountPath_t
     MMDeviceDB deviceDb(m_debug);
     MMDevice_t device;
 
+    const std::size_t used = std::min(rows.rows.size(), static_cast<std::size_t>(count));
+    ListLookups lookups;
+    try {
+        lookups.read(rows.rows, mediaSideDb, mediaDb, mediaTypeDb, centeraDb, deviceDb);
+    } catch (const std::bad_alloc&) {
+        m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for mount path list", ZQ_FILE, __LINE__);
+        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+        return false;
+    }
+
     const bool forMediaAgent = msgId == MM_MSG_LIST_MOUNT_PATHS_FOR_MA;
-    for (int i = 0; i < count && rows != nullptr; ++i) {
-        const MMMountPath_t& row = rows[i];
+    for (std::size_t i = 0; i < used; ++i) {
+        PathRow& row = rows.rows[i];
         MMSMountpathInfo& e = list[i];
 
         // Path: for a media agent, the folder of its volumes under the mount
         // path.
-        const std::size_t nameLength = std::strlen(row.MountPathName);
-        if (forMediaAgent && unsafePathPart(row.MountPathName)) {
+        if (forMediaAgent && unsafePathPart(row.name)) {
             char text[512];
             std::snprintf(text, sizeof text,
                           "Mount path [%d]: its name holds \"|\", \"##\" or a \"..\" segment and cannot be handed to "
                           "a media agent",
-                          row.MountPathId);
+                          row.mountPathId);
             setError(MM_MOUNTPATH_ERR_UNSAFE_TEXT, text);
             m_bDBError = false;
             m_debug.Error(kTag, ":%s:%d: %s", ZQ_FILE, __LINE__, text);
             return false;
         }
-        e.mountPathName = new (std::nothrow) char[nameLength + 13];
-        if (e.mountPathName == nullptr) {
-            m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for mount path list", ZQ_FILE, __LINE__);
-            m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
-            return false;
-        }
-        std::memcpy(e.mountPathName, row.MountPathName, nameLength + 1);
         if (forMediaAgent) {
-            if (nameLength == 0 || row.MountPathName[nameLength - 1] != '/')
+            const std::size_t nameLength = std::strlen(row.name);
+            e.mountPathName = new (std::nothrow) char[nameLength + 13];
+            if (e.mountPathName == nullptr) {
+                m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for mount path list", ZQ_FILE, __LINE__);
+                m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+                return false;
+            }
+            std::memcpy(e.mountPathName, row.name, nameLength + 1);
+            if (nameLength == 0 || row.name[nameLength - 1] != '/')
                 std::strcat(e.mountPathName, "/");
             std::strcat(e.mountPathName, kVolumeFolder);
+        } else {
+            std::swap(e.mountPathName, row.name);
         }
+        std::swap(e.userName, row.userName);
+        std::swap(e.userPassword, row.userPassword);
 
-        e.userName = zqOwnedText(row.UserName);
-        if (e.userName != nullptr)
-            e.userPassword = zqOwnedText(row.UserPassword);
-        if (e.userName == nullptr || e.userPassword == nullptr) {
-            m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for mount path list", ZQ_FILE, __LINE__);
-            m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
-            return false;
-        }
-
-        e.flags = row.IsEnabled;
+        e.flags = row.isEnabled;
         e.libraryId = libraryId;
         e.numReaders = -1;
-        e.numWriters = row.NumberOfWriters;
-        e.mountPathId = row.MountPathId;
-        e.isOffline = row.IsOffline;
-        e.offlineReason = row.OfflineReason;
+        e.numWriters = row.numberOfWriters;
+        e.mountPathId = row.mountPathId;
+        e.isOffline = row.isOffline;
+        e.offlineReason = row.offlineReason;
 
-        if (row.MaxConcurrentWriters == -1) {
-            if (mediaDb.getInfoByMountPathId(row.MountPathId, media, nullptr) != 0) {
+        if (row.maxConcurrentWriters == -1) {
+            media.MediaTypeId = lookups.findMediaType(row.mediaSideId);
+            if (media.MediaTypeId == -1 &&
+                (lookups.mediaRead != 0 || mediaDb.getInfoByMountPathId(row.mountPathId, media, nullptr) != 0)) {
                 zqTableFailed(*this, m_debug, mediaDb, kTag,
                               ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Media Info from Media "
                               "table due to error %d, string: %s",
-                              ZQ_FILE, __LINE__, row.MountPathId);
+                              ZQ_FILE, __LINE__, row.mountPathId);
                 return false;
             }
-            if (mediaTypeDb.getInfo(media.MediaTypeId, mediaType, nullptr) != 0) {
-                zqTableFailed(*this, m_debug, mediaTypeDb, kTag,
-                              ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Media Type Info for "
-                              "Media TypeId %d due to error %d, string: %s",
-                              ZQ_FILE, __LINE__, row.MountPathId, media.MediaTypeId);
-                return false;
+            const ListLookups::Limits* known = lookups.findLimits(media.MediaTypeId);
+            if (known == nullptr) {
+                if (lookups.typesRead != 0 || mediaTypeDb.getInfo(media.MediaTypeId, mediaType, nullptr) != 0) {
+                    zqTableFailed(*this, m_debug, mediaTypeDb, kTag,
+                                  ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Media Type Info "
+                                  "for Media TypeId %d due to error %d, string: %s",
+                                  ZQ_FILE, __LINE__, row.mountPathId, media.MediaTypeId);
+                    return false;
+                }
+                e.maxReaders = mediaType.DefaultMaxReaders;
+                e.maxWriters = mediaType.DefaultMaxConcurrentWriters;
+                e.maxReadersAndWriters = mediaType.DefaultMaxReadersAndWriters;
+            } else {
+                e.maxReaders = known->maxReaders;
+                e.maxWriters = known->maxWriters;
+                e.maxReadersAndWriters = known->maxReadersAndWriters;
             }
-            e.maxReaders = mediaType.DefaultMaxReaders;
-            e.maxWriters = mediaType.DefaultMaxConcurrentWriters;
-            e.maxReadersAndWriters = mediaType.DefaultMaxReadersAndWriters;
         } else {
             e.maxReaders = -1;
-            e.maxWriters = row.MaxConcurrentWriters;
+            e.maxWriters = row.maxConcurrentWriters;
             e.maxReadersAndWriters = -1;
         }
 
         // The Centera row or storage device behind the mount path; a failed
         // read leaves 0 rather than the id of an earlier element.
-        e.mountPathType = row.MountPathTypeId;
-        if (row.MountPathTypeId == 1)
+        e.mountPathType = row.mountPathTypeId;
+        const bool onCentera = row.mountPathTypeId == 1;
+        if (lookups.foreignRead == 0 && (onCentera || onStorageDevice(row.mountPathTypeId))) {
+            const auto linked = lookups.foreign.find(row.mountPathId);
+            e.foreignAgentId = linked != lookups.foreign.end() ? linked->second : 0;
+        } else if (onCentera) {
             e.foreignAgentId =
                 centeraDb.getInfoByMountPath(e.mountPathId, centera, nullptr) == 0 ? centera.CenteraId : 0;
-        else if (onStorageDevice(row.MountPathTypeId))
+        } else if (onStorageDevice(row.mountPathTypeId)) {
             e.foreignAgentId = deviceDb.getInfoByMountPath(e.mountPathId, device, nullptr) == 0 ? device.deviceId : 0;
+        }
 
-        if (mediaSideDb.getInfo(row.MediaSideId, mediaSide, nullptr) != 0) {
+        const ListLookups::Side* side = lookups.findSide(row.mediaSideId);
+        if (side != nullptr) {
+            e.availSpace = low32(side->space);
+            continue;
+        }
+        if (lookups.sidesRead != 0 || mediaSideDb.getInfo(row.mediaSideId, mediaSide, nullptr) != 0) {
             zqTableFailed(*this, m_debug, mediaSideDb, kTag,
                           ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Media Side Info from "
                           "MediaSide table due to error %d, string: %s",
-                          ZQ_FILE, __LINE__, row.MountPathId);
+                          ZQ_FILE, __LINE__, row.mountPathId);
             return false;
         }
         e.availSpace = low32(mediaSide.sideCounter4);
@@ -255,12 +471,13 @@ bool ZQMMDBMountPath::moveDBToResponse(MMSMountpathInfo*& entries, MMMountPath_t
 
 int ZQMMDBMountPath::getMountPathList(MMListMountPathsReq& req, MMListMountPathsResp& resp)
 {
-    MMMountPath_t* rows = nullptr;
-    const int count = getMountPathListForLibrary(req.libraryId, rows);
+    ZqReadScope reads;
+    PathRows rows;
+    const int count = readPathRows(req.libraryId, rows);
     if (count >= 0) {
         resp.numMountPaths = static_cast<std::uint32_t>(count);
         MMSMountpathInfo* entries = nullptr;
-        if (moveDBToResponse(entries, rows, req.libraryId, count, MM_MSG_LIST_MOUNT_PATHS)) {
+        if (convertPathRows(entries, rows, req.libraryId, count, MM_MSG_LIST_MOUNT_PATHS)) {
             if (count > 0)
                 resp.mountPaths = entries;
         } else {
@@ -270,7 +487,6 @@ int ZQMMDBMountPath::getMountPathList(MMListMountPathsReq& req, MMListMountPaths
             resp.numMountPaths = 0;
         }
     }
-    deleteMountPathList(rows);
     return 0;
 }
 
@@ -282,6 +498,7 @@ int ZQMMDBMountPath::getMountPathListForMA(MMListMountPathsForMAReq& req, MMList
     releaseMediaAgentLists();
     m_numLibraries = 0;
 
+    ZqReadScope reads;
     MMHostDB hostDb(m_debug);
     MMHost_t host;
     if (hostDb.getInfo(req.clientId, host, nullptr) != 0) {
@@ -323,20 +540,18 @@ int ZQMMDBMountPath::getMountPathListForMA(MMListMountPathsForMAReq& req, MMList
     for (int i = 0; i < numLibraries && libraries != nullptr; ++i) {
         if (libraries[i].LibraryTypeId != kDiskLibraryType)
             continue;
-        MMMountPath_t* rows = nullptr;
-        const int count = getMountPathListForLibrary(libraries[i].LibraryId, rows);
+        PathRows rows;
+        const int count = readPathRows(libraries[i].LibraryId, rows);
         m_numMountPathsPerLib[i] = count;
         if (count < 0) {
             failed = true;
             break;
         }
-        if (!moveDBToResponse(m_mountPathsPerLib[i], rows, libraries[i].LibraryId, count,
-                              MM_MSG_LIST_MOUNT_PATHS_FOR_MA)) {
-            deleteMountPathList(rows);
+        if (!convertPathRows(m_mountPathsPerLib[i], rows, libraries[i].LibraryId, count,
+                             MM_MSG_LIST_MOUNT_PATHS_FOR_MA)) {
             failed = true;
             break;
         }
-        deleteMountPathList(rows);
         m_numMountPaths += count;
     }
     if (failed) {

@@ -204,6 +204,93 @@ TEST_F(MountPathRecords, ConversionFailuresKeepTheArrayForTheCaller)
     }
 }
 
+// The rows a list takes from other tables are read for the whole list; a row
+// missing there fails its element as a read of its own would.
+TEST_F(MountPathRecords, ConversionFailsAtTheElementWhoseRowIsMissing)
+{
+    struct Case {
+        const char* what;
+        int maxConcurrentWriters; // -1: the limits of the media type
+        const char* sql;          // makes mount path 2's row missing
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"side", 5, "DELETE FROM MMMediaSide WHERE MediaSideId = 2002",
+         "Failed to Get Info for Mount Path 2. Unable to retrieve Media Side Info"},
+        {"medium", -1, "DELETE FROM MMMedia WHERE MediaId = 1002",
+         "Failed to Get Info for Mount Path 2. Unable to retrieve Media Info from Media table"},
+        {"media type", -1, "UPDATE MMMedia SET MediaTypeId = 777 WHERE MediaId = 1002",
+         "Failed to Get Info for Mount Path 2. Unable to retrieve Media Type Info for Media TypeId 777"},
+    };
+    addLibrary(1, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db->exec("DELETE FROM MMMountPath; DELETE FROM MMMediaSide; DELETE FROM MMMedia");
+        for (int id : {1, 2, 3}) {
+            MountPathSpec m;
+            m.id = id;
+            m.maxConcurrentWriters = c.maxConcurrentWriters;
+            addMountPath(m);
+        }
+        db->exec(c.sql);
+        log.clear();
+        Facade f;
+        MMMountPath_t* rows = nullptr;
+        ASSERT_EQ(3, rowsOf(f, 1, rows));
+        MMSMountpathInfo* entries = nullptr;
+        EXPECT_FALSE(f.moveDBToResponse(entries, rows, 1, 3, MM_MSG_LIST_MOUNT_PATHS));
+        ASSERT_NE(nullptr, entries);
+        EXPECT_EQ(5, entries[0].availSpace); // the first element is whole
+        EXPECT_EQ(c.maxConcurrentWriters == -1 ? kTypeMaxWriters : 5, entries[0].maxWriters);
+        EXPECT_EQ(nullptr, entries[2].mountPathName); // none after the failing one
+        EXPECT_EQ(259, f.getErrorCode());
+        EXPECT_NE(nullptr, std::strstr(f.m_errorString, "no such row"));
+        EXPECT_TRUE(logged(c.line)) << (log.lines().empty() ? "" : log.lines().back().text);
+        delete[] entries;
+        f.deleteMountPathList(rows);
+    }
+}
+
+// Of several devices linked to a mount path, the lowest id that exists as a
+// device of the mount path's kind.
+TEST_F(MountPathRecords, ForeignIdIsTheLowestLinkedOneOfItsKind)
+{
+    addLibrary(1, 3);
+    db->exec("INSERT INTO MMDevice (deviceId) VALUES (81), (85)");
+    db->exec("INSERT INTO MMCenteraInfo (CenteraId) VALUES (72), (95)");
+    struct Case {
+        int type;
+        std::vector<int> links;
+        int foreignAgentId;
+    };
+    const std::vector<Case> cases = {
+        {2, {90, 85, 81}, 81}, // 90 is no device
+        {5, {72, 85}, 85},     // 72 is a Centera
+        {1, {95, 81, 72}, 72}, // 81 is a device
+        {1, {81}, 0},          {6, {}, 0},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        MountPathSpec m;
+        m.id = static_cast<int>(i) + 1;
+        m.type = cases[i].type;
+        addMountPath(m);
+        for (int device : cases[i].links)
+            linkDevice(device, m.id);
+    }
+    // Read for the whole list: a read of one mount path's device would fail.
+    zqArmFault("FROM \"MMDevice\" WHERE", 1, 5, "disk I/O error");
+    zqArmFault("FROM \"MMCenteraInfo\" WHERE", 1, 5, "disk I/O error");
+    Facade f;
+    MMListMountPathsReq req;
+    req.libraryId = 1;
+    MMListMountPathsResp resp;
+    ASSERT_EQ(0, f.getMountPathList(req, resp));
+    ASSERT_EQ(cases.size(), resp.numMountPaths);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(cases[i].foreignAgentId, resp.mountPaths[i].foreignAgentId) << i;
+    f.freeListMountPathsResp(resp);
+}
+
 TEST_F(MountPathRecords, MediaAgentPathsRefuseUnsafeNames)
 {
     addLibrary(1, 3);
@@ -527,8 +614,10 @@ TEST_F(MediaAgentList, FailureExits)
          "Failed to Get list of Libraries on Host 7 due to error 259, string: ", 259},
         {"mount paths of the second disk library", 7, "FROM \"MMMountPath\"", 2,
          "Failed to Get List of Mount Paths for Library 3 due to error 259", 259},
-        {"side of the fourth mount path", 7, "FROM \"MMMediaSide\"", 4,
-         "Failed to Get Info for Mount Path 32. Unable to retrieve Media Side Info", 259},
+        // The sides of a library's mount paths are read in one statement: the
+        // second library's fails at its first mount path.
+        {"sides of the second disk library", 7, "FROM \"MMMediaSide\"", 2,
+         "Failed to Get Info for Mount Path 31. Unable to retrieve Media Side Info", 259},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
