@@ -34,9 +34,8 @@ int MMCenteraInfoDB::getCountedList(const MMListBegin& begin, const MMListEach<M
 int MMCenteraInfoDB::getIdsByMountPaths(const std::vector<long long>& mountPathIds,
                                         const std::function<void(int mountPathId, int centeraId)>& each, DBtran* tran)
 {
-    static const std::string query =
-        "SELECT sd.MountPathId AS first, min(ce.CenteraId) AS second FROM MMMountPathToStorageDevice sd"
-        " JOIN \"MMCenteraInfo\" ce ON ce.CenteraId = sd.DeviceId"
-        " WHERE sd.MountPathId IN (SELECT value FROM zq_inlist(?1)) GROUP BY sd.MountPathId";
+    static const std::string query = "SELECT sd.MountPathId AS first, ce.CenteraId AS second FROM zq_inlist(?1) k"
+                                     " JOIN MMMountPathToStorageDevice sd ON sd.MountPathId = k.value"
+                                     " JOIN \"MMCenteraInfo\" ce ON ce.CenteraId = sd.DeviceId";
     return readIdPairsByKeys("MMCenteraInfo", query, mountPathIds, each, "MMCenteraInfoDB::getIdsByMountPaths", tran);
 }

@@ -16,9 +16,8 @@ public:
     // The Centera device of a mount path (through table
     // MMMountPathToStorageDevice); no link or no device: no row.
     int getInfoByMountPath(int mountPathId, MMCenteraInfo_t& row, DBtran* tran = nullptr);
-    // The Centera id of each of these mount paths that has one (the lowest
-    // when several are linked), in one read, each handed to each(mount path,
-    // Centera) in turn. None is no failure.
+    // The Centeras linked to these mount paths, in one read, each link to one
+    // handed to each(mount path, Centera) in turn. None is no failure.
     int getIdsByMountPaths(const std::vector<long long>& mountPathIds,
                            const std::function<void(int mountPathId, int centeraId)>& each, DBtran* tran = nullptr);
 

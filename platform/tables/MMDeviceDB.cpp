@@ -40,9 +40,8 @@ int MMDeviceDB::getInfoBySNRPartitionId(int partitionId, MMDevice_t& row, DBtran
 int MMDeviceDB::getIdsByMountPaths(const std::vector<long long>& mountPathIds,
                                    const std::function<void(int mountPathId, int deviceId)>& each, DBtran* tran)
 {
-    static const std::string query =
-        "SELECT sd.MountPathId AS first, min(dv.deviceId) AS second FROM MMMountPathToStorageDevice sd"
-        " JOIN \"MMDevice\" dv ON dv.deviceId = sd.DeviceId"
-        " WHERE sd.MountPathId IN (SELECT value FROM zq_inlist(?1)) GROUP BY sd.MountPathId";
+    static const std::string query = "SELECT sd.MountPathId AS first, dv.deviceId AS second FROM zq_inlist(?1) k"
+                                     " JOIN MMMountPathToStorageDevice sd ON sd.MountPathId = k.value"
+                                     " JOIN \"MMDevice\" dv ON dv.deviceId = sd.DeviceId";
     return readIdPairsByKeys("MMDevice", query, mountPathIds, each, "MMDeviceDB::getIdsByMountPaths", tran);
 }

@@ -16,9 +16,8 @@ public:
     // The storage device that a mount path lies on (through table
     // MMMountPathToStorageDevice); no link or no device: no row.
     int getInfoByMountPath(int mountPathId, MMDevice_t& row, DBtran* tran = nullptr);
-    // The storage device id of each of these mount paths that lies on one
-    // (the lowest when several are linked), in one read, each handed to
-    // each(mount path, device) in turn. None is no failure.
+    // The storage devices linked to these mount paths, in one read, each link
+    // to one handed to each(mount path, device) in turn. None is no failure.
     int getIdsByMountPaths(const std::vector<long long>& mountPathIds,
                            const std::function<void(int mountPathId, int deviceId)>& each, DBtran* tran = nullptr);
 

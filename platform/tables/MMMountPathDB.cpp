@@ -59,12 +59,20 @@ int MMMountPathDB::getListForLibrary(int libraryId, MMMountPath_t*& list, int& c
 int MMMountPathDB::getEachForLibrary(int libraryId, const std::function<void(const MMMountPath_t&)>& each, DBtran* tran)
 {
     static const char kOp[] = "MMMountPathDB::getListForLibrary"; // the same read
+    static const MMJoinedFields fields = [] {
+        MMJoinedFields f;
+        const MMMountPath_t sample;
+        f.addColumns(sample, sample,
+                     {"MountPathId", "MountPathName", "MediaSideId", "UserName", "UserPassword", "IsEnabled",
+                      "NumberOfWriters", "MaxConcurrentWriters", "IsOffline", "OfflineReason", "MountPathTypeId"});
+        return f;
+    }();
+    static const std::string query = "SELECT MountPathId, MountPathName, MediaSideId, UserName, UserPassword, "
+                                     "IsEnabled, NumberOfWriters, MaxConcurrentWriters, IsOffline, OfflineReason, "
+                                     "MountPathTypeId FROM \"MMMountPath\" WHERE LibraryId = ?1 ORDER BY MountPathId";
     MMMountPath_t row;
-    MMRowStatement st(zqRowLayout(&row), &row, tran);
-    st.setOrderBy("MountPathId");
-    const int rc = st.setWhere("LibraryId = %d", libraryId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
+    MMQueryStatement st("MMMountPath", query, fields.fields(), fields.count(), &row, tran);
+    st.bindInt(libraryId);
     return readEach(st, row, each, kOp);
 }
 

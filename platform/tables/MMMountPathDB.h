@@ -29,10 +29,13 @@ public:
     // The mount paths of one library, by id. A library without mount paths
     // is no failure: 0 with a null list and a count of 0.
     int getListForLibrary(int libraryId, MMMountPath_t*& list, int& count, DBtran* tran = nullptr);
-    // The same read, the rows read one after another into one row and each
-    // handed to each(row) in turn (no row array is made; each may throw
-    // std::bad_alloc: 105). None is no failure; a failure is reported as
-    // getListForLibrary reports it.
+    // The same read of the columns a mount path list takes (MountPathId,
+    // MountPathName, MediaSideId, UserName, UserPassword, IsEnabled,
+    // NumberOfWriters, MaxConcurrentWriters, IsOffline, OfflineReason,
+    // MountPathTypeId; the other fields stay as constructed), the rows read
+    // one after another into one row and each handed to each(row) in turn (no
+    // row array is made; each may throw std::bad_alloc: 105). None is no
+    // failure; a failure is reported as getListForLibrary reports it.
     int getEachForLibrary(int libraryId, const std::function<void(const MMMountPath_t&)>& each, DBtran* tran = nullptr);
 
     // ---- mount path of a side (MMMountPathDB_sides.cpp) ----

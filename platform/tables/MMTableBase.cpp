@@ -61,6 +61,21 @@ void MMJoinedFields::addLayout(const ZqRowLayout& layout, std::size_t at)
     }
 }
 
+void MMJoinedFields::addSomeOfLayout(const ZqRowLayout& layout, std::size_t at,
+                                     std::initializer_list<const char*> columns)
+{
+    for (const char* column : columns) {
+        for (int i = 0; i < layout.count; ++i) {
+            if (std::strcmp(layout.fields[i].column, column) != 0)
+                continue;
+            ZqRowField field = layout.fields[i];
+            field.offset += at;
+            m_fields.push_back(field);
+            break;
+        }
+    }
+}
+
 std::string mmQualifiedColumns(const ZqRowLayout& layout, const char* alias)
 {
     std::string out;

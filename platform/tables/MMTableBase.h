@@ -87,6 +87,16 @@ public:
             zqRowLayout(&part),
             static_cast<std::size_t>(reinterpret_cast<const char*>(&part) - reinterpret_cast<const char*>(&whole)));
     }
+    // The fields of these columns of part (which lies inside whole), in the
+    // order given: a query reads only what its caller takes of a row.
+    template <class Whole, class Part>
+    void addColumns(const Whole& whole, const Part& part, std::initializer_list<const char*> columns)
+    {
+        addSomeOfLayout(
+            zqRowLayout(&part),
+            static_cast<std::size_t>(reinterpret_cast<const char*>(&part) - reinterpret_cast<const char*>(&whole)),
+            columns);
+    }
     // A 32-bit number of whole, read from the column of that name.
     template <class Whole> void addInt(const Whole& whole, const std::int32_t& field, const char* column)
     {
@@ -108,6 +118,7 @@ public:
 
 private:
     void addLayout(const ZqRowLayout& layout, std::size_t at);
+    void addSomeOfLayout(const ZqRowLayout& layout, std::size_t at, std::initializer_list<const char*> columns);
     std::vector<ZqRowField> m_fields;
 };
 
@@ -170,6 +181,7 @@ public:
         const std::size_t b = i < kFirstRows ? 0 : 1 + static_cast<std::size_t>((i - kFirstRows) / kBlockRows);
         return m_blocks[b][i - m_starts[b]];
     }
+    Row& at(int i) { return const_cast<Row&>(static_cast<const MMRowBlocks&>(*this).at(i)); }
     template <class Each> void each(Each each) const
     {
         for (std::size_t b = 0; b < m_blocks.size(); ++b) {

@@ -127,37 +127,38 @@ struct ZQMMDBMountPath::PathRow {
     char* userName = nullptr;
     char* userPassword = nullptr; // secret: wiped when released
 
-    // Throws std::bad_alloc (nothing then kept).
-    explicit PathRow(const MMMountPath_t& row)
-        : mountPathId(row.MountPathId), mediaSideId(row.MediaSideId), isEnabled(row.IsEnabled),
-          numberOfWriters(row.NumberOfWriters), maxConcurrentWriters(row.MaxConcurrentWriters),
-          isOffline(row.IsOffline), offlineReason(row.OfflineReason), mountPathTypeId(row.MountPathTypeId)
-    {
-        std::unique_ptr<char[]> path(copy(row.MountPathName));
-        std::unique_ptr<char[]> user(copy(row.UserName));
-        userPassword = copy(row.UserPassword);
-        name = path.release();
-        userName = user.release();
-    }
-    PathRow(PathRow&& other) noexcept
-        : mountPathId(other.mountPathId), mediaSideId(other.mediaSideId), isEnabled(other.isEnabled),
-          numberOfWriters(other.numberOfWriters), maxConcurrentWriters(other.maxConcurrentWriters),
-          isOffline(other.isOffline), offlineReason(other.offlineReason), mountPathTypeId(other.mountPathTypeId),
-          name(other.name), userName(other.userName), userPassword(other.userPassword)
-    {
-        other.name = other.userName = other.userPassword = nullptr;
-    }
+    PathRow() = default;
     PathRow(const PathRow&) = delete;
     PathRow& operator=(const PathRow&) = delete;
-    PathRow& operator=(PathRow&&) = delete;
-    ~PathRow()
+    ~PathRow() { releaseTexts(); }
+
+    // Takes what an element keeps of row. Throws std::bad_alloc (the texts
+    // made before stay here until released).
+    void take(const MMMountPath_t& row)
     {
-        delete[] name;
-        delete[] userName;
-        zqWipeAndDelete(userPassword);
+        releaseTexts();
+        mountPathId = row.MountPathId;
+        mediaSideId = row.MediaSideId;
+        isEnabled = row.IsEnabled;
+        numberOfWriters = row.NumberOfWriters;
+        maxConcurrentWriters = row.MaxConcurrentWriters;
+        isOffline = row.IsOffline;
+        offlineReason = row.OfflineReason;
+        mountPathTypeId = row.MountPathTypeId;
+        name = copy(row.MountPathName);
+        userName = copy(row.UserName);
+        userPassword = copy(row.UserPassword);
     }
 
 private:
+    void releaseTexts()
+    {
+        delete[] name;
+        name = nullptr;
+        delete[] userName;
+        userName = nullptr;
+        zqWipeAndDelete(userPassword);
+    }
     static char* copy(const char* text)
     {
         const std::size_t size = std::strlen(text) + 1;
@@ -167,8 +168,16 @@ private:
     }
 };
 
+// In blocks that never move, however many there are.
 struct ZQMMDBMountPath::PathRows {
-    std::vector<PathRow> rows;
+    MMRowBlocks<PathRow> rows;
+
+    // Throws std::bad_alloc.
+    void add(const MMMountPath_t& row)
+    {
+        rows.next().take(row);
+        rows.commit();
+    }
 };
 
 namespace {
@@ -203,25 +212,25 @@ struct ListLookups {
               MMCenteraInfoDB& centeraDb, MMDeviceDB& deviceDb)
     {
         std::vector<long long> keys, centeraPaths, devicePaths;
-        keys.reserve(rows.size());
-        for (const auto& row : rows) {
+        keys.reserve(static_cast<std::size_t>(rows.size()));
+        rows.each([&](const auto& row) {
             keys.push_back(row.mediaSideId);
             if (row.mountPathTypeId == 1)
                 centeraPaths.push_back(row.mountPathId);
             else if (zqmountpath::onStorageDevice(row.mountPathTypeId))
                 devicePaths.push_back(row.mountPathId);
-        }
+        });
         sides.reserve(keys.size());
         sidesRead = mediaSideDb.getSpaceByIds(keys, [&](int sideId, int mediaId, long long space) {
             sides.emplace(sideId, Side {space, mediaId});
         });
 
         keys.clear();
-        for (const auto& row : rows) {
+        rows.each([&](const auto& row) {
             const Side* side = row.maxConcurrentWriters == -1 ? findSide(row.mediaSideId) : nullptr;
             if (side != nullptr)
                 keys.push_back(side->mediaId);
-        }
+        });
         mediaTypes.reserve(keys.size());
         mediaRead = mediaDb.getTypesByIds(
             keys, [&](int mediaId, int mediaTypeId) { mediaTypes.emplace(mediaId, mediaTypeId); });
@@ -236,7 +245,11 @@ struct ListLookups {
         });
 
         foreign.reserve(centeraPaths.size() + devicePaths.size());
-        const auto keep = [&](int mountPathId, int id) { foreign.emplace(mountPathId, id); };
+        // Of several links, the lowest id.
+        const auto keep = [&](int mountPathId, int id) {
+            const auto it = foreign.emplace(mountPathId, id).first;
+            it->second = std::min(it->second, id);
+        };
         foreignRead = centeraDb.getIdsByMountPaths(centeraPaths, keep);
         if (foreignRead == 0)
             foreignRead = deviceDb.getIdsByMountPaths(devicePaths, keep);
@@ -290,7 +303,7 @@ int ZQMMDBMountPath::readPathRows(int libraryId, PathRows& rows)
 {
     MMMountPathDB mountPathDb(m_debug);
     if (mountPathDb.getEachForLibrary(
-            libraryId, [&](const MMMountPath_t& row) { rows.rows.emplace_back(row); }, nullptr) != 0)
+            libraryId, [&](const MMMountPath_t& row) { rows.add(row); }, nullptr) != 0)
         return pathRowsFailed(mountPathDb, libraryId);
     return static_cast<int>(rows.rows.size());
 }
@@ -311,9 +324,8 @@ bool ZQMMDBMountPath::moveDBToResponse(MMSMountpathInfo*& entries, MMMountPath_t
         return true;
     PathRows pathRows;
     try {
-        pathRows.rows.reserve(rows != nullptr ? static_cast<std::size_t>(count) : 0);
         for (int i = 0; i < count && rows != nullptr; ++i)
-            pathRows.rows.emplace_back(rows[i]);
+            pathRows.add(rows[i]);
     } catch (const std::bad_alloc&) {
         m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for mount path list", ZQ_FILE, __LINE__);
         m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
@@ -349,7 +361,7 @@ bool ZQMMDBMountPath::convertPathRows(MMSMountpathInfo*& entries, PathRows& rows
     MMDeviceDB deviceDb(m_debug);
     MMDevice_t device;
 
-    const std::size_t used = std::min(rows.rows.size(), static_cast<std::size_t>(count));
+    const int used = std::min(rows.rows.size(), count);
     ListLookups lookups;
     try {
         lookups.read(rows.rows, mediaSideDb, mediaDb, mediaTypeDb, centeraDb, deviceDb);
@@ -360,8 +372,8 @@ bool ZQMMDBMountPath::convertPathRows(MMSMountpathInfo*& entries, PathRows& rows
     }
 
     const bool forMediaAgent = msgId == MM_MSG_LIST_MOUNT_PATHS_FOR_MA;
-    for (std::size_t i = 0; i < used; ++i) {
-        PathRow& row = rows.rows[i];
+    for (int i = 0; i < used; ++i) {
+        PathRow& row = rows.rows.at(i);
         MMSMountpathInfo& e = list[i];
 
         // Path: for a media agent, the folder of its volumes under the mount
