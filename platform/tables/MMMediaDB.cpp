@@ -231,6 +231,22 @@ int MMMediaDB::getTypesByIds(const std::vector<long long>& mediaIds,
         [&](const MediaType& medium) { each(medium.MediaId, medium.MediaTypeId); }, "MMMediaDB::getTypesByIds", tran);
 }
 
+int MMMediaDB::getIdsWithLibraryByMountPathId(int mountPathId, MMMedia_t& media, DBtran* tran)
+{
+    static const MMJoinedFields fields = [] {
+        MMJoinedFields f;
+        const MMMedia_t sample;
+        f.addColumns(sample, sample, {"MediaId", "LibraryId", "MediaTypeId"});
+        return f;
+    }();
+    static const std::string query = "SELECT md.MediaId, md.LibraryId, md.MediaTypeId FROM \"MMMedia\" md"
+                                     " JOIN MMLibrary l ON l.LibraryId = md.LibraryId"
+                                     " WHERE md.MediaId = (SELECT s.MediaId FROM MMMediaSide s JOIN MMMountPath p"
+                                     " ON p.MediaSideId = s.MediaSideId WHERE p.MountPathId = ?1)";
+    return readFieldsByKey("MMMedia", query, fields, mountPathId, &media, "MMMediaDB::getIdsWithLibraryByMountPathId",
+                           tran);
+}
+
 int MMMediaDB::getInfoWithLibraryByMountPathId(int mountPathId, MMMedia_t& media, MMLibrary_t& library, DBtran* tran)
 {
     static const char kOp[] = "MMMediaDB::getInfoWithLibraryByMountPathId";

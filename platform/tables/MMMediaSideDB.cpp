@@ -119,3 +119,15 @@ int MMMediaSideDB::getListByVolId(int volumeId, MMMediaSide_t*& list, int& count
     resetError();
     return 0;
 }
+
+int MMMediaSideDB::getSpace(int mediaSideId, MMMediaSide_t& row, DBtran* tran)
+{
+    static const MMJoinedFields fields = [] {
+        MMJoinedFields f;
+        const MMMediaSide_t sample;
+        f.addColumns(sample, sample, {"MediaSideId", "MediaId", "sideCounter4"});
+        return f;
+    }();
+    static const std::string query = "SELECT " + fields.columnList() + " FROM \"MMMediaSide\" WHERE MediaSideId = ?1";
+    return readFieldsByKey("MMMediaSide", query, fields, mediaSideId, &row, "MMMediaSideDB::getInfo", tran);
+}

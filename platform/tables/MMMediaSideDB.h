@@ -18,6 +18,9 @@ public:
 
     // The side with this id.
     int getInfo(int mediaSideId, MMMediaSide_t& row, DBtran* tran = nullptr);
+    // The same read of its MediaSideId, MediaId and sideCounter4 (the
+    // available space) only.
+    int getSpace(int mediaSideId, MMMediaSide_t& row, DBtran* tran = nullptr);
     // The medium and available space (sideCounter4) of the sides of these
     // ids, in one read, each handed to each(side id, medium, space) in turn.
     // None is no failure.

@@ -96,3 +96,17 @@ int MMMediaTypeDB::getListByIds(const std::vector<long long>& ids,
 {
     return readEachByKeys<MMMediaType_t>("MediaTypeId", ids, each, "MMMediaTypeDB::getListByIds", tran);
 }
+
+int MMMediaTypeDB::getDefaults(int mediaTypeId, MMMediaType_t& row, DBtran* tran)
+{
+    static const MMJoinedFields fields = [] {
+        MMJoinedFields f;
+        const MMMediaType_t sample;
+        f.addColumns(
+            sample, sample,
+            {"MediaTypeId", "DefaultMaxReaders", "DefaultMaxConcurrentWriters", "DefaultMaxReadersAndWriters"});
+        return f;
+    }();
+    static const std::string query = "SELECT " + fields.columnList() + " FROM \"MMMediaType\" WHERE MediaTypeId = ?1";
+    return readFieldsByKey("MMMediaType", query, fields, mediaTypeId, &row, "MMMediaTypeDB::getInfo", tran);
+}

@@ -14,6 +14,9 @@ public:
 
     // The media type with this id.
     int getInfo(int mediaTypeId, MMMediaType_t& row, DBtran* tran = nullptr);
+    // The same read of its MediaTypeId, DefaultMaxReaders,
+    // DefaultMaxConcurrentWriters and DefaultMaxReadersAndWriters only.
+    int getDefaults(int mediaTypeId, MMMediaType_t& row, DBtran* tran = nullptr);
     // The media types of these ids, in one read by id, each handed to
     // each(row) in turn. None is no failure.
     int getListByIds(const std::vector<long long>& ids, const std::function<void(const MMMediaType_t&)>& each,

@@ -56,24 +56,42 @@ int MMMountPathDB::getListForLibrary(int libraryId, MMMountPath_t*& list, int& c
     return 0;
 }
 
-int MMMountPathDB::getEachForLibrary(int libraryId, const std::function<void(const MMMountPath_t&)>& each, DBtran* tran)
+namespace {
+
+// The columns of a mount path that its list and record elements take.
+const MMJoinedFields& elementFields()
 {
-    static const char kOp[] = "MMMountPathDB::getListForLibrary"; // the same read
     static const MMJoinedFields fields = [] {
         MMJoinedFields f;
         const MMMountPath_t sample;
         f.addColumns(sample, sample,
                      {"MountPathId", "MountPathName", "MediaSideId", "UserName", "UserPassword", "IsEnabled",
-                      "NumberOfWriters", "MaxConcurrentWriters", "IsOffline", "OfflineReason", "MountPathTypeId"});
+                      "NumberOfWriters", "MaxConcurrentWriters", "IsOffline", "OfflineReason", "MountPathTypeId",
+                      "MagneticSpaceRsrvInMB", "MaxDataToWriteMB", "Attribute"});
         return f;
     }();
-    static const std::string query = "SELECT MountPathId, MountPathName, MediaSideId, UserName, UserPassword, "
-                                     "IsEnabled, NumberOfWriters, MaxConcurrentWriters, IsOffline, OfflineReason, "
-                                     "MountPathTypeId FROM \"MMMountPath\" WHERE LibraryId = ?1 ORDER BY MountPathId";
+    return fields;
+}
+
+} // namespace
+
+int MMMountPathDB::getEachForLibrary(int libraryId, const std::function<void(const MMMountPath_t&)>& each, DBtran* tran)
+{
+    static const char kOp[] = "MMMountPathDB::getListForLibrary"; // the same read
+    static const std::string query =
+        "SELECT " + elementFields().columnList() + " FROM \"MMMountPath\" WHERE LibraryId = ?1 ORDER BY MountPathId";
     MMMountPath_t row;
-    MMQueryStatement st("MMMountPath", query, fields.fields(), fields.count(), &row, tran);
+    MMQueryStatement st("MMMountPath", query, elementFields().fields(), elementFields().count(), &row, tran);
     st.bindInt(libraryId);
     return readEach(st, row, each, kOp);
+}
+
+int MMMountPathDB::getElementColumns(int mountPathId, MMMountPath_t& row, DBtran* tran)
+{
+    static const char kOp[] = "MMMountPathDB::getInfo"; // the same read
+    static const std::string query =
+        "SELECT " + elementFields().columnList() + " FROM \"MMMountPath\" WHERE MountPathId = ?1";
+    return readFieldsByKey("MMMountPath", query, elementFields(), mountPathId, &row, kOp, tran);
 }
 
 // Mount path of a media side.

@@ -21,6 +21,9 @@ public:
 
     // The mount path with this id.
     int getInfo(int mountPathId, MMMountPath_t& row, DBtran* tran = nullptr);
+    // The same read of the columns a mount path element takes (see
+    // getEachForLibrary).
+    int getElementColumns(int mountPathId, MMMountPath_t& row, DBtran* tran = nullptr);
     // The mount path that holds a volume: the one on the volume's media side.
     int getInfoByVolId(int volumeId, MMMountPath_t& row, DBtran* tran = nullptr);
     // The mount path known as mountPathId in deployment domain kelVaneId (see
@@ -29,10 +32,11 @@ public:
     // The mount paths of one library, by id. A library without mount paths
     // is no failure: 0 with a null list and a count of 0.
     int getListForLibrary(int libraryId, MMMountPath_t*& list, int& count, DBtran* tran = nullptr);
-    // The same read of the columns a mount path list takes (MountPathId,
+    // The same read of the columns a mount path element takes (MountPathId,
     // MountPathName, MediaSideId, UserName, UserPassword, IsEnabled,
     // NumberOfWriters, MaxConcurrentWriters, IsOffline, OfflineReason,
-    // MountPathTypeId; the other fields stay as constructed), the rows read
+    // MountPathTypeId, MagneticSpaceRsrvInMB, MaxDataToWriteMB, Attribute;
+    // the other fields stay as they were), the rows read
     // one after another into one row and each handed to each(row) in turn (no
     // row array is made; each may throw std::bad_alloc: 105). None is no
     // failure; a failure is reported as getListForLibrary reports it.

@@ -76,6 +76,17 @@ void MMJoinedFields::addSomeOfLayout(const ZqRowLayout& layout, std::size_t at,
     }
 }
 
+std::string MMJoinedFields::columnList() const
+{
+    std::string out;
+    for (const ZqRowField& field : m_fields) {
+        if (!out.empty())
+            out += ", ";
+        out += field.column;
+    }
+    return out;
+}
+
 std::string mmQualifiedColumns(const ZqRowLayout& layout, const char* alias)
 {
     std::string out;
@@ -351,6 +362,14 @@ int MMTableBase::readIdPairsByKeys(const char* name, const std::string& query, s
     return readQueryByKeys(
         name, query, pair, std::move(keys), row, [&](const IdPair& ids) { each(ids.first, ids.second); }, operation,
         tran);
+}
+
+int MMTableBase::readFieldsByKey(const char* name, const std::string& query, const MMJoinedFields& fields,
+                                 long long key, void* row, const char* operation, DBtran* tran)
+{
+    MMQueryStatement st(name, query, fields.fields(), fields.count(), row, tran);
+    st.bindInt(key);
+    return readOne(st, operation);
 }
 
 int MMTableBase::readOne(DBtable& statement, const char* operation)

@@ -115,6 +115,8 @@ public:
     }
     const ZqRowField* fields() const { return m_fields.data(); }
     int count() const { return static_cast<int>(m_fields.size()); }
+    // The columns as a select list: "Column1, Column2, ...".
+    std::string columnList() const;
 
 private:
     void addLayout(const ZqRowLayout& layout, std::size_t at);
@@ -348,6 +350,11 @@ protected:
     // Reads the first row of the statement into its bound row. 0; -1 (no
     // row: database error 100).
     int readOne(DBtable& statement, const char* operation);
+    // Reads the first row of a query of the table layer's own whose ?1 is key
+    // into row through fields (readOne). name names the statement in error
+    // texts.
+    int readFieldsByKey(const char* name, const std::string& query, const MMJoinedFields& fields, long long key,
+                        void* row, const char* operation, DBtran* tran);
 
     // Reads every row of the statement into a new array. 0 with the list and
     // its count; -1 with a null list and a count of 0 (no row: database

@@ -627,7 +627,7 @@ int ZQMMDBMountPath::fillMountPathElement(const char* tag, int mountPathId, cons
     if (row.MaxConcurrentWriters == -1) {
         MMMediaTypeDB mediaTypeDb(m_debug);
         MMMediaType_t mediaType;
-        if (mediaTypeDb.getInfo(media.MediaTypeId, mediaType, nullptr) != 0)
+        if (mediaTypeDb.getDefaults(media.MediaTypeId, mediaType, nullptr) != 0)
             return mediaTypeFailed(mediaTypeDb);
         info.maxWriters = mediaType.DefaultMaxConcurrentWriters;
     } else {
@@ -638,7 +638,7 @@ int ZQMMDBMountPath::fillMountPathElement(const char* tag, int mountPathId, cons
 
     MMMediaSideDB mediaSideDb(m_debug);
     MMMediaSide_t mediaSide;
-    if (mediaSideDb.getInfo(row.MediaSideId, mediaSide, nullptr) != 0)
+    if (mediaSideDb.getSpace(row.MediaSideId, mediaSide, nullptr) != 0)
         return zqTableFailed(*this, m_debug, mediaSideDb, tag,
                              ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Media Side Info from "
                              "MediaSide table due to error %d, string: %s",
@@ -657,7 +657,7 @@ int ZQMMDBMountPath::getMountPathInfo(MMMountPathInfoReq& req, MMMountPathInfoRe
     MMMountPath_t row;
     MMMountPathDB mountPathDb(m_debug);
     if (req.mountPathId > 0) {
-        if (mountPathDb.getInfo(req.mountPathId, row, nullptr) != 0)
+        if (mountPathDb.getElementColumns(req.mountPathId, row, nullptr) != 0)
             return zqTableFailed(*this, m_debug, mountPathDb, kTag,
                                  ":%s:%d: Failed to Get Info for Mount Path %d due to error %d, string: %s", ZQ_FILE,
                                  __LINE__, req.mountPathId);
@@ -671,12 +671,11 @@ int ZQMMDBMountPath::getMountPathInfo(MMMountPathInfoReq& req, MMMountPathInfoRe
         req.mountPathId = row.MountPathId;
     }
 
-    // The medium and its library in one read; when either is missing, each
-    // is read on its own, so the failure names the one that is.
+    // The medium, when its library exists, in one read; when either is
+    // missing, each is read on its own, so the failure names the one that is.
     MMMediaDB mediaDb(m_debug);
     MMMedia_t media;
-    MMLibrary_t library;
-    const int both = mediaDb.getInfoWithLibraryByMountPathId(req.mountPathId, media, library, nullptr);
+    const int both = mediaDb.getIdsWithLibraryByMountPathId(req.mountPathId, media, nullptr);
     if (both != 0 && mediaDb.getDBError() != MM_DB_NO_ROW)
         return zqTableFailed(
             *this, m_debug, mediaDb, kTag,
@@ -693,6 +692,7 @@ int ZQMMDBMountPath::getMountPathInfo(MMMountPathInfoReq& req, MMMountPathInfoRe
                 ZQ_FILE, __LINE__, req.mountPathId);
 
         MMLibraryDB libraryDb(m_debug);
+        MMLibrary_t library;
         if (libraryDb.getInfo(media.LibraryId, library, nullptr) != 0)
             return zqTableFailed(
                 *this, m_debug, libraryDb, kTag,
@@ -712,16 +712,20 @@ int ZQMMDBMountPath::getMountPathInfo(MMMountPathInfoReq& req, MMMountPathInfoRe
     if (filled != 0)
         return -1;
 
-    // The results of these reads are not tested; a failed read gives 0.
+    // The Centera or storage device behind it: the lowest linked id of its
+    // kind. The results of these reads are not tested; a failed read gives 0.
+    int lowest = 0;
+    const auto keep = [&](int, int id) { lowest = lowest == 0 ? id : std::min(lowest, id); };
     if (row.MountPathTypeId == 1) {
         MMCenteraInfoDB centeraDb(m_debug);
-        MMCenteraInfo_t centera;
-        info.foreignAgentId =
-            centeraDb.getInfoByMountPath(req.mountPathId, centera, nullptr) == 0 ? centera.CenteraId : 0;
+        if (centeraDb.getIdsByMountPaths({req.mountPathId}, keep, nullptr) != 0)
+            lowest = 0;
+        info.foreignAgentId = lowest;
     } else if (onStorageDevice(row.MountPathTypeId)) {
         MMDeviceDB deviceDb(m_debug);
-        MMDevice_t device;
-        info.foreignAgentId = deviceDb.getInfoByMountPath(req.mountPathId, device, nullptr) == 0 ? device.deviceId : 0;
+        if (deviceDb.getIdsByMountPaths({req.mountPathId}, keep, nullptr) != 0)
+            lowest = 0;
+        info.foreignAgentId = lowest;
     }
     return 0;
 }
