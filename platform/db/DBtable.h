@@ -52,6 +52,12 @@ public:
     int commitTran(bool keepOpen = false);
     int rollbackTran();
     bool isStarted() const;
+    // Isolation the transaction is to run at, set before it starts (4: read
+    // uncommitted). Readers here never wait on writers and see only committed
+    // rows of other connections, whatever is asked; the value is kept for
+    // getIsolationType.
+    void setIsolationType(int type);
+    int getIsolationType() const;
     void addObject(DBtable* statement); // joins a statement; may throw
 
     // Last failure of this transaction.

@@ -146,6 +146,10 @@ void DBtran::addObject(DBtable* statement)
 
 int DBtran::getLastErrorCode() const { return m_impl->lastCode; }
 
+void DBtran::setIsolationType(int type) { m_impl->isolation = type; }
+
+int DBtran::getIsolationType() const { return m_impl->isolation; }
+
 const char* DBtran::getErrorStr(int code) const
 {
     if (code == m_impl->lastCode && code != 0 && !m_impl->lastText.empty())

@@ -21,6 +21,7 @@ struct ZQMMDB_INTERNAL DBtran::Impl {
     int lastCode = 0;
     std::string lastText;
     std::vector<DBtable*> members; // statements joined to it
+    int isolation = 0;             // asked for before the start
 
     int fail(int code, std::string text)
     {

@@ -224,3 +224,18 @@ int MMMiscDB::getClientListByIds(const std::vector<long long>& ids, const MMColu
 {
     return readEachByKeys<APP_Client_t>(columns, "id", ids, each, "MMMiscDB::getClientListByIds", tran);
 }
+
+int MMMiscDB::getArchVSAAppAFLinkMountVMGUID(int archFileId, int& copyId, std::string& guid, DBtran* tran)
+{
+    static const char kOp[] = "MMMiscDB::getArchVSAAppAFLinkMountVMGUID";
+    guid.clear();
+    ArchVSAAppAFLink_t row;
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    const int rc = st.setWhere("archFileId = %d AND copyId = %d", archFileId, copyId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    if (readOne(st, kOp) != 0)
+        return getDBError() == MM_DB_NO_ROW ? MM_DB_NO_ROW : -1;
+    guid = row.mountVMGUID;
+    return 0;
+}

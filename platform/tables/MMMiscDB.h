@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Db/Platform/ArchFileToRecopy.h"
+#include "Db/Platform/ArchVSAAppAFLink.h"
 #include "Db/Platform/MMBadChunk.h"
 #include "Db/Platform/SimOperatingSystem.h"
 #include "Db/Tbl/APP_Client.h"
@@ -47,6 +48,11 @@ public:
     int getCopyInfoForStore(int storeId, ArchGroupCopy_t& row, DBtran* tran = nullptr);
     // The storage policy copy with this id.
     int getSPCopyInfo(int copyId, ArchGroupCopy_t& row, DBtran* tran = nullptr);
+    // The GUID of the virtual machine that the application-aware archive file
+    // archFileId of copy copyId is mounted on, into guid (empty when the link
+    // holds none): 0, or 100 when there is no link (guid empty); -1 on a
+    // database failure. copyId is left as given.
+    int getArchVSAAppAFLinkMountVMGUID(int archFileId, int& copyId, std::string& guid, DBtran* tran = nullptr);
     // The storage policy with this id.
     int getSPInfo(int storagePolicyId, ArchGroup_t& row, DBtran* tran = nullptr);
     // Storage policies with object-level deduplication (flag

@@ -108,3 +108,37 @@ int SMMetaDataDB::getMetaDataListByRefTypeJobIdCopyId(int refType, int jobId, in
         refType, jobId, copyId, jobId, copyId);
     return readListOrNone(st, rc, list, count, kOp);
 }
+
+int SMMetaDataDB::getMetaDataListByRefTypeMDTypeMountJobId(int refType, int metaDataType, int mountJobId,
+                                                           SMMetaData_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "SMMetaDataDB::getMetaDataListByRefTypeMDTypeMountJobId";
+    MMRowStatement st(metaDataLayout(), nullptr, tran);
+    st.setOrderBy("MetaDataId");
+    const int rc = st.setWhere(
+        "RefType = %d AND MetaDataType = %d AND RefId IN (SELECT SMMountVolumeId FROM SMMountVolume WHERE JobId = %d "
+        "AND %d = 10 UNION ALL SELECT SMMountMapId FROM SMMountMap WHERE JobId = %d AND %d = 11 UNION ALL SELECT "
+        "SMMountSnapId FROM SMMountMap WHERE JobId = %d AND %d = 12)",
+        refType, metaDataType, mountJobId, refType, mountJobId, refType, mountJobId, refType);
+    return readListOrNone(st, rc, list, count, kOp);
+}
+
+int SMMetaDataDB::getListByMountVolumeId(int mountVolumeId, SMMetaData_t*& list, int& count, DBtran* tran)
+{
+    return getMetaDataListByRefIdRefType(mountVolumeId, 10, list, count, tran);
+}
+
+int SMMetaDataDB::getListBySMVolumeId(int volumeId, SMMetaData_t*& list, int& count, DBtran* tran)
+{
+    return getMetaDataListByRefIdRefType(volumeId, 1, list, count, tran);
+}
+
+int SMMetaDataDB::getListByMountSnapId(int mountSnapId, SMMetaData_t*& list, int& count, DBtran* tran)
+{
+    return getMetaDataListByRefIdRefType(mountSnapId, 12, list, count, tran);
+}
+
+int SMMetaDataDB::getListBySMSnapId(int snapId, SMMetaData_t*& list, int& count, DBtran* tran)
+{
+    return getMetaDataListByRefIdRefType(snapId, 2, list, count, tran);
+}

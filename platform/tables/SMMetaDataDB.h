@@ -39,6 +39,17 @@ public:
     // one job and storage policy copy; other reference types have none:
     int getMetaDataListByRefTypeJobIdCopyId(int refType, int jobId, int copyId, SMMetaData_t*& list, int& count,
                                             DBtran* tran = nullptr);
+    // Of one reference type and metadata type whose mount volume (10), mount
+    // map (11) or mount snap (12) was made by job mountJobId; other
+    // reference types have none:
+    int getMetaDataListByRefTypeMDTypeMountJobId(int refType, int metaDataType, int mountJobId, SMMetaData_t*& list,
+                                                 int& count, DBtran* tran = nullptr);
+    // Of a mount volume (reference type 10), a volume (1), a mount snap (12)
+    // and a snap (2):
+    int getListByMountVolumeId(int mountVolumeId, SMMetaData_t*& list, int& count, DBtran* tran = nullptr);
+    int getListBySMVolumeId(int volumeId, SMMetaData_t*& list, int& count, DBtran* tran = nullptr);
+    int getListByMountSnapId(int mountSnapId, SMMetaData_t*& list, int& count, DBtran* tran = nullptr);
+    int getListBySMSnapId(int snapId, SMMetaData_t*& list, int& count, DBtran* tran = nullptr);
 };
 
 ZQMMDB_API_END

@@ -52,3 +52,15 @@ int SMSnapDB::deleteSnap(int snapId, DBtran* tran)
     return deleteToHistory(snapLayout(), zqRowLayout(&history), kKey, snapId, &live, &history, "SMSnapDB::deleteSnap",
                            tran);
 }
+
+// ---------------------------------------------------------------- mount snaps
+
+int SMSnapDB::getMountSnapInfo(int mountSnapId, SMMountSnap_t& row, DBtran* tran)
+{
+    return readById(zqRowLayout(&row), "SMMountSnapId", mountSnapId, &row, "SMSnapDB::getMountSnapInfo", tran);
+}
+
+int SMSnapDB::addMountSnap(SMMountSnap_t& row, int& newId, DBtran* tran)
+{
+    return insertWithNewId(zqRowLayout(&row), &row, "SMMountSnapId", newId, "SMSnapDB::addMountSnap", tran);
+}

@@ -1,6 +1,7 @@
 // Snaps (table SMSnap, history SMSnapDeleted).
 #pragma once
 
+#include "Db/Platform/SMMountSnap.h"
 #include "Db/Platform/SMSnap.h"
 #include "Db/Platform/SMSnapDeleted.h"
 #include "tables/SMTableBase.h"
@@ -21,6 +22,11 @@ public:
     int updateSnap(SMSnap_t& row, DBtran* tran = nullptr);
     // Moves the snap into the history; no such snap is no failure.
     int deleteSnap(int snapId, DBtran* tran = nullptr);
+
+    // Mount snaps (table SMMountSnap): the one with this id; adding one (the
+    // id from the table, the row's times as given).
+    int getMountSnapInfo(int mountSnapId, SMMountSnap_t& row, DBtran* tran = nullptr);
+    int addMountSnap(SMMountSnap_t& row, int& newId, DBtran* tran = nullptr);
 };
 
 ZQMMDB_API_END

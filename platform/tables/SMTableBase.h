@@ -12,6 +12,7 @@
 #include "tables/MMTableBase.h"
 
 #include <ctime>
+#include <vector>
 
 #include "core/ZqExport.h"
 
@@ -20,6 +21,17 @@ ZQMMDB_API_BEGIN
 class SMTableBase : public MMTableBase {
 public:
     explicit SMTableBase(MMDebug& debug) : MMTableBase(debug) { }
+
+    // The rows of Row's table whose keyColumn holds one of ids, in one
+    // statement, into rows (not indexed): 0 (none is no failure), -1 on a
+    // database failure. For the set reads, which read every record a listing
+    // names at once rather than one statement per id.
+    template <class Row>
+    int getRowsByIds(const char* keyColumn, const std::vector<long long>& ids, MMRowMap<Row>& rows,
+                     DBtran* tran = nullptr, const char* orderBy = nullptr)
+    {
+        return readRowsByKeys(keyColumn, ids, rows, "SMTableBase::getRowsByIds", tran, orderBy);
+    }
 
 protected:
     // The row whose keyColumn holds id, into row (of layout's structure).

@@ -42,3 +42,21 @@ int SMVolSnapMapDB::deleteBySMVolSnapMapId(int mapId, DBtran* tran)
     return deleteToHistory(mapLayout(), zqRowLayout(&history), kKey, mapId, &live, &history,
                            "SMVolSnapMapDB::deleteBySMVolSnapMapId", tran);
 }
+
+// ---------------------------------------------------------------- mount maps
+
+int SMVolSnapMapDB::getMountInfoByMountVolumeSnapId(int mountVolumeId, int mountSnapId, SMMountMap_t& row, DBtran* tran)
+{
+    static const char kOp[] = "SMVolSnapMapDB::getMountInfoByMountVolumeSnapId";
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    st.setOrderBy("SMMountMapId");
+    const int rc = st.setWhere("SMMountVolumeId = %d AND SMMountSnapId = %d", mountVolumeId, mountSnapId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
+}
+
+int SMVolSnapMapDB::addMountMap(SMMountMap_t& row, int& newId, DBtran* tran)
+{
+    return insertWithNewId(zqRowLayout(&row), &row, "SMMountMapId", newId, "SMVolSnapMapDB::addMountMap", tran);
+}

@@ -1,6 +1,7 @@
 // Volume-snap maps (table SMVolSnapMap, history SMVolSnapMapDeleted).
 #pragma once
 
+#include "Db/Platform/SMMountMap.h"
 #include "Db/Platform/SMVolSnapMap.h"
 #include "Db/Platform/SMVolSnapMapDeleted.h"
 #include "tables/SMTableBase.h"
@@ -21,6 +22,11 @@ public:
     int updateVolSnapMap(SMVolSnapMap_t& row, DBtran* tran = nullptr);
     // Moves the map into the history; no such map is no failure.
     int deleteBySMVolSnapMapId(int mapId, DBtran* tran = nullptr);
+
+    // Mount maps (table SMMountMap): the one of a mount volume and mount
+    // snap (the lowest id when several; none: -1 with 100); adding one.
+    int getMountInfoByMountVolumeSnapId(int mountVolumeId, int mountSnapId, SMMountMap_t& row, DBtran* tran = nullptr);
+    int addMountMap(SMMountMap_t& row, int& newId, DBtran* tran = nullptr);
 };
 
 ZQMMDB_API_END

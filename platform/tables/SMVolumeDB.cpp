@@ -1,5 +1,7 @@
 #include "tables/SMVolumeDB.h"
 
+#include <cstdio>
+
 namespace {
 
 const ZqRowLayout& volumeLayout() { return zqRowLayout(static_cast<const SMVolume_t*>(nullptr)); }
@@ -62,4 +64,49 @@ int SMVolumeDB::deleteVolume(int volumeId, DBtran* tran)
     SMVolumeDeleted_t history;
     return deleteToHistory(volumeLayout(), zqRowLayout(&history), kKey, volumeId, &live, &history,
                            "SMVolumeDB::deleteVolume", tran);
+}
+
+// ---------------------------------------------------------------- mount volumes
+
+namespace {
+
+const ZqRowLayout& mountVolumeLayout() { return zqRowLayout(static_cast<const SMMountVolume_t*>(nullptr)); }
+
+} // namespace
+
+int SMVolumeDB::getMountVolumeInfo(int mountVolumeId, SMMountVolume_t& row, DBtran* tran)
+{
+    return readById(mountVolumeLayout(), "SMMountVolumeId", mountVolumeId, &row, "SMVolumeDB::getMountVolumeInfo",
+                    tran);
+}
+
+int SMVolumeDB::addMountVolume(SMMountVolume_t& row, int& newId, DBtran* tran)
+{
+    return insertWithNewId(mountVolumeLayout(), &row, "SMMountVolumeId", newId, "SMVolumeDB::addMountVolume", tran);
+}
+
+int SMVolumeDB::getMountedVolumeInfo(int volumeId, int jobId, int mountHostId, int liveBrowse, int scsiServer,
+                                     SMMountVolume_t& row, int& dbError, DBtran* tran)
+{
+    static const char kOp[] = "SMVolumeDB::getMountedVolumeInfo";
+    const long long kind = static_cast<long long>((liveBrowse & 0x20) | (scsiServer & 0x40));
+    MMRowStatement st(mountVolumeLayout(), &row, tran);
+    // Mount volumes of the kind asked for first, then the newest.
+    // kind is one of three fixed numbers: the order holds nothing from outside.
+    char order[64] = {};
+    if (kind != 0)
+        std::snprintf(order, sizeof order, "(VolumeFlagsEx & %lld) = 0, SMMountVolumeId DESC", kind);
+    else
+        std::snprintf(order, sizeof order, "SMMountVolumeId DESC");
+    st.setOrderBy(order);
+    int rc = st.setWhere("SMVolumeId = %d AND JobId = %d AND (%d <= 0 OR MountHostId = %d)", volumeId, jobId,
+                         mountHostId, mountHostId);
+    if (rc != 0) {
+        whereFailed(st, rc, kOp);
+        dbError = getDBError();
+        return -1;
+    }
+    rc = readOne(st, kOp);
+    dbError = rc == 0 ? 0 : getDBError();
+    return rc;
 }

@@ -1,6 +1,7 @@
 // Snapshot volumes (table SMVolume, history SMVolumeDeleted).
 #pragma once
 
+#include "Db/Platform/SMMountVolume.h"
 #include "Db/Platform/SMVolume.h"
 #include "Db/Platform/SMVolumeDeleted.h"
 #include "tables/SMTableBase.h"
@@ -25,6 +26,21 @@ public:
     int updateVolume(SMVolume_t& row, DBtran* tran = nullptr);
     // Moves the volume into the history; no such volume is no failure.
     int deleteVolume(int volumeId, DBtran* tran = nullptr);
+
+    // Mount volumes (table SMMountVolume).
+    // The mount volume with this id.
+    int getMountVolumeInfo(int mountVolumeId, SMMountVolume_t& row, DBtran* tran = nullptr);
+    // Adds the row as a new mount volume; the id from the table (into the
+    // row and newId). The row's times are written as given.
+    int addMountVolume(SMMountVolume_t& row, int& newId, DBtran* tran = nullptr);
+    // The mount volume that job jobId made of volume volumeId (on host
+    // mountHostId when that is above 0; the newest when there are several).
+    // liveBrowse (0x20) and scsiServer (0x40) name the kind of mount the
+    // caller looks for; when either is given, a mount volume whose flags
+    // carry it is taken before one whose flags do not. dbError: 0 when
+    // found, 100 when there is none, else the database's code.
+    int getMountedVolumeInfo(int volumeId, int jobId, int mountHostId, int liveBrowse, int scsiServer,
+                             SMMountVolume_t& row, int& dbError, DBtran* tran = nullptr);
 };
 
 ZQMMDB_API_END
