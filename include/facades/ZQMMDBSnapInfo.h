@@ -18,6 +18,8 @@
 #include "snapmsg/SMVolSnapInfo.h"
 
 #include <cstdint>
+#include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -46,6 +48,9 @@ struct SMArray_t;
 struct SMStoragePool_t;
 struct SMArrayVolume_t;
 struct SMLUN_t;
+struct SMMountVolume_t;
+struct SMMountSnap_t;
+struct SMMountMap_t;
 
 // Settings switches of section "MediaManager" (isDBOptimizationEnabled).
 enum MMSMRegKeyOpt : int {
@@ -239,6 +244,77 @@ public:
     // 0; the set's code when it is inconsistent; 290 when the own
     // transaction does not start; else the facade's code with status 60265.
     int deleteXDRInfoFromDB(SMVolSnapInfo& set, DBtran* tran);
+
+    // ---- set reads, refresh, mount side (src/facades/ZQMMDBSnapInfoRead*.cpp) ----
+    // The base's logger (the configuration reads of the set reads log on it).
+    MMDebug& getBaseDebug() { return ZQMMDBbase::m_debug; }
+    // Each read fills the set that says what to read (job id, retrieve and
+    // snap action flags, the ids of the listing request) with what the
+    // listing names; 0, else the facade's error code with the failure
+    // recorded in the set (status 60258). What was added before a failure
+    // stays in the set.
+
+    // The read of a set: retrieve flag 0x1000 takes the snap-only read (the
+    // set in hardware-only mode), "nSnapDbOptimizationEnabled" the optimised
+    // read, else the plain read.
+    int getVolSnapInfo(SMVolSnapInfo& set, DBtran* tran);
+    // Plain read: reads the records of each listing row as it arrives, on
+    // tran (may be null). Clone and mount environments (snap action flags
+    // 0x20000, 0x800, 0x10000000, 0x40000000) go to getVolSnapInfoForCloneEnv.
+    int getVolSnapInfoWithoutDbOpt(SMVolSnapInfo& set, DBtran* tran);
+    // Optimised read: the listing drained and closed first; without tran all
+    // on a transaction of its own (started under "nSnapGetTransEnabled").
+    int getVolSnapInfoDBOpt(SMVolSnapInfo& set, DBtran* tran);
+    // Snap-only read of active snaps: snaps, their metadata, engines and
+    // control hosts; then one empty map and one empty volume.
+    int getVolSnapInfoForActiveSnap(SMVolSnapInfo& set, DBtran* tran);
+
+    // Clone or mount environment: each mount volume and mount snap as its
+    // source record overlaid with its mount row, the maps with their mount
+    // map ids, the metadata of both sides (mount side first).
+    int getVolSnapInfoForCloneEnv(SMVolSnapInfo& set, DBtran* tran);
+    int getVolSnapInfoForCloneEnvWithoutDbOpt(SMVolSnapInfo& set, DBtran* tran);
+    int getVolSnapInfoForCloneEnvDbOpt(SMVolSnapInfo& set, DBtran* tran);
+
+    // Replication of a storage policy (kind 0x1: id is the policy, else 0x2:
+    // a copy of it, 0: an application whose data policy it is): enabled when
+    // its array's protocol type is above 0. 0, also when the policy has no
+    // array; 60902 on a database failure (text also in errorText). Clears
+    // the facade's error code first.
+    int isReplicationEnabled(int id, int kind, bool& enabled, int& protocolType, std::string& errorText, DBtran* tran);
+
+    // Metadata of one reference type (10 mount volume, 11 mount map, 12
+    // mount snap) and metadata type whose mount object job mountJobId made;
+    // as the other metadata lists.
+    int getMetaDataListByRefTypeMDTypeMountJobId(std::list<SMMetaDataInfo>& list, int refType, int metaDataType,
+                                                 int mountJobId, DBtran* tran);
+
+    // Mount-side conversions (rows of SMMountVolume, SMMountSnap,
+    // SMMountMap); none fails or logs. The builders fill the fields they
+    // name of a cleared row; the copies into rows take the mount-side fields
+    // of a record; the copies into records overlay a source record with its
+    // mount row (mount volume id into reserve field 3, mount snap id into
+    // the retry count). Times are widened with their sign into rows and cut
+    // to their low 32 bits into records.
+    void createMountVolumeDbFromVolumeInfo(const SMVolumeInfo& volume, int jobId, int creationTime, int reservationTime,
+                                           SMMountVolume_t& row);
+    void createMountMapDbFromMapInfo(const SMVolSnapMapInfo& map, int jobId, std::map<int, int> volumeToMount,
+                                     std::map<int, int> snapToMount, SMMountMap_t& row);
+    void copyMountVolumeInfoFromXDRToDb(const SMVolumeInfo& volume, SMMountVolume_t& row);
+    void copyMountVolumeInfoFromDbToXDR(const SMMountVolume_t& row, SMVolumeInfo& volume);
+    void createMountSnapDbFromSnapInfo(const SMSnapInfo& snap, int jobId, int creationTime, SMMountSnap_t& row);
+    void copyMountSnapInfoFromXDRToDb(const SMSnapInfo& snap, SMMountSnap_t& row);
+    void copyMountSnapInfoFromDbToXDR(const SMMountSnap_t& row, SMSnapInfo& snap);
+
+    // Brings a set read earlier into line with the database: 1 when it is
+    // current, exempt or refreshed; 0 on failure (60014 a volume mounted on
+    // two hosts, 60249 a map naming metadata the set lacks, else the failing
+    // read's code).
+    int checkAndRefreshVolSnapInfo(SMVolSnapInfo& set);
+    // Gives the set's snaps that already exist as shared snaps (same source
+    // device, master job and copy) the stored snap's id, in its maps and
+    // snap metadata too. False when the read of the stored snaps failed.
+    bool updateSharedSnapsDetailsFromDB(SMVolSnapInfo& set);
 
     // ---- listing (src/facades/ZQMMDBSnapInfoListing.cpp) ----
     // text becomes the MM_SMGetVolSnaps request of the set. Always 0.
