@@ -13,14 +13,18 @@
 //   SourceClientId, MountHostId   the volume's job, archive file, domain,
 //                                 copy, recovery point, client, mount host
 //   SnapId, ControlHostId, SnapEngineId   the snap's id, array and engine
-// ValidFlags, CriteriaFlags, CopyParamType, BackupSetId, MountJobId and
-// DbOptEnabled select nothing here, nor does the mode. A request that names
+// ValidFlags, CopyParamType, BackupSetId and DbOptEnabled select nothing
+// here, nor does the mode. A request that names
 // no criterion describes no set and gives no row.
 //
 // Rows: one per map of the set (map id, volume, snap, the map's metadata,
 // validity mark 1), ascending by map id; then one per further metadata item
 // of the set's volumes (reference type 1), snaps (2) and, with SnapJobId,
-// of the job itself (0), with map id 0, ascending by id. A request that is
+// of the job itself (0), with map id 0, ascending by id. For a clone or
+// mount environment (CriteriaFlags with 0x20000, 0x800, 0x10000000 or
+// 0x40000000) one row per mount map instead: map id, mount volume, mount
+// snap, no metadata, ascending by mount map id; MountJobId and the mount
+// volume ids of MountVolumeList then select too. A request that is
 // not such a document gives one row with error code 103 and the reason.
 #include <memory>
 #include <set>
@@ -48,7 +52,16 @@ struct Criteria {
     bool archFileList = false;
     // Column of the volume or snap, and the value it must hold.
     std::vector<std::pair<const char*, long long>> equal;
+    // The mount side: CriteriaFlags naming a clone or mount environment,
+    // the mount job and the mount volumes of MountVolumeList.
+    long long criteriaFlags = 0;
+    bool mountJob = false;
+    long long mountJobId = 0;
+    std::vector<long long> mountVolumeIds;
 };
+
+// Action flags of a clone or mount environment: the rows are its mount maps.
+constexpr long long kMountSide = 0x20000 | 0x800 | 0x10000000 | 0x40000000;
 
 // The request's criteria; false with the reason when it is not the
 // listing's document.
@@ -85,6 +98,10 @@ bool readRequest(const std::string& xml, Criteria& criteria, std::string& reason
                     return false;
                 }
                 criteria.volumeIds.push_back(value);
+                long long mountVolumeId = 0;
+                if (name == "MountVolumeList" && item.attribute("SMMountVolumeId") &&
+                    routineWholeNumber(item.attribute("SMMountVolumeId").value(), mountVolumeId) && mountVolumeId > 0)
+                    criteria.mountVolumeIds.push_back(mountVolumeId);
             }
             continue;
         }
@@ -105,6 +122,12 @@ bool readRequest(const std::string& xml, Criteria& criteria, std::string& reason
         if (!routineWholeNumber(element.child_value(), value)) {
             reason = "<" + name + "> holds no whole number";
             return false;
+        }
+        if (name == "CriteriaFlags")
+            criteria.criteriaFlags = value;
+        if (name == "MountJobId") {
+            criteria.mountJob = true;
+            criteria.mountJobId = value;
         }
         if (name == "VolumeId") {
             criteria.volumeList = true;
@@ -151,12 +174,18 @@ int getVolSnaps(BackendConn& conn, const std::vector<Param>& args, std::vector<T
         rows.push_back(listingRow(0, 0, 0, 0, 0, kRefused, &reason));
         return 0;
     }
-    if (!criteria.volumeList && !criteria.archFileList && criteria.equal.empty())
+    const bool mountSide = (criteria.criteriaFlags & kMountSide) != 0;
+    if (!criteria.volumeList && !criteria.archFileList && criteria.equal.empty() && !(mountSide && criteria.mountJob))
         return 0;
 
-    std::string sql = "SELECT m.SMVolSnapMapId, m.SMVolumeId, m.SMSnapId, m.MetaDataId, v.ArchFileId, v.KelVaneId, "
-                      "v.CopyId FROM SMVolSnapMap m JOIN SMVolume v ON v.SMVolumeId = m.SMVolumeId "
-                      "JOIN SMSnap s ON s.SMSnapId = m.SMSnapId WHERE 1 = 1";
+    // The mount side gives (map, mount volume, mount snap) per mount map.
+    std::string sql = mountSide
+        ? "SELECT m.SMVolSnapMapId, mm.SMMountVolumeId, mm.SMMountSnapId, 0, v.ArchFileId, v.KelVaneId, v.CopyId "
+          "FROM SMMountMap mm JOIN SMVolSnapMap m ON m.SMVolSnapMapId = mm.SMVolSnapMapId "
+          "JOIN SMVolume v ON v.SMVolumeId = m.SMVolumeId JOIN SMSnap s ON s.SMSnapId = m.SMSnapId WHERE 1 = 1"
+        : "SELECT m.SMVolSnapMapId, m.SMVolumeId, m.SMSnapId, m.MetaDataId, v.ArchFileId, v.KelVaneId, "
+          "v.CopyId FROM SMVolSnapMap m JOIN SMVolume v ON v.SMVolumeId = m.SMVolumeId "
+          "JOIN SMSnap s ON s.SMSnapId = m.SMSnapId WHERE 1 = 1";
     std::vector<Param> params;
     auto bind = [&params](Param value) {
         params.push_back(std::move(value));
@@ -174,7 +203,12 @@ int getVolSnaps(BackendConn& conn, const std::vector<Param>& args, std::vector<T
     }
     for (const auto& equal : criteria.equal)
         sql += std::string(" AND ") + equal.first + " = " + bind(Param::integer(equal.second));
-    sql += " ORDER BY m.SMVolSnapMapId";
+    if (mountSide && criteria.mountJob)
+        sql += " AND mm.JobId = " + bind(Param::integer(criteria.mountJobId));
+    if (mountSide && !criteria.mountVolumeIds.empty())
+        sql += " AND mm.SMMountVolumeId IN (SELECT value FROM zq_inlist(" +
+            bind(Param::text(routineInList(criteria.mountVolumeIds))) + "))";
+    sql += mountSide ? " ORDER BY mm.SMMountMapId" : " ORDER BY m.SMVolSnapMapId";
 
     std::set<long long> volumes, snaps, named;
     int rc = forEachRoutineRow(conn, sql, params, error, [&](const std::vector<long long>& row) {
@@ -190,7 +224,7 @@ int getVolSnaps(BackendConn& conn, const std::vector<Param>& args, std::vector<T
         snaps.insert(row[2]);
         named.insert(row[3]);
     });
-    if (rc != 0)
+    if (rc != 0 || mountSide)
         return rc;
 
     long long jobId = 0;
