@@ -306,6 +306,14 @@ public:
     void copyMountSnapInfoFromXDRToDb(const SMSnapInfo& snap, SMMountSnap_t& row);
     void copyMountSnapInfoFromDbToXDR(const SMMountSnap_t& row, SMSnapInfo& snap);
 
+    // The mount status time of the set's volumes becomes now, through
+    // MM_SMUpdateMountStatusTime on tran (the int is not used). 0; else the
+    // facade's error code (the procedure's result; no row at all is 100) with
+    // status 60257 recorded in the set.
+    int updateVolumeMountStatusTimeForLinkedVolumes(SMVolSnapInfo& set, int unused, DBtran* tran);
+    // text becomes its request: one <Id> per volume. Always 0.
+    int buildXMLStrForSMVolumeMountStatusTimeUpdate(SMVolSnapInfo& set, std::string& text);
+
     // Brings a set read earlier into line with the database: 1 when it is
     // current, exempt or refreshed; 0 on failure (60014 a volume mounted on
     // two hosts, 60249 a map naming metadata the set lacks, else the failing

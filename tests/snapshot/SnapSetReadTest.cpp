@@ -482,3 +482,25 @@ TEST_F(SnapSetReadTest, MountJobMetaDataList)
 }
 
 } // namespace
+
+namespace {
+
+// A lookup of the mounted VM GUID that fails is logged and the read goes on
+// with the row's snap, its engine and its hosts, in both reads.
+TEST_F(SnapSetReadTest, AFailedVmGuidLookupLeavesTheSetWhole)
+{
+    db->exec("UPDATE SMVolume SET VolumeFlags = 131072, ArchFileId = 500, CopyId = 6 WHERE SMVolumeId = " + n(A));
+    for (const NamedReader& reader : kReaders) {
+        zqArmFault("ArchVSAAppAFLink", 1, 5, "disk I/O error");
+        ZQMMDBSnapInfo f;
+        SMVolSnapInfo set = jobSet();
+        ASSERT_EQ(0, (f.*reader.read)(set, nullptr)) << reader.name << ": " << f.m_errorString;
+        EXPECT_EQ((std::vector<int> {S1, S2}), snapIds(set)) << reader.name;
+        EXPECT_EQ(2, set.numOfSnapShotEngine()) << reader.name;
+        EXPECT_EQ(2, set.numOfControlHost()) << reader.name;
+        for (const SMMetaDataInfo& m : set.metaData())
+            EXPECT_NE(87, m.getMetaDataType()) << reader.name;
+    }
+}
+
+} // namespace

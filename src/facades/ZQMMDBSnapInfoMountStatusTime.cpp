@@ -1,0 +1,47 @@
+// Snapshot facade: the mount status time of a set's volumes stamped through
+// MM_SMUpdateMountStatusTime (volumes linked in one volume group).
+#include "facades/ZQMMDBSnapInfo.h"
+
+#include "Db/Proc/MM_SMUpdateMountStatusTime.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kStatusUpdateFailed = 60257;
+
+} // namespace
+
+int ZQMMDBSnapInfo::buildXMLStrForSMVolumeMountStatusTimeUpdate(SMVolSnapInfo& set, std::string& text)
+{
+    text = "<MM_SMUpdateSMVolumeTable>";
+    for (const SMVolumeInfo& volume : set.volumes())
+        text += "<Id>" + std::to_string(volume.getSMVolumeId()) + "</Id>";
+    text += "</MM_SMUpdateSMVolumeTable>";
+    return 0;
+}
+
+int ZQMMDBSnapInfo::updateVolumeMountStatusTimeForLinkedVolumes(SMVolSnapInfo& set, int, DBtran* tran)
+{
+    static const char kTag[] = "updateVolumeMountStatusTimeForLinkedVolumes";
+    std::string request;
+    buildXMLStrForSMVolumeMountStatusTimeUpdate(set, request);
+    MM_SMUpdateMountStatusTime statement(tran);
+    m_pDebug->DebugMM(1, 0, kTag, set.getJobId(), -1, "inXmlStr: %s", request.c_str());
+    statement.setValues(request.c_str());
+    const int rc = getOneRow(&statement);
+    if (rc == 0) {
+        m_pDebug->DebugMM(3, 0, kTag, set.getJobId(), -1, "Successfully updated MountStatusTime.");
+        return 0;
+    }
+    const std::string reason = rc == 100 ? statement.getDataPtr()->o_ErrorStr : statement.getErrorStr(rc);
+    char text[1024] = {};
+    std::snprintf(text, sizeof text, "Failed to update MountStatusTime for volumes. XmlStr[%s] with error [%d:%s].",
+                  request.c_str(), rc, reason.c_str());
+    setErrorCode(rc);
+    m_errorString[0] = '\0';
+    setErrorString((std::string(text) + request).c_str());
+    m_pDebug->DebugMM(1, 0, kTag, set.getJobId(), -1, "%s", text);
+    setStatusAndError(&set, kStatusUpdateFailed);
+    return m_errorCode;
+}

@@ -1,0 +1,47 @@
+// The mount status time of a set's volumes stamped through its procedure.
+#include "SnapRecordBuilders.h"
+#include "support/ZqTestDb.h"
+
+#include "facades/ZQMMDBSnapInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+class SnapMountStatusTimeTest : public ZqDbTest {
+protected:
+    ZQMMDBSnapInfo facade;
+};
+
+TEST_F(SnapMountStatusTimeTest, ListedVolumesAreStampedAndAnUnknownOneFailsTheSet)
+{
+    SMVolSnapInfo set;
+    set.addVolume(newVolume(-1));
+    set.addVolume(newVolume(-2));
+    set.addSnap(newSnap(-11));
+    set.addVolSnapMap(newMap(-1, -11));
+    set.addVolSnapMap(newMap(-2, -11));
+    ASSERT_EQ(0, facade.addXDRInfoToDB(set, nullptr));
+    const int a = set.volumes().front().getSMVolumeId();
+    const int b = set.volumes().back().getSMVolumeId();
+    db->exec("UPDATE SMVolume SET MountStatusUpdateTime = 0");
+
+    std::string text;
+    EXPECT_EQ(0, facade.buildXMLStrForSMVolumeMountStatusTimeUpdate(set, text));
+    EXPECT_EQ("<MM_SMUpdateSMVolumeTable><Id>" + std::to_string(a) + "</Id><Id>" + std::to_string(b) +
+                  "</Id></MM_SMUpdateSMVolumeTable>",
+              text);
+    EXPECT_EQ(0, facade.updateVolumeMountStatusTimeForLinkedVolumes(set, 0, nullptr)) << facade.m_errorString;
+    EXPECT_EQ(2, db->queryInt("SELECT COUNT(*) FROM SMVolume WHERE MountStatusUpdateTime > 0"));
+
+    SMVolSnapInfo unknown;
+    unknown.addVolume(newVolume(987654));
+    EXPECT_EQ(100, facade.updateVolumeMountStatusTimeForLinkedVolumes(unknown, 0, nullptr));
+    EXPECT_EQ(60257, unknown.getStatus());
+    EXPECT_NE(nullptr, std::strstr(facade.m_errorString, "Failed to update MountStatusTime for volumes."));
+}
+
+} // namespace
