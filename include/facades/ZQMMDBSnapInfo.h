@@ -437,6 +437,22 @@ public:
     // the lookup's code; the facade's error code becomes the result.
     int getArrayInfoByArrayAliases(const std::vector<std::string>& names, SMControlHostInfo& record,
                                    unsigned long clientId);
+    // ---- snapshot management tool (src/facades/ZQMMDBSnapInfoSMT.cpp) ----
+    // The tool's request is the text of the set's first transient metadata
+    // record of type 96. The read runs MM_SMGetVolSnapsSMT with it (on tran,
+    // may be null) and fills the set from the rows (operating mode 2, the
+    // set's metadata replaced): maps, metadata, volumes, snaps, engines,
+    // control hosts and their metadata, each record once. 0 (also when no
+    // volume comes back); a row's own error code (set status 60258); else
+    // the facade's code with the set's status 60258 unless it had one.
+    int getVolSnapInfoSMT(SMVolSnapInfo& set, DBtran* tran);
+    // Runs MM_SMUpdateVolSnapsSMT with the request; the set's retrieve
+    // flags must be exactly 0x8000. 0; else the facade's code with the set's
+    // status 60257 unless it had one. The integer is not used.
+    int updateVolumeSnapsSMT(SMVolSnapInfo& set, int unused, DBtran* tran);
+    // text becomes the tool's request (left as it is when the set has none).
+    // Always 0.
+    int buildVolSnapsSMTXmlString(SMVolSnapInfo& set, std::string& text);
 
 protected:
     // getArrayInfo with the lookup's own error line on failure.

@@ -26,6 +26,10 @@
 // snap, no metadata, ascending by mount map id; MountJobId and the mount
 // volume ids of MountVolumeList then select too. A request that is
 // not such a document gives one row with error code 103 and the reason.
+//
+// zq_SMGetVolSnapsSMT is the body of MM_SMGetVolSnapsSMT, the listing of the
+// snapshot management tool: the same, for the same document under the root
+// <MM_SMGetVolSnapsSMT>.
 #include <memory>
 #include <set>
 #include <string>
@@ -65,11 +69,11 @@ constexpr long long kMountSide = 0x20000 | 0x800 | 0x10000000 | 0x40000000;
 
 // The request's criteria; false with the reason when it is not the
 // listing's document.
-bool readRequest(const std::string& xml, Criteria& criteria, std::string& reason)
+bool readRequest(const std::string& xml, const char* rootName, Criteria& criteria, std::string& reason)
 {
     pugi::xml_document doc;
     pugi::xml_node root;
-    if (!loadRoutineRequest(xml, "MM_SMGetVolSnaps", doc, root, reason))
+    if (!loadRoutineRequest(xml, rootName, doc, root, reason))
         return false;
     static const std::pair<const char*, const char*> kEqual[] = {
         {"SnapJobId", "v.JobId"},
@@ -165,12 +169,13 @@ TableRow listingRow(long long mapId, long long volumeId, long long snapId, long 
                      Param::integer(0)};
 }
 
-int getVolSnaps(BackendConn& conn, const std::vector<Param>& args, std::vector<TableRow>& rows, std::string& error)
+int listSet(const char* rootName, BackendConn& conn, const std::vector<Param>& args, std::vector<TableRow>& rows,
+            std::string& error)
 {
     const std::string xml = args[0].kind == Param::Text ? args[0].s : std::string();
     Criteria criteria;
     std::string reason;
-    if (!readRequest(xml, criteria, reason)) {
+    if (!readRequest(xml, rootName, criteria, reason)) {
         rows.push_back(listingRow(0, 0, 0, 0, 0, kRefused, &reason));
         return 0;
     }
@@ -246,12 +251,24 @@ int getVolSnaps(BackendConn& conn, const std::vector<Param>& args, std::vector<T
                              });
 }
 
-const TableFunctionRegistrar kGetVolSnaps({"zq_SMGetVolSnaps",
-                                           {"o_SMVolSnapMapId", "o_SMVolumeId", "o_SMSnapId", "o_MetaDataId",
-                                            "o_IsValidAF", "o_ErrorCode", "o_ErrorStr", "o_ReserveParam1",
-                                            "o_ReserveParam2"},
-                                           {"request", "mode", "reserved"},
-                                           &getVolSnaps});
+int getVolSnaps(BackendConn& conn, const std::vector<Param>& args, std::vector<TableRow>& rows, std::string& error)
+{
+    return listSet("MM_SMGetVolSnaps", conn, args, rows, error);
+}
+
+int getVolSnapsSMT(BackendConn& conn, const std::vector<Param>& args, std::vector<TableRow>& rows, std::string& error)
+{
+    return listSet("MM_SMGetVolSnapsSMT", conn, args, rows, error);
+}
+
+const std::vector<std::string> kListingColumns = {"o_SMVolSnapMapId", "o_SMVolumeId",    "o_SMSnapId",
+                                                  "o_MetaDataId",     "o_IsValidAF",     "o_ErrorCode",
+                                                  "o_ErrorStr",       "o_ReserveParam1", "o_ReserveParam2"};
+
+const TableFunctionRegistrar
+    kGetVolSnaps({"zq_SMGetVolSnaps", kListingColumns, {"request", "mode", "reserved"}, &getVolSnaps});
+const TableFunctionRegistrar
+    kGetVolSnapsSMT({"zq_SMGetVolSnapsSMT", kListingColumns, {"request", "mode", "reserved"}, &getVolSnapsSMT});
 
 } // namespace
 } // namespace zqdb
