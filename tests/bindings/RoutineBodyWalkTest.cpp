@@ -34,8 +34,9 @@ const std::map<std::string, std::vector<std::string>> kInputs = {
     {"RptGetLibListByClients", {""}},    // a condition, not a name
     {"RptGetLibraryDetails", {"(1,2)"}}, // library ids
     {"GetExportMediaList", {"1", "0", "0", "0", "0", "0"}},
-    {"MMS2getMediaListByRWTimeNAGC", {"(1)", "", "0", "0"}}, // copy ids, no age condition
-    {"RptGetDataSizeOnMedia", {"1", "0"}},                   // a volume
+    {"MMS2getMediaListByRWTimeNAGC", {"(1)", "", "0", "0"}},   // copy ids, no age condition
+    {"RptGetDataSizeOnMedia", {"1", "0"}},                     // a volume
+    {"MM_SMUpdateVolSnapsSMT", {"<MM_SMUpdateVolSnapsSMT/>"}}, // a request that changes nothing
 };
 
 // After the rows of every table: what some routines look for that equal
