@@ -454,6 +454,24 @@ public:
     // Always 0.
     int buildVolSnapsSMTXmlString(SMVolSnapInfo& set, std::string& text);
 
+    // ---- volumes to delete (src/facades/ZQMMDBSnapInfoDelete.cpp) ----
+    // Both ask MM_SMGetVolumesToDelete (on tran, may be null) for the volumes
+    // host hostId is to delete and read every record its rows name from the
+    // snapshot tables (without a transaction), each once per call.
+
+    // list becomes one set per control host and snapshot engine (ascending),
+    // with the maps, volumes, snaps and metadata under them; for engine 3 the
+    // volumes of one copy and job (getUniqIdForMultiArraySnapPrune) whose
+    // snaps lie under several control hosts are gathered into the set of the
+    // first of those hosts, which carries all of them. 0; else the code (an
+    // error row's, the database's or a table's) with list left empty.
+    int getVolSnapListToDelete(int hostId, std::list<SMVolSnapInfo>& list, DBtran* tran);
+    // Appends to set everything the rows name: every map row's map, the
+    // volumes and snaps of the maps, the engines and control hosts of the
+    // snaps, the metadata of maps and metadata rows. 0; else the facade's
+    // error code, with what was added before the failure left in the set.
+    int getVolSnapToDelete(int hostId, SMVolSnapInfo& set, DBtran* tran);
+
 protected:
     // getArrayInfo with the lookup's own error line on failure.
     int lookUpThroughProcedure(SMControlHostInfo& record, int lookup, unsigned long clientId, DBtran* tran);
@@ -476,6 +494,9 @@ protected:
     static std::string s_snapLockingFunction;
     static std::uint64_t s_lastSnapLockStatResetTimeStamp;
 };
+
+// Group key of a volume in the deletion lists: "<copy id>_<job id>".
+std::string getUniqIdForMultiArraySnapPrune(const SMVolumeInfo& volume);
 
 // Holds one machine-wide lock of the snapshot writers for a scope, when the
 // facade was built with its lock flag: taken in the constructor (timed: with
