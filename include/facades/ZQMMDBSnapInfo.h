@@ -110,6 +110,20 @@ bool checkNeedToFetchArrayAccessNodes(const std::string& vendorName);
 // first): 0; -1 when no memory is left. An empty text leaves target null.
 int cpStr(char*& target, const std::string& text);
 
+// One value of an array configuration text: its value type, its value text
+// as written and its level.
+class MMSMISArrayConfig {
+public:
+    MMSMISArrayConfig() = default;
+    MMSMISArrayConfig(std::int32_t valueType, std::string value, std::int32_t level)
+        : m_valueType(valueType), m_value(std::move(value)), m_level(level)
+    { }
+
+    std::int32_t m_valueType = 0;
+    std::string m_value;
+    std::int32_t m_level = 0;
+};
+
 class ZQMMDBSnapInfo : public ZQMMDBbase {
 public:
     // lockFlag: the writers take the machine-wide named locks.
@@ -471,6 +485,31 @@ public:
     // snaps, the metadata of maps and metadata rows. 0; else the facade's
     // error code, with what was added before the failure left in the set.
     int getVolSnapToDelete(int hostId, SMVolSnapInfo& set, DBtran* tran);
+
+    // ---- array configuration values (src/facades/ZQMMDBSnapInfoArrayConfig.cpp) ----
+    // An array configuration text is a sequence of records, each followed by
+    // "|::|": key name, value type, value and level separated by "|" (text
+    // after the last "|::|" is no record). values becomes the records by key
+    // name, a later record replacing an earlier one of the same key; number
+    // fields are read as their decimal prefix (0 without one).
+    void populateArrayConfigValuesMap(const std::string& text, std::map<std::string, MMSMISArrayConfig>& values);
+    // Writes the array-level values (levels 3 and 10) of the configuration
+    // text of record into the configuration rows of its array (the reference
+    // id), on tran (the caller's; neither started nor ended here), in
+    // ascending key order. Only master configurations 210, 231 and 254 whose
+    // Flags are 4 are written, and only existing rows (association type 3);
+    // others are skipped with a trace line. 0; else the code of the first
+    // read or update that failed (100: a key without a master
+    // configuration), also left as the facade's error code. Values written
+    // before a failure stay in tran.
+    int updateTransientMetaDataToDB(SMMetaDataInfo& record, DBtran* tran);
+    // The configuration text of array record.getArrayNum() for its
+    // application and copy, as requesting client maHostId (0: the record's
+    // media agent host id), through MM_SMGetVolSnaps on tran (may be null),
+    // into the record's configuration text; the flag word is not used. 0,
+    // also when the array has no configuration or the read fails (traced,
+    // the record's text then as it was); 60295 for array number 0.
+    int getArrayConfigs(ISArrayInfo& record, unsigned long flags, DBtran* tran, unsigned long maHostId);
 
 protected:
     // getArrayInfo with the lookup's own error line on failure.

@@ -135,6 +135,75 @@ public:
     void reset() { *this = SMArrayControllerInfo(); }
 };
 
+// Storage array as the array management interface describes it: the
+// control host row with the array's client, states, codes, 64-bit flags,
+// grouping id and unique identifier, and on the request side the requesting
+// media agent, the application and copy whose configuration values are
+// wanted, a pseudo client name, an address type and a base array name. The
+// result side carries the array's alias list, its configuration text and
+// the status, code and text of a failed lookup.
+#define IS_ARRAY_FIELDS(F, T, S)     \
+    F(std::int32_t, ArrayNum)        \
+    F(std::uint32_t, EngineId)       \
+    T(VendorName)                    \
+    T(ArrayId)                       \
+    T(HostIP)                        \
+    T(HostName)                      \
+    F(std::uint32_t, HostPortNumber) \
+    T(UserName)                      \
+    S(Password)                      \
+    F(std::int64_t, HostFlags)       \
+    F(std::uint32_t, HostStatus)     \
+    T(Description)                   \
+    T(EngineName)                    \
+    T(DeviceGroupName)               \
+    F(std::uint32_t, HostOption)     \
+    F(std::uint32_t, SourceId)       \
+    F(std::int32_t, ReserveField1)   \
+    F(std::int32_t, ReserveField2)   \
+    T(ReserveFieldStr)               \
+    F(std::uint32_t, ClientId)       \
+    F(std::uint32_t, SoftState)      \
+    F(std::uint32_t, IsEnabled)      \
+    F(std::uint32_t, IsActive)       \
+    F(std::uint32_t, BrokenCode)     \
+    F(std::uint32_t, ReasonCode)     \
+    F(std::uint64_t, Flags)          \
+    F(std::int32_t, ReserveField3)   \
+    F(std::int32_t, ReserveField4)   \
+    F(std::int64_t, GroupingId)      \
+    T(UniqueIdentifier)              \
+    F(std::int32_t, AppId)           \
+    F(std::int32_t, CopyId)          \
+    T(MAHostName)                    \
+    F(std::int32_t, MAHostId)        \
+    T(PseudoClientName)              \
+    F(std::int32_t, AddressType)     \
+    T(BaseArrayName)                 \
+    F(std::int32_t, JobId)           \
+    T(ArrayAliasesStr)               \
+    T(ArrayConfigsStr)               \
+    F(std::uint32_t, Status)         \
+    F(std::int32_t, ErrorCode)       \
+    T(ErrorString)
+
+class ISArrayInfo {
+    IS_ARRAY_FIELDS(SM_DECLARE_NUM, SM_DECLARE_TEXT, SM_DECLARE_SECRET)
+public:
+    // Every mode empties the whole record.
+    void reset(int = 0) { *this = ISArrayInfo(); }
+    void dump(std::string& text) const;
+    // The criterion of a lookup by flag word as a message fragment, written
+    // into buffer ("ArrayNum[5]", "ArrayId[a|b]", ...); buffer's text.
+    const char* getInputDetails(unsigned long flags, std::string& buffer) const;
+    void setStatusAndErrorDetails(std::uint32_t status, std::int32_t code, const std::string& text)
+    {
+        m_Status = status;
+        m_ErrorCode = code;
+        m_ErrorString = text;
+    }
+};
+
 // Handle getters and setters: each hands over to the data object.
 #define SM_HANDLE_NUM(type, name)                          \
     type get##name() const { return m_data->get##name(); } \

@@ -106,6 +106,40 @@ void SMSnapToSnapInfo::dump(std::string& text) const
     SM_SNAPTOSNAP_FIELDS(SM_DUMP_NUM, SM_DUMP_TEXT, SM_DUMP_SECRET)
 }
 
+void ISArrayInfo::dump(std::string& text) const
+{
+    text.clear();
+    IS_ARRAY_FIELDS(SM_DUMP_NUM, SM_DUMP_TEXT, SM_DUMP_SECRET)
+}
+
+const char* ISArrayInfo::getInputDetails(unsigned long flags, std::string& buffer) const
+{
+    buffer.clear();
+    if (flags & 8)
+        dumpText(buffer, "HostName", m_HostName);
+    if (flags & (1 | 0x4000 | 0x2000))
+        dumpNumber(buffer, "ArrayNum", m_ArrayNum);
+    if (flags & 0x200)
+        dumpText(buffer, "ArrayId", m_ArrayId);
+    if (flags & 0x800)
+        dumpNumber(buffer, "ClientId", m_ClientId);
+    if (flags & 0x1000)
+        dumpText(buffer, "PseudoClientName", m_PseudoClientName);
+    if (flags & 0x8000)
+        dumpText(buffer, "ArrayId", m_HostName);
+    if (flags & 0x10000)
+        dumpNumber(buffer, "PhysicalArrayOf", m_ArrayNum);
+    if (flags & 0x20000) {
+        dumpNumber(buffer, "ArrayNum", m_ArrayNum);
+        dumpNumber(buffer, "AddressType", m_AddressType);
+    }
+    if (!m_BaseArrayName.empty())
+        dumpText(buffer, "BaseArrayName", m_BaseArrayName);
+    if (!buffer.empty() && buffer.back() == ' ')
+        buffer.pop_back();
+    return buffer.c_str();
+}
+
 void SMArrayInfoIn::dump(std::string& text) const
 {
     text.clear();

@@ -27,6 +27,15 @@
 // volume ids of MountVolumeList then select too. A request that is
 // not such a document gives one row with error code 103 and the reason.
 //
+// CriteriaFlags 16384 asks for the configuration text of the array
+// ControlHostId instead: one row whose o_ErrorStr holds a record
+// "KeyName|Type|Value|Level|::|" per configuration of the array, ascending
+// by key name, the value of the most particular association the request
+// names (the client of ReqClntId or ConfigsFromClientId, then the
+// application of RecoveryPointId, then the copy of CopyParam, then the array
+// itself), the level being that association's type; no row when the array
+// has no configuration value.
+//
 // zq_SMGetVolSnapsSMT is the body of MM_SMGetVolSnapsSMT, the listing of the
 // snapshot management tool: the same, for the same document under the root
 // <MM_SMGetVolSnapsSMT>.
@@ -62,7 +71,13 @@ struct Criteria {
     bool mountJob = false;
     long long mountJobId = 0;
     std::vector<long long> mountVolumeIds;
+    // The client whose configuration values an array configuration request
+    // asks for (0: none).
+    long long configClientId = 0;
 };
+
+// Criteria flags of a request for an array's configuration text.
+constexpr long long kArrayConfigs = 16384;
 
 // Action flags of a clone or mount environment: the rows are its mount maps.
 constexpr long long kMountSide = 0x20000 | 0x800 | 0x10000000 | 0x40000000;
@@ -133,6 +148,10 @@ bool readRequest(const std::string& xml, const char* rootName, Criteria& criteri
             criteria.mountJob = true;
             criteria.mountJobId = value;
         }
+        if (name == "ReqClntId" || name == "ConfigsFromClientId") {
+            criteria.configClientId = value;
+            continue;
+        }
         if (name == "VolumeId") {
             criteria.volumeList = true;
             criteria.volumeIds.push_back(value);
@@ -169,6 +188,61 @@ TableRow listingRow(long long mapId, long long volumeId, long long snapId, long 
                      Param::integer(0)};
 }
 
+// The number a criterion of the request holds (0 when it names none).
+long long criterion(const Criteria& criteria, const char* column)
+{
+    for (const auto& equal : criteria.equal)
+        if (std::string(equal.first) == column)
+            return equal.second;
+    return 0;
+}
+
+// Value of a configuration row as its master configuration's type keeps it.
+std::string configValue(const BackendStmt& st, long long type)
+{
+    if (type >= 1 && type <= 3)
+        return std::to_string(static_cast<int>(st.columnInt64(3)));
+    if (type >= 4 && type <= 7)
+        return std::to_string(st.columnInt64(4));
+    std::size_t length = 0;
+    const char* text = st.columnText(5, &length);
+    return text != nullptr ? std::string(text, length) : std::string();
+}
+
+// The configuration text of an array (kArrayConfigs).
+int arrayConfigs(BackendConn& conn, const Criteria& criteria, std::vector<TableRow>& rows, std::string& error)
+{
+    auto named = [](long long id) { return id > 0 ? id : -1; };
+    std::string text, lastKey;
+    bool any = false;
+    const int rc = forEachRoutineStatementRow(
+        conn,
+        "SELECT m.KeyName, m.Type, c.AssocType, c.ValueInt, c.ValueLL, c.ValueStr FROM SMConfigs c "
+        "JOIN SMMasterConfigs m ON m.Id = c.MasterConfigId WHERE c.ArrayId = ?1 AND (c.AssocType = 3 "
+        "OR (c.AssocType = 4 AND c.AssocId = ?2) OR (c.AssocType = 5 AND c.AssocId = ?3) "
+        "OR (c.AssocType = 6 AND c.AssocId = ?4)) "
+        "ORDER BY m.KeyName COLLATE BINARY, CASE c.AssocType WHEN 6 THEN 0 WHEN 5 THEN 1 WHEN 4 THEN 2 ELSE 3 END, "
+        "c.ConfigId",
+        {Param::integer(criterion(criteria, "s.ControlHostId")), Param::integer(named(criterion(criteria, "v.CopyId"))),
+         Param::integer(named(criterion(criteria, "v.RecoveryPointId"))),
+         Param::integer(named(criteria.configClientId))},
+        error, [&](const BackendStmt& st) {
+            std::size_t length = 0;
+            const char* keyText = st.columnText(0, &length);
+            const std::string key = keyText != nullptr ? std::string(keyText, length) : std::string();
+            if (any && key == lastKey)
+                return; // a less particular value of the same configuration
+            any = true;
+            lastKey = key;
+            const long long type = st.columnInt64(1);
+            text += key + "|" + std::to_string(type) + "|" + configValue(st, type) + "|" +
+                std::to_string(st.columnInt64(2)) + "|::|";
+        });
+    if (rc == 0 && any)
+        rows.push_back(listingRow(0, 0, 0, 0, 0, 0, &text));
+    return rc;
+}
+
 int listSet(const char* rootName, BackendConn& conn, const std::vector<Param>& args, std::vector<TableRow>& rows,
             std::string& error)
 {
@@ -179,6 +253,8 @@ int listSet(const char* rootName, BackendConn& conn, const std::vector<Param>& a
         rows.push_back(listingRow(0, 0, 0, 0, 0, kRefused, &reason));
         return 0;
     }
+    if (criteria.criteriaFlags == kArrayConfigs)
+        return arrayConfigs(conn, criteria, rows, error);
     const bool mountSide = (criteria.criteriaFlags & kMountSide) != 0;
     if (!criteria.volumeList && !criteria.archFileList && criteria.equal.empty() && !(mountSide && criteria.mountJob))
         return 0;

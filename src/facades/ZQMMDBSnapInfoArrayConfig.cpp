@@ -1,0 +1,203 @@
+// Snapshot facade: configuration values of storage arrays (tables SMConfigs
+// and SMMasterConfigs) and the configuration text of an array
+// (MM_SMGetVolSnaps with criteria flags 16384).
+#include "facades/ZQMMDBSnapInfo.h"
+
+#include "Db/Proc/MM_SMGetVolSnaps.h"
+#include "Db/Tbl/SMConfigs.h"
+#include "Db/Tbl/SMMasterConfigs.h"
+#include "db/DBtable.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const char kUpdateTag[] = "ZQMMDBSnapInfo::updateTransientMetaDataToDB";
+const char kConfigsTag[] = "ZQMMDBSnapInfo::getArrayConfigs";
+constexpr int kConsoleJobId = -123456;
+constexpr int kNoArrayForConfigs = 60295;
+constexpr const char kTerminator[] = "|::|";
+constexpr std::size_t kTerminatorLength = sizeof kTerminator - 1;
+
+// The decimal prefix of text (blanks skipped, an optional sign, digits up
+// to the first other character); 0 without digits, the nearest bound when
+// it does not fit.
+long long decimalPrefix(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
+
+int decimalPrefix32(const std::string& text)
+{
+    const long long value = decimalPrefix(text);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// Position after a bar that was found (npos when it was not: the next field
+// then starts at the record's first character).
+std::size_t after(std::size_t bar) { return bar == std::string::npos ? 0 : bar + 1; }
+
+// The characters from start up to bar (to the end when bar was not found).
+std::string field(const std::string& record, std::size_t start, std::size_t bar)
+{
+    if (start > record.size())
+        return std::string();
+    return bar == std::string::npos || bar < start ? record.substr(start) : record.substr(start, bar - start);
+}
+
+bool isAllowedMasterConfig(int id) { return id == 210 || id == 231 || id == 254; }
+
+} // namespace
+
+void ZQMMDBSnapInfo::populateArrayConfigValuesMap(const std::string& text,
+                                                  std::map<std::string, MMSMISArrayConfig>& values)
+{
+    values.clear();
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(kTerminator, start);
+        if (end == std::string::npos)
+            return;
+        const std::string record = text.substr(start, end - start);
+        const std::size_t bar1 = record.find('|');
+        const std::size_t bar2 = record.find('|', after(bar1));
+        const std::size_t bar3 = record.find('|', after(bar2));
+        const std::string key = field(record, 0, bar1);
+        const int valueType = decimalPrefix32(field(record, after(bar1), bar2));
+        std::string value = field(record, after(bar2), bar3);
+        const int level = decimalPrefix32(field(record, after(bar3), std::string::npos));
+        values[key] = MMSMISArrayConfig(valueType, std::move(value), level);
+        start = end + kTerminatorLength;
+    }
+}
+
+int ZQMMDBSnapInfo::updateTransientMetaDataToDB(SMMetaDataInfo& record, DBtran* tran)
+{
+    SMConfigs configs(tran);
+    SMMasterConfigs masters(tran);
+    const int arrayId = record.getRefId();
+    std::map<std::string, MMSMISArrayConfig> values;
+    populateArrayConfigValuesMap(record.getMetaData(), values);
+
+    for (const auto& entry : values) {
+        const std::string& key = entry.first;
+        const MMSMISArrayConfig& config = entry.second;
+        masters.setWhere("KeyName = '%s'", key.c_str());
+        int rc = getOneRow(&masters);
+        setErrorCode(rc);
+        if (rc != 0) {
+            m_pDebug->DebugMM(-1, 0, kUpdateTag, kConsoleJobId, -1,
+                              "Failed to get SMMasterConfigs info for Key [%s] with DBErr[%d:%s]", key.c_str(), rc,
+                              masters.getErrorStr(rc));
+            return rc;
+        }
+        const SMMasterConfigs_t& master = *masters.getDataPtr();
+        if (!isAllowedMasterConfig(master.Id)) {
+            m_pDebug->DebugMM(1, 0, kUpdateTag, kConsoleJobId, -1, "config update is not allowed for [%s]",
+                              master.Name);
+            continue;
+        }
+        if (master.Flags != 4 || (config.m_level != 3 && config.m_level != 10)) {
+            m_pDebug->DebugMM(1, 0, kUpdateTag, kConsoleJobId, -1,
+                              "Skipping Config update for [%s]. Only Array level config updates are allowed",
+                              master.Name);
+            continue;
+        }
+        if (config.m_valueType == 10 || config.m_valueType == 11) {
+            m_pDebug->DebugMM(1, 0, kUpdateTag, kConsoleJobId, -1,
+                              "Skipping Config update for [%s]. List and Combo configs cannot be updated at the moment",
+                              master.Name);
+            continue;
+        }
+        configs.setWhere("MasterConfigId = %d AND ArrayId = %d AND AssocType = %d", master.Id, arrayId, 3);
+        if (config.m_valueType >= 1 && config.m_valueType <= 3) {
+            rc = configs.rowUpdate("ValueInt = %d", decimalPrefix32(config.m_value));
+            setErrorCode(rc);
+        } else if (config.m_valueType >= 4 && config.m_valueType <= 7) {
+            rc = configs.rowUpdate("ValueLL = %lld", decimalPrefix(config.m_value));
+            setErrorCode(rc);
+        } else if (config.m_valueType == 8 || config.m_valueType == 9) {
+            rc = configs.rowUpdate("ValueStr = N'%s'", config.m_value.c_str());
+            setErrorCode(rc);
+        }
+        if (m_errorCode != 0) {
+            // No configuration row is read here: the line names the master
+            // configuration whose row failed.
+            m_pDebug->DebugMM(-1, 0, kUpdateTag, kConsoleJobId, -1,
+                              "Failed to update SMConfigs info for SMConfigId [%d] with DBErr[%d:%s]", master.Id,
+                              m_errorCode, configs.getErrorStr(m_errorCode));
+            return m_errorCode;
+        }
+    }
+    return 0;
+}
+
+int ZQMMDBSnapInfo::getArrayConfigs(ISArrayInfo& record, unsigned long /*flags*/, DBtran* tran, unsigned long maHostId)
+{
+    if (record.getArrayNum() == 0) {
+        setErrorCode(kNoArrayForConfigs);
+        setErrorString("Invalid array num passed [0]");
+        m_pDebug->Error(kConfigsTag, "Invalid array num passed [0]");
+        return kNoArrayForConfigs;
+    }
+    const unsigned long hostId =
+        maHostId != 0 ? maHostId : static_cast<unsigned long>(static_cast<long>(record.getMAHostId()));
+    const int arrayNum = record.getArrayNum();
+    const int appId = record.getAppId();
+    const int copyId = record.getCopyId();
+
+    char buffer[1024];
+    std::string xml = "<MM_SMGetVolSnaps>";
+    std::snprintf(buffer, sizeof buffer, "<CriteriaFlags>%ld</CriteriaFlags>", 16384L);
+    xml += buffer;
+    int valid = 0x800;
+    std::snprintf(buffer, sizeof buffer, "<ControlHostId>%d</ControlHostId>", arrayNum);
+    xml += buffer;
+    if (appId != 0) {
+        std::snprintf(buffer, sizeof buffer, "<RecoveryPointId>%d</RecoveryPointId>", appId);
+        xml += buffer;
+        valid |= 0x40;
+    }
+    if (copyId != 0) {
+        std::snprintf(buffer, sizeof buffer, "<CopyParam>%d</CopyParam>", copyId);
+        xml += buffer;
+        valid |= 0x8;
+    }
+    if (hostId != 0) {
+        std::snprintf(buffer, sizeof buffer, "<ReqClntId>%lu</ReqClntId>", hostId);
+        xml += buffer;
+    }
+    std::snprintf(buffer, sizeof buffer, "<ValidFlags>%d</ValidFlags>", valid | 0x20);
+    xml += buffer;
+    xml += "</MM_SMGetVolSnaps>";
+    m_pDebug->DebugMM(3, 0, kConfigsTag, -1, -1, "inXmlStr:[%s]", xml.c_str());
+
+    MM_SMGetVolSnaps st(tran);
+    st.setValues(xml.c_str(), 0, "");
+    int counter = 0;
+    const int rc = getNextRow(&st, &counter);
+    if (rc == 0 && st.getDataPtr()->o_ErrorCode <= 0) {
+        const char* configs = st.getDataPtr()->o_ErrorStr;
+        if (configs != nullptr && configs[0] != '\0')
+            record.setArrayConfigsStr(configs);
+        m_pDebug->DebugMM(3, 0, kConfigsTag, -1, -1, "Array configs: [%s]", record.getArrayConfigsStr().c_str());
+    } else if (rc == 100) {
+        m_pDebug->DebugMM(1, 0, kConfigsTag, -1, -1,
+                          "No array configs found for array num [%d] copy [%d] app [%d] MA host [%lu]", arrayNum,
+                          copyId, appId, hostId);
+    } else {
+        // A failed read, or an answer that reports an error in place of the
+        // configuration text: the record keeps its text.
+        const int code = rc != 0 ? rc : st.getDataPtr()->o_ErrorCode;
+        const char* text = rc != 0 ? st.getErrorStr(rc) : st.getDataPtr()->o_ErrorStr;
+        std::snprintf(buffer, sizeof buffer,
+                      "Failed to get array configs for array num [%d] copy [%d] app [%d] MA host [%lu]. Err [%d:%s] "
+                      "for XmlStr - ",
+                      arrayNum, copyId, appId, hostId, code, text != nullptr ? text : "");
+        m_pDebug->DebugMM(1, 0, kConfigsTag, -1, -1, "%s%s", buffer, xml.c_str());
+    }
+    return 0;
+}
