@@ -338,6 +338,46 @@ public:
     // snap metadata too. False when the read of the stored snaps failed.
     bool updateSharedSnapsDetailsFromDB(SMVolSnapInfo& set);
 
+    // ---- mount environments: id maps (src/facades/ZQMMDBSnapInfoCloneMaps.cpp) ----
+    // The id maps of a mount or clone environment (source volume, snap and
+    // volume-snap map ids to their mount row ids) as the text of its entry
+    // (metadata type 39, reference type 4): "key:value," per entry in
+    // ascending key order, maps separated by "|" (volumes|snaps|maps, or
+    // volumes|snaps). None of these touches the database or fails.
+
+    // text becomes the three-map text.
+    void createCloneEnvMetaDataStringFromMap(const std::map<int, int>& volumeMap, const std::map<int, int>& snapMap,
+                                             const std::map<int, int>& mapMap, std::string& text);
+    // text becomes the two-map text.
+    void createCloneEnvMetaDataStringFromMap(const std::map<int, int>& volumeMap, const std::map<int, int>& snapMap,
+                                             std::string& text);
+    // The two-map text into the set's first entry of type 39 (any reference
+    // type); a set without one gets a transient entry (reference type 4).
+    void createCloneEnvMetaDataFromMap(std::map<int, int>& volumeMap, std::map<int, int>& snapMap, SMVolSnapInfo& set);
+    // Read an entry's three-map or two-map text into the maps, adding to what
+    // they hold; an empty text adds nothing. A text with fewer "|" than maps
+    // gives the missing segments the rest of the text, or all of it.
+    void createCloneEnvMapFromMetaData(const SMMetaDataInfo& entry, std::map<int, int>& volumeMap,
+                                       std::map<int, int>& snapMap, std::map<int, int>& mapMap);
+    void createCloneEnvMapFromMetadata(std::map<int, int>& volumeMap, std::map<int, int>& snapMap,
+                                       const SMMetaDataInfo& entry);
+    // The maps emptied, then every clone-environment entry of the set (type
+    // 39, reference type 4, text not empty) read in list order.
+    void createCloneEnvMapFromMetadata(const SMVolSnapInfo& set, std::map<int, int>& volumeMap,
+                                       std::map<int, int>& snapMap, std::map<int, int>& mapMap);
+    void createCloneEnvMapFromMetadata(std::map<int, int>& volumeMap, std::map<int, int>& snapMap,
+                                       const SMVolSnapInfo& set);
+
+    // ---- mount environments (src/facades/ZQMMDBSnapInfoMountEnv.cpp) ----
+    // Adds to the set, for each of its snaps, the target-device metadata
+    // (type 150) that the coordinator mount of the set's mount job (its job
+    // id) holds for that snap, as records to add (operation mode 1); writes
+    // nothing. Reads outside any transaction (tran is not used). True when
+    // every row was taken (also none); false when the procedure reports an
+    // error (its code and text in the facade) or the read fails (text
+    // appended); records added before stay.
+    bool copyMNMCordinatorSnapMetadata(SMVolSnapInfo& set, DBtran* tran);
+
     // ---- listing (src/facades/ZQMMDBSnapInfoListing.cpp) ----
     // text becomes the MM_SMGetVolSnaps request of the set. Always 0.
     int buildGetVolSnapsXmlString(SMVolSnapInfo& set, std::string& text);
