@@ -87,6 +87,12 @@ void splitByDelim(const std::string& text, const std::string& delim, std::vector
 void mergeWithDelim(const std::vector<std::string>& pieces, const std::string& delim, std::string& out);
 // Replaces &gt; &lt; &apos; &quot; and then &amp; by their characters.
 void unEscapeMetaData(std::string& text);
+// text with & < > " ' as their XML entities: element content or an
+// attribute value that cannot add or end markup.
+std::string escapeXmlText(const std::string& text);
+// text as the inside of a JSON string: quote, backslash and control
+// characters escaped.
+std::string escapeJsonText(const std::string& text);
 
 // Finds a volume's metadata entry of one type in a set's metadata list.
 class isMetaVolumeType {
@@ -550,6 +556,40 @@ public:
     // also when the array has no configuration or the read fails (traced,
     // the record's text then as it was); 60295 for array number 0.
     int getArrayConfigs(ISArrayInfo& record, unsigned long flags, DBtran* tran, unsigned long maHostId);
+
+    // ---- auxiliary copy bookkeeping (src/facades/ZQMMDBSnapInfoAuxCopyRecords.cpp) ----
+    // The set writer calls these inside its transaction (tran, may be null);
+    // none of them touches the facade's error code or text, none starts or
+    // ends a transaction. Request texts are escaped XML.
+
+    // text becomes the request that marks the job's archive files
+    // replicated: the job id, every snap id, and every volume id when the
+    // first volume's extended flags have bit 32. Always 0.
+    int buildSetArchFileReplStatusXmlString(SMVolSnapInfo& set, std::string& text);
+    // Runs MM_SMSetArchFileReplicationStatus. 0; -1 when it gives no row or
+    // the database fails; the procedure's error code (1 or more) otherwise.
+    int setArchFileReplicationStatus(SMVolSnapInfo& set, DBtran* tran);
+    // text becomes the request that maps snaps to external datasets (snap
+    // ids ascending). Always 0.
+    int buildAddSnaptoDSMapXmlString(const std::map<int, std::string>& snapToDataSet, std::string& text);
+    // Runs MM_SMAddSnapToDatasetMap (jobId is for the log only). Results as
+    // setArchFileReplicationStatus.
+    int addSnapToDatasetMap(long long jobId, const std::map<int, std::string>& snapToDataSet, DBtran* tran);
+    // Closes archive files archFileId1 and archFileId2 on copy copyId
+    // (MM_SMAuxCopyCloseAF). 0, else -1.
+    int closeArchFile(int copyId, int archFileId1, int archFileId2, DBtran* tran);
+    // Stores a snap's external identifiers under the auxiliary copy job
+    // (MM_SMAuxCopyUpdateExt). 0, else -1 (also for a request that would not
+    // fit its 1023 characters).
+    int updateExtJob(int auxCopyJobId, int snapId, const std::string& extBackupVersionSID,
+                     const std::string& extBackupInstanceSID, const std::string& extJobSID,
+                     const std::string& dataSetSID, DBtran* tran);
+    // Before a new set of an auxiliary copy job (operation type 13) to the
+    // third copy of a chain of snapshot copies is written: of each group of
+    // snap metadata of types 25-30, 51, 52 on one snap, the first entry is
+    // dropped from the set. Reads without a transaction (tran is not used).
+    // False only when a read fails (the set then unchanged).
+    bool checkAndRemoveSnapMetadataForAuxcopy(SMVolSnapInfo& set, DBtran* tran);
 
 protected:
     // getArrayInfo with the lookup's own error line on failure.

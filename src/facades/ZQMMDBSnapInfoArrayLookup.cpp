@@ -50,16 +50,7 @@ void textElement(std::string& xml, const char* name, const std::string& text)
     xml += '<';
     xml += name;
     xml += '>';
-    for (char c : text) {
-        switch (c) {
-        case '&': xml += "&amp;"; break;
-        case '<': xml += "&lt;"; break;
-        case '>': xml += "&gt;"; break;
-        case '"': xml += "&quot;"; break;
-        case '\'': xml += "&apos;"; break;
-        default: xml += c;
-        }
-    }
+    xml += escapeXmlText(text);
     xml += "</";
     xml += name;
     xml += '>';

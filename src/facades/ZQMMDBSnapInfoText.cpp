@@ -2,6 +2,8 @@
 // entities of a metadata text.
 #include "facades/ZQMMDBSnapInfo.h"
 
+#include <cstdio>
+
 void splitByDelim(const std::string& text, const std::string& delim, std::vector<std::string>& pieces)
 {
     if (delim.empty() || text.find(delim) == std::string::npos) {
@@ -46,4 +48,45 @@ void unEscapeMetaData(std::string& text)
         copy.swap(replaced);
     }
     text = copy;
+}
+
+std::string escapeXmlText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string escapeJsonText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
 }
