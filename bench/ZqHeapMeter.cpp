@@ -1,11 +1,17 @@
 // Wraps the process's allocator (glibc exports its own functions as
 // __libc_*), counting usable block sizes on the calling thread while the
-// meter runs. Not counting costs one relaxed load per call.
+// meter runs, and anonymous mappings made and removed through mmap and
+// munmap (the library's large arrays live in mappings of their own; glibc's
+// malloc maps its own blocks internally, not through these symbols). Not
+// counting costs one relaxed load per call.
 #include "ZqHeapMeter.h"
 
 #ifndef ZQ_HEAP_METER_OFF
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -96,6 +102,29 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t size)
         return ENOMEM;
     *out = block;
     return 0;
+}
+
+void* mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset)
+{
+    const long mapped = syscall(SYS_mmap, address, length, protection, flags, fd, offset);
+    void* block = mapped == -1 ? MAP_FAILED : reinterpret_cast<void*>(mapped);
+    if (block != MAP_FAILED && (flags & MAP_ANONYMOUS) != 0 && counting()) {
+        t_current += static_cast<std::int64_t>(length);
+        if (t_current > t_peak)
+            t_peak = t_current;
+    }
+    return block;
+}
+
+int munmap(void* address, std::size_t length)
+{
+    // Only mappings the meter saw made are taken off: the library removes
+    // only its own anonymous mappings, and files are not mapped while a
+    // measurement runs.
+    const long rc = syscall(SYS_munmap, address, length);
+    if (rc == 0 && counting())
+        t_current -= static_cast<std::int64_t>(length);
+    return static_cast<int>(rc);
 }
 
 } // extern "C"

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/ZqLargeArray.h"
 #include "core/ZqExport.h"
 
 ZQMMDB_API_BEGIN
@@ -14,6 +15,7 @@ struct MMGetInfoForLDConfig70Resp;
 
 // One Centera device.
 struct MMCenteraInfoMsg {
+    ZQ_LARGE_ARRAY_ALLOCATION
     std::int32_t centeraId = 0;
     char centeraText1[512] = {};
     char centeraText2[512] = {};
@@ -27,6 +29,7 @@ struct MMCenteraInfoMsg {
 
 // One access node of a Centera device.
 struct MMCenteraAccessNodeInfoMsg {
+    ZQ_LARGE_ARRAY_ALLOCATION
     std::int32_t accessNodeId = 0;
     char accessNodeText[1024] = {};
     std::int32_t accessNodeValue = 0;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ZqLargeArray.h"
 #include "core/ZqExport.h"
 
 ZQMMDB_API_BEGIN
@@ -36,6 +37,7 @@ constexpr int MM_LDCONFIG_MODE_NO_FILTER = 2;
 
 // One media agent of the configuration listing; owns nothing.
 struct MMMediaAgentInfoExStruct70 {
+    ZQ_LARGE_ARRAY_ALLOCATION
     std::int32_t attribute = 0;
     char netHostName[1024] = {};
     char clientName[1024] = {};

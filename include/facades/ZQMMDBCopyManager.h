@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/ZqLargeArray.h"
 #include "core/ZqExport.h"
 
 ZQMMDB_API_BEGIN
@@ -15,6 +16,7 @@ struct MMGetInfoForLDConfig70Resp;
 
 // One copy manager.
 struct MMCopyMgr {
+    ZQ_LARGE_ARRAY_ALLOCATION
     std::int32_t copyManagerId = 0;
     char copyMgrName[256] = {};
     char wwnNumber[64] = {};
@@ -40,6 +42,7 @@ struct MMCopyMgrCtrl {
 
 // One copy manager controller of the configuration listing.
 struct MMCopyMgrCtrl70 {
+    ZQ_LARGE_ARRAY_ALLOCATION
     std::int32_t copyMgrCtrlId = 0;
     std::int32_t copyManagerId = 0;
     std::int32_t clientId = 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/ZqLargeArray.h"
 #include "core/ZqExport.h"
 
 ZQMMDB_API_BEGIN
@@ -14,6 +15,7 @@ struct MMGetInfoForLDConfig70Resp;
 
 // One DRU. The texts come from the DRU row in the order 2, 3, 1.
 struct MMDRUInfoMsg {
+    ZQ_LARGE_ARRAY_ALLOCATION
     std::int32_t druId = 0;
     char druText2[1024] = {};
     char druText3[2048] = {};

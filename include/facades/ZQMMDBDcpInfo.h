@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/ZqLargeArray.h"
 #include "core/ZqExport.h"
 
 ZQMMDB_API_BEGIN
@@ -42,6 +43,7 @@ struct MMDcpInfo2 {
 
 // One drive controller of the configuration listing.
 struct MMDcpInfo70 {
+    ZQ_LARGE_ARRAY_ALLOCATION
     std::int32_t dcpId = 0;
     char dcpName[144] = {};
     std::int32_t hostId = 0;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "core/ZqLargeArray.h"
 #include "core/ZqExport.h"
 
 ZQMMDB_API_BEGIN
@@ -39,6 +40,7 @@ struct MMDeviceControllerMsg {
 // device has none); the release operation of the response frees it, and so
 // does the entry's destructor when it is still set.
 struct MMDeviceInfo {
+    ZQ_LARGE_ARRAY_ALLOCATION
     std::int32_t deviceId = 0;
     char deviceName[128] = {};
     std::int32_t deviceValue1 = 0;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "core/ZqLargeArray.h"
 #include "core/ZqExport.h"
 
 ZQMMDB_API_BEGIN
@@ -73,6 +74,7 @@ struct MMDriveInfoEx {
 // One drive of the configuration listing: the extended entry and the SCSI
 // device identifier.
 struct MMDriveInfoEx70 : MMDriveInfoEx {
+    ZQ_LARGE_ARRAY_ALLOCATION
     char scsiDeviceIdentifier[256] = {};
 };
 

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "core/ZqLargeArray.h"
 #include "core/ZqExport.h"
 
 ZQMMDB_API_BEGIN
@@ -59,6 +60,7 @@ struct MMCostCategoryInfo {
 // of its cost category; the release operation of the response frees them,
 // and so does the entry's destructor for those still set.
 struct MMDrivePoolFatInfo70 {
+    ZQ_LARGE_ARRAY_ALLOCATION
     std::int32_t drivePoolId = 0;
     std::int32_t maClientId = 0;
     char* drivePoolName = nullptr;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ZqLargeArray.h"
 #include "core/ZqExport.h"
 
 ZQMMDB_API_BEGIN
@@ -97,6 +98,7 @@ struct MMGetLibraryInfoResp {
 // release operation frees it, and so does the entry's destructor when it is
 // still set.
 struct MMLibInfo70 {
+    ZQ_LARGE_ARRAY_ALLOCATION
     std::int32_t libraryId = 0;
     char libraryName[128] = {};
     char aliasName[128] = {};
@@ -134,6 +136,7 @@ struct MMLibInfo70 {
 // One library control path of the configuration listing (state numbers as
 // in MMLcpInfo).
 struct MMLcpInfo70 {
+    ZQ_LARGE_ARRAY_ALLOCATION
     std::int32_t libraryControllerId = 0;
     std::int32_t clientId = 0;
     std::int32_t stateNumber1 = 0;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "core/ZqLargeArray.h"
 #include "core/ZqExport.h"
 
 ZQMMDB_API_BEGIN
@@ -20,6 +21,7 @@ struct MMGetInfoForLDConfig70Resp;
 
 // One master drive pool.
 struct MMMasterDrivePoolInfo {
+    ZQ_LARGE_ARRAY_ALLOCATION
     std::int32_t masterPoolId = 0;
     std::int32_t libraryId = 0;
     char masterPoolName[64] = {}; // at most 63 characters, always terminated

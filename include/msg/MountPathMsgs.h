@@ -19,12 +19,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/ZqLargeArray.h"
 #include "core/ZqExport.h"
 
 ZQMMDB_API_BEGIN
 
 // One mount path as the facade hands it out.
 struct MMSMountpathInfo {
+    ZQ_LARGE_ARRAY_ALLOCATION
     std::int32_t mountPathId;
     std::int32_t libraryId;
     char* mountPathName;     // heap text or null
