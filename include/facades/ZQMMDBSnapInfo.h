@@ -591,6 +591,21 @@ public:
     // False only when a read fails (the set then unchanged).
     bool checkAndRemoveSnapMetadataForAuxcopy(SMVolSnapInfo& set, DBtran* tran);
 
+    // ---- ageing and deleting volumes (src/facades/ZQMMDBSnapInfoVolumeAgeing.cpp) ----
+    // Hand the set's volumes to archPruneSnapArchiveFiles (ageing; volumes
+    // of prune flags 3 to 6 are left out) or archDeleteSnapArchiveFiles
+    // (deleting; volumes already in error are left out and count as
+    // failed), on tran (may be null; never started or ended here: after a
+    // failed call the caller rolls it back). Each volume the procedure could
+    // not handle takes its code and text; the set then takes status and
+    // error 60269 (ageing) or 60271 (deleting) through setStatusAndError.
+    // Ageing stops before the procedure at a volume in error (unless the
+    // set's operation source is 3) with that volume's code. 0 when nothing
+    // failed; else the facade's error code (60269 or 60271 when the
+    // procedure call failed, its text appended). A null set is 103.
+    int ageVolumes(SMVolSnapInfo* set, DBtran* tran);
+    int deleteVolumes(SMVolSnapInfo* set, DBtran* tran);
+
 protected:
     // getArrayInfo with the lookup's own error line on failure.
     int lookUpThroughProcedure(SMControlHostInfo& record, int lookup, unsigned long clientId, DBtran* tran);

@@ -108,8 +108,9 @@ private:                                                                        
 // Snapshot volume. Times are seconds, held in 32 bits. The volume flags are
 // one 64-bit word (VolumeFlagsEx; getVolumeFlags/setVolumeFlags give and
 // take its low 32 bits). MountVolumeId, IsValidArchFile, UnmountMode,
-// MountPathFlag, TestEnvReservationTime, VSAMountMode, Status and ErrorCode
-// are carried for the mount and validation operations; no row holds them.
+// MountPathFlag, TestEnvReservationTime, VSAMountMode, Status, ErrorCode and
+// ErrorString are carried for the mount, validation, ageing and deletion
+// operations; no row holds them.
 #define SM_VOLUME_FIELDS(F, T, S)           \
     F(std::int32_t, SMVolumeId)             \
     F(std::int32_t, SourceClientId)         \
@@ -160,6 +161,7 @@ private:                                                                        
     T(VSAMountMode)                         \
     F(std::int32_t, Status)                 \
     F(std::int32_t, ErrorCode)              \
+    T(ErrorString)                          \
     SM_COMMON_FIELDS(F, T)
 
 // Snap. The snap flags are one 64-bit word like the volume flags. SnapAged,

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "db/ZqTableFunction.h"
+#include "db/routines/ZqRoutineHistory.h"
 #include "db/routines/ZqRoutineSql.h"
 #include "db/routines/ZqRoutineXml.h"
 
@@ -74,28 +75,6 @@ int ids(BackendConn& conn, const char* sql, const std::vector<Param>& params, st
                              [&out](const std::vector<long long>& row) { out.push_back(row[0]); });
 }
 
-#define ZQ_NOW "strftime('%Y-%m-%d %H:%M:%S', 'now')"
-
-// Statements that move rows into their history and remove them.
-const char* const kVolumeSteps[] = {
-    "INSERT OR REPLACE INTO SMVolSnapMapDeleted SELECT " ZQ_NOW ", * FROM SMVolSnapMap WHERE SMVolumeId = ?1",
-    "DELETE FROM SMVolSnapMap WHERE SMVolumeId = ?1",
-    "INSERT OR REPLACE INTO SMMetaDataDeleted SELECT " ZQ_NOW ", * FROM SMMetaData WHERE RefId = ?1 AND RefType = 1",
-    "DELETE FROM SMMetaData WHERE RefId = ?1 AND RefType = 1",
-    "INSERT OR REPLACE INTO SMVolumeDeleted SELECT " ZQ_NOW ", * FROM SMVolume WHERE SMVolumeId = ?1",
-    "DELETE FROM SMVolume WHERE SMVolumeId = ?1",
-};
-const char* const kSnapSteps[] = {
-    "INSERT OR REPLACE INTO SMSnapDeleted SELECT " ZQ_NOW
-    ", * FROM SMSnap WHERE SMSnapId = ?1 AND NOT EXISTS (SELECT 1 FROM SMVolSnapMap WHERE SMSnapId = ?1)",
-    "DELETE FROM SMSnap WHERE SMSnapId = ?1 AND NOT EXISTS (SELECT 1 FROM SMVolSnapMap WHERE SMSnapId = ?1)",
-    "INSERT OR REPLACE INTO SMMetaDataDeleted SELECT " ZQ_NOW ", * FROM SMMetaData WHERE RefId = ?1 AND RefType = 2 "
-    "AND NOT EXISTS (SELECT 1 FROM SMSnap WHERE SMSnapId = ?1)",
-    "DELETE FROM SMMetaData WHERE RefId = ?1 AND RefType = 2 AND NOT EXISTS (SELECT 1 FROM SMSnap WHERE SMSnapId = ?1)",
-};
-
-#undef ZQ_NOW
-
 int auxCopyCleanup(BackendConn& conn, const std::vector<Param>& args, std::vector<TableRow>& rows, std::string& error)
 {
     const std::string xml = args[0].kind == Param::Text ? args[0].s : std::string();
@@ -118,24 +97,14 @@ int auxCopyCleanup(BackendConn& conn, const std::vector<Param>& args, std::vecto
     }
     std::set<long long> snaps;
     for (long long volume : volumes) {
-        std::vector<long long> mapped;
-        int rc = ids(conn, "SELECT SMSnapId FROM SMVolSnapMap WHERE SMVolumeId = ?1", {Param::integer(volume)}, mapped,
-                     error);
+        const int rc = removeVolumeToHistory(conn, volume, snaps, error);
         if (rc != 0)
             return rc;
-        snaps.insert(mapped.begin(), mapped.end());
-        for (const char* sql : kVolumeSteps) {
-            rc = runRoutineStatement(conn, sql, {Param::integer(volume)}, error);
-            if (rc != 0)
-                return rc;
-        }
     }
     for (long long snap : snaps) {
-        for (const char* sql : kSnapSteps) {
-            const int rc = runRoutineStatement(conn, sql, {Param::integer(snap)}, error);
-            if (rc != 0)
-                return rc;
-        }
+        const int rc = removeUnmappedSnap(conn, snap, error);
+        if (rc != 0)
+            return rc;
     }
     rows.push_back(TableRow {Param::integer(0), Param::text(std::string())});
     return 0;
