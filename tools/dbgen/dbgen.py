@@ -829,8 +829,11 @@ def source_text(d: Description, ctor_line: int) -> str:
     L = [GENERATED_NOTE.format(rel=d.rel), f'#include "{header}"', "",
          "#include <cstring>", "#include <memory>", "#include <utility>", "",
          '#include "core/FXLocks.h"', ""]
+    # The constants sit in a namespace of the binding's own so that the
+    # library's unity build can compile several bindings in one unit.
+    ns = f"k_{n}"
     L += [
-        "namespace {",
+        f"namespace {{ namespace {ns} {{",
         f"const char kName[] = {c_str(n)};",
         f"const char kDbName[] = {c_str(d.db_name)};",
         f"const char kDescription[] = {c_str(d.description_text)};",
@@ -845,7 +848,8 @@ def source_text(d: Description, ctor_line: int) -> str:
         L.append(f"const char kKeyColumn[] = {c_str(d.generated_key)};")
     if d.kind == "procedure":
         L.append(f"const char kStamp[] = {c_str(d.stamp)};")
-    L += ["}  // namespace", ""]
+    L += [f"}} }}  // namespace {ns}", ""]
+    constants_end = len(L)
 
     # class-wide data
     L += [
@@ -1077,6 +1081,9 @@ def source_text(d: Description, ctor_line: int) -> str:
         L.append(f"        {c_str_multiline(d.tsql, '        ')}{cargs});")
         L.append("}")
         L.append("")
+    constant = re.compile(r"\b(kName|kDbName|kDescription|kColumnList|kSchema|kRegistrationHeader|"
+                          r"kRegistrationLine|kRevision|kOrderBy|kKeyColumn|kStamp)\b")
+    L[constants_end:] = [constant.sub(ns + r"::\1", line) for line in L[constants_end:]]
     return "\n".join(L)
 
 
