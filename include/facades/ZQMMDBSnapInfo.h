@@ -21,6 +21,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -128,6 +129,21 @@ public:
     std::int32_t m_valueType = 0;
     std::string m_value;
     std::int32_t m_level = 0;
+};
+
+// One group of snapshots waiting for deletion, as the prune request
+// scheduler hands out its delete requests (getVolSnapListForSnapPruningV3).
+struct FetchPruneReqData {
+    int snapShotEngineId; // snapshot engine of the group
+    int ctrlHostId;       // control host (array) of the group
+    int maForDel;         // media agent that deletes; 0: one of the array's controller clients
+    int numOfSnaps;       // snapshots waiting in the group
+    int numOfReqs;        // delete requests still to hand out
+    int isAC;             // 1 when maForDel was 0 (an array-controller group)
+
+    FetchPruneReqData() { init(); }
+    // Every field 0.
+    void init() { snapShotEngineId = ctrlHostId = maForDel = numOfSnaps = numOfReqs = isAC = 0; }
 };
 
 class ZQMMDBSnapInfo : public ZQMMDBbase {
@@ -387,6 +403,46 @@ public:
     // ---- listing (src/facades/ZQMMDBSnapInfoListing.cpp) ----
     // text becomes the MM_SMGetVolSnaps request of the set. Always 0.
     int buildGetVolSnapsXmlString(SMVolSnapInfo& set, std::string& text);
+
+    // ---- prune lists (src/facades/ZQMMDBSnapInfoPrune.cpp) ----
+    // Each fills list with the aged snaps to delete, one set per deletion key
+    // in ascending byte order of the key: the key's maps (metadata id 0),
+    // their volumes and snaps with the metadata of their own, the control
+    // host and engine of each map's snap (once per map), and the media agent
+    // of the key as the set's source client. The list is emptied first and
+    // filled only when the whole call succeeds. callForNewlyAgedSnaps asks
+    // for the snaps aged since the last call only. The procedures run on tran
+    // (may be null); the tables are read outside any transaction, each
+    // record once.
+
+    // The prune list: "nSnapDisableNewSnapPruning" off (the default) takes
+    // the request scheduler; on, "nSnapDbOptimizationEnabled" takes the
+    // collect-then-read list, else the plain list. The chosen list's result.
+    int getVolSnapListForSnapPruning(std::vector<SMVolSnapInfo>& list, bool callForNewlyAgedSnaps, DBtran* tran);
+    // Request scheduler: turns the snaps waiting per engine, array and media
+    // agent into delete requests of "MMS2_CONFIG_NUM_OF_SNAPS_PER_DEL_REQ"
+    // snaps (100), hands out at most "MMS2_CONFIG_NUM_OF_SNAP_DEL_REQ_PER_MA"
+    // (2) to each media agent or array controller client and
+    // "MMS2_CONFIG_NUM_OF_SNAP_DEL_REQ_PER_ITERATION" (30) in all, one per
+    // group and pass, and lists the snaps of those requests. Always 0; a
+    // failure leaves the list empty and shows in the facade's error code and
+    // text only.
+    int getVolSnapListForSnapPruningV3(std::vector<SMVolSnapInfo>& list, bool callForNewlyAgedSnaps, DBtran* tran);
+    // Plain list: every aged snap of MM_SMProcessSnapPrune. 0, or the
+    // facade's error code (the first failing row's: an error row, or a
+    // record that cannot be read, in row order).
+    int getVolSnapListForSnapPruningWithoutDbOpt(std::vector<SMVolSnapInfo>& list, bool callForNewlyAgedSnaps,
+                                                 DBtran* tran);
+    // Collect-then-read list: the same rows, all of them checked for an
+    // error row before any record is read. 0, or the facade's error code.
+    int getVolSnapListForSnapPruningDbOpt(std::vector<SMVolSnapInfo>& list, bool callForNewlyAgedSnaps, DBtran* tran);
+    // text becomes the scheduler's request for the controller clients of
+    // the arrays controlHostIds names. Always 0.
+    int buildGetArrayControllersListXMLString(const std::set<int>& controlHostIds, std::string& text);
+    // text becomes the scheduler's request for the snaps of the delete
+    // requests handed out (one element per request, in order). Always 0.
+    int buildFetchPruneReqDetailsXMLString(const std::vector<FetchPruneReqData>& scheduled, int callForNewlyAgedSnaps,
+                                           std::string& text);
 
     // ---- auxiliary copy clean-up (src/facades/ZQMMDBSnapInfoAuxCopy.cpp) ----
     // Asks MM_SMAuxCopyCleanup (on tran, may be null) to remove what failed

@@ -33,6 +33,16 @@ public:
         return readRowsByKeys(keyColumn, ids, rows, "SMTableBase::getRowsByIds", tran, orderBy);
     }
 
+    // The same, each row read into one Row and handed to each(row) in turn
+    // (no row array: a caller that keeps records of its own makes them
+    // there). each returns 0 to go on; another number stops the read and is
+    // returned. 0, -1 on a database failure.
+    template <class Row, class Each>
+    int getEachByIds(const char* keyColumn, const std::vector<long long>& ids, Each each, DBtran* tran = nullptr)
+    {
+        return readEachByKeys<Row>(keyColumn, ids, each, "SMTableBase::getEachByIds", tran);
+    }
+
 protected:
     // The row whose keyColumn holds id, into row (of layout's structure).
     int readById(const ZqRowLayout& layout, const char* keyColumn, int id, void* row, const char* operation,

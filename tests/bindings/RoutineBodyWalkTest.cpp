@@ -37,6 +37,17 @@ const std::map<std::string, std::vector<std::string>> kInputs = {
     {"MMS2getMediaListByRWTimeNAGC", {"(1)", "", "0", "0"}},   // copy ids, no age condition
     {"RptGetDataSizeOnMedia", {"1", "0"}},                     // a volume
     {"MM_SMUpdateVolSnapsSMT", {"<MM_SMUpdateVolSnapsSMT/>"}}, // a request that changes nothing
+    // The prune requests; volume 3 is aged (PruneFlags 3), its array 3 has a
+    // controller.
+    {"MM_SMFetchPruneReq",
+     {"<MM_SMFetchPruneReq><callForNewlyAgedSnaps>0</callForNewlyAgedSnaps></MM_SMFetchPruneReq>"}},
+    {"MM_SMGetArrayControllersList",
+     {"<MM_SMGetArrayControllersList><controlHostId>3</controlHostId></MM_SMGetArrayControllersList>", "262144"}},
+    {"MM_SMFetchPruneReqDetails",
+     {"<MM_SMFetchPruneReqDetails><req Eng=\"3\" Ctrl=\"3\" MAId=\"3\" IsAC=\"1\"/></MM_SMFetchPruneReqDetails>"}},
+    {"MM_SMProcessSnapPrune",
+     {"<MM_SMProcessSnapPrune><useTransaction>1</useTransaction><callForNewlyAgedSnaps>0</callForNewlyAgedSnaps>"
+      "</MM_SMProcessSnapPrune>"}},
 };
 
 // After the rows of every table: what some routines look for that equal
