@@ -15,6 +15,7 @@
 
 #include "core/ZQMMDBbase.h"
 #include "snapmsg/SMArrayRecords.h"
+#include "snapmsg/SMJobRecords.h"
 #include "snapmsg/SMVolSnapInfo.h"
 
 #include <cstdint>
@@ -661,6 +662,25 @@ public:
     // procedure call failed, its text appended). A null set is 103.
     int ageVolumes(SMVolSnapInfo* set, DBtran* tran);
     int deleteVolumes(SMVolSnapInfo* set, DBtran* tran);
+
+    // ---- active snaps (src/facades/ZQMMDBSnapInfoActiveSnaps.cpp) ----
+    // The message is request and reply: on return its list holds the rows
+    // MM_SMActiveSnapOperation answered with. Each runs in the caller's
+    // transaction (never ended here) or, without one, in one of its own. 1
+    // on success; 0 with the code and text in the facade (60327 a failed
+    // request or database read, 290 and 254 the own transaction; a
+    // procedure's error row and an unknown operation also go into the
+    // message). The int is not used.
+
+    // Dispatches on the message's operation type: 1 read, 3 set, 5 delete.
+    int activeSnapOperation(SMActiveSnapInfoMsg& msg, int param, DBtran* tran);
+    // The active snaps of the array the first entry names (103 without one).
+    int getActiveSnaps(SMActiveSnapInfoMsg& msg, int param, DBtran* tran);
+    int setActiveSnaps(SMActiveSnapInfoMsg& msg, int param, DBtran* tran);
+    int deleteActiveSnaps(SMActiveSnapInfoMsg& msg, int param, DBtran* tran);
+    // Sends the whole list with opType (tag names the trace lines); the
+    // texts are escaped in the request.
+    int activeSnapsOperation(SMActiveSnapInfoMsg& msg, int opType, const char* tag, int param, DBtran* tran);
 
 protected:
     // getArrayInfo with the lookup's own error line on failure.

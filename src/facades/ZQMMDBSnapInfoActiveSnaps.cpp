@@ -1,0 +1,190 @@
+// Snapshot facade: active snaps of storage arrays, read, set and deleted
+// through MM_SMActiveSnapOperation.
+#include "facades/ZQMMDBSnapInfo.h"
+
+#include "Db/Proc/MM_SMActiveSnapOperation.h"
+#include "db/DBtable.h"
+#include "facades/ZqFacadeSupport.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const char kOperationTag[] = "ZQMMDBSnapInfo::activeSnapOperation";
+const char kGetTag[] = "ZQMMDBSnapInfo::getActiveSnaps";
+constexpr int kActiveSnapRequestFailed = 60327;
+constexpr int kRead = 1;
+constexpr int kSet = 3;
+constexpr int kDelete = 5;
+
+SMActiveSnapInfo activeSnapOf(const MM_SMActiveSnapOperation_t& row)
+{
+    SMActiveSnapInfo info;
+    info.setSMSnapId(row.o_SMSnapId);
+    info.setArrayName(row.o_ArrayName);
+    info.setSourceDevice(row.o_SourceDevice);
+    info.setTargetDevice(row.o_TargetDevice);
+    info.setStatus(row.o_Status);
+    info.setFlags(row.o_Flags);
+    return info;
+}
+
+// Starts the own transaction when the caller gave none: 0, or -1 with 290
+// and the transaction's text in the facade.
+int startUnit(ZQMMDBSnapInfo& facade, ZqWriteTran& unit, long long jobId, const char* tag)
+{
+    const int rc = unit.start();
+    if (rc == 0)
+        return 0;
+    facade.setErrorCode(MM_ERR_TRAN_NOT_STARTED);
+    facade.setErrorString(unit.get()->getErrorStr(rc));
+    facade.getDebug()->DebugMM(1, 0, tag, jobId, -1, "Failed to start database transaction.");
+    return -1;
+}
+
+// Commits the own transaction: 0, or -1 with 254 and the transaction's text
+// in the facade (the work rolled back).
+int commitUnit(ZQMMDBSnapInfo& facade, ZqWriteTran& unit, long long jobId, const char* tag)
+{
+    const int rc = unit.commit();
+    if (rc == 0)
+        return 0;
+    facade.setErrorCode(MM_ERR_COMMIT);
+    facade.setErrorString(unit.get()->getErrorStr(rc));
+    facade.getDebug()->DebugMM(1, 0, tag, jobId, -1, "Failed to commit database transaction.");
+    unit.rollback();
+    return -1;
+}
+
+} // namespace
+
+int ZQMMDBSnapInfo::activeSnapOperation(SMActiveSnapInfoMsg& msg, int param, DBtran* tran)
+{
+    switch (msg.getOpType()) {
+    case kRead: return getActiveSnaps(msg, param, tran);
+    case kSet: return setActiveSnaps(msg, param, tran);
+    case kDelete: return deleteActiveSnaps(msg, param, tran);
+    default: break;
+    }
+    char text[1024] = {};
+    std::snprintf(text, sizeof text, "Failed to process Active Snap Request due to invalid operation type [%d]",
+                  msg.getOpType());
+    setErrorCode(kActiveSnapRequestFailed);
+    setErrorString(text);
+    msg.setErrCode(kActiveSnapRequestFailed);
+    msg.setErrString(text);
+    m_pDebug->DebugMM(-1, 0, kOperationTag, msg.getJobId(), -1, "%s", text);
+    return 0;
+}
+
+int ZQMMDBSnapInfo::setActiveSnaps(SMActiveSnapInfoMsg& msg, int param, DBtran* tran)
+{
+    return activeSnapsOperation(msg, kSet, "setActiveSnaps", param, tran);
+}
+
+int ZQMMDBSnapInfo::deleteActiveSnaps(SMActiveSnapInfoMsg& msg, int param, DBtran* tran)
+{
+    return activeSnapsOperation(msg, kDelete, "deleteActiveSnaps", param, tran);
+}
+
+int ZQMMDBSnapInfo::getActiveSnaps(SMActiveSnapInfoMsg& msg, int, DBtran* tran)
+{
+    const long long jobId = msg.getJobId();
+    if (msg.getActiveSnapInfoList().empty()) {
+        // The array to read is the first entry's: without one there is
+        // nothing to ask for.
+        const char text[] = "Failed to Get Active Snaps: the request names no array";
+        setErrorCode(MM_ERR_BAD_ARGUMENT);
+        setErrorString(text);
+        msg.setErrCode(MM_ERR_BAD_ARGUMENT);
+        msg.setErrString(text);
+        m_pDebug->DebugMM(-1, 0, kGetTag, jobId, -1, "%s", text);
+        return 0;
+    }
+    // The statement runs on the thread's connection: in the caller's
+    // transaction when there is one, else in the own one.
+    MM_SMActiveSnapOperation st(nullptr);
+    ZqWriteTran unit(tran);
+    std::string xml = "<MM_SMActiveSnapOperation ArrayName = \"";
+    xml += escapeXmlText(msg.getActiveSnapInfoList().front().getArrayName());
+    xml += "\" />";
+    m_pDebug->DebugMM(1, 0, kGetTag, jobId, -1, "Input to set MM_SMActiveSnapOperation [%s]", xml.c_str());
+    msg.getActiveSnapInfoList().clear();
+    msg.setJobId(jobId);
+    if (startUnit(*this, unit, jobId, kGetTag) != 0)
+        return 0;
+    st.setValues(kRead, xml.c_str(), 0, "");
+    int counter = 0;
+    int rc = 0;
+    while ((rc = getNextRow(&st, &counter)) == 0) {
+        const MM_SMActiveSnapOperation_t& row = *st.getDataPtr();
+        if (row.o_ErrCode != 0) {
+            msg.getActiveSnapInfoList().clear();
+            msg.setErrCode(row.o_ErrCode);
+            msg.setErrString(row.o_ErrString);
+            setErrorCode(row.o_ErrCode);
+            setErrorString(row.o_ErrString);
+            m_pDebug->DebugMM(-1, 0, kGetTag, jobId, -1,
+                              "Failed to Get Active Snaps from Hubkeep database with error[%d:%s]", row.o_ErrCode,
+                              row.o_ErrString);
+            unit.rollback();
+            return 0;
+        }
+        msg.getActiveSnapInfoList().push_back(activeSnapOf(row));
+    }
+    if (rc != MM_DB_NO_ROW) {
+        setErrorCode(kActiveSnapRequestFailed);
+        setErrorString("Failed to Get Active Snaps from Hubkeep database");
+        m_pDebug->DebugMM(-1, 0, kGetTag, jobId, -1,
+                          "Failed to Get Active Snaps from Hubkeep database with error[%d:%s]", rc, st.getErrorStr(rc));
+        unit.rollback();
+        return 0;
+    }
+    if (commitUnit(*this, unit, jobId, kGetTag) != 0)
+        return 0;
+    return 1;
+}
+
+int ZQMMDBSnapInfo::activeSnapsOperation(SMActiveSnapInfoMsg& msg, int opType, const char* tag, int, DBtran* tran)
+{
+    const long long jobId = msg.getJobId();
+    MM_SMActiveSnapOperation st(nullptr);
+    ZqWriteTran unit(tran);
+    std::string xml = "<MM_SMActiveSnapOperation><ActiveSnapList>";
+    for (const SMActiveSnapInfo& info : msg.getActiveSnapInfoList()) {
+        char number[64] = {};
+        std::snprintf(number, sizeof number, "<ActiveSnap SMSnapId = \"%d\" ArrayName = \"", info.getSMSnapId());
+        xml += number;
+        xml += escapeXmlText(info.getArrayName());
+        xml += "\" SourceDevice = \"";
+        xml += escapeXmlText(info.getSourceDevice());
+        xml += "\" TargetDevice = \"";
+        xml += escapeXmlText(info.getTargetDevice());
+        std::snprintf(number, sizeof number, "\" Status = \"%d\" Flags = \"%d\" />", info.getStatus(), info.getFlags());
+        xml += number;
+    }
+    xml += "</ActiveSnapList></MM_SMActiveSnapOperation>";
+    msg.getActiveSnapInfoList().clear();
+    msg.setJobId(jobId);
+    m_pDebug->DebugMM(1, 0, tag, jobId, -1, "Input to set MM_SMActiveSnapOperation [%s]", xml.c_str());
+    if (startUnit(*this, unit, jobId, tag) != 0)
+        return 0;
+    st.setValues(opType, xml.c_str(), 0, "");
+    int counter = 0;
+    int rc = 0;
+    while ((rc = getNextRow(&st, &counter)) == 0)
+        msg.getActiveSnapInfoList().push_back(activeSnapOf(*st.getDataPtr()));
+    if (rc != MM_DB_NO_ROW) {
+        const std::string text =
+            std::string("Failed to ") + (opType == kSet ? "set" : "delete") + " active snaps in Hubkeep database";
+        setErrorCode(kActiveSnapRequestFailed);
+        setErrorString(text);
+        m_pDebug->DebugMM(-1, 0, tag, jobId, -1, "[%s] with error[%d:%s]", text.c_str(), rc, st.getErrorStr(rc));
+        unit.rollback();
+        return 0;
+    }
+    if (commitUnit(*this, unit, jobId, tag) != 0)
+        return 0;
+    return 1;
+}
