@@ -682,6 +682,31 @@ public:
     // texts are escaped in the request.
     int activeSnapsOperation(SMActiveSnapInfoMsg& msg, int opType, const char* tag, int param, DBtran* tran);
 
+    // ---- statistics and progress (src/facades/ZQMMDBSnapInfoStats.cpp) ----
+    // Both run on tran (may be null) and set no error of the facade: the
+    // result and the trace are the report. 0; -1 when the procedure gives no
+    // row or fails; else the procedure's error code.
+
+    // Counts one operation of the set's snap operation type, with its
+    // extended action flags, for the media agent hostId.
+    int updateMAStats(const int& hostId, SMVolSnapInfo& set, DBtran* tran);
+    // xml becomes that request. Always 0.
+    int buildXMLStrForUpdateMAStats(const int& hostId, const int& opType, const long& actionFlags, std::string& xml);
+    // Records the request, worker process and thread that handle each volume
+    // of stats (null entries are skipped); the int is not used.
+    int updateVolumeProgress(const std::vector<std::shared_ptr<ISSnapOpStat>>& stats, int unused, DBtran* tran);
+    // xml becomes that request. Always 0.
+    int buildXMLStrForUpdateVolumeProgress(const std::vector<std::shared_ptr<ISSnapOpStat>>& stats, std::string& xml);
+
+    // ---- detaching virtual machine disks (src/facades/ZQMMDBSnapInfoDetachDisks.cpp) ----
+    // Detaches the child archive files of info from the virtual machine it
+    // names (MM_SMProcessDetachVMDisk, the GUID escaped in the request), in
+    // the caller's transaction or one of its own. 0 with the flags the
+    // procedure answered in info; -1 with the code in the facade: 60329 (no
+    // row, a database failure or the procedure's error), 290, 254 (the flags
+    // are then already replaced).
+    int processDetachVMDisk(SMAppAwareSnapInfo& info, DBtran* tran);
+
 protected:
     // getArrayInfo with the lookup's own error line on failure.
     int lookUpThroughProcedure(SMControlHostInfo& record, int lookup, unsigned long clientId, DBtran* tran);

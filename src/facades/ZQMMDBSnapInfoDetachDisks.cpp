@@ -1,0 +1,76 @@
+// Snapshot facade: detaching the disks of application-aware virtual machine
+// snapshots (MM_SMProcessDetachVMDisk).
+#include "facades/ZQMMDBSnapInfo.h"
+
+#include "Db/Proc/MM_SMProcessDetachVMDisk.h"
+#include "db/DBtable.h"
+#include "facades/ZqFacadeSupport.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const char kDetachTag[] = "ZQMMDBSnapInfo::processDetachVMDisk";
+constexpr int kConsoleJobId = -123456;
+constexpr int kDetachFailed = 60329;
+
+} // namespace
+
+int ZQMMDBSnapInfo::processDetachVMDisk(SMAppAwareSnapInfo& info, DBtran* tran)
+{
+    ZqWriteTran unit(tran);
+    const int started = unit.start();
+    if (started != 0) {
+        setErrorCode(MM_ERR_TRAN_NOT_STARTED);
+        setErrorString(unit.get()->getErrorStr(started));
+        m_pDebug->DebugMM(1, 0, kDetachTag, info.getJobId(), -1, "Failed to start database transaction.");
+        return -1;
+    }
+    MM_SMProcessDetachVMDisk st(unit.get());
+    char element[64] = {};
+    std::string xml = "<MM_SMProcessDetachVMDisk><MountVMGuid>";
+    xml += escapeXmlText(info.getMountVMGuid());
+    xml += "</MountVMGuid>";
+    std::snprintf(element, sizeof element, "<ParetIndexAFId>%d</ParetIndexAFId>", info.getParetIndexAFId());
+    xml += element;
+    for (auto child = info.childAFIdListBegin(); child != info.childAFIdListEnd(); ++child) {
+        std::snprintf(element, sizeof element, "<ChildAFId>%d</ChildAFId>", *child);
+        xml += element;
+    }
+    std::snprintf(element, sizeof element, "<Flags>%d</Flags>", info.getFlags());
+    xml += element;
+    xml += "</MM_SMProcessDetachVMDisk>";
+    m_pDebug->Error(kDetachTag, "Input XML for MM_SMProcessDetachVMDisk : [%s]", xml.c_str());
+
+    st.setValues(xml.c_str(), 0, "");
+    const int rc = getOneRow(&st);
+    if (rc != 0) {
+        setErrorCode(kDetachFailed);
+        setErrorString(st.getErrorStr(rc));
+        m_pDebug->DebugMM(-1, 0, kDetachTag, info.getJobId(), -1, "Failed to processDetachVMDisk with error [%d:%s]",
+                          rc, st.getErrorStr(rc));
+        unit.rollback();
+        return -1;
+    }
+    const MM_SMProcessDetachVMDisk_t& row = *st.getDataPtr();
+    if (row.o_ErrorCode > 0) {
+        setErrorCode(kDetachFailed);
+        setErrorString("VSA AppAware. Failed to processDetachVMDisk request");
+        m_pDebug->DebugMM(-1, 0, kDetachTag, kConsoleJobId, -1,
+                          "VSA AppAware. Failed to processDetachVMDisk request with error[%d:%s]", row.o_ErrorCode,
+                          row.o_ErrorStr);
+        unit.rollback();
+        return -1;
+    }
+    info.setFlags(row.o_Flags);
+    const int committed = unit.commit();
+    if (committed != 0) {
+        setErrorCode(MM_ERR_COMMIT);
+        setErrorString(unit.get()->getErrorStr(committed));
+        m_pDebug->DebugMM(1, 0, kDetachTag, kConsoleJobId, -1, "Failed to commit database transaction.");
+        unit.rollback();
+        return -1;
+    }
+    return 0;
+}
