@@ -400,6 +400,43 @@ public:
     // error (its code and text in the facade) or the read fails (text
     // appended); records added before stay.
     bool copyMNMCordinatorSnapMetadata(SMVolSnapInfo& set, DBtran* tran);
+    // Records the mount side of a set that was mounted or cloned, in the
+    // caller's transaction (tran, may be null; nothing is started or ended):
+    // the clone-environment entry (type 39, reference type 4, first with the
+    // text "<initial/>", at the end with the id maps), copies of the
+    // volume-manager metadata (type 2, which replace the originals in the
+    // set and in the maps that name them), a mount volume, mount snap and
+    // mount map per volume, snap and map (each carrying the entry's id), and
+    // mount-side copies of the metadata of volumes and snaps (clone
+    // application metadata, type 38, moves to its mount volume). The set
+    // takes the mount sides and the new ids; its volumes' test-environment
+    // reservation times become absolute. Engine 87 with VSA mount mode 2 also
+    // takes the coordinator's target devices (a failure there is traced).
+    // 0; else the failing table's code, with what was written before left in
+    // the transaction and the set as far as it got.
+    int addMountVolSnaps(SMVolSnapInfo& set, DBtran* tran);
+
+    // ---- snap reservations (src/facades/ZQMMDBSnapInfoReservations.cpp) ----
+    // Reservations of the set's volumes for its job (-123456: the console),
+    // at volume level or, for a volume with a mount volume id, for that
+    // mount. Writes go through tran, which must be started (290 otherwise);
+    // the reads run outside it.
+
+    // Takes or strengthens the reservations: the kinds the set asks for
+    // (console mount 0x2, live browse 0x20, type-99 console mount 0x100,
+    // browse 0x40 and job mount 0x80 counted per holder, operation source 2
+    // adds 0x2, failover 0x200 hands a volume's row to the console with the
+    // configured period) are added or OR-ed in; volumes marked reserved are
+    // passed over. A second console mount of a volume or mount volume
+    // without the live-browse flag is refused. 0; else the facade's code
+    // with 60275 recorded in the set (stops at the first failure).
+    int addSnapResource(SMVolSnapInfo* set, DBtran* tran);
+    // Releases them by operation type (1 and 4 every reservation of the
+    // volume; 3 by operation source, counted reservations lowered and
+    // deleted at 0, a browse row kept without its kind; a mount's by its
+    // mount job); volumes carrying an error are not released. 0; else the
+    // facade's code with 60276 recorded in the set.
+    int deleteSnapResource(SMVolSnapInfo* set, DBtran* tran);
 
     // ---- listing (src/facades/ZQMMDBSnapInfoListing.cpp) ----
     // text becomes the MM_SMGetVolSnaps request of the set. Always 0.

@@ -108,9 +108,9 @@ private:                                                                        
 // Snapshot volume. Times are seconds, held in 32 bits. The volume flags are
 // one 64-bit word (VolumeFlagsEx; getVolumeFlags/setVolumeFlags give and
 // take its low 32 bits). MountVolumeId, IsValidArchFile, UnmountMode,
-// MountPathFlag, TestEnvReservationTime, VSAMountMode, Status, ErrorCode and
-// ErrorString are carried for the mount, validation, ageing and deletion
-// operations; no row holds them.
+// MountPathFlag, TestEnvReservationTime, VSAMountMode, IsReserved, Status,
+// ErrorCode and ErrorString are carried for the mount, reservation,
+// validation, ageing and deletion operations; no row holds them.
 #define SM_VOLUME_FIELDS(F, T, S)           \
     F(std::int32_t, SMVolumeId)             \
     F(std::int32_t, SourceClientId)         \
@@ -159,6 +159,7 @@ private:                                                                        
     F(bool, MountPathFlag)                  \
     F(std::int32_t, TestEnvReservationTime) \
     T(VSAMountMode)                         \
+    F(bool, IsReserved)                     \
     F(std::int32_t, Status)                 \
     F(std::int32_t, ErrorCode)              \
     T(ErrorString)                          \

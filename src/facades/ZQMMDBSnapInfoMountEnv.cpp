@@ -7,12 +7,32 @@
 #include "Db/Platform/SMMetaData.h"
 #include "Db/Proc/MM_SMGetCordSnapMetadata.h"
 #include "facades/ZqFacadeSupport.h"
+#include "tables/SMMetaDataDB.h"
+#include "tables/SMSnapDB.h"
+#include "tables/SMVolSnapMapDB.h"
+#include "tables/SMVolumeDB.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
 constexpr int kMdtTargetDevice = 150;
+constexpr int kMdtVolumeManager = 2;
+constexpr int kMdtCloneApp = 38;
+constexpr int kMdtCloneEnv = 39;
+constexpr int kMountedStatus = 59;
+constexpr int kEngineMountedAtCreation = 60;
+constexpr int kEngineMultiNodeMount = 87;
+constexpr long long kVsaMultiNodeMount = 2;
+constexpr int kActionMount = 0x80;
+constexpr int kActionMountedAtCreation = 0x10000000;
+const char kFlagTag[] = "ZQMMDBSI_FlagDebug";
+
+long long nowSeconds() { return static_cast<long long>(std::time(nullptr)); }
+
+std::int32_t low32(long long value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
 
 } // namespace
 
@@ -61,4 +81,213 @@ bool ZQMMDBSnapInfo::copyMNMCordinatorSnapMetadata(SMVolSnapInfo& set, DBtran*)
                       "stored proc to fetch coordinator snap target device metadata failed with error[%d:%s]", rc,
                       reason.c_str());
     return false;
+}
+
+int ZQMMDBSnapInfo::addMountVolSnaps(SMVolSnapInfo& set, DBtran* tran)
+{
+    static const char kTag[] = "addMountVolSnaps";
+    static const char kRowTag[] = "ZQMMDBSnapInfo::addMountVolSnaps";
+    const int jobId = set.getJobId();
+    const int start = low32(nowSeconds());
+    SMMetaDataDB metaData(*m_pDebug);
+    SMVolumeDB volumes(*m_pDebug);
+    SMSnapDB snaps(*m_pDebug);
+    SMVolSnapMapDB maps(*m_pDebug);
+    std::map<int, int> volumeMap, snapMap, mapMap;
+
+    // The clone-environment entry, with a placeholder text until the maps are known.
+    SMMetaDataInfo env;
+    env.setMetaDataId(-1);
+    env.setRefId(0);
+    env.setRefType(SM_REF_CLONE_ENV);
+    env.setMetaDataType(kMdtCloneEnv);
+    env.setMetaData("<initial/>");
+    env.setDbOpMode(MMSM_DBOP_ADD);
+    env.setReserveField1(jobId);
+    int envId = 0;
+    {
+        SMMetaData_t row;
+        if (copyXDRInfoToDB(row, env) != 0)
+            return m_errorCode;
+        if (metaData.addMetaData(row, envId, tran) != 0) {
+            zqTableFailed(*this, *m_pDebug, metaData, kTag,
+                          "Failed to add CloneEnvMetaData for Job[%d] due to error[%d:%s]", jobId);
+            return m_errorCode;
+        }
+    }
+    env.setMetaDataId(envId);
+
+    // Copies of the volume-manager metadata, which replace the originals in the set.
+    std::map<int, SMMetaDataInfo> copies;
+    for (const SMMetaDataInfo& entry : set.metaData()) {
+        if (entry.getMetaDataType() != kMdtVolumeManager)
+            continue;
+        SMMetaDataInfo copy;
+        copy.setMetaDataId(-1);
+        copy.setRefId(0);
+        copy.setRefType(SM_REF_SET);
+        copy.setMetaDataType(kMdtVolumeManager);
+        copy.setMetaData(entry.getMetaData());
+        copy.setDbOpMode(MMSM_DBOP_ADD);
+        SMMetaData_t row;
+        if (copyXDRInfoToDB(row, copy) != 0)
+            return m_errorCode;
+        int id = 0;
+        if (metaData.addMetaData(row, id, tran) != 0) {
+            zqTableFailed(*this, *m_pDebug, metaData, kTag,
+                          "Failed to add Clone LVM MetaData MetaDataId[%d] due to error[%d:%s]", entry.getMetaDataId());
+            m_pDebug->DebugMM(3, 0, kTag, jobId, -1, "Failed to add Clone LVM MetaData[%d:%s] due to error[%d:%s]",
+                              entry.getMetaDataId(), entry.getMetaData().c_str(), m_errorCode, m_errorString);
+            return m_errorCode;
+        }
+        copy.setMetaDataId(id);
+        copies[entry.getMetaDataId()] = copy;
+    }
+    for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd();) {
+        if (it->getMetaDataType() == kMdtVolumeManager)
+            it = set.deleteMetaData(it);
+        else
+            ++it;
+    }
+    for (const auto& copy : copies)
+        set.addMetaData(copy.second, false);
+
+    const int engineId = set.getSnapShotEngineId();
+    const bool mountedAtCreation = engineId == kEngineMountedAtCreation &&
+        (set.getSnapActionFlags() & kActionMount) != 0 && (set.getSnapActionFlags() & kActionMountedAtCreation) != 0;
+
+    // Mount volumes.
+    for (auto volume = set.volumeListBegin(); volume != set.volumeListEnd(); ++volume) {
+        const int reservation = low32(nowSeconds() + volume->getTestEnvReservationTime());
+        volume->setTestEnvReservationTime(reservation);
+        SMMountVolume_t row;
+        createMountVolumeDbFromVolumeInfo(*volume, jobId, start, reservation, row);
+        row.ReserveField1 = envId;
+        if (mountedAtCreation) {
+            row.MountStatus = kMountedStatus;
+            row.MountStatusUpdateTime = nowSeconds();
+        }
+        m_pDebug->DebugMM(
+            8, 0, kFlagTag, -1, -1, "Before db add : SMVolume {MountFlags[%lld]} > SMMountVolume_t {MountFlags[%lld]}",
+            static_cast<long long>(volume->getVolumeFlagsEx()), static_cast<long long>(row.VolumeFlagsEx));
+        int id = 0;
+        if (volumes.addMountVolume(row, id, tran) != 0) {
+            zqTableFailed(*this, *m_pDebug, volumes, kRowTag,
+                          "Failed to add MountVolume info for Volume[%d] Job[%d] with error[%d:%s]",
+                          volume->getSMVolumeId(), jobId);
+            return m_errorCode;
+        }
+        m_pDebug->DebugMM(
+            8, 0, kFlagTag, -1, -1, "After db add : SMVolume {MountFlags[%lld]} > SMMountVolume_t {MountFlags[%lld]}",
+            static_cast<long long>(volume->getVolumeFlagsEx()), static_cast<long long>(row.VolumeFlagsEx));
+        volumeMap[volume->getSMVolumeId()] = id;
+        copyMountVolumeInfoFromDbToXDR(row, *volume);
+    }
+
+    // Mount snaps.
+    for (auto snap = set.snapListBegin(); snap != set.snapListEnd(); ++snap) {
+        SMMountSnap_t row;
+        createMountSnapDbFromSnapInfo(*snap, jobId, start, row);
+        row.ReserveField1 = envId;
+        m_pDebug->DebugMM(8, 0, kFlagTag, -1, -1,
+                          "Before db add : SMSnapInfo {SnapFlags[%lld]} > SMMountSnap_t {SnapFlags[%lld]}",
+                          static_cast<long long>(snap->getSnapFlagsEx()), static_cast<long long>(row.SnapFlags));
+        int id = 0;
+        if (snaps.addMountSnap(row, id, tran) != 0) {
+            zqTableFailed(*this, *m_pDebug, snaps, kRowTag,
+                          "Failed to add MountSnap info for Snap[%d] Job[%d] with error[%d:%s]", snap->getSMSnapId(),
+                          jobId);
+            return m_errorCode;
+        }
+        m_pDebug->DebugMM(8, 0, kFlagTag, -1, -1,
+                          "After db add : SMSnapInfo {SnapFlags[%lld]} > SMMountSnap_t {SnapFlags[%lld]}",
+                          static_cast<long long>(snap->getSnapFlagsEx()), static_cast<long long>(row.SnapFlags));
+        snapMap[snap->getSMSnapId()] = id;
+        copyMountSnapInfoFromDbToXDR(row, *snap);
+    }
+
+    // Mount maps; a map naming a copied volume-manager entry names its copy.
+    for (auto map = set.volSnapMapListBegin(); map != set.volSnapMapListEnd(); ++map) {
+        auto copy = copies.find(map->getMetaDataId());
+        if (copy != copies.end())
+            map->setMetaDataId(copy->second.getMetaDataId());
+        SMMountMap_t row;
+        createMountMapDbFromMapInfo(*map, jobId, volumeMap, snapMap, row);
+        row.MetaDataId = map->getMetaDataId();
+        row.MountMetaDataId = envId;
+        int id = 0;
+        if (maps.addMountMap(row, id, tran) != 0) {
+            zqTableFailed(*this, *m_pDebug, maps, kRowTag,
+                          "Failed to add MountMap info for VolSnapMap[%d] Job[%d] with error[%d:%s]",
+                          map->getSMVolSnapMapId(), jobId);
+            return m_errorCode;
+        }
+        mapMap[map->getSMVolSnapMapId()] = id;
+    }
+
+    // Mount-side copies of the metadata of volumes and snaps; clone
+    // application metadata moves to its mount volume.
+    for (auto entry = set.metaDataListBegin(); entry != set.metaDataListEnd(); ++entry) {
+        if (entry->getDbOpMode() == MMSM_DBOP_TRANSIENT)
+            continue;
+        const char* format = nullptr;
+        const int sourceId = entry->getRefId();
+        SMMetaData_t row;
+        if (entry->getMetaDataType() == kMdtCloneApp) {
+            entry->setRefId(volumeMap[sourceId]);
+            if (copyXDRInfoToDB(row, *entry) != 0)
+                return m_errorCode;
+            format = "Failed to update clone app info for Vol[%d] MntVol[%d] Meta[%d:%s] due to error[%d:%s]";
+        } else if (entry->getRefType() == SM_REF_VOLUME) {
+            if (copyXDRInfoToDB(row, *entry) != 0)
+                return m_errorCode;
+            row.RefType = SM_REF_MOUNT_VOLUME;
+            row.RefId = volumeMap[sourceId];
+            format = "Failed to add volume metadata for Vol[%d] MntVol[%d] Meta[%d:%s] due to error[%d:%s]";
+        } else if (entry->getRefType() == SM_REF_SNAP) {
+            if (copyXDRInfoToDB(row, *entry) != 0)
+                return m_errorCode;
+            row.RefType = SM_REF_MOUNT_SNAP;
+            row.RefId = snapMap[sourceId];
+            format = "Failed to add Snap metadata for Snap[%d] MntSnap[%d] Meta[%d:%s] due to error[%d:%s]";
+        } else {
+            continue;
+        }
+        int id = 0;
+        if (metaData.addMetaData(row, id, tran) != 0) {
+            zqTableFailed(*this, *m_pDebug, metaData, kTag, format, sourceId, row.RefId, entry->getMetaDataId(),
+                          entry->getMetaData().c_str());
+            return m_errorCode;
+        }
+        entry->setMetaDataId(id);
+    }
+
+    // The clone-environment entry gets its maps.
+    std::string text;
+    createCloneEnvMetaDataStringFromMap(volumeMap, snapMap, mapMap, text);
+    env.setMetaData(text);
+    {
+        SMMetaData_t row;
+        if (copyXDRInfoToDB(row, env) != 0)
+            return m_errorCode;
+        if (metaData.updateMetaData(row, tran) != 0) {
+            zqTableFailed(*this, *m_pDebug, metaData, kTag,
+                          "Failed to update CloneEnvMetaData for MetaData[%d] Job[%d] due to error[%d:%s]", envId,
+                          jobId);
+            return m_errorCode;
+        }
+    }
+    set.addMetaData(env, false);
+
+    if (engineId == kEngineMultiNodeMount && (set.getVSAMountMode() & kVsaMultiNodeMount) != 0) {
+        if (copyMNMCordinatorSnapMetadata(set, tran))
+            m_pDebug->DebugMM(
+                3, 0, "SNAPMGR ", jobId, -1,
+                "Successfully copied target device metadata [%d] from coordinator snap mount for Job [%d]",
+                kMdtTargetDevice, jobId);
+        else
+            m_pDebug->Error(kTag, "Failed to copy target device metadata [%d] from coordinator snap mount for Job [%d]",
+                            kMdtTargetDevice, jobId);
+    }
+    return 0;
 }
