@@ -16,7 +16,7 @@
 #include <vector>
 
 class SnapPruneTest : public ZqDbTest {
-protected:
+public:
     void engine(int id) { db->insert("SMSnapShotEngine", {{"SnapShotEngineId", n(id)}, {"SnapVendorName", "'V'"}}); }
     void array(int id, int engineId)
     {
@@ -64,17 +64,17 @@ protected:
     {
         db->insert("MMConfigs", {{"name", ZqTestDatabase::lit(name)}, {"value", n(value)}});
     }
-    // count snaps of engine 1 on array arrayId, from snap id first on, each
+    // count snaps of engineId on array arrayId, from snap id first on, each
     // mapped (map id = snap id) to an aged volume (volume id = snap id) of
     // sourceClient.
-    void agedSnaps(int first, int count, int arrayId, int sourceClient)
+    void agedSnaps(int first, int count, int arrayId, int sourceClient, int engineId = 1)
     {
         const std::string range = "WITH RECURSIVE k(i) AS (SELECT " + n(first) +
             " UNION ALL SELECT i + 1 FROM k WHERE i < " + n(first + count - 1) + ") ";
         db->exec(range + "INSERT INTO SMVolume (SMVolumeId, SourceClientId, PruneFlags, RetryCount, JobId) SELECT i, " +
                  n(sourceClient) + ", 3, 0, 70 FROM k");
-        db->exec(range + "INSERT INTO SMSnap (SMSnapId, SnapShotEngineId, ControlHostId) SELECT i, 1, " + n(arrayId) +
-                 " FROM k");
+        db->exec(range + "INSERT INTO SMSnap (SMSnapId, SnapShotEngineId, ControlHostId) SELECT i, " + n(engineId) +
+                 ", " + n(arrayId) + " FROM k");
         db->exec(range +
                  "INSERT INTO SMVolSnapMap (SMVolSnapMapId, SMVolumeId, SMSnapId, MetaDataId) SELECT i, i, i, 0 "
                  "FROM k");
