@@ -313,12 +313,55 @@ public:
     int getVolSnapInfoForCloneEnvWithoutDbOpt(SMVolSnapInfo& set, DBtran* tran);
     int getVolSnapInfoForCloneEnvDbOpt(SMVolSnapInfo& set, DBtran* tran);
 
+    // ---- replication (src/facades/ZQMMDBSnapInfoReplication.cpp) ----
     // Replication of a storage policy (kind 0x1: id is the policy, else 0x2:
     // a copy of it, 0: an application whose data policy it is): enabled when
-    // its array's protocol type is above 0. 0, also when the policy has no
-    // array; 60902 on a database failure (text also in errorText). Clears
-    // the facade's error code first.
+    // its array's protocol type is above 0. Reads outside any transaction
+    // (tran is not used). 0, also when the policy has no array; 60902 on a
+    // database failure; 103 for a kind without either bit (nothing read);
+    // the text of a failure also in errorText. Clears the facade's error
+    // code first.
     int isReplicationEnabled(int id, int kind, bool& enabled, int& protocolType, std::string& errorText, DBtran* tran);
+    // The replication settings of application appId in storage policy
+    // archGroupId (both sent in 32 bits; flags only traced) through
+    // MM_SMGetAppReplConfig, then the array of the setting into controlHost;
+    // both records are reset first and the last setting returned decides.
+    // On tran (may be null). 0; 60908 when the procedure refuses, gives no
+    // valid copy or array, or fails (the reason in errorText only; the
+    // facade's text is not changed); else the control host table's code
+    // with its text (also in errorText).
+    int getAppReplicationConfig(unsigned long appId, unsigned long archGroupId, int flags,
+                                SMControlHostInfo& controlHost, SMAppReplConfigInfo& config, std::string& errorText,
+                                DBtran* tran);
+    // Writes nothing; always 0.
+    int addAppReplicationConfig(const SMAppReplConfigInfo& config, int unused, std::string& errorText, DBtran* tran);
+
+    // ---- snapshot engines (src/facades/ZQMMDBSnapInfoEngines.cpp) ----
+    // None of these writes. Failures of a table read leave its code and text
+    // in the facade, write an error line and are returned; the output is
+    // then left as it was.
+
+    // The engine of this id, read on tran (may be null). 0, or the table's
+    // code.
+    int getSnapShotEngineInfo(SMSnapShotEngineInfo& engine, int engineId, DBtran* tran);
+    // engines becomes every engine, ascending by id (without a transaction;
+    // option goes to the table class). 0, or the table's code.
+    int getSnapShotEngineList(std::vector<SMSnapShotEngineInfo>& engines, int option);
+    // Lets MM_SMGetAutoEngine choose the engines for the SCSI vendor names of
+    // the entries of engines (option is its second input); engines becomes
+    // the engines it returns, in its order. 0 as soon as one came back (a
+    // later failed fetch included); else the read's code (100: none chosen),
+    // with the facade's error untouched. 109 with its text when a row has no
+    // data.
+    int getAutoSnapShotEngine(std::vector<SMSnapShotEngineInfo>& engines, int option);
+    // xml becomes that request: one Vendor element per entry (its SCSI vendor
+    // name escaped). The integer is not read. Always 0.
+    int buildGetAutoEngineXMLString(const std::vector<SMSnapShotEngineInfo>& engines, int unused, std::string& xml);
+    // relations becomes the snap-to-snap relations of the selector: 0 all, 1
+    // of copy id, 2 of source array id, 4 of target array id; any other
+    // selector reads nothing and gives an empty list. Without a transaction.
+    // 0, or the table's code.
+    int getSnapToSnapList(std::vector<SMSnapToSnapInfo>& relations, int id, int selector);
 
     // Metadata of one reference type (10 mount volume, 11 mount map, 12
     // mount snap) and metadata type whose mount object job mountJobId made;

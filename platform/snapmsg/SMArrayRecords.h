@@ -35,6 +35,25 @@ ZQMMDB_API_BEGIN
     F(std::int32_t, ReserveField4)    \
     T(ReserveFieldStr)
 
+// Replication of an application's snapshots by its array: the copy of the
+// storage policy, the array (control host), the relation and its external
+// identity, the node, the dataset, the virtual filer and the volume.
+#define SM_APPREPLCONFIG_FIELDS(F, T, S) \
+    F(std::uint64_t, AppId)              \
+    F(std::int32_t, ArchGroupCopyId)     \
+    F(std::int32_t, ControlHostId)       \
+    F(std::int32_t, RelationId)          \
+    F(std::int32_t, ExtRelationId)       \
+    T(ExtRelationName)                   \
+    F(std::int32_t, NodeId)              \
+    F(std::int32_t, DataSetId)           \
+    T(DataSetName)                       \
+    T(ExtRelationSID)                    \
+    T(NodeSID)                           \
+    T(DataSetSID)                        \
+    F(std::int32_t, vFilerId)            \
+    T(volName)
+
 // State, codes and flags common to the four storage records.
 #define SM_STORAGE_STATE_FIELDS(F) \
     F(std::int32_t, SoftState)     \
@@ -109,6 +128,14 @@ ZQMMDB_API_BEGIN
     T(Description)                   \
     T(UniqueId)                      \
     SM_STORAGE_TAIL_FIELDS(F, T)
+
+class SMAppReplConfigInfo {
+    SM_APPREPLCONFIG_FIELDS(SM_DECLARE_NUM, SM_DECLARE_TEXT, SM_DECLARE_SECRET)
+public:
+    // Numbers 0 and texts empty.
+    void init() { *this = SMAppReplConfigInfo(); }
+    void reset() { init(); }
+};
 
 class SMSnapToSnapInfo {
     SM_SNAPTOSNAP_FIELDS(SM_DECLARE_NUM, SM_DECLARE_TEXT, SM_DECLARE_SECRET)

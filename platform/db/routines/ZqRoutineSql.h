@@ -11,6 +11,25 @@
 
 namespace zqdb {
 
+// The columns of the row a statement stands on, as values in column order,
+// into row (emptied first).
+inline void routineRowParams(const BackendStmt& st, std::vector<Param>& row)
+{
+    row.clear();
+    for (int i = 0; i < st.columnCount(); ++i) {
+        switch (st.columnType(i)) {
+        case ColumnType::Null: row.push_back(Param::null()); break;
+        case ColumnType::Integer: row.push_back(Param::integer(st.columnInt64(i))); break;
+        case ColumnType::Float: row.push_back(Param::real(st.columnDouble(i))); break;
+        default: {
+            std::size_t length = 0;
+            const char* text = st.columnText(i, &length);
+            row.push_back(Param::text(text != nullptr ? std::string(text, length) : std::string()));
+        }
+        }
+    }
+}
+
 // Runs one statement with params; with rowOut, the first row's columns are
 // read into it (empty when there is none). 0, or the database code with its
 // text in error.
@@ -27,19 +46,7 @@ inline int runRoutineStatement(BackendConn& conn, const char* sql, const std::ve
     }
     rc = st->step();
     if (rc == kStepRow && rowOut != nullptr) {
-        rowOut->clear();
-        for (int i = 0; i < st->columnCount(); ++i) {
-            switch (st->columnType(i)) {
-            case ColumnType::Null: rowOut->push_back(Param::null()); break;
-            case ColumnType::Integer: rowOut->push_back(Param::integer(st->columnInt64(i))); break;
-            case ColumnType::Float: rowOut->push_back(Param::real(st->columnDouble(i))); break;
-            default: {
-                std::size_t length = 0;
-                const char* text = st->columnText(i, &length);
-                rowOut->push_back(Param::text(text != nullptr ? std::string(text, length) : std::string()));
-            }
-            }
-        }
+        routineRowParams(*st, *rowOut);
     } else if (rc == kStepDone && rowOut != nullptr) {
         rowOut->clear();
     }
