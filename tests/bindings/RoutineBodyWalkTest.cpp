@@ -37,6 +37,7 @@ const std::map<std::string, std::vector<std::string>> kInputs = {
     {"MMS2getMediaListByRWTimeNAGC", {"(1)", "", "0", "0"}},   // copy ids, no age condition
     {"RptGetDataSizeOnMedia", {"1", "0"}},                     // a volume
     {"MM_SMUpdateVolSnapsSMT", {"<MM_SMUpdateVolSnapsSMT/>"}}, // a request that changes nothing
+    {"MM_SMGetAutoEngine", {"<MM_SMGetAutoEngine><Vendor>v1</Vendor></MM_SMGetAutoEngine>"}},
     // The prune requests; volume 3 is aged (PruneFlags 3), its array 3 has a
     // controller.
     {"MM_SMFetchPruneReq",
