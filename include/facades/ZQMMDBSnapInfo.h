@@ -787,6 +787,44 @@ public:
     // are then already replaced).
     int processDetachVMDisk(SMAppAwareSnapInfo& info, DBtran* tran);
 
+    // ---- inline and data-store replication (src/facades/ZQMMDBSnapInfoInlineRepl.cpp) ----
+
+    // Whether replica copy replicaCopyId serves subclient appId
+    // (MM_SMSPAsscToApp, without a transaction). 0 with associated set; -1
+    // when the procedure gives no row or the database fails; the
+    // procedure's error code otherwise (associated then untouched). The
+    // facade's error is not touched.
+    int isArchGroupCopyAssociatedToSubClient(int replicaCopyId, int appId, bool& associated);
+    // For a committed set whose engine replicates inline: 0 when the replica
+    // entries are to be created here (replicaCopyId then the active replica
+    // copy of the first volume's copy, associated with the set's
+    // application, with no replica volume of it in the set), or, with
+    // failJob true, when the association could not be checked; 1 otherwise
+    // (replicaCopyId -1 unless a replica copy was found). Critical event
+    // 0x2000021c instead when the first snap's extended flags have bit 34.
+    int skipCreateCloneForInLineReplication(SMVolSnapInfo& set, int& replicaCopyId, bool& failJob);
+    // text becomes the replica child request: the copy, every volume id.
+    // Always 0.
+    int buildXMLStrForMMSMAddReplicaChildForInlineSnap(SMVolSnapInfo& set, int replicaCopyId, std::string& text);
+    // The two requests below run only for a set whose first volume is not
+    // its own master job and has bit 32 of its extended flags (else 0, no
+    // database work), on tran or, without one, outside any transaction.
+    // 0; -1 at the first row reporting an error (its code and text then in
+    // the facade). A database error ends the rows like their end.
+    int AddReplicaChildForInlineSnap(SMVolSnapInfo& set, int replicaCopyId, DBtran* tran);
+    // replicaCopyId below 1: -1, nothing run. Else AddReplicaChildForInlineSnap.
+    int addInlineReplicaSMVolumeEntries(SMVolSnapInfo& set, int replicaCopyId, DBtran* tran);
+    // text becomes the missing-parents request: the first volume's copy,
+    // every snap id. 0; -1 for a set without volumes (text then only the
+    // opening tag).
+    int buildXMLStrForMMSMAddMissingParentsForSnapReplica(SMVolSnapInfo& set, std::string& text);
+    int AddMissingParentsForSnapReplica(SMVolSnapInfo& set, DBtran* tran);
+    // Records data-store replication for each volume's job and copy, one
+    // request per volume, unless the set is empty or its first volume is its
+    // own master job. 0; -1 at the first row reporting an error (its code and
+    // text then in the facade; later volumes not sent).
+    int updateDataStoreReplicationInfo(SMVolSnapInfo& set, DBtran* tran);
+
 protected:
     // getArrayInfo with the lookup's own error line on failure.
     int lookUpThroughProcedure(SMControlHostInfo& record, int lookup, unsigned long clientId, DBtran* tran);

@@ -108,6 +108,13 @@ public:
     // Clears the recopy marks of copy copyId made at or before markTime (0
     // also when there are none).
     int clearAFsToRecopyInfoForCopy(int copyId, int markTime, DBtran* tran = nullptr);
+
+    // ---- replica copies of snapshot copies (MMMiscDB_replication.cpp) ----
+
+    // The replica copy of snapshot copy snapCopyId: the snapshot copy that
+    // copies it (the lowest id when several do), with its active flag. 0;
+    // 100 when it has none (both left as given); -1 on a database failure.
+    int getSnapCopyId(int snapCopyId, int& replicaCopyId, int& isActive, DBtran* tran = nullptr);
 };
 
 ZQMMDB_API_END

@@ -49,6 +49,8 @@ const std::map<std::string, std::vector<std::string>> kInputs = {
     {"MM_SMProcessSnapPrune",
      {"<MM_SMProcessSnapPrune><useTransaction>1</useTransaction><callForNewlyAgedSnaps>0</callForNewlyAgedSnaps>"
       "</MM_SMProcessSnapPrune>"}},
+    {"MM_SMFetchSVMNameUsingArrayNum",
+     {"<MM_SMFetchSVMNameUsingArrayNum><ArrayNum>1</ArrayNum></MM_SMFetchSVMNameUsingArrayNum>"}},
 };
 
 // After the rows of every table: what some routines look for that equal

@@ -97,6 +97,26 @@ int forEachRoutineRow(BackendConn& conn, const std::string& sql, const std::vect
     });
 }
 
+// Checks that every id names a row of sql (one id parameter, a row when it
+// exists); reason then names the first that does not ("<what> <id> does not
+// exist"). -1 for a missing one, else 0 or the database code with its text
+// in error.
+inline int routineAllExist(BackendConn& conn, const char* sql, const char* what, const std::vector<long long>& ids,
+                           std::string& reason, std::string& error)
+{
+    for (long long id : ids) {
+        std::vector<Param> row;
+        const int rc = runRoutineStatement(conn, sql, {Param::integer(id)}, error, &row);
+        if (rc != 0)
+            return rc;
+        if (row.empty()) {
+            reason = std::string(what) + " " + std::to_string(id) + " does not exist";
+            return -1;
+        }
+    }
+    return 0;
+}
+
 // "(1,2,3)": numbers as an in-list text for zq_inlist.
 inline std::string routineInList(const std::vector<long long>& ids)
 {

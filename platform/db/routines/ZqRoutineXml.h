@@ -20,6 +20,14 @@ inline bool routineWholeNumber(const char* text, long long& value)
     return end != nullptr && *end == '\0';
 }
 
+// The whole number of child element name of node; false when it is missing
+// or not a whole number.
+inline bool routineChildNumber(pugi::xml_node node, const char* name, long long& value)
+{
+    pugi::xml_node child = node.child(name);
+    return child && routineWholeNumber(child.child_value(), value);
+}
+
 // Loads xml into doc and gives its root element, which must be named root;
 // false with the reason when the text is not well-formed, carries a
 // document type declaration or has another root.

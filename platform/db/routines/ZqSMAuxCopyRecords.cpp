@@ -52,41 +52,6 @@ int refuse(std::vector<TableRow>& rows, const std::string& reason)
     return 0;
 }
 
-// The whole number of child element name of node; false when it is missing
-// or not a whole number.
-bool childNumber(pugi::xml_node node, const char* name, long long& value)
-{
-    pugi::xml_node child = node.child(name);
-    return child && routineWholeNumber(child.child_value(), value);
-}
-
-// True when sql (one id parameter) gives a row; 0 or the database code.
-int exists(BackendConn& conn, const char* sql, long long id, bool& found, std::string& error)
-{
-    std::vector<Param> row;
-    const int rc = runRoutineStatement(conn, sql, {Param::integer(id)}, error, &row);
-    found = rc == 0 && !row.empty();
-    return rc;
-}
-
-// Checks that every id names a row of sql; reason names the first that does
-// not. -1 for a missing one, else 0 or the database code.
-int allExist(BackendConn& conn, const char* sql, const char* what, const std::vector<long long>& ids,
-             std::string& reason, std::string& error)
-{
-    for (long long id : ids) {
-        bool found = false;
-        const int rc = exists(conn, sql, id, found, error);
-        if (rc != 0)
-            return rc;
-        if (!found) {
-            reason = std::string(what) + " " + std::to_string(id) + " does not exist";
-            return -1;
-        }
-    }
-    return 0;
-}
-
 const char kSnapExists[] = "SELECT 1 FROM SMSnap WHERE SMSnapId = ?1";
 const char kVolumeExists[] = "SELECT 1 FROM SMVolume WHERE SMVolumeId = ?1";
 
@@ -101,7 +66,7 @@ int setArchFileReplicationStatus(BackendConn& conn, const std::vector<Param>& ar
     long long jobId = 0;
     std::vector<long long> snaps, volumes;
     bool valid = loadRoutineRequest(requestText(args), "MM_SMSetArchFileReplicationStatus", doc, root, reason);
-    if (valid && !childNumber(root, "JobId", jobId)) {
+    if (valid && !routineChildNumber(root, "JobId", jobId)) {
         reason = "the request has no whole JobId";
         valid = false;
     }
@@ -121,9 +86,9 @@ int setArchFileReplicationStatus(BackendConn& conn, const std::vector<Param>& ar
     }
     if (!valid)
         return refuse(rows, reason);
-    int rc = allExist(conn, kSnapExists, "snap", snaps, reason, error);
+    int rc = routineAllExist(conn, kSnapExists, "snap", snaps, reason, error);
     if (rc == 0)
-        rc = allExist(conn, kVolumeExists, "volume", volumes, reason, error);
+        rc = routineAllExist(conn, kVolumeExists, "volume", volumes, reason, error);
     if (rc < 0)
         return refuse(rows, reason);
     if (rc != 0)
@@ -171,7 +136,7 @@ int addSnapToDatasetMap(BackendConn& conn, const std::vector<Param>& args, std::
         if (node.type() != pugi::node_element)
             continue;
         SnapToDataSet entry {};
-        if (std::string(node.name()) != "SnapToDatasetMap" || !childNumber(node, "SMSnapId", entry.snapId) ||
+        if (std::string(node.name()) != "SnapToDatasetMap" || !routineChildNumber(node, "SMSnapId", entry.snapId) ||
             !node.child("ExtDataSetId") || *node.child_value("ExtDataSetId") == '\0') {
             reason = "an entry of the request is not a SnapToDatasetMap with a whole SMSnapId and an ExtDataSetId";
             valid = false;
@@ -185,7 +150,7 @@ int addSnapToDatasetMap(BackendConn& conn, const std::vector<Param>& args, std::
     std::vector<long long> snaps;
     for (const SnapToDataSet& entry : entries)
         snaps.push_back(entry.snapId);
-    const int checked = allExist(conn, kSnapExists, "snap", snaps, reason, error);
+    const int checked = routineAllExist(conn, kSnapExists, "snap", snaps, reason, error);
     if (checked < 0)
         return refuse(rows, reason);
     if (checked != 0)
@@ -221,13 +186,13 @@ int auxCopyUpdateExt(BackendConn& conn, const std::vector<Param>& args, std::vec
     std::string reason;
     long long jobId = 0, snapId = 0;
     bool valid = loadRoutineRequest(requestText(args), "MM_SMAuxCopyUpdateExt", doc, root, reason);
-    if (valid && (!childNumber(root, "AuxCopyJobId", jobId) || !childNumber(root, "SMSnapId", snapId))) {
+    if (valid && (!routineChildNumber(root, "AuxCopyJobId", jobId) || !routineChildNumber(root, "SMSnapId", snapId))) {
         reason = "the request has no whole AuxCopyJobId and SMSnapId";
         valid = false;
     }
     if (!valid)
         return refuse(rows, reason);
-    const int checked = allExist(conn, kSnapExists, "snap", {snapId}, reason, error);
+    const int checked = routineAllExist(conn, kSnapExists, "snap", {snapId}, reason, error);
     if (checked < 0)
         return refuse(rows, reason);
     if (checked != 0)
