@@ -481,6 +481,39 @@ public:
     // facade's code with 60276 recorded in the set.
     int deleteSnapResource(SMVolSnapInfo* set, DBtran* tran);
 
+    // ---- mount side: volume rows, SCSI exports, entity maps (src/facades/ZQMMDBSnapInfoMountExports.cpp) ----
+    // None starts or ends a transaction; each runs on tran (may be null) and
+    // leaves a failure's code and text in the facade (never reset here).
+
+    // Writes the mount-side fields of the record into the row of its mount
+    // volume (getMountVolumeId); the record takes the row's new mount status
+    // time. 0; 60358 for an unmounted volume (status 79) that the record
+    // would give another status (nothing written); else the table's code.
+    int updateMVolXDRInfoToDB(SMVolumeInfo& volume, DBtran* tran);
+    // Stores the SCSI export details that the set's transient metadata
+    // carries per snap (type 115 the target IQN, type 114 the LUN text
+    // "number|serial[|initiator IQN]"), filed under the mount snap that
+    // snapToMountSnap gives for the snap (a snap it lacks is added with 0).
+    // 0, the procedure's code, or the read's code (100: no answer).
+    int updateSCSIDetails(SMVolSnapInfo& set, std::map<int, int>& snapToMountSnap, DBtran* tran);
+    // Appends the stored SCSI details of the set's mount snaps (each snap's
+    // SMMountSnapId) as transient metadata of its snap: type 115, then 114
+    // with a three-part LUN text. The facade's error code afterwards.
+    int getSCSIDetails(SMVolSnapInfo& set, DBtran* tran);
+    // Records, per volume of the parent set (ascending volume id), the child
+    // set's mount volume of the same volume as a child of the parent's mount
+    // volume (0 when the child set lacks the volume).
+    int addMountVolumeMap(const SMVolSnapInfo& parent, const SMVolSnapInfo& child, DBtran* tran);
+    // Appends to parent one volume per volume of child: its id, deployment
+    // and, in reserve field 2, the parent mount volume mapped to its mount
+    // volume (0 when none). Nothing is appended on failure.
+    int getMountVolumeMap(const SMVolSnapInfo& child, SMVolSnapInfo& parent, DBtran* tran);
+    // Reads the SCSI server's set of a child mount into parent: the mapped
+    // mount volumes (the map read without a transaction), then the set read
+    // on tran as a SCSI server mount; the remote operation, its status and
+    // the VM host of the set are cleared after a good read.
+    int getSCSIServerMountInfo(const SMVolSnapInfo& child, SMVolSnapInfo& parent, DBtran* tran);
+
     // ---- listing (src/facades/ZQMMDBSnapInfoListing.cpp) ----
     // text becomes the MM_SMGetVolSnaps request of the set. Always 0.
     int buildGetVolSnapsXmlString(SMVolSnapInfo& set, std::string& text);
@@ -826,6 +859,9 @@ public:
     int updateDataStoreReplicationInfo(SMVolSnapInfo& set, DBtran* tran);
 
 protected:
+    // getSCSIDetails, answering for its own read: 0, or the read's failure
+    // (also in the facade), whatever code the facade held before.
+    int readSCSIDetails(SMVolSnapInfo& set, DBtran* tran);
     // getArrayInfo with the lookup's own error line on failure.
     int lookUpThroughProcedure(SMControlHostInfo& record, int lookup, unsigned long clientId, DBtran* tran);
 

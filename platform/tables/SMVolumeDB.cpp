@@ -85,6 +85,29 @@ int SMVolumeDB::addMountVolume(SMMountVolume_t& row, int& newId, DBtran* tran)
     return insertWithNewId(mountVolumeLayout(), &row, "SMMountVolumeId", newId, "SMVolumeDB::addMountVolume", tran);
 }
 
+int SMVolumeDB::updateMountVolume(SMMountVolume_t& row, DBtran* tran)
+{
+    return updateKeyedRow(
+        mountVolumeLayout(), "SMMountVolumeId", row.SMMountVolumeId, "SMVolumeDB::updateMountVolume", tran,
+        [&row](MMRowStatement& st) {
+            return st.rowUpdate(
+                "SMVolumeId = %d, MountHostId = %d, KelVaneId = %d, JobId = %d, VolumeFlagsEx = %lld, "
+                "MountStatus = %d, MountStatusUpdateTime = %lld, CreationTime = %lld, TestEnvReservationTime = %lld, "
+                "LogicalUnmountTime = %lld, RetryCount = %d, DevMode = %d, UserId = %d, GroupId = %d, "
+                "MountProxyId = %d, RemoteOp = %d, RemoteOpStatus = %d, VmHostId = %d, MountPath = N'%s', "
+                "MountGUID = N'%s', MountDevice = N'%s', MountOptions = N'%s', SpareText1 = N'%s', "
+                "SpareText2 = N'%s', ReserveField1 = %d, ReserveField2 = %d, ReserveFieldStr = N'%s', "
+                "SpareInt1 = %d, SpareInt2 = %d",
+                row.SMVolumeId, row.MountHostId, row.KelVaneId, row.JobId, static_cast<long long>(row.VolumeFlagsEx),
+                row.MountStatus, static_cast<long long>(row.MountStatusUpdateTime),
+                static_cast<long long>(row.CreationTime), static_cast<long long>(row.TestEnvReservationTime),
+                static_cast<long long>(row.LogicalUnmountTime), row.RetryCount, row.DevMode, row.UserId, row.GroupId,
+                row.MountProxyId, row.RemoteOp, row.RemoteOpStatus, row.VmHostId, row.MountPath, row.MountGUID,
+                row.MountDevice, row.MountOptions, row.SpareText1, row.SpareText2, row.ReserveField1, row.ReserveField2,
+                row.ReserveFieldStr, row.SpareInt1, row.SpareInt2);
+        });
+}
+
 int SMVolumeDB::getMountedVolumeInfo(int volumeId, int jobId, int mountHostId, int liveBrowse, int scsiServer,
                                      SMMountVolume_t& row, int& dbError, DBtran* tran)
 {

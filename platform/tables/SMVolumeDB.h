@@ -33,6 +33,9 @@ public:
     // Adds the row as a new mount volume; the id from the table (into the
     // row and newId). The row's times are written as given.
     int addMountVolume(SMMountVolume_t& row, int& newId, DBtran* tran = nullptr);
+    // Writes every column of the mount volume of the row's id, as given. No
+    // such mount volume: -1 (100).
+    int updateMountVolume(SMMountVolume_t& row, DBtran* tran = nullptr);
     // The mount volume that job jobId made of volume volumeId (on host
     // mountHostId when that is above 0; the newest when there are several).
     // liveBrowse (0x20) and scsiServer (0x40) name the kind of mount the

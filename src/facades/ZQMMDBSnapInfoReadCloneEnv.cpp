@@ -17,6 +17,8 @@ namespace {
 constexpr int kCloneEnvMapRecords = 0x20000;
 constexpr int kMdtCloneEnvMap = 50;
 constexpr int kMdtKeepsMountRef = 38;
+constexpr int kVolumeLiveBrowse = 0x20;
+constexpr int kVolumeScsiServer = 0x40;
 
 struct CloneVolume {
     int mapId, mountVolumeId, mountSnapId, metaDataId;
@@ -169,6 +171,7 @@ private:
             SMVolumeInfo volume = cached->second;
             m_facade.copyMountVolumeInfoFromDbToXDR(*mount, volume);
             volume.setReserveField3(mountVolumeId);
+            volume.setMountVolumeId(mountVolumeId);
             m_set.addVolume(volume, false);
             const int envId = mount->ReserveField1;
             if (envId > 0 && m_metaDataIds.insert(envId).second) {
@@ -246,6 +249,7 @@ private:
             SMSnapInfo snap = source;
             m_facade.copyMountSnapInfoFromDbToXDR(*mount, snap);
             snap.setReserveField3(mountSnapId);
+            snap.setSMMountSnapId(mountSnapId);
             m_set.addSnap(snap, false);
         }
         MMTableList<SMMetaData_t> mountList;
@@ -303,8 +307,18 @@ int ZQMMDBSnapInfo::getVolSnapInfoForCloneEnv(SMVolSnapInfo& set, DBtran* tran)
 
 int ZQMMDBSnapInfo::getVolSnapInfoForCloneEnvWithoutDbOpt(SMVolSnapInfo& set, DBtran* tran)
 {
-    CloneEnvRead read(*this, set, tran, nullptr, "ZQMMDBSnapInfo::getVolSnapInfoForCloneEnvWithoutDbOpt");
+    static const char kTag[] = "ZQMMDBSnapInfo::getVolSnapInfoForCloneEnvWithoutDbOpt";
+    CloneEnvRead read(*this, set, tran, nullptr, kTag);
     if (read.run() != 0) {
+        setStatusAndError(&set, kStatusReadFailed);
+        return m_errorCode;
+    }
+    // SCSI export details, for a live browse or SCSI server mount (the
+    // first volume's flags decide). Only a failure of this read fails the
+    // set, not a code an earlier call left in the facade.
+    if (!set.volumes().empty() && (set.volumes().front().getVolumeFlags() & (kVolumeLiveBrowse | kVolumeScsiServer)) &&
+        readSCSIDetails(set, tran) != 0) {
+        m_pDebug->Error(kTag, "Failed to get SCSI details with error [%d:%s]", m_errorCode, m_errorString);
         setStatusAndError(&set, kStatusReadFailed);
         return m_errorCode;
     }
