@@ -16,6 +16,7 @@
 #include "core/ZQMMDBbase.h"
 #include "snapmsg/SMArrayRecords.h"
 #include "snapmsg/SMJobRecords.h"
+#include "snapmsg/SMMountRecords.h"
 #include "snapmsg/SMVolSnapInfo.h"
 
 #include <cstdint>
@@ -53,6 +54,7 @@ struct SMLUN_t;
 struct SMMountVolume_t;
 struct SMMountSnap_t;
 struct SMMountMap_t;
+struct SMTestCloneDetails_t;
 
 // Settings switches of section "MediaManager" (isDBOptimizationEnabled).
 enum MMSMRegKeyOpt : int {
@@ -513,6 +515,47 @@ public:
     // on tran as a SCSI server mount; the remote operation, its status and
     // the VM host of the set are cleared after a good read.
     int getSCSIServerMountInfo(const SMVolSnapInfo& child, SMVolSnapInfo& parent, DBtran* tran);
+
+    // ---- test clones (src/facades/ZQMMDBSnapInfoTestClones.cpp) ----
+    // Record and row of a test clone: ids, job ids, entity types, parent id
+    // and flags cut to their low 32 bits into the row and sign-extended back;
+    // times zero-extended into the row and cut to 32 bits back; texts cut to
+    // their fields. Reserve fields, reserve text and user id are written but
+    // not read back. Always 0.
+    int copyXDRInfoToDB(SMTestCloneDetails_t& row, const ISTestCloneInfo& record);
+    int copyDBToXDRInfo(ISTestCloneInfo& record, const SMTestCloneDetails_t& row);
+    // Stores the test clones of one mount job (the first record's job), each
+    // with the creation time of the job's first mount volume and status 1,
+    // under ZQ_RM_SNAP_ADD_TCLONE_LOCK with the lock flag. Every statement
+    // runs on its own (the int and tran are not used); a failing insert
+    // leaves the ones before it. 1; 0 with the code in the facade (60359: an
+    // empty list or a job without mount volumes; 124: no lock object; else
+    // the database's code).
+    int addTestCloneDetails(const std::vector<ISTestCloneInfo>& list, int unused, DBtran* tran);
+    // Appends the test clones of job jobId to list (without a transaction).
+    // 1; 0 with 60363 when there are none or the read fails.
+    int getTestCloneDetails(const long& jobId, std::vector<ISTestCloneInfo>& list, int unused, DBtran* tran);
+    // period becomes the reservation time of the set's first mount volume
+    // less its creation time (seconds). Resets the facade's error first;
+    // returns its code afterwards (103 for a set without volumes).
+    int getTestCloneReservationPeriod(SMVolSnapInfo& set, int& period, DBtran* tran);
+    // Makes the Oracle test clones of clone job cloneJobId permanent
+    // (MM_SMConvertOracleTestCloneToPerm on tran). 1; 0 with the procedure's
+    // or the database's code and text in the facade.
+    int convertOracleTestCloneToPermClone(long cloneJobId, DBtran* tran);
+
+    // ---- mount reservations (src/facades/ZQMMDBSnapInfoMountReservation.cpp) ----
+    // Extends the reservations of the listed mounted volumes of one mount job
+    // (the first record's job and interval) through MM_SMExtendSnapMountRsrv,
+    // on tran, or on a transaction of its own committed here, under
+    // ZQ_RM_SNAP_EXTEND_MNT_RSRV_LOCK with the lock flag. 0; else the failing
+    // step's code: 124 no lock object, the start's code (facade 290), the
+    // read's (100: no answer), the procedure's, the commit's (facade 254);
+    // 103 for an empty list. The own transaction is rolled back on failure.
+    int extendSnapVolumeMountList(const std::vector<ISVolMountRsrvInfo>& list, int unused, DBtran* tran);
+    // Appends the request of that extension to xml. Always 0.
+    int buildExtendSnapVolumeMountListXMLString(const std::vector<ISVolMountRsrvInfo>& list, std::string& xml,
+                                                int unused);
 
     // ---- listing (src/facades/ZQMMDBSnapInfoListing.cpp) ----
     // text becomes the MM_SMGetVolSnaps request of the set. Always 0.

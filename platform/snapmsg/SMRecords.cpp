@@ -1,5 +1,6 @@
 #include "snapmsg/SMRecords.h"
 #include "snapmsg/SMArrayRecords.h"
+#include "snapmsg/SMMountRecords.h"
 
 #include "sys/ZqString.h"
 
@@ -162,6 +163,18 @@ void SMLUNInfoIn::dump(std::string& text) const
 {
     text.clear();
     SM_LUN_FIELDS(SM_DUMP_NUM, SM_DUMP_TEXT, SM_DUMP_SECRET)
+}
+
+void ISTestCloneInfo::dump(std::string& text) const
+{
+    text.clear();
+    IS_TESTCLONE_FIELDS(SM_DUMP_NUM, SM_DUMP_TEXT, SM_DUMP_SECRET)
+}
+
+void ISVolMountRsrvInfo::dump(std::string& text, bool) const
+{
+    text.clear();
+    IS_VOLMOUNTRSRV_FIELDS(SM_DUMP_NUM, SM_DUMP_TEXT, SM_DUMP_SECRET)
 }
 
 #undef SM_DUMP_NUM

@@ -85,6 +85,15 @@ int SMVolumeDB::addMountVolume(SMMountVolume_t& row, int& newId, DBtran* tran)
     return insertWithNewId(mountVolumeLayout(), &row, "SMMountVolumeId", newId, "SMVolumeDB::addMountVolume", tran);
 }
 
+int SMVolumeDB::getMountVolumeList(int mountJobId, SMMountVolume_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "SMVolumeDB::getMountVolumeList";
+    MMRowStatement st(mountVolumeLayout(), nullptr, tran);
+    st.setOrderBy("SMMountVolumeId");
+    const int rc = st.setWhere("JobId = %d", mountJobId);
+    return readListOrNone(st, rc, list, count, kOp);
+}
+
 int SMVolumeDB::updateMountVolume(SMMountVolume_t& row, DBtran* tran)
 {
     return updateKeyedRow(

@@ -33,6 +33,9 @@ public:
     // Adds the row as a new mount volume; the id from the table (into the
     // row and newId). The row's times are written as given.
     int addMountVolume(SMMountVolume_t& row, int& newId, DBtran* tran = nullptr);
+    // The mount volumes that job mountJobId made, ascending by id (none:
+    // success, null list and count 0).
+    int getMountVolumeList(int mountJobId, SMMountVolume_t*& list, int& count, DBtran* tran = nullptr);
     // Writes every column of the mount volume of the row's id, as given. No
     // such mount volume: -1 (100).
     int updateMountVolume(SMMountVolume_t& row, DBtran* tran = nullptr);

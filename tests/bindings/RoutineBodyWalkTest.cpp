@@ -69,6 +69,8 @@ const char* const kFillChanges[] = {
     // A provisioned LUN whose unmap and one whose delete is requested.
     "UPDATE SProvLUN SET Status = 70 WHERE LUNId = 1",
     "UPDATE SProvLUN SET Status = 90 WHERE LUNId = 2",
+    // An active test clone that was not made permanent.
+    "UPDATE SMTestCloneDetails SET Flags = 0 WHERE Id = 1",
 };
 
 std::vector<std::string> split(const std::string& text, char sep)

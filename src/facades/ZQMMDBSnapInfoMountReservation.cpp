@@ -1,0 +1,110 @@
+// Snapshot facade: the reservations of mounted volumes of a mount job
+// extended through MM_SMExtendSnapMountRsrv, under the machine-wide
+// extension lock when the facade has its lock flag.
+#include "facades/ZQMMDBSnapInfo.h"
+
+#include "Db/Proc/MM_SMExtendSnapMountRsrv.h"
+#include "facades/ZqFacadeSupport.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr long long kNoJob = -123456;
+constexpr int kErrLockObject = 124;
+
+} // namespace
+
+int ZQMMDBSnapInfo::buildExtendSnapVolumeMountListXMLString(const std::vector<ISVolMountRsrvInfo>& list,
+                                                            std::string& xml, int)
+{
+    if (list.empty())
+        return 0;
+    char buffer[1024] = {};
+    std::snprintf(buffer, sizeof buffer, "<ISVolMountRsrvList MountJobId=\"%lld\" ExpiryIntervalTime=\"%d\" >",
+                  static_cast<long long>(list.front().getMountJobId()), list.front().getExpiryIntervalTime());
+    xml += buffer;
+    for (const ISVolMountRsrvInfo& record : list) {
+        std::snprintf(buffer, sizeof buffer, "<VolToExtend SMVolumeId=\"%d\" MountVolumeId=\"%d\" />",
+                      record.getVolumeId(), record.getMountVolumeId());
+        xml += buffer;
+    }
+    xml += "</ISVolMountRsrvList>";
+    return 0;
+}
+
+int ZQMMDBSnapInfo::extendSnapVolumeMountList(const std::vector<ISVolMountRsrvInfo>& list, int, DBtran* tran)
+{
+    static const char kTag[] = "extendSnapVolumeMountList";
+    if (list.empty()) {
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, "no mounted volume to extend the reservation of");
+        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, "No mounted volume to extend the reservation of.");
+        return m_errorCode;
+    }
+    DBtran local(false);
+    DBtran* work = tran != nullptr ? tran : &local;
+    if (m_pDebug->getAppDebugLevel("SnapDebug") > 0) {
+        for (const ISVolMountRsrvInfo& record : list) {
+            std::string text;
+            ISVolMountRsrvInfo(record).dump(text, false);
+            m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, "ISVolMountRsrvInfo : [%s]", text.c_str());
+        }
+    }
+    std::string xml;
+    buildExtendSnapVolumeMountListXMLString(list, xml, 0);
+
+    ZQSnapLockScope lock(*this, ZQ_RM_SNAP_EXTEND_MNT_RSRV_LOCK, kTag, false);
+    if (lock.failed()) {
+        m_pDebug->DebugMM(0, 0, kTag, kNoJob, -1, "Failed to create lock object");
+        setErrCodeAndErrStringForCode(kErrLockObject);
+        setErrorString(": " + lock.error());
+        return kErrLockObject;
+    }
+    auto fail = [&](int result) {
+        if (tran == nullptr && local.isStarted())
+            local.rollbackTran();
+        return result;
+    };
+    if (tran == nullptr) {
+        const int started = local.startTran();
+        if (started != 0) {
+            setErrorCode(MM_ERR_TRAN_NOT_STARTED);
+            setErrorString(local.getErrorStr(started));
+            m_pDebug->DebugMM(0, 0, kTag, kNoJob, -1,
+                              "Failed to start database transaction to extend mount reservations.");
+            return fail(started);
+        }
+    }
+    {
+        MM_SMExtendSnapMountRsrv statement(work);
+        statement.setValues(xml.c_str(), 0);
+        const int rc = getOneRow(&statement, false, -1, 0);
+        if (rc != 0) {
+            const char* text = statement.getErrorStr(rc);
+            m_pDebug->DebugMM(-1, 0, kTag, kNoJob, -1, "Failed to extend mount reservation with error [%d:%s]", rc,
+                              text);
+            setErrorCode(rc);
+            setErrorString(text);
+            return fail(rc);
+        }
+        const MM_SMExtendSnapMountRsrv_t& row = *statement.getDataPtr();
+        if (row.o_ErrorCode != 0) {
+            m_pDebug->DebugMM(-1, 0, kTag, kNoJob, -1, "Failed to extend mount reservation with error [%d:%s]",
+                              row.o_ErrorCode, row.o_ErrorStr);
+            setErrorCode(row.o_ErrorCode);
+            setErrorString(row.o_ErrorStr);
+            return fail(row.o_ErrorCode);
+        }
+    }
+    m_pDebug->DebugMM(3, 0, kTag, kNoJob, -1, "Successfully extended mount reservations.");
+    if (tran == nullptr) {
+        const int committed = local.commitTran(false);
+        if (committed != 0) {
+            zqSetCode(*this, MM_ERR_COMMIT, true, local.getErrorStr(committed));
+            m_pDebug->DebugMM(0, 0, kTag, kNoJob, -1,
+                              "Failed to commit database transaction after extending mount reservations.");
+            return fail(committed);
+        }
+    }
+    return 0;
+}
