@@ -1,0 +1,259 @@
+// Prune lists at scale. A database made by zqCreateDatabase holds N aged
+// volumes (PruneFlags 3) of 20 media agents, each with one snap on one array,
+// its map and one metadata item, for N = 1,000 and 10,000. On it the
+// benchmarks time:
+//   - the collect-then-read list (every aged map, one set per media agent)
+//     against the same records read whole with the raw SQLite API (one join
+//     of maps, volumes, snaps and volume metadata, every column taken);
+//   - the request scheduler at its default budget (30 requests of 100 snaps,
+//     2 per media agent: 3,000 maps at most).
+//
+//   zq_bench_snapprune [--sizes=1000,10000] [benchmark flags]
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "db/DBtable.h"
+#include "db/ZqDatabase.h"
+#include "facades/ZQMMDBSnapInfo.h"
+
+namespace {
+
+constexpr int kMediaAgents = 20;
+
+void check(int rc, sqlite3* db, const std::string& what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+}
+
+void exec(sqlite3* db, const std::string& sql)
+{
+    check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, sql);
+}
+
+struct Database {
+    std::string dir, path;
+};
+std::map<int, std::unique_ptr<Database>> g_databases;
+
+void fill(sqlite3* db, int n)
+{
+    const std::string range =
+        "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < " + std::to_string(n) + ") ";
+    exec(db, "BEGIN");
+    exec(db, "INSERT INTO SMSnapShotEngine (SnapShotEngineId, SnapVendorName) VALUES (1, 'vendor')");
+    exec(db, "INSERT INTO SMControlHost (ControlHostId, SnapShotEngineId, SMHostName) VALUES (9, 1, 'array9')");
+    exec(db,
+         range +
+             "INSERT INTO SMVolume (SMVolumeId, SourceClientId, PruneFlags, RetryCount, JobId, SourcePath, "
+             "SourceDevice) SELECT i, 100 + i % " +
+             std::to_string(kMediaAgents) + ", 3, 0, 70, '/data/volume' || i, '/dev/sd' || i FROM k");
+    exec(db,
+         range +
+             "INSERT INTO SMSnap (SMSnapId, SnapShotEngineId, ControlHostId, SnapDevice, UniqueIdentifier) "
+             "SELECT i, 1, 9, '/dev/snap' || i, 'snap-' || i FROM k");
+    exec(db,
+         range +
+             "INSERT INTO SMVolSnapMap (SMVolSnapMapId, SMVolumeId, SMSnapId, MetaDataId) SELECT i, i, i, 0 "
+             "FROM k");
+    exec(db,
+         range +
+             "INSERT INTO SMMetaData (MetaDataId, MetaDataType, RefType, RefId, MetaData) SELECT i, 7, 1, i, "
+             "'<SMMetaDataInfo><![CDATA[volume ' || i || ']]></SMMetaDataInfo>' FROM k");
+    exec(db, "COMMIT");
+}
+
+Database& databaseFor(int n)
+{
+    auto it = g_databases.find(n);
+    if (it != g_databases.end())
+        return *it->second;
+    std::unique_ptr<Database> d(new Database);
+    char tmpl[] = "/tmp/zq_bench_snapprune_XXXXXX";
+    if (mkdtemp(tmpl) == nullptr)
+        throw std::runtime_error("cannot create a temporary directory");
+    d->dir = tmpl;
+    d->path = d->dir + "/management.db";
+    std::string error;
+    if (zqCreateDatabase(d->path.c_str(), &error) != 0)
+        throw std::runtime_error("cannot create the database: " + error);
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(d->path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), db, "open");
+    try {
+        fill(db, n);
+        exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+    Database& ref = *d;
+    g_databases[n] = std::move(d);
+    return ref;
+}
+
+void removeDatabases()
+{
+    zqCloseThreadConnection();
+    for (auto& entry : g_databases) {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::remove((entry.second->path + suffix).c_str());
+        rmdir(entry.second->dir.c_str());
+    }
+    g_databases.clear();
+}
+
+void useDatabase(const benchmark::State& state)
+{
+    const Database& d = databaseFor(static_cast<int>(state.range(0)));
+    if (zqGetDatabasePath() != d.path)
+        zqSetDatabasePath(d.path.c_str());
+}
+
+std::size_t mapsOf(const std::vector<SMVolSnapInfo>& list)
+{
+    std::size_t maps = 0;
+    for (const SMVolSnapInfo& set : list)
+        maps += static_cast<std::size_t>(set.numOfVolSnapMap());
+    return maps;
+}
+
+void BM_PruneList_Facade(benchmark::State& state)
+{
+    const std::size_t n = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        ZQMMDBSnapInfo facade;
+        std::vector<SMVolSnapInfo> list;
+        if (facade.getVolSnapListForSnapPruningDbOpt(list, false, nullptr) != 0 || mapsOf(list) != n) {
+            state.SkipWithError("prune list failed or incomplete");
+            break;
+        }
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(n));
+}
+
+// The same records read whole: every column of each map, its volume, its
+// snap and the volume's metadata.
+void BM_PruneList_Raw(benchmark::State& state)
+{
+    const Database& d = databaseFor(static_cast<int>(state.range(0)));
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(d.path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr), db, "open");
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db,
+                             "SELECT m.*, v.*, s.*, md.* FROM SMVolume v JOIN SMVolSnapMap m ON m.SMVolumeId = "
+                             "v.SMVolumeId JOIN SMSnap s ON s.SMSnapId = m.SMSnapId LEFT JOIN SMMetaData md ON "
+                             "md.RefId = v.SMVolumeId AND md.RefType = 1 WHERE v.PruneFlags BETWEEN 3 AND 6",
+                             -1, &st, nullptr),
+          db, "prepare");
+    long long rows = 0;
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                if (sqlite3_column_type(st, i) == SQLITE_TEXT)
+                    bytes += std::strlen(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+                else
+                    bytes += static_cast<std::size_t>(sqlite3_column_int64(st, i));
+            }
+            ++rows;
+        }
+        sqlite3_reset(st);
+        benchmark::DoNotOptimize(bytes);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    state.SetItemsProcessed(rows);
+}
+
+void BM_PruneScheduler_Facade(benchmark::State& state)
+{
+    std::size_t maps = 0;
+    for (auto _ : state) {
+        ZQMMDBSnapInfo facade;
+        std::vector<SMVolSnapInfo> list;
+        facade.getVolSnapListForSnapPruningV3(list, false, nullptr);
+        maps = mapsOf(list);
+        if (facade.getErrorCode() != 0 || maps == 0) {
+            state.SkipWithError("scheduler failed or handed out nothing");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(maps));
+}
+
+std::vector<int> parseSizes(const char* text)
+{
+    std::vector<int> sizes;
+    for (const char* p = text; *p != '\0';) {
+        char* end = nullptr;
+        const long value = std::strtol(p, &end, 10);
+        if (end == p || value < 1 || value > 1000000)
+            throw std::runtime_error(std::string("bad --sizes: ") + text);
+        sizes.push_back(static_cast<int>(value));
+        p = *end == ',' ? end + 1 : end;
+        if (*end != ',' && *end != '\0')
+            throw std::runtime_error(std::string("bad --sizes: ") + text);
+    }
+    return sizes;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<int> sizes = {1000, 10000};
+    std::vector<char*> rest;
+    try {
+        for (int i = 0; i < argc; ++i) {
+            if (std::strncmp(argv[i], "--sizes=", 8) == 0)
+                sizes = parseSizes(argv[i] + 8);
+            else
+                rest.push_back(argv[i]);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        return 1;
+    }
+    int restCount = static_cast<int>(rest.size());
+    benchmark::Initialize(&restCount, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data()))
+        return 1;
+    using Fn = void (*)(benchmark::State&);
+    const struct {
+        const char* name;
+        Fn fn;
+    } all[] = {
+        {"BM_PruneList_Facade", BM_PruneList_Facade},
+        {"BM_PruneList_Raw", BM_PruneList_Raw},
+        {"BM_PruneScheduler_Facade", BM_PruneScheduler_Facade},
+    };
+    try {
+        for (const auto& b : all) {
+            auto* registered = benchmark::RegisterBenchmark(b.name, b.fn)->Setup(useDatabase);
+            registered->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.05);
+            for (int n : sizes)
+                registered->Arg(n);
+        }
+        benchmark::RunSpecifiedBenchmarks();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        removeDatabases();
+        return 1;
+    }
+    benchmark::Shutdown();
+    removeDatabases();
+    return 0;
+}
