@@ -901,6 +901,22 @@ public:
     // text then in the facade; later volumes not sent).
     int updateDataStoreReplicationInfo(SMVolSnapInfo& set, DBtran* tran);
 
+    // ---- jobs, sites, client access control (src/facades/ZQMMDBSnapInfoAccessControl.cpp) ----
+
+    // True when job jobId (its low 32 bits, this deployment) is running or
+    // waiting; false for any other state, no job row or a failed read.
+    bool isJobRunning(long long jobId);
+    // True only when the setting "MMS2_CONFIG_SNAP_MULTI_TENANT_SITE" reads
+    // 1 (read anew each call, without a transaction).
+    bool IsMultiSiteEnabled();
+    // Gives access client accessClientId access control for privileged
+    // client privilegedClientId (App_UpdateClientAccessControl on tran, may
+    // be null; each id as its low 32 bits). With checkJob, only while job
+    // runningJobId runs or waits. True when the procedure ran; failures are
+    // logged, the facade's error is not touched.
+    bool UpdateClientAccessControl(unsigned long long privilegedClientId, unsigned long long accessClientId,
+                                   long long runningJobId, bool checkJob, DBtran* tran);
+
 protected:
     // getSCSIDetails, answering for its own read: 0, or the read's failure
     // (also in the facade), whatever code the facade held before.

@@ -1,0 +1,70 @@
+// Snapshot facade: whether a job still runs, whether the site is
+// multi-tenant, and the client access control that a snapshot service
+// updates for a job.
+#include "facades/ZQMMDBSnapInfo.h"
+
+#include "Db/Proc/App_UpdateClientAccessControl.h"
+#include "Db/Tbl/JMJobInfo.h"
+#include "tables/MMConfigsDB.h"
+
+#include <cstdint>
+
+namespace {
+
+const char kSource[] = "ZQMMDBSnapInfoAccessControl.cpp";
+const char kAccessTag[] = "UpdateClientAccessControl";
+const char kMultiSiteTag[] = "ZQMMDBSnapInfo::IsMultiSiteEnabled";
+
+constexpr long kLocalKelVaneId = 2;
+constexpr int kJobRunning = 1;
+constexpr int kJobWaiting = 3;
+
+} // namespace
+
+bool ZQMMDBSnapInfo::isJobRunning(long long jobId)
+{
+    JMJobInfo job(nullptr);
+    // The job table's id is a 32-bit number: the job id's low 32 bits.
+    int rc = job.setWhere("jobId = %ld AND kelVaneId = %ld", static_cast<long>(static_cast<std::uint32_t>(jobId)),
+                          kLocalKelVaneId);
+    job.setIsolationType(4);
+    if (rc == 0)
+        rc = getOneRow(&job);
+    if (rc != 0)
+        return false;
+    const int state = job.getDataPtr()->state;
+    return state == kJobRunning || state == kJobWaiting;
+}
+
+bool ZQMMDBSnapInfo::IsMultiSiteEnabled()
+{
+    MMDebug debug;
+    MMConfigsDB configs(debug);
+    int value = 0;
+    if (configs.getConfigParamValue("MMS2_CONFIG_SNAP_MULTI_TENANT_SITE", value) != 0 || value != 1)
+        return false;
+    debug.DebugMM(5, 0, kMultiSiteTag, -123456, -1, "MultiSite enabled [%s]", "true");
+    return true;
+}
+
+bool ZQMMDBSnapInfo::UpdateClientAccessControl(unsigned long long privilegedClientId, unsigned long long accessClientId,
+                                               long long runningJobId, bool checkJob, DBtran* tran)
+{
+    App_UpdateClientAccessControl st(tran);
+    if (checkJob && !isJobRunning(runningJobId)) {
+        m_pDebug->Error(kAccessTag,
+                        ":%s:%d: Running job id [%lld] passed in the metadata is not in running/waiting state", kSource,
+                        __LINE__, runningJobId);
+        return false;
+    }
+    st.setValues(static_cast<int>(static_cast<std::uint32_t>(privilegedClientId)),
+                 static_cast<int>(static_cast<std::uint32_t>(accessClientId)));
+    const int rc = getOneRow(&st, false, -1, 0);
+    if (rc == 0 || rc == 100)
+        return true;
+    m_pDebug->Error(kAccessTag,
+                    ":%s:%d: Error while running the App_UpdateClientAccessControl procedure ,  priveleged client id "
+                    "[%llu], access client id [%llu] . DB Err [%s]",
+                    kSource, __LINE__, privilegedClientId, accessClientId, st.getErrorStr(rc));
+    return false;
+}
