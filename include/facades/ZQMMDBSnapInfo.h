@@ -482,6 +482,17 @@ public:
     // mount job); volumes carrying an error are not released. 0; else the
     // facade's code with 60276 recorded in the set.
     int deleteSnapResource(SMVolSnapInfo* set, DBtran* tran);
+    // Extends the reservations of a mounted set for its job: every volume
+    // (at volume level) or its mount volume must be mounted (status 59),
+    // else nothing changes and the set gets 60347. Then the period of the
+    // job's first reservation of each volume (a volume without one is passed
+    // over) or of its reservation on each mount volume (which must have one)
+    // grows by the amount: the number the set's first type-100 entry starts
+    // with, else the first engine's mount status update interval; a period of
+    // 0 becomes that interval plus the amount. Reads outside tran, writes in
+    // it. 0, or -1 with the failure in the facade (the set untouched after
+    // the mount check).
+    int extendSnapVolumeMount(SMVolSnapInfo& set, DBtran* tran);
 
     // ---- mount side: volume rows, SCSI exports, entity maps (src/facades/ZQMMDBSnapInfoMountExports.cpp) ----
     // None starts or ends a transaction; each runs on tran (may be null) and

@@ -1,13 +1,17 @@
 // Snapshot facade: snap reservations of the volumes of a set (taken,
-// counted, handed to the console on failover, released).
+// counted, handed to the console on failover, released) and the extension
+// of their periods for a mount.
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
 #include "tables/MMConfigsDB.h"
 #include "tables/SMSnapResourceDB.h"
+#include "tables/SMVolumeDB.h"
 
 #include <climits>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -34,7 +38,10 @@ constexpr int kOpTypeDeleteB = 4;
 
 constexpr int kStatusAddFailed = 60275;
 constexpr int kStatusDeleteFailed = 60276;
+constexpr int kStatusExtendFailed = 60347;
 constexpr int kDefaultFailoverHours = 262800;
+constexpr int kMountedStatus = 59;
+constexpr int kMdtExtension = 100;
 
 const char kAddTag[] = "ZQMMDBSnapInfo::addSnapResource";
 const char kDeleteTag[] = "ZQMMDBSnapInfo::deletSnapResource";
@@ -91,6 +98,10 @@ int addRow(ZQMMDBSnapInfo& facade, SMSnapResourceDB& resources, SMSnapResource_t
                         "Failed to add record into SMSnapResource table for SMVolumeId[%d] with error [%d]: %s",
                         row.SMVolumeId);
 }
+
+// The number at the start of a text, as atoi reads it (0 without digits),
+// kept within 32 bits.
+int readLeadingNumber(const std::string& text) { return clampToInt(std::strtoll(text.c_str(), nullptr, 10)); }
 
 // The set's reserve text as a row keeps it.
 std::string storedText(const SMVolSnapInfo& set)
@@ -400,6 +411,121 @@ int ZQMMDBSnapInfo::deleteSnapResource(SMVolSnapInfo* set, DBtran* tran)
     if (failures > 0) {
         setStatusAndError(set, kStatusDeleteFailed);
         return m_errorCode;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- extension
+
+int ZQMMDBSnapInfo::extendSnapVolumeMount(SMVolSnapInfo& set, DBtran* tran)
+{
+    static const char kTag[] = "ZQMMDBSnapInfo::extendSnapVolumeMount";
+    const int jobId = set.getJobId();
+    SMVolumeDB volumes(*m_pDebug);
+    auto refused = [&]() {
+        setStatusAndError(&set, kStatusExtendFailed);
+        return -1;
+    };
+    // Every volume must be mounted before any reservation changes.
+    for (const SMVolumeInfo& volume : set.volumes()) {
+        const int volumeId = volume.getSMVolumeId();
+        const int mountVolumeId = volume.getMountVolumeId();
+        if (mountVolumeId == 0) {
+            auto row = std::make_unique<SMVolume_t>();
+            if (volumes.getInfo(volumeId, *row, nullptr) != 0) {
+                zqPassError(*this, volumes);
+                m_pDebug->DebugMM(1, 0, kTag, jobId, -1, "Failed to get details of SMVolumeId [%d] with error [%d]: %s",
+                                  volumeId, m_errorCode, m_errorString);
+                return refused();
+            }
+            if (row->MountStatus != kMountedStatus) {
+                m_pDebug->DebugMM(1, 0, kTag, jobId, -1,
+                                  "Error : Volume [%d] is not mounted, MountStatus [%d]. Can not extend Snap "
+                                  "Reservation.",
+                                  volumeId, row->MountStatus);
+                return refused();
+            }
+        } else {
+            auto row = std::make_unique<SMMountVolume_t>();
+            if (volumes.getMountVolumeInfo(mountVolumeId, *row, nullptr) != 0) {
+                zqPassError(*this, volumes);
+                m_pDebug->DebugMM(1, 0, kTag, jobId, -1,
+                                  "Failed to get details of MountVolumeId [%d] with error [%d]: %s", mountVolumeId,
+                                  m_errorCode, m_errorString);
+                return refused();
+            }
+            if (row->MountStatus != kMountedStatus) {
+                m_pDebug->DebugMM(1, 0, kTag, jobId, -1,
+                                  "Error : Volume [%d], MountVolumeId[%d] is not mounted, MountStatus [%d]. Can not "
+                                  "extend Snap Reservation.",
+                                  volumeId, mountVolumeId, row->MountStatus);
+                return refused();
+            }
+        }
+    }
+
+    // The amount: a type-100 entry's number, else the first engine's interval.
+    const int interval = set.snapEngines().empty() ? 0 : set.snapEngines().front().getMountStatusUpdateExpiryInterval();
+    int amount = 0;
+    for (const SMMetaDataInfo& entry : set.metaData()) {
+        if (entry.getMetaDataType() == kMdtExtension) {
+            amount = readLeadingNumber(entry.getMetaData());
+            break;
+        }
+    }
+    if (amount == 0)
+        amount = interval;
+    auto extend = [&](SMSnapResource_t& row) {
+        row.ExpiryPeriod = clampToInt(row.ExpiryPeriod == 0 ? static_cast<long long>(interval) + amount
+                                                            : static_cast<long long>(row.ExpiryPeriod) + amount);
+    };
+
+    SMSnapResourceDB resources(*m_pDebug);
+    for (const SMVolumeInfo& volume : set.volumes()) {
+        const int volumeId = volume.getSMVolumeId();
+        const int mountVolumeId = volume.getMountVolumeId();
+        if (mountVolumeId == 0) {
+            MMTableList<SMSnapResource_t> rows;
+            if (resources.getListBySMVolumeIdJobId(volumeId, jobId, rows.list, rows.count, nullptr) != 0) {
+                zqPassError(*this, resources);
+                m_pDebug->DebugMM(
+                    1, 0, kTag, jobId, -1,
+                    "Failed to get SMSnapResource entries for SMVolumeId[%d] JobId [%d] with error [%d:%s]", volumeId,
+                    jobId, m_errorCode, m_errorString);
+                return -1;
+            }
+            if (rows.count == 0)
+                continue;
+            SMSnapResource_t& row = rows.list[0];
+            extend(row);
+            if (resources.updateSnapResourceRow(row, tran) != 0) {
+                zqPassError(*this, resources);
+                m_pDebug->DebugMM(1, 0, kTag, jobId, -1,
+                                  "Failed to update snap reservation period[%d] for SMVolumeId[%d] SMResourceId[%d] "
+                                  "for JobId[%d] with error [%d]: %s",
+                                  amount, row.SMVolumeId, row.Id, row.JobId, m_errorCode, m_errorString);
+                return -1;
+            }
+            continue;
+        }
+        SMSnapResource_t row;
+        if (resources.getInfoByJobIdAndMountVolumeId(jobId, mountVolumeId, row, nullptr) != 0) {
+            zqPassError(*this, resources);
+            m_pDebug->DebugMM(1, 0, kTag, jobId, -1,
+                              "Failed to get SMSnapResource entry for SMVolumeId[%d], MountVolumeId[%d], JobId [%d] "
+                              "with error [%d:%s]",
+                              volumeId, mountVolumeId, jobId, m_errorCode, m_errorString);
+            return -1;
+        }
+        extend(row);
+        if (resources.updateSnapResourceRow(row, tran) != 0) {
+            zqPassError(*this, resources);
+            m_pDebug->DebugMM(1, 0, kTag, jobId, -1,
+                              "Failed to update snap reservation period[%d] for SMVolumeId[%d], MountVolumeId[%d] "
+                              "SMResourceId[%d] for JobId[%d] with error [%d]: %s",
+                              amount, row.SMVolumeId, row.MountVolumeId, row.Id, row.JobId, m_errorCode, m_errorString);
+            return -1;
+        }
     }
     return 0;
 }

@@ -1,5 +1,6 @@
-// Snap reservations of a set's volumes: taken and counted (addSnapResource)
-// and released (deleteSnapResource), on the real reservation table.
+// Snap reservations of a set's volumes: taken and counted (addSnapResource),
+// released (deleteSnapResource) and their periods extended for a mount
+// (extendSnapVolumeMount), on the real reservation table.
 #include "snapshot/SnapRecordBuilders.h"
 #include "support/ZqTestDb.h"
 
@@ -51,6 +52,14 @@ protected:
         DBtran tran;
         EXPECT_EQ(0, tran.startTran());
         const int rc = facade.deleteSnapResource(&set, &tran);
+        EXPECT_EQ(0, tran.commitTran());
+        return rc;
+    }
+    int extend(SMVolSnapInfo& set)
+    {
+        DBtran tran;
+        EXPECT_EQ(0, tran.startTran());
+        const int rc = facade.extendSnapVolumeMount(set, &tran);
         EXPECT_EQ(0, tran.commitTran());
         return rc;
     }
@@ -312,6 +321,87 @@ TEST_F(SnapReservationsTest, VolumesInErrorAndMissingTransactionsFailTheRelease)
     EXPECT_EQ(60276, noTran.getStatus());
     SMVolSnapInfo empty;
     EXPECT_EQ(0, facade.deleteSnapResource(&empty, nullptr));
+}
+
+// ---------------------------------------------------------------- extension
+
+class SnapMountExtensionTest : public SnapReservationsTest {
+protected:
+    void SetUp() override
+    {
+        SnapReservationsTest::SetUp();
+        db->insert("SMVolume", {{"SMVolumeId", "11"}, {"MountStatus", "59"}});
+        db->insert("SMVolume", {{"SMVolumeId", "12"}, {"MountStatus", "59"}});
+        db->insert("SMMountVolume", {{"SMMountVolumeId", "501"}, {"SMVolumeId", "12"}, {"MountStatus", "59"}});
+    }
+    // Job 70 over volume 11 and mount volume 501 of volume 12, engine
+    // interval 45.
+    static SMVolSnapInfo mountedSet()
+    {
+        SMVolSnapInfo set = setOf(70, 0x80 | 0x20);
+        SMVolumeInfo mounted = newVolume(12, 70);
+        mounted.setMountVolumeId(501);
+        set.addVolume(mounted);
+        SMSnapShotEngineInfo engine;
+        engine.setMountStatusUpdateExpiryInterval(45);
+        set.addSnapShotEngine(engine);
+        return set;
+    }
+};
+
+TEST_F(SnapMountExtensionTest, PeriodsGrowByTheAmountOrStartFromTheEngineInterval)
+{
+    struct Case {
+        const char* text; // type-100 entry (null: none)
+        int amount;
+    };
+    for (const Case& c : {Case {"30", 30}, Case {"abc", 45}, Case {"0", 45}, Case {nullptr, 45}}) {
+        db->exec("DELETE FROM SMSnapResource");
+        insert(70, 0, 0x80, 11, 1, "", 100);
+        insert(70, 0, 0x80, 11, 1, "", 100); // only the first is extended
+        insert(70, 501, 0x80, 12, 1, "", 0);
+        SMVolSnapInfo set = mountedSet();
+        if (c.text != nullptr)
+            set.addMetaData(newMetaData(1, 100, SM_REF_SET, 0, c.text));
+        ASSERT_EQ(0, extend(set)) << facade.m_errorString;
+        auto r = rows();
+        ASSERT_EQ(3u, r.size());
+        EXPECT_EQ(100 + c.amount, r[0].period) << (c.text ? c.text : "none");
+        EXPECT_EQ(100, r[1].period);
+        EXPECT_EQ(45 + c.amount, r[2].period) << "a period of 0 starts from the engine interval";
+    }
+}
+
+TEST_F(SnapMountExtensionTest, AnUnmountedVolumeRefusesTheWholeExtension)
+{
+    insert(70, 0, 0x80, 11, 1, "", 100);
+    insert(70, 501, 0x80, 12, 1, "", 100);
+    db->exec("UPDATE SMMountVolume SET MountStatus = 58 WHERE SMMountVolumeId = 501");
+    SMVolSnapInfo set = mountedSet();
+    EXPECT_EQ(-1, extend(set));
+    EXPECT_EQ(60347, set.getStatus());
+    EXPECT_EQ(100, rows()[0].period) << "nothing changes before every volume passed";
+
+    db->exec("UPDATE SMMountVolume SET MountStatus = 59");
+    db->exec("UPDATE SMVolume SET MountStatus = 0 WHERE SMVolumeId = 11");
+    SMVolSnapInfo again = mountedSet();
+    EXPECT_EQ(-1, extend(again));
+    EXPECT_EQ(60347, again.getStatus());
+}
+
+TEST_F(SnapMountExtensionTest, AMountVolumeNeedsItsReservationWhileASourceVolumeMayHaveNone)
+{
+    insert(70, 501, 0x80, 12, 1, "", 10);
+    SMVolSnapInfo set = mountedSet();
+    ASSERT_EQ(0, extend(set)) << "volume 11 has no reservation: passed over";
+    EXPECT_EQ(55, rows()[0].period);
+
+    db->exec("DELETE FROM SMSnapResource");
+    insert(70, 0, 0x80, 11, 1, "", 10);
+    SMVolSnapInfo missing = mountedSet();
+    EXPECT_EQ(-1, extend(missing));
+    EXPECT_EQ(0, missing.getStatus()) << "a failed extension leaves the set alone";
+    EXPECT_STRNE("", facade.m_errorString);
 }
 
 } // namespace
