@@ -460,6 +460,17 @@ public:
     // 0; else the failing table's code, with what was written before left in
     // the transaction and the set as far as it got.
     int addMountVolSnaps(SMVolSnapInfo& set, DBtran* tran);
+    // Writes the mount side of a set back in the caller's transaction (rows
+    // read outside it): each volume's and snap's mount row, found through the
+    // id maps of the set's clone-environment entries, takes the record's
+    // mount-side values (a volume mounted now, 59, without a reservation time
+    // of its own has its reservation moved on by the time since the clone was
+    // made; with extended action flag 0x2000000000 and no error in the set the
+    // mount host is rewritten); the clone application (38), volume-manager (2)
+    // and volume and snap metadata go back to their rows (the latter two under
+    // their mount volume or mount snap); with action flag 0x40000000 the SCSI
+    // export details too. 0; else the facade's code at the first failure.
+    int updateMountDetails(SMVolSnapInfo& set, DBtran* tran);
 
     // ---- snap reservations (src/facades/ZQMMDBSnapInfoReservations.cpp) ----
     // Reservations of the set's volumes for its job (-123456: the console),
@@ -567,6 +578,24 @@ public:
     // Appends the request of that extension to xml. Always 0.
     int buildExtendSnapVolumeMountListXMLString(const std::vector<ISVolMountRsrvInfo>& list, std::string& xml,
                                                 int unused);
+
+    // ---- test clones due for clean-up (src/facades/ZQMMDBSnapInfoCloneCleanup.cpp) ----
+    // clones becomes one set per clone due for clean-up that
+    // MM_SMCleanupTestCloneMNM names (input: the mount host, 0 or below for
+    // every host; due: its test-environment reservation ended and not
+    // unmounted), keyed by the creation time its mount volumes share: the
+    // volumes and snaps with their mount sides (mount row id in reserve field
+    // 3), the maps with their mount map ids and metadata, the metadata of the
+    // mount side and, where the mount side has none of a kind, of the source,
+    // and the clone-environment entry last. No engine or control host. Reads
+    // outside any transaction; "nSnapDbOptimizationEnabled" picks the
+    // optimised way, which differs only in adding no SCSI export details (the
+    // plain way reads them, on tran, for clones whose first volume has flag
+    // 0x40 or 0x20). Always 0: failures are in the facade and the log, and the
+    // clones hold what was read.
+    int getVolumeClonesForCleanup(std::map<int, SMVolSnapInfo>& clones, int mountHostId, DBtran* tran);
+    int getVolumeClonesForCleanupWithoutDbOpt(std::map<int, SMVolSnapInfo>& clones, int mountHostId, DBtran* tran);
+    int getVolumeClonesForCleanupDbOpt(std::map<int, SMVolSnapInfo>& clones, int mountHostId, DBtran* tran);
 
     // ---- listing (src/facades/ZQMMDBSnapInfoListing.cpp) ----
     // text becomes the MM_SMGetVolSnaps request of the set. Always 0.

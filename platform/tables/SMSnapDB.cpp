@@ -64,3 +64,22 @@ int SMSnapDB::addMountSnap(SMMountSnap_t& row, int& newId, DBtran* tran)
 {
     return insertWithNewId(zqRowLayout(&row), &row, "SMMountSnapId", newId, "SMSnapDB::addMountSnap", tran);
 }
+
+int SMSnapDB::updateMountSnap(SMMountSnap_t& row, DBtran* tran)
+{
+    return updateKeyedRow(
+        zqRowLayout(&row), "SMMountSnapId", row.SMMountSnapId, "SMSnapDB::updateMountSnap", tran,
+        [&row](MMRowStatement& st) {
+            return st.rowUpdate(
+                "SMSnapId = %d, SnapType = %d, SnapFlags = %d, SnapStatus = %d, SnapStatusUpdateTime = %lld, "
+                "CreationTime = %lld, SpareInt1 = %d, SnapFlagsEx = %d, ConnectionType = %d, SnapDevice = N'%s', "
+                "UniqueIdentifier = N'%s', SourceIdentifier = N'%s', TargetIdentifier = N'%s', SpareInt2 = %d, "
+                "SpareText1 = N'%s', ReserveField1 = %d, ReserveField2 = %d, ReserveField3 = %d, ReserveField4 = %d, "
+                "ReserveFieldStr = N'%s'",
+                row.SMSnapId, row.SnapType, row.SnapFlags, row.SnapStatus,
+                static_cast<long long>(row.SnapStatusUpdateTime), static_cast<long long>(row.CreationTime),
+                row.SpareInt1, row.SnapFlagsEx, row.ConnectionType, row.SnapDevice, row.UniqueIdentifier,
+                row.SourceIdentifier, row.TargetIdentifier, row.SpareInt2, row.SpareText1, row.ReserveField1,
+                row.ReserveField2, row.ReserveField3, row.ReserveField4, row.ReserveFieldStr);
+        });
+}

@@ -27,6 +27,9 @@ public:
     // id from the table, the row's times as given).
     int getMountSnapInfo(int mountSnapId, SMMountSnap_t& row, DBtran* tran = nullptr);
     int addMountSnap(SMMountSnap_t& row, int& newId, DBtran* tran = nullptr);
+    // Writes every column of the mount snap of the row's id, as given. No
+    // such mount snap: -1 (100).
+    int updateMountSnap(SMMountSnap_t& row, DBtran* tran = nullptr);
 };
 
 ZQMMDB_API_END

@@ -1,7 +1,7 @@
 // Snapshot facade: recording the mount side of a volume-snapshot set (mount
 // volumes, mount snaps, mount maps, mount-side metadata and the
-// clone-environment entry) and the coordinator's target-device metadata of
-// a multi-node mount.
+// clone-environment entry), writing it back when the set changes, and the
+// coordinator's target-device metadata of a multi-node mount.
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include "Db/Platform/SMMetaData.h"
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -28,6 +29,8 @@ constexpr int kEngineMultiNodeMount = 87;
 constexpr long long kVsaMultiNodeMount = 2;
 constexpr int kActionMount = 0x80;
 constexpr int kActionMountedAtCreation = 0x10000000;
+constexpr int kActionScsiServer = 0x40000000;
+constexpr long long kActionExNewMountHost = 0x2000000000LL;
 const char kFlagTag[] = "ZQMMDBSI_FlagDebug";
 
 long long nowSeconds() { return static_cast<long long>(std::time(nullptr)); }
@@ -288,6 +291,122 @@ int ZQMMDBSnapInfo::addMountVolSnaps(SMVolSnapInfo& set, DBtran* tran)
         else
             m_pDebug->Error(kTag, "Failed to copy target device metadata [%d] from coordinator snap mount for Job [%d]",
                             kMdtTargetDevice, jobId);
+    }
+    return 0;
+}
+
+int ZQMMDBSnapInfo::updateMountDetails(SMVolSnapInfo& set, DBtran* tran)
+{
+    static const char kTag[] = "updateMountDetails";
+    static const char kRowTag[] = "ZQMMDBSnapInfo::updateMountDetails";
+    const int jobId = set.getJobId();
+    std::map<int, int> volumeMap, snapMap, mapMap;
+    createCloneEnvMapFromMetadata(set, volumeMap, snapMap, mapMap);
+    SMVolumeDB volumes(*m_pDebug);
+    SMSnapDB snaps(*m_pDebug);
+    SMMetaDataDB metaData(*m_pDebug);
+
+    // Mount volumes: read outside the caller's transaction, written in it.
+    const bool newMountHost = (set.getSnapActionFlagsEx() & kActionExNewMountHost) != 0 && set.getErrorCode() == 0;
+    for (auto volume = set.volumeListBegin(); volume != set.volumeListEnd(); ++volume) {
+        const int mountVolumeId = volumeMap[volume->getSMVolumeId()];
+        auto row = std::make_unique<SMMountVolume_t>();
+        if (volumes.getMountVolumeInfo(mountVolumeId, *row, nullptr) != 0) {
+            zqTableFailed(*this, *m_pDebug, volumes, kRowTag,
+                          "Failed to get Mount Volume info for MountVolume[%d] Volume[%d] with error[%d:%s]",
+                          mountVolumeId, volume->getSMVolumeId());
+            return m_errorCode;
+        }
+        // Mounted now: the reservation runs from here rather than from the clone's creation.
+        if (row->MountStatus != kMountedStatus && volume->getMountStatus() == kMountedStatus)
+            row->TestEnvReservationTime += nowSeconds() - row->CreationTime;
+        copyMountVolumeInfoFromXDRToDb(*volume, *row);
+        if (newMountHost)
+            row->MountHostId = volume->getMountHostId();
+        m_pDebug->DebugMM(8, 0, kFlagTag, -1, -1,
+                          "Before db update : SMVolumeInfo {MountFlags[%lld]} > SMMountVolume_t {MountFlags[%lld]}",
+                          static_cast<long long>(volume->getVolumeFlagsEx()),
+                          static_cast<long long>(row->VolumeFlagsEx));
+        if (volumes.updateMountVolume(*row, tran) != 0) {
+            zqTableFailed(*this, *m_pDebug, volumes, kRowTag,
+                          "Failed to update Mount Volume info for MountVolume[%d] Volume[%d] with error[%d:%s]",
+                          row->SMMountVolumeId, row->SMVolumeId);
+            return m_errorCode;
+        }
+        m_pDebug->DebugMM(8, 0, kFlagTag, -1, -1,
+                          "After db update : SMVolumeInfo {MountFlags[%lld]} > SMMountVolume_t {MountFlags[%lld]}",
+                          static_cast<long long>(volume->getVolumeFlagsEx()),
+                          static_cast<long long>(row->VolumeFlagsEx));
+    }
+
+    for (auto snap = set.snapListBegin(); snap != set.snapListEnd(); ++snap) {
+        const int mountSnapId = snapMap[snap->getSMSnapId()];
+        auto row = std::make_unique<SMMountSnap_t>();
+        if (snaps.getMountSnapInfo(mountSnapId, *row, nullptr) != 0) {
+            zqTableFailed(*this, *m_pDebug, snaps, kRowTag,
+                          "Failed to get Mount Snap info for MountSnap[%d] Snap[%d] with error[%d:%s]", mountSnapId,
+                          snap->getSMSnapId());
+            return m_errorCode;
+        }
+        copyMountSnapInfoFromXDRToDb(*snap, *row);
+        row->ReserveField3 = 0;
+        m_pDebug->DebugMM(8, 0, kFlagTag, -1, -1,
+                          "Before db update : SMSnapInfo {SnapFlags[%lld]} > SMMountSnap_t {SnapFlags[%lld]}",
+                          static_cast<long long>(snap->getSnapFlagsEx()), static_cast<long long>(row->SnapFlags));
+        if (snaps.updateMountSnap(*row, tran) != 0) {
+            zqTableFailed(*this, *m_pDebug, snaps, kRowTag,
+                          "Failed to update Mount Snap info for MountSnap[%d] Snap[%d] with error[%d:%s]",
+                          row->SMMountSnapId, row->SMSnapId);
+            return m_errorCode;
+        }
+        m_pDebug->DebugMM(8, 0, kFlagTag, -1, -1,
+                          "After db update : SMSnapInfo {SnapFlags[%lld]} > SMMountSnap_t {SnapFlags[%lld]}",
+                          static_cast<long long>(snap->getSnapFlagsEx()), static_cast<long long>(row->SnapFlags));
+    }
+
+    // Mount-side metadata, back under the mount volume or mount snap it belongs to.
+    for (const SMMetaDataInfo& entry : set.metaData()) {
+        if (entry.getDbOpMode() == MMSM_DBOP_TRANSIENT)
+            continue;
+        SMMetaData_t row;
+        const char* format = nullptr;
+        const bool volumeManager = entry.getMetaDataType() == kMdtVolumeManager;
+        if (entry.getMetaDataType() == kMdtCloneApp) {
+            format = "Failed to update clone app info for Vol[%d] MntVol[%d] Meta[%d:%s] due to error[%d:%s]";
+        } else if (volumeManager) {
+        } else if (entry.getRefType() == SM_REF_VOLUME) {
+            format = "Failed to update clone volume metadata for Vol[%d] MntVol[%d] Meta[%d:%s] due to error[%d:%s]";
+        } else if (entry.getRefType() == SM_REF_SNAP) {
+            format = "Failed to update clone snap metadata for Snap[%d] MntSnap[%d] Meta[%d:%s] due to error[%d:%s]";
+        } else {
+            continue;
+        }
+        if (copyXDRInfoToDB(row, entry) != 0)
+            return m_errorCode;
+        if (entry.getMetaDataType() != kMdtCloneApp && !volumeManager) {
+            const bool ofVolume = entry.getRefType() == SM_REF_VOLUME;
+            row.RefType = ofVolume ? SM_REF_MOUNT_VOLUME : SM_REF_MOUNT_SNAP;
+            row.RefId = ofVolume ? volumeMap[entry.getRefId()] : snapMap[entry.getRefId()];
+        }
+        if (metaData.updateMetaData(row, tran) == 0)
+            continue;
+        if (volumeManager) {
+            zqTableFailed(*this, *m_pDebug, metaData, kTag,
+                          "Failed to update clone LVM Metadata MetaDataId[%d] due to error[%d:%s]",
+                          entry.getMetaDataId());
+            m_pDebug->DebugMM(3, 0, kTag, jobId, -1,
+                              "Failed to update clone LVM Metadata MetaDataId[%d] Metadata[%s] due to error[%d:%s]",
+                              entry.getMetaDataId(), entry.getMetaData().c_str(), m_errorCode, m_errorString);
+        } else {
+            zqTableFailed(*this, *m_pDebug, metaData, kTag, format, entry.getRefId(), row.RefId, entry.getMetaDataId(),
+                          entry.getMetaData().c_str());
+        }
+        return m_errorCode;
+    }
+
+    if ((set.getSnapActionFlags() & kActionScsiServer) != 0 && updateSCSIDetails(set, snapMap, tran) != 0) {
+        m_pDebug->Error(kTag, "Failed to update SCSI server details. Error[%d:%s]", m_errorCode, m_errorString);
+        return m_errorCode;
     }
     return 0;
 }
