@@ -44,7 +44,7 @@ protected:
     }
 
     // The set cloned by job jobId on host hostId, its reservation run out:
-    // what addMountVolSnaps recorded.
+    // what addMountVolSnaps recorded, and the job's active test clone.
     SMVolSnapInfo cloneOf(const SMVolSnapInfo& source, int jobId, int hostId)
     {
         SMVolSnapInfo set;
@@ -65,6 +65,8 @@ protected:
         EXPECT_EQ(0, tran.startTran());
         EXPECT_EQ(0, facade.addMountVolSnaps(set, &tran)) << facade.m_errorString;
         EXPECT_EQ(0, tran.commitTran());
+        // An active test clone of the job.
+        db->insert("SMTestCloneDetails", {{"OpJobId", std::to_string(jobId)}, {"OpStatus", "1"}, {"Flags", "0"}});
         return set;
     }
 
@@ -114,7 +116,7 @@ TEST_F(SnapCloneCleanupTest, EachCloneComesBackAsOneSetOnBothWays)
     }
 }
 
-TEST_F(SnapCloneCleanupTest, OnlyClonesDueOnTheHostAskedForAndNotUnmounted)
+TEST_F(SnapCloneCleanupTest, OnlyClonesDueOnTheHostAskedFor)
 {
     std::map<int, SMVolSnapInfo> clones;
     ASSERT_EQ(0, facade.getVolumeClonesForCleanup(clones, 22, nullptr));
@@ -149,7 +151,7 @@ TEST_F(SnapCloneCleanupTest, ClonesOfOneSourceAreKeptApartByTheirCreationTime)
 
 TEST_F(SnapCloneCleanupTest, AFailedFetchLeavesTheResultEmptyAndTheErrorInTheFacade)
 {
-    zqArmFault("TestEnvReservationTime BETWEEN", 1, 5, "database is locked");
+    zqArmFault("FROM SMTestCloneDetails WHERE OpStatus", 1, 5, "database is locked");
     std::map<int, SMVolSnapInfo> clones {{1, SMVolSnapInfo()}};
     EXPECT_EQ(0, facade.getVolumeClonesForCleanup(clones, 0, nullptr));
     EXPECT_TRUE(clones.empty());
