@@ -113,6 +113,16 @@ private:
     int m_metaDataType;
 };
 
+// Finds the volume of an id in a set's volume list.
+class findVolumeId {
+public:
+    explicit findVolumeId(int volumeId) : m_volumeId(volumeId) { }
+    bool operator()(const SMVolumeInfo& volume) const { return volume.getSMVolumeId() == m_volumeId; }
+
+private:
+    int m_volumeId;
+};
+
 // True for the array vendors whose arrays report access nodes (exact names).
 bool checkNeedToFetchArrayAccessNodes(const std::string& vendorName);
 
@@ -395,6 +405,47 @@ public:
     int updateVolumeMountStatusTimeForLinkedVolumes(SMVolSnapInfo& set, int unused, DBtran* tran);
     // text becomes its request: one <Id> per volume. Always 0.
     int buildXMLStrForSMVolumeMountStatusTimeUpdate(SMVolSnapInfo& set, std::string& text);
+
+    // ---- volume actions, retry counts, prune flags (src/facades/ZQMMDBSnapInfoVolActions.cpp) ----
+    // Each works on every volume of the set in order and stops at the first
+    // failure; rows changed before it stay in tran. The four that write
+    // through the table classes need a started transaction of the caller
+    // (290 otherwise; deleteVolAction also takes none). A failure is
+    // recorded in the set with the status named (setStatusAndError) and the
+    // facade's error code returned: the table's code, or the code named. A
+    // null set is 103.
+
+    // Opens the action of the set's job on each volume (operation types 1
+    // and 4 run on the source client, 2 and 3 on the mount host; any other
+    // is 60267, refused before the transaction is looked at): a volume
+    // without an action of the job gets a new one, and its reserve field 4
+    // takes the action id (of the first existing action when there is one).
+    // Status 60273.
+    int addVolAction(SMVolSnapInfo* set, DBtran* tran);
+    // Closes the action of the set's job on each volume: its status becomes
+    // 1 (the volume has no error code and status 0) or 2, and the action is
+    // deleted; a volume without an action is passed over. Status 60274.
+    int deleteVolAction(SMVolSnapInfo* set, DBtran* tran);
+    // The retry count of each volume with no error code and mount status 79
+    // becomes 0, in the row and the set. Status 60272.
+    int clearRetryCount(SMVolSnapInfo* set, DBtran* tran);
+    // The retry count of each volume goes up by one; the set takes the
+    // row's new count (kept as it was when the re-read fails). Status 60272.
+    int increaseRetryCount(SMVolSnapInfo* set, DBtran* tran);
+    // The prune flags of each volume become pruneFlags, in the row and the
+    // set; volumes whose flags are 6 or already pruneFlags are passed over.
+    // Status 60268.
+    int updatePruneFlags(SMVolSnapInfo* set, int pruneFlags, DBtran* tran);
+    // The set's volumes of a delete: MM_SMUpdateSMVolumeTable (on tran, may
+    // be null) with flags 3 and mount status 90; each volume the procedure
+    // returns takes its retry count, mount status 90 and the mount status
+    // update time. 0; -1 with the procedure's or the database's code and a
+    // text ending with the request in the facade (the set's status is not
+    // touched).
+    int updateSMVolumeForDeleteOp(SMVolSnapInfo& set, DBtran* tran);
+    // text becomes that request: flags, mount status, one <Id> per volume.
+    // Always 0.
+    int buildXMLStrForSMVolumeUpdate(SMVolSnapInfo& set, int flags, int mountStatus, std::string& text);
 
     // Brings a set read earlier into line with the database: 1 when it is
     // current, exempt or refreshed; 0 on failure (60014 a volume mounted on

@@ -142,3 +142,22 @@ int SMVolumeDB::getMountedVolumeInfo(int volumeId, int jobId, int mountHostId, i
     dbError = rc == 0 ? 0 : getDBError();
     return rc;
 }
+
+int SMVolumeDB::setRetryCount(int volumeId, int count, DBtran* tran)
+{
+    return setColumnByKey(zqRowLayout(static_cast<const SMVolume_t*>(nullptr)), "SMVolumeId", volumeId, "RetryCount",
+                          count, "SMVolumeDB::setRetryCount", tran);
+}
+
+int SMVolumeDB::increaseRetryCount(int volumeId, DBtran* tran)
+{
+    return updateKeyedRow(zqRowLayout(static_cast<const SMVolume_t*>(nullptr)), "SMVolumeId", volumeId,
+                          "SMVolumeDB::increaseRetryCount", tran,
+                          [](MMRowStatement& st) { return st.rowUpdate("RetryCount = RetryCount + 1"); });
+}
+
+int SMVolumeDB::setPruneFlags(int volumeId, int pruneFlags, DBtran* tran)
+{
+    return setColumnByKey(zqRowLayout(static_cast<const SMVolume_t*>(nullptr)), "SMVolumeId", volumeId, "PruneFlags",
+                          pruneFlags, "SMVolumeDB::setPruneFlags", tran);
+}

@@ -26,6 +26,11 @@ public:
     int updateVolume(SMVolume_t& row, DBtran* tran = nullptr);
     // Moves the volume into the history; no such volume is no failure.
     int deleteVolume(int volumeId, DBtran* tran = nullptr);
+    // The retry count or the prune flags of the volume become value, or its
+    // retry count goes up by one. No such volume: -1 (100).
+    int setRetryCount(int volumeId, int count, DBtran* tran = nullptr);
+    int increaseRetryCount(int volumeId, DBtran* tran = nullptr);
+    int setPruneFlags(int volumeId, int pruneFlags, DBtran* tran = nullptr);
 
     // Mount volumes (table SMMountVolume).
     // The mount volume with this id.
