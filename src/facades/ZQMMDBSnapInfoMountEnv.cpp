@@ -365,7 +365,8 @@ int ZQMMDBSnapInfo::updateMountDetails(SMVolSnapInfo& set, DBtran* tran)
     }
 
     // Mount-side metadata, back under the mount volume or mount snap it belongs to.
-    for (const SMMetaDataInfo& entry : set.metaData()) {
+    for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd(); ++it) {
+        SMMetaDataInfo& entry = *it;
         if (entry.getDbOpMode() == MMSM_DBOP_TRANSIENT)
             continue;
         SMMetaData_t row;
@@ -388,8 +389,12 @@ int ZQMMDBSnapInfo::updateMountDetails(SMVolSnapInfo& set, DBtran* tran)
             row.RefType = ofVolume ? SM_REF_MOUNT_VOLUME : SM_REF_MOUNT_SNAP;
             row.RefId = ofVolume ? volumeMap[entry.getRefId()] : snapMap[entry.getRefId()];
         }
-        if (metaData.updateMetaData(row, tran) == 0)
+        if (metaData.updateMetaData(row, tran) == 0) {
+            // An item not stored yet was added: it keeps its new id, so the
+            // next write updates that row rather than adding another.
+            entry.setMetaDataId(row.MetaDataId);
             continue;
+        }
         if (volumeManager) {
             zqTableFailed(*this, *m_pDebug, metaData, kTag,
                           "Failed to update clone LVM Metadata MetaDataId[%d] due to error[%d:%s]",

@@ -162,4 +162,17 @@ TEST_F(SnapMountEnvUpdateTest, WithoutItsEntryTheSetNamesNoMountRowAndFails)
     EXPECT_NE(std::string::npos, std::string(facade.m_errorString).find("database is locked"));
 }
 
+TEST_F(SnapMountEnvUpdateTest, AnItemNotStoredYetIsAddedOnceAndKeepsItsId)
+{
+    set.addMetaData(newMetaData(0, 150, SM_REF_SNAP, 21, "target device"));
+    ASSERT_EQ(0, update(set)) << facade.m_errorString;
+    const int id = set.metaData().back().getMetaDataId();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(SM_REF_MOUNT_SNAP, stored(id).getRefType());
+    EXPECT_EQ(MS, stored(id).getRefId());
+    ASSERT_EQ(0, update(set));
+    EXPECT_EQ(id, set.metaData().back().getMetaDataId());
+    EXPECT_EQ(1, db->queryInt("SELECT COUNT(*) FROM SMMetaData WHERE MetaDataType = 150"));
+}
+
 } // namespace
