@@ -1008,6 +1008,20 @@ public:
     bool UpdateClientAccessControl(unsigned long long privilegedClientId, unsigned long long accessClientId,
                                    long long runningJobId, bool checkJob, DBtran* tran);
 
+    // ---- replica groups and offline replication (src/facades/ZQMMDBSnapInfoReplicaGroups.cpp) ----
+
+    // The replica group of each snap of the set (SMSnapToReplicaGroupMap on
+    // tran, may be null; the greatest when a snap has several) as the text
+    // of its snap metadata of type 108, a transient entry added where the
+    // set has none. 0 (also without snaps or groups); -1 with the database
+    // code and text in the facade (the set's metadata then unchanged).
+    int fetchReplicaGroupForSnaps(SMVolSnapInfo& set, DBtran* tran);
+    // json becomes the array replica pairs of copy copyId (on tran, may be
+    // null) with the names of their arrays, and their storage VM UUIDs on a
+    // multi-tenant site; texts are JSON-escaped. "[]" without pairs. The
+    // facade's error code; -1 (json empty) when the pairs cannot be read.
+    int getReplicaPairInfoForOfflineRepl(int copyId, std::string& json, DBtran* tran);
+
 protected:
     // getSCSIDetails, answering for its own read: 0, or the read's failure
     // (also in the facade), whatever code the facade held before.
