@@ -836,6 +836,29 @@ public:
     // error code, with what was added before the failure left in the set.
     int getVolSnapToDelete(int hostId, SMVolSnapInfo& set, DBtran* tran);
 
+    // ---- mount clean-up lists (src/facades/ZQMMDBSnapInfoUnmount.cpp) ----
+    // Both run their procedure outside any transaction (tran is not used)
+    // and read the records it names from the snapshot tables; the sets come
+    // out one per grouping key, keys in ascending byte order.
+
+    // Plain mounts due for clean-up (MM_SMCleanupVolumeMounts): the maps of
+    // each key, each once, with their metadata, volumes and snaps (each with
+    // all its metadata), engines and control hosts; the records of each set
+    // read for that set (logged on the base's logger). A set whose records
+    // cannot all be read is left out (error line) and the next one built.
+    // list is replaced once the procedure has been read to its end (a
+    // failure of the procedure leaves it as it was). The result is the
+    // facade's error code afterwards: 0 on a facade without failure, else
+    // the code of the last failure.
+    int getVolSnapListForUnmount(std::vector<SMVolSnapInfo>& list, DBtran* tran);
+    // Application-aware mounts due for clean-up
+    // (MM_SMCleanupAppAwareVolumeMounts): every record read once per call
+    // while the rows arrive; the maps of a key's last run of rows, with only
+    // the metadata the rows name; each volume with flag 0x20000 gains the
+    // GUID of the mounted virtual machine as transient metadata (type 87;
+    // left out when the lookup fails). 0; on the first failure the facade's
+    // error code, list empty.
+    int getVolSnapListForCleanupAppAware(std::vector<SMVolSnapInfo>& list, DBtran* tran);
     // ---- array configuration values (src/facades/ZQMMDBSnapInfoArrayConfig.cpp) ----
     // An array configuration text is a sequence of records, each followed by
     // "|::|": key name, value type, value and level separated by "|" (text
