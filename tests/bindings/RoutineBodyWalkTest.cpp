@@ -46,6 +46,7 @@ const std::map<std::string, std::vector<std::string>> kInputs = {
      {"<MM_SMGetArrayControllersList><controlHostId>3</controlHostId></MM_SMGetArrayControllersList>", "262144"}},
     {"MM_SMFetchPruneReqDetails",
      {"<MM_SMFetchPruneReqDetails><req Eng=\"3\" Ctrl=\"3\" MAId=\"3\" IsAC=\"1\"/></MM_SMFetchPruneReqDetails>"}},
+    {"MM_SMCleanupAppAwareVolumeMounts", {"0"}}, // every mount host: volume 2 is application-aware
     {"MM_SMProcessSnapPrune",
      {"<MM_SMProcessSnapPrune><useTransaction>1</useTransaction><callForNewlyAgedSnaps>0</callForNewlyAgedSnaps>"
       "</MM_SMProcessSnapPrune>"}},
@@ -66,6 +67,8 @@ const char* const kFillChanges[] = {
     "INSERT INTO MMMedia (MediaId, BarCode, MediaTypeId, MediaLocation, LibraryId, ExportLocationId, mediaText1) "
     "VALUES (4, 'v1', 1, 1, 1, 1, '')",
     "INSERT INTO MMSlot (SlotId, BarCode, MediaId, LibraryId) VALUES (4, 's4', 4, 1)",
+    // An application-aware volume (its mounts are cleaned up on their own).
+    "UPDATE SMVolume SET VolumeFlags = 131072 WHERE SMVolumeId = 2",
     // A provisioned LUN whose unmap and one whose delete is requested.
     "UPDATE SProvLUN SET Status = 70 WHERE LUNId = 1",
     "UPDATE SProvLUN SET Status = 90 WHERE LUNId = 2",
