@@ -447,6 +447,54 @@ public:
     // Always 0.
     int buildXMLStrForSMVolumeUpdate(SMVolSnapInfo& set, int flags, int mountStatus, std::string& text);
 
+    // ---- LVM mount status (src/facades/ZQMMDBSnapInfoLVM.cpp) ----
+    // text becomes the MM_SMUpdateStatusForLVM request: each volume with its
+    // mount status, then each snap with its snap status. Always 0.
+    int buildUpdateStatusForLVMXMLString(SMVolSnapInfo& set, std::string& text);
+    // The set's snaps take snap status 21 (20 and 21 stay), then each volume
+    // that MM_SMUpdateStatusForLVM (on tran, may be null) returns with status
+    // 98 takes mount status 98, in the set only. 0; -1 with the database's
+    // code and text in the facade (the snap statuses stay changed, no volume
+    // is marked).
+    int updateMountStatusForLVMSnaps(SMVolSnapInfo& set, DBtran* tran);
+
+    // ---- snapshot reconciliation (src/facades/ZQMMDBSnapInfoRecon.cpp) ----
+    // xml becomes the MM_SMSnapReconGetSnaps request. Always 0.
+    int buildXMLStrForReconGetSnaps(int adminJobId, int controlHostId, int batchCount, int lastSnapProcessed,
+                                    std::string& xml);
+    // The next batch of snaps of array controlHostId after lastSnapProcessed
+    // (which becomes the last snap of the batch): requests becomes one set
+    // per grouping key (ascending) with its snaps and their metadata in row
+    // order, the array and engine of its first snap, the key's media agent
+    // as source client and adminJobId as job id. Reads without a
+    // transaction; the facade's error is reset first. A batch that starts
+    // from 0 and gives a request first clears the array's statistics of
+    // earlier jobs (a failure there only traced). 0; else the facade's code:
+    // the procedure's (its text also in errorText; no request built), the
+    // database's, or a table's (the requests built before it kept).
+    int getSnapsForRecon(int adminJobId, int controlHostId, int batchCount, int& lastSnapProcessed,
+                         std::vector<SMVolSnapInfo>& requests, std::string& errorText);
+    // xml becomes the MM_SMUpdateReconStatus request of the set (its first
+    // and last snap, 0 for a set without snaps). Always 0.
+    int buildXMLStrForUpdateReconStatus(SMVolSnapInfo& set, std::string& xml, int invalidSnaps, int opType);
+    // Writes the statistics of the set (operation type 1: clears those of
+    // the array's earlier jobs). True when written; a failure is only traced
+    // (the facade's error is not touched).
+    bool updateReconStats(SMVolSnapInfo& set, int invalidSnaps, int opType);
+
+    // ---- snap actions (src/facades/ZQMMDBSnapInfoSnapActions.cpp) ----
+    // The requests of MM_SMAddSnapAction and MM_SMDeleteSnapAction for the
+    // set's snaps (Status 0 for each added snap; 1 for a deleted snap whose
+    // status is 0, else 0). Always 0.
+    int buildXMLStrForAddSnapAction(SMVolSnapInfo& set, std::string& xml);
+    int buildXMLStrForDeleteSnapAction(SMVolSnapInfo& set, std::string& xml);
+    // Add or delete the snap actions of the set's job and request, outside
+    // any transaction. The facade's error is reset first; the result is its
+    // code afterwards: 0, the procedure's code and text, or the database's
+    // (100 when the procedure gives no row, with its text).
+    int addSnapAction(SMVolSnapInfo& set);
+    int deleteSnapAction(SMVolSnapInfo& set);
+
     // Brings a set read earlier into line with the database: 1 when it is
     // current, exempt or refreshed; 0 on failure (60014 a volume mounted on
     // two hosts, 60249 a map naming metadata the set lacks, else the failing
