@@ -113,7 +113,16 @@ private:
     int m_metaDataType;
 };
 
-// Finds the volume of an id in a set's volume list.
+// First-match predicates over the snaps and volumes of a set.
+class findSnapId {
+public:
+    explicit findSnapId(int snapId) : m_snapId(snapId) { }
+    bool operator()(const SMSnapInfo& snap) const { return snap.getSMSnapId() == m_snapId; }
+
+private:
+    int m_snapId;
+};
+
 class findVolumeId {
 public:
     explicit findVolumeId(int volumeId) : m_volumeId(volumeId) { }
@@ -695,6 +704,34 @@ public:
     int getVolumeClonesForCleanup(std::map<int, SMVolSnapInfo>& clones, int mountHostId, DBtran* tran);
     int getVolumeClonesForCleanupWithoutDbOpt(std::map<int, SMVolSnapInfo>& clones, int mountHostId, DBtran* tran);
     int getVolumeClonesForCleanupDbOpt(std::map<int, SMVolSnapInfo>& clones, int mountHostId, DBtran* tran);
+    // ---- mounts to virtual machines (src/facades/ZQMMDBSnapInfoVMMounts.cpp) ----
+    // Raw device mapping settings of mount host mountHostId (advanced
+    // settings "bPerformRDMMount" and "sVCenterNameForVM", read without a
+    // transaction): performRDM becomes whether the first is "true" (any
+    // case); when it is, vCenterName the second (else empty). 1 when read or
+    // known to be absent (flag and name then as given; the facade's code is
+    // the last read's, 100 for no row); 0 on failure, also when the switch is
+    // on but no vCenter name is set.
+    int getPRDMFlagAndvCenterName(const int& mountHostId, bool& performRDM, std::string& vCenterName);
+    // Fills the empty vCenter fields of details (the first value given
+    // wins) and appends the proxy names, through MM_SMGetPRDMMountDetails on
+    // tran (may be null). 1 when host, user, password, VM UUID and at least
+    // one proxy are known; else 0. The facade's error is not touched.
+    int getVCenterDetailsforRDM(SMPRDMDetails& details, DBtran* tran);
+    // Hands the set's volumes to MM_SMVolSnapsToMountVM (on tran): a volume
+    // that a sibling already serves takes the sibling's mount path, GUID and
+    // device, and its snaps their stored device and status. 0; the
+    // procedure's code (also in the set); a table's code; or the read's code
+    // with the facade's code 60277. Changes before a failure stay.
+    int mountValidationForVSAv2(SMVolSnapInfo& set, DBtran* tran);
+    // xml becomes the mount request of the set. Always 0.
+    int buildVolSnapsToMountVMXmlString(SMVolSnapInfo& set, std::string& xml);
+    // Hands the set's volumes to MM_SMVolSnapsToUnmountVM (on tran) and
+    // gives the named volumes their unmount mode and snaps their unmap mode.
+    // 0; 60278 for an error row; the read's code (facade 60278) when it fails.
+    int unmountValidationForVSAv2(SMVolSnapInfo& set, DBtran* tran);
+    // xml becomes the unmount request of the set. Always 0.
+    int buildVolSnapsToUnmountVMXmlString(SMVolSnapInfo& set, std::string& xml);
 
     // ---- listing (src/facades/ZQMMDBSnapInfoListing.cpp) ----
     // text becomes the MM_SMGetVolSnaps request of the set. Always 0.
