@@ -14,6 +14,7 @@
 #pragma once
 
 #include "core/ZQMMDBbase.h"
+#include "msg/SnapShotMsgs.h"
 #include "snapmsg/SMArrayRecords.h"
 #include "snapmsg/SMJobRecords.h"
 #include "snapmsg/SMMountRecords.h"
@@ -52,6 +53,9 @@ struct SMStoragePool_t;
 struct SMArrayVolume_t;
 struct SMLUN_t;
 struct SMMountVolume_t;
+struct SMSnapShot_t;
+struct SMDeletedSnapShot_t;
+class SMSnapShotInfo;
 struct SMMountSnap_t;
 struct SMMountMap_t;
 struct SMTestCloneDetails_t;
@@ -1130,10 +1134,85 @@ public:
     // facade's error code; -1 (json empty) when the pairs cannot be read.
     int getReplicaPairInfoForOfflineRepl(int copyId, std::string& json, DBtran* tran);
 
+    // ---- release-8.0 records (src/facades/ZQMMDBSnapInfoLegacyRecords.cpp) ----
+    // Conversions between the flat records (msg/SnapShotMsgs.h) and rows;
+    // none reads the database or fails. A text goes over at most the record
+    // field's capacity less one (cut on a UTF-8 boundary, the rest of those
+    // bytes zeroed); a heap text only when the source has a non-empty one
+    // (a fresh copy replaces the destination's). Record to row leaves the
+    // row's members without a record member as they were.
+    void copyDBToXDRStruct(MM_SMSnapShotInfo& record, const SMSnapShot_t& row);
+    void copyDBToXDRStruct(MM_SMSnapShotInfo& record, const SMDeletedSnapShot_t& row);
+    void copyXDRStructToDB(SMSnapShot_t& row, const MM_SMSnapShotInfo& record);
+    // Every member but the control host and engine, the carried ones too.
+    void copySnapShotInfo(MM_SMSnapShotInfo& target, const MM_SMSnapShotInfo& source);
+    // The thirteen members of the control host table, each way.
+    void copyDBToXDRStruct(REL80_MM_SMControlHostInfo& record, const SMControlHost_t& row);
+    void copyXDRStructToDB(SMControlHost_t& row, const REL80_MM_SMControlHostInfo& record);
+    // The nine members of the engine table (capabilities and flags: their
+    // low 32 bits).
+    void copyDBToXDRStruct(REL80_MM_SMSnapShotEngineInfo& record, const SMSnapShotEngine_t& row);
+    // Completes record from row: the snapshot members unless the record
+    // already holds that snapshot (the deleted-row form zeroes the record and
+    // always copies), then the control host and the engine when the record's
+    // ids name others than it holds (read without a transaction). 1; 0 when
+    // a read failed (the control host: the table's code and text; the engine:
+    // 261, the text untouched), the record keeping what was copied.
+    int fillSnapShotInfoXDR(const SMSnapShot_t& row, MM_SMSnapShotInfo& record);
+    int fillSnapShotInfoXDR(const SMDeletedSnapShot_t& row, MM_SMSnapShotInfo& record);
+    // Releases: arrays and heap texts freed, null pointers and zero counts
+    // (a second release frees only the status text, then null too); each
+    // response's ends with freeResponseStatus. The control host response's
+    // password is wiped.
+    void freeCreateSnapShotsResp(MM_SMCreateSnapShotResp& resp);
+    void freeGetSnapShotsForJobResp(MM_SMGetSnapShotsForJobResp& resp);
+    void freeGetSnapShotsListResp(MM_SMGetSnapShotsListResp& resp);
+    void freeGetSnapShotInfoResp(MM_SMGetSnapShotInfoResp& resp);
+    void freeGetControlHostInfoResp(REL80_MM_SMGetControlHostInfoResp& resp);
+    void freeGetSnapReservationsListResp(MM_SMGetSnapReservationsResp& resp);
+    void freeReserveForMountSnapResp(MM_SMReserveForMountSnapResp& resp);
+    void freeSnapShotInfoList(MM_SMSnapShotInfo* list, int count);
+    void freeSnapShotInfo(MM_SMSnapShotInfo& record);
+    void freeSnapReservationInfoList(MM_SMSnapReservationInfo* list);
+    void freeSMResourceList(MM_SMSnapShotAndResourceIdInfo* list);
+
+    // ---- release-8.0 operations (src/facades/ZQMMDBSnapInfoLegacySnapshots.cpp) ----
+    // Each first releases and zeroes its response; 0 on success, -1 on
+    // failure with the code in the facade (a table's failure: its code and
+    // text), except where a line says the code stays untouched. Responses
+    // with entries are released before -1. Reads run without a transaction.
+
+    // One snapshot row per requested entry (archive file id above 0, else
+    // 103) in one transaction of its own (290, 254; rolled back on any
+    // failure); the entries come back with their new ids. Count 0: nothing.
+    int createSnapShotsForPaths(const MM_SMCreateSnapShotReq& req, MM_SMCreateSnapShotResp& resp);
+    // The valid snapshots of a job and copy (all, each with its validity,
+    // under the all-snapshots switch), completed with control host and
+    // engine. A job id below 1 or a copy id below 0 reads nothing: 0.
+    int getSnapShotsForJobId(const MM_SMGetSnapShotsForJobReq& req, MM_SMGetSnapShotsForJobResp& resp);
+    // One snapshot by the first of validFlags 1 (id), 0x8000 (archive file),
+    // 0x4000 or 0x40000 (archive file, deployment, copy), 0x20000000 (the
+    // same with the copy's precedence in copyId); none of them: -1, code
+    // untouched; validFlags 0 or less: 103.
+    int getSnapShotInfo(const MM_SMGetSnapShotInfoReq& req, MM_SMGetSnapShotInfoResp& resp);
+    // One control host by the first of validFlags 1 (id), 8 (host name),
+    // 0x200 (array id); as getSnapShotInfo otherwise.
+    int getControlHostInfo(const REL80_MM_SMGetControlHostInfoReq& req, REL80_MM_SMGetControlHostInfoResp& resp);
+    // Snapshots by source path (validFlags 16) or engine (4; with both, the
+    // engine's), the engine's deleted snapshots after them when the
+    // include-deleted switch is above 0. Without it a snapshot that is no
+    // longer valid leaves its entry zeroed. No live snapshot: no entries.
+    int getSnapShotsList(const MM_SMGetSnapShotsListReq& req, MM_SMGetSnapShotsListResp& resp);
+    // Lists nothing: 0, the vector as given.
+    int getSnapShotsListForUpgrade(int unused, std::vector<SMSnapShotInfo>& list);
+
 protected:
     // getSCSIDetails, answering for its own read: 0, or the read's failure
     // (also in the facade), whatever code the facade held before.
     int readSCSIDetails(SMVolSnapInfo& set, DBtran* tran);
+    // The control host and engine of a snapshot record, each read when the
+    // record's id names another than it holds (fillSnapShotInfoXDR).
+    int fillSnapShotControlHostAndEngine(MM_SMSnapShotInfo& record);
     // getArrayInfo with the lookup's own error line on failure.
     int lookUpThroughProcedure(SMControlHostInfo& record, int lookup, unsigned long clientId, DBtran* tran);
 
