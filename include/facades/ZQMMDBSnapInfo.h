@@ -54,6 +54,7 @@ struct SMArrayVolume_t;
 struct SMLUN_t;
 struct SMMountVolume_t;
 struct SMSnapShot_t;
+struct SMSnapResource_t;
 struct SMDeletedSnapShot_t;
 class SMSnapShotInfo;
 struct SMMountSnap_t;
@@ -1152,6 +1153,10 @@ public:
     // The nine members of the engine table (capabilities and flags: their
     // low 32 bits).
     void copyDBToXDRStruct(REL80_MM_SMSnapShotEngineInfo& record, const SMSnapShotEngine_t& row);
+    // Reservation id, job id and, as the snapshot id, the mount volume id;
+    // everything else zeroed.
+    void copyDBToXDRStruct(MM_SMSnapReservationInfo& record, const SMSnapResource_t& row);
+    void copyXDRStructToDB(SMSnapResource_t& row, const MM_SMSnapReservationInfo& record);
     // Completes record from row: the snapshot members unless the record
     // already holds that snapshot (the deleted-row form zeroes the record and
     // always copies), then the control host and the engine when the record's
@@ -1203,6 +1208,9 @@ public:
     // include-deleted switch is above 0. Without it a snapshot that is no
     // longer valid leaves its entry zeroed. No live snapshot: no entries.
     int getSnapShotsList(const MM_SMGetSnapShotsListReq& req, MM_SMGetSnapShotsListResp& resp);
+    // Reservations of a snapshot (validFlags 1), of a job (2) or of both
+    // (3). validFlags below 1: -1, code untouched.
+    int getSnapReservationsList(const MM_SMGetSnapReservationsReq& req, MM_SMGetSnapReservationsResp& resp);
     // Lists nothing: 0, the vector as given.
     int getSnapShotsListForUpgrade(int unused, std::vector<SMSnapShotInfo>& list);
 

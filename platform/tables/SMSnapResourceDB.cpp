@@ -16,6 +16,31 @@ int SMSnapResourceDB::getListBySMVolumeIdJobId(int volumeId, int jobId, SMSnapRe
     return readListOrNone(st, rc, list, count, "SMSnapResourceDB::getListBySMVolumeIdJobId");
 }
 
+int SMSnapResourceDB::getListBySnapShotId(int snapShotId, SMSnapResource_t*& list, int& count, DBtran* tran)
+{
+    MMRowStatement st(resourceLayout(), nullptr, tran);
+    st.setOrderBy(kKey);
+    const int rc = st.setWhere("MountVolumeId = %d", snapShotId);
+    return readListOrNone(st, rc, list, count, "SMSnapResourceDB::getListBySnapShotId");
+}
+
+int SMSnapResourceDB::getListByJobId(int jobId, SMSnapResource_t*& list, int& count, DBtran* tran)
+{
+    MMRowStatement st(resourceLayout(), nullptr, tran);
+    st.setOrderBy(kKey);
+    const int rc = st.setWhere("JobId = %d", jobId);
+    return readListOrNone(st, rc, list, count, "SMSnapResourceDB::getListByJobId");
+}
+
+int SMSnapResourceDB::getListBySnapShotIdJobId(int snapShotId, int jobId, SMSnapResource_t*& list, int& count,
+                                               DBtran* tran)
+{
+    MMRowStatement st(resourceLayout(), nullptr, tran);
+    st.setOrderBy(kKey);
+    const int rc = st.setWhere("JobId = %d AND MountVolumeId = %d", jobId, snapShotId);
+    return readListOrNone(st, rc, list, count, "SMSnapResourceDB::getListBySnapShotIdJobId");
+}
+
 int SMSnapResourceDB::getInfoByJobIdAndMountVolumeId(int jobId, int mountVolumeId, SMSnapResource_t& row, DBtran* tran)
 {
     static const char kOp[] = "SMSnapResourceDB::getInfoByJobIdAndMountVolumeId";

@@ -17,6 +17,13 @@ public:
     // The reservations of a volume held by a job, ascending by id; none is
     // success with a null list and 0.
     int getListBySMVolumeIdJobId(int volumeId, int jobId, SMSnapResource_t*& list, int& count, DBtran* tran = nullptr);
+    // The reservations of a snapshot (the mount volume id, as the release-8.0
+    // snapshot records name it), of a job, and of both, ascending by id; none
+    // is success with a null list and 0.
+    int getListBySnapShotId(int snapShotId, SMSnapResource_t*& list, int& count, DBtran* tran = nullptr);
+    int getListByJobId(int jobId, SMSnapResource_t*& list, int& count, DBtran* tran = nullptr);
+    int getListBySnapShotIdJobId(int snapShotId, int jobId, SMSnapResource_t*& list, int& count,
+                                 DBtran* tran = nullptr);
     // The reservation of a job on a mount volume (the lowest id when there
     // are several); none: -1 with database error 100.
     int getInfoByJobIdAndMountVolumeId(int jobId, int mountVolumeId, SMSnapResource_t& row, DBtran* tran = nullptr);

@@ -5,6 +5,7 @@
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include "Db/Platform/SMControlHost.h"
+#include "Db/Platform/SMSnapResource.h"
 #include "Db/Tbl/SMSnapShotEngine.h"
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
@@ -248,6 +249,22 @@ void ZQMMDBSnapInfo::copyDBToXDRStruct(REL80_MM_SMSnapShotEngineInfo& record, co
         static_cast<std::int32_t>(static_cast<std::uint32_t>(row.SnapShotEngineFlags & 0xFFFFFFFFLL));
     record.MountCacheExpiryInterval = row.MountCacheExpiryInterval;
     record.MountStatusUpdateExpiryInterval = row.MountStatusUpdateExpiryInterval;
+}
+
+void ZQMMDBSnapInfo::copyDBToXDRStruct(MM_SMSnapReservationInfo& record, const SMSnapResource_t& row)
+{
+    record = MM_SMSnapReservationInfo();
+    record.reservationId = row.Id;
+    record.key.snapShotId = row.MountVolumeId;
+    record.key.jobId = row.JobId;
+}
+
+void ZQMMDBSnapInfo::copyXDRStructToDB(SMSnapResource_t& row, const MM_SMSnapReservationInfo& record)
+{
+    row = SMSnapResource_t();
+    row.Id = record.reservationId;
+    row.MountVolumeId = record.key.snapShotId;
+    row.JobId = record.key.jobId;
 }
 
 // ---------------------------------------------------------------- completion

@@ -4,9 +4,11 @@
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include "Db/Platform/SMControlHost.h"
+#include "Db/Platform/SMSnapResource.h"
 #include "facades/ZqFacadeSupport.h"
 #include "tables/MMBaseDB.h"
 #include "tables/SMControlHostDB.h"
+#include "tables/SMSnapResourceDB.h"
 #include "tables/SMSnapShotDB.h"
 
 #include <memory>
@@ -19,6 +21,7 @@ const char kForJobTag[] = "ZQMMDBSnapInfo::getSnapShotsForJobId";
 const char kInfoTag[] = "ZQMMDBSnapInfo::getSnapShotInfo";
 const char kHostTag[] = "ZQMMDBSnapInfo::getControlHostInfo";
 const char kListTag[] = "ZQMMDBSnapInfo::getSnapShotsList";
+const char kReservationsTag[] = "ZQMMDBSnapInfo::getSnapReservationsList";
 const char kCategory[] = "SNAPMGR ";
 
 // A response array of count entries, each built by its constructor (every
@@ -306,6 +309,67 @@ int ZQMMDBSnapInfo::getSnapShotsList(const MM_SMGetSnapShotsListReq& req, MM_SMG
     }
     for (int j = 0; j < deleted.count; ++j)
         fillSnapShotInfoXDR(deleted.list[j], resp.snapShots[live.count + j]);
+    return 0;
+}
+
+int ZQMMDBSnapInfo::getSnapReservationsList(const MM_SMGetSnapReservationsReq& req, MM_SMGetSnapReservationsResp& resp)
+{
+    freeGetSnapReservationsListResp(resp);
+    resp = MM_SMGetSnapReservationsResp();
+    const int flags = req.validFlags;
+    const int snapShotId = req.reservation.key.snapShotId;
+    const int jobId = req.reservation.key.jobId;
+    if (flags < 1) {
+        m_pDebug->DebugMM(1, 0, kCategory, -1, -1,
+                          "Invalid validFlags [%d] specified, not returning any Snap Reservations.", flags);
+        return -1;
+    }
+    SMSnapResourceDB resources(*m_pDebug);
+    MMTableList<SMSnapResource_t> rows;
+    const bool bySnapShot = (flags & 0x1) != 0;
+    const bool byJob = (flags & 0x2) != 0;
+    int rc = 0;
+    if (bySnapShot && byJob) {
+        rc = resources.getListBySnapShotIdJobId(snapShotId, jobId, rows.list, rows.count);
+        if (rc != 0)
+            zqTableFailed(*this, *m_pDebug, resources, kReservationsTag,
+                          ":%s:%d: Unable to get Snap Reservations list for SnapShot [%d], JobId [%d], ValidFlags "
+                          "[%d], due to error [%d, %s].",
+                          ZQ_FILE, __LINE__, snapShotId, jobId, flags);
+    } else if (bySnapShot) {
+        rc = resources.getListBySnapShotId(snapShotId, rows.list, rows.count);
+        if (rc != 0)
+            zqTableFailed(*this, *m_pDebug, resources, kReservationsTag,
+                          ":%s:%d: Unable to get Snap Reservations list for SnapShot [%d], ValidFlags [%d], due to "
+                          "error [%d, %s].",
+                          ZQ_FILE, __LINE__, snapShotId, flags);
+    } else if (byJob) {
+        rc = resources.getListByJobId(jobId, rows.list, rows.count);
+        if (rc != 0)
+            zqTableFailed(*this, *m_pDebug, resources, kReservationsTag,
+                          ":%s:%d: Unable to get Snap Reservations list for JobId [%d], ValidFlags [%d], due to error "
+                          "[%d, %s].",
+                          ZQ_FILE, __LINE__, jobId, flags);
+    }
+    if (rc != 0) {
+        freeGetSnapReservationsListResp(resp);
+        return -1;
+    }
+    if (rows.list == nullptr || rows.count <= 0) {
+        m_pDebug->DebugMM(1, 0, kCategory, -1, -1,
+                          "No Snap Reservations found for SnapShot [%d], JobId [%d], ValidFlags [%d].",
+                          bySnapShot || byJob ? snapShotId : 0, bySnapShot || byJob ? jobId : 0, flags);
+        return 0;
+    }
+    resp.reservations = newEntries<MM_SMSnapReservationInfo>(rows.count);
+    if (resp.reservations == nullptr) {
+        noMemory(*this, kReservationsTag, rows.count, true);
+        freeGetSnapReservationsListResp(resp);
+        return -1;
+    }
+    resp.numReservations = rows.count;
+    for (int i = 0; i < rows.count; ++i)
+        copyDBToXDRStruct(resp.reservations[i], rows.list[i]);
     return 0;
 }
 

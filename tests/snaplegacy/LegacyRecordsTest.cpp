@@ -6,6 +6,7 @@
 #include "support/ZqTestDb.h"
 
 #include "Db/Platform/SMControlHost.h"
+#include "Db/Platform/SMSnapResource.h"
 #include "Db/Tbl/SMSnapShotEngine.h"
 #include "facades/ZQMMDBSnapInfo.h"
 #include "msg/SnapShotMsgs.h"
@@ -143,6 +144,25 @@ TEST_F(LegacyRecordsTest, ControlHostEngineAndReservationConversions)
     facade.copyDBToXDRStruct(engineRecord, engine);
     EXPECT_EQ(5, engineRecord.Capabilities);
     EXPECT_EQ(-1, engineRecord.SnapShotEngineFlags);
+    SMSnapResource_t resource;
+    resource.Id = 1;
+    resource.JobId = 2;
+    resource.MountVolumeId = 3;
+    resource.Flags = 4;
+    MM_SMSnapReservationInfo reservation;
+    reservation.reserveField1 = 8;
+    facade.copyDBToXDRStruct(reservation, resource);
+    EXPECT_EQ(1, reservation.reservationId);
+    EXPECT_EQ(3, reservation.key.snapShotId);
+    EXPECT_EQ(2, reservation.key.jobId);
+    EXPECT_EQ(0, reservation.reserveField1);
+    SMSnapResource_t row2;
+    row2.Flags = 7;
+    facade.copyXDRStructToDB(row2, reservation);
+    EXPECT_EQ(1, row2.Id);
+    EXPECT_EQ(2, row2.JobId);
+    EXPECT_EQ(3, row2.MountVolumeId);
+    EXPECT_EQ(0, row2.Flags);
 }
 
 TEST_F(LegacyRecordsTest, CompletionReadsOnlyWhatTheRecordLacks)

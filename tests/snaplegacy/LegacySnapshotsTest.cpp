@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -314,6 +315,44 @@ TEST_F(LegacySnapshotsTest, ListsBySourcePathOrEngine)
     EXPECT_EQ(nullptr, resp.snapShots);
     EXPECT_EQ(0, resp.numSnapShots);
     facade.freeGetSnapShotsListResp(resp);
+}
+
+TEST_F(LegacySnapshotsTest, ReservationsBySnapShotOrJob)
+{
+    const int rows[][3] = {{101, 50, 1}, {102, 50, 2}, {103, 51, 1}};
+    for (const auto& row : rows)
+        db->insert("SMSnapResource",
+                   {{"Id", std::to_string(row[0])},
+                    {"JobId", std::to_string(row[1])},
+                    {"MountVolumeId", std::to_string(row[2])}});
+    struct Case {
+        int flags, snapShotId, jobId;
+        std::vector<int> ids;
+    };
+    const Case cases[] = {
+        {1, 1, 0, {101, 103}}, {2, 0, 50, {101, 102}}, {3, 1, 50, {101}}, {4, 1, 50, {}}, {1, 9, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        MM_SMGetSnapReservationsReq req;
+        req.validFlags = c.flags;
+        req.reservation.key.snapShotId = c.snapShotId;
+        req.reservation.key.jobId = c.jobId;
+        MM_SMGetSnapReservationsResp resp;
+        EXPECT_EQ(0, facade.getSnapReservationsList(req, resp));
+        ASSERT_EQ(static_cast<int>(c.ids.size()), resp.numReservations);
+        for (std::size_t i = 0; i < c.ids.size(); ++i)
+            EXPECT_EQ(c.ids[i], resp.reservations[i].reservationId);
+        facade.freeGetSnapReservationsListResp(resp);
+    }
+    MM_SMGetSnapReservationsReq req;
+    MM_SMGetSnapReservationsResp resp;
+    EXPECT_EQ(-1, facade.getSnapReservationsList(req, resp));
+    EXPECT_EQ(0, facade.getErrorCode());
+    zqArmFault("SMSnapResource", 1, 5, "cannot (injected)");
+    req.validFlags = 2;
+    EXPECT_EQ(-1, facade.getSnapReservationsList(req, resp));
+    EXPECT_NE(0, facade.getErrorCode());
 }
 
 } // namespace
