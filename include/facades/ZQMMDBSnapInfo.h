@@ -16,6 +16,7 @@
 #include "core/ZQMMDBbase.h"
 #include "msg/SnapShotMsgs.h"
 #include "snapmsg/SMArrayRecords.h"
+#include "snapmsg/SMDataSetRecords.h"
 #include "snapmsg/SMJobRecords.h"
 #include "snapmsg/SMMountRecords.h"
 #include "snapmsg/SMVolSnapInfo.h"
@@ -737,6 +738,17 @@ public:
     int unmountValidationForVSAv2(SMVolSnapInfo& set, DBtran* tran);
     // xml becomes the unmount request of the set. Always 0.
     int buildVolSnapsToUnmountVMXmlString(SMVolSnapInfo& set, std::string& xml);
+
+    // ---- external data-management jobs (src/facades/ZQMMDBSnapInfoDFM.cpp) ----
+    // Writes each job record, in list order, through MM_SMAuxCopyUpdateDFM as
+    // one unit: on tran, or on a transaction of its own committed here (and
+    // rolled back on failure), under ZQ_RM_SNAP_DFM_JOB_LOCK with the lock
+    // flag. 0; 124 when the lock object cannot be made; -1 for an empty list
+    // (facade untouched) or with the facade's code: 290 start, 289 a record
+    // not written (the first such ends the list), 254 commit.
+    int updateDFMJobInfo(std::vector<SMDFMJobInfo> jobs, DBtran* tran);
+    // text becomes the request of one job record, its texts XML-escaped.
+    static void buildDFMJobInfoXmlString(const SMDFMJobInfo& job, std::string& text);
 
     // ---- listing (src/facades/ZQMMDBSnapInfoListing.cpp) ----
     // text becomes the MM_SMGetVolSnaps request of the set. Always 0.
