@@ -31,6 +31,12 @@ const std::map<std::string, std::vector<std::string>> kInputs = {
      {"<r><h chunk=\"1\" chunkCCId=\"1\" mpId=\"1\" StoreId=\"1\" volId=\"1\" afId=\"1\" copyId=\"1\"/></r>", "1",
       "1"}},
     {"MMValidateChunksForStore", {"1", "0", "1,2"}},
+    {"MM_SMAuxCopyUpdateDFM",
+     {"<MM_SMAuxCopyUpdateDFM><AuxCopyJobId>1</AuxCopyJobId><KelVaneId>1</KelVaneId>"
+      "<ArchGroupCopyId>1</ArchGroupCopyId><ControlHostId>1</ControlHostId><DataSetId>1</DataSetId>"
+      "<ExtBackupVersion>1</ExtBackupVersion><ExtBackupInstanceId>1</ExtBackupInstanceId><ExtJobId>1</ExtJobId>"
+      "<Status>1</Status><BytesTransfered>1</BytesTransfered><Flags>1</Flags></MM_SMAuxCopyUpdateDFM>",
+      "0", ""}},
     {"RptGetLibListByClients", {""}},    // a condition, not a name
     {"RptGetLibraryDetails", {"(1,2)"}}, // library ids
     {"GetExportMediaList", {"1", "0", "0", "0", "0", "0"}},
