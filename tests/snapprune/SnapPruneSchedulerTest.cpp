@@ -358,8 +358,9 @@ TEST_F(SnapPruneTest, EveryStatementOfEachListFailsCleanly)
             [&](const ZqSweepRun& run) {
                 if (run.failing == 0 || run.result == 0) {
                     // A configuration read that fails keeps its default.
-                    if (run.failing != 0)
+                    if (run.failing != 0) {
                         EXPECT_NE(std::string::npos, run.statement.find("MMConfigs")) << run.statement;
+                    }
                     EXPECT_EQ(3u, list.size());
                     return;
                 }
