@@ -61,6 +61,7 @@ class SMSnapShotInfo;
 struct SMMountSnap_t;
 struct SMMountMap_t;
 struct SMTestCloneDetails_t;
+struct MM_SMSetSnapIndexMAReq;
 
 // Settings switches of section "MediaManager" (isDBOptimizationEnabled).
 enum MMSMRegKeyOpt : int {
@@ -1225,6 +1226,21 @@ public:
     int getSnapReservationsList(const MM_SMGetSnapReservationsReq& req, MM_SMGetSnapReservationsResp& resp);
     // Lists nothing: 0, the vector as given.
     int getSnapShotsListForUpgrade(int unused, std::vector<SMSnapShotInfo>& list);
+    // ---- job rows (src/facades/ZQMMDBSnapInfoJobRows.cpp) ----
+    // Records the media agent that holds the index of each job of the
+    // request (a pair's client id, else its host name resolved to one)
+    // through MM_SMSetSMSnapIndexMA, outside any transaction, under the
+    // machine-wide lock ZQ_RM_SNAP_INDEX_MA_LOCK with the lock flag. 0 when
+    // every pair is recorded (or was already); 1 with error 60348 when a host
+    // name names no client (nothing sent) or the procedure fails or refuses;
+    // 124 when the lock object cannot be made (no error stored, nothing
+    // sent).
+    int updateSnapIndexMA(MM_SMSetSnapIndexMAReq& request);
+    // Adds client clientId of job jobId of deployment kelVaneId to the job
+    // miscellany table (item type 32) unless that row exists, on tran or in
+    // a transaction of its own. 1 on success (also for a negative job id:
+    // nothing done); 0 on failure, traced only.
+    int addClientToJMMiscTable(int kelVaneId, int jobId, int clientId, DBtran* tran);
 
 protected:
     // getSCSIDetails, answering for its own read: 0, or the read's failure

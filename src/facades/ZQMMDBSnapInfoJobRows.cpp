@@ -1,0 +1,137 @@
+// Snapshot facade: job-level bookkeeping of snapshot jobs: the media agent
+// that holds a job's index (MM_SMSetSMSnapIndexMA) and clients of a job in
+// the job miscellany table.
+#include "facades/ZQMMDBSnapInfo.h"
+
+#include "Db/Proc/MM_SMSetSMSnapIndexMA.h"
+#include "Db/Tbl/JMMisc.h"
+#include "db/DBtable.h"
+#include "facades/ZqFacadeSupport.h"
+#include "msg/SnapIndexMAMsgs.h"
+#include "services/ZQClient.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const char kIndexMATag[] = "ZQMMDBSnapInfo::updateSnapIndexMA";
+const char kJMMiscTag[] = "ZQMMDBSnapInfo::addClientToJMMiscTable";
+constexpr int kIndexMAFailed = 60348;
+constexpr int kNoLockObject = 124;
+constexpr int kJobClientItem = 32;
+
+} // namespace
+
+int ZQMMDBSnapInfo::updateSnapIndexMA(MM_SMSetSnapIndexMAReq& request)
+{
+    MM_SMSetSMSnapIndexMA st(nullptr);
+    std::string xml = "<MM_SMSetSMSnapIndexMAReq>";
+    for (int i = 0; i < request.pairCount && request.pairs != nullptr; ++i) {
+        const MM_SMSnapIndexMAPair& pair = request.pairs[i];
+        unsigned long long clientId = pair.snapIndexMAClientId;
+        if (clientId == 0) {
+            const char* hostName = pair.hostName != nullptr ? pair.hostName : "";
+            ZQClient client(hostName, false, 0);
+            if (client.getClientId(clientId, nullptr) != 0) {
+                m_pDebug->DebugMM(1, 0, kIndexMATag, -1, -1, "Unable to get ClientId for Host Name [%s].", hostName);
+                setErrorCode(kIndexMAFailed);
+                setErrorString("Error in updating Snap Index MA. Unable to get ClientId for Host Name.");
+                return 1;
+            }
+            m_pDebug->DebugMM(1, 0, kIndexMATag, -1, -1, "From ClientName[%s] to ClientId[%d] obtained.", hostName,
+                              static_cast<int>(clientId));
+        }
+        char element[1024];
+        std::snprintf(element, sizeof element,
+                      "<JobIndexMAPair jobId=\"%lld\" kelVaneId=\"%u\" snapIndexMAClientId=\"%lu\" flags=\"%llu\"  />",
+                      static_cast<long long>(pair.jobId), pair.kelVaneId, static_cast<unsigned long>(clientId),
+                      static_cast<unsigned long long>(pair.flags));
+        xml += element;
+    }
+    xml += "</MM_SMSetSMSnapIndexMAReq>";
+    m_pDebug->DebugMM(3, 0, kIndexMATag, -1, -1, "inXmlStr:[%s]", xml.c_str());
+
+    ZQSnapLockScope lock(*this, ZQ_RM_SNAP_INDEX_MA_LOCK, kIndexMATag, false);
+    if (lock.failed()) {
+        m_pDebug->DebugMM(0, 0, kIndexMATag, -1, -1, "Failed to create lock object");
+        return kNoLockObject;
+    }
+    st.setValues(xml.c_str());
+    int counter = 0;
+    const int rc = getNextRow(&st, &counter);
+    const MM_SMSetSMSnapIndexMA_t& row = *st.getDataPtr();
+    if (rc == 0 && row.errorCode <= 0) {
+        m_pDebug->DebugMM(1, 0, kIndexMATag, -1, -1,
+                          row.output == 1
+                              ? "JobId[%d] KelVaneId[%d] SnapIndexMA[%d] flags[%d] pair already exist."
+                              : "JobId[%d] KelVaneId[%d] SnapIndexMA[%d] flags[%d] pair added successfully.",
+                          row.jobId, row.kelVaneId, row.snapIndexMAClientId, row.flags);
+        return 0;
+    }
+    if (rc == 0)
+        m_pDebug->DebugMM(1, 0, kIndexMATag, -1, -1, "Error in updating Snap Index MA ErrorCode[%d]  ErrorMsg[%s] ",
+                          row.errorCode, row.errorMsg);
+    else if (rc == 100)
+        m_pDebug->DebugMM(1, 0, kIndexMATag, -1, -1,
+                          "No Data return from Stroed Procedure setSMSnapIndexMA .Failed to update Snap Index MA "
+                          "details for XmlStr - %s, retCode[%d]",
+                          xml.c_str(), rc);
+    else
+        m_pDebug->DebugMM(1, 0, kIndexMATag, -1, -1,
+                          "Failed to update Snap Index MA details for XmlStr - %s, retCode[%d]", xml.c_str(), rc);
+    setErrorCode(kIndexMAFailed);
+    setErrorString("Error in updating Snap Index MA");
+    return 1;
+}
+
+int ZQMMDBSnapInfo::addClientToJMMiscTable(int kelVaneId, int jobId, int clientId, DBtran* tran)
+{
+    m_pDebug->DebugMM(3, 0, kJMMiscTag, jobId, -1, "Adding KelvaneId [%d] JobId [%d] ClientId [%d] to JMMisc table",
+                      kelVaneId, jobId, clientId);
+    if (jobId < 0)
+        return 1;
+    ZqWriteTran write(tran);
+    int rc = write.start();
+    if (rc != 0) {
+        m_pDebug->DebugMM(-1, 0, kJMMiscTag, jobId, -1, "Failed to start a database transaction. Error [%s]",
+                          write.get()->getErrorStr(rc));
+        return 0;
+    }
+    JMMisc misc(write.get());
+    JMMisc_t& row = *misc.getDataPtr();
+    row.kelvaneId = kelVaneId;
+    row.jobId = jobId;
+    row.itemType = kJobClientItem;
+    row.intData = clientId;
+    misc.setWhere("kelvaneId = %d AND jobId = %d AND itemType = %d AND intData = %d", kelVaneId, jobId, kJobClientItem,
+                  clientId);
+    int countError = 0;
+    const int count = misc.getRowsInTable(countError, true);
+    if (count < 0) {
+        // The count failed: whether the row exists is not known.
+        m_pDebug->DebugMM(-1, 0, kJMMiscTag, jobId, -1, "Failed to read table [JMMisc]. Error [%s]",
+                          misc.getErrorStr(countError));
+        write.rollback();
+        return 0;
+    }
+    if (count == 0) {
+        rc = misc.rowInsert(true);
+        if (rc != 0) {
+            m_pDebug->DebugMM(-1, 0, kJMMiscTag, jobId, -1,
+                              "Failed to insert a database row in table [JMMisc]. Error [%s]", misc.getErrorStr(rc));
+            write.rollback();
+            return 0;
+        }
+    }
+    rc = write.commit();
+    if (rc != 0) {
+        m_pDebug->DebugMM(1, 0, kJMMiscTag, jobId, -1, "Failed to commit database transaction. Error [%s]",
+                          write.get()->getErrorStr(rc));
+        return 0;
+    }
+    m_pDebug->DebugMM(3, 0, kJMMiscTag, jobId, -1,
+                      "Successfully added KelvaneId [%d] JobId [%d] ClientId [%d] to JMMisc table", kelVaneId, jobId,
+                      clientId);
+    return 1;
+}
