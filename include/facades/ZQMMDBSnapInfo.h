@@ -1242,6 +1242,64 @@ public:
     // nothing done); 0 on failure, traced only.
     int addClientToJMMiscTable(int kelVaneId, int jobId, int clientId, DBtran* tran);
 
+    // ---- array records (src/facades/ZQMMDBSnapInfoArrayRecords.cpp) ----
+    // Row to record and back: every field the record shares with the row
+    // (host flags: sign-extended into the record, the low 32 bits back;
+    // texts cut to their fields); each writes one flag trace.
+    void copyDBToXDRInfo(ISArrayInfo& record, const SMControlHost_t& row);
+    void copyXDRInfoToDB(SMControlHost_t& row, const ISArrayInfo& record);
+    // Fills record with the array a flag word selects (the bits of
+    // getControlHostInfo; the first found of 8, 1, 0x200, 0x800, 0x1000,
+    // 0x8000, 0x4000, 0x10000, 0x20000, 0x2000 decides): host names (host
+    // name text, the alias search behind), array number, array id text,
+    // client id, pseudo client name, array id in the host name text or
+    // array number straight from the table (engine id then the array's
+    // client), physical array, address type; 0x2000 alone reads only the
+    // configuration text. Every lookup is followed by the configuration read
+    // for the record's application and copy; the media agent host name names
+    // the requesting client. Access nodes as for getControlHostInfo; newer
+    // vendor names handed over as the older ones; the unique identifier kept
+    // only in multi-site mode. Reads run on tran (may be null) but the alias
+    // search. 0; 103 for a word without a known bit; 60254 or 83008 from a
+    // lookup through the procedure (status, code and text in the record);
+    // 60254 when the alias search finds nothing; else the table's code.
+    int getArrayInfo(ISArrayInfo& record, unsigned long flags, DBtran* tran);
+    // One lookup through MM_SMGetArrayInfo. 0 with the array in the record
+    // (alias list in its aliases text); 83008 when no array matches (facade
+    // code 100); 60254 for any other failure (facade code the database's or
+    // table's); failures append a message to the facade's text and give the
+    // record status, code and that text.
+    int getArrayInfoInt(ISArrayInfo& record, unsigned long flag, DBtran* tran, unsigned long clientId);
+    // xml becomes the request of that lookup: an element for every lookup
+    // bit set (texts escaped), the base array name, the requesting client.
+    void buildGetArrayInfoXMLString(const ISArrayInfo& record, unsigned long flags, unsigned long clientId,
+                                    std::string& xml);
+    // list becomes the arrays whose snapshot engine has the vendor name,
+    // read without a transaction, vendor names mapped. 0, or the table's
+    // code (list kept).
+    int getArrayList(std::vector<ISArrayInfo>& list, const std::string& vendorName);
+    // The exhaustive alias search for an array record (names joined into
+    // its array id text, looked up without a transaction). 0 when an array
+    // was found, else the lookup's code, which the facade's code becomes.
+    int getArrayInfoByArrayAliases(const std::vector<std::string>& names, ISArrayInfo& record, unsigned long clientId);
+
+    // ---- array and host aliases (src/facades/ZQMMDBSnapInfoAliases.cpp) ----
+    // Adds aliases to the alias record of array record.getControlHostId()
+    // (created when it has none), each unless the record holds it already
+    // (exact comparison; names given here are not compared with one
+    // another), without a transaction; the merged list (joined by "|")
+    // becomes the record's reserve field text. 0 (also for no aliases:
+    // nothing read); else the table's code (the record unchanged).
+    int updateArrayAliases(const std::vector<std::string>& aliases, SMControlHostInfo& record);
+    // aliases becomes the host aliases of array controlHostId (each once),
+    // read on tran (may be null). 0, or the table's code (aliases empty).
+    int getHostAliasAsMetaData(int controlHostId, std::set<std::string>& aliases, DBtran* tran);
+    // The short identifier of deployment domain kelVaneId: its number in
+    // lower-case hexadecimal, or for number -1 the last 10 characters of its
+    // GUID ("FFFFF" when shorter). False, hexId untouched, when its row
+    // cannot be read.
+    bool getKelVaneHexIDByDBId(int kelVaneId, std::string& hexId);
+
 protected:
     // getSCSIDetails, answering for its own read: 0, or the read's failure
     // (also in the facade), whatever code the facade held before.
@@ -1249,6 +1307,10 @@ protected:
     // The control host and engine of a snapshot record, each read when the
     // record's id names another than it holds (fillSnapShotInfoXDR).
     int fillSnapShotControlHostAndEngine(MM_SMSnapShotInfo& record);
+    // A failed lookup of getArrayInfoInt: message appended, the record's
+    // status, code and text set, the error line written; its result.
+    int arrayLookupFailed(ISArrayInfo& record, std::uint32_t status, int code, const std::string& message,
+                          const std::string& xml);
     // getArrayInfo with the lookup's own error line on failure.
     int lookUpThroughProcedure(SMControlHostInfo& record, int lookup, unsigned long clientId, DBtran* tran);
 

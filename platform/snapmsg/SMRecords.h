@@ -53,6 +53,9 @@ constexpr std::int32_t SM_REF_MOUNT_SNAP = 12;
 // Metadata type of a packed row: the metadata of one set-level reference,
 // kept together in one row (SMVolSnapInfo::packMetaData).
 constexpr std::int32_t SM_MDT_PACKED = 0;
+// Metadata type of the alias record of a storage array (reference type
+// SM_REF_CONTROL_HOST): its aliases joined by "|".
+constexpr std::int32_t SM_MDT_ARRAY_ALIASES = 32;
 
 // A text that holds a secret: its buffer is wiped before it is released or
 // replaced, and it never reaches a dump.

@@ -1,5 +1,7 @@
 #include "tables/SMMetaDataDB.h"
 
+#include "snapmsg/SMRecords.h"
+
 namespace {
 
 const ZqRowLayout& metaDataLayout() { return zqRowLayout(static_cast<const SMMetaData_t*>(nullptr)); }
@@ -74,6 +76,18 @@ int SMMetaDataDB::getMetaDataByRefIdRefType(int refId, int refType, SMMetaData_t
     rc = readOne(st, kOp);
     dbError = rc == 0 ? 0 : getDBError();
     return rc;
+}
+
+int SMMetaDataDB::getArrayAliasInfo(int controlHostId, SMMetaData_t& row, DBtran* tran)
+{
+    static const char kOp[] = "SMMetaDataDB::getArrayAliasInfo";
+    MMRowStatement st(metaDataLayout(), &row, tran);
+    st.setOrderBy("MetaDataId");
+    const int rc = st.setWhere("RefId = %d AND RefType = %d AND MetaDataType = %d", controlHostId, SM_REF_CONTROL_HOST,
+                               SM_MDT_ARRAY_ALIASES);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
 }
 
 int SMMetaDataDB::getMetaDataList(int refId, int refType, int metaDataType, SMMetaData_t*& list, int& count,

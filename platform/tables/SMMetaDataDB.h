@@ -28,6 +28,10 @@ public:
     // dbError: 0 when found, 100 when the reference has none, else the
     // database's code.
     int getMetaDataByRefIdRefType(int refId, int refType, SMMetaData_t& row, DBtran* tran, int& dbError);
+    // The alias record of an array (metadata type 32 of the control host;
+    // the lowest id when it has several); 100 as database error when it has
+    // none.
+    int getArrayAliasInfo(int controlHostId, SMMetaData_t& row, DBtran* tran = nullptr);
 
     // Lists, ascending by id; no row is success with a null list and 0.
     // Of one reference and metadata type:

@@ -6,6 +6,7 @@
 #include "Db/Proc/MM_SMGetArrayInfo.h"
 #include "Db/Proc/MM_SMGetVolSnaps.h"
 #include "db/DBtable.h"
+#include "facades/ZQMMDBSnapInfoArrayXml.h"
 #include "facades/ZqFacadeSupport.h"
 #include "services/ZQClient.h"
 #include "tables/SMControlHostDB.h"
@@ -35,33 +36,10 @@ constexpr int kByIdDirect = 0x4000;
 constexpr int kPhysical = 0x10000;
 constexpr int kByAddrType = 0x20000;
 
-// Appends one element, formatted into a zeroed buffer of 1024 characters.
-void element(std::string& xml, const char* format, long value)
-{
-    char buffer[1024] = {};
-    std::snprintf(buffer, sizeof buffer, format, value);
-    xml += buffer;
-}
-
-// Appends text as element content: markup characters escaped, so a name
-// can never add or end an element of the request.
-void textElement(std::string& xml, const char* name, const std::string& text)
-{
-    xml += '<';
-    xml += name;
-    xml += '>';
-    xml += escapeXmlText(text);
-    xml += "</";
-    xml += name;
-    xml += '>';
-}
-
 // The older vendor name callers know, when the database has a newer one.
 void mapVendorName(SMControlHostInfo& record)
 {
-    const auto found = ZQMMDBSnapInfo::m_umapNewVendorToOldVendor.find(record.getSnapVendorName());
-    if (found != ZQMMDBSnapInfo::m_umapNewVendorToOldVendor.end())
-        record.setSnapVendorName(found->second);
+    record.setSnapVendorName(zqOlderVendorName(record.getSnapVendorName()));
 }
 
 } // namespace
@@ -81,24 +59,24 @@ bool checkNeedToFetchArrayAccessNodes(const std::string& vendorName)
 int ZQMMDBSnapInfo::buildGetArrayInfoXMLString(SMControlHostInfo& record, int flag, int clientId, std::string& xml)
 {
     std::string text = "<MM_SMGetArrayInfo>";
-    element(text, "<Flags>%ld</Flags>", flag);
+    zqArrayXmlNumber(text, "<Flags>%d</Flags>", flag);
     if (flag & kById) {
-        element(text, "<CtrlHostId>%ld</CtrlHostId>", record.getControlHostId());
+        zqArrayXmlNumber(text, "<CtrlHostId>%d</CtrlHostId>", record.getControlHostId());
     } else if (flag & kByArrayId) {
-        textElement(text, "ArrayName", record.getSMArrayId());
+        zqArrayXmlText(text, "ArrayName", record.getSMArrayId());
     } else if (flag & kByClient) {
-        element(text, "<ClientId>%ld</ClientId>", record.getControlHostId());
+        zqArrayXmlNumber(text, "<ClientId>%d</ClientId>", record.getControlHostId());
     } else if (flag & kByClientName) {
-        textElement(text, "ClientName", record.getSMHostName());
+        zqArrayXmlText(text, "ClientName", record.getSMHostName());
     } else if (flag & kPhysical) {
-        element(text, "<CtrlHostId>%ld</CtrlHostId>", record.getControlHostId());
+        zqArrayXmlNumber(text, "<CtrlHostId>%d</CtrlHostId>", record.getControlHostId());
     } else if (flag & kByAddrType) {
-        element(text, "<CtrlHostId>%ld</CtrlHostId>", record.getControlHostId());
-        element(text, "<AddrType>%ld</AddrType>", record.getReserveField1());
+        zqArrayXmlNumber(text, "<CtrlHostId>%d</CtrlHostId>", record.getControlHostId());
+        zqArrayXmlNumber(text, "<AddrType>%d</AddrType>", record.getReserveField1());
     }
     if (!record.getReserveFieldStr().empty())
-        textElement(text, "BaseArrayName", record.getReserveFieldStr());
-    element(text, "<ReqClntId>%ld</ReqClntId>", clientId);
+        zqArrayXmlText(text, "BaseArrayName", record.getReserveFieldStr());
+    zqArrayXmlNumber(text, "<ReqClntId>%d</ReqClntId>", clientId);
     text += "</MM_SMGetArrayInfo>";
     xml = text;
     m_pDebug->DebugMM(3, 0, kBuildTag, kConsoleJobId, -1, "GetArrayInfoXml: %s", xml.c_str());
@@ -246,7 +224,7 @@ int ZQMMDBSnapInfo::getControlHostInfo(SMControlHostInfo& record, int flag, DBtr
         }
         MM_SMGetVolSnaps st(tran);
         std::string xml = "<MM_SMGetVolSnaps>";
-        element(xml, "<CriteriaFlags>%ld</CriteriaFlags>", 16384);
+        zqArrayXmlNumber(xml, "<CriteriaFlags>%d</CriteriaFlags>", 16384);
         if (record.getControlHostId() == 0) {
             setErrorCode(kNoArrayForConfigs);
             setErrorString("Invalid Array ID passed [0]");
@@ -254,18 +232,18 @@ int ZQMMDBSnapInfo::getControlHostInfo(SMControlHostInfo& record, int flag, DBtr
             return kNoArrayForConfigs;
         }
         int valid = 0x800;
-        element(xml, "<ControlHostId>%ld</ControlHostId>", record.getControlHostId());
+        zqArrayXmlNumber(xml, "<ControlHostId>%d</ControlHostId>", record.getControlHostId());
         if (secondId != 0) {
-            element(xml, "<RecoveryPointId>%ld</RecoveryPointId>", secondId);
+            zqArrayXmlNumber(xml, "<RecoveryPointId>%d</RecoveryPointId>", secondId);
             valid |= 0x40;
         }
         if (copyId != 0) {
-            element(xml, "<CopyParam>%ld</CopyParam>", copyId);
+            zqArrayXmlNumber(xml, "<CopyParam>%d</CopyParam>", copyId);
             valid |= 0x8;
         }
         if (mountHostId > 0)
-            element(xml, "<ConfigsFromClientId>%ld</ConfigsFromClientId>", mountHostId);
-        element(xml, "<ValidFlags>%ld</ValidFlags>", valid | 0x20);
+            zqArrayXmlNumber(xml, "<ConfigsFromClientId>%d</ConfigsFromClientId>", mountHostId);
+        zqArrayXmlNumber(xml, "<ValidFlags>%d</ValidFlags>", valid | 0x20);
         xml += "</MM_SMGetVolSnaps>";
         m_pDebug->DebugMM(3, 0, kHostInfoTag, -1, -1, "inXmlStr:[%s]", xml.c_str());
         st.setValues(xml.c_str(), 0, "");
@@ -339,13 +317,7 @@ int ZQMMDBSnapInfo::getControlHostInfo(SMControlHostInfo& record, int flag, DBtr
                                 "Failed to get array controller info for ControlHost[%d] by Addr Type. Err[%d], "
                                 "ErrMsg[%s]",
                                 record.getControlHostId(), listed, errorText.c_str());
-            std::string nodes;
-            for (const SMArrayControllerInfo& controller : controllers) {
-                char id[32] = {};
-                std::snprintf(id, sizeof id, "%d%c", controller.getClientId(), '|');
-                nodes += id;
-            }
-            record.setReserveFieldStr(nodes);
+            record.setReserveFieldStr(zqAccessNodeText(controllers));
         }
     } else if (flag & (kByClient | kByClientName)) {
         const int rc = lookUpThroughProcedure(record, (flag & kByClient) ? kByClient : kByClientName, requester, tran);

@@ -29,13 +29,15 @@
 #include "db/ZqTableFunction.h"
 #include "db/routines/ZqRoutineSql.h"
 #include "db/routines/ZqRoutineXml.h"
+#include "snapmsg/SMRecords.h"
 
 namespace zqdb {
 namespace {
 
 constexpr long long kRefused = 103;
-constexpr long long kAliasType = 32;
-constexpr long long kControlHostRef = 5;
+// The alias record of an array, as the snapshot facade keeps it.
+constexpr long long kAliasType = SM_MDT_ARRAY_ALIASES;
+constexpr long long kControlHostRef = SM_REF_CONTROL_HOST;
 
 struct Lookup {
     long long flags = 0;

@@ -1,0 +1,57 @@
+// Snapshot facade: pieces of the array lookup requests (MM_SMGetArrayInfo)
+// and of the array records that the lookups of control hosts and of array
+// records share. Private to the facade's array files.
+#pragma once
+
+#include "facades/ZQMMDBSnapInfo.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Appends one element whose content is a number, formatted into a buffer of
+// 1024 characters.
+inline void zqArrayXmlNumber(std::string& xml, const char* format, ...) __attribute__((format(printf, 2, 3)));
+inline void zqArrayXmlNumber(std::string& xml, const char* format, ...)
+{
+    char buffer[1024] = {};
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    xml += buffer;
+}
+
+// Appends text as the content of element name, markup characters escaped,
+// so a name can never add or end an element of the request.
+inline void zqArrayXmlText(std::string& xml, const char* name, const std::string& text)
+{
+    xml += '<';
+    xml += name;
+    xml += '>';
+    xml += escapeXmlText(text);
+    xml += "</";
+    xml += name;
+    xml += '>';
+}
+
+// The older vendor name callers know when the database has a newer one, else
+// the name itself.
+inline const std::string& zqOlderVendorName(const std::string& name)
+{
+    const auto found = ZQMMDBSnapInfo::m_umapNewVendorToOldVendor.find(name);
+    return found != ZQMMDBSnapInfo::m_umapNewVendorToOldVendor.end() ? found->second : name;
+}
+
+// The access-node text of an array: the client id of each controller, each
+// followed by "|".
+inline std::string zqAccessNodeText(const std::vector<SMArrayControllerInfo>& controllers)
+{
+    std::string nodes;
+    for (const SMArrayControllerInfo& controller : controllers) {
+        nodes += std::to_string(controller.getClientId());
+        nodes += '|';
+    }
+    return nodes;
+}
