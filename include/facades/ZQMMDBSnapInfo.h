@@ -962,6 +962,23 @@ public:
     // left out when the lookup fails). 0; on the first failure the facade's
     // error code, list empty.
     int getVolSnapListForCleanupAppAware(std::vector<SMVolSnapInfo>& list, DBtran* tran);
+
+    // ---- snapshot table maintenance (src/facades/ZQMMDBSnapInfoMaintenance.cpp) ----
+    // Each runs its procedure on tran, or, when tran is null, on a
+    // transaction of its own that is committed after success and rolled back
+    // after any failure (the caller's is never ended here). 0 on success; a
+    // start or commit that fails gives its own database code (the facade then
+    // holds 290 or 254 with the database's text); a procedure without a row
+    // gives -1 (dangling entries) or 100 (history); a result other than 0 is
+    // returned as it is. A failure of the procedure keeps an earlier error of
+    // the facade.
+
+    // Removes dangling snapshot entries (MM_SMDBPruneVolSnaps): maps whose
+    // volume or snap is gone, metadata whose volume, snap or control host is
+    // gone, each into its history.
+    int cleanupDanglingSnapEntries(DBtran* tran);
+    // Prunes the snapshot history tables (MM_SMSnapHistoryCleanup).
+    int pruneSnapHistoryTables(DBtran* tran);
     // ---- array configuration values (src/facades/ZQMMDBSnapInfoArrayConfig.cpp) ----
     // An array configuration text is a sequence of records, each followed by
     // "|::|": key name, value type, value and level separated by "|" (text

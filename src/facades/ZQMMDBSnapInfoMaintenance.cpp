@@ -1,0 +1,108 @@
+// Snapshot facade: maintenance of the snapshot tables in the database:
+// dangling snapshot entries removed (MM_SMDBPruneVolSnaps) and the snapshot
+// history tables pruned (MM_SMSnapHistoryCleanup).
+#include "facades/ZQMMDBSnapInfo.h"
+#include "facades/ZqFacadeSupport.h"
+
+#include "Db/Proc/MM_SMDBPruneVolSnaps.h"
+#include "Db/Proc/MM_SMSnapHistoryCleanup.h"
+
+namespace {
+
+constexpr long long kNoJob = -123456;
+
+// What the two operations say and return differently.
+struct Maintenance {
+    const char* tag;
+    const char* startFailed;
+    const char* readFailed;
+    bool readFailureIsMinusOne;
+    const char* commitFailed;
+};
+
+const Maintenance kDangling {"ZQMMDBSnapInfo::cleanupDanglingSnapEntries",
+                             "Failed to start database transaction during cleanup of dangling snap entries.",
+                             "Failed to cleanup dangling snap entries. Err[%d]", true,
+                             "Failed to commit database transaction after cleanup of dangling snap entries."};
+const Maintenance kHistory {"ZQMMDBSnapInfo::pruneSnapHistoryTables",
+                            "Failed to start database transaction for pruning of snap history tables.",
+                            "Failed to prune snap history tables. Err[%d]", false,
+                            "Failed to commit database transaction after pruning of snap history tables."};
+
+// Runs the procedure (bind sets its inputs) on the caller's transaction, or
+// on one of its own that is committed after a zero result and rolled back
+// after any failure. reportResult traces a non-zero result.
+template <class Statement, class Bind, class Report>
+int runMaintenance(ZQMMDBSnapInfo& facade, DBtran* tran, const Maintenance& what, Bind bind, Report reportResult)
+{
+    MMDebug& debug = *facade.getDebug();
+    DBtran local(false);
+    DBtran* working = tran != nullptr ? tran : &local;
+    if (tran == nullptr) {
+        const int rc = local.startTran();
+        if (rc != 0) {
+            facade.setErrorCode(MM_ERR_TRAN_NOT_STARTED);
+            facade.setErrorString(local.getErrorStr(rc));
+            debug.DebugMM(1, 0, what.tag, kNoJob, -1, "%s", what.startFailed);
+            return rc;
+        }
+    }
+    int result = 0;
+    {
+        Statement statement(working);
+        bind(statement);
+        const int rc = getOneRow(&statement, false, -1, 0);
+        // A failure of the procedure keeps an earlier error of the facade;
+        // a facade without one takes this one, so it has a text to show.
+        if (rc != 0) {
+            debug.DebugMM(-1, 0, what.tag, kNoJob, -1, what.readFailed, rc);
+            result = what.readFailureIsMinusOne ? -1 : rc;
+            if (facade.m_errorCode == 0)
+                zqSetCode(facade, rc == 100 ? MM_ERR_NO_ROW : MM_ERR_DATABASE, rc != 100,
+                          rc == 100 ? nullptr : statement.getErrorStr(rc));
+        } else if (statement.getDataPtr()->retVal != 0) {
+            result = statement.getDataPtr()->retVal;
+            reportResult(result);
+            if (facade.m_errorCode == 0)
+                zqSetCode(facade, result, false);
+        }
+    }
+    if (result == 0) {
+        if (tran != nullptr)
+            return 0;
+        const int rc = local.commitTran(false);
+        if (rc == 0)
+            return 0;
+        facade.setErrorCode(MM_ERR_COMMIT);
+        facade.setErrorString(local.getErrorStr(rc));
+        debug.DebugMM(1, 0, what.tag, kNoJob, -1, "%s", what.commitFailed);
+        result = rc;
+    }
+    if (tran == nullptr)
+        local.rollbackTran();
+    return result;
+}
+
+} // namespace
+
+int ZQMMDBSnapInfo::cleanupDanglingSnapEntries(DBtran* tran)
+{
+    return runMaintenance<MM_SMDBPruneVolSnaps>(
+        *this, tran, kDangling, [](MM_SMDBPruneVolSnaps& st) { st.setValues(0, 0); },
+        [this](int retVal) {
+            char text[MMS2_ERROR_TEXT_SIZE] = {};
+            MMS2BaseError::getErrorStringForCode(retVal, text, MMS2_ERROR_TEXT_SIZE - 1, 0);
+            m_pDebug->DebugMM(-1, 0, kDangling.tag, kNoJob, -1,
+                              "Failed to cleanup dangling snap entries with error [%d:%s]", retVal, text);
+        });
+}
+
+int ZQMMDBSnapInfo::pruneSnapHistoryTables(DBtran* tran)
+{
+    return runMaintenance<MM_SMSnapHistoryCleanup>(
+        *this, tran, kHistory, [](MM_SMSnapHistoryCleanup& st) { st.setValues(""); },
+        [this](int retVal) {
+            m_pDebug->DebugMM(-1, 0, kHistory.tag, kNoJob, -1, "Failed to prune snap history tables with error [%d]",
+                              retVal);
+        });
+}
