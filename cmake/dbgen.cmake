@@ -12,7 +12,7 @@
 #   ZQ_GENERATED_TARGET   target that runs the generator
 #   ZQ_GENERATED_DDL      path of the generated schema.sql
 # and, once every target exists, links the test-only bindings of
-# tests/bindings/schema into test_bindings.
+# tests/core/bindings/schema into test_bindings.
 
 set(ZQ_DBGEN_SCRIPT ${PROJECT_SOURCE_DIR}/tools/dbgen/dbgen.py)
 set(ZQ_DBGEN_SCHEMA ${PROJECT_SOURCE_DIR}/schema)
@@ -51,8 +51,8 @@ add_custom_command(
 add_custom_target(zq_dbgen DEPENDS ${ZQ_DBGEN_OUTPUTS})
 set(ZQ_GENERATED_TARGET zq_dbgen)
 
-# --- Test-only bindings (tests/bindings/schema) ------------------------------
-set(ZQ_DBGEN_TEST_SCHEMA ${PROJECT_SOURCE_DIR}/tests/bindings/schema)
+# --- Test-only bindings (tests/core/bindings/schema) ------------------------------
+set(ZQ_DBGEN_TEST_SCHEMA ${PROJECT_SOURCE_DIR}/tests/core/bindings/schema)
 if(ZQ_BUILD_TESTS AND IS_DIRECTORY ${ZQ_DBGEN_TEST_SCHEMA})
   set(ZQ_DBGEN_TEST_OUT ${PROJECT_BINARY_DIR}/dbgen-test)
   file(GLOB_RECURSE ZQ_DBGEN_TEST_DESCRIPTIONS CONFIGURE_DEPENDS ${ZQ_DBGEN_TEST_SCHEMA}/*.toml)

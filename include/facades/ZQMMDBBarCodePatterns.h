@@ -1,6 +1,6 @@
 // Barcode pattern facade: barcode patterns and their conditions, and the
 // patterns linked to a spare media group. The operations are defined in
-// src/facades/ZQMMDBBarCodePatterns.cpp.
+// src/facades/media/ZQMMDBBarCodePatterns.cpp.
 #pragma once
 
 #include "Db/Platform/MMBarCodePatternConditions.h"

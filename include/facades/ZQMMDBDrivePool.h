@@ -363,7 +363,7 @@ public:
     void freeGetNumBadDrivesResp(MMGetNumBadDrivesResp& resp);
     void freeGetDrivePoolTypeResp(MMGetDrivePoolTypeResp& resp);
 
-    // ---- drive pool lists (src/facades/ZQMMDBDrivePoolLists.cpp) ----
+    // ---- drive pool lists (src/facades/drives/ZQMMDBDrivePoolLists.cpp) ----
 
     // Drive pools that the media agents of the in-list text reach, into the
     // configuration listing (pair numDrivePools/drivePoolList). The array

@@ -1,6 +1,6 @@
 // Media group facade: media groups (the media a storage policy copy writes
 // in one drive pool) and the stream reservations jobs hold in them. The
-// operations are defined in src/facades/ZQMMDBMediaGroupInfo.cpp.
+// operations are defined in src/facades/media/ZQMMDBMediaGroupInfo.cpp.
 #pragma once
 
 #include "Db/Platform/MMMediaGroup.h"

@@ -1,9 +1,9 @@
 // Media facade: what the media-management services learn about media from
 // the management database. The operations of this class are defined in
-// src/facades/ZQMMDBMediaInfo.cpp (the description for a data mover) and
-// src/facades/ZQMMDBMediaInfoRecords.cpp (media records and lookups),
-// src/facades/ZQMMDBMediaInfoMoves.cpp (moving media between libraries) and
-// src/facades/ZQMMDBMediaInfoMetrics.cpp (data metrics of media sides).
+// src/facades/media/ZQMMDBMediaInfo.cpp (the description for a data mover) and
+// src/facades/media/ZQMMDBMediaInfoRecords.cpp (media records and lookups),
+// src/facades/media/ZQMMDBMediaInfoMoves.cpp (moving media between libraries) and
+// src/facades/media/ZQMMDBMediaInfoMetrics.cpp (data metrics of media sides).
 #pragma once
 
 #include "core/ZQMMDBbase.h"

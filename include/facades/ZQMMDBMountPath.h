@@ -2,10 +2,10 @@
 // learn about mount paths from the management database.
 //
 // The class and the mount path records and lists are defined in
-// src/facades/ZQMMDBMountPath.cpp, the mount path access of a data mover in
-// src/facades/ZQMMDBMountPathAccess.cpp, the mount paths of deduplication
-// stores and copies in src/facades/ZQMMDBMountPathStores.cpp, the RP store
-// configuration of a host in src/facades/ZQMMDBMountPathRPStores.cpp; further
+// src/facades/media/ZQMMDBMountPath.cpp, the mount path access of a data mover in
+// src/facades/media/ZQMMDBMountPathAccess.cpp, the mount paths of deduplication
+// stores and copies in src/facades/media/ZQMMDBMountPathStores.cpp, the RP store
+// configuration of a host in src/facades/media/ZQMMDBMountPathRPStores.cpp; further
 // groups of operations go into source files of their own, each with a block
 // of its own below.
 //

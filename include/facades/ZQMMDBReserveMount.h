@@ -1,6 +1,6 @@
 // Release of the reservations that jobs no longer running still hold: one
 // reservation, every reservation, or those of one drive. The operations are
-// defined in src/facades/ZQMMDBReserveMount.cpp.
+// defined in src/facades/media/ZQMMDBReserveMount.cpp.
 #pragma once
 
 #include "core/ZQMMDBbase.h"

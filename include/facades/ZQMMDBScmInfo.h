@@ -4,7 +4,7 @@
 
 #include "core/MMSMessageHdr.h"
 #include "core/ZQMMDBbase.h"
-#include "tables/MMScmInfoDB.h"
+#include "tables/drives/MMScmInfoDB.h"
 
 #include <cstdint>
 

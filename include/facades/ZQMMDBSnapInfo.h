@@ -2,7 +2,7 @@
 // database.
 //
 // One class whose operations several source files define, one per area
-// (src/facades/ZQMMDBSnapInfo*.cpp): the core (construction, error state,
+// (src/facades/snapshot/*/ZQMMDBSnapInfo*.cpp): the core (construction, error state,
 // status and error of a set, settings), conversions between table rows and
 // records, single-record writes and metadata lists, the named locks, adding
 // and deleting whole sets, and the volume-snapshot listing request.
@@ -88,7 +88,7 @@ constexpr const char* ZQ_RM_SNAP_INDEX_MA_LOCK = "ZQ_RM_SNAP_INDEX_MA_LOCK";
 constexpr const char* ZQ_RM_SNAP_ADD_TCLONE_LOCK = "ZQ_RM_SNAP_ADD_TCLONE_LOCK";
 constexpr const char* ZQ_RM_SNAP_EXTEND_MNT_RSRV_LOCK = "ZQ_RM_SNAP_EXTEND_MNT_RSRV_LOCK";
 
-// ---- text helpers (src/facades/ZQMMDBSnapInfoText.cpp) ----
+// ---- text helpers (src/facades/snapshot/sets/ZQMMDBSnapInfoText.cpp) ----
 
 // Appends to pieces the parts of text between occurrences of delim (matched
 // whole, left to right, without overlap); empty parts are kept; a text
@@ -187,7 +187,7 @@ public:
     ZQMMDBSnapInfo(const ZQMMDBSnapInfo&) = delete;
     ZQMMDBSnapInfo& operator=(const ZQMMDBSnapInfo&) = delete;
 
-    // ---- core (src/facades/ZQMMDBSnapInfo.cpp) ----
+    // ---- core (src/facades/snapshot/sets/ZQMMDBSnapInfo.cpp) ----
 
     // The facade's error code.
     void setErrorCode(int code);
@@ -224,7 +224,7 @@ public:
     // Vendor names as the database now has them -> as callers know them.
     static const std::unordered_map<std::string, std::string> m_umapNewVendorToOldVendor;
 
-    // ---- conversions (src/facades/ZQMMDBSnapInfoConvert.cpp) ----
+    // ---- conversions (src/facades/snapshot/sets/ZQMMDBSnapInfoConvert.cpp) ----
     // copyDBToXDRInfo fills a record from a row and changes only the fields
     // that the row carries (reserve fields 3 and 4 become 0); copyXDRInfoToDB
     // fills a row from a record: texts cut to their fields, 32-bit times
@@ -255,7 +255,7 @@ public:
     void copyDBToXDRInfo(SMSnapShotEngineInfo& record, const SMSnapShotEngine_t& row);
     int copyXDRInfoToDB(SMSnapShotEngine_t& row, SMSnapShotEngineInfo record);
 
-    // ---- single-record writes and metadata lists (src/facades/ZQMMDBSnapInfoRecords.cpp) ----
+    // ---- single-record writes and metadata lists (src/facades/snapshot/sets/ZQMMDBSnapInfoRecordWrites.cpp) ----
     // Each runs on the caller's transaction (may be null) and neither starts
     // nor ends one. 0; on failure the facade's error code (the table's code
     // and text copied in), -1 when the record cannot be converted.
@@ -287,7 +287,7 @@ public:
     int getMetaDataListByRefTypeJobIdCopyId(std::list<SMMetaDataInfo>& list, int refType, int jobId, int copyId,
                                             DBtran* tran);
 
-    // ---- named locks (src/facades/ZQMMDBSnapInfoLock.cpp) ----
+    // ---- named locks (src/facades/snapshot/sets/ZQMMDBSnapInfoLock.cpp) ----
     // Each returns true once the lock is held (tries of 300 seconds until
     // one succeeds) or released. Callers take them only when isLockEnabled,
     // through ZQSnapLockScope (below), which releases on every path.
@@ -296,7 +296,7 @@ public:
     bool doLock(FXNamedMutex& lock);
     bool doUnlock(FXNamedMutex& lock);
 
-    // ---- whole sets (src/facades/ZQMMDBSnapInfoSet.cpp) ----
+    // ---- whole sets (src/facades/snapshot/sets/ZQMMDBSnapInfoSetWrites.cpp) ----
     // Stores the set's records to add in one transaction (the caller's, or
     // one of its own when tran is null), moving every provisional id to the
     // database id; the set gains the transient pair record (type 83). 0, also
@@ -310,7 +310,8 @@ public:
     // transaction does not start; else the facade's code with status 60265.
     int deleteXDRInfoFromDB(SMVolSnapInfo& set, DBtran* tran);
 
-    // ---- set reads, refresh, mount side (src/facades/ZQMMDBSnapInfoRead*.cpp) ----
+    // ---- set reads, refresh, mount side (src/facades/snapshot/sets/ZQMMDBSnapInfoSetReads.cpp,
+    // ZQMMDBSnapInfoReadRefresh.cpp; src/facades/snapshot/mounts/ZQMMDBSnapInfoReadCloneEnv.cpp) ----
     // The base's logger (the configuration reads of the set reads log on it).
     MMDebug& getBaseDebug() { return ZQMMDBbase::m_debug; }
     // Each read fills the set that says what to read (job id, retrieve and
@@ -341,7 +342,7 @@ public:
     int getVolSnapInfoForCloneEnvWithoutDbOpt(SMVolSnapInfo& set, DBtran* tran);
     int getVolSnapInfoForCloneEnvDbOpt(SMVolSnapInfo& set, DBtran* tran);
 
-    // ---- replication (src/facades/ZQMMDBSnapInfoReplication.cpp) ----
+    // ---- replication (src/facades/snapshot/arrays/ZQMMDBSnapInfoReplication.cpp) ----
     // Replication of a storage policy (kind 0x1: id is the policy, else 0x2:
     // a copy of it, 0: an application whose data policy it is): enabled when
     // its array's protocol type is above 0. Reads outside any transaction
@@ -364,7 +365,7 @@ public:
     // Writes nothing; always 0.
     int addAppReplicationConfig(const SMAppReplConfigInfo& config, int unused, std::string& errorText, DBtran* tran);
 
-    // ---- snapshot engines (src/facades/ZQMMDBSnapInfoEngines.cpp) ----
+    // ---- snapshot engines (src/facades/snapshot/arrays/ZQMMDBSnapInfoEngines.cpp) ----
     // None of these writes. Failures of a table read leave its code and text
     // in the facade, write an error line and are returned; the output is
     // then left as it was.
@@ -422,7 +423,7 @@ public:
     // text becomes its request: one <Id> per volume. Always 0.
     int buildXMLStrForSMVolumeMountStatusTimeUpdate(SMVolSnapInfo& set, std::string& text);
 
-    // ---- volume actions, retry counts, prune flags (src/facades/ZQMMDBSnapInfoVolActions.cpp) ----
+    // ---- volume actions, retry counts, prune flags (src/facades/snapshot/mounts/ZQMMDBSnapInfoVolActions.cpp) ----
     // Each works on every volume of the set in order and stops at the first
     // failure; rows changed before it stay in tran. The four that write
     // through the table classes need a started transaction of the caller
@@ -463,7 +464,7 @@ public:
     // Always 0.
     int buildXMLStrForSMVolumeUpdate(SMVolSnapInfo& set, int flags, int mountStatus, std::string& text);
 
-    // ---- LVM mount status (src/facades/ZQMMDBSnapInfoLVM.cpp) ----
+    // ---- LVM mount status (src/facades/snapshot/arrays/ZQMMDBSnapInfoLVM.cpp) ----
     // text becomes the MM_SMUpdateStatusForLVM request: each volume with its
     // mount status, then each snap with its snap status. Always 0.
     int buildUpdateStatusForLVMXMLString(SMVolSnapInfo& set, std::string& text);
@@ -474,7 +475,7 @@ public:
     // is marked).
     int updateMountStatusForLVMSnaps(SMVolSnapInfo& set, DBtran* tran);
 
-    // ---- snapshot reconciliation (src/facades/ZQMMDBSnapInfoRecon.cpp) ----
+    // ---- snapshot reconciliation (src/facades/snapshot/arrays/ZQMMDBSnapInfoRecon.cpp) ----
     // xml becomes the MM_SMSnapReconGetSnaps request. Always 0.
     int buildXMLStrForReconGetSnaps(int adminJobId, int controlHostId, int batchCount, int lastSnapProcessed,
                                     std::string& xml);
@@ -498,7 +499,7 @@ public:
     // (the facade's error is not touched).
     bool updateReconStats(SMVolSnapInfo& set, int invalidSnaps, int opType);
 
-    // ---- snap actions (src/facades/ZQMMDBSnapInfoSnapActions.cpp) ----
+    // ---- snap actions (src/facades/snapshot/arrays/ZQMMDBSnapInfoSnapActions.cpp) ----
     // The requests of MM_SMAddSnapAction and MM_SMDeleteSnapAction for the
     // set's snaps (Status 0 for each added snap; 1 for a deleted snap whose
     // status is 0, else 0). Always 0.
@@ -521,7 +522,7 @@ public:
     // snap metadata too. False when the read of the stored snaps failed.
     bool updateSharedSnapsDetailsFromDB(SMVolSnapInfo& set);
 
-    // ---- mount environments: id maps (src/facades/ZQMMDBSnapInfoCloneMaps.cpp) ----
+    // ---- mount environments: id maps (src/facades/snapshot/mounts/ZQMMDBSnapInfoCloneMaps.cpp) ----
     // The id maps of a mount or clone environment (source volume, snap and
     // volume-snap map ids to their mount row ids) as the text of its entry
     // (metadata type 39, reference type 4): "key:value," per entry in
@@ -551,7 +552,7 @@ public:
     void createCloneEnvMapFromMetadata(std::map<int, int>& volumeMap, std::map<int, int>& snapMap,
                                        const SMVolSnapInfo& set);
 
-    // ---- mount environments (src/facades/ZQMMDBSnapInfoMountEnv.cpp) ----
+    // ---- mount environments (src/facades/snapshot/mounts/ZQMMDBSnapInfoMountEnv.cpp) ----
     // Adds to the set, for each of its snaps, the target-device metadata
     // (type 150) that the coordinator mount of the set's mount job (its job
     // id) holds for that snap, as records to add (operation mode 1); writes
@@ -587,7 +588,7 @@ public:
     // export details too. 0; else the facade's code at the first failure.
     int updateMountDetails(SMVolSnapInfo& set, DBtran* tran);
 
-    // ---- snap reservations (src/facades/ZQMMDBSnapInfoReservations.cpp) ----
+    // ---- snap reservations (src/facades/snapshot/mounts/ZQMMDBSnapInfoReservations.cpp) ----
     // Reservations of the set's volumes for its job (-123456: the console),
     // at volume level or, for a volume with a mount volume id, for that
     // mount. Writes go through tran, which must be started (290 otherwise);
@@ -620,7 +621,7 @@ public:
     // the mount check).
     int extendSnapVolumeMount(SMVolSnapInfo& set, DBtran* tran);
 
-    // ---- mount side: volume rows, SCSI exports, entity maps (src/facades/ZQMMDBSnapInfoMountExports.cpp) ----
+    // ---- mount side: volume rows, SCSI exports, entity maps (src/facades/snapshot/mounts/ZQMMDBSnapInfoMountExports.cpp) ----
     // None starts or ends a transaction; each runs on tran (may be null) and
     // leaves a failure's code and text in the facade (never reset here).
 
@@ -653,7 +654,7 @@ public:
     // the VM host of the set are cleared after a good read.
     int getSCSIServerMountInfo(const SMVolSnapInfo& child, SMVolSnapInfo& parent, DBtran* tran);
 
-    // ---- test clones (src/facades/ZQMMDBSnapInfoTestClones.cpp) ----
+    // ---- test clones (src/facades/snapshot/mounts/ZQMMDBSnapInfoTestClones.cpp) ----
     // Record and row of a test clone: ids, job ids, entity types, parent id
     // and flags cut to their low 32 bits into the row and sign-extended back;
     // times zero-extended into the row and cut to 32 bits back; texts cut to
@@ -681,7 +682,7 @@ public:
     // or the database's code and text in the facade.
     int convertOracleTestCloneToPermClone(long cloneJobId, DBtran* tran);
 
-    // ---- mount reservations (src/facades/ZQMMDBSnapInfoMountReservation.cpp) ----
+    // ---- mount reservations (src/facades/snapshot/mounts/ZQMMDBSnapInfoMountReservation.cpp) ----
     // Extends the reservations of the listed mounted volumes of one mount job
     // (the first record's job and interval) through MM_SMExtendSnapMountRsrv,
     // on tran, or on a transaction of its own committed here, under
@@ -694,7 +695,7 @@ public:
     int buildExtendSnapVolumeMountListXMLString(const std::vector<ISVolMountRsrvInfo>& list, std::string& xml,
                                                 int unused);
 
-    // ---- test clones due for clean-up (src/facades/ZQMMDBSnapInfoCloneCleanup.cpp) ----
+    // ---- test clones due for clean-up (src/facades/snapshot/mounts/ZQMMDBSnapInfoCloneCleanup.cpp) ----
     // clones becomes one set per clone due for clean-up that
     // MM_SMCleanupTestCloneMNM names (input: the mount host, 0 or below for
     // every host; due: its test-environment reservation ended and not
@@ -711,7 +712,7 @@ public:
     int getVolumeClonesForCleanup(std::map<int, SMVolSnapInfo>& clones, int mountHostId, DBtran* tran);
     int getVolumeClonesForCleanupWithoutDbOpt(std::map<int, SMVolSnapInfo>& clones, int mountHostId, DBtran* tran);
     int getVolumeClonesForCleanupDbOpt(std::map<int, SMVolSnapInfo>& clones, int mountHostId, DBtran* tran);
-    // ---- mounts to virtual machines (src/facades/ZQMMDBSnapInfoVMMounts.cpp) ----
+    // ---- mounts to virtual machines (src/facades/snapshot/mounts/ZQMMDBSnapInfoVMMounts.cpp) ----
     // Raw device mapping settings of mount host mountHostId (advanced
     // settings "bPerformRDMMount" and "sVCenterNameForVM", read without a
     // transaction): performRDM becomes whether the first is "true" (any
@@ -740,7 +741,7 @@ public:
     // xml becomes the unmount request of the set. Always 0.
     int buildVolSnapsToUnmountVMXmlString(SMVolSnapInfo& set, std::string& xml);
 
-    // ---- external data-management jobs (src/facades/ZQMMDBSnapInfoDFM.cpp) ----
+    // ---- external data-management jobs (src/facades/snapshot/prune/ZQMMDBSnapInfoDFM.cpp) ----
     // Writes each job record, in list order, through MM_SMAuxCopyUpdateDFM as
     // one unit: on tran, or on a transaction of its own committed here (and
     // rolled back on failure), under ZQ_RM_SNAP_DFM_JOB_LOCK with the lock
@@ -751,11 +752,11 @@ public:
     // text becomes the request of one job record, its texts XML-escaped.
     static void buildDFMJobInfoXmlString(const SMDFMJobInfo& job, std::string& text);
 
-    // ---- listing (src/facades/ZQMMDBSnapInfoListing.cpp) ----
+    // ---- listing (src/facades/snapshot/sets/ZQMMDBSnapInfoListing.cpp) ----
     // text becomes the MM_SMGetVolSnaps request of the set. Always 0.
     int buildGetVolSnapsXmlString(SMVolSnapInfo& set, std::string& text);
 
-    // ---- prune lists (src/facades/ZQMMDBSnapInfoPrune.cpp) ----
+    // ---- prune lists (src/facades/snapshot/prune/ZQMMDBSnapInfoPruneLists.cpp) ----
     // Each fills list with the aged snaps to delete, one set per deletion key
     // in ascending byte order of the key: the key's maps (metadata id 0),
     // their volumes and snaps with the metadata of their own, the control
@@ -795,7 +796,7 @@ public:
     int buildFetchPruneReqDetailsXMLString(const std::vector<FetchPruneReqData>& scheduled, int callForNewlyAgedSnaps,
                                            std::string& text);
 
-    // ---- auxiliary copy clean-up (src/facades/ZQMMDBSnapInfoAuxCopy.cpp) ----
+    // ---- auxiliary copy clean-up (src/facades/snapshot/sets/ZQMMDBSnapInfoAuxCopyCleanup.cpp) ----
     // Asks MM_SMAuxCopyCleanup (on tran, may be null) to remove what failed
     // attempts of an auxiliary copy left of the archive files of the set's
     // volumes. 0; -1 when the procedure gives no row or fails; else its error
@@ -805,7 +806,7 @@ public:
     // volume with an archive file. Always 0.
     int buildAuxCopyCleanupXmlString(SMVolSnapInfo& set, std::string& text);
 
-    // ---- checks before snaps are created (src/facades/ZQMMDBSnapInfoChecks.cpp) ----
+    // ---- checks before snaps are created (src/facades/snapshot/sets/ZQMMDBSnapInfoChecks.cpp) ----
     // Asks MM_SMManagedSnapCheck how many managed snaps there are and how
     // many are allowed for the set's job, deployment, application type and
     // copy. Runs outside any transaction of the caller. 0 when below the
@@ -818,7 +819,7 @@ public:
     // text becomes the check's request. Always 0.
     int buildVolSnapsToManagedCheckXmlString(SMVolSnapInfo& set, std::string& text);
 
-    // ---- array-side conversions (src/facades/ZQMMDBSnapInfoArrayConvert.cpp) ----
+    // ---- array-side conversions (src/facades/snapshot/sets/ZQMMDBSnapInfoArrayConvert.cpp) ----
     // Row to record: every field the row carries (a null Properties leaves
     // the record's as it was; the snap-to-snap record's reserve fields 1, 3
     // and 4 become 0). Record to row: texts cut to their fields (the
@@ -836,7 +837,7 @@ public:
     void copyDBToXDRInfo(SMLUNInfo& record, const SMLUN_t& row);
     int copyXDRInfoToDB(SMLUN_t& row, const SMLUNInfo& record);
 
-    // ---- host volume sizes (src/facades/ZQMMDBSnapInfoHostVolumes.cpp) ----
+    // ---- host volume sizes (src/facades/snapshot/sets/ZQMMDBSnapInfoHostVolumes.cpp) ----
     // Total and used space of the job's host volumes (MM_SMGetHostVolumeSizeDetails
     // on tran, may be null; the job id goes to it in 32 bits). Both sizes are
     // 0 unless the procedure's row reports no error. The result is the
@@ -846,7 +847,7 @@ public:
     int getHostVolumeSizeDetails(long long jobId, int unused, unsigned long long& totalSpace,
                                  unsigned long long& usedSpace, std::string& errorText, DBtran* tran);
 
-    // ---- array controllers and client ids (src/facades/ZQMMDBSnapInfoArrays.cpp) ----
+    // ---- array controllers and client ids (src/facades/snapshot/arrays/ZQMMDBSnapInfoArrays.cpp) ----
     // Appends the controllers (access nodes) of the array controlHostId to
     // controllers, in the procedure's order (the list is not emptied; rows
     // without a controller id are skipped). Reads outside any transaction;
@@ -868,7 +869,7 @@ public:
     // its text, in the facade.
     int updateArrayClientId(int arrayNum, const std::string& arrayName, int clientId, DBtran* tran);
 
-    // ---- array lookup (src/facades/ZQMMDBSnapInfoArrayLookup.cpp) ----
+    // ---- array lookup (src/facades/snapshot/arrays/ZQMMDBSnapInfoArrayLookup.cpp) ----
     // Fills record with the array a flag word selects; the first of these
     // bits decides: 0x2000 the array's configuration text (control host id,
     // copy id in reserve field 1, second id in reserve field 2, client in the
@@ -904,7 +905,7 @@ public:
     // the lookup's code; the facade's error code becomes the result.
     int getArrayInfoByArrayAliases(const std::vector<std::string>& names, SMControlHostInfo& record,
                                    unsigned long clientId);
-    // ---- snapshot management tool (src/facades/ZQMMDBSnapInfoSMT.cpp) ----
+    // ---- snapshot management tool (src/facades/snapshot/sets/ZQMMDBSnapInfoSMT.cpp) ----
     // The tool's request is the text of the set's first transient metadata
     // record of type 96. The read runs MM_SMGetVolSnapsSMT with it (on tran,
     // may be null) and fills the set from the rows (operating mode 2, the
@@ -921,7 +922,7 @@ public:
     // Always 0.
     int buildVolSnapsSMTXmlString(SMVolSnapInfo& set, std::string& text);
 
-    // ---- volumes to delete (src/facades/ZQMMDBSnapInfoDelete.cpp) ----
+    // ---- volumes to delete (src/facades/snapshot/prune/ZQMMDBSnapInfoDeleteLists.cpp) ----
     // Both ask MM_SMGetVolumesToDelete (on tran, may be null) for the volumes
     // host hostId is to delete and read every record its rows name from the
     // snapshot tables (without a transaction), each once per call.
@@ -939,7 +940,7 @@ public:
     // error code, with what was added before the failure left in the set.
     int getVolSnapToDelete(int hostId, SMVolSnapInfo& set, DBtran* tran);
 
-    // ---- mount clean-up lists (src/facades/ZQMMDBSnapInfoUnmount.cpp) ----
+    // ---- mount clean-up lists (src/facades/snapshot/prune/ZQMMDBSnapInfoMountCleanup.cpp) ----
     // Both run their procedure outside any transaction (tran is not used)
     // and read the records it names from the snapshot tables; the sets come
     // out one per grouping key, keys in ascending byte order.
@@ -963,7 +964,7 @@ public:
     // error code, list empty.
     int getVolSnapListForCleanupAppAware(std::vector<SMVolSnapInfo>& list, DBtran* tran);
 
-    // ---- snapshot table maintenance (src/facades/ZQMMDBSnapInfoMaintenance.cpp) ----
+    // ---- snapshot table maintenance (src/facades/snapshot/prune/ZQMMDBSnapInfoMaintenance.cpp) ----
     // Each runs its procedure on tran, or, when tran is null, on a
     // transaction of its own that is committed after success and rolled back
     // after any failure (the caller's is never ended here). 0 on success; a
@@ -979,7 +980,7 @@ public:
     int cleanupDanglingSnapEntries(DBtran* tran);
     // Prunes the snapshot history tables (MM_SMSnapHistoryCleanup).
     int pruneSnapHistoryTables(DBtran* tran);
-    // ---- array configuration values (src/facades/ZQMMDBSnapInfoArrayConfig.cpp) ----
+    // ---- array configuration values (src/facades/snapshot/arrays/ZQMMDBSnapInfoArrayConfig.cpp) ----
     // An array configuration text is a sequence of records, each followed by
     // "|::|": key name, value type, value and level separated by "|" (text
     // after the last "|::|" is no record). values becomes the records by key
@@ -1004,7 +1005,7 @@ public:
     // the record's text then as it was); 60295 for array number 0.
     int getArrayConfigs(ISArrayInfo& record, unsigned long flags, DBtran* tran, unsigned long maHostId);
 
-    // ---- auxiliary copy bookkeeping (src/facades/ZQMMDBSnapInfoAuxCopyRecords.cpp) ----
+    // ---- auxiliary copy bookkeeping (src/facades/snapshot/prune/ZQMMDBSnapInfoAuxCopyRecords.cpp) ----
     // The set writer calls these inside its transaction (tran, may be null);
     // none of them touches the facade's error code or text, none starts or
     // ends a transaction. Request texts are escaped XML.
@@ -1038,7 +1039,7 @@ public:
     // False only when a read fails (the set then unchanged).
     bool checkAndRemoveSnapMetadataForAuxcopy(SMVolSnapInfo& set, DBtran* tran);
 
-    // ---- ageing and deleting volumes (src/facades/ZQMMDBSnapInfoVolumeAgeing.cpp) ----
+    // ---- ageing and deleting volumes (src/facades/snapshot/prune/ZQMMDBSnapInfoVolumeAgeing.cpp) ----
     // Hand the set's volumes to archPruneSnapArchiveFiles (ageing; volumes
     // of prune flags 3 to 6 are left out) or archDeleteSnapArchiveFiles
     // (deleting; volumes already in error are left out and count as
@@ -1053,7 +1054,7 @@ public:
     int ageVolumes(SMVolSnapInfo* set, DBtran* tran);
     int deleteVolumes(SMVolSnapInfo* set, DBtran* tran);
 
-    // ---- active snaps (src/facades/ZQMMDBSnapInfoActiveSnaps.cpp) ----
+    // ---- active snaps (src/facades/snapshot/arrays/ZQMMDBSnapInfoActiveSnaps.cpp) ----
     // The message is request and reply: on return its list holds the rows
     // MM_SMActiveSnapOperation answered with. Each runs in the caller's
     // transaction (never ended here) or, without one, in one of its own. 1
@@ -1072,7 +1073,7 @@ public:
     // texts are escaped in the request.
     int activeSnapsOperation(SMActiveSnapInfoMsg& msg, int opType, const char* tag, int param, DBtran* tran);
 
-    // ---- statistics and progress (src/facades/ZQMMDBSnapInfoStats.cpp) ----
+    // ---- statistics and progress (src/facades/snapshot/arrays/ZQMMDBSnapInfoStats.cpp) ----
     // Both run on tran (may be null) and set no error of the facade: the
     // result and the trace are the report. 0; -1 when the procedure gives no
     // row or fails; else the procedure's error code.
@@ -1088,7 +1089,7 @@ public:
     // xml becomes that request. Always 0.
     int buildXMLStrForUpdateVolumeProgress(const std::vector<std::shared_ptr<ISSnapOpStat>>& stats, std::string& xml);
 
-    // ---- detaching virtual machine disks (src/facades/ZQMMDBSnapInfoDetachDisks.cpp) ----
+    // ---- detaching virtual machine disks (src/facades/snapshot/arrays/ZQMMDBSnapInfoDetachDisks.cpp) ----
     // Detaches the child archive files of info from the virtual machine it
     // names (MM_SMProcessDetachVMDisk, the GUID escaped in the request), in
     // the caller's transaction or one of its own. 0 with the flags the
@@ -1097,7 +1098,7 @@ public:
     // are then already replaced).
     int processDetachVMDisk(SMAppAwareSnapInfo& info, DBtran* tran);
 
-    // ---- inline and data-store replication (src/facades/ZQMMDBSnapInfoInlineRepl.cpp) ----
+    // ---- inline and data-store replication (src/facades/snapshot/prune/ZQMMDBSnapInfoInlineRepl.cpp) ----
 
     // Whether replica copy replicaCopyId serves subclient appId
     // (MM_SMSPAsscToApp, without a transaction). 0 with associated set; -1
@@ -1135,7 +1136,7 @@ public:
     // text then in the facade; later volumes not sent).
     int updateDataStoreReplicationInfo(SMVolSnapInfo& set, DBtran* tran);
 
-    // ---- jobs, sites, client access control (src/facades/ZQMMDBSnapInfoAccessControl.cpp) ----
+    // ---- jobs, sites, client access control (src/facades/snapshot/mounts/ZQMMDBSnapInfoAccessControl.cpp) ----
 
     // True when job jobId (its low 32 bits, this deployment) is running or
     // waiting; false for any other state, no job row or a failed read.
@@ -1151,7 +1152,7 @@ public:
     bool UpdateClientAccessControl(unsigned long long privilegedClientId, unsigned long long accessClientId,
                                    long long runningJobId, bool checkJob, DBtran* tran);
 
-    // ---- replica groups and offline replication (src/facades/ZQMMDBSnapInfoReplicaGroups.cpp) ----
+    // ---- replica groups and offline replication (src/facades/snapshot/prune/ZQMMDBSnapInfoReplicaGroups.cpp) ----
 
     // The replica group of each snap of the set (SMSnapToReplicaGroupMap on
     // tran, may be null; the greatest when a snap has several) as the text
@@ -1165,7 +1166,7 @@ public:
     // facade's error code; -1 (json empty) when the pairs cannot be read.
     int getReplicaPairInfoForOfflineRepl(int copyId, std::string& json, DBtran* tran);
 
-    // ---- release-8.0 records (src/facades/ZQMMDBSnapInfoLegacyRecords.cpp) ----
+    // ---- release-8.0 records (src/facades/snapshot/arrays/ZQMMDBSnapInfoLegacyRecords.cpp) ----
     // Conversions between the flat records (msg/SnapShotMsgs.h) and rows;
     // none reads the database or fails. A text goes over at most the record
     // field's capacity less one (cut on a UTF-8 boundary, the rest of those
@@ -1211,7 +1212,7 @@ public:
     void freeSnapReservationInfoList(MM_SMSnapReservationInfo* list);
     void freeSMResourceList(MM_SMSnapShotAndResourceIdInfo* list);
 
-    // ---- release-8.0 operations (src/facades/ZQMMDBSnapInfoLegacySnapshots.cpp) ----
+    // ---- release-8.0 operations (src/facades/snapshot/arrays/ZQMMDBSnapInfoLegacySnapshots.cpp) ----
     // Each first releases and zeroes its response; 0 on success, -1 on
     // failure with the code in the facade (a table's failure: its code and
     // text), except where a line says the code stays untouched. Responses
@@ -1243,7 +1244,7 @@ public:
     int getSnapReservationsList(const MM_SMGetSnapReservationsReq& req, MM_SMGetSnapReservationsResp& resp);
     // Lists nothing: 0, the vector as given.
     int getSnapShotsListForUpgrade(int unused, std::vector<SMSnapShotInfo>& list);
-    // ---- job rows (src/facades/ZQMMDBSnapInfoJobRows.cpp) ----
+    // ---- job rows (src/facades/snapshot/arrays/ZQMMDBSnapInfoJobRows.cpp) ----
     // Records the media agent that holds the index of each job of the
     // request (a pair's client id, else its host name resolved to one)
     // through MM_SMSetSMSnapIndexMA, outside any transaction, under the
@@ -1259,7 +1260,7 @@ public:
     // nothing done); 0 on failure, traced only.
     int addClientToJMMiscTable(int kelVaneId, int jobId, int clientId, DBtran* tran);
 
-    // ---- array records (src/facades/ZQMMDBSnapInfoArrayRecords.cpp) ----
+    // ---- array records (src/facades/snapshot/arrays/ZQMMDBSnapInfoArrayRecords.cpp) ----
     // Row to record and back: every field the record shares with the row
     // (host flags: sign-extended into the record, the low 32 bits back;
     // texts cut to their fields); each writes one flag trace.
@@ -1300,7 +1301,7 @@ public:
     // was found, else the lookup's code, which the facade's code becomes.
     int getArrayInfoByArrayAliases(const std::vector<std::string>& names, ISArrayInfo& record, unsigned long clientId);
 
-    // ---- array and host aliases (src/facades/ZQMMDBSnapInfoAliases.cpp) ----
+    // ---- array and host aliases (src/facades/snapshot/arrays/ZQMMDBSnapInfoAliases.cpp) ----
     // Adds aliases to the alias record of array record.getControlHostId()
     // (created when it has none), each unless the record holds it already
     // (exact comparison; names given here are not compared with one

@@ -1,8 +1,8 @@
 // Spare media group facade: spare groups (scratch pools) of each kind,
 // their media, their barcode pattern links and settings, the cleaning media
 // list and the console's media list of a group. The operations are defined
-// in src/facades/ZQMMDBSpareGroup.cpp (groups, media, links, settings) and
-// src/facades/ZQMMDBSpareGroupLists.cpp (cleaning media and console list).
+// in src/facades/media/ZQMMDBSpareGroup.cpp (groups, media, links, settings) and
+// src/facades/media/ZQMMDBSpareGroupLists.cpp (cleaning media and console list).
 #pragma once
 
 #include "Db/Platform/MMSpareGroup.h"

@@ -2,8 +2,8 @@
 // of a disk volume, media, volume information, filters by state) and the
 // choice of the media agent and drive pool that read a volume. A caller
 // builds one object, usually for one volume, and calls operations on it
-// from one thread. Defined in src/facades/ZQMMDBVolInfo.cpp; the choice of
-// media agents for an auxiliary copy in src/facades/ZQMMDBVolInfoAuxCopy.cpp.
+// from one thread. Defined in src/facades/media/ZQMMDBVolInfo.cpp; the choice of
+// media agents for an auxiliary copy in src/facades/media/ZQMMDBVolInfoAuxCopy.cpp.
 #pragma once
 
 #include "core/ZQMMDBbase.h"

@@ -2,15 +2,15 @@
 // the database, texts of fixed code tables read from the message catalogue,
 // and the reason texts of the error holder.
 #include "core/ZQMMDBbase.h"
-#include "facades/ZqFacadeSupport.h"
+#include "core/ZqErrorRule.h"
 
 #include "event/EvGetLocText.h"
 #include "sys/ZqString.h"
-#include "tables/MMDriveTypeDB.h"
-#include "tables/MMMediaDB.h"
-#include "tables/MMMediaTypeDB.h"
-#include "tables/MMRecordingFormatsDB.h"
-#include "tables/MMVolumeDB.h"
+#include "tables/drives/MMDriveTypeDB.h"
+#include "tables/media/MMMediaDB.h"
+#include "tables/media/MMMediaTypeDB.h"
+#include "tables/drives/MMRecordingFormatsDB.h"
+#include "tables/media/MMVolumeDB.h"
 
 #include <cstdio>
 #include <cstring>

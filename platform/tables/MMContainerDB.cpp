@@ -1,7 +1,0 @@
-#include "tables/MMContainerDB.h"
-
-int MMContainerDB::getInfo(int containerId, MMContainer_t& row, DBtran* tran)
-{
-    return readKeyedRow(zqRowLayout(&row), &row, "ContainerId", containerId, "MMContainerDB::getInfo", tran);
-}
-

@@ -1,0 +1,80 @@
+// Media agent hosts (table MMHost). Operations are added as the facades need
+// them.
+#pragma once
+
+#include "Db/Tbl/MMHost.h"
+#include "tables/drives/MMGetMediaAgentInfo.h"
+#include "tables/MMTableBase.h"
+
+#include "core/ZqExport.h"
+
+ZQMMDB_API_BEGIN
+
+class MMHostDB : public MMTableBase {
+public:
+    explicit MMHostDB(MMDebug& debug) : MMTableBase(debug) { }
+
+    // The host of this client id.
+    int getInfo(int clientId, MMHost_t& row, DBtran* tran = nullptr);
+
+    // ---- media agent list (MMHostDB_list.cpp) ----
+
+    // Every host, by client id. No host is no failure: 0 with a null list and
+    // a count of 0.
+    int getList(MMHost_t*& list, int& count, DBtran* tran = nullptr);
+
+    // ---- host by client name (drive lists; MMHostDB_drives.cpp) ----
+
+    // The host of the client named clientName (compared as the database
+    // compares texts); a null name is refused.
+    int getInfoByClientName(const char* clientName, MMHost_t& row, DBtran* tran = nullptr);
+
+    // ---- host of a drive pool (MMHostDB_pools.cpp) ----
+
+    // The media agent host of drive pool drivePoolId (its clientId).
+    int getInfoByDrvPoolId(int drivePoolId, MMHost_t& row, DBtran* tran = nullptr);
+
+    // ---- media agent queries and attributes (MMHostDB_mediaagent.cpp) ----
+
+    // The host of this client id (same answer as getInfo).
+    int getInfoByClientId(int clientId, MMHost_t& row, DBtran* tran = nullptr);
+    // The information row of a media agent: by client name when clientName
+    // is not empty (clientId then unused), else by clientId. The row's texts
+    // are cut to their fields. A null name is refused.
+    int getMediaAgentInfo(const char* clientName, int clientId, MMGetMediaAgentInfo_t& row, DBtran* tran = nullptr);
+    // Stores attribute as the host's Attribute; no host of this id is a
+    // failure with database error 100.
+    int setMediaAgentAttribute(int clientId, int attribute, DBtran* tran = nullptr);
+
+    // ---- host settings (MMHostDB_settings.cpp) ----
+
+    // Stores maxReservations as the MaxReservations of the host of client id
+    // hostClientId (a host is known by its client id). No such host is a
+    // failure with database error 100.
+    int setMaxReservations(int hostClientId, int maxReservations, DBtran* tran = nullptr);
+    // Same, by the media agent's client id.
+    int setMaxReservationsByClientId(int clientId, int maxReservations, DBtran* tran = nullptr);
+    // online: the host is enabled and its soft state is 1 (left as it was
+    // on failure; no host is a failure with database error 100).
+    int isHostOnline(int clientId, bool& online, DBtran* tran = nullptr);
+    // Stores description as the host's Descript; a null description is
+    // refused, no host is a failure with database error 100.
+    int setDescription(int clientId, const char* description, DBtran* tran = nullptr);
+
+    // ---- install and status (MMHostDB_install.cpp) ----
+
+    // Makes the client named clientName a media agent: a new host row for its
+    // client id, enabled and online. A null name is refused; no client of
+    // that name is a failure with database error 100; a client that is
+    // already a media agent is refused (103).
+    int installMediaAgent(const char* clientName, DBtran* tran = nullptr);
+    // Removes the host row of client clientId; no host is a failure with
+    // database error 100.
+    int uninstallAgent(int clientId, DBtran* tran = nullptr);
+    // Sets the host enabled (1) or disabled (0); no host is a failure with
+    // database error 100.
+    int setEnabled(int clientId, DBtran* tran = nullptr);
+    int setDisabled(int clientId, DBtran* tran = nullptr);
+};
+
+ZQMMDB_API_END

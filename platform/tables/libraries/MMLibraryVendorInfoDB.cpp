@@ -1,0 +1,14 @@
+#include "tables/libraries/MMLibraryVendorInfoDB.h"
+
+int MMLibraryVendorInfoDB::getList(MMLibraryVendorInfo_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMLibraryVendorInfoDB::getList";
+    MMRowStatement st(zqRowLayout(static_cast<const MMLibraryVendorInfo_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("vendor, model");
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
+}

@@ -1,0 +1,114 @@
+#include "tables/media/MMMountPathDB.h"
+
+namespace {
+constexpr int kLocalKelVaneId = 2;
+}
+
+int MMMountPathDB::getInfo(int mountPathId, MMMountPath_t& row, DBtran* tran)
+{
+    static const char kOp[] = "MMMountPathDB::getInfo";
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    int rc = st.setWhere("MountPathId = %d", mountPathId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
+}
+
+int MMMountPathDB::getInfoByVolId(int volumeId, MMMountPath_t& row, DBtran* tran)
+{
+    static const char kOp[] = "MMMountPathDB::getInfoByVolId";
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    st.setOrderBy("MountPathId");
+    int rc = st.setWhere("MediaSideId IN (SELECT MediaSideId FROM MMVolume WHERE VolumeId = %d)", volumeId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
+}
+
+int MMMountPathDB::getInfoByOrigMPIdAndCCId(int mountPathId, int kelVaneId, MMMountPath_t& row, DBtran* tran)
+{
+    static const char kOp[] = "MMMountPathDB::getInfoByOrigMPIdAndCCId";
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    st.setOrderBy("MountPathId");
+    int rc = kelVaneId == kLocalKelVaneId
+        ? st.setWhere("MountPathId = %d", mountPathId)
+        : st.setWhere("OrigCCMountPathId = %d AND origCCkelVaneID = %d", mountPathId, kelVaneId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
+}
+
+int MMMountPathDB::getListForLibrary(int libraryId, MMMountPath_t*& list, int& count, DBtran* tran)
+{
+    static const char kOp[] = "MMMountPathDB::getListForLibrary";
+    list = nullptr;
+    count = 0;
+    MMRowStatement st(zqRowLayout(static_cast<MMMountPath_t*>(nullptr)), nullptr, tran);
+    st.setOrderBy("MountPathId");
+    int rc = st.setWhere("LibraryId = %d", libraryId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    if (readList(st, list, count, kOp) == 0)
+        return 0;
+    if (getDBError() != MM_DB_NO_ROW)
+        return -1;
+    resetError();
+    return 0;
+}
+
+namespace {
+
+// The columns of a mount path that its list and record elements take.
+const MMJoinedFields& elementFields()
+{
+    static const MMJoinedFields fields = [] {
+        MMJoinedFields f;
+        const MMMountPath_t sample;
+        f.addColumns(sample, sample,
+                     {"MountPathId", "MountPathName", "MediaSideId", "UserName", "UserPassword", "IsEnabled",
+                      "NumberOfWriters", "MaxConcurrentWriters", "IsOffline", "OfflineReason", "MountPathTypeId",
+                      "MagneticSpaceRsrvInMB", "MaxDataToWriteMB", "Attribute"});
+        return f;
+    }();
+    return fields;
+}
+
+} // namespace
+
+int MMMountPathDB::getEachForLibrary(int libraryId, const std::function<void(const MMMountPath_t&)>& each, DBtran* tran)
+{
+    static const char kOp[] = "MMMountPathDB::getListForLibrary"; // the same read
+    static const std::string query =
+        "SELECT " + elementFields().columnList() + " FROM \"MMMountPath\" WHERE LibraryId = ?1 ORDER BY MountPathId";
+    MMMountPath_t row;
+    MMQueryStatement st("MMMountPath", query, elementFields().fields(), elementFields().count(), &row, tran);
+    st.bindInt(libraryId);
+    return readEach(st, row, each, kOp);
+}
+
+int MMMountPathDB::getElementColumns(int mountPathId, MMMountPath_t& row, DBtran* tran)
+{
+    static const char kOp[] = "MMMountPathDB::getInfo"; // the same read
+    static const std::string query =
+        "SELECT " + elementFields().columnList() + " FROM \"MMMountPath\" WHERE MountPathId = ?1";
+    return readFieldsByKey("MMMountPath", query, elementFields(), mountPathId, &row, kOp, tran);
+}
+
+// Mount path of a media side.
+
+int MMMountPathDB::getInfoBySideId(int mediaSideId, MMMountPath_t& row, DBtran* tran)
+{
+    static const char kOp[] = "MMMountPathDB::getInfoBySideId";
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    st.setOrderBy("MountPathId");
+    int rc = st.setWhere("MediaSideId = %d", mediaSideId);
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readOne(st, kOp);
+}
+
+int MMMountPathDB::getListBySideIds(const std::vector<long long>& mediaSideIds, MMRowMap<MMMountPath_t>& rows,
+                                    DBtran* tran)
+{
+    return readRowsByKeys("MediaSideId", mediaSideIds, rows, "MMMountPathDB::getListBySideIds", tran, "MountPathId");
+}

@@ -1,0 +1,90 @@
+// The error rule of the library's calls: the codes facades set themselves
+// and what a failing call leaves in its error holder (a code and a text that
+// is never empty). Used by the facade base and by every facade (through
+// facades/ZqFacadeSupport.h), so it lives below both.
+//
+// Private to the library: include it as "core/ZqErrorRule.h" from a source
+// file of the library, never from a public header.
+#pragma once
+
+#include "log/MMDebug.h"
+#include "log/MMS2BaseError.h"
+
+// ---------------------------------------------------------------- codes
+
+// Error codes that facades set themselves. Which one an operation sets, and
+// with or without the database-error flag, is the operation's own choice.
+constexpr int MM_ERR_BAD_ARGUMENT = 103;       // an argument that cannot be used
+constexpr int MM_ERR_NO_MEMORY_LIST = 104;     // out of memory (some configuration listing lists)
+constexpr int MM_ERR_NO_MEMORY = 105;          // out of memory
+constexpr int MM_ERR_COMMIT = 254;             // the commit failed
+constexpr int MM_ERR_DATABASE = 259;           // a procedure or cursor read failed
+constexpr int MM_ERR_NO_ROW = 262;             // a procedure returned no row at all (or a listing list failed)
+constexpr int MM_ERR_TRAN_NOT_STARTED = 290;   // the transaction did not start
+constexpr int MM_EVENT_NO_MEMORY = 0x20000001; // critical event: an allocation failed
+
+// Isolation level of the listing reads (read uncommitted).
+constexpr int MM_ISOLATION_READ_UNCOMMITTED = 4;
+
+// ---------------------------------------------------------------- errors
+//
+// The one rule of what a failing call leaves in its facade (the error
+// fields a caller reads at the call site; docs/architecture.md, "Errors at
+// the call site"):
+//   - a code of the facade's own (zqSetCode): the code, the database-error
+//     flag as the operation defines it, and the code's catalogue text,
+//     followed by ": " and the database's diagnostic when there is one;
+//   - a failure of a table object or of another facade passed up
+//     (zqPassError): that object's code and text, its text never empty (the
+//     code's catalogue text when it had none); the database-error flag stays
+//     as the operation defines it;
+//   - a response with a header that carries a code: the same code
+//     (zqSetHeaderCode).
+// The text is never empty after either of them.
+
+// The catalogue text of code into the facade's text.
+inline void zqCatalogueText(MMS2BaseError& facade, int code)
+{
+    MMS2BaseError::getErrorStringForCode(code, facade.m_errorString, static_cast<int>(sizeof facade.m_errorString), 0);
+}
+
+// Sets a code of the facade's own: the code, the database-error flag and the
+// code's catalogue text, with ": <detail>" after it when detail (the
+// database's diagnostic) is given and not empty.
+inline void zqSetCode(MMS2BaseError& facade, int code, bool dbError, const char* detail = nullptr)
+{
+    facade.m_errorCode = code;
+    facade.m_bDBError = dbError;
+    zqCatalogueText(facade, code);
+    if (detail != nullptr && detail[0] != '\0') {
+        facade.appendError(": ");
+        facade.appendError(detail);
+    }
+}
+
+// Passes the failure of a table object or another facade up: its code and
+// text, an empty text replaced by the code's catalogue text. The
+// database-error flag is the operation's to set.
+inline void zqPassError(MMS2BaseError& facade, const MMS2BaseError& from)
+{
+    if (&facade == &from)
+        return;
+    facade.getErrCodeAndString(from);
+    if (facade.m_errorString[0] == '\0')
+        zqCatalogueText(facade, facade.m_errorCode);
+}
+
+// The code of a response header that carries one: the facade's code.
+template <class Header> void zqSetHeaderCode(Header& header, const MMS2BaseError& facade)
+{
+    header.errorCode = facade.m_errorCode;
+}
+
+// A response allocation failed: the out-of-memory event, code 105 with its
+// text (and the database-error flag as given); -1.
+inline int zqNoMemory(MMS2BaseError& facade, MMDebug& debug, bool dbError = false)
+{
+    debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+    zqSetCode(facade, MM_ERR_NO_MEMORY, dbError);
+    return -1;
+}

@@ -1,0 +1,238 @@
+// Snapshot times of deduplication stores and the log sequences that
+// database backup jobs reach: the store's last snapshot time, the job's log
+// sequence (a job miscellany item) and the record of a finished backup job
+// on the sub-stores it covered.
+#include "facades/indexcache/ZQMMDBIdxSIDBStoreInfoCommon.h"
+
+#include "Db/Proc/MMGetSIDBSnapTimeStamp.h"
+#include "Db/Tbl/JMMisc.h"
+#include "event/EvEvent.h"
+#include "facades/ZqFacadeSupport.h"
+#include "tables/indexcache/IDXSIDBStoreDB.h"
+#include "tables/indexcache/IDXSIDBSubStoreDB.h"
+#include "tables/dedup/MMTempDeletedAFDB.h"
+#include "xml/DDBMessages.h"
+
+#include <cstdint>
+#include <cstring>
+#include <list>
+#include <string>
+
+namespace {
+
+// Item type of a job's log sequence in the job miscellany table.
+constexpr int kItemSnapLogSeq = 73;
+
+// The job tables hold 32-bit job ids.
+bool jobIdFits(long long jobId) { return jobId >= INT32_MIN && jobId <= INT32_MAX; }
+
+} // namespace
+
+int ZQMMDBIdxSIDBStoreInfo::setSIDBLastSnapTime(const MMSetSIDBLastSnapTimeReq& req, MMSetSIDBLastSnapTimeResp& resp)
+{
+    static const char kTag[] = "ZQMMDBIdxSIDBStoreInfo::setSIDBLastSnapTime";
+    resp = MMSetSIDBLastSnapTimeResp();
+    const int store = req.SIDBStoreId;
+
+    IDXSIDBStoreDB stores(m_debug);
+    if (stores.setLastSnapTime(store, req.snapTime) != 0) {
+        getErrCodeAndString(stores);
+        m_debug.Error(kTag, ":%s:%d:Unable set SIDB LastSnapTime for SIDBStoreId [%d], due to error %s:%d\n", ZQ_FILE,
+                      __LINE__, store, m_errorString, m_errorCode);
+        return -1;
+    }
+    IDXSIDBSubStoreDB subStores(m_debug);
+    if (subStores.setLastSnapTime(store, 0, req.snapTime) != 0) {
+        getErrCodeAndString(subStores);
+        m_debug.Error(kTag,
+                      ":%s:%d:Unable set SIDB LastSnapTime for SIDBStoreId [%d] on SubStoreTable, due to error %s:%d\n",
+                      ZQ_FILE, __LINE__, store, m_errorString, m_errorCode);
+        return -1;
+    }
+    MMTempDeletedAFDB deleted(m_debug);
+    if (deleted.removeDeletedAF(store) != 0) {
+        getErrCodeAndString(deleted);
+        m_debug.Error(kTag,
+                      ":%s:%d:Failed to prune entries from MMTempDeletedAF table for SIDBStoreId [%d], due to error "
+                      "%s:%d\n",
+                      ZQ_FILE, __LINE__, store, m_errorString, m_errorCode);
+        return -1;
+    }
+    return 0;
+}
+
+int ZQMMDBIdxSIDBStoreInfo::getSIDBLastSnapTime(const MMGetSIDBLastSnapTimeReq& req, MMGetSIDBLastSnapTimeResp& resp)
+{
+    static const char kTag[] = "ZQMMDBIdxSIDBStoreInfo::getSIDBLastSnapTime";
+    resp = MMGetSIDBLastSnapTimeResp();
+    MMGetSIDBSnapTimeStamp st(nullptr);
+    st.setValues(req.SIDBStoreId);
+    const int rc = getOneRow(&st, false, -1, 0);
+    if (rc != 0) {
+        m_debug.Error(kTag, ":%s:%d:Unable get SIDB Snap Time for SIDBStoreId [%d], due to error %s:%d\n", ZQ_FILE,
+                      __LINE__, req.SIDBStoreId, st.getErrorStr(rc), rc);
+        return -1;
+    }
+    resp.snapTime = st.getDataPtr()->o_TimeStamp;
+    return 0;
+}
+
+void ZQMMDBIdxSIDBStoreInfo::freeSetSIDBLastSnapTimeResponse(MMSetSIDBLastSnapTimeResp& resp)
+{
+    freeResponseStatus(resp.hdr);
+}
+
+void ZQMMDBIdxSIDBStoreInfo::freeGetSIDBLastSnapTimeResponse(MMGetSIDBLastSnapTimeResp& resp)
+{
+    freeResponseStatus(resp.hdr);
+}
+
+int ZQMMDBIdxSIDBStoreInfo::updateDDBSnapLogSeq(long long jobId, int kelVaneId, std::string logSeq, DBtran* tran)
+{
+    static const char kTag[] = "ZQMMDBIdxSIDBStoreInfo::updateDDBSnapLogSeq";
+    JMMisc misc(tran);
+    // The whole job id, bound, on the lookup as on the insert.
+    int rc = misc.setWhere("jobId = %lld AND kelvaneId = %d AND itemType = %d", jobId, kelVaneId, kItemSnapLogSeq);
+    if (rc == 0)
+        rc = getOneRow(&misc);
+    if (rc == 0) {
+        rc = misc.rowUpdate("data = '%s'", logSeq.c_str());
+        if (rc != 0) {
+            m_debug.Error(kTag, "Failed to update JMMisc due to Err[%d, %s]", rc, misc.getErrorStr(rc));
+            return -1;
+        }
+        return 0;
+    }
+    if (rc != MM_DB_NO_ROW) {
+        m_debug.Error(kTag, "Failed to lookup JMMisc due to Err[%d, %s]", rc, misc.getErrorStr(rc));
+        return -1;
+    }
+    if (!jobIdFits(jobId)) {
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
+        m_debug.Error(kTag, "Failed to insert into JMMisc: jobId[%lld] does not fit the job tables", jobId);
+        return -1;
+    }
+    JMMisc_t& row = *misc.getDataPtr();
+    row.jobId = static_cast<int>(jobId);
+    row.kelvaneId = kelVaneId;
+    row.itemType = kItemSnapLogSeq;
+    row.attribute = 0;
+    row.intData = 0;
+    delete[] row.data;
+    row.data = zqOwnedText(logSeq.c_str());
+    if (row.data == nullptr)
+        return zqNoMemory(*this, m_debug);
+    rc = misc.rowInsert(true);
+    if (rc != 0) {
+        m_debug.Error(kTag, "Failed to insert into JMMisc due to Err[%d, %s]", rc, misc.getErrorStr(rc));
+        return -1;
+    }
+    return 0;
+}
+
+int ZQMMDBIdxSIDBStoreInfo::getDDBSnapLogSeq(long long jobId, int kelVaneId, std::string& logSeq, DBtran* tran)
+{
+    static const char kTag[] = "ZQMMDBIdxSIDBStoreInfo::getDDBSnapLogSeq";
+    JMMisc misc(tran);
+    int rc = misc.setWhere("jobId = %lld AND kelVaneId = %d AND itemType = %d", jobId, kelVaneId, kItemSnapLogSeq);
+    if (rc == 0)
+        rc = getOneRow(&misc);
+    if (rc == MM_DB_NO_ROW)
+        return 0;
+    if (rc != 0) {
+        m_debug.Error(kTag, "Failed to lookup JMMisc due to Err[%d, %s]", rc, misc.getErrorStr(rc));
+        return -1;
+    }
+    const char* data = misc.getDataPtr()->data;
+    logSeq = data != nullptr ? data : "";
+    return 0;
+}
+
+int ZQMMDBIdxSIDBStoreInfo::setLastSnapTimeForDDB(const std::string& jobDetails, int kelVaneId, long long jobId,
+                                                  DBtran* tran)
+{
+    static const char kTag[] = "ZQMMDBIdxSIDBStoreInfo::setLastSnapTimeForDDB";
+    using namespace JobManager;
+    EvEvent ev;
+
+    int rc = CNMessageBase::Initialize();
+    if (rc != 0) {
+        ev.Error(kTag, "Error [%d] return form CNMessageBase::Initialize.", rc);
+        return -1;
+    }
+    BkpJobDetailsXml root;
+    DDBBackupJob job;
+    rc = root.unserialize(jobDetails.c_str());
+    if (rc == 0)
+        rc = root.getObjectAccessor(12, 12, BkpJobDetailsXml::kClassNumber, BkpJobDetailsXml::kDDBBackupJobField, job);
+    std::list<SIDBStoreInfo> storeList;
+    std::list<SIDBStoreInfo> subStoreList;
+    if (rc == 0)
+        rc = job.getlistobject(2, 2, DDBBackupJob::kClassNumber, DDBBackupJob::kStoresField, storeList);
+    if (rc == 0)
+        rc = job.getlistobject(3, 3, DDBBackupJob::kClassNumber, DDBBackupJob::kSubStoresField, subStoreList);
+    if (rc != 0) {
+        ev.Error(kTag, "Error [%d] returned from Unserialization of BkpJobDetailsXml.", rc);
+        return -1;
+    }
+    const long long snapTime = job.getint64(1, 1, DDBBackupJob::kClassNumber, DDBBackupJob::kSnapTimeField);
+    const auto idOf = [](const SIDBStoreInfo& info) {
+        const long long id = info.getint64(1, 1, SIDBStoreInfo::kClassNumber, SIDBStoreInfo::kIdField);
+        return id >= 1 && id <= INT32_MAX ? static_cast<int>(id) : 0; // 0 is refused as an id
+    };
+
+    std::string logSeq;
+    if (getDDBSnapLogSeq(jobId, kelVaneId, logSeq, nullptr) != 0) {
+        ev.Error(kTag, "Error while reading the snap XML from JMMisc jobId[%lld] CCId[%d]", jobId, kelVaneId);
+        return -1;
+    }
+
+    // The code of a failed table call with the catalogue's text for it.
+    const auto failed = [this](const MMS2BaseError& table) {
+        m_errorCode = table.getErrorCode();
+        m_bDBError = true;
+        MMS2BaseError::getErrorStringForCode(m_errorCode, m_errorString, static_cast<int>(sizeof m_errorString), 0);
+    };
+
+    IDXSIDBSubStoreDB subStores(m_debug);
+    std::list<int> ids;
+    if (!subStoreList.empty()) {
+        for (const SIDBStoreInfo& info : subStoreList)
+            ids.push_back(idOf(info));
+    } else if (!storeList.empty()) {
+        for (const SIDBStoreInfo& info : storeList) {
+            const long long storeId = info.getint64(1, 1, SIDBStoreInfo::kClassNumber, SIDBStoreInfo::kIdField);
+            if (storeId < INT32_MIN || storeId > INT32_MAX)
+                continue; // no store has such an id
+            MMTableList<IdxSIDBSubStore_t> list;
+            if (subStores.getListBySIDBStoreId(static_cast<int>(storeId), kelVaneId, list.list, list.count, tran) !=
+                0) {
+                failed(subStores);
+                ev.Error(kTag,
+                         "Failed to get the substores for store[%lld] during jobId[%lld] snapTime[%lld] due to "
+                         "error[%d, %s]",
+                         storeId, jobId, snapTime, m_errorCode, m_errorString);
+                return -1;
+            }
+            if (list.count < 1)
+                continue;
+            if (list.list[0].SubStoreId < 1) {
+                ev.Error(kTag, "The substoreId returned by getListBySIDBStoreId is 0!!");
+                continue;
+            }
+            ids.push_back(list.list[0].SubStoreId);
+        }
+    } else {
+        return 0;
+    }
+
+    if (subStores.setLastSnapTimeForSubStores(ids, kelVaneId, static_cast<int>(snapTime), jobId, tran,
+                                              logSeq.c_str()) != 0) {
+        failed(subStores);
+        ev.Error(kTag,
+                 "Failed to set the snapTime for the substores during jobId[%lld] snapTime[%lld] due to error[%d, %s]",
+                 jobId, snapTime, m_errorCode, m_errorString);
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,203 @@
+#include "facades/ZQMMDBCopyManager.h"
+
+#include "Db/Proc/MMConfigGetCopyManagerCtrlList.h"
+#include "Db/Proc/MMConfigGetCopyManagerList.h"
+#include "facades/ZQMMDBConfig.h"
+#include "facades/ZqFacadeSupport.h"
+#include "tables/drives/MMCopyManagerCtrlDB.h"
+#include "tables/drives/MMCopyManagerDB.h"
+#include "tables/MMMiscDB.h"
+
+#include <cstdint>
+#include <new>
+
+namespace {
+
+constexpr char kTagList[] = "ZQMMDBCopyManager::getCopyMgrList";
+constexpr char kTagCtrlList[] = "ZQMMDBCopyManager::getCopyMgrCtrlList";
+constexpr char kTagCtrlList70[] = "ZQMMDBCopyManager::getCopyMgrCtrlList70";
+
+} // namespace
+
+ZQMMDBCopyManager::ZQMMDBCopyManager() = default;
+
+ZQMMDBCopyManager::~ZQMMDBCopyManager() = default;
+
+// ---------------------------------------------------------------- plain lists
+
+int ZQMMDBCopyManager::getCopyMgrList(MMGetCopyMgrListResp& resp)
+{
+    MMCopyManagerDB table(m_debug);
+    MMTableList<MMCopyManager_t> rows;
+    if (table.getList(rows.list, rows.count, nullptr) != 0) {
+        if (table.getDBError() != MM_DB_NO_ROW)
+            return zqTableFailed(*this, m_debug, table, kTagList,
+                                 ":%s:%d: Failed to Get Copy Manager List, due to error %d, string: %s", ZQ_FILE,
+                                 __LINE__);
+        rows.count = 0; // no copy manager: an array of no entries
+    }
+    MMCopyMgr* entries = new (std::nothrow) MMCopyMgr[rows.count];
+    if (entries == nullptr) {
+        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the copy manager list");
+        m_debug.Error(kTagList, ":%s:%d: Failed to allocate Memory", ZQ_FILE, __LINE__);
+        return -1;
+    }
+    for (int i = 0; i < rows.count; ++i) {
+        const MMCopyManager_t& row = rows.list[i];
+        MMCopyMgr& entry = entries[i];
+        entry.copyManagerId = row.copyManagerId;
+        entry.concurrencyLimit = row.concurrencyLimit;
+        entry.currentConcurrency = row.currentConcurrency;
+        entry.copyManagerType = row.copyManagerType;
+        zqstrcpy(entry.copyMgrName, row.copyMgrName);
+        zqstrcpy(entry.wwnNumber, row.wwnNumber);
+        zqstrcpy(entry.serialNumber, row.serialNumber);
+        zqstrcpy(entry.manufacturer, row.manufacturer);
+        zqstrcpy(entry.model, row.model);
+        zqstrcpy(entry.firmwareRevision, row.firmwareRevision);
+    }
+    resp.copyMgrList = entries;
+    resp.numCopyMgrs = rows.count;
+    return 0;
+}
+
+int ZQMMDBCopyManager::getCopyMgrCtrlList(MMGetCopyMgrCtrlListResp& resp)
+{
+    MMCopyManagerCtrlDB table(m_debug);
+    MMTableList<MMCopyManagerCtrl_t> rows;
+    if (table.getList(rows.list, rows.count, nullptr) != 0) {
+        if (table.getDBError() != MM_DB_NO_ROW)
+            return zqTableFailed(*this, m_debug, table, kTagCtrlList,
+                                 ":%s:%d: Failed to Get Copy Manager Controller List, due to error %d, string: %s",
+                                 ZQ_FILE, __LINE__);
+        rows.count = 0; // no controller: an array of no entries
+    }
+    MMCopyMgrCtrl* entries = new (std::nothrow) MMCopyMgrCtrl[rows.count];
+    if (entries == nullptr) {
+        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the copy manager controller list");
+        m_debug.Error(kTagCtrlList, ":%s:%d: Failed to allocate Memory", ZQ_FILE, __LINE__);
+        return -1;
+    }
+    resp.copyMgrCtrlList = entries;
+    resp.numCopyMgrCtrls = rows.count;
+    for (int i = 0; i < rows.count; ++i) {
+        const MMCopyManagerCtrl_t& row = rows.list[i];
+        MMCopyMgrCtrl& entry = entries[i];
+        MMMiscDB misc(m_debug);
+        APP_Client_t client;
+        entry.copyMgrCtrlId = row.copyMgrCtrlId;
+        entry.copyManagerId = row.copyManagerId;
+        entry.clientId = row.clientId;
+        zqstrcpy(entry.accessPath, row.accessPath);
+        zqstrcpy(entry.scsiId, row.scsiId);
+        if (misc.getClientInfo(row.clientId, client, nullptr) != 0)
+            zqTableFailed(*this, m_debug, misc, kTagCtrlList,
+                          ":%s:%d: Failed to get Host Name for Id %d, due to error %d, string: %s", ZQ_FILE, __LINE__,
+                          row.clientId);
+        zqstrcpy(entry.hostName, client.net_hostname);
+    }
+    return 0;
+}
+
+void ZQMMDBCopyManager::freeCopyMgrList(MMGetCopyMgrListResp& resp)
+{
+    if (resp.copyMgrList != nullptr)
+        zqReleaseArray(resp.copyMgrList, resp.numCopyMgrs);
+    freeResponseStatus(resp.respHdr);
+}
+
+void ZQMMDBCopyManager::freeCopyMgrCtrlList(MMGetCopyMgrCtrlListResp& resp)
+{
+    if (resp.copyMgrCtrlList != nullptr)
+        zqReleaseArray(resp.copyMgrCtrlList, resp.numCopyMgrCtrls);
+    freeResponseStatus(resp.respHdr);
+}
+
+// ---------------------------------------------------------------- configuration listing
+
+int ZQMMDBCopyManager::getCopyMgrList70(const char* maInList, MMGetInfoForLDConfig70Resp& resp)
+{
+    MMConfigGetCopyManagerList st(nullptr);
+    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
+    st.setValues(maInList != nullptr ? maInList : "");
+    return zqReadAnnouncedList(
+        st, [](const MMConfigGetCopyManagerList_t& row) { return row.o_NumItems; },
+        [&](const MMConfigGetCopyManagerList_t&, std::uint32_t count) {
+            MMCopyMgr* built = nullptr;
+            if (count > 0) {
+                built = new (std::nothrow) MMCopyMgr[count];
+                if (built == nullptr) {
+                    m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+                    setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the copy manager list");
+                    m_debug.Error(kTagList, ":%s:%d: Failed to allocate Memory", ZQ_FILE, __LINE__);
+                    return -1;
+                }
+            }
+            resp.copyMgrList = built;
+            resp.numCopyMgrs = count;
+            return 0;
+        },
+        [&](std::uint32_t index, const MMConfigGetCopyManagerList_t& row) {
+            MMCopyMgr& entry = resp.copyMgrList[index];
+            entry.copyManagerId = row.o_CopyManagerId;
+            entry.concurrencyLimit = row.o_ConcurrencyLimit;
+            entry.currentConcurrency = row.o_CurrentConcurrency;
+            entry.copyManagerType = row.o_CopyManagerType;
+            zqstrcpy(entry.copyMgrName, row.o_CopyMgrName);
+            zqstrcpy(entry.wwnNumber, row.o_WWNNumber);
+            zqstrcpy(entry.serialNumber, row.o_SerialNumber);
+            zqstrcpy(entry.manufacturer, row.o_Manufacturer);
+            zqstrcpy(entry.model, row.o_Model);
+            zqstrcpy(entry.firmwareRevision, row.o_FirmwareRevision);
+            return 0;
+        },
+        [&](int rc) {
+            // The entries read so far stay in the response for its release.
+            zqSetCode(*this, MM_ERR_DATABASE, true, st.getErrorStr(rc));
+            m_debug.Error(kTagList, ":%s:%d: Retrieving Copy Manager list failed. Error Code [%d], Error String [%s]",
+                          ZQ_FILE, __LINE__, rc, st.getErrorStr(rc));
+            return -1;
+        });
+}
+
+int ZQMMDBCopyManager::getCopyMgrCtrlList70(const char* maInList, MMGetInfoForLDConfig70Resp& resp)
+{
+    MMConfigGetCopyManagerCtrlList st(nullptr);
+    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
+    st.setValues(maInList != nullptr ? maInList : "");
+    return zqReadAnnouncedList(
+        st, [](const MMConfigGetCopyManagerCtrlList_t& row) { return row.o_NumItems; },
+        [&](const MMConfigGetCopyManagerCtrlList_t&, std::uint32_t count) {
+            MMCopyMgrCtrl70* built = nullptr;
+            if (count > 0) {
+                built = new (std::nothrow) MMCopyMgrCtrl70[count];
+                if (built == nullptr) {
+                    m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+                    setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the copy manager controller list");
+                    m_debug.Error(kTagCtrlList70, ":%s:%d: Failed to allocate Memory", ZQ_FILE, __LINE__);
+                    return -1;
+                }
+            }
+            resp.copyMgrCtrlList = built;
+            resp.numCopyMgrCtrls = count;
+            return 0;
+        },
+        [&](std::uint32_t index, const MMConfigGetCopyManagerCtrlList_t& row) {
+            MMCopyMgrCtrl70& entry = resp.copyMgrCtrlList[index];
+            entry.copyMgrCtrlId = row.o_CopyManagerCtrlId;
+            entry.copyManagerId = row.o_CopyManagerId;
+            entry.clientId = row.o_clientId;
+            zqstrcpy(entry.accessPath, row.o_AccessPath);
+            zqstrcpy(entry.scsiId, row.o_SCSIId);
+            return 0;
+        },
+        [&](int rc) {
+            zqSetCode(*this, MM_ERR_DATABASE, true, st.getErrorStr(rc));
+            m_debug.Error(kTagCtrlList70,
+                          ":%s:%d: Retrieving Copy Manager Controllers list failed. Error Code [%d], Error String [%s]",
+                          ZQ_FILE, __LINE__, rc, st.getErrorStr(rc));
+            return -1;
+        });
+}

@@ -1,0 +1,351 @@
+#include "facades/ZQMMDBDeviceInfo.h"
+
+#include "db/ZqReadScope.h"
+#include "facades/ZQMMDBConfig.h"
+#include "facades/ZqFacadeSupport.h"
+#include "services/CredentialMgrHelper.h"
+#include "sys/ZqString.h"
+#include "tables/drives/MMDeviceControllerDB.h"
+#include "tables/drives/MMDeviceDB.h"
+
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kControllerMounted = 2;
+constexpr int kControllerNotMounted = 0;
+
+constexpr char kTagList[] = "ZQMMDBDeviceInfo::getdeviceList";
+constexpr char kTagList70[] = "ZQMMDBDeviceInfo::getdeviceList70";
+
+// The three shapes of the list. Controller fills the third field of a
+// controller entry: the active flag, or (listing) the credential id.
+enum class Shape { Rel59, Current, Listing };
+
+void fillController(const MMDeviceController_t& row, MMDeviceControllerMsg& entry, int third)
+{
+    entry.deviceControllerId = row.deviceControllerId;
+    entry.clientId = row.clientId;
+    entry.activeOrCredentialId = third;
+    entry.deviceControllerEnabled = row.deviceControllerEnabled;
+    entry.snrVolumeId = row.SNRVolumeId;
+    zqstrcpy(entry.userName, row.userName);
+    zqstrcpy(entry.password, row.userPassword);
+    zqstrcpy(entry.folder, row.folder);
+    entry.deviceAccessType = row.DeviceAccessType;
+}
+
+void fillController(const MMDeviceController_t& row, Rel59MMDeviceController& entry, int third)
+{
+    entry.deviceControllerId = row.deviceControllerId;
+    entry.clientId = row.clientId;
+    entry.deviceControllerActive = third;
+    entry.deviceControllerEnabled = row.deviceControllerEnabled;
+    entry.snrVolumeId = row.SNRVolumeId;
+    zqstrcpy(entry.userName, row.userName);
+    zqstrcpy(entry.password, row.userPassword);
+    zqstrcpy(entry.folder, row.folder);
+}
+
+template <class Entry> void fillDeviceCommon(const MMDevice_t& row, Entry& entry)
+{
+    entry.deviceId = row.deviceId;
+    zqstrcpy(entry.deviceName, row.deviceName);
+    entry.deviceValue1 = row.deviceNumber1;
+    entry.deviceValue2 = row.deviceNumber2;
+    entry.deviceValue3 = row.deviceNumber3;
+    entry.deviceValue5 = row.deviceNumber5;
+    entry.deviceValue6 = row.deviceNumber6;
+    entry.deviceValue7 = row.deviceNumber7;
+    entry.deviceValue8 = row.deviceNumber8;
+    entry.deviceValue9 = row.deviceNumber9;
+    entry.deviceValue10 = row.deviceNumber10;
+}
+
+void fillDevice(const MMDevice_t& row, Rel59MMDeviceInfo& entry, Shape) { fillDeviceCommon(row, entry); }
+
+void fillDevice(const MMDevice_t& row, MMDeviceInfo& entry, Shape shape)
+{
+    fillDeviceCommon(row, entry);
+    if (shape == Shape::Listing)
+        entry.deviceValue3 = row.deviceNumber18;
+    entry.deviceValue11 = row.deviceNumber12;
+}
+
+template <class Entry> void releaseDevices(std::int32_t& count, Entry*& list)
+{
+    if (list == nullptr)
+        return;
+    // The entries' destructors release their controller arrays.
+    delete[] list;
+    list = nullptr;
+    count = 0;
+}
+
+} // namespace
+
+ZQMMDBDeviceInfo::ZQMMDBDeviceInfo() = default;
+
+ZQMMDBDeviceInfo::~ZQMMDBDeviceInfo() = default;
+
+// What the entries take of a device and of a controller.
+static const MMColumns& deviceColumns()
+{
+    static const MMColumns columns(zqRowLayout(static_cast<const MMDevice_t*>(nullptr)),
+                                   {"deviceId", "deviceName", "deviceNumber1", "deviceNumber2", "deviceNumber3",
+                                    "deviceNumber5", "deviceNumber6", "deviceNumber7", "deviceNumber8", "deviceNumber9",
+                                    "deviceNumber10", "deviceNumber12", "deviceNumber18"});
+    return columns;
+}
+
+static const MMColumns& controllerColumns()
+{
+    static const MMColumns columns(zqRowLayout(static_cast<const MMDeviceController_t*>(nullptr)),
+                                   {"deviceControllerId", "deviceId", "clientId", "deviceControllerActive",
+                                    "deviceControllerEnabled", "SNRVolumeId", "userName", "userPassword", "folder",
+                                    "DeviceAccessType", "credentialAssocId"});
+    return columns;
+}
+
+// The shared list procedure. The array goes into slot as soon as it is
+// allocated; count is set at the end. Count's type differs between the
+// responses, hence the template.
+template <class Device, class Count>
+static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape, Device*& slot, Count& countOut)
+{
+    const char* tag = shape == Shape::Listing ? kTagList70 : kTagList;
+    ZqReadScope reads; // one snapshot for the devices and their controllers
+    MMDeviceDB devices(debug);
+    MMDeviceControllerDB controllers(debug);
+    CredentialMgrHelper credentials;
+
+    // The devices are kept with what their entries take only.
+    MMPackedRows<MMDevice_t> deviceRows(deviceColumns());
+    if (devices.getList(deviceRows, nullptr) != 0) {
+        zqPassError(error, devices);
+        debug.Error(tag, ":%s:%d:Unable get List of devices due to error %s:%d\n", ZQ_FILE, __LINE__,
+                    error.m_errorString, error.m_errorCode);
+        return -1;
+    }
+    const int numDevices = deviceRows.size();
+    if (numDevices < 1)
+        return 0; // no device at all
+
+    Device* entries = new (std::nothrow) Device[numDevices];
+    if (entries == nullptr) {
+        error.setError(MM_ERR_NO_MEMORY, "no memory for the device list");
+        return -1;
+    }
+    slot = entries;
+
+    // The controllers of every device come in one statement, by device and
+    // controller id, and meet the devices (read by id) as they arrive: each
+    // device is filled once its controllers are in, as when they were read
+    // device by device. A read that failed fails the device whose controllers
+    // it was reading.
+    const ZqRowLayout& layout = controllerColumns().layout();
+    std::vector<std::unique_ptr<MMDeviceController_t>> pending; // rows wipe their passwords when they go
+    int numPending = 0;
+    int next = 0; // the device filled next
+    MMDevice_t device;
+    constexpr int kStopped = 1;
+
+    // The listing's credential ids of the controllers, read for all devices
+    // in one statement before the controllers; a controller whose
+    // association that read does not give (or when it failed) is looked up
+    // alone, as before, so it fails exactly as it did. The first controller
+    // needing a credential meets a failed read's code and text.
+    struct Credential {
+        int entityId;
+        int credentialId;
+    };
+    std::unordered_map<long long, Credential> credentialIds; // by association id
+    int credentialsRc = 0;
+    std::string credentialsText;
+
+    // Fills device next with the controllers pending.
+    auto fillNext = [&]() {
+        deviceRows.get(next, device);
+        Device& entry = entries[next];
+        const int numControllers = numPending;
+        numPending = 0;
+        ++next;
+        if (numControllers > 0) {
+            using Controller = std::remove_pointer_t<decltype(entry.controllers)>;
+            entry.controllers = new (std::nothrow) Controller[numControllers];
+            if (entry.controllers == nullptr) {
+                error.setError(MM_ERR_NO_MEMORY, "no memory for the controllers of a device");
+                return -1;
+            }
+            entry.numControllers = numControllers;
+            for (int j = 0; j < numControllers; ++j) {
+                const MMDeviceController_t& ctrl = *pending[static_cast<std::size_t>(j)];
+                int third = ctrl.deviceControllerActive;
+                if (shape == Shape::Listing && ctrl.credentialAssocId >= 1) {
+                    int credentialId = 0;
+                    const auto found = credentialIds.find(ctrl.credentialAssocId);
+                    int rc = 0;
+                    const char* failure = credentialsText.c_str();
+                    if (credentialsRc != 0)
+                        rc = credentialsRc;
+                    else if (found != credentialIds.end() && found->second.entityId == ctrl.deviceControllerId)
+                        credentialId = found->second.credentialId;
+                    else {
+                        rc = credentials.getCredentialIdFromAssocIdForEntity(ctrl.credentialAssocId, credentialId,
+                                                                             ctrl.deviceControllerId,
+                                                                             ZQ_CRED_ENTITY_DEVICE_CONTROLLER, nullptr);
+                        failure = credentials.getLastErrorText();
+                    }
+                    if (rc != 0) {
+                        char text[MMS2_ERROR_TEXT_SIZE];
+                        std::snprintf(text, sizeof text,
+                                      "Unable to get the credential of device controller %d (error %d: %s)",
+                                      ctrl.deviceControllerId, rc, failure);
+                        error.setError(MM_ERR_DATABASE, text);
+                        error.m_bDBError = true;
+                        return -1;
+                    }
+                    third = credentialId;
+                }
+                fillController(ctrl, entry.controllers[j], third);
+            }
+        }
+        fillDevice(device, entry, shape);
+        return 0;
+    };
+
+    std::vector<long long> deviceIds;
+    int rc = 0;
+    try {
+        deviceIds.reserve(static_cast<std::size_t>(numDevices));
+        for (int i = 0; i < numDevices; ++i) {
+            deviceRows.get(i, device);
+            deviceIds.push_back(device.deviceId);
+        }
+        if (shape == Shape::Listing) {
+            credentialsRc = credentials.getDeviceControllerCredentials(
+                deviceIds, ZQ_CRED_ENTITY_DEVICE_CONTROLLER,
+                [&](int assocId, int entityId, int credentialId) {
+                    credentialIds.emplace(assocId, Credential {entityId, credentialId});
+                },
+                nullptr);
+            if (credentialsRc != 0)
+                credentialsText = credentials.getLastErrorText();
+        }
+        rc = controllers.getListByDeviceIds(deviceIds, controllerColumns(), [&](const MMDeviceController_t& ctrl) {
+            while (next < numDevices && deviceIds[static_cast<std::size_t>(next)] < ctrl.deviceId)
+                if (fillNext() != 0)
+                    return kStopped;
+            if (next >= numDevices || deviceIds[static_cast<std::size_t>(next)] != ctrl.deviceId)
+                return 0;
+            if (static_cast<std::size_t>(numPending) == pending.size())
+                pending.emplace_back(new MMDeviceController_t);
+            mmMoveRowFields(layout, pending[static_cast<std::size_t>(numPending)].get(),
+                            const_cast<MMDeviceController_t*>(&ctrl));
+            ++numPending;
+            return 0;
+        });
+    } catch (const std::bad_alloc&) {
+        error.setError(MM_ERR_NO_MEMORY, "no memory for the controllers of the devices");
+        return -1;
+    }
+    if (rc == kStopped)
+        return -1;
+    if (rc != 0) {
+        deviceRows.get(next < numDevices ? next : numDevices - 1, device);
+        zqPassError(error, controllers);
+        debug.Error(tag, ":%s:%d:Unable get List of DeviceController for device <%s>due to error %s:%d\n", ZQ_FILE,
+                    __LINE__, device.deviceName, error.m_errorString, error.m_errorCode);
+        return -1;
+    }
+    while (next < numDevices)
+        if (fillNext() != 0)
+            return -1;
+    countOut = static_cast<Count>(numDevices);
+    return 0;
+}
+
+int ZQMMDBDeviceInfo::getdeviceList(MMGetDeviceListResp& resp)
+{
+    resp.respHdr = MMSResponseHdr();
+    resp.numDevices = 0;
+    resp.deviceList = nullptr;
+    return readDeviceList(m_debug, *this, Shape::Current, resp.deviceList, resp.numDevices);
+}
+
+int ZQMMDBDeviceInfo::getdeviceList(Rel59MMGetDeviceListResp& resp)
+{
+    resp.respHdr = MMSResponseHdr();
+    resp.numDevices = 0;
+    resp.deviceList = nullptr;
+    return readDeviceList(m_debug, *this, Shape::Rel59, resp.deviceList, resp.numDevices);
+}
+
+int ZQMMDBDeviceInfo::getdeviceList70(MMGetInfoForLDConfig70Resp& resp)
+{
+    return readDeviceList(m_debug, *this, Shape::Listing, resp.deviceList, resp.numDevices);
+}
+
+void ZQMMDBDeviceInfo::freeGetDeviceList(MMGetDeviceListResp& resp)
+{
+    releaseDevices(resp.numDevices, resp.deviceList);
+}
+
+void ZQMMDBDeviceInfo::freeGetDeviceList(Rel59MMGetDeviceListResp& resp)
+{
+    releaseDevices(resp.numDevices, resp.deviceList);
+}
+
+int ZQMMDBDeviceInfo::activateControllerBySNRVolId(int snrVolumeId, DBtran* tran)
+{
+    MMDeviceControllerDB controllers(m_debug);
+    return controllers.setDeviceMountedBySNRVolumeId(snrVolumeId, kControllerMounted, tran);
+}
+
+int ZQMMDBDeviceInfo::deactivateControllerBySNRVolId(int snrVolumeId, DBtran* tran)
+{
+    MMDeviceControllerDB controllers(m_debug);
+    return controllers.setDeviceMountedBySNRVolumeId(snrVolumeId, kControllerNotMounted, tran);
+}
+
+int ZQMMDBDeviceInfo::isSNRPartitionBeingUsed(int snrPartitionId, bool& used)
+{
+    used = false;
+    MMDeviceDB devices(m_debug);
+    MMDevice_t row;
+    if (devices.getInfoBySNRPartitionId(snrPartitionId, row, nullptr) == 0) {
+        used = true;
+        return 0;
+    }
+    zqPassError(*this, devices);
+    // Not found is a plain "not in use". A database failure must not read as
+    // one: the answer is then "in use", so a caller that looks only at it
+    // does not hand out a partition it could not check.
+    if (devices.getDBError() == MM_DB_NO_ROW)
+        return 0;
+    used = true;
+    return -1;
+}
+
+int ZQMMDBDeviceInfo::isSNRVolumeBeingUsed(int snrVolumeId, bool& used)
+{
+    used = false;
+    MMDeviceControllerDB controllers(m_debug);
+    MMDeviceController_t row;
+    if (controllers.getInfoBySnrVolId(snrVolumeId, row, nullptr) == 0) {
+        used = true;
+        return 0;
+    }
+    zqPassError(*this, controllers);
+    if (controllers.getDBError() == MM_DB_NO_ROW)
+        return 0;
+    used = true; // as for partitions: unchecked is not "not in use"
+    return -1;
+}

@@ -1,0 +1,382 @@
+// Index cache facade: free space reports, soft state changes of access paths,
+// their events, and the free-space and deduplication database offline alerts.
+#include "facades/ZQMMDBIdxInfo.h"
+
+#include "Db/Cursor/MMGetArchGroupAndCopyIdForStoreId.h"
+#include "event/EvAlertEx.h"
+#include "facades/ZqFacadeSupport.h"
+#include "tables/indexcache/IDXAccessPathDB.h"
+#include "tables/indexcache/IDXCacheDB.h"
+#include "tables/indexcache/IDXSIDBSubStoreDB.h"
+#include "tables/MMMiscDB.h"
+#include "xml/CNMessageBase.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kCacheOfflineForSpace = 3;   // cache offline reason: lack of space
+constexpr int kAccessOfflineForSpace = 13; // access path offline reason: lack of space
+
+constexpr int kEventOfflineForSpace = 0x200000da;  // critical: taken offline for lack of space
+constexpr int kEventOnlineAfterSpace = 0x200000db; // back online once space returned
+constexpr int kEventIndexPathOnline = 0x200000c3;
+constexpr int kEventIndexPathOffline = 0x200000c4;
+constexpr int kEventDDBPathOnline = 0x2000018c;
+constexpr int kEventDDBPathOffline = 0x2000018d;
+
+constexpr int kFreeSpaceAlertCondition = 1013;
+
+// Storage policy and copy of a store (the cursor's one row), or false.
+bool readPolicyAndCopy(int storeId, int& policyId, int& copyId)
+{
+    MMGetArchGroupAndCopyIdForStoreId st(nullptr);
+    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
+    if (st.setValues(storeId) != 0 || getOneRow(&st) != 0)
+        return false;
+    policyId = st.getDataPtr()->arhchGroupId;
+    copyId = st.getDataPtr()->copyId;
+    return true;
+}
+
+// The additional information of a deduplication database offline alert as
+// XML; offlineEventId 0 leaves the reason out (a clearing). False when the
+// message cannot be written.
+bool offlineAlertXml(int policyId, int copyId, int storeId, int subStoreId, const char* storePath, int offlineEventId,
+                     std::string& xml)
+{
+    using Info = App::DDBOfflineAlertAdditionalInfo;
+    Info info;
+    info.setint64(1, 1, policyId, Info::kClassNumber, 0xa32588);
+    info.setint64(2, 2, copyId, Info::kClassNumber, 0x97c95d);
+    info.setint64(3, 3, storeId, Info::kClassNumber, 0xb321e8);
+    info.setint64(4, 4, subStoreId, Info::kClassNumber, 0x82bff0);
+    info.setstring(5, 5, storePath, Info::kClassNumber, 0xd778a6);
+    if (offlineEventId != 0)
+        info.setint64(7, 13, offlineEventId, Info::kClassNumber, 0x55607);
+    return info.serialize(xml, false) == 0;
+}
+
+} // namespace
+
+int ZQMMDBIdxInfo::setFreeDiskSpaceMB(int idxCacheId, int clientId, int freeDiskSpaceMB)
+{
+    static const char kTag[] = "ZQMMDBIdxInfo::setFreeDiskSpaceMB";
+    const int freeMB = freeDiskSpaceMB;
+    IDXCacheDB caches(m_debug);
+    IdxCache_t cache;
+    int rc = caches.getInfo(idxCacheId, cache, nullptr);
+    if (rc != 0) {
+        return zqTableFailed(*this, m_debug, caches, kTag,
+                             ":%s:%d: Failed to get info for idxCacheId [%d]due to error %d, string %s", ZQ_FILE,
+                             __LINE__, idxCacheId);
+    }
+    const bool indexCache = cache.cacheType == 1;
+    IDXAccessPathDB paths(m_debug);
+    IdxAccessPath_t path;
+    // No path of this media agent leaves the row as constructed.
+    paths.getAPIdForCacheAndMA(idxCacheId, clientId, path, nullptr);
+
+    // Where the space goes, whose thresholds decide, and what may change state.
+    auto writeCache = [&]() {
+        const int written = caches.setFreeDiskSpaceMB(idxCacheId, freeMB, nullptr);
+        if (written != 0) {
+            zqTableFailed(*this, m_debug, caches, kTag,
+                          ":%s:%d: Failed to update the amount of free disk space [%d],for idxCacheId [%d]due to "
+                          "error %d, string %s",
+                          ZQ_FILE, __LINE__, freeMB, idxCacheId);
+        }
+        return written;
+    };
+    auto writePath = [&]() {
+        const int written = paths.setIndexAPFreeSpaceMB(idxCacheId, path.idxAccessPathId, freeMB, nullptr);
+        if (written != 0) {
+            zqTableFailed(*this, m_debug, paths, kTag,
+                          ":%s:%d: Failed to update the amount of free disk space [%d],for idxAccessPathId [%d]due "
+                          "to error %d, string %s",
+                          ZQ_FILE, __LINE__, freeMB, path.idxAccessPathId);
+        }
+        return written;
+    };
+    int offlineMB = cache.offlineThresholdMB;
+    int warningMB = cache.warningThresholdMB;
+    bool targetIsCache = true;
+    if (cache.ownerClientId < 1) {
+        rc = writeCache();
+    } else if (cache.ownerClientId == path.hostClientId) {
+        writeCache();
+        rc = writePath();
+        targetIsCache = false;
+    } else {
+        rc = writePath();
+        offlineMB = path.localOfflineThresholdMB;
+        warningMB = path.localWarningThresholdMB;
+        targetIsCache = false;
+    }
+    if (freeMB == -1 || offlineMB == -1)
+        return rc;
+
+    if (indexCache && offlineMB < freeMB && freeMB < warningMB) {
+        if (sendIndexFreeSpaceAlert(clientId, "", static_cast<std::uint64_t>(freeMB),
+                                    static_cast<std::uint64_t>(warningMB), path.accessPath) != 0)
+            m_debug.Error(kTag,
+                          "Failed to send warning threshold alert for MediaAgent [%d]- check EvMgrS.log for more "
+                          "details",
+                          clientId);
+    }
+
+    // A state change is raised only once it is stored: a failed write raises
+    // nothing and is the result.
+    auto storeCacheState = [&](int state, int reason) {
+        const int written = caches.setSoftState(idxCacheId, static_cast<char>(state), reason, nullptr);
+        if (written != 0) {
+            rc = written;
+            zqTableFailed(*this, m_debug, caches, kTag,
+                          ":%s:%d: Failed to update the index cache soft status [%d] offline Reason [%d] for "
+                          "idxCache [%d]due to error %d, string %s",
+                          ZQ_FILE, __LINE__, state, reason, idxCacheId);
+        }
+        return written == 0;
+    };
+    auto storePathState = [&](int state, int reason) {
+        const int written = paths.setSoftState(path.idxAccessPathId, static_cast<char>(state), reason, nullptr);
+        if (written != 0) {
+            rc = written;
+            zqTableFailed(*this, m_debug, paths, kTag,
+                          ":%s:%d: Failed to update the index Access softstate to [%d], offline reason [%d] for "
+                          "idxAccessPathId [%d]due to error %d, string %s",
+                          ZQ_FILE, __LINE__, state, reason, path.idxAccessPathId);
+        }
+        return written == 0;
+    };
+
+    if (freeMB > offlineMB) {
+        if (targetIsCache) {
+            if (cache.softState != 0 || cache.offlineReason != kCacheOfflineForSpace || !storeCacheState(1, 0))
+                return rc;
+            m_debug.setMAClientId(clientId);
+            m_debug << cache.cacheName << freeMB << cache.offlineThresholdMB;
+            m_debug.InfoEvent(kEventOnlineAfterSpace, 0, 0);
+            m_debug.DebugMM(1, 0, "THREADS ", -1, -1,
+                            "The Index Cache [%s] is back online after being taken offline due to lack of space. "
+                            "Free space now [%d MB], threshold [%d MB].",
+                            cache.cacheName, freeMB, cache.offlineThresholdMB);
+        } else {
+            if (path.softState != 0 || path.offlineReason != kAccessOfflineForSpace || !storePathState(1, 0))
+                return rc;
+            m_debug.setMAClientId(clientId);
+            m_debug << freeMB << path.localOfflineThresholdMB;
+            m_debug.InfoEvent(kEventOnlineAfterSpace, 0, 0);
+            m_debug.DebugMM(1, 0, "THREADS ", -1, -1,
+                            "The Index AccessPath [%d] is back online after being taken offline due to lack of space. "
+                            "Free space now [%d MB], threshold [%d MB].",
+                            path.idxAccessPathId, freeMB, path.localOfflineThresholdMB);
+        }
+        return rc;
+    }
+
+    if (targetIsCache) {
+        if (cache.softState == 0 || !storeCacheState(0, kCacheOfflineForSpace))
+            return rc;
+        m_debug.Error(kTag,
+                      "Index Cache [%s] was taken offline because the free space [%d MB] is less than the threshold "
+                      "[%d MB]. Reporting MediaAgent [%d].",
+                      cache.cacheName, freeMB, cache.offlineThresholdMB, clientId);
+        m_debug.setMAClientId(clientId);
+        m_debug << cache.cacheName << freeMB << cache.offlineThresholdMB << "";
+        m_debug.CriticalEvent(kEventOfflineForSpace, 0, 0);
+        if (indexCache &&
+            sendIndexFreeSpaceAlert(clientId, "", static_cast<std::uint64_t>(freeMB),
+                                    static_cast<std::uint64_t>(offlineMB), path.accessPath) != 0)
+            m_debug.Error(kTag,
+                          "Unable to send alert for Index Cache offline for MA [%d] - check EvMgrS.log for more "
+                          "details",
+                          clientId);
+    } else {
+        if (path.softState == 0 || !storePathState(0, kAccessOfflineForSpace))
+            return rc;
+        m_debug.Error(kTag,
+                      "Index AccessPath [%d] was taken offline because the free space [%d MB] is less than the "
+                      "threshold [%d MB]. Reporting MediaAgent [%d].",
+                      path.idxAccessPathId, freeMB, path.localOfflineThresholdMB, clientId);
+        m_debug.setMAClientId(clientId);
+        m_debug << path.accessPath << freeMB << offlineMB << "";
+        m_debug.CriticalEvent(kEventOfflineForSpace, 0, 0);
+        if (indexCache &&
+            sendIndexFreeSpaceAlert(clientId, "", static_cast<std::uint64_t>(freeMB),
+                                    static_cast<std::uint64_t>(offlineMB), path.accessPath) != 0)
+            m_debug.Error(kTag,
+                          "Unable to send alert for Index AccessPath offline for MA [%d] - check EvMgrS.log for more "
+                          "details",
+                          clientId);
+    }
+    return rc;
+}
+
+int ZQMMDBIdxInfo::updateIndexAccessSoftStatus(int idxAccessPathId, int softState, int offlineReason)
+{
+    static const char kTag[] = "ZQMMDBIdxInfo::updateIndexAccessSoftStatus";
+    IDXAccessPathDB paths(m_debug);
+    IdxAccessPath_t path;
+    int rc = paths.getInfo(idxAccessPathId, path, nullptr);
+    if (rc != 0) {
+        return zqTableFailed(
+            *this, m_debug, paths, kTag,
+            ":%s:%d: Failed to get information for index Access Path [%d], before setting the new softstate "
+            "to [%d] due to error %d, string %s",
+            ZQ_FILE, __LINE__, idxAccessPathId, softState);
+    }
+    const bool wasOnline = path.softState != 0;
+    const bool online = softState != 0;
+    if (paths.setSoftState(idxAccessPathId, static_cast<char>(softState), offlineReason, nullptr) != 0) {
+        return zqTableFailed(*this, m_debug, paths, kTag,
+                             ":%s:%d: Failed to update the index Access softstate to [%d], offline reason [%d] for "
+                             "idxAccessPathId [%d]due to error %d, string %s",
+                             ZQ_FILE, __LINE__, softState, offlineReason, idxAccessPathId);
+    }
+    if (wasOnline == online && (online || offlineReason == path.offlineReason))
+        return 0; // no real change
+
+    IDXCacheDB caches(m_debug);
+    IdxCache_t cache;
+    if (caches.getInfo(path.idxCacheId, cache, nullptr) != 0) {
+        return zqTableFailed(*this, m_debug, caches, kTag,
+                             ":%s:%d: Failed to get the info for idxCacheId [%d]due to error %d, string %s", ZQ_FILE,
+                             __LINE__, path.idxCacheId);
+    }
+    MMMiscDB misc(m_debug);
+    APP_Client_t client;
+    if (misc.getClientInfo(path.hostClientId, client, nullptr) != 0) {
+        // The new state stays stored; no event.
+        zqTableFailed(*this, m_debug, misc, kTag,
+                      ":%s:%d: Failed to get the APP_Client information for MMHostID [%d] in order to log an event "
+                      "for the new index cache AP softstate, IdxAPId = [%d] due to error %d, string %s",
+                      ZQ_FILE, __LINE__, path.hostClientId, idxAccessPathId);
+        return 0;
+    }
+    const bool indexCache = cache.cacheType == 1;
+    m_debug.setMAClientId(client.id);
+    m_debug << path.accessPath << client.net_hostname;
+    if (online) {
+        m_debug.InfoEvent(indexCache ? kEventIndexPathOnline : kEventDDBPathOnline, 0, 0);
+        if (!indexCache && sendClearConditionForDDBOfflineAlert(idxAccessPathId) != 0)
+            m_debug.Error(kTag, "Failed to send clear condition for DDB Offline Alert");
+    } else {
+        m_debug << getIndexAccessPathOfflineEvEventCode(static_cast<IndexAccessPathOfflineReason>(offlineReason));
+        m_debug.InfoEvent(indexCache ? kEventIndexPathOffline : kEventDDBPathOffline, 0, 0);
+        if (!indexCache && sendDDBOfflineAlert(idxAccessPathId, offlineReason) != 0)
+            m_debug.Error(kTag, "Failed to Send DDB Offline Alert");
+    }
+    return 0;
+}
+
+int ZQMMDBIdxInfo::sendIndexFreeSpaceAlert(int clientId, const char* clientName, std::uint64_t freeSpaceMB,
+                                           std::uint64_t thresholdMB, const char* folder)
+{
+    EvAlertEx alert;
+    if (clientId != 0)
+        alert.SetMediaAgentClientId(clientId);
+    alert.setMediaAgentName(clientName);
+    alert.setFreeSpaceList(std::vector<int> {static_cast<int>(freeSpaceMB)});
+    alert.setThresholdsList(std::vector<int> {static_cast<int>(thresholdMB)});
+    alert.setFoldersList(std::vector<std::string> {folder != nullptr ? folder : ""});
+    alert.setCondition(kFreeSpaceAlertCondition);
+    return alert.sendAlert(13, 18, 3032) ? 0 : -1;
+}
+
+int ZQMMDBIdxInfo::sendDDBOfflineAlert(int idxAccessPathId, int offlineReason)
+{
+    static const char kTag[] = "ZQMMDBIdxInfo::sendDDBOfflineAlert";
+    int storeId = 0;
+    int subStoreId = 0;
+    bool found = false;
+    {
+        IDXSIDBSubStoreDB subStores(m_debug);
+        MMTableList<IdxSIDBSubStore_t> list;
+        if (subStores.getListByIdxAccessPathId(idxAccessPathId, list.list, list.count, nullptr) != 0) {
+            m_debug.Error(kTag, "Failed to get list from IdxSIDBSubstore for access path id [%d].", idxAccessPathId);
+            return -1;
+        }
+        for (const IdxSIDBSubStore_t& subStore : list) {
+            if (subStore.InactiveMarker == 0 && subStore.FirstBackupTime != -1) {
+                storeId = subStore.SIDBStoreId;
+                subStoreId = subStore.SubStoreId;
+                found = true;
+                break;
+            }
+        }
+    }
+    if (!found) {
+        m_debug.Error(kTag, "Skipping IdxAccessPathId [%d] due to no active subStore with backup(s)", idxAccessPathId);
+        return -1;
+    }
+    int policyId = 0;
+    int copyId = 0;
+    if (!readPolicyAndCopy(storeId, policyId, copyId)) {
+        m_debug.Error(kTag, "Failed to fetch storage policy copy info SIDBStoreId[%d]", storeId);
+        return -1;
+    }
+    IDXAccessPathDB paths(m_debug);
+    IdxAccessPath_t path;
+    if (paths.getInfo(idxAccessPathId, path, nullptr) != 0) {
+        m_debug.Error(kTag, "Failed to fetch storepath for IdxAccessPathId [%d]", idxAccessPathId);
+        return -1;
+    }
+    std::string xml;
+    const int reasonEventId =
+        getIndexAccessPathOfflineEvEventCode(static_cast<IndexAccessPathOfflineReason>(offlineReason));
+    if (!offlineAlertXml(policyId, copyId, storeId, subStoreId, path.accessPath, reasonEventId, xml)) {
+        m_debug.Error(kTag, "Failed to serialize XML. Skipping Alert");
+        return -1;
+    }
+    EvAlertEx alert;
+    alert.setOtherLibId(static_cast<unsigned long long>(static_cast<long long>(subStoreId)));
+    alert.setDescription(xml);
+    alert.setMediaAgentId(path.hostClientId, "");
+    alert.SetConditionCleared(false);
+    alert.sendAlert(13, 84, 0);
+    return 0;
+}
+
+int ZQMMDBIdxInfo::sendClearConditionForDDBOfflineAlert(int idxAccessPathId)
+{
+    static const char kTag[] = "ZQMMDBIdxInfo::sendClearConditionForDDBOfflineAlert";
+    IDXAccessPathDB paths(m_debug);
+    IdxAccessPath_t path;
+    if (paths.getInfo(idxAccessPathId, path, nullptr) != 0) {
+        m_debug.Error(kTag, "Failed to fetch storepath for IdxAccessPathId [%d]", idxAccessPathId);
+        return -1;
+    }
+    IDXSIDBSubStoreDB subStores(m_debug);
+    MMTableList<IdxSIDBSubStore_t> list;
+    if (subStores.getListByIdxAccessPathId(idxAccessPathId, list.list, list.count, nullptr) != 0) {
+        m_debug.Error(kTag, "Failed to get list from IdxSIDBSubstore for access path id [%d].", idxAccessPathId);
+        return -1;
+    }
+    if (list.count <= 0) {
+        m_debug.Error(kTag, "Failed to get any substore from IdxSIDBSubstore for access path id [%d].",
+                      idxAccessPathId);
+        return -1;
+    }
+    int policyId = 0;
+    int copyId = 0;
+    if (!readPolicyAndCopy(list.list[0].SIDBStoreId, policyId, copyId)) {
+        m_debug.Error(kTag, "Failed to fetch storage policy copy info SIDBStoreId[%d]", list.list[0].SIDBStoreId);
+        return -1;
+    }
+    EvAlertEx alert; // one record, reused from sub-store to sub-store
+    for (const IdxSIDBSubStore_t& subStore : list) {
+        std::string xml;
+        if (!offlineAlertXml(policyId, copyId, subStore.SIDBStoreId, subStore.SubStoreId, path.accessPath, 0, xml)) {
+            m_debug.Error(kTag, "Failed to serialize XML. Skipping Alert");
+            return -1;
+        }
+        alert.setOtherLibId(static_cast<unsigned long long>(static_cast<long long>(subStore.SubStoreId)));
+        alert.setDescription(xml);
+        alert.setMediaAgentId(path.hostClientId, "");
+        alert.SetConditionCleared(true);
+        alert.sendAlert(13, 84, 0);
+    }
+    return 0;
+}

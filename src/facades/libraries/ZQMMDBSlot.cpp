@@ -1,0 +1,18 @@
+#include "facades/ZQMMDBSlot.h"
+#include "facades/ZqFacadeSupport.h"
+
+#include "tables/libraries/MMSlotDB.h"
+
+ZQMMDBSlot::ZQMMDBSlot() = default;
+
+ZQMMDBSlot::~ZQMMDBSlot() = default;
+
+int ZQMMDBSlot::setCAPForAction(int libraryId, const char* capName, int action, DBtran* tran)
+{
+    MMSlotDB slots(m_debug);
+    if (slots.setCAPForAction(libraryId, capName, action, tran) != 0) {
+        zqPassError(*this, slots);
+        return -1;
+    }
+    return 0;
+}

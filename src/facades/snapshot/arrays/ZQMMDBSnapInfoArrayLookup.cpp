@@ -1,0 +1,358 @@
+// Snapshot facade: looking storage arrays (control hosts) up
+// (MM_SMGetArrayInfo, the control host table, the alias search), their
+// configuration text (MM_SMGetVolSnaps) and the arrays of a vendor.
+#include "facades/ZQMMDBSnapInfo.h"
+
+#include "Db/Proc/MM_SMGetArrayInfo.h"
+#include "Db/Proc/MM_SMGetVolSnaps.h"
+#include "db/DBtable.h"
+#include "facades/snapshot/arrays/ZQMMDBSnapInfoArrayXml.h"
+#include "facades/ZqFacadeSupport.h"
+#include "services/ZQClient.h"
+#include "tables/snapshot/sets/SMControlHostDB.h"
+
+#include <cstdio>
+
+namespace {
+
+const char kHostInfoTag[] = "ZQMMDBSnapInfo::getControlHostInfo";
+const char kArrayInfoTag[] = "ZQMMDBSnapInfo::getArrayInfo";
+const char kBuildTag[] = "ZQMMDBSnapInfo::buildGetArrayInfoXMLString";
+const char kHostListTag[] = "ZQMMDBSnapInfo::getControlHostList";
+constexpr int kConsoleJobId = -123456;
+constexpr int kNoArray = 60254;
+constexpr int kNoArrayForConfigs = 60295;
+constexpr int kInvalidFlag = 103;
+
+// Lookup bits, in the order getControlHostInfo tests them.
+constexpr int kByConfigs = 0x2000;
+constexpr int kByHostNames = 8;
+constexpr int kById = 1;
+constexpr int kByArrayId = 0x200;
+constexpr int kByClient = 0x800;
+constexpr int kByClientName = 0x1000;
+constexpr int kByArrayIdDirect = 0x8000;
+constexpr int kByIdDirect = 0x4000;
+constexpr int kPhysical = 0x10000;
+constexpr int kByAddrType = 0x20000;
+
+// The older vendor name callers know, when the database has a newer one.
+void mapVendorName(SMControlHostInfo& record)
+{
+    record.setSnapVendorName(zqOlderVendorName(record.getSnapVendorName()));
+}
+
+} // namespace
+
+bool checkNeedToFetchArrayAccessNodes(const std::string& vendorName)
+{
+    static const char* const kVendors[] = {
+        "Hitachi Vantara",    "Dell EMC XtremIO",        "Dell EMC VMAX / Symmetrix",
+        "HPE 3PAR StoreServ", "Dell EMC VNX / CLARiiON", "Dell EMC Storage Center (DSM)",
+        "Dell EMC Unity",     "Pure Storage FlashArray", "INFINIDAT"};
+    for (const char* vendor : kVendors)
+        if (vendorName == vendor)
+            return true;
+    return false;
+}
+
+int ZQMMDBSnapInfo::buildGetArrayInfoXMLString(SMControlHostInfo& record, int flag, int clientId, std::string& xml)
+{
+    std::string text = "<MM_SMGetArrayInfo>";
+    zqArrayXmlNumber(text, "<Flags>%d</Flags>", flag);
+    if (flag & kById) {
+        zqArrayXmlNumber(text, "<CtrlHostId>%d</CtrlHostId>", record.getControlHostId());
+    } else if (flag & kByArrayId) {
+        zqArrayXmlText(text, "ArrayName", record.getSMArrayId());
+    } else if (flag & kByClient) {
+        zqArrayXmlNumber(text, "<ClientId>%d</ClientId>", record.getControlHostId());
+    } else if (flag & kByClientName) {
+        zqArrayXmlText(text, "ClientName", record.getSMHostName());
+    } else if (flag & kPhysical) {
+        zqArrayXmlNumber(text, "<CtrlHostId>%d</CtrlHostId>", record.getControlHostId());
+    } else if (flag & kByAddrType) {
+        zqArrayXmlNumber(text, "<CtrlHostId>%d</CtrlHostId>", record.getControlHostId());
+        zqArrayXmlNumber(text, "<AddrType>%d</AddrType>", record.getReserveField1());
+    }
+    if (!record.getReserveFieldStr().empty())
+        zqArrayXmlText(text, "BaseArrayName", record.getReserveFieldStr());
+    zqArrayXmlNumber(text, "<ReqClntId>%d</ReqClntId>", clientId);
+    text += "</MM_SMGetArrayInfo>";
+    xml = text;
+    m_pDebug->DebugMM(3, 0, kBuildTag, kConsoleJobId, -1, "GetArrayInfoXml: %s", xml.c_str());
+    return 0;
+}
+
+int ZQMMDBSnapInfo::getArrayInfo(SMControlHostInfo& record, int flag, unsigned long clientId, DBtran* tran)
+{
+    std::string xml;
+    buildGetArrayInfoXMLString(record, flag, static_cast<int>(clientId), xml);
+    m_pDebug->DebugMM(3, 0, kArrayInfoTag, kConsoleJobId, -1, "GetArrayInfoXml: %s", xml.c_str());
+    MM_SMGetArrayInfo st(tran);
+    st.setValues(xml.c_str(), 0, "");
+    int counter = 0;
+    if (getNextRow(&st, &counter) == 0) {
+        const MM_SMGetArrayInfo_t& answer = *st.getDataPtr();
+        if (answer.o_ErrorCode > 0) {
+            setErrorCode(answer.o_ErrorCode);
+            m_pDebug->Error(kArrayInfoTag,
+                            "Failed to get array info for SMArrayId[%s] due to error[%d:%s] for xml request[%s]",
+                            record.getSMArrayId().c_str(), answer.o_ErrorCode, answer.o_ErrorStr, xml.c_str());
+            return answer.o_ErrorCode;
+        }
+        SMControlHostDB table(*m_pDebug);
+        SMControlHost_t row;
+        if (table.getInfo(answer.o_ControlHostId, row, tran) != 0) {
+            zqPassError(*this, table);
+            m_pDebug->Error(kArrayInfoTag,
+                            "Failed to get array info for ControlHostId[%d] due to error[%d:%s] for xml request[%s]",
+                            answer.o_ControlHostId, m_errorCode, m_errorString, xml.c_str());
+            return m_errorCode;
+        }
+        record.reset();
+        copyDBToXDRInfo(record, row);
+        record.setReserveFieldStr(answer.o_ArrayAlias);
+        if (record.getSnapVendorName() == "NetApp" && (record.getSMHostFlags() & (0x8 | 0x20)) != 0 &&
+            answer.o_ArrayName[0] != '\0')
+            record.setSMHostIP(answer.o_ArrayName);
+    }
+    if (record.getControlHostId() < 1) {
+        setErrorCode(kNoArray);
+        m_pDebug->DebugMM(1, 0, kArrayInfoTag, -1, -1, "No Array info found for xml request[%s]", xml.c_str());
+        return kNoArray;
+    }
+    return 0;
+}
+
+int ZQMMDBSnapInfo::getArrayInfoByArrayAliases(const std::vector<std::string>& names, SMControlHostInfo& record,
+                                               unsigned long clientId)
+{
+    std::string joined;
+    mergeWithDelim(names, "|", joined);
+    m_pDebug->DebugMM(1, 0, kHostInfoTag, -1, -1, "Doing exhaustive search using alias list-[%d:%s]",
+                      static_cast<int>(names.size()), joined.c_str());
+    record.setSMArrayId(joined);
+    const int rc = getArrayInfo(record, kByArrayId, clientId, nullptr);
+    setErrorCode(rc);
+    if (rc != 0) {
+        m_pDebug->Error(kHostInfoTag, "Failed to get ArrayInfo using alias list-[%zu:%s] with error[%d]", names.size(),
+                        joined.c_str(), rc);
+        return rc;
+    }
+    if (record.getControlHostId() > 0) {
+        const std::string& name = record.getSMArrayId().empty() ? record.getSMHostName() : record.getSMArrayId();
+        m_pDebug->DebugMM(1, 0, kHostInfoTag, -1, -1, "Found Array info[%d:%s] with aliasList[%s]",
+                          record.getControlHostId(), name.c_str(), record.getReserveFieldStr().c_str());
+        return 0;
+    }
+    return m_errorCode;
+}
+
+int ZQMMDBSnapInfo::getControlHostList(std::vector<SMControlHostInfo>& list, const std::string& vendorName)
+{
+    SMControlHostDB table(*m_pDebug);
+    SMControlHost_t* rows = nullptr;
+    int count = 0;
+    if (table.getListBySnapEngineVendorName(vendorName.c_str(), rows, count, nullptr) != 0) {
+        zqPassError(*this, table);
+        SMControlHostDB::DeleteList(rows, __FILE__, __LINE__);
+        m_pDebug->Error(kHostListTag,
+                        "Failed to get list of control host list for snapEngineVendorName[%s] due to error[%d]: %s",
+                        vendorName.c_str(), m_errorCode, m_errorString);
+        return m_errorCode;
+    }
+    list.clear();
+    list.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        SMControlHostInfo record;
+        copyDBToXDRInfo(record, rows[i]);
+        mapVendorName(record);
+        list.push_back(record);
+    }
+    SMControlHostDB::DeleteList(rows, __FILE__, __LINE__);
+    return 0;
+}
+
+int ZQMMDBSnapInfo::lookUpThroughProcedure(SMControlHostInfo& record, int lookup, unsigned long clientId, DBtran* tran)
+{
+    const int rc = getArrayInfo(record, lookup, clientId, tran);
+    if (rc == 0)
+        return 0;
+    switch (lookup) {
+    case kByClient:
+        m_pDebug->Error(kHostInfoTag, "Failed to get array info for ClientId[%d]. Err[%d]", record.getControlHostId(),
+                        rc);
+        break;
+    case kByClientName:
+        m_pDebug->Error(kHostInfoTag, "Failed to get array info for Client name[%s]. Err[%d]",
+                        record.getSMHostName().c_str(), rc);
+        break;
+    case kPhysical:
+        m_pDebug->Error(kHostInfoTag, "Failed to get physical array info for ControlHost[%d]. Err[%d]",
+                        record.getControlHostId(), rc);
+        break;
+    default:
+        m_pDebug->Error(kHostInfoTag, "Failed to get array info for ControlHost[%d] by Addr Type. Err[%d]",
+                        record.getControlHostId(), rc);
+    }
+    return rc;
+}
+
+int ZQMMDBSnapInfo::getControlHostInfo(SMControlHostInfo& record, int flag, DBtran* tran, const std::string& clientName)
+{
+    SMControlHostDB table(*m_pDebug);
+    unsigned long long clientId = 0;
+    if (!clientName.empty()) {
+        ZQClient client(clientName.c_str(), false, 0);
+        client.getClientId(clientId, tran);
+        m_pDebug->DebugMM(3, 0, kHostInfoTag, -1, -1, " Client Id[%d] name[%s]", static_cast<int>(clientId),
+                          clientName.c_str());
+    }
+    const unsigned long requester = static_cast<unsigned long>(clientId);
+
+    if (flag & kByConfigs) {
+        const int copyId = record.getReserveField1();
+        const int secondId = record.getReserveField2();
+        const int mountHostId = record.getMountHostId();
+        if (flag & kById) {
+            const int rc = getArrayInfo(record, kById, requester, tran);
+            if (rc != 0) {
+                m_pDebug->Error(kHostInfoTag, "Failed to get array info for ControlHostId[%d]. Err[%d]",
+                                record.getControlHostId(), rc);
+                return rc;
+            }
+        }
+        MM_SMGetVolSnaps st(tran);
+        std::string xml = "<MM_SMGetVolSnaps>";
+        zqArrayXmlNumber(xml, "<CriteriaFlags>%d</CriteriaFlags>", 16384);
+        if (record.getControlHostId() == 0) {
+            setErrorCode(kNoArrayForConfigs);
+            setErrorString("Invalid Array ID passed [0]");
+            m_pDebug->Error(kHostInfoTag, "Invalid Array ID passed [0]");
+            return kNoArrayForConfigs;
+        }
+        int valid = 0x800;
+        zqArrayXmlNumber(xml, "<ControlHostId>%d</ControlHostId>", record.getControlHostId());
+        if (secondId != 0) {
+            zqArrayXmlNumber(xml, "<RecoveryPointId>%d</RecoveryPointId>", secondId);
+            valid |= 0x40;
+        }
+        if (copyId != 0) {
+            zqArrayXmlNumber(xml, "<CopyParam>%d</CopyParam>", copyId);
+            valid |= 0x8;
+        }
+        if (mountHostId > 0)
+            zqArrayXmlNumber(xml, "<ConfigsFromClientId>%d</ConfigsFromClientId>", mountHostId);
+        zqArrayXmlNumber(xml, "<ValidFlags>%d</ValidFlags>", valid | 0x20);
+        xml += "</MM_SMGetVolSnaps>";
+        m_pDebug->DebugMM(3, 0, kHostInfoTag, -1, -1, "inXmlStr:[%s]", xml.c_str());
+        st.setValues(xml.c_str(), 0, "");
+        int counter = 0;
+        const int rc = getNextRow(&st, &counter);
+        if (rc == 0 && st.getDataPtr()->o_ErrorCode <= 0) {
+            const char* configs = st.getDataPtr()->o_ErrorStr;
+            if (configs != nullptr && configs[0] != '\0')
+                record.setReserveFieldStr(configs);
+            m_pDebug->DebugMM(3, 0, kHostInfoTag, -1, -1, "Array configs: %s", record.getReserveFieldStr().c_str());
+        } else if (rc == 100) {
+            m_pDebug->DebugMM(1, 0, kHostInfoTag, -1, -1, "No Array Configs found for Array[%d] Copy[%d] App[%d]",
+                              record.getControlHostId(), copyId, secondId);
+        } else {
+            // A failed read, or an answer that reports an error instead of
+            // the configuration text: the text stays as it was.
+            const int code = rc != 0 ? rc : st.getDataPtr()->o_ErrorCode;
+            const char* text = rc != 0 ? st.getErrorStr(rc) : st.getDataPtr()->o_ErrorStr;
+            char line[1024] = {};
+            std::snprintf(line, sizeof line,
+                          "Failed to get Array Configs for Array[%d] Copy[%d] App[%d]. Err[%d:%s] for XmlStr - ",
+                          record.getControlHostId(), copyId, secondId, code, text != nullptr ? text : "");
+            m_pDebug->DebugMM(1, 0, kHostInfoTag, -1, -1, "%s%s", line, xml.c_str());
+        }
+    } else if (flag & kByHostNames) {
+        std::vector<std::string> names;
+        splitByDelim(record.getSMHostName(), "|", names);
+        for (const std::string& name : names) {
+            SMControlHost_t row;
+            if (table.getInfoByHostName(name.c_str(), row, tran) == 0) {
+                if (row.ControlHostId > 0) {
+                    record.reset();
+                    copyDBToXDRInfo(record, row);
+                    break;
+                }
+                continue;
+            }
+            if (table.getDBError() == 100) {
+                m_pDebug->DebugMM(1, 0, kHostInfoTag, -1, -1, "No Array info found for SMHostName[%s]", name.c_str());
+                continue;
+            }
+            zqPassError(*this, table);
+            m_pDebug->Error(kHostInfoTag, "Failed to get array info for SMHostName[%s] due to error[%d:%s]",
+                            name.c_str(), m_errorCode, m_errorString);
+            break;
+        }
+        if (record.getControlHostId() <= 0 && getArrayInfoByArrayAliases(names, record, requester) != 0) {
+            setErrorCode(kNoArray);
+            m_pDebug->Error(kHostInfoTag, "Failed to do exhaustive search for SMHostName[%s]",
+                            record.getSMHostName().c_str());
+            return kNoArray;
+        }
+    } else if (flag & (kById | kByArrayId)) {
+        const int lookup = (flag & kById) ? kById : kByArrayId;
+        const int rc = getArrayInfo(record, lookup, requester, tran);
+        if (rc != 0) {
+            if (lookup == kById)
+                m_pDebug->Error(kHostInfoTag, "Failed to get array info for ControlHostId[%d]. Err[%d]",
+                                record.getControlHostId(), rc);
+            else
+                m_pDebug->Error(kHostInfoTag, "Failed to get array info for ArrayId[%s]. Err[%d]",
+                                record.getSMArrayId().c_str(), rc);
+            return rc;
+        }
+        if (checkNeedToFetchArrayAccessNodes(record.getSnapVendorName())) {
+            std::vector<SMArrayControllerInfo> controllers;
+            std::string errorText;
+            const int listed = getArrayControllerList(record.getControlHostId(), controllers, errorText, 0, 0, 0, 0);
+            if (listed != 0)
+                m_pDebug->Error(kHostInfoTag,
+                                "Failed to get array controller info for ControlHost[%d] by Addr Type. Err[%d], "
+                                "ErrMsg[%s]",
+                                record.getControlHostId(), listed, errorText.c_str());
+            record.setReserveFieldStr(zqAccessNodeText(controllers));
+        }
+    } else if (flag & (kByClient | kByClientName)) {
+        const int rc = lookUpThroughProcedure(record, (flag & kByClient) ? kByClient : kByClientName, requester, tran);
+        if (rc != 0)
+            return rc;
+    } else if (flag & (kByArrayIdDirect | kByIdDirect)) {
+        SMControlHost_t row;
+        const bool byArrayId = (flag & kByArrayIdDirect) != 0;
+        const int rc = byArrayId ? table.getInfoByArrayId(record.getSMHostName().c_str(), row, tran)
+                                 : table.getInfo(record.getControlHostId(), row, tran);
+        if (rc != 0) {
+            zqPassError(*this, table);
+            if (byArrayId)
+                m_pDebug->Error(kHostInfoTag, "Failed to get array info for ClientName[%s] due to error[%d:%s]",
+                                record.getSMHostName().c_str(), m_errorCode, m_errorString);
+            else
+                m_pDebug->Error(kHostInfoTag, "Failed to get array info for ControlHostId[%d] due to error[%d:%s]",
+                                record.getControlHostId(), m_errorCode, m_errorString);
+            return m_errorCode;
+        }
+        record.reset();
+        copyDBToXDRInfo(record, row);
+        record.setSnapShotEngineId(row.ClientId);
+    } else if (flag & (kPhysical | kByAddrType)) {
+        const int rc = lookUpThroughProcedure(record, (flag & kPhysical) ? kPhysical : kByAddrType, requester, tran);
+        if (rc != 0)
+            return rc;
+    } else {
+        setErrorCode(kInvalidFlag);
+        std::string text;
+        SMVolSnapInfo::getErrStringForErrCode(kInvalidFlag, text);
+        setErrorString(text);
+        m_pDebug->Error(kHostInfoTag, "Failed to get control host info due to invalid flag[%d]", flag);
+        return kInvalidFlag;
+    }
+    mapVendorName(record);
+    return 0;
+}

@@ -1,0 +1,378 @@
+// Snapshot facade: the release-8.0 snapshot records (snapshots of the older
+// snapshot table, their control hosts, engines and snap reservations), their
+// conversions to and from rows, the completion of a snapshot record with its
+// control host and engine, and the releases of their responses.
+#include "facades/ZQMMDBSnapInfo.h"
+
+#include "Db/Platform/SMControlHost.h"
+#include "Db/Platform/SMSnapResource.h"
+#include "Db/Tbl/SMSnapShotEngine.h"
+#include "db/DBtable.h"
+#include "facades/ZqFacadeSupport.h"
+#include "tables/snapshot/sets/SMControlHostDB.h"
+#include "tables/snapshot/arrays/SMSnapShotDB.h"
+
+#include <cstring>
+#include <new>
+
+// ---------------------------------------------------------------- records
+
+REL80_MM_SMControlHostInfo::REL80_MM_SMControlHostInfo() { std::memset(static_cast<void*>(this), 0, sizeof *this); }
+
+REL80_MM_SMControlHostInfo::~REL80_MM_SMControlHostInfo() { zqWipe(SMHostPassword, sizeof SMHostPassword); }
+
+void REL80_MM_SMControlHostInfo::clear()
+{
+    zqWipe(SMHostPassword, sizeof SMHostPassword);
+    std::memset(static_cast<void*>(this), 0, sizeof *this);
+}
+
+MM_SMSnapShotInfo::MM_SMSnapShotInfo() { std::memset(static_cast<void*>(this), 0, sizeof *this); }
+
+MM_SMSnapShotInfo::~MM_SMSnapShotInfo() { delete[] metaData; }
+
+void MM_SMSnapShotInfo::clear()
+{
+    delete[] metaData;
+    controlHost.clear();
+    std::memset(static_cast<void*>(this), 0, sizeof *this);
+}
+
+namespace {
+
+const char kFillTag[] = "ZQMMDBSnapInfo::fillSnapShotInfoXDR";
+constexpr int kErrEngineRead = 261;
+
+// Copies at most capacity-1 bytes of src into dst (cut on a UTF-8
+// boundary), zeroes the rest of those bytes and terminates dst there; dst
+// holds at least capacity bytes, and its bytes beyond stay as they were.
+void copyText(char* dst, const char* src, std::size_t capacity)
+{
+    const std::size_t length = zqUtf8Cut(src, std::strlen(src), capacity - 1);
+    std::memcpy(dst, src, length);
+    std::memset(dst + length, 0, capacity - length);
+}
+
+// Record text (the smaller field) from a row text, and back.
+template <std::size_t N, std::size_t M> void toRecord(char (&record)[N], const char (&row)[M])
+{
+    static_assert(N <= M, "record texts are the smaller");
+    copyText(record, row, N);
+}
+
+template <std::size_t M, std::size_t N> void toRow(char (&row)[M], const char (&record)[N])
+{
+    static_assert(N <= M, "record texts are the smaller");
+    copyText(row, record, N);
+}
+
+// The heap text of a source when present and not empty: a fresh copy
+// replaces the destination's; otherwise the destination keeps its own.
+void copyHeapText(char*& dst, const char* src)
+{
+    if (src == nullptr || src[0] == '\0')
+        return;
+    const std::size_t size = std::strlen(src) + 1;
+    char* copy = new (std::nothrow) char[size];
+    if (copy == nullptr)
+        return;
+    std::memcpy(copy, src, size);
+    delete[] dst;
+    dst = copy;
+}
+
+template <class Row> void snapShotRowToRecord(MM_SMSnapShotInfo& record, const Row& row)
+{
+    record.snapShotId = row.SnapShotId;
+    toRecord(record.snapShotName, row.SnapShotName);
+    record.snapShotEngine = row.SnapShotEngineId;
+    record.srcClientId = row.SrcClientId;
+    toRecord(record.srcMountPath, row.SrcMountPath);
+    toRecord(record.srcDevice, row.SrcDevice);
+    record.snapShotType = row.SnapShotType;
+    record.snapShotStatus = row.SnapShotStatus;
+    toRecord(record.tgtMountPath, row.TgtMountPath);
+    toRecord(record.tgtDevice, row.TgtDevice);
+    record.controlHostId = row.ControlHostId;
+    toRecord(record.mountHostName, row.MountHostName);
+    record.mountHostId = row.MountHostId;
+    record.mountStatus = row.MountStatus;
+    record.copyId = row.CopyId;
+    toRecord(record.snapShotGUID, row.SnapShotGUID);
+    record.jobId = row.JobId;
+    record.snapShotFlags = row.SnapShotFlags;
+    record.archFileId = row.ArchFileId;
+    record.kelVaneId = row.KelVaneId;
+    record.appTypeId = row.AppTypeId;
+    toRecord(record.snapShotLabel, row.SnapShotLabel);
+    record.reserveField1 = row.ReserveField1;
+    record.reserveField2 = row.ReserveField2;
+    record.reserveField3 = row.ReserveField3;
+    record.reserveField4 = row.ReserveField4;
+    record.reserveField5 = row.ReserveField5;
+    toRecord(record.reserveFieldStr1, row.ReserveFieldStr1);
+    copyHeapText(record.metaData, row.MetaData);
+    toRecord(record.reserveFieldStr2, row.ReserveFieldStr2);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- conversions
+
+void ZQMMDBSnapInfo::copyDBToXDRStruct(MM_SMSnapShotInfo& record, const SMSnapShot_t& row)
+{
+    snapShotRowToRecord(record, row);
+}
+
+void ZQMMDBSnapInfo::copyDBToXDRStruct(MM_SMSnapShotInfo& record, const SMDeletedSnapShot_t& row)
+{
+    snapShotRowToRecord(record, row);
+}
+
+void ZQMMDBSnapInfo::copyXDRStructToDB(SMSnapShot_t& row, const MM_SMSnapShotInfo& record)
+{
+    row.SnapShotId = record.snapShotId;
+    toRow(row.SnapShotName, record.snapShotName);
+    row.SnapShotEngineId = record.snapShotEngine;
+    row.SrcClientId = record.srcClientId;
+    toRow(row.SrcMountPath, record.srcMountPath);
+    toRow(row.SrcDevice, record.srcDevice);
+    row.SnapShotType = record.snapShotType;
+    row.SnapShotStatus = record.snapShotStatus;
+    toRow(row.TgtMountPath, record.tgtMountPath);
+    toRow(row.TgtDevice, record.tgtDevice);
+    row.ControlHostId = record.controlHostId;
+    toRow(row.MountHostName, record.mountHostName);
+    row.MountHostId = record.mountHostId;
+    row.MountStatus = record.mountStatus;
+    row.CopyId = record.copyId;
+    toRow(row.SnapShotGUID, record.snapShotGUID);
+    row.JobId = record.jobId;
+    row.SnapShotFlags = record.snapShotFlags;
+    row.ArchFileId = record.archFileId;
+    row.KelVaneId = record.kelVaneId;
+    row.AppTypeId = record.appTypeId;
+    toRow(row.SnapShotLabel, record.snapShotLabel);
+    row.ReserveField1 = record.reserveField1;
+    row.ReserveField2 = record.reserveField2;
+    row.ReserveField3 = record.reserveField3;
+    row.ReserveField4 = record.reserveField4;
+    row.ReserveField5 = record.reserveField5;
+    toRow(row.ReserveFieldStr1, record.reserveFieldStr1);
+    copyHeapText(row.MetaData, record.metaData);
+    toRow(row.ReserveFieldStr2, record.reserveFieldStr2);
+}
+
+void ZQMMDBSnapInfo::copySnapShotInfo(MM_SMSnapShotInfo& target, const MM_SMSnapShotInfo& source)
+{
+    if (&target == &source)
+        return;
+    target.snapShotId = source.snapShotId;
+    copyText(target.snapShotName, source.snapShotName, sizeof target.snapShotName);
+    target.snapShotEngine = source.snapShotEngine;
+    target.srcClientId = source.srcClientId;
+    copyText(target.srcMountPath, source.srcMountPath, sizeof target.srcMountPath);
+    copyText(target.srcDevice, source.srcDevice, sizeof target.srcDevice);
+    target.snapShotType = source.snapShotType;
+    target.snapShotStatus = source.snapShotStatus;
+    copyText(target.tgtMountPath, source.tgtMountPath, sizeof target.tgtMountPath);
+    copyText(target.tgtDevice, source.tgtDevice, sizeof target.tgtDevice);
+    target.controlHostId = source.controlHostId;
+    copyText(target.mountHostName, source.mountHostName, sizeof target.mountHostName);
+    target.mountHostId = source.mountHostId;
+    target.mountStatus = source.mountStatus;
+    target.copyId = source.copyId;
+    copyText(target.snapShotGUID, source.snapShotGUID, sizeof target.snapShotGUID);
+    target.jobId = source.jobId;
+    target.snapShotFlags = source.snapShotFlags;
+    target.archFileId = source.archFileId;
+    target.kelVaneId = source.kelVaneId;
+    target.appTypeId = source.appTypeId;
+    target.carriedField1 = source.carriedField1;
+    copyText(target.carriedFieldStr, source.carriedFieldStr, sizeof target.carriedFieldStr);
+    target.carriedField2 = source.carriedField2;
+    copyText(target.snapShotLabel, source.snapShotLabel, sizeof target.snapShotLabel);
+    target.reserveField1 = source.reserveField1;
+    target.reserveField2 = source.reserveField2;
+    target.isValid = source.isValid;
+    target.reserveField3 = source.reserveField3;
+    target.reserveField4 = source.reserveField4;
+    target.reserveField5 = source.reserveField5;
+    copyText(target.reserveFieldStr1, source.reserveFieldStr1, sizeof target.reserveFieldStr1);
+    copyHeapText(target.metaData, source.metaData);
+    copyText(target.reserveFieldStr2, source.reserveFieldStr2, sizeof target.reserveFieldStr2);
+}
+
+void ZQMMDBSnapInfo::copyDBToXDRStruct(REL80_MM_SMControlHostInfo& record, const SMControlHost_t& row)
+{
+    record.ControlHostId = row.ControlHostId;
+    record.SnapShotEngineId = row.SnapShotEngineId;
+    toRecord(record.SnapVendorName, row.SnapVendorName);
+    toRecord(record.SMArrayId, row.SMArrayId);
+    toRecord(record.SMHostIP, row.SMHostIP);
+    toRecord(record.SMHostName, row.SMHostName);
+    record.SMHostPortNumber = row.SMHostPortNumber;
+    toRecord(record.SMHostUserName, row.SMHostUserName);
+    toRecord(record.SMHostPassword, row.SMHostPassword);
+    record.SMHostFlags = row.SMHostFlags;
+    record.SMHostStatus = row.SMHostStatus;
+    toRecord(record.DeviceGroupName, row.DeviceGroupName);
+    record.SMHostOption = row.SMHostOption;
+}
+
+void ZQMMDBSnapInfo::copyXDRStructToDB(SMControlHost_t& row, const REL80_MM_SMControlHostInfo& record)
+{
+    row.ControlHostId = record.ControlHostId;
+    row.SnapShotEngineId = record.SnapShotEngineId;
+    toRow(row.SnapVendorName, record.SnapVendorName);
+    toRow(row.SMArrayId, record.SMArrayId);
+    toRow(row.SMHostIP, record.SMHostIP);
+    toRow(row.SMHostName, record.SMHostName);
+    row.SMHostPortNumber = record.SMHostPortNumber;
+    toRow(row.SMHostUserName, record.SMHostUserName);
+    toRow(row.SMHostPassword, record.SMHostPassword);
+    row.SMHostFlags = record.SMHostFlags;
+    row.SMHostStatus = record.SMHostStatus;
+    toRow(row.DeviceGroupName, record.DeviceGroupName);
+    row.SMHostOption = record.SMHostOption;
+}
+
+void ZQMMDBSnapInfo::copyDBToXDRStruct(REL80_MM_SMSnapShotEngineInfo& record, const SMSnapShotEngine_t& row)
+{
+    record.SnapShotEngineId = row.SnapShotEngineId;
+    toRecord(record.SnapVendorName, row.SnapVendorName);
+    toRecord(record.SnapEngineName, row.SnapEngineName);
+    toRecord(record.SnapEngineDLL, row.SnapEngineDLL);
+    toRecord(record.Version, row.Version);
+    record.Capabilities = static_cast<std::int32_t>(static_cast<std::uint32_t>(row.Capabilities & 0xFFFFFFFFLL));
+    record.SnapShotEngineFlags =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(row.SnapShotEngineFlags & 0xFFFFFFFFLL));
+    record.MountCacheExpiryInterval = row.MountCacheExpiryInterval;
+    record.MountStatusUpdateExpiryInterval = row.MountStatusUpdateExpiryInterval;
+}
+
+void ZQMMDBSnapInfo::copyDBToXDRStruct(MM_SMSnapReservationInfo& record, const SMSnapResource_t& row)
+{
+    record = MM_SMSnapReservationInfo();
+    record.reservationId = row.Id;
+    record.key.snapShotId = row.MountVolumeId;
+    record.key.jobId = row.JobId;
+}
+
+void ZQMMDBSnapInfo::copyXDRStructToDB(SMSnapResource_t& row, const MM_SMSnapReservationInfo& record)
+{
+    row = SMSnapResource_t();
+    row.Id = record.reservationId;
+    row.MountVolumeId = record.key.snapShotId;
+    row.JobId = record.key.jobId;
+}
+
+// ---------------------------------------------------------------- completion
+
+int ZQMMDBSnapInfo::fillSnapShotControlHostAndEngine(MM_SMSnapShotInfo& record)
+{
+    if (record.controlHostId > 0 && record.controlHostId != record.controlHost.ControlHostId) {
+        SMControlHostDB hosts(*m_pDebug);
+        SMControlHost_t host;
+        if (hosts.getInfo(record.controlHostId, host, nullptr) != 0) {
+            zqPassError(*this, hosts);
+            m_pDebug->Error(kFillTag,
+                            ":%s:%d: Unable to get controlhost info for controlHostId [%d], due to error [%d, %s].",
+                            ZQ_FILE, __LINE__, record.controlHostId, m_errorCode, m_errorString);
+            return 0;
+        }
+        copyDBToXDRStruct(record.controlHost, host);
+    }
+    if (record.snapShotEngine > 0 && record.snapShotEngine != record.snapShotEngineInfo.SnapShotEngineId) {
+        SMSnapShotEngine engine(nullptr);
+        int rc = engine.setWhere("SnapShotEngineId = %d", record.snapShotEngine);
+        if (rc == 0)
+            rc = getOneRow(&engine);
+        if (rc != 0) {
+            m_pDebug->Error(kFillTag,
+                            ":%s:%d: Could not get snapshotengine row for SnapShotEngine [%d], due to error [%s]. ",
+                            ZQ_FILE, __LINE__, record.snapShotEngine, engine.getErrorStr(rc));
+            setErrorCode(kErrEngineRead);
+            return 0;
+        }
+        if (engine.getDataPtr() != nullptr)
+            copyDBToXDRStruct(record.snapShotEngineInfo, *engine.getDataPtr());
+    }
+    return 1;
+}
+
+int ZQMMDBSnapInfo::fillSnapShotInfoXDR(const SMSnapShot_t& row, MM_SMSnapShotInfo& record)
+{
+    if (record.snapShotId <= 0 || record.snapShotId != row.SnapShotId)
+        copyDBToXDRStruct(record, row);
+    return fillSnapShotControlHostAndEngine(record);
+}
+
+int ZQMMDBSnapInfo::fillSnapShotInfoXDR(const SMDeletedSnapShot_t& row, MM_SMSnapShotInfo& record)
+{
+    record.clear();
+    copyDBToXDRStruct(record, row);
+    return fillSnapShotControlHostAndEngine(record);
+}
+
+// ---------------------------------------------------------------- releases
+
+void ZQMMDBSnapInfo::freeSnapShotInfo(MM_SMSnapShotInfo& record)
+{
+    delete[] record.metaData;
+    record.metaData = nullptr;
+}
+
+void ZQMMDBSnapInfo::freeSnapShotInfoList(MM_SMSnapShotInfo* list, int count)
+{
+    if (list == nullptr)
+        return;
+    for (int i = 0; i < count; ++i)
+        freeSnapShotInfo(list[i]);
+    delete[] list;
+}
+
+void ZQMMDBSnapInfo::freeSnapReservationInfoList(MM_SMSnapReservationInfo* list) { delete[] list; }
+
+void ZQMMDBSnapInfo::freeSMResourceList(MM_SMSnapShotAndResourceIdInfo* list) { delete[] list; }
+
+void ZQMMDBSnapInfo::freeCreateSnapShotsResp(MM_SMCreateSnapShotResp& resp)
+{
+    freeSnapShotInfoList(resp.snapShots, resp.numSnapShots);
+    resp.snapShots = nullptr;
+    resp.numSnapShots = 0;
+    freeResponseStatus(resp.hdr);
+}
+
+void ZQMMDBSnapInfo::freeGetSnapShotsForJobResp(MM_SMGetSnapShotsForJobResp& resp) { freeCreateSnapShotsResp(resp); }
+
+void ZQMMDBSnapInfo::freeGetSnapShotsListResp(MM_SMGetSnapShotsListResp& resp) { freeCreateSnapShotsResp(resp); }
+
+void ZQMMDBSnapInfo::freeGetSnapShotInfoResp(MM_SMGetSnapShotInfoResp& resp)
+{
+    freeSnapShotInfo(resp.snapShot);
+    freeResponseStatus(resp.hdr);
+}
+
+void ZQMMDBSnapInfo::freeGetControlHostInfoResp(REL80_MM_SMGetControlHostInfoResp& resp)
+{
+    // The password handed out goes with the response.
+    zqWipe(resp.controlHost.SMHostPassword, sizeof resp.controlHost.SMHostPassword);
+    freeResponseStatus(resp.hdr);
+}
+
+void ZQMMDBSnapInfo::freeGetSnapReservationsListResp(MM_SMGetSnapReservationsResp& resp)
+{
+    freeSnapReservationInfoList(resp.reservations);
+    resp.reservations = nullptr;
+    resp.numReservations = 0;
+    freeResponseStatus(resp.hdr);
+}
+
+void ZQMMDBSnapInfo::freeReserveForMountSnapResp(MM_SMReserveForMountSnapResp& resp)
+{
+    freeSMResourceList(resp.entries);
+    resp.entries = nullptr;
+    resp.numEntries = 0;
+    freeResponseStatus(resp.hdr);
+}

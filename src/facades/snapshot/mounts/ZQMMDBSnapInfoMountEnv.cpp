@@ -1,0 +1,417 @@
+// Snapshot facade: recording the mount side of a volume-snapshot set (mount
+// volumes, mount snaps, mount maps, mount-side metadata and the
+// clone-environment entry), writing it back when the set changes, and the
+// coordinator's target-device metadata of a multi-node mount.
+#include "facades/ZQMMDBSnapInfo.h"
+
+#include "Db/Platform/SMMetaData.h"
+#include "Db/Proc/MM_SMGetCordSnapMetadata.h"
+#include "facades/ZqFacadeSupport.h"
+#include "tables/snapshot/sets/SMMetaDataDB.h"
+#include "tables/snapshot/sets/SMSnapDB.h"
+#include "tables/snapshot/sets/SMVolSnapMapDB.h"
+#include "tables/snapshot/sets/SMVolumeDB.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+constexpr int kMdtTargetDevice = 150;
+constexpr int kMdtVolumeManager = 2;
+constexpr int kMdtCloneApp = 38;
+constexpr int kMdtCloneEnv = 39;
+constexpr int kMountedStatus = 59;
+constexpr int kEngineMountedAtCreation = 60;
+constexpr int kEngineMultiNodeMount = 87;
+constexpr long long kVsaMultiNodeMount = 2;
+constexpr int kActionMount = 0x80;
+constexpr int kActionMountedAtCreation = 0x10000000;
+constexpr int kActionScsiServer = 0x40000000;
+constexpr long long kActionExNewMountHost = 0x2000000000LL;
+const char kFlagTag[] = "ZQMMDBSI_FlagDebug";
+
+long long nowSeconds() { return static_cast<long long>(std::time(nullptr)); }
+
+std::int32_t low32(long long value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+
+} // namespace
+
+bool ZQMMDBSnapInfo::copyMNMCordinatorSnapMetadata(SMVolSnapInfo& set, DBtran*)
+{
+    static const char kTag[] = "copyMNMCordinatorSnapMetadata";
+    const int jobId = set.getJobId();
+    MM_SMGetCordSnapMetadata st(nullptr);
+    char request[256] = {};
+    std::snprintf(request, sizeof request,
+                  "<MM_SMGetCordSnapMetadata><MountJobId> %d </MountJobId> <MetadataType> %d </MetadataType> "
+                  "</MM_SMGetCordSnapMetadata>",
+                  jobId, kMdtTargetDevice);
+    st.setValues(request, 0, "");
+    int counter = 0;
+    int rc = 0;
+    while ((rc = getNextRow(&st, &counter)) == 0) {
+        const MM_SMGetCordSnapMetadata_t& row = *st.getDataPtr();
+        if (row.o_ErrorCode != 0) {
+            setErrorCode(row.o_ErrorCode);
+            setErrorString(row.o_ErrorStr);
+            m_pDebug->DebugMM(-1, 0, kTag, jobId, -1,
+                              "Failed to fetch target device metadata from coordinator mount with error[%d:%s]",
+                              row.o_ErrorCode, row.o_ErrorStr);
+            return false;
+        }
+        // A row without text gives its snaps an empty text.
+        const std::string text = row.o_SMMetadata != nullptr ? row.o_SMMetadata : "";
+        for (auto snap = set.snapListBegin(); snap != set.snapListEnd(); ++snap) {
+            if (snap->getSMSnapId() != row.o_SMSnapId)
+                continue;
+            SMMetaDataInfo entry;
+            entry.setMetaDataType(kMdtTargetDevice);
+            entry.setRefType(SM_REF_SNAP);
+            entry.setRefId(snap->getSMSnapId());
+            entry.setMetaData(text);
+            entry.setDbOpMode(MMSM_DBOP_ADD);
+            set.addMetaData(entry, true);
+        }
+    }
+    if (rc == 100)
+        return true;
+    const std::string reason = st.getErrorStr(rc);
+    setErrorString("Failed to execute sp MM_SMGetCordSnapMetadata");
+    m_pDebug->DebugMM(-1, 0, kTag, jobId, -1,
+                      "stored proc to fetch coordinator snap target device metadata failed with error[%d:%s]", rc,
+                      reason.c_str());
+    return false;
+}
+
+int ZQMMDBSnapInfo::addMountVolSnaps(SMVolSnapInfo& set, DBtran* tran)
+{
+    static const char kTag[] = "addMountVolSnaps";
+    static const char kRowTag[] = "ZQMMDBSnapInfo::addMountVolSnaps";
+    const int jobId = set.getJobId();
+    const int start = low32(nowSeconds());
+    SMMetaDataDB metaData(*m_pDebug);
+    SMVolumeDB volumes(*m_pDebug);
+    SMSnapDB snaps(*m_pDebug);
+    SMVolSnapMapDB maps(*m_pDebug);
+    std::map<int, int> volumeMap, snapMap, mapMap;
+
+    // The clone-environment entry, with a placeholder text until the maps are known.
+    SMMetaDataInfo env;
+    env.setMetaDataId(-1);
+    env.setRefId(0);
+    env.setRefType(SM_REF_CLONE_ENV);
+    env.setMetaDataType(kMdtCloneEnv);
+    env.setMetaData("<initial/>");
+    env.setDbOpMode(MMSM_DBOP_ADD);
+    env.setReserveField1(jobId);
+    int envId = 0;
+    {
+        SMMetaData_t row;
+        if (copyXDRInfoToDB(row, env) != 0)
+            return m_errorCode;
+        if (metaData.addMetaData(row, envId, tran) != 0) {
+            zqTableFailed(*this, *m_pDebug, metaData, kTag,
+                          "Failed to add CloneEnvMetaData for Job[%d] due to error[%d:%s]", jobId);
+            return m_errorCode;
+        }
+    }
+    env.setMetaDataId(envId);
+
+    // Copies of the volume-manager metadata, which replace the originals in the set.
+    std::map<int, SMMetaDataInfo> copies;
+    for (const SMMetaDataInfo& entry : set.metaData()) {
+        if (entry.getMetaDataType() != kMdtVolumeManager)
+            continue;
+        SMMetaDataInfo copy;
+        copy.setMetaDataId(-1);
+        copy.setRefId(0);
+        copy.setRefType(SM_REF_SET);
+        copy.setMetaDataType(kMdtVolumeManager);
+        copy.setMetaData(entry.getMetaData());
+        copy.setDbOpMode(MMSM_DBOP_ADD);
+        SMMetaData_t row;
+        if (copyXDRInfoToDB(row, copy) != 0)
+            return m_errorCode;
+        int id = 0;
+        if (metaData.addMetaData(row, id, tran) != 0) {
+            zqTableFailed(*this, *m_pDebug, metaData, kTag,
+                          "Failed to add Clone LVM MetaData MetaDataId[%d] due to error[%d:%s]", entry.getMetaDataId());
+            m_pDebug->DebugMM(3, 0, kTag, jobId, -1, "Failed to add Clone LVM MetaData[%d:%s] due to error[%d:%s]",
+                              entry.getMetaDataId(), entry.getMetaData().c_str(), m_errorCode, m_errorString);
+            return m_errorCode;
+        }
+        copy.setMetaDataId(id);
+        copies[entry.getMetaDataId()] = copy;
+    }
+    for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd();) {
+        if (it->getMetaDataType() == kMdtVolumeManager)
+            it = set.deleteMetaData(it);
+        else
+            ++it;
+    }
+    for (const auto& copy : copies)
+        set.addMetaData(copy.second, false);
+
+    const int engineId = set.getSnapShotEngineId();
+    const bool mountedAtCreation = engineId == kEngineMountedAtCreation &&
+        (set.getSnapActionFlags() & kActionMount) != 0 && (set.getSnapActionFlags() & kActionMountedAtCreation) != 0;
+
+    // Mount volumes.
+    for (auto volume = set.volumeListBegin(); volume != set.volumeListEnd(); ++volume) {
+        const int reservation = low32(nowSeconds() + volume->getTestEnvReservationTime());
+        volume->setTestEnvReservationTime(reservation);
+        SMMountVolume_t row;
+        createMountVolumeDbFromVolumeInfo(*volume, jobId, start, reservation, row);
+        row.ReserveField1 = envId;
+        if (mountedAtCreation) {
+            row.MountStatus = kMountedStatus;
+            row.MountStatusUpdateTime = nowSeconds();
+        }
+        m_pDebug->DebugMM(
+            8, 0, kFlagTag, -1, -1, "Before db add : SMVolume {MountFlags[%lld]} > SMMountVolume_t {MountFlags[%lld]}",
+            static_cast<long long>(volume->getVolumeFlagsEx()), static_cast<long long>(row.VolumeFlagsEx));
+        int id = 0;
+        if (volumes.addMountVolume(row, id, tran) != 0) {
+            zqTableFailed(*this, *m_pDebug, volumes, kRowTag,
+                          "Failed to add MountVolume info for Volume[%d] Job[%d] with error[%d:%s]",
+                          volume->getSMVolumeId(), jobId);
+            return m_errorCode;
+        }
+        m_pDebug->DebugMM(
+            8, 0, kFlagTag, -1, -1, "After db add : SMVolume {MountFlags[%lld]} > SMMountVolume_t {MountFlags[%lld]}",
+            static_cast<long long>(volume->getVolumeFlagsEx()), static_cast<long long>(row.VolumeFlagsEx));
+        volumeMap[volume->getSMVolumeId()] = id;
+        copyMountVolumeInfoFromDbToXDR(row, *volume);
+    }
+
+    // Mount snaps.
+    for (auto snap = set.snapListBegin(); snap != set.snapListEnd(); ++snap) {
+        SMMountSnap_t row;
+        createMountSnapDbFromSnapInfo(*snap, jobId, start, row);
+        row.ReserveField1 = envId;
+        m_pDebug->DebugMM(8, 0, kFlagTag, -1, -1,
+                          "Before db add : SMSnapInfo {SnapFlags[%lld]} > SMMountSnap_t {SnapFlags[%lld]}",
+                          static_cast<long long>(snap->getSnapFlagsEx()), static_cast<long long>(row.SnapFlags));
+        int id = 0;
+        if (snaps.addMountSnap(row, id, tran) != 0) {
+            zqTableFailed(*this, *m_pDebug, snaps, kRowTag,
+                          "Failed to add MountSnap info for Snap[%d] Job[%d] with error[%d:%s]", snap->getSMSnapId(),
+                          jobId);
+            return m_errorCode;
+        }
+        m_pDebug->DebugMM(8, 0, kFlagTag, -1, -1,
+                          "After db add : SMSnapInfo {SnapFlags[%lld]} > SMMountSnap_t {SnapFlags[%lld]}",
+                          static_cast<long long>(snap->getSnapFlagsEx()), static_cast<long long>(row.SnapFlags));
+        snapMap[snap->getSMSnapId()] = id;
+        copyMountSnapInfoFromDbToXDR(row, *snap);
+    }
+
+    // Mount maps; a map naming a copied volume-manager entry names its copy.
+    for (auto map = set.volSnapMapListBegin(); map != set.volSnapMapListEnd(); ++map) {
+        auto copy = copies.find(map->getMetaDataId());
+        if (copy != copies.end())
+            map->setMetaDataId(copy->second.getMetaDataId());
+        SMMountMap_t row;
+        createMountMapDbFromMapInfo(*map, jobId, volumeMap, snapMap, row);
+        row.MetaDataId = map->getMetaDataId();
+        row.MountMetaDataId = envId;
+        int id = 0;
+        if (maps.addMountMap(row, id, tran) != 0) {
+            zqTableFailed(*this, *m_pDebug, maps, kRowTag,
+                          "Failed to add MountMap info for VolSnapMap[%d] Job[%d] with error[%d:%s]",
+                          map->getSMVolSnapMapId(), jobId);
+            return m_errorCode;
+        }
+        mapMap[map->getSMVolSnapMapId()] = id;
+    }
+
+    // Mount-side copies of the metadata of volumes and snaps; clone
+    // application metadata moves to its mount volume.
+    for (auto entry = set.metaDataListBegin(); entry != set.metaDataListEnd(); ++entry) {
+        if (entry->getDbOpMode() == MMSM_DBOP_TRANSIENT)
+            continue;
+        const char* format = nullptr;
+        const int sourceId = entry->getRefId();
+        SMMetaData_t row;
+        if (entry->getMetaDataType() == kMdtCloneApp) {
+            entry->setRefId(volumeMap[sourceId]);
+            if (copyXDRInfoToDB(row, *entry) != 0)
+                return m_errorCode;
+            format = "Failed to update clone app info for Vol[%d] MntVol[%d] Meta[%d:%s] due to error[%d:%s]";
+        } else if (entry->getRefType() == SM_REF_VOLUME) {
+            if (copyXDRInfoToDB(row, *entry) != 0)
+                return m_errorCode;
+            row.RefType = SM_REF_MOUNT_VOLUME;
+            row.RefId = volumeMap[sourceId];
+            format = "Failed to add volume metadata for Vol[%d] MntVol[%d] Meta[%d:%s] due to error[%d:%s]";
+        } else if (entry->getRefType() == SM_REF_SNAP) {
+            if (copyXDRInfoToDB(row, *entry) != 0)
+                return m_errorCode;
+            row.RefType = SM_REF_MOUNT_SNAP;
+            row.RefId = snapMap[sourceId];
+            format = "Failed to add Snap metadata for Snap[%d] MntSnap[%d] Meta[%d:%s] due to error[%d:%s]";
+        } else {
+            continue;
+        }
+        int id = 0;
+        if (metaData.addMetaData(row, id, tran) != 0) {
+            zqTableFailed(*this, *m_pDebug, metaData, kTag, format, sourceId, row.RefId, entry->getMetaDataId(),
+                          entry->getMetaData().c_str());
+            return m_errorCode;
+        }
+        entry->setMetaDataId(id);
+    }
+
+    // The clone-environment entry gets its maps.
+    std::string text;
+    createCloneEnvMetaDataStringFromMap(volumeMap, snapMap, mapMap, text);
+    env.setMetaData(text);
+    {
+        SMMetaData_t row;
+        if (copyXDRInfoToDB(row, env) != 0)
+            return m_errorCode;
+        if (metaData.updateMetaData(row, tran) != 0) {
+            zqTableFailed(*this, *m_pDebug, metaData, kTag,
+                          "Failed to update CloneEnvMetaData for MetaData[%d] Job[%d] due to error[%d:%s]", envId,
+                          jobId);
+            return m_errorCode;
+        }
+    }
+    set.addMetaData(env, false);
+
+    if (engineId == kEngineMultiNodeMount && (set.getVSAMountMode() & kVsaMultiNodeMount) != 0) {
+        if (copyMNMCordinatorSnapMetadata(set, tran))
+            m_pDebug->DebugMM(
+                3, 0, "SNAPMGR ", jobId, -1,
+                "Successfully copied target device metadata [%d] from coordinator snap mount for Job [%d]",
+                kMdtTargetDevice, jobId);
+        else
+            m_pDebug->Error(kTag, "Failed to copy target device metadata [%d] from coordinator snap mount for Job [%d]",
+                            kMdtTargetDevice, jobId);
+    }
+    return 0;
+}
+
+int ZQMMDBSnapInfo::updateMountDetails(SMVolSnapInfo& set, DBtran* tran)
+{
+    static const char kTag[] = "updateMountDetails";
+    static const char kRowTag[] = "ZQMMDBSnapInfo::updateMountDetails";
+    const int jobId = set.getJobId();
+    std::map<int, int> volumeMap, snapMap, mapMap;
+    createCloneEnvMapFromMetadata(set, volumeMap, snapMap, mapMap);
+    SMVolumeDB volumes(*m_pDebug);
+    SMSnapDB snaps(*m_pDebug);
+    SMMetaDataDB metaData(*m_pDebug);
+
+    // Mount volumes: read outside the caller's transaction, written in it.
+    const bool newMountHost = (set.getSnapActionFlagsEx() & kActionExNewMountHost) != 0 && set.getErrorCode() == 0;
+    for (auto volume = set.volumeListBegin(); volume != set.volumeListEnd(); ++volume) {
+        const int mountVolumeId = volumeMap[volume->getSMVolumeId()];
+        auto row = std::make_unique<SMMountVolume_t>();
+        if (volumes.getMountVolumeInfo(mountVolumeId, *row, nullptr) != 0) {
+            zqTableFailed(*this, *m_pDebug, volumes, kRowTag,
+                          "Failed to get Mount Volume info for MountVolume[%d] Volume[%d] with error[%d:%s]",
+                          mountVolumeId, volume->getSMVolumeId());
+            return m_errorCode;
+        }
+        // Mounted now: the reservation runs from here rather than from the clone's creation.
+        if (row->MountStatus != kMountedStatus && volume->getMountStatus() == kMountedStatus)
+            row->TestEnvReservationTime += nowSeconds() - row->CreationTime;
+        copyMountVolumeInfoFromXDRToDb(*volume, *row);
+        if (newMountHost)
+            row->MountHostId = volume->getMountHostId();
+        m_pDebug->DebugMM(8, 0, kFlagTag, -1, -1,
+                          "Before db update : SMVolumeInfo {MountFlags[%lld]} > SMMountVolume_t {MountFlags[%lld]}",
+                          static_cast<long long>(volume->getVolumeFlagsEx()),
+                          static_cast<long long>(row->VolumeFlagsEx));
+        if (volumes.updateMountVolume(*row, tran) != 0) {
+            zqTableFailed(*this, *m_pDebug, volumes, kRowTag,
+                          "Failed to update Mount Volume info for MountVolume[%d] Volume[%d] with error[%d:%s]",
+                          row->SMMountVolumeId, row->SMVolumeId);
+            return m_errorCode;
+        }
+        m_pDebug->DebugMM(8, 0, kFlagTag, -1, -1,
+                          "After db update : SMVolumeInfo {MountFlags[%lld]} > SMMountVolume_t {MountFlags[%lld]}",
+                          static_cast<long long>(volume->getVolumeFlagsEx()),
+                          static_cast<long long>(row->VolumeFlagsEx));
+    }
+
+    for (auto snap = set.snapListBegin(); snap != set.snapListEnd(); ++snap) {
+        const int mountSnapId = snapMap[snap->getSMSnapId()];
+        auto row = std::make_unique<SMMountSnap_t>();
+        if (snaps.getMountSnapInfo(mountSnapId, *row, nullptr) != 0) {
+            zqTableFailed(*this, *m_pDebug, snaps, kRowTag,
+                          "Failed to get Mount Snap info for MountSnap[%d] Snap[%d] with error[%d:%s]", mountSnapId,
+                          snap->getSMSnapId());
+            return m_errorCode;
+        }
+        copyMountSnapInfoFromXDRToDb(*snap, *row);
+        row->ReserveField3 = 0;
+        m_pDebug->DebugMM(8, 0, kFlagTag, -1, -1,
+                          "Before db update : SMSnapInfo {SnapFlags[%lld]} > SMMountSnap_t {SnapFlags[%lld]}",
+                          static_cast<long long>(snap->getSnapFlagsEx()), static_cast<long long>(row->SnapFlags));
+        if (snaps.updateMountSnap(*row, tran) != 0) {
+            zqTableFailed(*this, *m_pDebug, snaps, kRowTag,
+                          "Failed to update Mount Snap info for MountSnap[%d] Snap[%d] with error[%d:%s]",
+                          row->SMMountSnapId, row->SMSnapId);
+            return m_errorCode;
+        }
+        m_pDebug->DebugMM(8, 0, kFlagTag, -1, -1,
+                          "After db update : SMSnapInfo {SnapFlags[%lld]} > SMMountSnap_t {SnapFlags[%lld]}",
+                          static_cast<long long>(snap->getSnapFlagsEx()), static_cast<long long>(row->SnapFlags));
+    }
+
+    // Mount-side metadata, back under the mount volume or mount snap it belongs to.
+    for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd(); ++it) {
+        SMMetaDataInfo& entry = *it;
+        if (entry.getDbOpMode() == MMSM_DBOP_TRANSIENT)
+            continue;
+        SMMetaData_t row;
+        const char* format = nullptr;
+        const bool volumeManager = entry.getMetaDataType() == kMdtVolumeManager;
+        if (entry.getMetaDataType() == kMdtCloneApp) {
+            format = "Failed to update clone app info for Vol[%d] MntVol[%d] Meta[%d:%s] due to error[%d:%s]";
+        } else if (volumeManager) {
+        } else if (entry.getRefType() == SM_REF_VOLUME) {
+            format = "Failed to update clone volume metadata for Vol[%d] MntVol[%d] Meta[%d:%s] due to error[%d:%s]";
+        } else if (entry.getRefType() == SM_REF_SNAP) {
+            format = "Failed to update clone snap metadata for Snap[%d] MntSnap[%d] Meta[%d:%s] due to error[%d:%s]";
+        } else {
+            continue;
+        }
+        if (copyXDRInfoToDB(row, entry) != 0)
+            return m_errorCode;
+        if (entry.getMetaDataType() != kMdtCloneApp && !volumeManager) {
+            const bool ofVolume = entry.getRefType() == SM_REF_VOLUME;
+            row.RefType = ofVolume ? SM_REF_MOUNT_VOLUME : SM_REF_MOUNT_SNAP;
+            row.RefId = ofVolume ? volumeMap[entry.getRefId()] : snapMap[entry.getRefId()];
+        }
+        if (metaData.updateMetaData(row, tran) == 0) {
+            // An item not stored yet was added: it keeps its new id, so the
+            // next write updates that row rather than adding another.
+            entry.setMetaDataId(row.MetaDataId);
+            continue;
+        }
+        if (volumeManager) {
+            zqTableFailed(*this, *m_pDebug, metaData, kTag,
+                          "Failed to update clone LVM Metadata MetaDataId[%d] due to error[%d:%s]",
+                          entry.getMetaDataId());
+            m_pDebug->DebugMM(3, 0, kTag, jobId, -1,
+                              "Failed to update clone LVM Metadata MetaDataId[%d] Metadata[%s] due to error[%d:%s]",
+                              entry.getMetaDataId(), entry.getMetaData().c_str(), m_errorCode, m_errorString);
+        } else {
+            zqTableFailed(*this, *m_pDebug, metaData, kTag, format, entry.getRefId(), row.RefId, entry.getMetaDataId(),
+                          entry.getMetaData().c_str());
+        }
+        return m_errorCode;
+    }
+
+    if ((set.getSnapActionFlags() & kActionScsiServer) != 0 && updateSCSIDetails(set, snapMap, tran) != 0) {
+        m_pDebug->Error(kTag, "Failed to update SCSI server details. Error[%d:%s]", m_errorCode, m_errorString);
+        return m_errorCode;
+    }
+    return 0;
+}

@@ -1,0 +1,239 @@
+// Snapshot facade: test clone (application clone) records of mount jobs,
+// the reservation period of a mounted test environment, and Oracle test
+// clones made permanent (MM_SMConvertOracleTestCloneToPerm).
+#include "facades/ZQMMDBSnapInfo.h"
+
+#include "Db/Proc/MM_SMConvertOracleTestCloneToPerm.h"
+#include "facades/ZqFacadeSupport.h"
+#include "sys/ZqString.h"
+#include "tables/snapshot/mounts/SMTestCloneDetailsDB.h"
+#include "tables/snapshot/sets/SMVolumeDB.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+constexpr int kErrAddTestClone = 60359;
+constexpr int kErrGetTestClone = 60363;
+constexpr int kErrLockObject = 124;
+constexpr long long kNoJob = -123456;
+
+std::int32_t low32(long long value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+std::uint32_t time32(long long value) { return static_cast<std::uint32_t>(value); }
+
+// The catalogue text of a database error, for the trace lines.
+std::string dbErrorText(int dbError)
+{
+    char text[2048] = {};
+    MMS2BaseError::getErrorStringForCode(dbError, text, 2047, 0);
+    return text;
+}
+
+} // namespace
+
+int ZQMMDBSnapInfo::copyXDRInfoToDB(SMTestCloneDetails_t& row, const ISTestCloneInfo& record)
+{
+    row.Id = low32(record.getId());
+    row.OpJobId = low32(record.getOpJobId());
+    row.SourceClientId = static_cast<std::int32_t>(record.getSourceClientId());
+    row.SourceInstanceId = static_cast<std::int32_t>(record.getSourceInstanceId());
+    row.SourceSubClientId = static_cast<std::int32_t>(record.getSourceSubClientId());
+    row.TargetClientId = static_cast<std::int32_t>(record.getTargetClientId());
+    row.TargetInstanceId = static_cast<std::int32_t>(record.getTargetInstanceId());
+    row.TargetSubClientId = static_cast<std::int32_t>(record.getTargetSubClientId());
+    row.ParentJobId = low32(record.getParentJobId());
+    row.SrcEntityType = low32(record.getSrcEntityType());
+    zqstrcpy(row.SourceEntityName, record.getSourceEntityName().c_str());
+    row.TgtEntityType = low32(record.getTgtEntityType());
+    zqstrcpy(row.TargetEntityName, record.getTargetEntityName().c_str());
+    row.CreateTime = record.getCreateTime();
+    row.DeleteTime = record.getDeleteTime();
+    row.ModifyTime = record.getModifyTime();
+    row.LastAlertTime = record.getLastAlertTime();
+    row.OpStatus = static_cast<std::int32_t>(record.getOpStatus());
+    row.ReasonCode = static_cast<std::int32_t>(record.getReasonCode());
+    zqstrcpy(row.StatusMsg, record.getStatusMsg().c_str());
+    row.ParentId = low32(record.getParentId());
+    row.Flags = low32(static_cast<long long>(record.getFlags()));
+    row.ReserveField1 = record.getReserveField1();
+    row.ReserveField2 = record.getReserveField2();
+    zqstrcpy(row.ReserveFieldStr, record.getReserveFieldStr().c_str());
+    row.UserId = record.getUserId();
+    return 0;
+}
+
+int ZQMMDBSnapInfo::copyDBToXDRInfo(ISTestCloneInfo& record, const SMTestCloneDetails_t& row)
+{
+    record.setId(row.Id);
+    record.setOpJobId(row.OpJobId);
+    record.setSourceClientId(static_cast<std::uint32_t>(row.SourceClientId));
+    record.setSourceInstanceId(static_cast<std::uint32_t>(row.SourceInstanceId));
+    record.setSourceSubClientId(static_cast<std::uint32_t>(row.SourceSubClientId));
+    record.setTargetClientId(static_cast<std::uint32_t>(row.TargetClientId));
+    record.setTargetInstanceId(static_cast<std::uint32_t>(row.TargetInstanceId));
+    record.setTargetSubClientId(static_cast<std::uint32_t>(row.TargetSubClientId));
+    record.setParentJobId(row.ParentJobId);
+    record.setSrcEntityType(row.SrcEntityType);
+    record.setSourceEntityName(row.SourceEntityName);
+    record.setTgtEntityType(row.TgtEntityType);
+    record.setTargetEntityName(row.TargetEntityName);
+    record.setCreateTime(time32(row.CreateTime));
+    record.setDeleteTime(time32(row.DeleteTime));
+    record.setModifyTime(time32(row.ModifyTime));
+    record.setLastAlertTime(time32(row.LastAlertTime));
+    record.setOpStatus(static_cast<std::uint32_t>(row.OpStatus));
+    record.setReasonCode(static_cast<std::uint32_t>(row.ReasonCode));
+    record.setStatusMsg(row.StatusMsg);
+    record.setParentId(row.ParentId);
+    record.setFlags(static_cast<std::uint64_t>(static_cast<std::int64_t>(row.Flags)));
+    return 0;
+}
+
+int ZQMMDBSnapInfo::addTestCloneDetails(const std::vector<ISTestCloneInfo>& list, int, DBtran*)
+{
+    static const char kTag[] = "ZQMMDBSnapInfo::addTestCloneDetails";
+    if (list.empty()) {
+        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, "Failed to add Test Clone details - Test Clone Details List Empty");
+        setErrCodeAndErrStringForCode(kErrAddTestClone);
+        return 0;
+    }
+    ZQSnapLockScope lock(*this, ZQ_RM_SNAP_ADD_TCLONE_LOCK, kTag, false);
+    if (lock.failed()) {
+        m_pDebug->DebugMM(0, 0, kTag, kNoJob, -1, "Failed to create lock object");
+        setErrCodeAndErrStringForCode(kErrLockObject);
+        setErrorString(": " + lock.error());
+        return 0;
+    }
+
+    // The mount job's volumes give the clones their creation time. Every
+    // read and insert runs on its own, outside the caller's transaction.
+    const int mountJobId = low32(list.front().getOpJobId());
+    SMVolumeDB volumes(*m_pDebug);
+    long long creationTime = 0;
+    {
+        MMTableList<SMMountVolume_t> mounts;
+        if (volumes.getMountVolumeList(mountJobId, mounts.list, mounts.count, nullptr) != 0) {
+            zqPassError(*this, volumes);
+            const int dbError = volumes.getDBError();
+            m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1,
+                              "Failed to get details from SMMountVolume for Mount Job Id[%d]. DB Err[%d:%s]",
+                              mountJobId, dbError, dbErrorText(dbError).c_str());
+            setErrorCode(dbError);
+            return 0;
+        }
+        if (mounts.count == 0) {
+            m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1,
+                              "Failed to add Test Clone details - No rows returned from SMMountVolume for Mount Job "
+                              "Id [%d]",
+                              mountJobId);
+            setErrCodeAndErrStringForCode(kErrAddTestClone);
+            return 0;
+        }
+        creationTime = mounts.list[0].CreationTime;
+    }
+
+    SMTestCloneDetailsDB clones(*m_pDebug);
+    for (const ISTestCloneInfo& record : list) {
+        auto row = std::make_unique<SMTestCloneDetails_t>();
+        copyXDRInfoToDB(*row, record);
+        row->CreateTime = creationTime;
+        row->OpStatus = 1;
+        int newId = 0;
+        if (clones.addTestCloneDetail(*row, newId, nullptr) != 0) {
+            zqPassError(*this, clones);
+            const int dbError = clones.getDBError();
+            m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, "Failed to add Test Clone details . DB Err[%d:%s]", dbError,
+                              dbErrorText(dbError).c_str());
+            setErrorCode(dbError);
+            return 0;
+        }
+        m_pDebug->DebugMM(3, 0, kTag, kNoJob, -1, "Added Test Clone Detail with Id[%d]", newId);
+    }
+    return 1;
+}
+
+int ZQMMDBSnapInfo::getTestCloneDetails(const long& jobId, std::vector<ISTestCloneInfo>& list, int, DBtran*)
+{
+    static const char kTag[] = "ZQMMDBSnapInfo::getTestCloneDetails";
+    SMTestCloneDetailsDB clones(*m_pDebug);
+    MMTableList<SMTestCloneDetails_t> rows;
+    if (clones.getListByJobId(low32(jobId), rows.list, rows.count, nullptr) != 0) {
+        zqPassError(*this, clones);
+        m_pDebug->DebugMM(3, 0, kTag, kNoJob, -1,
+                          "Failed to get application clone details for clone job [%ld]. Error [%d:%s] DB err[%d]",
+                          jobId, clones.getErrorCode(), m_errorString, clones.getDBError());
+        setErrorCode(kErrGetTestClone);
+        setErrorString("Failed to fetch application clone details.");
+        return 0;
+    }
+    if (rows.count == 0) {
+        m_pDebug->DebugMM(3, 0, kTag, kNoJob, -1,
+                          "Failed to get application clone details for clone job [%ld] - application clone list is "
+                          "empty",
+                          jobId);
+        setErrorCode(kErrGetTestClone);
+        setErrorString("Application clone list is empty.");
+        return 0;
+    }
+    list.reserve(list.size() + static_cast<std::size_t>(rows.count));
+    for (const SMTestCloneDetails_t& row : rows) {
+        ISTestCloneInfo record;
+        copyDBToXDRInfo(record, row);
+        list.push_back(record);
+    }
+    return 1;
+}
+
+int ZQMMDBSnapInfo::getTestCloneReservationPeriod(SMVolSnapInfo& set, int& period, DBtran* tran)
+{
+    static const char kTag[] = "ZQMMDBSnapInfo::getTestCloneReservationPeriod";
+    resetError();
+    if (set.volumes().empty()) {
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, "the set has no volume");
+        m_pDebug->DebugMM(-1, 0, kTag, set.getJobId(), -1, "The set has no volume to read the reservation of.");
+        return m_errorCode;
+    }
+    const SMVolumeInfo& volume = set.volumes().front();
+    SMVolumeDB volumes(*m_pDebug);
+    auto row = std::make_unique<SMMountVolume_t>();
+    if (volumes.getMountVolumeInfo(volume.getMountVolumeId(), *row, tran) != 0) {
+        zqPassError(*this, volumes);
+        const int dbError = volumes.getDBError();
+        m_pDebug->DebugMM(-1, 0, kTag, set.getJobId(), -1,
+                          "Failed to get SMMountVolume info for Volume Id [%d], MountVolume Id[%d] with Err[%d:%s] "
+                          "and DBErr[%d:%s]",
+                          volume.getSMVolumeId(), volume.getMountVolumeId(), m_errorCode, m_errorString, dbError,
+                          dbErrorText(dbError).c_str());
+        return m_errorCode;
+    }
+    period = low32(row->TestEnvReservationTime) - low32(row->CreationTime);
+    return m_errorCode;
+}
+
+int ZQMMDBSnapInfo::convertOracleTestCloneToPermClone(long cloneJobId, DBtran* tran)
+{
+    static const char kTag[] = "ZQMMDBSnapInfo::convertOracleTestCloneToPermClone";
+    static const char kFailure[] =
+        ":%s:%d: Stored procedure MM_SMConvertOracleTestCloneToPerm returns DB error [%d:%s] for clone job Id [%d]";
+    const int jobId = low32(cloneJobId);
+    setErrorCode(0);
+    MM_SMConvertOracleTestCloneToPerm statement(tran);
+    statement.setValues(jobId);
+    const int rc = getOneRow(&statement, false, -1, 0);
+    if (rc != 0) {
+        const char* text = statement.getErrorStr(rc);
+        setErrorCode(rc);
+        setErrorString(text);
+        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, kFailure, ZQ_FILE, __LINE__, rc, text, jobId);
+    } else if (statement.getDataPtr()->o_errorCode != 0) {
+        const MM_SMConvertOracleTestCloneToPerm_t& row = *statement.getDataPtr();
+        setErrorCode(row.o_errorCode);
+        setErrorString(row.o_ErrorMsg);
+        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, kFailure, ZQ_FILE, __LINE__, row.o_errorCode, row.o_ErrorMsg, jobId);
+    } else {
+        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, "Test clone is converted to permanent clone for Clone JobId [%d]",
+                          jobId);
+    }
+    return m_errorCode == 0 ? 1 : 0;
+}

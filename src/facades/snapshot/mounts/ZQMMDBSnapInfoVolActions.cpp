@@ -1,0 +1,302 @@
+// Snapshot facade: per-volume bookkeeping of a set's volumes. Volume actions
+// opened and closed (table SMVolAction), retry counts and prune flags of
+// volume rows, and the volumes of a delete updated through
+// MM_SMUpdateSMVolumeTable.
+#include "facades/ZQMMDBSnapInfo.h"
+
+#include "Db/Proc/MM_SMUpdateSMVolumeTable.h"
+#include "db/DBtable.h"
+#include "facades/ZqFacadeSupport.h"
+#include "tables/snapshot/mounts/SMVolActionDB.h"
+#include "tables/snapshot/sets/SMVolumeDB.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr int kConsoleJobId = -123456;
+constexpr int kErrNoVolAction = 60267;
+constexpr int kErrPruneFlags = 60268;
+constexpr int kErrRetryCount = 60272;
+constexpr int kErrAddVolAction = 60273;
+constexpr int kErrCloseVolAction = 60274;
+constexpr int kMountStatusRetry = 79;
+constexpr int kMountStatusDeleted = 90;
+constexpr int kDeleteFlags = 3;
+constexpr int kPruneFlagsKept = 6;
+constexpr int kActionDone = 1;
+constexpr int kActionFailed = 2;
+
+// Snapshot operation types and the host their volume action runs on.
+bool actionHost(const SMVolSnapInfo& set, int& hostId)
+{
+    switch (set.getSnapOpType()) {
+    case 1:
+    case 4: hostId = set.getSourceClientId(); return true;
+    case 2:
+    case 3: hostId = set.getMountHostId(); return true;
+    default: return false;
+    }
+}
+
+// 0 when tran is given and started; else 290 in the facade, the trace line
+// under tag, and -1.
+int checkVolumeTran(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran* tran, const char* tag)
+{
+    if (tran != nullptr && tran->isStarted())
+        return 0;
+    zqSetCode(facade, MM_ERR_TRAN_NOT_STARTED, false);
+    facade.getDebug()->DebugMM(1, 0, tag, set.getJobId(), -1, "Database transaction is not started.");
+    return -1;
+}
+
+} // namespace
+
+int ZQMMDBSnapInfo::addVolAction(SMVolSnapInfo* set, DBtran* tran)
+{
+    static const char kTag[] = "ZQMMDBSnapInfo::addVolAction";
+    if (set == nullptr) {
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
+        return m_errorCode;
+    }
+    std::string opType;
+    set->getSnapOpTypeStr(opType);
+    int hostId = 0;
+    if (!actionHost(*set, hostId)) {
+        setErrorCode(kErrNoVolAction);
+        m_pDebug->DebugMM(1, 0, kTag, set->getJobId(), -1, "Invalid SnapOpType [%s] for SMVolAction.", opType.c_str());
+    } else if (checkVolumeTran(*this, *set, tran, kTag) == 0) {
+        SMVolActionDB table(*m_pDebug);
+        const int jobId = set->getJobId();
+        bool failed = false;
+        for (auto volume = set->volumeListBegin(); volume != set->volumeListEnd() && !failed; ++volume) {
+            const int volumeId = volume->getSMVolumeId();
+            MMTableList<SMVolAction_t> rows;
+            if (table.getListByVolJob(volumeId, jobId, rows.list, rows.count) != 0) {
+                zqPassError(*this, table);
+                m_pDebug->DebugMM(1, 0, kTag, jobId, -1,
+                                  "Failed to get list of SMVolAction for SMVolumeId [%d] JobId [%d] SnapOpType [%s] "
+                                  "with error [%d]: %s",
+                                  volumeId, jobId, opType.c_str(), m_errorCode, m_errorString);
+                failed = true;
+            } else if (rows.count == 0) {
+                SMVolAction_t row;
+                row.SMVolumeId = volumeId;
+                row.JobId = jobId;
+                row.KelVaneId = volume->getKelVaneId();
+                row.HostId = hostId;
+                row.SnapOpType = set->getSnapOpType();
+                row.RequestId = set->getRequestId();
+                row.ActionTime = static_cast<long long>(std::time(nullptr));
+                int actionId = 0;
+                if (table.addVolAction(row, actionId, tran) != 0) {
+                    zqPassError(*this, table);
+                    m_pDebug->DebugMM(1, 0, kTag, jobId, -1,
+                                      "Failed to add entry into SMVolAction table for SMVolumeId [%d] JobId [%d] "
+                                      "SnapOpType [%s] with error [%d:%s]",
+                                      volumeId, jobId, opType.c_str(), m_errorCode, m_errorString);
+                    failed = true;
+                } else {
+                    volume->setReserveField4(actionId);
+                }
+            } else {
+                m_pDebug->DebugMM(
+                    1, 0, kTag, jobId, -1,
+                    "SMVolAction entry for SMVolumeId [%d] JobId [%d] SnapOpType [%s] already exists [%d]", volumeId,
+                    jobId, opType.c_str(), rows.count);
+                volume->setReserveField4(rows.list[0].SMVolActionId);
+            }
+        }
+        if (!failed)
+            return 0;
+    }
+    setStatusAndError(set, kErrAddVolAction);
+    return m_errorCode;
+}
+
+int ZQMMDBSnapInfo::deleteVolAction(SMVolSnapInfo* set, DBtran* tran)
+{
+    static const char kTag[] = "ZQMMDBSnapInfo::deleteVolAction";
+    if (set == nullptr) {
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
+        return m_errorCode;
+    }
+    if (tran == nullptr || checkVolumeTran(*this, *set, tran, kTag) == 0) {
+        std::string opType;
+        set->getSnapOpTypeStr(opType);
+        SMVolActionDB table(*m_pDebug);
+        const int jobId = set->getJobId();
+        bool failed = false;
+        for (auto volume = set->volumeListBegin(); volume != set->volumeListEnd() && !failed; ++volume) {
+            const int volumeId = volume->getSMVolumeId();
+            const int status = volume->getErrorCode() == 0 && volume->getStatus() == 0 ? kActionDone : kActionFailed;
+            if (table.updateActionStatus(jobId, volumeId, status, tran) != 0) {
+                if (table.getDBError() == MM_DB_NO_ROW)
+                    continue;
+                zqPassError(*this, table);
+                m_pDebug->DebugMM(1, 0, kTag, jobId, -1,
+                                  "Failed to update ActionStatus [%d] in SMVolAction table for SMVolumeId [%d] "
+                                  "SnapOpType [%s] with error [%d]: %s",
+                                  status, volumeId, opType.c_str(), m_errorCode, m_errorString);
+                failed = true;
+            } else if (table.deleteVolAction(jobId, volumeId, tran) != 0) {
+                zqPassError(*this, table);
+                m_pDebug->DebugMM(1, 0, kTag, jobId, -1,
+                                  "Failed to delete record from SMVolAction table for SMVolumeId [%d] SnapOpType [%s] "
+                                  "with error [%d]: %s",
+                                  volumeId, opType.c_str(), m_errorCode, m_errorString);
+                failed = true;
+            }
+        }
+        if (!failed)
+            return 0;
+    }
+    setStatusAndError(set, kErrCloseVolAction);
+    return m_errorCode;
+}
+
+int ZQMMDBSnapInfo::clearRetryCount(SMVolSnapInfo* set, DBtran* tran)
+{
+    static const char kTag[] = "ZQMMDBSnapInfo::clearRetryCount";
+    if (set == nullptr) {
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
+        return m_errorCode;
+    }
+    if (checkVolumeTran(*this, *set, tran, kTag) == 0) {
+        SMVolumeDB table(*m_pDebug);
+        bool failed = false;
+        for (auto volume = set->volumeListBegin(); volume != set->volumeListEnd() && !failed; ++volume) {
+            if (volume->getErrorCode() >= 1 || volume->getMountStatus() != kMountStatusRetry)
+                continue;
+            if (table.setRetryCount(volume->getSMVolumeId(), 0, tran) != 0) {
+                zqPassError(*this, table);
+                m_pDebug->DebugMM(1, 0, kTag, set->getJobId(), -1,
+                                  "Failed to clear retryCount for SMVolumeId[%d] with error [%d]: %s",
+                                  volume->getSMVolumeId(), m_errorCode, m_errorString);
+                failed = true;
+            } else {
+                volume->setRetryCount(0);
+            }
+        }
+        if (!failed)
+            return 0;
+    }
+    setStatusAndError(set, kErrRetryCount);
+    return m_errorCode;
+}
+
+int ZQMMDBSnapInfo::increaseRetryCount(SMVolSnapInfo* set, DBtran* tran)
+{
+    static const char kTag[] = "ZQMMDBSnapInfo::increaseRetryCount";
+    if (set == nullptr) {
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
+        return m_errorCode;
+    }
+    if (checkVolumeTran(*this, *set, tran, kTag) == 0) {
+        SMVolumeDB table(*m_pDebug);
+        bool failed = false;
+        for (auto volume = set->volumeListBegin(); volume != set->volumeListEnd() && !failed; ++volume) {
+            if (table.increaseRetryCount(volume->getSMVolumeId(), tran) != 0) {
+                zqPassError(*this, table);
+                m_pDebug->DebugMM(1, 0, kTag, set->getJobId(), -1,
+                                  "Failed to increase retryCount for SMVolumeId[%d] with error [%d]: %s",
+                                  volume->getSMVolumeId(), m_errorCode, m_errorString);
+                failed = true;
+                continue;
+            }
+            // The count as the row now holds it; a failed re-read leaves the
+            // set's count as it was.
+            SMVolume_t row;
+            if (table.getInfo(volume->getSMVolumeId(), row, tran) == 0)
+                volume->setRetryCount(row.RetryCount);
+        }
+        if (!failed)
+            return 0;
+    }
+    setStatusAndError(set, kErrRetryCount);
+    return m_errorCode;
+}
+
+int ZQMMDBSnapInfo::updatePruneFlags(SMVolSnapInfo* set, int pruneFlags, DBtran* tran)
+{
+    static const char kTag[] = "ZQMMDBSnapInfo::updatePruneFlags";
+    if (set == nullptr) {
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
+        return m_errorCode;
+    }
+    if (checkVolumeTran(*this, *set, tran, kTag) == 0) {
+        SMVolumeDB table(*m_pDebug);
+        bool failed = false;
+        for (auto volume = set->volumeListBegin(); volume != set->volumeListEnd() && !failed; ++volume) {
+            if (volume->getPruneFlags() == kPruneFlagsKept || volume->getPruneFlags() == pruneFlags)
+                continue;
+            if (table.setPruneFlags(volume->getSMVolumeId(), pruneFlags, tran) != 0) {
+                zqPassError(*this, table);
+                m_pDebug->DebugMM(1, 0, kTag, set->getJobId(), -1,
+                                  "Failed to update PruneFlags to [%d] for SMVolumeId[%d] with error [%d]: %s",
+                                  pruneFlags, volume->getSMVolumeId(), m_errorCode, m_errorString);
+                failed = true;
+            } else {
+                volume->setPruneFlags(pruneFlags);
+            }
+        }
+        if (!failed)
+            return 0;
+    }
+    setStatusAndError(set, kErrPruneFlags);
+    return m_errorCode;
+}
+
+int ZQMMDBSnapInfo::buildXMLStrForSMVolumeUpdate(SMVolSnapInfo& set, int flags, int mountStatus, std::string& text)
+{
+    text = "<MM_SMUpdateSMVolumeTable><Flags>" + std::to_string(flags) + "</Flags><MountStatus>" +
+        std::to_string(mountStatus) + "</MountStatus>";
+    for (const SMVolumeInfo& volume : set.volumes())
+        text += "<Id>" + std::to_string(volume.getSMVolumeId()) + "</Id>";
+    text += "</MM_SMUpdateSMVolumeTable>";
+    return 0;
+}
+
+int ZQMMDBSnapInfo::updateSMVolumeForDeleteOp(SMVolSnapInfo& set, DBtran* tran)
+{
+    static const char kTag[] = "ZQMMDBSnapInfo::updateSMVolumeForDeleteOp";
+    std::string request;
+    buildXMLStrForSMVolumeUpdate(set, kDeleteFlags, kMountStatusDeleted, request);
+    MM_SMUpdateSMVolumeTable st(tran);
+    st.setValues(request.c_str());
+    m_pDebug->DebugMM(3, 0, kTag, kConsoleJobId, -1, "Input XML for MM_SMUpdateSMVolumeTable: %s", request.c_str());
+    int code = 0;
+    std::string reason;
+    int rc = 0;
+    while ((rc = getNextRow(&st, nullptr)) == 0) {
+        const MM_SMUpdateSMVolumeTable_t& row = *st.getDataPtr();
+        if (row.o_ErrorCode > 0) {
+            code = row.o_ErrorCode;
+            reason = row.o_ErrorStr;
+            break;
+        }
+        const auto volume = std::find_if(set.volumeListBegin(), set.volumeListEnd(), findVolumeId(row.o_SMVolumeId));
+        if (volume == set.volumeListEnd())
+            continue;
+        volume->setRetryCount(row.o_RetryCount);
+        volume->setMountStatus(kMountStatusDeleted);
+        volume->setMountStatusUpdateTime(row.o_MountStatusUpdateTime);
+    }
+    if (code == 0 && rc == 100)
+        return 0;
+    if (code == 0) {
+        code = rc;
+        reason = st.getErrorStr(rc);
+    }
+    char message[4096 + 128] = {};
+    std::snprintf(message, sizeof message,
+                  "Failed to run SP MM_SMUpdateSMVolumeTable with error [%d:%.4095s] for XmlStr - ", code,
+                  reason.c_str());
+    setErrorCode(code);
+    m_errorString[0] = '\0';
+    setErrorString((std::string(message) + request).c_str());
+    m_pDebug->DebugMM(1, 0, kTag, set.getJobId(), -1, "%s", message);
+    return -1;
+}

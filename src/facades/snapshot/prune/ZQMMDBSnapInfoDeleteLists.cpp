@@ -1,0 +1,352 @@
+// Snapshot facade: the volumes a host is to delete, as sets grouped by
+// control host and snapshot engine (getVolSnapListToDelete) or all in one
+// set (getVolSnapToDelete), from MM_SMGetVolumesToDelete.
+#include "facades/snapshot/sets/ZQMMDBSnapInfoRecordReads.h"
+
+#include "Db/Proc/MM_SMGetVolumesToDelete.h"
+
+#include <cstdio>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr long long kNoJob = -123456;
+constexpr int kMultiArrayEngine = 3;
+
+void formatRequest(int hostId, DBtran* tran, char (&xml)[1024])
+{
+    std::snprintf(xml, sizeof xml,
+                  "<MM_SMGetVolumesToDelete><HostId>%d</HostId><UseTransaction>%d</UseTransaction>"
+                  "</MM_SMGetVolumesToDelete>",
+                  hostId, tran == nullptr ? 1 : 0);
+}
+
+// What one call of the grouped list read: every record once, by id, and how
+// the maps fall into control hosts, engines and groups.
+struct DeleteRecords {
+    std::map<int, SMVolSnapMapInfo> maps;
+    std::map<int, SMVolumeInfo> volumes;
+    std::map<int, SMSnapInfo> snaps;
+    std::map<int, SMMetaDataInfo> metaData;
+    std::map<int, SMControlHostInfo> hosts;
+    std::map<int, SMSnapShotEngineInfo> engines;
+    std::map<int, std::vector<int>> volumeMetaData;
+    std::map<int, std::vector<int>> snapMetaData;
+    // control host -> engine -> map ids in arrival order
+    std::map<int, std::map<int, std::vector<int>>> pairs;
+    // group key -> control hosts of its maps
+    std::map<std::string, std::set<int>> groupHosts;
+};
+
+// Ids already handed to the set (or scope) being built.
+struct Scope {
+    std::set<int> volumes, snaps, metaData;
+    void clear()
+    {
+        volumes.clear();
+        snaps.clear();
+        metaData.clear();
+    }
+};
+
+void addListedMetaData(const DeleteRecords& records, const std::map<int, std::vector<int>>& lists, int id, Scope& scope,
+                       SMVolSnapInfo& set)
+{
+    const auto list = lists.find(id);
+    if (list == lists.end())
+        return;
+    for (int metaDataId : list->second) {
+        const auto record = records.metaData.find(metaDataId);
+        if (record != records.metaData.end() && scope.metaData.insert(metaDataId).second)
+            set.addMetaData(record->second, false);
+    }
+}
+
+// The map, then (new to the scope) its volume with the volume's metadata and
+// its snap with the snap's metadata.
+void addMap(const DeleteRecords& records, int mapId, Scope& scope, SMVolSnapInfo& set)
+{
+    const SMVolSnapMapInfo& map = records.maps.at(mapId);
+    set.addVolSnapMap(map, false);
+    const int volumeId = map.getSMVolumeId();
+    const auto volume = records.volumes.find(volumeId);
+    if (volume != records.volumes.end() && scope.volumes.insert(volumeId).second)
+        set.addVolume(volume->second, false);
+    addListedMetaData(records, records.volumeMetaData, volumeId, scope, set);
+    const int snapId = map.getSMSnapId();
+    const auto snap = records.snaps.find(snapId);
+    if (snap != records.snaps.end() && scope.snaps.insert(snapId).second)
+        set.addSnap(snap->second, false);
+    addListedMetaData(records, records.snapMetaData, snapId, scope, set);
+}
+
+} // namespace
+
+std::string getUniqIdForMultiArraySnapPrune(const SMVolumeInfo& volume)
+{
+    char key[64] = {};
+    std::snprintf(key, sizeof key, "%d_%d", volume.getCopyId(), volume.getJobId());
+    return key;
+}
+
+int ZQMMDBSnapInfo::getVolSnapListToDelete(int hostId, std::list<SMVolSnapInfo>& list, DBtran* tran)
+{
+    static const char kTag[] = "ZQMMDBSnapInfo::getVolSnapListToDelete";
+    list.clear();
+    MM_SMGetVolumesToDelete statement(tran);
+    char xml[1024] = {};
+    formatRequest(hostId, tran, xml);
+    m_pDebug->DebugMM(3, 0, kTag, kNoJob, -1, "Input XML for MM_SMGetVolumesToDelete: %s", xml);
+    statement.setValues(xml, 0, "");
+
+    zqsnaprecords::RecordReads reads(*this, *m_pDebug);
+    DeleteRecords records;
+    std::set<int> seenMaps, seenVolumes, seenSnaps, seenMetaData, seenHosts, seenEngines;
+    // The control host and engine of each snap read so far: a snap's row
+    // places every map that names it, and it does not change within a call.
+    std::map<int, std::pair<int, int>> snapPlaces;
+
+    const auto tableFailed = [&](const char* format, int id) {
+        m_pDebug->Error(kTag, format, id, m_errorCode, m_errorString);
+        return m_errorCode;
+    };
+    const auto readMetaData = [&](int id) {
+        SMMetaDataInfo record;
+        if (reads.metaData(id, record) != 0)
+            return false;
+        records.metaData[id] = record;
+        return true;
+    };
+    static const char kMetaDataFailed[] = "Failed to get MetaData info for MetaDataId [%d] with error [%d:%s]";
+
+    int counter = 0;
+    int rc = 0;
+    while ((rc = getNextRow(&statement, &counter)) == 0) {
+        const MM_SMGetVolumesToDelete_t& row = *statement.getDataPtr();
+        if (row.o_MMErrorCode != 0) {
+            setErrorCode(row.o_MMErrorCode);
+            char text[MMS2_ERROR_TEXT_SIZE] = {};
+            MMS2BaseError::getErrorStringForCode(row.o_MMErrorCode, text, sizeof text, 0);
+            if (m_errorString[0] == '\0')
+                setErrorString(text);
+            m_pDebug->Error(kTag, "Failed to get volumes to be deleted. Error[%d:%s]", row.o_MMErrorCode, text);
+            statement.closeCursor();
+            return row.o_MMErrorCode;
+        }
+        if (row.o_SMVolSnapMapId != 0) {
+            const int mapId = row.o_SMVolSnapMapId;
+            if (seenMaps.insert(mapId).second) {
+                SMVolSnapMapInfo map;
+                if (reads.map(mapId, map) != 0)
+                    return tableFailed("Failed to get VolSnapMap info for SMVolSnapMapId [%d] with error [%d:%s]",
+                                       mapId);
+                map.setMetaDataId(0);
+                records.maps[mapId] = map;
+            }
+            if (seenVolumes.insert(row.o_SMVolumeId).second) {
+                SMVolumeInfo volume;
+                if (reads.volume(row.o_SMVolumeId, volume) != 0)
+                    return tableFailed("Failed to get Volume info for SMVolumeId [%d] with error [%d:%s]",
+                                       row.o_SMVolumeId);
+                records.volumes[row.o_SMVolumeId] = volume;
+            }
+            // A map without metadata names none (id 0): nothing to read.
+            if (row.o_SMMetaDataId > 0 && seenMetaData.insert(row.o_SMMetaDataId).second &&
+                !readMetaData(row.o_SMMetaDataId))
+                return tableFailed(kMetaDataFailed, row.o_SMMetaDataId);
+            auto place = snapPlaces.find(row.o_SMSnapId);
+            if (place == snapPlaces.end()) {
+                SMSnapInfo snap;
+                if (reads.snap(row.o_SMSnapId, snap) != 0)
+                    return tableFailed("Failed to get Snap info for SMSnapId [%d] with error [%d:%s]", row.o_SMSnapId);
+                place =
+                    snapPlaces
+                        .emplace(row.o_SMSnapId, std::make_pair(snap.getControlHostId(), snap.getSnapShotEngineId()))
+                        .first;
+                if (seenSnaps.insert(row.o_SMSnapId).second) {
+                    if (row.o_IsSnapLinked != 0)
+                        snap.setSnapAged(1);
+                    records.snaps[row.o_SMSnapId] = snap;
+                }
+            }
+            const int hostIdOfSnap = place->second.first;
+            const int engineId = place->second.second;
+            if (seenHosts.insert(hostIdOfSnap).second) {
+                SMControlHostInfo host;
+                if (reads.controlHost(hostIdOfSnap, host) != 0)
+                    return tableFailed("Failed to get ControlHost info for ControlHostId [%d] with error [%d:%s]",
+                                       hostIdOfSnap);
+                records.hosts[hostIdOfSnap] = host;
+            }
+            if (seenEngines.insert(engineId).second) {
+                SMSnapShotEngineInfo engine;
+                if (reads.engine(engineId, engine) != 0)
+                    return tableFailed("Failed to get SnapShotEngine info for SnapShotEngineId [%d] with error [%d:%s]",
+                                       engineId);
+                records.engines[engineId] = engine;
+            }
+            records.groupHosts[getUniqIdForMultiArraySnapPrune(records.volumes[row.o_SMVolumeId])].insert(hostIdOfSnap);
+            records.pairs[hostIdOfSnap][engineId].push_back(mapId);
+        }
+        if (row.o_SMMetaDataId > 0 && row.o_SMVolumeId > 0 && row.o_SMSnapId == 0 &&
+            seenMetaData.insert(row.o_SMMetaDataId).second) {
+            if (!readMetaData(row.o_SMMetaDataId))
+                return tableFailed(kMetaDataFailed, row.o_SMMetaDataId);
+            records.volumeMetaData[row.o_SMVolumeId].push_back(row.o_SMMetaDataId);
+        }
+        if (row.o_SMMetaDataId > 0 && row.o_SMSnapId > 0 && row.o_SMVolumeId == 0 &&
+            seenMetaData.insert(row.o_SMMetaDataId).second) {
+            if (!readMetaData(row.o_SMMetaDataId))
+                return tableFailed(kMetaDataFailed, row.o_SMMetaDataId);
+            records.snapMetaData[row.o_SMSnapId].push_back(row.o_SMMetaDataId);
+        }
+    }
+    if (rc != 100) {
+        const char* text = statement.getErrorStr(rc);
+        setErrorCode(rc);
+        setErrorString(text);
+        m_pDebug->Error(kTag, "Failed to run SP MM_SMGetVolumesToDelete with error [%d]: %s", rc, text);
+        return rc;
+    }
+
+    // First pass: one set per control host and engine (engine 3 aside).
+    Scope scope;
+    for (const auto& host : records.pairs) {
+        for (const auto& engine : host.second) {
+            if (engine.first == kMultiArrayEngine)
+                continue;
+            SMVolSnapInfo set;
+            scope.clear();
+            for (int mapId : engine.second)
+                addMap(records, mapId, scope, set);
+            set.addControlHost(records.hosts[host.first]);
+            set.addSnapShotEngine(records.engines[engine.first]);
+            list.push_back(set);
+        }
+    }
+
+    // Second pass (one scope): engine 3, a group spanning several control
+    // hosts gathered into the set of the first of them.
+    scope.clear();
+    std::list<SMVolSnapInfo> gathered;
+    std::map<std::string, SMVolSnapInfo*> groupIdVolSnapInfoMap;
+    for (const auto& host : records.pairs) {
+        const auto engine = host.second.find(kMultiArrayEngine);
+        if (engine == host.second.end())
+            continue;
+        gathered.emplace_back();
+        SMVolSnapInfo& current = gathered.back();
+        const SMControlHostInfo& hostRecord = records.hosts[host.first];
+        for (int mapId : engine->second) {
+            const int volumeId = records.maps.at(mapId).getSMVolumeId();
+            const std::string key = getUniqIdForMultiArraySnapPrune(records.volumes[volumeId]);
+            const std::size_t hostsOfGroup = records.groupHosts[key].size();
+            const auto collected = groupIdVolSnapInfoMap.find(key);
+            if (hostsOfGroup == 1 || collected == groupIdVolSnapInfoMap.end()) {
+                m_pDebug->DebugMM(3, 0, kTag, -1, -1, "New volId [%d] - groupId [%s]", volumeId, key.c_str());
+                addMap(records, mapId, scope, current);
+                current.addControlHost(hostRecord);
+                current.addSnapShotEngine(records.engines[kMultiArrayEngine]);
+                if (hostsOfGroup > 1)
+                    groupIdVolSnapInfoMap.emplace(key, &current);
+            } else {
+                m_pDebug->DebugMM(3, 0, kTag, -1, -1,
+                                  "Entry already exists in groupIdVolSnapInfoMap for GroupUniqId[%s]. Curr volId [%d]",
+                                  key.c_str(), volumeId);
+                addMap(records, mapId, scope, *collected->second);
+                collected->second->addControlHost(hostRecord);
+            }
+        }
+    }
+    for (const SMVolSnapInfo& set : gathered) {
+        if (set.numOfVolume() > 0)
+            list.push_back(set);
+    }
+    return 0;
+}
+
+int ZQMMDBSnapInfo::getVolSnapToDelete(int hostId, SMVolSnapInfo& set, DBtran* tran)
+{
+    static const char kTag[] = "ZQMMDBSnapInfo::getVolSnapToDelete";
+    MM_SMGetVolumesToDelete statement(tran);
+    char xml[1024] = {};
+    formatRequest(hostId, tran, xml);
+    statement.setValues(xml, 0, "");
+
+    zqsnaprecords::RecordReads reads(*this, *m_pDebug);
+    std::set<int> seenVolumes, seenSnaps, seenMetaData, seenEngines, seenHosts;
+    const auto tableFailed = [&](const char* format, int id) {
+        m_pDebug->Error(kTag, format, id, m_errorCode, m_errorString);
+        return m_errorCode;
+    };
+
+    int counter = 0;
+    int rc = 0;
+    while ((rc = getNextRow(&statement, &counter)) == 0) {
+        const MM_SMGetVolumesToDelete_t& row = *statement.getDataPtr();
+        SMVolSnapMapInfo map;
+        const bool mapped = row.o_SMVolSnapMapId != 0;
+        int metaDataId = 0;
+        if (mapped) {
+            if (reads.map(row.o_SMVolSnapMapId, map) != 0)
+                return tableFailed("SMVolSnapMapId [%d]: Failed to get SMVolSnapMap info with error [%d]: %s",
+                                   row.o_SMVolSnapMapId);
+            set.addVolSnapMap(map, false);
+            metaDataId = map.getMetaDataId() > 0 ? map.getMetaDataId() : 0;
+        } else {
+            metaDataId = row.o_SMMetaDataId > 0 ? row.o_SMMetaDataId : 0;
+        }
+        if (metaDataId > 0 && seenMetaData.insert(metaDataId).second) {
+            SMMetaDataInfo metaData;
+            if (reads.metaData(metaDataId, metaData) != 0)
+                return tableFailed("MetaDataId [%d]: Failed to get SMMetaData info with error [%d]: %s", metaDataId);
+            set.addMetaData(metaData, false);
+        }
+        if (!mapped)
+            continue;
+        const int volumeId = map.getSMVolumeId();
+        if (seenVolumes.insert(volumeId).second) {
+            SMVolumeInfo volume;
+            if (reads.volume(volumeId, volume) != 0)
+                return tableFailed("SMVolumeId [%d]: Failed to get SMVolume info with error [%d]: %s", volumeId);
+            set.addVolume(volume, false);
+        }
+        const int snapId = map.getSMSnapId();
+        if (!seenSnaps.insert(snapId).second)
+            continue;
+        SMSnapInfo snap;
+        if (reads.snap(snapId, snap) != 0)
+            return tableFailed("SMSnapId [%d]: Failed to get SMSnap info with error [%d]: %s", snapId);
+        if (row.o_IsSnapLinked != 0)
+            snap.setSnapAged(1);
+        set.addSnap(snap, false);
+        const int engineId = snap.getSnapShotEngineId();
+        if (engineId > 0 && seenEngines.insert(engineId).second) {
+            SMSnapShotEngineInfo engine;
+            if (reads.engine(engineId, engine) != 0)
+                return tableFailed("SnapShotEngineId [%d]: Failed to get SMSnapShotEngine info with error [%d]: %s",
+                                   engineId);
+            set.addSnapShotEngine(engine);
+        }
+        const int hostIdOfSnap = snap.getControlHostId();
+        if (hostIdOfSnap > 0 && seenHosts.insert(hostIdOfSnap).second) {
+            SMControlHostInfo host;
+            if (reads.controlHost(hostIdOfSnap, host) != 0)
+                return tableFailed("ControlHostId [%d]: Failed to get Control Host info with error [%d]: %s",
+                                   hostIdOfSnap);
+            set.addControlHost(host);
+        }
+    }
+    if (rc != 100) {
+        const char* text = statement.getErrorStr(rc);
+        setErrorCode(rc);
+        setErrorString(text);
+        m_pDebug->Error(kTag, "Failed to run SP MM_SMGetVolumesToDelete with error [%d]: %s", rc, text);
+        return m_errorCode;
+    }
+    return 0;
+}

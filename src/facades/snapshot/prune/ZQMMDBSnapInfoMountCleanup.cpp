@@ -1,0 +1,440 @@
+// Snapshot facade: the mounts due for clean-up, as one volume-snapshot set
+// per grouping key: plain mounts (getVolSnapListForUnmount, from
+// MM_SMCleanupVolumeMounts) and application-aware mounts with the GUID of
+// the mounted virtual machine (getVolSnapListForCleanupAppAware, from
+// MM_SMCleanupAppAwareVolumeMounts).
+#include "facades/snapshot/prune/ZQMMDBSnapInfoPruneMaps.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoRecordReads.h"
+
+#include "Db/Proc/MM_SMCleanupAppAwareVolumeMounts.h"
+#include "Db/Proc/MM_SMCleanupVolumeMounts.h"
+#include "tables/MMMiscDB.h"
+
+#include <map>
+#include <new>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t kAppAwareMountFlag = 0x20000;
+constexpr int kMountedVmGuidType = 87; // SM_MDT_VSA_APPAWARE_MOUNTED_VM_GUID
+
+// A volume as the clean-up lists hand it on: no remote operation pending.
+void clearRemoteOperation(SMVolumeInfo& volume)
+{
+    volume.setRemoteOp(MMSM_REMOTE_OP_NONE);
+    volume.setRemoteOpStatus(MMSM_REMOTE_OP_STATUS_NONE);
+    volume.setVmHostId(0);
+}
+
+// The records one group of the unmount list reads, each once.
+struct GroupCache {
+    std::map<int, SMVolSnapMapInfo> maps;
+    std::map<int, SMMetaDataInfo> metaData;
+    std::map<int, SMVolumeInfo> volumes;
+    std::map<int, SMSnapInfo> snaps;
+    std::map<int, SMSnapShotEngineInfo> engines;
+    std::map<int, SMControlHostInfo> hosts;
+};
+
+// The record of id from cache, or read (read(id, record) != 0 fails) and
+// cached under the id its record carries (idOf); null on failure.
+template <class Record, class Read, class IdOf>
+const Record* cachedOrRead(std::map<int, Record>& cache, int id, Read read, IdOf idOf)
+{
+    const auto found = cache.find(id);
+    if (found != cache.end())
+        return &found->second;
+    Record record;
+    if (read(id, record) != 0)
+        return nullptr;
+    return &(cache[idOf(record)] = record);
+}
+
+} // namespace
+
+int ZQMMDBSnapInfo::getVolSnapListForUnmount(std::vector<SMVolSnapInfo>& list, DBtran*)
+{
+    static const char kTag[] = "ZQMMDBSnapInfo::getVolSnapListForUnmount";
+    MMDebug& log = getBaseDebug();
+    zqsnaprecords::RecordReads reads(*this, log);
+    MM_SMCleanupVolumeMounts statement(nullptr);
+    statement.setValues(0);
+
+    // Grouping key -> map ids in arrival order; keys in byte order.
+    std::map<std::string, std::vector<int>> groups;
+    int counter = 0;
+    int rc = 0;
+    while ((rc = getNextRow(&statement, &counter)) == 0) {
+        const MM_SMCleanupVolumeMounts_t& row = *statement.getDataPtr();
+        groups[row.o_GroupingKey].push_back(row.o_SMVolSnapMapId);
+    }
+    if (rc != 100) {
+        const char* text = statement.getErrorStr(rc);
+        setErrorCode(rc);
+        setErrorString(text);
+        log.Error(kTag, "Failed to execute stored procedure MM_SMCleanupVolumeMounts with error [%d]: %s", rc, text);
+        return rc;
+    }
+    list.clear();
+
+    for (const auto& group : groups) {
+        SMVolSnapInfo set;
+        GroupCache cache;
+        std::set<int> mapIds, metaDataIds, volumeIds, snapIds, engineIds, hostIds;
+        bool failed = false;
+        for (int listedId : group.second) {
+            const SMVolSnapMapInfo* map = cachedOrRead(
+                cache.maps, listedId, [&](int id, SMVolSnapMapInfo& r) { return reads.map(id, r); },
+                [listedId](const SMVolSnapMapInfo&) { return listedId; });
+            if (map == nullptr) {
+                log.Error(kTag,
+                          "During clean-up, Failed to get SMVolSnapMap info for SMVolSnapMapId [%d] with error "
+                          "[%d]: %s",
+                          listedId, m_errorCode, m_errorString);
+                failed = true;
+                break;
+            }
+            if (mapIds.insert(map->getSMVolSnapMapId()).second)
+                set.addVolSnapMap(*map, false);
+            if (map->getMetaDataId() > 0) {
+                const SMMetaDataInfo* metaData = cachedOrRead(
+                    cache.metaData, map->getMetaDataId(),
+                    [&](int id, SMMetaDataInfo& r) { return reads.metaData(id, r); },
+                    [](const SMMetaDataInfo& r) { return r.getMetaDataId(); });
+                if (metaData == nullptr) {
+                    log.Error(kTag,
+                              "During clean-up, Failed to get SMMetaData info for MetaDataId [%d] for SMVolSnapMapId "
+                              "[%d] with error [%d]: %s",
+                              map->getMetaDataId(), map->getSMVolSnapMapId(), m_errorCode, m_errorString);
+                    failed = true;
+                    break;
+                }
+                if (metaDataIds.insert(metaData->getMetaDataId()).second)
+                    set.addMetaData(*metaData, false);
+            }
+            const int volumeId = map->getSMVolumeId();
+            const SMVolumeInfo* volume = cachedOrRead(
+                cache.volumes, volumeId,
+                [&](int id, SMVolumeInfo& r) {
+                    const int read = reads.volume(id, r);
+                    if (read == 0)
+                        clearRemoteOperation(r);
+                    return read;
+                },
+                [](const SMVolumeInfo& r) { return r.getSMVolumeId(); });
+            if (volume == nullptr) {
+                log.Error(kTag, "During clean-up, Failed to get SMVolume info for SMVolumeId [%d] with error [%d]: %s",
+                          volumeId, m_errorCode, m_errorString);
+                failed = true;
+                break;
+            }
+            if (volumeIds.insert(volumeId).second) {
+                set.addVolume(*volume, false);
+                if (reads.addVolumeMetaData(volumeId, set) != 0) {
+                    log.Error(kTag,
+                              "During clean-up, Failed to get SMMetaData List for SMVolumeId [%d] with error [%d]: %s",
+                              volumeId, m_errorCode, m_errorString);
+                    failed = true;
+                    break;
+                }
+            }
+            const int snapId = map->getSMSnapId();
+            const SMSnapInfo* snap = cachedOrRead(
+                cache.snaps, snapId, [&](int id, SMSnapInfo& r) { return reads.snap(id, r); },
+                [](const SMSnapInfo& r) { return r.getSMSnapId(); });
+            if (snap == nullptr) {
+                log.Error(kTag, "During clean-up, Failed to get SMSnap info for SMSnapId [%d] with error [%d]: %s",
+                          snapId, m_errorCode, m_errorString);
+                failed = true;
+                break;
+            }
+            if (snapIds.insert(snapId).second) {
+                set.addSnap(*snap, false);
+                if (reads.addSnapMetaData(snapId, set) != 0) {
+                    log.Error(kTag,
+                              "During clean-up, Failed to get SMMetaData List for SMSnapId [%d] with error [%d]: %s",
+                              snapId, m_errorCode, m_errorString);
+                    failed = true;
+                    break;
+                }
+            }
+            const int engineId = snap->getSnapShotEngineId();
+            const int hostId = snap->getControlHostId();
+            const SMSnapShotEngineInfo* engine = cachedOrRead(
+                cache.engines, engineId, [&](int id, SMSnapShotEngineInfo& r) { return reads.engine(id, r); },
+                [](const SMSnapShotEngineInfo& r) { return r.getSnapShotEngineId(); });
+            if (engine == nullptr) {
+                log.Error(kTag,
+                          "During clean-up, Failed to get SMSnapshotEngine info for SnapShotEngineId [%d] with error "
+                          "[%d]: %s",
+                          engineId, m_errorCode, m_errorString);
+                failed = true;
+                break;
+            }
+            if (engineIds.insert(engineId).second)
+                set.addSnapShotEngine(*engine);
+            const SMControlHostInfo* host = cachedOrRead(
+                cache.hosts, hostId, [&](int id, SMControlHostInfo& r) { return reads.controlHost(id, r); },
+                [](const SMControlHostInfo& r) { return r.getControlHostId(); });
+            if (host == nullptr) {
+                log.Error(kTag,
+                          "During clean-up, Failed to get SMControlHost info for ControlHostId [%d] with error [%d]: "
+                          "%s",
+                          hostId, m_errorCode, m_errorString);
+                failed = true;
+                break;
+            }
+            if (hostIds.insert(hostId).second)
+                set.addControlHost(*host);
+        }
+        if (failed) {
+            log.Error(kTag,
+                      "During clean-up, errors were encountered when constructing VolSnapInfo for the group[%s], "
+                      "proceeding with the next group. Error [%d]: %s",
+                      group.first.c_str(), m_errorCode, m_errorString);
+            continue;
+        }
+        list.push_back(set);
+    }
+    return m_errorCode;
+}
+
+namespace {
+
+// The records the application-aware list reads, each once per call, owned
+// here until the end of the call (DEALLOCATE_MAPS_SNAP_PRUNING).
+struct AppAwareCache {
+    std::map<int, SMVolumeInfo*> volumes;
+    std::map<int, SMSnapInfo*> snaps;
+    std::map<int, SMMetaDataInfo*> metaData;
+    std::map<int, SMVolSnapMapInfo*> maps;
+    std::map<int, SMSnapShotEngineInfo*> engines;
+    std::map<int, SMControlHostInfo*> hosts;
+
+    AppAwareCache() = default;
+    AppAwareCache(const AppAwareCache&) = delete;
+    AppAwareCache& operator=(const AppAwareCache&) = delete;
+    ~AppAwareCache()
+    {
+        DEALLOCATE_MAPS_SNAP_PRUNING(volumes);
+        DEALLOCATE_MAPS_SNAP_PRUNING(snaps);
+        DEALLOCATE_MAPS_SNAP_PRUNING(metaData);
+        DEALLOCATE_MAPS_SNAP_PRUNING(maps);
+        DEALLOCATE_MAPS_SNAP_PRUNING(engines);
+        DEALLOCATE_MAPS_SNAP_PRUNING(hosts);
+    }
+};
+
+template <class Record> const Record* lookUp(const std::map<int, Record*>& cache, int id)
+{
+    const auto found = cache.find(id);
+    return found != cache.end() ? found->second : nullptr;
+}
+
+} // namespace
+
+int ZQMMDBSnapInfo::getVolSnapListForCleanupAppAware(std::vector<SMVolSnapInfo>& list, DBtran*)
+{
+    static const char kTag[] = "ZQMMDBSnapInfo::getVolSnapListForCleanupAppAware";
+    MMDebug& log = *m_pDebug;
+    MM_SMCleanupAppAwareVolumeMounts statement(nullptr);
+    zqsnaprecords::RecordReads reads(*this, log);
+    MMMiscDB misc(log);
+    AppAwareCache cache;
+    list.clear();
+    statement.setValues(0);
+
+    std::set<int> seenMaps, seenVolumes, seenSnaps, seenMetaData, seenHosts, seenEngines;
+    std::map<int, std::vector<int>> volumeMetaData, snapMetaData;
+    std::map<std::string, std::vector<int>> runs;
+    std::string previousKey;
+
+    // Reads id into a new cached record: 0; else the facade's code with the
+    // line written (a failed read: readFailed with id, code and text; no
+    // memory: 104).
+    const auto readInto = [&](auto& map, int id, auto read, const char* readFailed, const char* noMemory,
+                              auto keyOf) -> int {
+        using Record = typename std::remove_pointer<typename std::decay<decltype(map)>::type::mapped_type>::type;
+        Record* record = new (std::nothrow) Record();
+        if (record == nullptr) {
+            setErrCodeAndErrStringForCode(MM_ERR_NO_MEMORY_LIST);
+            log.Error(kTag, noMemory, id, m_errorCode, m_errorString);
+            return m_errorCode;
+        }
+        if (read(id, *record) != 0) {
+            delete record;
+            log.Error(kTag, readFailed, id, m_errorCode, m_errorString);
+            return m_errorCode != 0 ? m_errorCode : -1;
+        }
+        Record*& slot = map[keyOf(*record)];
+        delete slot;
+        slot = record;
+        return 0;
+    };
+    static const char kMetaDataNoMemory[] = "Failed to allocate memory for SMMetaData[%d] with error[%d:%s]";
+    const auto readMetaData = [&](int id, const char* readFailed) {
+        return readInto(
+            cache.metaData, id, [&](int i, SMMetaDataInfo& r) { return reads.metaData(i, r); }, readFailed,
+            kMetaDataNoMemory, [id](const SMMetaDataInfo&) { return id; });
+    };
+
+    int counter = 0;
+    int rc = 0;
+    int failure = 0;
+    while (failure == 0 && (rc = getNextRow(&statement, &counter)) == 0) {
+        const MM_SMCleanupAppAwareVolumeMounts_t& row = *statement.getDataPtr();
+        if (row.o_SMVolSnapMapId != 0) {
+            if (seenMaps.insert(row.o_SMVolSnapMapId).second)
+                failure = readInto(
+                    cache.maps, row.o_SMVolSnapMapId, [&](int i, SMVolSnapMapInfo& r) { return reads.map(i, r); },
+                    "Failed to get VolSnapMap[%d] with error[%d:%s]",
+                    "Failed to allocate memory for VolSnapMap[%d] with error[%d:%s]",
+                    [](const SMVolSnapMapInfo& r) { return r.getSMVolSnapMapId(); });
+            if (failure == 0 && seenVolumes.insert(row.o_SMVolumeId).second)
+                failure = readInto(
+                    cache.volumes, row.o_SMVolumeId,
+                    [&](int i, SMVolumeInfo& r) {
+                        const int read = reads.volume(i, r);
+                        if (read == 0)
+                            clearRemoteOperation(r);
+                        return read;
+                    },
+                    "Failed to get Volume[%d] with error[%d:%s]",
+                    "Failed to allocate memory for SMVolume[%d] with error[%d:%s]",
+                    [&row](const SMVolumeInfo&) { return row.o_SMVolumeId; });
+            if (failure == 0 && seenSnaps.insert(row.o_SMSnapId).second) {
+                failure = readInto(
+                    cache.snaps, row.o_SMSnapId, [&](int i, SMSnapInfo& r) { return reads.snap(i, r); },
+                    "Failed to get Snap[%d] with error[%d:%s]",
+                    "Failed to allocate memory for SMSnap[%d] with error[%d:%s]",
+                    [&row](const SMSnapInfo&) { return row.o_SMSnapId; });
+                const SMSnapInfo* snap = failure == 0 ? lookUp(cache.snaps, row.o_SMSnapId) : nullptr;
+                if (snap != nullptr && seenHosts.insert(snap->getControlHostId()).second)
+                    failure = readInto(
+                        cache.hosts, snap->getControlHostId(),
+                        [&](int i, SMControlHostInfo& r) { return reads.controlHost(i, r); },
+                        "Failed to get ControlHost[%d] with error [%d:%s]",
+                        "Failed to allocate memory for SMControlHost[%d] with error[%d:%s]",
+                        [](const SMControlHostInfo& r) { return r.getControlHostId(); });
+                if (failure == 0 && snap != nullptr && seenEngines.insert(snap->getSnapShotEngineId()).second)
+                    failure = readInto(
+                        cache.engines, snap->getSnapShotEngineId(),
+                        [&](int i, SMSnapShotEngineInfo& r) { return reads.engine(i, r); },
+                        "Failed to get SnapShotEngine[%d] with error [%d:%s]",
+                        "Failed to allocate memory for SnapShotEngine[%d] with error[%d:%s]",
+                        [](const SMSnapShotEngineInfo& r) { return r.getSnapShotEngineId(); });
+            }
+            // A map without metadata names none (id 0): nothing to read.
+            if (failure == 0 && row.o_SMMetaDataId > 0 && seenMetaData.insert(row.o_SMMetaDataId).second)
+                failure = readMetaData(row.o_SMMetaDataId, "Failed to get MetaData[%d] with error[%d:%s]");
+            if (failure == 0) {
+                const std::string key = row.o_KeyForDel;
+                if (key != previousKey)
+                    runs[key] = std::vector<int> {row.o_SMVolSnapMapId};
+                else
+                    runs[key].push_back(row.o_SMVolSnapMapId);
+                previousKey = key;
+            }
+        }
+        static const char kLinkedFailed[] = "Failed to get MetaData info for MetaDataId [%d] with error [%d:%s]";
+        if (failure == 0 && row.o_SMMetaDataId > 0 && row.o_SMVolumeId > 0 && row.o_SMSnapId == 0 &&
+            seenMetaData.insert(row.o_SMMetaDataId).second) {
+            failure = readMetaData(row.o_SMMetaDataId, kLinkedFailed);
+            if (failure == 0)
+                volumeMetaData[row.o_SMVolumeId].push_back(row.o_SMMetaDataId);
+        }
+        if (failure == 0 && row.o_SMMetaDataId > 0 && row.o_SMSnapId > 0 && row.o_SMVolumeId == 0 &&
+            seenMetaData.insert(row.o_SMMetaDataId).second) {
+            failure = readMetaData(row.o_SMMetaDataId, kLinkedFailed);
+            if (failure == 0)
+                snapMetaData[row.o_SMSnapId].push_back(row.o_SMMetaDataId);
+        }
+    }
+    if (failure == 0 && rc != 100) {
+        const char* text = statement.getErrorStr(rc);
+        setErrorCode(rc);
+        setErrorString(text);
+        log.Error(kTag, "Failed to run SP MM_SMCleanupAppAwareVolumeMounts with error [%d]: %s", rc, text);
+        failure = rc;
+    }
+    statement.closeCursor();
+    if (failure != 0)
+        return m_errorCode != 0 ? m_errorCode : failure;
+
+    for (const auto& run : runs) {
+        SMVolSnapInfo set;
+        std::set<int> volumesInSet, snapsInSet, metaDataInSet;
+        const auto addLinked = [&](const std::map<int, std::vector<int>>& links, int id) {
+            const auto linked = links.find(id);
+            if (linked == links.end())
+                return;
+            for (int metaDataId : linked->second) {
+                const SMMetaDataInfo* metaData = lookUp(cache.metaData, metaDataId);
+                if (metaData != nullptr && metaDataInSet.insert(metaDataId).second)
+                    set.addMetaData(*metaData, false);
+            }
+        };
+        for (int mapId : run.second) {
+            const SMVolSnapMapInfo* map = lookUp(cache.maps, mapId);
+            if (map == nullptr)
+                continue;
+            set.addVolSnapMap(*map, false);
+            const SMVolumeInfo* volume = lookUp(cache.volumes, map->getSMVolumeId());
+            if (volume != nullptr && volumesInSet.insert(map->getSMVolumeId()).second)
+                set.addVolume(*volume, false);
+            addLinked(volumeMetaData, map->getSMVolumeId());
+            const SMSnapInfo* snap = lookUp(cache.snaps, map->getSMSnapId());
+            if (snap != nullptr && snapsInSet.insert(map->getSMSnapId()).second)
+                set.addSnap(*snap, false);
+            addLinked(snapMetaData, map->getSMSnapId());
+            if (map->getMetaDataId() > 0) {
+                const SMMetaDataInfo* metaData = lookUp(cache.metaData, map->getMetaDataId());
+                if (metaData != nullptr && metaDataInSet.insert(map->getMetaDataId()).second)
+                    set.addMetaData(*metaData, false);
+            }
+            if (snap == nullptr)
+                continue;
+            if (const SMControlHostInfo* host = lookUp(cache.hosts, snap->getControlHostId()))
+                set.addControlHost(*host);
+            if (const SMSnapShotEngineInfo* engine = lookUp(cache.engines, snap->getSnapShotEngineId()))
+                set.addSnapShotEngine(*engine);
+        }
+        std::vector<SMMetaDataInfo> guids;
+        for (auto volume = set.volumeListBegin(); volume != set.volumeListEnd(); ++volume) {
+            if ((volume->getVolumeFlagsEx() & kAppAwareMountFlag) == 0)
+                continue;
+            std::string guid;
+            int copyId = volume->getCopyId();
+            const int found = misc.getArchVSAAppAFLinkMountVMGUID(volume->getArchFileId(), copyId, guid, nullptr);
+            log.Error(kTag, "Retrieved mountVMGUID [%s] from ArchVSAAppAFLink table for archFileId [%d]", guid.c_str(),
+                      volume->getArchFileId());
+            if (found != 0 && found != 100) {
+                log.Error(kTag,
+                          "Failed to get mountVMGUID from archVSAAppAFLink table for ChildAFId [%d]. Unmount may fail, "
+                          "continuing...",
+                          volume->getArchFileId());
+                continue;
+            }
+            log.Error(kTag,
+                      "Adding transient metadata SM_MDT_VSA_APPAWARE_MOUNTED_VM_GUID with value [%s] for Volume Id "
+                      "[%d]",
+                      guid.c_str(), volume->getSMVolumeId());
+            SMMetaDataInfo metaData;
+            metaData.setMetaDataType(kMountedVmGuidType);
+            metaData.setMetaData(guid);
+            metaData.setDbOpMode(MMSM_DBOP_TRANSIENT);
+            metaData.setRefId(volume->getSMVolumeId());
+            metaData.setMetaDataId(0);
+            metaData.setRefType(SM_REF_VOLUME);
+            guids.push_back(metaData);
+        }
+        for (const SMMetaDataInfo& metaData : guids)
+            set.addMetaData(metaData, true);
+        list.push_back(set);
+    }
+    return 0;
+}

@@ -1,0 +1,340 @@
+// Snapshot facade: bringing a set read earlier into line with the database
+// (checkAndRefreshVolSnapInfo), and giving a set's snaps that already exist
+// as shared snaps the ids they have there (updateSharedSnapsDetailsFromDB).
+#include "facades/ZQMMDBSnapInfo.h"
+
+#include "facades/ZqFacadeSupport.h"
+#include "tables/snapshot/sets/SMMetaDataDB.h"
+#include "tables/snapshot/sets/SMSnapDB.h"
+#include "tables/snapshot/sets/SMVolumeDB.h"
+
+#include <iterator>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char kTag[] = "SNAPMGR ";
+
+constexpr int kTestClones = 0x800;
+constexpr int kMultiMount = 0x10000000;
+constexpr long long kMultiMountCapability = 0x4000000;
+constexpr int kSnapInUseLock = 0x80;
+constexpr int kScsiServerMount = 0x40000000;
+constexpr int kLiveBrowse = 0x20;
+constexpr long long kVsaMount = 0x4;
+constexpr int kScsiServerVolume = 0x40 | 0x20;
+constexpr int kScsiServerEngine = 53;
+constexpr int kOpSourceNotRebuilt = 2;
+constexpr int kFreshRetrieveFlags = 0x48020;
+constexpr int kErrTwoHosts = 60014;
+constexpr int kErrMetaDataNotInSet = 60249;
+constexpr int kSharedSnapsFlag = 0x800000;
+constexpr long long kSharedSnapVolume = 0x100000000LL;
+constexpr long long kKeepDeletedSnapsEx = 0x20000000000LL;
+constexpr int kSnapStatusDeleted = 5;
+
+} // namespace
+
+int ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo(SMVolSnapInfo& set)
+{
+    MMDebug& debug = *m_pDebug;
+    const int jobId = set.getJobId();
+    const int flags = set.getSnapActionFlags();
+    debug.DebugMM(1, 0, kTag, jobId, -1, "ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo");
+
+    if (flags & kTestClones) {
+        debug.DebugMM(1, 0, kTag, jobId, -1, "Not refreshing the SMVolSnapInfo object for Test Clones - JobId[%d]",
+                      set.getSnapJobId());
+        return 1;
+    }
+    // A set without an engine is no multi mount.
+    if ((flags & kMultiMount) && set.numOfSnapShotEngine() > 0 &&
+        (set.snapEngines().front().getCapabilities() & kMultiMountCapability) != 0) {
+        debug.DebugMM(1, 0, kTag, jobId, -1, "Not refreshing the SMVolSnapInfo object for Multi mount - JobId[%d]",
+                      set.getSnapJobId());
+        return 1;
+    }
+    if (flags & kSnapInUseLock) {
+        debug.DebugMM(1, 0, kTag, jobId, -1,
+                      "Not refreshing the SMVolSnapInfo object for mount with snap in use lock - JobId[%d]",
+                      set.getSnapJobId());
+        return 1;
+    }
+
+    bool rebuild = false;
+    if ((flags & kScsiServerMount) || (set.getVSAMountMode() & kVsaMount)) {
+        // A set without a volume is no SCSI server operation.
+        if ((flags & kScsiServerMount) && set.numOfVolume() > 0 &&
+            (set.volumes().front().getVolumeFlags() & kScsiServerVolume) != 0) {
+            debug.DebugMM(1, 0, kTag, jobId, -1,
+                          "Not refreshing the SMVolSnapInfo object for SCSI Server operation - JobId[%d]",
+                          set.getSnapJobId());
+            return 1;
+        }
+        rebuild = (flags & kLiveBrowse) ||
+            ((flags & kScsiServerMount) && set.getSnapShotEngineId() == kScsiServerEngine &&
+             set.getOpSource() != kOpSourceNotRebuilt);
+    }
+
+    SMVolumeDB volumes(debug);
+    if (rebuild) {
+        SMVolSnapInfo fresh;
+        for (const SMVolumeInfo& volume : set.volumes()) {
+            auto row = std::make_unique<SMMountVolume_t>();
+            int dbError = 0;
+            if (volumes.getMountedVolumeInfo(volume.getSMVolumeId(), jobId, volume.getMountHostId(),
+                                             flags & kLiveBrowse, (flags & kScsiServerMount) ? 0x40 : 0, *row, dbError,
+                                             nullptr) != 0) {
+                if (dbError == 100) {
+                    debug.DebugMM(1, 0, kTag, jobId, -1,
+                                  "No existing SMVolSnapInfo object for %s operation - JobId[%d]",
+                                  (flags & kLiveBrowse) ? "Live Browse" : "Block Device SCSI Server Job Mount",
+                                  set.getSnapJobId());
+                    return 1;
+                }
+                zqPassError(*this, volumes);
+                debug.DebugMM(1, 0, kTag, jobId, -1,
+                              "Failed to get MountVolumeInfo for Volume[%d] JobId[%d] with error[%d:%s]",
+                              volume.getSMVolumeId(), jobId, m_errorCode, m_errorString);
+                return 0;
+            }
+            SMVolumeInfo mounted;
+            mounted.setSMVolumeId(row->SMVolumeId);
+            mounted.setKelVaneId(row->KelVaneId);
+            mounted.setReserveField2(row->SMMountVolumeId);
+            fresh.addVolume(mounted, false);
+        }
+        fresh.setSnapActionFlagsEx(fresh.getSnapActionFlagsEx() |
+                                   ((set.getVSAMountMode() & kVsaMount) ? kTestClones : kScsiServerMount));
+        fresh.setRetrieveValidFlags(kFreshRetrieveFlags);
+        fresh.setJobId(jobId);
+        if (getVolSnapInfo(fresh, nullptr) != 0) {
+            debug.DebugMM(-1, 0, kTag, jobId, -1, "Failed to refresh SMVolSnapInfo with error [%d]", m_errorCode);
+            return 0;
+        }
+        set.reset(0x74);
+        for (const SMVolumeInfo& v : fresh.volumes())
+            set.addVolume(v, false);
+        for (const SMSnapInfo& s : fresh.snaps())
+            set.addSnap(s, false);
+        for (const SMVolSnapMapInfo& m : fresh.volSnapMaps())
+            set.addVolSnapMap(m, false);
+        for (const SMMetaDataInfo& m : fresh.metaData())
+            set.addMetaData(m, false);
+        return 1;
+    }
+
+    // Consistency check.
+    bool refresh = false;
+    for (const SMVolumeInfo& volume : set.volumes()) {
+        auto row = std::make_unique<SMVolume_t>();
+        if (volumes.getInfo(volume.getSMVolumeId(), *row, nullptr) != 0) {
+            zqPassError(*this, volumes);
+            debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to get info for Volume[%d] with error[%d:%s]",
+                          volume.getSMVolumeId(), m_errorCode, m_errorString);
+            return 0;
+        }
+        if (row->MountHostId > 0 && row->MountHostId != volume.getMountHostId()) {
+            m_errorString[0] = '\0';
+            setErrCodeAndErrStringForCode(kErrTwoHosts);
+            debug.DebugMM(1, 0, kTag, jobId, -1, "Same volume[%d] cannot be mounted on different hosts [%d-%d]",
+                          row->SMVolumeId, row->MountHostId, volume.getMountHostId());
+            return 0;
+        }
+        if (row->MountStatus != volume.getMountStatus() ||
+            row->MountStatusUpdateTime != static_cast<long long>(volume.getMountStatusUpdateTime())) {
+            refresh = true;
+            debug.DebugMM(1, 0, kTag, jobId, -1,
+                          "ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo - Refresh is needed for atleast Volume[%d] "
+                          "MS[%d-%d] MSUT[%d-%d]",
+                          row->SMVolumeId, row->MountStatus, volume.getMountStatus(),
+                          static_cast<int>(row->MountStatusUpdateTime), volume.getMountStatusUpdateTime());
+            break;
+        }
+    }
+    SMMetaDataDB metaData(debug);
+    for (const SMVolSnapMapInfo& map : set.volSnapMaps()) {
+        const int id = map.getMetaDataId();
+        if (id <= 0)
+            continue;
+        auto row = std::make_unique<SMMetaData_t>();
+        if (metaData.getInfo(id, *row, nullptr) != 0) {
+            zqPassError(*this, metaData);
+            debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to get info for MetaData[%d] with error[%d:%s]", id,
+                          m_errorCode, m_errorString);
+            return 0;
+        }
+        const SMMetaDataInfo* held = nullptr;
+        for (const SMMetaDataInfo& m : set.metaData())
+            if (m.getMetaDataId() == id) {
+                held = &m;
+                break;
+            }
+        if (held == nullptr) {
+            m_errorString[0] = '\0';
+            setErrCodeAndErrStringForCode(kErrMetaDataNotInSet);
+            debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to find MetaData[%d] in MetaData list", id);
+            return 0;
+        }
+        // The stored text is compared as the set holds it: out of its
+        // envelope (a wrapped text never equals the unwrapped one).
+        SMMetaDataInfo stored;
+        copyDBToXDRInfo(stored, *row);
+        if (stored.getMetaData() != held->getMetaData()) {
+            refresh = true;
+            debug.DebugMM(1, 0, kTag, jobId, -1,
+                          "ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo - Refresh is needed for atleast MetaData[%d]",
+                          row->MetaDataId);
+            break;
+        }
+    }
+    if (!refresh) {
+        debug.DebugMM(1, 0, kTag, jobId, -1, "ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo - No Refresh needed");
+        return 1;
+    }
+
+    // Refresh in place.
+    for (auto it = set.volumeListBegin(); it != set.volumeListEnd(); ++it) {
+        auto row = std::make_unique<SMVolume_t>();
+        if (volumes.getInfo(it->getSMVolumeId(), *row, nullptr) != 0) {
+            zqPassError(*this, volumes);
+            debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to get info for Volume[%d] with error[%d:%s]",
+                          it->getSMVolumeId(), m_errorCode, m_errorString);
+            return 0;
+        }
+        const std::string mountPath = it->getMountPath();
+        const int mountHostId = it->getMountHostId();
+        const int vmHostId = it->getVmHostId();
+        const bool mountPathFlag = it->getMountPathFlag();
+        copyDBToXDRInfo(*it, *row);
+        it->setMountPath(mountPath);
+        it->setMountHostId(mountHostId);
+        it->setVmHostId(vmHostId);
+        it->setMountPathFlag(mountPathFlag);
+    }
+    SMSnapDB snaps(debug);
+    for (auto it = set.snapListBegin(); it != set.snapListEnd(); ++it) {
+        auto row = std::make_unique<SMSnap_t>();
+        if (snaps.getInfo(it->getSMSnapId(), *row, nullptr) != 0) {
+            zqPassError(*this, snaps);
+            debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to get info for Snap[%d] with error[%d:%s]", it->getSMSnapId(),
+                          m_errorCode, m_errorString);
+            return 0;
+        }
+        copyDBToXDRInfo(*it, *row);
+    }
+    std::set<std::pair<int, int>> references;
+    std::vector<SMVolSnapInfo::MetaDataList::iterator> unsaved;
+    for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd(); ++it) {
+        if (it->getMetaDataId() > 0) {
+            auto row = std::make_unique<SMMetaData_t>();
+            if (metaData.getInfo(it->getMetaDataId(), *row, nullptr) != 0) {
+                zqPassError(*this, metaData);
+                debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to get info for MetaData[%d] with error[%d:%s]",
+                              it->getMetaDataId(), m_errorCode, m_errorString);
+                return 0;
+            }
+            copyDBToXDRInfo(*it, *row);
+        } else if (it->getDbOpMode() == MMSM_DBOP_TRANSIENT) {
+            debug.DebugMM(3, 0, kTag, jobId, -1, "No need to refresh the metadata[%d] from DB", it->getMetaDataId());
+        } else {
+            references.emplace(it->getRefId(), it->getRefType());
+            unsaved.push_back(it);
+        }
+    }
+    if (!references.empty()) {
+        // The unsaved entries themselves go (never a transient one that
+        // shares their id of 0), then the stored row of each reference.
+        for (auto it : unsaved)
+            set.deleteMetaData(it);
+        for (const auto& reference : references) {
+            auto row = std::make_unique<SMMetaData_t>();
+            int dbError = 0;
+            if (metaData.getMetaDataByRefIdRefType(reference.first, reference.second, *row, nullptr, dbError) != 0) {
+                zqPassError(*this, metaData);
+                debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to get info for RefId[%d] RefType[%d] with error[%d:%s]",
+                              reference.first, reference.second, m_errorCode, m_errorString);
+                return 0;
+            }
+            SMMetaDataInfo record;
+            copyDBToXDRInfo(record, *row);
+            set.addMetaData(record, true);
+        }
+        set.unpackMetaData();
+    }
+    debug.DebugMM(1, 0, kTag, jobId, -1, "ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo - Refresh done");
+    return 1;
+}
+
+bool ZQMMDBSnapInfo::updateSharedSnapsDetailsFromDB(SMVolSnapInfo& set)
+{
+    MMDebug& debug = *m_pDebug;
+    debug.DebugMM(3, 0, kTag, -1, -1, "Fetching info for VolSnapInfo to see if shared snap already exist [%d] [%d]",
+                  set.getAppTypeId(), set.getSnapShotEngineId());
+    if (set.numOfVolume() <= 0 || (set.volumes().front().getVolumeFlagsEx() & kSharedSnapVolume) == 0)
+        return true;
+    debug.DebugMM(3, 0, kTag, -1, -1,
+                  "Fetching info after cloning VolSnapInfo to see if shared snap already exist for VSA V2");
+    SMVolSnapInfo query = set;
+    query.setVolSnapMapList({});
+    query.setSnapList({});
+    query.setMetaDataList({});
+    query.setRetrieveValidFlags(query.getRetrieveValidFlags() | kSharedSnapsFlag);
+    const int rc = getVolSnapInfo(query, nullptr);
+    SMVolSnapInfo::SnapList stored;
+    query.getSnapList(stored);
+    if (rc != 0 || stored.empty())
+        return rc == 0;
+    debug.DebugMM(1, 0, kTag, -1, -1, "After querying shared snaps. SharedSnapsReturned[%u]",
+                  static_cast<unsigned>(stored.size()));
+    SMVolSnapInfo::VolSnapMapList maps;
+    SMVolSnapInfo::MetaDataList metaData;
+    set.getVolSnapMapList(maps);
+    set.getMetaDataList(metaData);
+    for (auto snap = set.snapListBegin(); snap != set.snapListEnd(); ++snap) {
+        if (snap->getSnapSourceDevice().empty())
+            continue;
+        SMVolumeInfo volume;
+        set.GetVolumeInfoBySnapId(snap->getSMSnapId(), volume);
+        for (const SMSnapInfo& other : stored) {
+            SMVolumeInfo otherVolume;
+            query.GetVolumeInfoBySnapId(other.getSMSnapId(), otherVolume);
+            if (otherVolume.getMasterJobId() == 0 || otherVolume.getMasterJobId() != volume.getMasterJobId() ||
+                otherVolume.getCopyId() != volume.getCopyId() ||
+                other.getSnapSourceDevice() != snap->getSnapSourceDevice())
+                continue;
+            const int oldId = snap->getSMSnapId();
+            const int newId = other.getSMSnapId();
+            if (newId < 0)
+                continue;
+            for (SMVolSnapMapInfo& map : maps) {
+                if (map.getSMSnapId() != oldId)
+                    continue;
+                map.setSMSnapId(newId);
+                snap->setSMSnapId(newId);
+                const bool none = other.getSnapStatus() == kSnapStatusDeleted &&
+                    (set.getSnapActionFlagsEx() & kKeepDeletedSnapsEx) == 0;
+                snap->setDbOpMode(none ? MMSM_DBOP_TRANSIENT : MMSM_DBOP_STORED);
+                debug.DebugMM(1, 0, kTag, -1, -1,
+                              "Current/DB => Id[%d] Status[%d]/[%d] CtrlHost[%d]/[%d] RepStatus[%d]/[%d] OpMode[%s] "
+                              "UID[%s]/[%s]",
+                              newId, snap->getSnapStatus(), other.getSnapStatus(), snap->getControlHostId(),
+                              other.getControlHostId(), snap->getSnapReplicationStatus(),
+                              other.getSnapReplicationStatus(), none ? "None" : "Update",
+                              snap->getUniqueIdentifier().c_str(), other.getUniqueIdentifier().c_str());
+            }
+            for (SMMetaDataInfo& entry : metaData) {
+                if (entry.getRefId() == oldId && entry.getRefType() == SM_REF_SNAP) {
+                    debug.DebugMM(1, 0, kTag, -1, -1, "Updating snapid for metadata list snapid %d = %d", oldId, newId);
+                    entry.setRefId(newId);
+                }
+            }
+        }
+    }
+    set.setVolSnapMapList(maps);
+    set.setMetaDataList(metaData);
+    return true;
+}

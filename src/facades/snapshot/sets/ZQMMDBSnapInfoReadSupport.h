@@ -1,0 +1,131 @@
+// Snapshot facade, set reads: what the plain, optimised and snap-only reads
+// share (src/facades/snapshot/sets/ZQMMDBSnapInfoSetReads.cpp, ZQMMDBSnapInfoReadActive.cpp).
+//
+// A read first drains the listing (MM_SMGetVolSnaps) into ListingRow
+// entries, then reads every map, volume, snap, metadata item, engine and
+// control host that the entries name in one statement per kind
+// (SetRecords::prefetch), and then hands the records to the set entry by
+// entry, in the listing's order, as the rows would have given them one by
+// one. An id the statements did not return is read on its own, so that its
+// failure is the table's own (no row: database error 100).
+#pragma once
+
+#include "facades/ZQMMDBSnapInfo.h"
+
+#include "tables/MMMiscDB.h"
+#include "tables/snapshot/sets/SMControlHostDB.h"
+#include "tables/snapshot/sets/SMMetaDataDB.h"
+#include "tables/snapshot/sets/SMSnapDB.h"
+#include "tables/snapshot/sets/SMSnapShotEngineDB.h"
+#include "tables/snapshot/sets/SMVolSnapMapDB.h"
+#include "tables/snapshot/sets/SMVolumeDB.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zqsnapread {
+
+// Validity marks of a listing row.
+constexpr int kMarkDeleted = 2;  // map, volume, snap and metadata from the history tables
+constexpr int kMarkNoVolume = 3; // the map's volume is left out
+
+constexpr int kStatusReadFailed = 60258;
+
+// One listing row: the five numbers a read keeps of it.
+struct ListingRow {
+    long long mapId;
+    long long volumeId;
+    long long snapId;
+    long long metaDataId;
+    long long mark;
+};
+
+// The listing of a request, drained. result: 0 when every row arrived; else
+// the failure that stopped it (the fetch's code, or 60258 for an error row
+// whose code and text are errorCode and errorText).
+struct Listing {
+    std::vector<ListingRow> rows;
+    int fetchResult = 0;
+    std::string fetchText; // the statement's text for fetchResult
+    bool errorRow = false;
+    int errorCode = 0;
+    std::string errorText;
+};
+
+// Runs MM_SMGetVolSnaps with request and mode on tran and drains it (the
+// statement closed on return). Keeps the rows before a failure.
+void drainListing(const std::string& request, int mode, DBtran* tran, Listing& listing);
+
+// The own transaction of a read that got none: started under
+// "nSnapGetTransEnabled" (read uncommitted under "nSnapGetReadUncommitted").
+// 0, or -1 (290) when it does not start.
+int startLocalTran(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran& local, const char* tag);
+// Commits the own transaction, started or not: 0, or -1 (254, failure
+// traced).
+int commitLocalTran(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran& local, const char* tag, const char* failure);
+
+constexpr int kErrStartTran = 290;
+constexpr int kErrCommit = 254;
+
+// Records of the kinds the reads hand to a set, fetched for a list of
+// listing rows and handed out by id.
+class SetRecords {
+public:
+    SetRecords(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran* tran, const char* tag);
+
+    // Reads what rows name: 0, or -1 with the facade's error set and traced.
+    // snapsOnly: only the snaps and metadata of snap entries (the snap-only
+    // read), with their engines and control hosts.
+    int prefetch(const std::vector<ListingRow>& rows, bool snapsOnly);
+
+    // The record of an id, filled from the prefetched row or, when there is
+    // none, from a read of its own. 0; 1 (only with missingIsNone) when a
+    // live row does not exist; -1 with the facade's error set and traced.
+    int map(int id, bool deleted, SMVolSnapMapInfo& record);
+    int metaData(int id, bool deleted, SMMetaDataInfo& record, bool missingIsNone = false);
+    int volume(int id, bool deleted, SMVolumeInfo& record);
+    int snap(int id, bool deleted, SMSnapInfo& record, bool missingIsNone = false);
+    int engine(int id, SMSnapShotEngineInfo& record);
+    // dfm: the text names a DFM host rather than an array.
+    int controlHost(int id, bool dfm, SMControlHostInfo& record);
+    // The metadata of control host id (reference type 5), ascending by id.
+    int controlHostMetaData(int id, bool dfm, std::list<SMMetaDataInfo>& list);
+
+private:
+    template <class Record, class Table, class Live, class Deleted>
+    int record(int id, bool deleted, Record& record, Table& table, const MMRowMap<Live>& live,
+               const MMRowMap<Deleted>& gone, int (Table::*readLive)(int, Live&, DBtran*),
+               int (Table::*readGone)(int, Deleted&, DBtran*), const char* liveWhat, const char* goneWhat,
+               bool missingIsNone);
+    int tableFailed(MMS2BaseError& table, const char* what, int id, bool withId = true);
+
+    ZQMMDBSnapInfo& m_facade;
+    SMVolSnapInfo& m_set;
+    DBtran* m_tran;
+    const char* m_tag;
+
+    SMVolSnapMapDB m_maps;
+    SMMetaDataDB m_metaData;
+    SMVolumeDB m_volumes;
+    SMSnapDB m_snaps;
+    SMSnapShotEngineDB m_engines;
+    SMControlHostDB m_hosts;
+
+    MMRowMap<SMVolSnapMap_t> m_liveMaps;
+    MMRowMap<SMVolSnapMapDeleted_t> m_deletedMaps;
+    MMRowMap<SMMetaData_t> m_liveMetaData;
+    MMRowMap<SMMetaDataDeleted_t> m_deletedMetaData;
+    MMRowMap<SMVolume_t> m_liveVolumes;
+    MMRowMap<SMVolumeDeleted_t> m_deletedVolumes;
+    MMRowMap<SMSnap_t> m_liveSnaps;
+    MMRowMap<SMSnapDeleted_t> m_deletedSnaps;
+    MMRowMap<SMSnapShotEngine_t> m_engineRows;
+    MMRowMap<SMControlHost_t> m_hostRows;
+    std::map<int, std::list<SMMetaDataInfo>> m_hostMetaData;
+    std::set<int> m_hostMetaDataRead;
+};
+
+} // namespace zqsnapread

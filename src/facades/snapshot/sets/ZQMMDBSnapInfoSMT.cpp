@@ -1,0 +1,285 @@
+// Snapshot facade: the snapshot management tool's read and update of a
+// volume-snapshot set (MM_SMGetVolSnapsSMT, MM_SMUpdateVolSnapsSMT). The
+// tool hands its own request XML in the set, as a transient metadata record.
+#include "facades/ZQMMDBSnapInfo.h"
+
+#include "Db/Platform/SMControlHost.h"
+#include "Db/Platform/SMMetaData.h"
+#include "Db/Platform/SMSnap.h"
+#include "Db/Platform/SMVolSnapMap.h"
+#include "Db/Platform/SMVolume.h"
+#include "Db/Proc/MM_SMGetVolSnapsSMT.h"
+#include "Db/Proc/MM_SMUpdateVolSnapsSMT.h"
+#include "Db/Tbl/SMSnapShotEngine.h"
+#include "db/DBtable.h"
+#include "facades/ZqFacadeSupport.h"
+#include "tables/snapshot/sets/SMControlHostDB.h"
+#include "tables/snapshot/sets/SMMetaDataDB.h"
+#include "tables/snapshot/sets/SMSnapDB.h"
+#include "tables/snapshot/sets/SMSnapShotEngineDB.h"
+#include "tables/snapshot/sets/SMVolSnapMapDB.h"
+#include "tables/snapshot/sets/SMVolumeDB.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <set>
+
+namespace {
+
+const char kReadTag[] = "ZQMMDBSnapInfo::getVolSnapInfoSMT";
+const char kUpdateTag[] = "ZQMMDBSnapInfo::updateVolumeSnapsSMT";
+constexpr int kSMTRequest = 96;         // metadata type of the tool's request XML
+constexpr int kSetReadFailed = 60258;   // status of a set whose read failed
+constexpr int kSetUpdateFailed = 60257; // status of a set whose update failed
+constexpr int kUpdateFlags = 0x8000;    // the only retrieve flags the update takes
+constexpr int kDfmEngine = 3;           // engine whose snaps name their DFM host in reserve field 1
+
+// A text formatted into at most 1022 characters.
+std::string format1022(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string format1022(const char* format, ...)
+{
+    char buffer[1023] = {};
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(buffer, sizeof buffer, format, ap);
+    va_end(ap);
+    return buffer;
+}
+
+// The text of a table object's database error.
+std::string dbErrorText(const MMS2BaseError& table)
+{
+    char text[MMS2_ERROR_TEXT_SIZE] = {};
+    MMS2BaseError::getErrorStringForCode(table.getDBError(), text, MMS2_ERROR_TEXT_SIZE - 1, 0);
+    return text;
+}
+
+} // namespace
+
+int ZQMMDBSnapInfo::buildVolSnapsSMTXmlString(SMVolSnapInfo& set, std::string& text)
+{
+    for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd(); ++it) {
+        if (it->getDbOpMode() == MMSM_DBOP_TRANSIENT && it->getMetaDataType() == kSMTRequest) {
+            text = it->getMetaData();
+            break;
+        }
+    }
+    m_pDebug->DebugMM(3, 0, "ZQMMDBSnapInfo::buildVolSnapsSMTXmlString", set.getJobId(), -1, " XML String <<[%s]>>",
+                      text.c_str());
+    return 0;
+}
+
+int ZQMMDBSnapInfo::getVolSnapInfoSMT(SMVolSnapInfo& set, DBtran* tran)
+{
+    const long long jobId = set.getJobId();
+    MM_SMGetVolSnapsSMT st(tran);
+    SMVolumeDB volumes(*m_pDebug);
+    SMSnapDB snaps(*m_pDebug);
+    SMMetaDataDB metaData(*m_pDebug);
+    SMVolSnapMapDB maps(*m_pDebug);
+    SMSnapShotEngineDB engines(*m_pDebug);
+    SMControlHostDB hosts(*m_pDebug);
+    // Rows of tens of kilobytes each: on the heap, not on the stack.
+    auto volumeRow = std::make_unique<SMVolume_t>();
+    auto snapRow = std::make_unique<SMSnap_t>();
+    auto mapRow = std::make_unique<SMVolSnapMap_t>();
+    auto engineRow = std::make_unique<SMSnapShotEngine_t>();
+    std::unique_ptr<SMControlHost_t> hostRow;
+    SMVolSnapMapInfo map;
+    SMMetaDataInfo metaRecord;
+    SMVolumeInfo volume;
+    SMSnapInfo snap;
+    SMSnapShotEngineInfo engine;
+    SMControlHostInfo host;
+    std::set<int> volumeIds, snapIds, metaDataIds, engineIds, hostIds;
+
+    set.setOpMode(SM_OPMODE_SMT);
+    std::string xml;
+    buildVolSnapsSMTXmlString(set, xml);
+    set.setMetaDataList(SMVolSnapInfo::MetaDataList());
+    set.reset(SM_RESET_RECORDS);
+
+    auto failed = [&]() {
+        setStatusAndError(&set, kSetReadFailed);
+        return m_errorCode;
+    };
+    // A table object's failed read: its code and text into the facade, one
+    // line with the id (none for an engine).
+    auto tableFailed = [&](const MMS2BaseError& table, const char* format, int id) {
+        zqPassError(*this, table);
+        const std::string dbText = dbErrorText(table);
+        if (id < 0)
+            m_pDebug->DebugMM(1, 0, kReadTag, jobId, -1, format, m_errorCode, m_errorString, table.getDBError(),
+                              dbText.c_str());
+        else
+            m_pDebug->DebugMM(1, 0, kReadTag, jobId, -1, format, id, m_errorCode, m_errorString, table.getDBError(),
+                              dbText.c_str());
+        return failed();
+    };
+    // A control host (array or DFM host) and its metadata, each once.
+    auto readHost = [&](int hostId, const char* readFormat, const char* listFormat, const char* emptyFormat) {
+        if (hostIds.insert(hostId).second) {
+            hostRow.reset(new SMControlHost_t());
+            if (hosts.getInfo(hostId, *hostRow, tran) != 0)
+                return tableFailed(hosts, readFormat, hostId);
+            copyDBToXDRInfo(host, *hostRow);
+            set.addControlHost(host);
+        }
+        std::list<SMMetaDataInfo> list;
+        if (getMetaDataInfoByRefIdRefType(list, hostId, SM_REF_CONTROL_HOST, tran) != 0) {
+            m_pDebug->DebugMM(1, 0, kReadTag, jobId, -1, listFormat, hostId, m_errorCode, m_errorString);
+            return failed();
+        }
+        if (list.empty())
+            m_pDebug->DebugMM(3, 0, kReadTag, jobId, -1, emptyFormat, hostId);
+        for (const SMMetaDataInfo& entry : list)
+            if (metaDataIds.insert(entry.getMetaDataId()).second)
+                set.addMetaData(entry, false);
+        return 0;
+    };
+
+    m_pDebug->DebugMM(1, 0, kReadTag, jobId, -1, "inXmlStr: %s", xml.c_str());
+    st.setValues(xml.c_str(), 0, "");
+    int counter = 0;
+    int rc = 0;
+    while ((rc = getNextRow(&st, &counter)) == 0) {
+        const MM_SMGetVolSnapsSMT_t& row = *st.getDataPtr();
+        if (row.o_ErrorCode > 0) {
+            const std::string text = row.o_ErrorStr != nullptr ? row.o_ErrorStr : "";
+            set.setStatus(kSetReadFailed);
+            set.setErrorCode(row.o_ErrorCode);
+            set.setErrorString(text);
+            if (text.empty()) {
+                setErrCodeAndErrStringForCode(kSetReadFailed);
+            } else {
+                setErrorCode(kSetReadFailed);
+                setErrorString(text);
+            }
+            m_pDebug->DebugMM(1, 0, kReadTag, jobId, -1, "Failed to get VolumeSnap info with error [%d:%s]",
+                              row.o_ErrorCode, text.c_str());
+            return row.o_ErrorCode;
+        }
+        int metaDataId = row.o_MetaDataId;
+        if (row.o_SMVolSnapMapId > 0) {
+            if (maps.getInfo(row.o_SMVolSnapMapId, *mapRow, tran) != 0)
+                return tableFailed(maps,
+                                   "Failed to get SMVolSnapMap info for Map Id [%d] with Err[%d:%s] and DBErr[%d:%s]",
+                                   row.o_SMVolSnapMapId);
+            copyDBToXDRInfo(map, *mapRow);
+            set.addVolSnapMap(map, false);
+            metaDataId = map.getMetaDataId();
+        }
+        if (metaDataId > 0 && metaDataIds.insert(metaDataId).second) {
+            auto metaRow = std::make_unique<SMMetaData_t>();
+            if (metaData.getInfo(metaDataId, *metaRow, tran) != 0)
+                return tableFailed(
+                    metaData, "Failed to get SMMetaData info for MetaData Id [%d] with Err[%d:%s] and DBErr[%d:%s]",
+                    metaDataId);
+            copyDBToXDRInfo(metaRecord, *metaRow);
+            set.addMetaData(metaRecord, false);
+        }
+        if (row.o_SMVolSnapMapId <= 0)
+            continue;
+
+        const int volumeId = map.getSMVolumeId();
+        if (volumeIds.insert(volumeId).second) {
+            if (volumes.getInfo(volumeId, *volumeRow, tran) != 0)
+                return tableFailed(volumes,
+                                   "Failed to get SMVolume info for Volume Id [%d] with Err[%d:%s] and DBErr[%d:%s]",
+                                   volumeId);
+            copyDBToXDRInfo(volume, *volumeRow);
+            set.addVolume(volume, false);
+        }
+        const int snapId = map.getSMSnapId();
+        if (!snapIds.insert(snapId).second)
+            continue;
+        if (snaps.getInfo(snapId, *snapRow, tran) != 0)
+            return tableFailed(snaps, "Failed to get SMSnap info for Snap Id [%d] with Err[%d:%s] and DBErr[%d:%s]",
+                               snapId);
+        copyDBToXDRInfo(snap, *snapRow);
+        set.addSnap(snap, false);
+
+        const int engineId = snap.getSnapShotEngineId();
+        if (engineId > 0 && engineIds.insert(engineId).second) {
+            if (engines.getInfo(engineId, *engineRow, tran) != 0)
+                return tableFailed(engines, "Failed to get SMSnapShotEngine info with Err[%d:%s] and DBErr[%d:%s]", -1);
+            copyDBToXDRInfo(engine, *engineRow);
+            set.addSnapShotEngine(engine);
+        }
+        if (snap.getControlHostId() > 0) {
+            const int result = readHost(
+                snap.getControlHostId(), "Failed to get details for array [%d] with Err[%d:%s] and DBErr[%d:%s]",
+                "Failed to get MetaData for array [%d] with error [%d:%s]", "No metadata found for array [%d]");
+            if (result != 0)
+                return result;
+        }
+        if (snap.getReserveField1() > 0 && engineId == kDfmEngine) {
+            const int result =
+                readHost(snap.getReserveField1(), "Failed to get details for DFM [%d] with Err[%d:%s] and DBErr[%d:%s]",
+                         "Failed to get MetaData for DFM [%d] with error [%d:%s]", "No metadata found for DFM[%d]");
+            if (result != 0)
+                return result;
+        }
+    }
+    if (rc != 100) {
+        const char* reason = st.getErrorStr(rc);
+        const std::string text =
+            format1022("Failed to run SP MM_SMGetVolSnapsSMT with error [%d:%s] for XmlStr - ", rc, reason);
+        setErrorCode(rc);
+        setErrorString(text + xml);
+        m_pDebug->DebugMM(1, 0, kReadTag, jobId, -1, "%s", text.c_str());
+        return failed();
+    }
+
+    set.unpackMetaData();
+    if (set.numOfVolume() == 0) {
+        m_pDebug->DebugMM(
+            1, 0, kReadTag, jobId, -1, "%s",
+            format1022("Stored procedure MM_SMGetVolSnapsSMT returns no data for XmlStr [%s]", xml.c_str()).c_str());
+        return 0;
+    }
+    if (set.getOpMode() != SM_OPMODE_HW_ONLY && !set.isDataValidForDB()) {
+        m_pDebug->DebugMM(1, 0, kReadTag, jobId, -1, " Data retrieved from database is inconsistent. Error [%d]: %s",
+                          set.getErrorCode(), set.getErrorString().c_str());
+        std::string dump;
+        set.dump(dump);
+        m_pDebug->DebugMM(1, 0, kReadTag, jobId, -1, "SMVolSnapInfo Dump - <<[%s]>>", dump.c_str());
+        return failed();
+    }
+    return 0;
+}
+
+int ZQMMDBSnapInfo::updateVolumeSnapsSMT(SMVolSnapInfo& set, int, DBtran* tran)
+{
+    const long long jobId = set.getJobId();
+    MM_SMUpdateVolSnapsSMT st(tran);
+    auto failed = [&]() {
+        setStatusAndError(&set, kSetUpdateFailed);
+        return m_errorCode;
+    };
+    const int flags = set.getRetrieveValidFlags();
+    if (flags != kUpdateFlags) {
+        m_pDebug->DebugMM(1, 0, kUpdateTag, jobId, -1, "UnSupported / Invalid Flags [%d]", flags);
+        return failed();
+    }
+    std::string xml;
+    buildVolSnapsSMTXmlString(set, xml);
+    if (xml.empty()) {
+        m_pDebug->DebugMM(1, 0, kUpdateTag, jobId, -1, "inXmlStr is empty. Check if XML string is set by ZozoRoduRera");
+        return failed();
+    }
+    m_pDebug->DebugMM(1, 0, kUpdateTag, jobId, -1, "inXmlStr: %s", xml.c_str());
+    st.setValues(xml.c_str());
+    const int rc = getOneRow(&st, false, -1, 0);
+    if (rc == 0) {
+        m_pDebug->DebugMM(3, 0, kUpdateTag, jobId, -1, "Successfully executed MM_SMUpadteVolSnapsSMT.sp");
+        return 0;
+    }
+    const std::string text =
+        format1022("Failed to run SP MM_SMUpadteVolSnapsSMT with error [%d:%s] for XmlStr - ", rc, st.getErrorStr(rc));
+    setErrorCode(rc);
+    setErrorString(text + xml);
+    m_pDebug->DebugMM(1, 0, kUpdateTag, jobId, -1, "%s", text.c_str());
+    return failed();
+}

@@ -1,0 +1,854 @@
+// Snapshot facade: reading whole volume-snapshot sets (the plain and the
+// optimised read, the snap-only read of active snaps, and the choice among
+// them).
+#include "facades/snapshot/sets/ZQMMDBSnapInfoReadSupport.h"
+
+#include "Db/Proc/MM_SMGetVolSnaps.h"
+#include "Db/Tbl/JMJobStats.h"
+#include "db/ZqReadScope.h"
+#include "facades/ZqFacadeSupport.h"
+#include "sys/ZqString.h"
+#include "tables/MMConfigsDB.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace zqsnapread {
+
+namespace {
+
+std::string dbErrorText(int code)
+{
+    char text[MMS2_ERROR_TEXT_SIZE] = {};
+    MMS2BaseError::getErrorStringForCode(code, text, MMS2_ERROR_TEXT_SIZE - 1, 0);
+    return text;
+}
+
+// Rows of the map mm indexed by their key field.
+template <class Row, class Key> void indexBy(MMRowMap<Row>& rows, Key key) { rows.index(key); }
+
+} // namespace
+
+void drainListing(const std::string& request, int mode, DBtran* tran, Listing& listing)
+{
+    MM_SMGetVolSnaps statement(tran);
+    statement.setValues(request.c_str(), mode, "");
+    for (;;) {
+        const int rc = getNextRow(&statement, nullptr);
+        if (rc == 100)
+            return;
+        if (rc != 0) {
+            listing.fetchResult = rc;
+            listing.fetchText = statement.getErrorStr(rc);
+            return;
+        }
+        const MM_SMGetVolSnaps_t& row = *statement.getDataPtr();
+        if (row.o_ErrorCode > 0) {
+            listing.errorRow = true;
+            listing.errorCode = row.o_ErrorCode;
+            listing.errorText = row.o_ErrorStr != nullptr ? row.o_ErrorStr : "";
+            return;
+        }
+        listing.rows.push_back(
+            ListingRow {row.o_SMVolSnapMapId, row.o_SMVolumeId, row.o_SMSnapId, row.o_MetaDataId, row.o_IsValidAF});
+    }
+}
+
+// ---------------------------------------------------------------- records of a set
+
+SetRecords::SetRecords(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran* tran, const char* tag)
+    : m_facade(facade), m_set(set), m_tran(tran), m_tag(tag), m_maps(*facade.getDebug()),
+      m_metaData(*facade.getDebug()), m_volumes(*facade.getDebug()), m_snaps(*facade.getDebug()),
+      m_engines(*facade.getDebug()), m_hosts(*facade.getDebug())
+{ }
+
+int SetRecords::tableFailed(MMS2BaseError& table, const char* what, int id, bool withId)
+{
+    zqPassError(m_facade, table);
+    const std::string dbText = dbErrorText(table.getDBError());
+    if (withId)
+        m_facade.getDebug()->DebugMM(1, 0, m_tag, m_set.getJobId(), -1,
+                                     "Failed to get %s [%d] with Err[%d:%s] and DBErr[%d:%s]", what, id,
+                                     m_facade.m_errorCode, m_facade.m_errorString, table.getDBError(), dbText.c_str());
+    else
+        m_facade.getDebug()->DebugMM(1, 0, m_tag, m_set.getJobId(), -1,
+                                     "Failed to get %s with Err[%d:%s] and DBErr[%d:%s]", what, m_facade.m_errorCode,
+                                     m_facade.m_errorString, table.getDBError(), dbText.c_str());
+    return -1;
+}
+
+int SetRecords::prefetch(const std::vector<ListingRow>& rows, bool snapsOnly)
+{
+    std::vector<long long> liveMaps, deletedMaps;
+    if (!snapsOnly) {
+        for (const ListingRow& row : rows)
+            if (row.mapId >= 1)
+                (row.mark == kMarkDeleted ? deletedMaps : liveMaps).push_back(row.mapId);
+        if (m_maps.getRowsByIds("SMVolSnapMapId", liveMaps, m_liveMaps, m_tran) != 0)
+            return tableFailed(m_maps, "SMVolSnapMap info for Map Id", static_cast<int>(liveMaps.front()));
+        if (m_maps.getRowsByIds("SMVolSnapMapId", deletedMaps, m_deletedMaps, m_tran) != 0)
+            return tableFailed(m_maps, "SMVolSnapMapDeleted info for Map Id", static_cast<int>(deletedMaps.front()));
+        indexBy(m_liveMaps, [](const SMVolSnapMap_t& r) { return r.SMVolSnapMapId; });
+        indexBy(m_deletedMaps, [](const SMVolSnapMapDeleted_t& r) { return r.SMVolSnapMapId; });
+    }
+
+    std::vector<long long> liveVolumes, deletedVolumes, liveSnaps, deletedSnaps, liveMetaData, deletedMetaData;
+    for (const ListingRow& row : rows) {
+        const bool deleted = row.mark == kMarkDeleted;
+        if (snapsOnly) {
+            if (row.snapId > 0 && row.volumeId == 0) {
+                if (row.metaDataId > 0)
+                    (deleted ? deletedMetaData : liveMetaData).push_back(row.metaDataId);
+                else if (row.metaDataId == 0)
+                    (deleted ? deletedSnaps : liveSnaps).push_back(row.snapId);
+            }
+            continue;
+        }
+        long long metaDataId = row.metaDataId;
+        if (row.mapId >= 1) {
+            int volumeId = 0, snapId = 0;
+            if (deleted) {
+                const SMVolSnapMapDeleted_t* map = m_deletedMaps.find(row.mapId);
+                if (map == nullptr)
+                    continue; // read on its own when its turn comes
+                volumeId = map->SMVolumeId;
+                snapId = map->SMSnapId;
+                metaDataId = map->MetaDataId;
+            } else {
+                const SMVolSnapMap_t* map = m_liveMaps.find(row.mapId);
+                if (map == nullptr)
+                    continue;
+                volumeId = map->SMVolumeId;
+                snapId = map->SMSnapId;
+                metaDataId = map->MetaDataId;
+            }
+            if (row.mark != kMarkNoVolume)
+                (deleted ? deletedVolumes : liveVolumes).push_back(volumeId);
+            (deleted ? deletedSnaps : liveSnaps).push_back(snapId);
+        }
+        if (metaDataId >= 1)
+            (deleted ? deletedMetaData : liveMetaData).push_back(metaDataId);
+    }
+    if (m_volumes.getRowsByIds("SMVolumeId", liveVolumes, m_liveVolumes, m_tran) != 0)
+        return tableFailed(m_volumes, "SMVolume info for Volume Id", static_cast<int>(liveVolumes.front()));
+    if (m_volumes.getRowsByIds("SMVolumeId", deletedVolumes, m_deletedVolumes, m_tran) != 0)
+        return tableFailed(m_volumes, "SMVolumeDeleted info for Volume Id", static_cast<int>(deletedVolumes.front()));
+    if (m_snaps.getRowsByIds("SMSnapId", liveSnaps, m_liveSnaps, m_tran) != 0)
+        return tableFailed(m_snaps, "SMSnap info for Snap Id", static_cast<int>(liveSnaps.front()));
+    if (m_snaps.getRowsByIds("SMSnapId", deletedSnaps, m_deletedSnaps, m_tran) != 0)
+        return tableFailed(m_snaps, "SMSnapDeleted info for Snap Id", static_cast<int>(deletedSnaps.front()));
+    if (m_metaData.getRowsByIds("MetaDataId", liveMetaData, m_liveMetaData, m_tran) != 0)
+        return tableFailed(m_metaData, "SMMetaData info for MetaData Id", static_cast<int>(liveMetaData.front()));
+    if (m_metaData.getRowsByIds("MetaDataId", deletedMetaData, m_deletedMetaData, m_tran) != 0)
+        return tableFailed(m_metaData, "SMMetaDataDeleted info for MetaData Id",
+                           static_cast<int>(deletedMetaData.front()));
+    indexBy(m_liveVolumes, [](const SMVolume_t& r) { return r.SMVolumeId; });
+    indexBy(m_deletedVolumes, [](const SMVolumeDeleted_t& r) { return r.SMVolumeId; });
+    indexBy(m_liveSnaps, [](const SMSnap_t& r) { return r.SMSnapId; });
+    indexBy(m_deletedSnaps, [](const SMSnapDeleted_t& r) { return r.SMSnapId; });
+    indexBy(m_liveMetaData, [](const SMMetaData_t& r) { return r.MetaDataId; });
+    indexBy(m_deletedMetaData, [](const SMMetaDataDeleted_t& r) { return r.MetaDataId; });
+
+    // Engines and control hosts of every snap read (arrays and DFM hosts).
+    std::vector<long long> engines, hosts;
+    auto noteSnap = [&](int engineId, int hostId, int reserveField1) {
+        if (engineId > 0)
+            engines.push_back(engineId);
+        if (hostId >= 1)
+            hosts.push_back(hostId);
+        if (!snapsOnly && reserveField1 > 0 && engineId == 3)
+            hosts.push_back(reserveField1);
+    };
+    m_liveSnaps.rows.each([&](const SMSnap_t& r) { noteSnap(r.SnapShotEngineId, r.ControlHostId, r.ReserveField1); });
+    m_deletedSnaps.rows.each(
+        [&](const SMSnapDeleted_t& r) { noteSnap(r.SnapShotEngineId, r.ControlHostId, r.ReserveField1); });
+    if (m_engines.getRowsByIds("SnapShotEngineId", engines, m_engineRows, m_tran) != 0)
+        return tableFailed(m_engines, "SMSnapShotEngine info", 0, false);
+    if (m_hosts.getRowsByIds("ControlHostId", hosts, m_hostRows, m_tran) != 0)
+        return tableFailed(m_hosts, "details for array", static_cast<int>(hosts.front()));
+    indexBy(m_engineRows, [](const SMSnapShotEngine_t& r) { return r.SnapShotEngineId; });
+    indexBy(m_hostRows, [](const SMControlHost_t& r) { return r.ControlHostId; });
+    if (snapsOnly || hosts.empty())
+        return 0;
+
+    // The metadata of those control hosts, in one statement.
+    MMRowMap<SMMetaData_t> hostMetaData;
+    if (m_metaData.getRowsByIds("RefId", hosts, hostMetaData, m_tran, "MetaDataId") != 0) {
+        zqPassError(m_facade, m_metaData);
+        m_facade.getDebug()->DebugMM(1, 0, m_tag, m_set.getJobId(), -1,
+                                     "Failed to get MetaData for array [%d] with error [%d:%s]",
+                                     static_cast<int>(hosts.front()), m_facade.m_errorCode, m_facade.m_errorString);
+        return -1;
+    }
+    SMMetaDataInfo record;
+    hostMetaData.rows.each([&](const SMMetaData_t& r) {
+        if (r.RefType != SM_REF_CONTROL_HOST)
+            return;
+        record.reset();
+        m_facade.copyDBToXDRInfo(record, r);
+        m_hostMetaData[r.RefId].push_back(record);
+    });
+    for (long long id : hosts)
+        m_hostMetaDataRead.insert(static_cast<int>(id));
+    return 0;
+}
+
+template <class Record, class Table, class Live, class Deleted>
+int SetRecords::record(int id, bool deleted, Record& record, Table& table, const MMRowMap<Live>& live,
+                       const MMRowMap<Deleted>& gone, int (Table::*readLive)(int, Live&, DBtran*),
+                       int (Table::*readGone)(int, Deleted&, DBtran*), const char* liveWhat, const char* goneWhat,
+                       bool missingIsNone)
+{
+    record.reset();
+    if (deleted) {
+        if (const Deleted* row = gone.find(id)) {
+            m_facade.copyDBToXDRInfo(record, *row);
+            return 0;
+        }
+        auto row = std::make_unique<Deleted>();
+        if ((table.*readGone)(id, *row, m_tran) != 0)
+            return tableFailed(table, goneWhat, id);
+        m_facade.copyDBToXDRInfo(record, *row);
+        return 0;
+    }
+    if (const Live* row = live.find(id)) {
+        m_facade.copyDBToXDRInfo(record, *row);
+        return 0;
+    }
+    auto row = std::make_unique<Live>();
+    if ((table.*readLive)(id, *row, m_tran) != 0) {
+        if (missingIsNone && table.getDBError() == MM_DB_NO_ROW)
+            return 1;
+        return tableFailed(table, liveWhat, id);
+    }
+    m_facade.copyDBToXDRInfo(record, *row);
+    return 0;
+}
+
+int SetRecords::map(int id, bool deleted, SMVolSnapMapInfo& out)
+{
+    return record(id, deleted, out, m_maps, m_liveMaps, m_deletedMaps, &SMVolSnapMapDB::getInfo,
+                  &SMVolSnapMapDB::getDeletedInfo, "SMVolSnapMap info for Map Id",
+                  "SMVolSnapMapDeleted info for Map Id", false);
+}
+
+int SetRecords::metaData(int id, bool deleted, SMMetaDataInfo& out, bool missingIsNone)
+{
+    return record(id, deleted, out, m_metaData, m_liveMetaData, m_deletedMetaData, &SMMetaDataDB::getInfo,
+                  &SMMetaDataDB::getDeletedInfo, "SMMetaData info for MetaData Id",
+                  "SMMetaDataDeleted info for MetaData Id", missingIsNone);
+}
+
+int SetRecords::volume(int id, bool deleted, SMVolumeInfo& out)
+{
+    return record(id, deleted, out, m_volumes, m_liveVolumes, m_deletedVolumes, &SMVolumeDB::getInfo,
+                  &SMVolumeDB::getDeletedInfo, "SMVolume info for Volume Id", "SMVolumeDeleted info for Volume Id",
+                  false);
+}
+
+int SetRecords::snap(int id, bool deleted, SMSnapInfo& out, bool missingIsNone)
+{
+    return record(id, deleted, out, m_snaps, m_liveSnaps, m_deletedSnaps, &SMSnapDB::getInfo, &SMSnapDB::getDeletedInfo,
+                  "SMSnap info for Snap Id", "SMSnapDeleted info for Snap Id", missingIsNone);
+}
+
+int SetRecords::engine(int id, SMSnapShotEngineInfo& record)
+{
+    record.reset();
+    if (const SMSnapShotEngine_t* row = m_engineRows.find(id)) {
+        m_facade.copyDBToXDRInfo(record, *row);
+        return 0;
+    }
+    auto row = std::make_unique<SMSnapShotEngine_t>();
+    if (m_engines.getInfo(id, *row, m_tran) != 0)
+        return tableFailed(m_engines, "SMSnapShotEngine info", id, false);
+    m_facade.copyDBToXDRInfo(record, *row);
+    return 0;
+}
+
+int SetRecords::controlHost(int id, bool dfm, SMControlHostInfo& record)
+{
+    record.reset();
+    if (const SMControlHost_t* row = m_hostRows.find(id)) {
+        m_facade.copyDBToXDRInfo(record, *row);
+        return 0;
+    }
+    auto row = std::make_unique<SMControlHost_t>();
+    if (m_hosts.getInfo(id, *row, m_tran) != 0)
+        return tableFailed(m_hosts, dfm ? "details for DFM" : "details for array", id);
+    m_facade.copyDBToXDRInfo(record, *row);
+    return 0;
+}
+
+int SetRecords::controlHostMetaData(int id, bool dfm, std::list<SMMetaDataInfo>& list)
+{
+    list.clear();
+    if (m_hostMetaDataRead.count(id) != 0) {
+        auto it = m_hostMetaData.find(id);
+        if (it != m_hostMetaData.end())
+            list = it->second;
+        return 0;
+    }
+    if (m_facade.getMetaDataInfoByRefIdRefType(list, id, SM_REF_CONTROL_HOST, m_tran) != 0) {
+        m_facade.getDebug()->DebugMM(1, 0, m_tag, m_set.getJobId(), -1,
+                                     dfm ? "Failed to get MetaData for DFM [%d] with error [%d:%s]"
+                                         : "Failed to get MetaData for array [%d] with error [%d:%s]",
+                                     id, m_facade.m_errorCode, m_facade.m_errorString);
+        return -1;
+    }
+    m_hostMetaData[id] = list;
+    m_hostMetaDataRead.insert(id);
+    return 0;
+}
+
+} // namespace zqsnapread
+
+using namespace zqsnapread;
+
+namespace {
+
+const char kPlainTag[] = "ZQMMDBSnapInfo::getVolSnapInfoWithoutDbOpt";
+const char kOptTag[] = "ZQMMDBSnapInfo::getVolSnapInfoDBOpt";
+const char kActiveTag[] = "ZQMMDBSnapInfo::getVolSnapInfoForActiveSnap";
+const char kCommitFailed[] = "Failed to commit database transaction after volume and snap records are updated.";
+
+constexpr int kRetrieveRefType12AsSnap = 0x1000; // also: the snap-only read
+constexpr int kRetrieveEnginesAndHosts = 0x800;
+constexpr int kRetrieveSharedSnaps = 0x800000;
+constexpr int kRetrieveOfflineReplTimeout = 0x100000;
+constexpr int kCloneEnvActions = 0x20000 | 0x800 | 0x10000000 | 0x40000000;
+constexpr int kCloneEnvActionsOpt = 0x20000 | 0x800 | 0x10000000;
+constexpr int kSkipFinalChecks = 0x100;
+constexpr int kAppAwareVolume = 0x20000;
+
+constexpr int kErrJobLookup = 261;
+constexpr int kErrNoData = 60307;
+constexpr int kAuxCopyJob = 13;
+constexpr int kDfmEngine = 3;
+constexpr int kMdtMountedVmGuid = 87;
+constexpr int kMdtOfflineReplTimeout = 109;
+constexpr int kRefOfflineReplTimeout = 4;
+constexpr int kDefaultOfflineReplHours = 48;
+constexpr int kLocalKelVaneId = 2;
+
+// What one read of a set keeps between its steps.
+struct ReadState {
+    int listingMode = 0;
+    bool hasJobType = false;
+    int jobType = 0;
+    bool skipFinalChecks = false;
+    std::string request;
+};
+
+// The job's type and the listing mode it asks for: 0, or -1 (261) when the
+// job's statistics row cannot be read.
+int lookUpJob(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran* tran, const char* tag, ReadState& state)
+{
+    if (set.getJobId() <= 0)
+        return 0;
+    JMJobStats stats(tran);
+    int rc = stats.setWhere("jobId = %lld AND kelVaneId = %d", static_cast<long long>(set.getJobId()), kLocalKelVaneId);
+    stats.setIsolationType(4);
+    if (rc == 0)
+        rc = getOneRow(&stats);
+    if (rc != 0) {
+        facade.setErrorCode(kErrJobLookup);
+        const std::string text = stats.getErrorStr(rc);
+        facade.setErrorString(text);
+        facade.getDebug()->DebugMM(1, 0, tag, set.getJobId(), -1, "Failed to get job type info with error [%d:%s]", rc,
+                                   text.c_str());
+        return -1;
+    }
+    const JMJobStats_t& row = *stats.getDataPtr();
+    state.hasJobType = true;
+    state.jobType = row.opType;
+    if (row.opType == 60 || row.opType == 70)
+        state.listingMode = 1;
+    else if (row.opType == 59 && row.subOpType == 96 && set.getCopyParamType() != 1)
+        state.listingMode = 2;
+    return 0;
+}
+
+// The request of the set, then the set emptied of the records a read
+// gives.
+void prepareRequest(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const char* tag, ReadState& state)
+{
+    facade.buildGetVolSnapsXmlString(set, state.request);
+    set.reset(SM_RESET_RECORDS);
+    if (set.getRetrieveValidFlags() & kRetrieveEnginesAndHosts)
+        set.reset(SM_RESET_ENGINES_HOSTS);
+    facade.getDebug()->DebugMM(1, 0, tag, set.getJobId(), -1, "inXmlStr: %s", state.request.c_str());
+}
+
+// Records the failure of a drained listing in the facade (and, for an
+// error row, in the set).
+void listingFailed(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const char* tag, const Listing& listing,
+                   const std::string& request)
+{
+    if (listing.errorRow) {
+        facade.setErrorCode(kStatusReadFailed);
+        facade.setErrorString(listing.errorText);
+        set.setStatus(kStatusReadFailed);
+        set.setErrorCode(listing.errorCode);
+        set.setErrorString(listing.errorText);
+        facade.getDebug()->DebugMM(1, 0, tag, set.getJobId(), -1, "Failed to get VolumeSnap info with error [%d:%s]",
+                                   listing.errorCode, listing.errorText.c_str());
+        return;
+    }
+    char text[1023] = {};
+    std::snprintf(text, sizeof text, "Failed to run SP MM_SMGetVolSnaps with error [%d:%s] for XmlStr - ",
+                  listing.fetchResult, listing.fetchText.c_str());
+    facade.setErrorCode(listing.fetchResult);
+    facade.setErrorString((std::string(text) + request).c_str());
+    facade.getDebug()->DebugMM(1, 0, tag, set.getJobId(), -1, "%s", text);
+}
+
+// The transient metadata of an application-aware volume: the GUID of the
+// virtual machine it is mounted on. emptyCounts: an empty GUID is compared
+// and stored like any other (the optimised read) rather than ignored.
+void mountedVmGuid(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const SMVolumeInfo& volume, DBtran* tran,
+                   const char* tag, bool emptyCounts)
+{
+    MMMiscDB misc(*facade.getDebug());
+    int copyId = volume.getCopyId();
+    std::string guid;
+    const int rc = misc.getArchVSAAppAFLinkMountVMGUID(volume.getArchFileId(), copyId, guid, tran);
+    MMDebug& debug = *facade.getDebug();
+    debug.DebugMM(1, 0, tag, set.getJobId(), -1,
+                  "Retrieved mountVMGUID [%s] from ArchVSAAppAFLink table for archFileId [%d]", guid.c_str(),
+                  volume.getArchFileId());
+    if (rc != 0 && rc != 100) {
+        // The read goes on without it: the volume and its snap are read.
+        debug.DebugMM(1, 0, tag, set.getJobId(), -1,
+                      ":%s:%d: Failed to get mountVMGUID from archVSAAppAFLink table for ChildAFId:%d.", ZQ_FILE,
+                      __LINE__, volume.getArchFileId());
+        return;
+    }
+    if (guid.empty() && !emptyCounts)
+        return;
+    const isMetaVolumeType isGuid(volume.getSMVolumeId(), kMdtMountedVmGuid);
+    for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd(); ++it) {
+        if (!isGuid(*it))
+            continue;
+        if (it->getMetaData() != guid) {
+            debug.DebugMM(1, 0, tag, set.getJobId(), -1,
+                          "Proxy VM GUID metadata and mountVMGUID in table archVSAAFLInk does not match, "
+                          "updating..Volume Id [%d] Existing [%s] New Value [%s] ",
+                          volume.getSMVolumeId(), it->getMetaData().c_str(), guid.c_str());
+            it->setMetaData(guid);
+        }
+        return;
+    }
+    debug.DebugMM(1, 0, tag, set.getJobId(), -1,
+                  "Adding transient metadata SM_MDT_VSA_APPAWARE_MOUNTED_VM_GUID with value [%s] for Volume Id [%d]",
+                  guid.c_str(), volume.getSMVolumeId());
+    SMMetaDataInfo record;
+    record.setMetaDataType(kMdtMountedVmGuid);
+    record.setMetaData(guid);
+    record.setDbOpMode(MMSM_DBOP_TRANSIENT);
+    record.setRefId(volume.getSMVolumeId());
+    record.setMetaDataId(0);
+    record.setRefType(SM_REF_VOLUME);
+    set.addMetaData(record, true);
+}
+
+// The id sets of one read: an id goes in before its record is read.
+struct SeenIds {
+    std::set<int> volumes, snaps, metaData, engines, hosts;
+};
+
+// One listing row's records into the set, in the order the set takes them:
+// its map, its metadata, its volume (and that volume's VM GUID), its snap,
+// the snap's engine, array and DFM host with their metadata. 0, or -1 with
+// the facade's error set.
+int addRowRecords(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, SetRecords& records, const ListingRow& row, SeenIds& seen,
+                  DBtran* guidTran, const char* tag, bool optimised)
+{
+    const bool deleted = row.mark == kMarkDeleted;
+    SMVolSnapMapInfo map;
+    int metaDataId = static_cast<int>(row.metaDataId);
+    if (row.mapId >= 1) {
+        if (records.map(static_cast<int>(row.mapId), deleted, map) != 0)
+            return -1;
+        set.addVolSnapMap(map, false);
+        metaDataId = map.getMetaDataId();
+    }
+    if (metaDataId >= 1 && seen.metaData.insert(metaDataId).second) {
+        SMMetaDataInfo record;
+        if (records.metaData(metaDataId, deleted, record) != 0)
+            return -1;
+        if ((set.getRetrieveValidFlags() & kRetrieveRefType12AsSnap) && record.getRefType() == SM_REF_MOUNT_SNAP)
+            record.setRefType(SM_REF_SNAP);
+        set.addMetaData(record, false);
+    }
+    if (row.mapId < 1)
+        return 0;
+    if (row.mark != kMarkNoVolume && seen.volumes.insert(map.getSMVolumeId()).second) {
+        SMVolumeInfo volume;
+        if (records.volume(map.getSMVolumeId(), deleted, volume) != 0)
+            return -1;
+        volume.setIsValidArchFile(static_cast<int>(row.mark));
+        set.addVolume(volume, false);
+        if (volume.getVolumeFlags() & kAppAwareVolume)
+            mountedVmGuid(facade, set, volume, guidTran, tag, optimised);
+    }
+    if (!seen.snaps.insert(map.getSMSnapId()).second)
+        return 0;
+    SMSnapInfo snap;
+    if (records.snap(map.getSMSnapId(), deleted, snap) != 0)
+        return -1;
+    set.addSnap(snap, false);
+    if (snap.getSnapShotEngineId() > 0 && seen.engines.insert(snap.getSnapShotEngineId()).second) {
+        SMSnapShotEngineInfo engine;
+        if (records.engine(snap.getSnapShotEngineId(), engine) != 0)
+            return -1;
+        set.addSnapShotEngine(engine);
+    }
+    auto addHost = [&](int id, bool dfm) {
+        if (seen.hosts.insert(id).second) {
+            SMControlHostInfo host;
+            if (records.controlHost(id, dfm, host) != 0)
+                return -1;
+            set.addControlHost(host);
+        }
+        std::list<SMMetaDataInfo> list;
+        if (records.controlHostMetaData(id, dfm, list) != 0)
+            return -1;
+        if (list.empty()) {
+            facade.getDebug()->DebugMM(dfm ? 1 : 3, 0, tag, set.getJobId(), -1,
+                                       dfm ? "No metadata found for DFM[%d]" : "No metadata found for array [%d]", id);
+            return 0;
+        }
+        for (const SMMetaDataInfo& entry : list)
+            if (seen.metaData.insert(entry.getMetaDataId()).second)
+                set.addMetaData(entry, false);
+        return 0;
+    };
+    if (snap.getControlHostId() >= 1 && addHost(snap.getControlHostId(), false) != 0)
+        return -1;
+    if (snap.getReserveField1() > 0 && snap.getSnapShotEngineId() == kDfmEngine &&
+        addHost(snap.getReserveField1(), true) != 0)
+        return -1;
+    return 0;
+}
+
+// After the last row: metadata unpacked, auxiliary-copy ids, the final
+// checks and the offline-replication timeout. 0, or -1 to end with error.
+int finishRead(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const ReadState& state, DBtran* replicationTran,
+               const char* tag)
+{
+    MMDebug& debug = *facade.getDebug();
+    set.unpackMetaData();
+
+    if (state.hasJobType && state.jobType == kAuxCopyJob) {
+        bool replicated = false;
+        if (set.numOfVolume() > 0) {
+            bool enabled = false;
+            int protocol = 0;
+            std::string text;
+            const int rc = facade.isReplicationEnabled(set.volumes().front().getCopyId(), 2, enabled, protocol, text,
+                                                       replicationTran);
+            if (rc != 0)
+                debug.DebugMM(1, 0, tag, set.getJobId(), -1,
+                              ":%s:%d: Failed to check if replication is enabled. Error [%d -%s]", ZQ_FILE, __LINE__,
+                              rc, text.c_str());
+            replicated = rc == 0 && enabled && protocol == 1;
+        }
+        if (replicated) {
+            int next = 0;
+            for (const SMMetaDataInfo& entry : set.metaData())
+                next = std::max(next, entry.getMetaDataId());
+            for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd(); ++it)
+                if ((it->getDbOpMode() == MMSM_DBOP_ADD || it->getDbOpMode() == MMSM_DBOP_STORED) &&
+                    it->getMetaDataId() < 0)
+                    it->setMetaDataId(++next);
+        }
+    }
+
+    if (state.skipFinalChecks)
+        return 0;
+    if (set.numOfVolume() == 0) {
+        if (set.getRetrieveValidFlags() & kRetrieveSharedSnaps) {
+            debug.DebugMM(1, 0, tag, set.getJobId(), -1, " No shared snaps exists ");
+            return 0;
+        }
+        char text[1023] = {};
+        std::snprintf(text, sizeof text, "Stored procedure MM_SMGetVolSnaps returns no data for XmlStr [%s]",
+                      state.request.c_str());
+        facade.setErrorCode(kErrNoData);
+        facade.setErrorString(text);
+        debug.DebugMM(1, 0, tag, set.getJobId(), -1, "%s", text);
+        return -1;
+    }
+    if (set.getOpMode() != SM_OPMODE_HW_ONLY && !set.isDataValidForDB()) {
+        debug.DebugMM(1, 0, tag, set.getJobId(), -1, " Data retrieved from database is inconsistent. Error [%d]: %s",
+                      set.getErrorCode(), set.getErrorString().c_str());
+        std::string dump;
+        set.dump(dump);
+        debug.DebugMM(1, 0, tag, set.getJobId(), -1, "SMVolSnapInfo Dump - <<[%s]>>", dump.c_str());
+        return -1;
+    }
+
+    if ((set.getRetrieveValidFlags() & kRetrieveOfflineReplTimeout) == 0)
+        return 0;
+    int hours = 0;
+    MMConfigsDB configs(facade.getBaseDebug());
+    if (configs.getConfigParamValue("MMS2_CONFIG_VOLSNAP_TIMEOUT_FOR_OFFLINE_REPL_HOURS", hours, nullptr) != 0)
+        hours = kDefaultOfflineReplHours;
+    const std::string value = std::to_string(hours);
+    for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd(); ++it) {
+        if (it->getMetaDataType() == kMdtOfflineReplTimeout && it->getRefType() == kRefOfflineReplTimeout) {
+            it->setMetaData(value);
+            return 0;
+        }
+    }
+    SMMetaDataInfo record;
+    record.setDbOpMode(MMSM_DBOP_TRANSIENT);
+    record.setMetaDataId(0);
+    record.setMetaDataType(kMdtOfflineReplTimeout);
+    record.setRefType(kRefOfflineReplTimeout);
+    record.setMetaData(value);
+    set.addMetaData(record, true);
+    return 0;
+}
+
+} // namespace
+
+namespace zqsnapread {
+
+int startLocalTran(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran& local, const char* tag)
+{
+    if (!facade.isDBOptimizationEnabled(MMSM_REGKEY_GET_TRANS))
+        return 0;
+    if (facade.isDBOptimizationEnabled(MMSM_REGKEY_GET_READ_UNCOMMITTED))
+        local.setIsolationType(4);
+    const int rc = local.startTran();
+    if (rc == 0)
+        return 0;
+    facade.setErrorCode(kErrStartTran);
+    facade.setErrorString(local.getErrorStr(rc));
+    facade.getDebug()->DebugMM(1, 0, tag, set.getJobId(), -1, "Failed to start database transaction.");
+    return -1;
+}
+
+int commitLocalTran(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran& local, const char* tag, const char* failure)
+{
+    const int rc = local.commitTran(false);
+    if (rc == 0)
+        return 0;
+    facade.setErrorCode(kErrCommit);
+    facade.setErrorString(local.getErrorStr(rc));
+    facade.getDebug()->DebugMM(1, 0, tag, set.getJobId(), -1, "%s", failure);
+    return -1;
+}
+
+} // namespace zqsnapread
+
+// ---------------------------------------------------------------- the choice
+
+int ZQMMDBSnapInfo::getVolSnapInfo(SMVolSnapInfo& set, DBtran* tran)
+{
+    if (set.getRetrieveValidFlags() & kRetrieveRefType12AsSnap) {
+        set.setOpMode(SM_OPMODE_HW_ONLY);
+        return getVolSnapInfoForActiveSnap(set, tran);
+    }
+    if (isDBOptimizationEnabled(MMSM_REGKEY_DB_OPTIMIZATION)) {
+        m_pDebug->DebugMM(1, 0, "ZQMMDBSnapInfo::getVolSnapInfo", set.getJobId(), -1,
+                          "Using Snap Mgr DB optimization.");
+        return getVolSnapInfoDBOpt(set, tran);
+    }
+    return getVolSnapInfoWithoutDbOpt(set, tran);
+}
+
+// ---------------------------------------------------------------- plain read
+
+int ZQMMDBSnapInfo::getVolSnapInfoWithoutDbOpt(SMVolSnapInfo& set, DBtran* tran)
+{
+    if (set.getSnapActionFlags() & kCloneEnvActions)
+        return getVolSnapInfoForCloneEnv(set, tran);
+    ReadState state;
+    state.skipFinalChecks = (set.getSnapActionFlags() & kSkipFinalChecks) != 0;
+    ZqReadScope reads(tran);
+
+    auto fail = [&]() {
+        setStatusAndError(&set, kStatusReadFailed);
+        return m_errorCode;
+    };
+    // The job is looked up outside the caller's transaction.
+    if (lookUpJob(*this, set, nullptr, kPlainTag, state) != 0)
+        return fail();
+    prepareRequest(*this, set, kPlainTag, state);
+
+    Listing listing;
+    drainListing(state.request, state.listingMode, tran, listing);
+    // The rows before a failure of the listing give their records first.
+    SetRecords records(*this, set, tran, kPlainTag);
+    if (records.prefetch(listing.rows, false) != 0)
+        return fail();
+    SeenIds seen;
+    for (const ListingRow& row : listing.rows)
+        if (addRowRecords(*this, set, records, row, seen, nullptr, kPlainTag, false) != 0)
+            return fail();
+    if (listing.errorRow || listing.fetchResult != 0) {
+        listingFailed(*this, set, kPlainTag, listing, state.request);
+        return fail();
+    }
+    if (finishRead(*this, set, state, nullptr, kPlainTag) != 0)
+        return fail();
+    return 0;
+}
+
+// ---------------------------------------------------------------- optimised read
+
+int ZQMMDBSnapInfo::getVolSnapInfoDBOpt(SMVolSnapInfo& set, DBtran* tran)
+{
+    if (set.getRetrieveValidFlags() & kRetrieveRefType12AsSnap) {
+        set.setOpMode(SM_OPMODE_HW_ONLY);
+        return getVolSnapInfoForActiveSnap(set, tran);
+    }
+    ReadState state;
+    state.skipFinalChecks = (set.getSnapActionFlags() & kSkipFinalChecks) != 0;
+    if (set.getSnapActionFlags() & kCloneEnvActionsOpt)
+        return getVolSnapInfoForCloneEnv(set, nullptr);
+
+    DBtran local(false);
+    DBtran* work = tran != nullptr ? tran : &local;
+    auto fail = [&]() {
+        if (tran == nullptr && local.isStarted())
+            local.rollbackTran();
+        setStatusAndError(&set, kStatusReadFailed);
+        return m_errorCode;
+    };
+    if (tran == nullptr && startLocalTran(*this, set, local, kOptTag) != 0)
+        return fail();
+    ZqReadScope reads(work);
+    if (lookUpJob(*this, set, work, kOptTag, state) != 0)
+        return fail();
+    prepareRequest(*this, set, kOptTag, state);
+
+    Listing listing;
+    drainListing(state.request, state.listingMode, work, listing);
+    if (listing.errorRow || listing.fetchResult != 0) {
+        listingFailed(*this, set, kOptTag, listing, state.request);
+        return fail();
+    }
+    SetRecords records(*this, set, work, kOptTag);
+    if (records.prefetch(listing.rows, false) != 0)
+        return fail();
+    SeenIds seen;
+    for (const ListingRow& row : listing.rows)
+        if (addRowRecords(*this, set, records, row, seen, work, kOptTag, true) != 0)
+            return fail();
+    if (tran == nullptr && commitLocalTran(*this, set, local, kOptTag, kCommitFailed) != 0)
+        return fail();
+    if (finishRead(*this, set, state, work, kOptTag) != 0)
+        return fail();
+    return 0;
+}
+
+// ---------------------------------------------------------------- snap-only read
+
+int ZQMMDBSnapInfo::getVolSnapInfoForActiveSnap(SMVolSnapInfo& set, DBtran* tran)
+{
+    if (set.getRetrieveValidFlags() & kRetrieveRefType12AsSnap)
+        set.setOpMode(SM_OPMODE_HW_ONLY);
+    ReadState state;
+    prepareRequest(*this, set, kActiveTag, state);
+
+    DBtran local(false);
+    DBtran* work = tran != nullptr ? tran : &local;
+    auto fail = [&]() {
+        if (tran == nullptr && local.isStarted())
+            local.rollbackTran();
+        setStatusAndError(&set, kStatusReadFailed);
+        return m_errorCode;
+    };
+    if (tran == nullptr && startLocalTran(*this, set, local, kActiveTag) != 0)
+        return fail();
+    ZqReadScope reads(work);
+
+    Listing listing;
+    drainListing(state.request, 0, work, listing);
+    if (listing.errorRow || listing.fetchResult != 0) {
+        listingFailed(*this, set, kActiveTag, listing, state.request);
+        return fail();
+    }
+    SetRecords records(*this, set, work, kActiveTag);
+    if (records.prefetch(listing.rows, true) != 0)
+        return fail();
+    SeenIds seen;
+    for (const ListingRow& row : listing.rows) {
+        if (row.snapId <= 0 || row.volumeId != 0 || row.metaDataId < 0)
+            continue;
+        const bool deleted = row.mark == kMarkDeleted;
+        const int snapId = static_cast<int>(row.snapId);
+        if (row.metaDataId > 0) {
+            const int id = static_cast<int>(row.metaDataId);
+            if (!seen.metaData.insert(id).second)
+                continue;
+            SMMetaDataInfo record;
+            const int rc = records.metaData(id, deleted, record, true);
+            if (rc < 0)
+                return fail();
+            if (rc > 0)
+                continue;
+            if ((set.getRetrieveValidFlags() & kRetrieveRefType12AsSnap) && record.getRefType() == SM_REF_MOUNT_SNAP)
+                record.setRefType(SM_REF_SNAP);
+            set.addMetaData(record, false);
+            continue;
+        }
+        if (!seen.snaps.insert(snapId).second)
+            continue;
+        SMSnapInfo snap;
+        const int rc = records.snap(snapId, deleted, snap, true);
+        if (rc < 0)
+            return fail();
+        if (rc > 0)
+            continue;
+        set.addSnap(snap, false);
+        if (snap.getSnapShotEngineId() > 0 && seen.engines.insert(snap.getSnapShotEngineId()).second) {
+            SMSnapShotEngineInfo engine;
+            if (records.engine(snap.getSnapShotEngineId(), engine) != 0)
+                return fail();
+            set.addSnapShotEngine(engine);
+        }
+        if (snap.getControlHostId() > 0 && seen.hosts.insert(snap.getControlHostId()).second) {
+            SMControlHostInfo host;
+            if (records.controlHost(snap.getControlHostId(), false, host) != 0)
+                return fail();
+            set.addControlHost(host);
+        }
+    }
+    if (tran == nullptr && commitLocalTran(*this, set, local, kActiveTag, kCommitFailed) != 0)
+        return fail();
+    set.unpackMetaData();
+    set.addVolSnapMap(SMVolSnapMapInfo(), true);
+    set.addVolume(SMVolumeInfo(), true);
+    return 0;
+}
+
+// ---------------------------------------------------------------- mount-job metadata
+
+int ZQMMDBSnapInfo::getMetaDataListByRefTypeMDTypeMountJobId(std::list<SMMetaDataInfo>& list, int refType,
+                                                             int metaDataType, int mountJobId, DBtran* tran)
+{
+    list.clear();
+    SMMetaDataDB table(*m_pDebug);
+    MMTableList<SMMetaData_t> rows;
+    if (table.getMetaDataListByRefTypeMDTypeMountJobId(refType, metaDataType, mountJobId, rows.list, rows.count,
+                                                       tran) != 0) {
+        zqPassError(*this, table);
+        m_pDebug->Error("ZQMMDBSnapInfo::getMetaDataListByRefTypeMDTypeMountJobId",
+                        ":%s:%d: Failed for getMetaDataListByRefTypeMDTypeMountJobId for RefType[%d], "
+                        "MetaDataType[%d] and MountJobId[%d] with error [%d]: %s ",
+                        ZQ_FILE, __LINE__, refType, metaDataType, mountJobId, m_errorCode, m_errorString);
+        return -1;
+    }
+    SMMetaDataInfo record;
+    for (const SMMetaData_t& row : rows) {
+        record.reset();
+        copyDBToXDRInfo(record, row);
+        list.push_back(record);
+    }
+    return 0;
+}

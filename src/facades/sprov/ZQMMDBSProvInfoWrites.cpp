@@ -1,0 +1,500 @@
+// Provisioning table writes: single records on the caller's transaction, and
+// whole messages as one unit (the caller's transaction, or one of their own).
+#include "facades/ZQMMDBSProvInfo.h"
+#include "facades/ZqFacadeSupport.h"
+
+#include "tables/sprov/SProvTables.h"
+
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+
+using namespace StorageProvisioning;
+
+namespace {
+
+const char kAddHostTag[] = "ZQMMDBSProvInfo::addXDRInfoToDB - SProvHostInfo";
+const char kAddLUNTag[] = "ZQMMDBSProvInfo::addXDRInfoToDB - SProvLUNInfo";
+const char kAddVolumeTag[] = "ZQMMDBSProvInfo::addXDRInfoToDB - SProvArrayVolumeInfo";
+const char kAddPoolTag[] = "ZQMMDBSProvInfo::addXDRInfoToDB - SProvStoragePoolInfo";
+const char kAddArrayTag[] = "ZQMMDBSProvInfo::addXDRInfoToDB - SProvArrayInfo";
+const char kUpdateLUNTag[] = "ZQMMDBSProvInfo::updateXDRInfoToDB";
+const char kAddTag[] = "ZQMMDBSProvInfo::addXDRInfoToDB - SProvInfo";
+const char kUpdateTag[] = "ZQMMDBSProvInfo::updateXDRInfoToDB - SProvInfo";
+const char kDeleteTag[] = "ZQMMDBSProvInfo::deleteXDRInfoFromDB";
+
+// Operation types of a request and LUN states the whole delete tells apart.
+constexpr int kOpCreate = 1;
+constexpr int kOpDelete = 2;
+constexpr int kOpMap = 3;
+constexpr int kOpUnmap = 4;
+constexpr int kStatusCreated = 39;
+constexpr int kStatusMapped = 59;
+constexpr int kStatusUnmapped = 79;
+constexpr int kStatusDeleted = 99;
+// Family type whose volumes the whole delete removes only when marked.
+constexpr int kFamilyKeepsVolumes = 3;
+
+long long jobOf(const MMSProvInfo& info)
+{
+    return sprovInt(sprovPart<MMSProvRequestOptions>(sprovPart<MMSProvRequest>(info, MMSProvInfo::kRequest),
+                                                     MMSProvRequest::kOptions),
+                    MMSProvRequestOptions::kJobId);
+}
+
+int int32(long long value) { return static_cast<int>(value); }
+
+// A lookup before an add that failed for another reason than no row: the
+// add fails rather than insert a record that may exist.
+int lookupFailed(ZQMMDBSProvInfo& facade, MMDebug& debug, const MMS2BaseError& table, const char* tag)
+{
+    zqPassError(facade, table);
+    debug.Error(tag, "Failed to look the record up with error [%d]: %s", facade.m_errorCode, facade.m_errorString);
+    return facade.m_errorCode;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- single records
+
+int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvHostInfo& info, DBtran* tran)
+{
+    SProvHostDB table(m_debug);
+    SProvHost_t row;
+    copyXDRInfoToDB(row, info);
+    row.HostId = 0;
+    int newId = 0;
+    if (table.addHost(row, newId, tran) != 0) {
+        zqPassError(*this, table);
+        m_debug.Error(kAddHostTag,
+                      "Failed to add clientId [%d] UserId [%d] GroupId [%d] Enable [%d] Flags [%d] with error [%d]: %s",
+                      row.ClientId, row.UserId, row.UserGroupId, row.Enabled, row.Flags, m_errorCode, m_errorString);
+        m_debug.Error(kAddHostTag, "Dump - <<[%s]>>", "");
+        return m_errorCode;
+    }
+    sprovSetInt(info, MMSProvHostInfo::kHostId, newId);
+    return 0;
+}
+
+int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvLUNInfo& info, DBtran* tran)
+{
+    SProvLUNDB table(m_debug);
+    SProvLUN_t row;
+    if (table.getInfo(int32(sprovInt(info, MMSProvLUNInfo::kLUNId)), row, tran) == 0)
+        return 0;
+    if (table.getDBError() != MM_DB_NO_ROW)
+        return lookupFailed(*this, m_debug, table, kAddLUNTag);
+    copyXDRInfoToDB(row, info);
+    row.LUNId = 0;
+    int newId = 0;
+    if (table.addLUN(row, newId, tran) != 0) {
+        zqPassError(*this, table);
+        m_debug.Error(kAddLUNTag,
+                      "Failed to add ArrayNum [%d] StoragePoolId [%d] ArrayVolume [%d] Enable [%d] Flags [%d] with "
+                      "error [%d]: %s",
+                      row.ArrayNum, row.StoragePoolId, row.ArrayVolumeId, row.Enabled, row.Flags, m_errorCode,
+                      m_errorString);
+        m_debug.Error(kAddLUNTag, "Dump - <<[%s]>>", "");
+        return m_errorCode;
+    }
+    sprovSetInt(info, MMSProvLUNInfo::kLUNId, newId);
+    return 0;
+}
+
+int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvArrayVolumeInfo& info, DBtran* tran)
+{
+    SProvArrayVolumeDB table(m_debug);
+    SProvArrayVolume_t row;
+    if (table.getInfo(int32(sprovInt(info, MMSProvArrayVolumeInfo::kVolumeId)), row, tran) == 0)
+        return 0;
+    if (table.getDBError() != MM_DB_NO_ROW)
+        return lookupFailed(*this, m_debug, table, kAddVolumeTag);
+    copyXDRInfoToDB(row, info);
+    if (table.addVolume(row, tran) != 0) {
+        zqPassError(*this, table);
+        m_debug.Error(kAddVolumeTag,
+                      "Failed to add ArrayNum [%d] StoragePoolId [%d] VolumeId [%d] Enable [%d] Flags [%d] with error "
+                      "[%d]: %s",
+                      row.ArrayNum, row.StoragePoolId, row.VolumeId, row.Enabled, row.Flags, m_errorCode,
+                      m_errorString);
+        m_debug.Error(kAddVolumeTag, "Dump - <<[%s]>>", "");
+        return m_errorCode;
+    }
+    return 0;
+}
+
+int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvStoragePoolInfo& info, DBtran* tran)
+{
+    SProvStoragePoolDB table(m_debug);
+    SProvStoragePool_t row;
+    if (table.getInfo(int32(sprovInt(info, MMSProvStoragePoolInfo::kStoragePoolId)), row, tran) == 0)
+        return 0;
+    if (table.getDBError() != MM_DB_NO_ROW)
+        return lookupFailed(*this, m_debug, table, kAddPoolTag);
+    copyXDRInfoToDB(row, info);
+    if (table.addStoragePool(row, tran) != 0) {
+        zqPassError(*this, table);
+        m_debug.Error(kAddPoolTag,
+                      "Failed to add ArrayNum [%d] StoragePoolId [%d] Enable [%d] Flags [%d] with error [%d]: %s",
+                      row.ArrayNum, row.PoolId, row.Enabled, row.Flags, m_errorCode, m_errorString);
+        m_debug.Error(kAddPoolTag, "Dump - <<[%s]>>", "");
+        return m_errorCode;
+    }
+    return 0;
+}
+
+int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvArrayInfo& info, DBtran* tran)
+{
+    SProvArrayDB table(m_debug);
+    SProvArray_t row;
+    if (table.getInfo(int32(sprovInt(info, MMSProvArrayInfo::kArrayNum)), row, tran) == 0)
+        return 0;
+    if (table.getDBError() != MM_DB_NO_ROW)
+        return lookupFailed(*this, m_debug, table, kAddArrayTag);
+    copyXDRInfoToDB(row, info);
+    if (table.addArray(row, tran) != 0) {
+        zqPassError(*this, table);
+        m_debug.Error(kAddArrayTag, "Failed to add ArrayNum [%d] Enable [%d] Flags [%d] with error [%d]: %s",
+                      row.ArrayNum, row.Enabled, row.Flags, m_errorCode, m_errorString);
+        m_debug.Error(kAddArrayTag, "Dump - <<[%s]>>", "");
+        return m_errorCode;
+    }
+    return 0;
+}
+
+// The stored row with the message's fields laid over it, so that what the
+// message does not carry (creation time, name, status, ...) stays.
+int ZQMMDBSProvInfo::updateXDRInfoToDB(MMSProvLUNInfo& info, DBtran* tran)
+{
+    SProvLUNDB table(m_debug);
+    SProvLUN_t row;
+    const int id = int32(sprovInt(info, MMSProvLUNInfo::kLUNId));
+    int rc = table.getInfo(id, row, tran);
+    if (rc == 0) {
+        copyXDRInfoToDB(row, info);
+        rc = table.updateLUN(row, tran);
+    }
+    if (rc != 0) {
+        zqPassError(*this, table);
+        m_debug.Error(kUpdateLUNTag, ":%s:%d: Failed to update row in SProvLUN table for LUNId[%d]", ZQ_FILE, __LINE__,
+                      id);
+        m_debug.Error(kUpdateLUNTag, "SProvLUNInfo Dump - <<[%s]>>", "");
+        return m_errorCode;
+    }
+    if (row.LUNId != id)
+        copyDBToXDRInfo(info, row);
+    return 0;
+}
+
+namespace {
+
+// A single-record delete: nothing for id 0.
+template <class Table>
+int deleteById(ZQMMDBSProvInfo& facade, MMDebug& debug, Table& table, int id, int (Table::*remove)(int, DBtran*),
+               DBtran* tran, const char* tag, const char* format)
+{
+    if (id == 0 || (table.*remove)(id, tran) == 0)
+        return 0;
+    zqPassError(facade, table);
+    debug.Error(tag, format, ZQ_FILE, __LINE__, id);
+    debug.Error(tag, "Dump - <<[%s]>>", "");
+    return facade.m_errorCode;
+}
+
+} // namespace
+
+int ZQMMDBSProvInfo::deleteXDRInfoFromDB(MMSProvHostInfo& info, DBtran* tran)
+{
+    SProvHostDB table(m_debug);
+    return deleteById(*this, m_debug, table, int32(sprovInt(info, MMSProvHostInfo::kHostId)), &SProvHostDB::deleteHost,
+                      tran, "ZQMMDBSProvInfo::deleteXDRInfoFromDB - MMSProvHostInfo",
+                      ":%s:%d: Failed for SProvHostId[%d]");
+}
+
+int ZQMMDBSProvInfo::deleteXDRInfoFromDB(MMSProvLUNInfo& info, DBtran* tran)
+{
+    SProvLUNDB table(m_debug);
+    return deleteById(*this, m_debug, table, int32(sprovInt(info, MMSProvLUNInfo::kLUNId)), &SProvLUNDB::deleteLUN,
+                      tran, "ZQMMDBSProvInfo::deleteXDRInfoFromDB - MMSProvLUNInfo", ":%s:%d: Failed for LUNId[%d]");
+}
+
+int ZQMMDBSProvInfo::deleteXDRInfoFromDB(MMSProvArrayVolumeInfo& info, DBtran* tran)
+{
+    SProvArrayVolumeDB table(m_debug);
+    return deleteById(*this, m_debug, table, int32(sprovInt(info, MMSProvArrayVolumeInfo::kVolumeId)),
+                      &SProvArrayVolumeDB::deleteVolume, tran,
+                      "ZQMMDBSProvInfo::deleteXDRInfoFromDB - MMSProvArrayVolumeInfo",
+                      ":%s:%d: Failed for VolumeId[%d]");
+}
+
+int ZQMMDBSProvInfo::deleteXDRInfoFromDB(MMSProvStoragePoolInfo& info, DBtran* tran)
+{
+    SProvStoragePoolDB table(m_debug);
+    return deleteById(*this, m_debug, table, int32(sprovInt(info, MMSProvStoragePoolInfo::kStoragePoolId)),
+                      &SProvStoragePoolDB::deleteStoragePool, tran,
+                      "ZQMMDBSProvInfo::deleteXDRInfoFromDB - MMSProvStoragePoolInfo",
+                      ":%s:%d: Failed for StoragePoolId[%d]");
+}
+
+int ZQMMDBSProvInfo::deleteXDRInfoFromDB(MMSProvArrayInfo& info, DBtran* tran)
+{
+    SProvArrayDB table(m_debug);
+    return deleteById(*this, m_debug, table, int32(sprovInt(info, MMSProvArrayInfo::kArrayNum)),
+                      &SProvArrayDB::deleteArray, tran, "ZQMMDBSProvInfo::deleteXDRInfoFromDB - MMSProvArrayInfo",
+                      ":%s:%d: Failed for ArrayNum[%d]");
+}
+
+// ---------------------------------------------------------------- whole messages
+
+namespace {
+
+// The unit of a whole-message operation: started when the caller gives no
+// transaction; its failures set 290 or 254 with the database's text.
+struct Unit {
+    ZqWriteTran tran;
+    explicit Unit(DBtran* caller) : tran(caller) { }
+
+    int start(ZQMMDBSProvInfo& facade, MMDebug& debug, const char* tag, long long job, const char* line)
+    {
+        const int rc = tran.start();
+        if (rc == 0)
+            return 0;
+        zqSetCode(facade, MM_ERR_TRAN_NOT_STARTED, true, tran.get()->getErrorStr(rc));
+        debug.DebugMM(1, 0, tag, job, -1, "%s", line);
+        return -1;
+    }
+    int commit(ZQMMDBSProvInfo& facade, MMDebug& debug, const char* tag, long long job, const char* line)
+    {
+        const int rc = tran.commit();
+        if (rc == 0)
+            return 0;
+        zqSetCode(facade, MM_ERR_COMMIT, true, tran.get()->getErrorStr(rc));
+        debug.DebugMM(1, 0, tag, job, -1, "%s", line);
+        return -1;
+    }
+};
+
+} // namespace
+
+int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvInfo& info, DBtran* tran)
+{
+    std::list<MMSProvLUNInfo> luns = sprovList<MMSProvLUNInfo>(info, MMSProvInfo::kLUNs);
+    if (luns.empty()) {
+        m_debug.Error(kAddTag, "Empty LUN list. Nothing to be added to DB!");
+        return 0;
+    }
+    const long long job = jobOf(info);
+    Unit unit(tran);
+    int rc = unit.start(*this, m_debug, kAddTag, job, "Failed to start database transaction.");
+    for (auto lun = luns.begin(); rc == 0 && lun != luns.end(); ++lun) {
+        const long long arrayNum = sprovInt(*lun, MMSProvLUNInfo::kArrayNum);
+        const long long poolId = sprovInt(*lun, MMSProvLUNInfo::kStoragePoolId);
+        MMSProvArrayInfo array;
+        sprovSetInt(array, MMSProvArrayInfo::kArrayNum, arrayNum);
+        if (addXDRInfoToDB(array, unit.tran.get()) != 0) {
+            m_debug.DebugMM(1, 0, kAddTag, job, -1, ":%s:%d: Failed to insert data into SProvArray table.", ZQ_FILE,
+                            __LINE__);
+            rc = -1;
+            break;
+        }
+        MMSProvStoragePoolInfo pool;
+        sprovSetInt(pool, MMSProvStoragePoolInfo::kArrayNum, arrayNum);
+        sprovSetInt(pool, MMSProvStoragePoolInfo::kStoragePoolId, poolId);
+        if (addXDRInfoToDB(pool, unit.tran.get()) != 0) {
+            m_debug.DebugMM(1, 0, kAddTag, job, -1, ":%s:%d: Failed to insert data into SProvStoragePool table.",
+                            ZQ_FILE, __LINE__);
+            rc = -1;
+            break;
+        }
+        // The LUN's own volume: the one the whole delete removes with it.
+        MMSProvArrayVolumeInfo volume;
+        sprovSetInt(volume, MMSProvArrayVolumeInfo::kArrayNum, arrayNum);
+        sprovSetInt(volume, MMSProvArrayVolumeInfo::kStoragePoolId, poolId);
+        sprovSetInt(volume, MMSProvArrayVolumeInfo::kVolumeId, sprovInt(*lun, MMSProvLUNInfo::kArrayVolumeId));
+        if (addXDRInfoToDB(volume, unit.tran.get()) != 0) {
+            m_debug.DebugMM(1, 0, kAddTag, job, -1, ":%s:%d: Failed to insert data into SProvArrayVolume table.",
+                            ZQ_FILE, __LINE__);
+            rc = -1;
+            break;
+        }
+        const int added = addXDRInfoToDB(*lun, unit.tran.get());
+        // The new id goes into the caller's message at once.
+        sprovSetList(info, MMSProvInfo::kLUNs, luns);
+        if (added != 0) {
+            m_debug.DebugMM(1, 0, kAddTag, job, -1, ":%s:%d: Failed to insert data into SProvLUN table.", ZQ_FILE,
+                            __LINE__);
+            rc = -1;
+        }
+    }
+    if (rc == 0)
+        rc =
+            unit.commit(*this, m_debug, kAddTag, job, "Failed to commit database transaction after records are added.");
+    if (rc != 0) {
+        unit.tran.rollback();
+        setStatusAndError(&info, SPROV_ERR_MESSAGE_WRITE);
+        return m_errorCode;
+    }
+    return 0;
+}
+
+int ZQMMDBSProvInfo::updateXDRInfoToDB(MMSProvInfo& info, DBtran* tran)
+{
+    if (sprovList<MMSProvLUNInfo>(info, MMSProvInfo::kLUNs).empty()) {
+        m_debug.Error(kUpdateTag, "Empty LUN list. Nothing to be added to DB!");
+        return 0;
+    }
+    const long long job = jobOf(info);
+    Unit unit(tran);
+    int rc = unit.start(*this, m_debug, kUpdateTag, job, "Failed to start database transaction.");
+    bool added = false;
+    std::list<MMSProvLUNInfo> luns;
+    if (rc == 0)
+        luns = sprovList<MMSProvLUNInfo>(info, MMSProvInfo::kLUNs);
+    for (auto lun = luns.begin(); rc == 0 && lun != luns.end(); ++lun) {
+        if (!added) {
+            SProvLUNDB table(m_debug);
+            SProvLUN_t row;
+            if (table.getInfo(int32(sprovInt(*lun, MMSProvLUNInfo::kLUNId)), row, unit.tran.get()) != 0) {
+                if (table.getDBError() != MM_DB_NO_ROW) {
+                    lookupFailed(*this, m_debug, table, kUpdateTag);
+                    rc = -1;
+                    break;
+                }
+                // The missing LUNs, and what they lie on, are added all at
+                // once; the new ids come back in the message.
+                if (addXDRInfoToDB(info, unit.tran.get()) != 0) {
+                    m_debug.DebugMM(1, 0, kUpdateTag, job, -1, ":%s:%d: Failed to add new LUNs.", ZQ_FILE, __LINE__);
+                    rc = -1;
+                    break;
+                }
+                added = true;
+                std::list<MMSProvLUNInfo> now = sprovList<MMSProvLUNInfo>(info, MMSProvInfo::kLUNs);
+                auto from = now.begin();
+                for (auto to = luns.begin(); to != luns.end() && from != now.end(); ++to, ++from)
+                    *to = *from;
+            }
+        }
+        if (updateXDRInfoToDB(*lun, unit.tran.get()) != 0) {
+            m_debug.DebugMM(1, 0, kUpdateTag, job, -1, ":%s:%d: Failed to update LUN [%d]", ZQ_FILE, __LINE__,
+                            int32(sprovInt(*lun, MMSProvLUNInfo::kLUNId)));
+            rc = -1;
+        }
+    }
+    if (rc == 0)
+        rc = unit.commit(*this, m_debug, kUpdateTag, job,
+                         "Failed to commit database transaction after records are added/updated.");
+    if (rc != 0) {
+        unit.tran.rollback();
+        setStatusAndError(&info, SPROV_ERR_MESSAGE_WRITE);
+        return m_errorCode;
+    }
+    sprovSetList(info, MMSProvInfo::kLUNs, luns);
+    return 0;
+}
+
+int ZQMMDBSProvInfo::deleteXDRInfoFromDB(MMSProvInfo& info, DBtran* tran)
+{
+    const std::list<MMSProvArrayFamilyInfo> families =
+        sprovList<MMSProvArrayFamilyInfo>(info, MMSProvInfo::kArrayFamilies);
+    if (families.empty()) {
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, "the provisioning message has no array family");
+        m_debug.Error(kDeleteTag, "The message has no array family. Nothing deleted.");
+        return m_errorCode;
+    }
+    const int operation =
+        int32(sprovInt(sprovPart<MMSProvRequest>(info, MMSProvInfo::kRequest), MMSProvRequest::kOperationType));
+    const int familyType = int32(sprovInt(families.front(), MMSProvArrayFamilyInfo::kFamilyType));
+    const long long job = jobOf(info);
+    SProvLUNDB luns(m_debug);
+    SProvArrayVolumeDB volumes(m_debug);
+    Unit unit(tran);
+    int rc = unit.start(*this, m_debug, kDeleteTag, job, "Failed to start database transaction to delete LUN details.");
+    const std::list<MMSProvLUNInfo> list =
+        rc == 0 ? sprovList<MMSProvLUNInfo>(info, MMSProvInfo::kLUNs) : std::list<MMSProvLUNInfo>();
+    DBtran* working = unit.tran.get();
+    const auto failed = [&](const char* format, int lunId, int mountId) {
+        zqPassError(*this, luns);
+        m_debug.Error(kDeleteTag, format, ZQ_FILE, __LINE__, lunId, mountId);
+        rc = -1;
+    };
+    for (auto lun = list.begin(); rc == 0 && lun != list.end(); ++lun) {
+        const int id = int32(sprovInt(*lun, MMSProvLUNInfo::kLUNId));
+        const int status = int32(sprovInt(*lun, MMSProvLUNInfo::kStatus));
+        const bool removeLUN = (operation == kOpCreate && status != kStatusCreated) ||
+            (operation == kOpDelete && status == kStatusDeleted);
+        const bool removeMounts =
+            (operation == kOpMap && status != kStatusMapped) || (operation == kOpUnmap && status == kStatusUnmapped);
+        if (removeLUN) {
+            if (luns.deleteMountLUNByLUNId(id, working) != 0)
+                failed(":%s:%d: Failed to delete row in SProvMountLUN table for LUNId[%d]", id, 0);
+            else if (luns.deleteLUN(id, working) != 0)
+                failed(":%s:%d: Failed to delete row in SProvLUN table for LUNId[%d]", id, 0);
+            else if (luns.deleteSMLUN(id, working) != 0)
+                failed(":%s:%d: Failed to delete row in SMLUN table for LUNId[%d]", id, 0);
+            else if (familyType != kFamilyKeepsVolumes) {
+                const int volumeId = int32(sprovInt(*lun, MMSProvLUNInfo::kArrayVolumeId));
+                volumes.deleteVolume(volumeId, working); // a volume that stays is the cleanup's
+                volumes.deleteSMArrayVolume(volumeId, working);
+            }
+        } else if (removeMounts) {
+            for (const MMSProvMountLUNInfo& mount : sprovList<MMSProvMountLUNInfo>(*lun, MMSProvLUNInfo::kMounts)) {
+                const int mountId = int32(sprovInt(mount, MMSProvMountLUNInfo::kMountLUNId));
+                if (luns.deleteMountLUNByMountLUNId(mountId, working) != 0) {
+                    failed(":%s:%d: Failed to delete row in SProvMountLUN table for LUNId[%d] and MountLUNId[%d]", id,
+                           mountId);
+                    break;
+                }
+            }
+        }
+    }
+    // The cleanup runs in the same unit, so it sees the deletes above and
+    // goes with them.
+    if (rc == 0 && (operation == kOpCreate || operation == kOpDelete) && doSProvCleanUp(info, working) != 0)
+        m_debug.Error(kDeleteTag, "Unable to do the clean up operation for [CREATE] operation");
+    if (rc == 0 && familyType == kFamilyKeepsVolumes && operation == kOpDelete) {
+        // The family is read once: for each (array, pool, volume id), the name
+        // of the first such volume of a pool when it is marked for deletion.
+        std::map<std::tuple<long long, long long, long long>, std::string> marked;
+        for (const MMSProvArrayInfo& array :
+             sprovList<MMSProvArrayInfo>(families.front(), MMSProvArrayFamilyInfo::kArrays)) {
+            const long long arrayNum = sprovInt(array, MMSProvArrayInfo::kArrayNum);
+            for (const MMSProvStoragePoolInfo& pool :
+                 sprovList<MMSProvStoragePoolInfo>(array, MMSProvArrayInfo::kStoragePools)) {
+                const long long poolId = sprovInt(pool, MMSProvStoragePoolInfo::kStoragePoolId);
+                std::set<long long> seen;
+                for (const MMSProvArrayVolumeInfo& volume :
+                     sprovList<MMSProvArrayVolumeInfo>(pool, MMSProvStoragePoolInfo::kVolumes)) {
+                    const long long volumeId = sprovInt(volume, MMSProvArrayVolumeInfo::kVolumeId);
+                    if (!seen.insert(volumeId).second)
+                        continue;
+                    if (sprovInt(volume, MMSProvArrayVolumeInfo::kFlags) == MMSProvArrayVolumeInfo::kMarkedForDeletion)
+                        marked.emplace(std::make_tuple(arrayNum, poolId, volumeId),
+                                       sprovText(volume, MMSProvArrayVolumeInfo::kName));
+                }
+            }
+        }
+        for (const MMSProvLUNInfo& lun : list) {
+            const long long volumeId = sprovInt(lun, MMSProvLUNInfo::kArrayVolumeId);
+            const auto it = marked.find(std::make_tuple(sprovInt(lun, MMSProvLUNInfo::kArrayNum),
+                                                        sprovInt(lun, MMSProvLUNInfo::kStoragePoolId), volumeId));
+            if (it == marked.end())
+                continue;
+            m_debug.DebugMM(1, 0, kDeleteTag, job, -1,
+                            "Volume[%s] is marked for deletion. Deleting this Volume from the DB "
+                            "(This Volume may have been physically deleted on the array).",
+                            it->second.c_str());
+            volumes.deleteVolume(int32(volumeId), working);
+            volumes.deleteSMArrayVolume(int32(volumeId), working);
+        }
+    }
+    if (rc == 0)
+        rc = unit.commit(*this, m_debug, kDeleteTag, job,
+                         "Failed to commit database transaction after deleting LUN details..");
+    if (rc != 0) {
+        unit.tran.rollback();
+        return m_errorCode;
+    }
+    return 0;
+}

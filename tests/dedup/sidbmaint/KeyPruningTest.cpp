@@ -1,0 +1,147 @@
+// Deduplication keys of archive files removed: the files collected one by
+// one, the pruning in a transaction of its own, and what each outcome of the
+// pruning leaves, on the real tables and bodies.
+#include "indexcache/sidbstore/SidbFixture.h"
+
+#include "db/ZqDatabase.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class KeyPruningTest : public SidbTest {
+protected:
+    void SetUp() override
+    {
+        SidbTest::SetUp();
+        fillKeys();
+    }
+    // Keys of archive files 1..4 (deployment 2) for copies 10 and 11.
+    void fillKeys()
+    {
+        for (int af = 1; af <= 4; ++af)
+            for (int copy : {10, 11})
+                db->exec("INSERT INTO ArchFileSIDBKeys (archFileId, commCellId, copyId, SIDBStoreId, SubStoreId) "
+                         "VALUES (" +
+                         n(af) + ", 2, " + n(copy) + ", 1, 101)");
+    }
+    static MMArchFileIdCCIdCopyIdInfo file(int af, int copy)
+    {
+        MMArchFileIdCCIdCopyIdInfo f;
+        f.archFileId = af;
+        f.commCellId = 2;
+        f.copyId = copy;
+        return f;
+    }
+    long long keys() { return value("SELECT COUNT(*) FROM ArchFileSIDBKeys WHERE SIDBStoreId = 1"); }
+    long long collected()
+    {
+        ZqAllowFullScans all;
+        return value("SELECT COUNT(*) FROM ArchFileSIDBKeyPruning");
+    }
+};
+
+TEST_F(KeyPruningTest, KeysOfTheListedFilesGo)
+{
+    ASSERT_EQ(0, facade.pruneArchFileSIDBKeys({file(1, 10), file(3, 11), file(3, 11), file(9, 10)}));
+    EXPECT_EQ(0, facade.getErrorCode());
+    EXPECT_EQ(6, keys());
+    EXPECT_EQ(0,
+              value("SELECT COUNT(*) FROM ArchFileSIDBKeys WHERE (archFileId = 1 AND copyId = 10) OR "
+                    "(archFileId = 3 AND copyId = 11)"));
+    EXPECT_EQ(0, collected());
+
+    // An empty list still runs the pruning, which finds nothing.
+    ASSERT_EQ(0, facade.pruneArchFileSIDBKeys({}));
+    EXPECT_EQ(6, keys());
+}
+
+TEST_F(KeyPruningTest, CollectingStopsAtTheFirstFailure)
+{
+    // The third of five fails: two collected, no pruning.
+    zqArmFault("EXEC MMInsertAFileIdsForSIDBKeyPruning", 3, 1, "disk I/O error");
+    EXPECT_EQ(-1, facade.pruneArchFileSIDBKeys({file(1, 10), file(2, 10), file(3, 10), file(4, 10), file(1, 11)}));
+    EXPECT_EQ(288, facade.getErrorCode());
+    EXPECT_STRNE("", facade.m_errorString);
+    EXPECT_TRUE(log.contains("Failed to insert the archFileId [3], CCId [2], CopyId [10] into the temp table for "
+                             "deletion, due to error 1, "));
+    EXPECT_EQ(2, collected());
+    EXPECT_EQ(8, keys());
+
+    // The next pruning takes what was collected before.
+    zqDbClearFaults();
+    ASSERT_EQ(0, facade.pruneArchFileSIDBKeys({}));
+    EXPECT_EQ(6, keys());
+}
+
+TEST_F(KeyPruningTest, OutcomesOfThePruning)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> row; // dbErrorCode, mmErrorCode, errorString; empty: no row
+        int result;
+        int code;
+        int dbError;
+        long long keysAfter;
+    };
+    const Case cases[] = {
+        {"a clean row commits", {"0", "0", "''"}, 0, 0, 0, 6},
+        {"no row commits", {}, 0, 0, 0, 6},
+        {"a database error without a code: 51007", {"5", "0", "'deadlock'"}, -1, 51007, 5, 8},
+        {"a code of its own", {"0", "612", "'busy'"}, -1, 612, 0, 8},
+        {"a negative database error is no failure", {"-1", "0", "''"}, 0, 0, -1, 6},
+    };
+    for (const Case& c : cases) {
+        {
+            ZqAllowFullScans all;
+            db->exec("DELETE FROM ArchFileSIDBKeys");
+            db->exec("DELETE FROM ArchFileSIDBKeyPruning");
+        }
+        fillKeys();
+        // The real pruning body first, then the case's row as the result.
+        std::string body = db->routineBody("MMPruneArchFileSIDBKeys");
+        body = body.substr(0, body.rfind("SELECT"));
+        body += c.row.empty() ? "SELECT 0 AS dbErrorCode, 0 AS mmErrorCode, '' AS errorString WHERE 0"
+                              : "SELECT " + c.row[0] + " AS dbErrorCode, " + c.row[1] + " AS mmErrorCode, " + c.row[2] +
+                " AS errorString";
+        db->installRoutine("MMPruneArchFileSIDBKeys", body);
+        EXPECT_EQ(c.result, facade.pruneArchFileSIDBKeys({file(1, 10), file(2, 11)})) << c.name;
+        EXPECT_EQ(c.code, facade.getErrorCode()) << c.name;
+        EXPECT_EQ(c.dbError, facade.getDBError()) << c.name;
+        EXPECT_EQ(c.keysAfter, keys()) << c.name; // a failure rolls the deletion back
+        if (c.result != 0) {
+            EXPECT_TRUE(log.contains("Failed to delete archFileSIDBKeys entries, due to DBerror [" + n(c.dbError) +
+                                     "], MMError [" + n(c.code) + "]"))
+                << c.name;
+        }
+    }
+}
+
+TEST_F(KeyPruningTest, TransactionFailures)
+{
+    struct Case {
+        const char* fault;
+        int code;
+    };
+    const Case cases[] = {
+        {"BEGIN", 290},
+        {"EXEC MMPruneArchFileSIDBKeys", 287},
+        {"COMMIT", 254},
+    };
+    for (const Case& c : cases) {
+        zqDbClearFaults();
+        zqArmFault(c.fault, 1, 1, "disk I/O error");
+        EXPECT_EQ(-1, facade.pruneArchFileSIDBKeys({file(1, 10)})) << c.fault;
+        EXPECT_EQ(c.code, facade.getErrorCode()) << c.fault;
+        EXPECT_STRNE("", facade.m_errorString) << c.fault;
+        zqDbClearFaults();
+        EXPECT_EQ(8, keys()) << c.fault; // nothing deleted
+    }
+    EXPECT_TRUE(log.contains("Failed to delete archFileSIDBKeys due to DB error [disk I/O error]."));
+    // Nothing was left open: the next call runs and commits.
+    ASSERT_EQ(0, facade.pruneArchFileSIDBKeys({}));
+    EXPECT_EQ(7, keys());
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+// Replica groups of a set's snaps read back into its metadata, and the array
+// replica pairs of a copy described for offline replication.
+#include "snapshot/sets/snapshot/SnapRecordBuilders.h"
+#include "support/ZqTestDb.h"
+
+#include "facades/ZQMMDBSnapInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class SnapReplicaGroupsTest : public ZqDbTest {
+protected:
+    // Snap 21 is in groups 4 and 9, snap 22 in group 5, snap 23 in none.
+    void SetUp() override
+    {
+        ZqDbTest::SetUp();
+        db->exec("INSERT INTO SMSnapToReplicaGroupMap (SMSnapId, AppId, CopyId, ReplicaGroupId) VALUES "
+                 "(21, 30, 5, 9), (21, 30, 5, 4), (22, 30, 5, 5)");
+        // Copy 5: pairs 7 (arrays 3 -> 4) and 8 (4 -> 6); array 6 is unknown.
+        db->exec("INSERT INTO SMControlHost (ControlHostId, SMArrayId, SVMUUID) VALUES (3, 'svm\"A', 'u-3'), "
+                 "(4, 'svmB', 'u-4')");
+        db->exec("INSERT INTO SMArrayReplicaPairs (ReplicaPairId, ArchGroupCopyId, SrcArrayNum, TgtArrayNum, Flags) "
+                 "VALUES (7, 5, 3, 4, 0), (8, 5, 4, 6, -1)");
+    }
+
+    static std::string groups(const SMVolSnapInfo& set)
+    {
+        std::string out;
+        for (const SMMetaDataInfo& m : set.metaData())
+            out += std::to_string(m.getRefId()) + ":" + std::to_string(m.getMetaDataType()) + "=" + m.getMetaData() +
+                "(" + std::to_string(m.getDbOpMode()) + ") ";
+        return out;
+    }
+
+    ZQMMDBSnapInfo facade;
+};
+
+TEST_F(SnapReplicaGroupsTest, EachSnapTakesItsGreatestGroup)
+{
+    SMVolSnapInfo set;
+    set.addSnap(newSnap(21));
+    set.addSnap(newSnap(22));
+    set.addSnap(newSnap(23));
+    set.addMetaData(newMetaData(40, 108, SM_REF_SNAP, 22, "1", MMSM_DBOP_STORED));
+    set.addMetaData(newMetaData(41, 108, SM_REF_VOLUME, 21, "1", MMSM_DBOP_STORED));
+    EXPECT_EQ(0, facade.fetchReplicaGroupForSnaps(set, nullptr));
+    EXPECT_EQ("22:108=5(0) 21:108=1(0) 21:108=9(-1) ", groups(set));
+
+    SMVolSnapInfo none;
+    none.addSnap(newSnap(23));
+    EXPECT_EQ(0, facade.fetchReplicaGroupForSnaps(none, nullptr));
+    SMVolSnapInfo empty;
+    EXPECT_EQ(0, facade.fetchReplicaGroupForSnaps(empty, nullptr));
+    EXPECT_EQ("", groups(none) + groups(empty));
+    EXPECT_EQ(0, facade.getErrorCode());
+}
+
+TEST_F(SnapReplicaGroupsTest, AFailedReadLeavesTheSetAlone)
+{
+    SMVolSnapInfo set;
+    set.addSnap(newSnap(21));
+    zqArmFault("SMSnapToReplicaGroupMap", 1, 5, "database is locked");
+    EXPECT_EQ(-1, facade.fetchReplicaGroupForSnaps(set, nullptr));
+    EXPECT_EQ(5, facade.getErrorCode());
+    EXPECT_EQ("", groups(set));
+}
+
+TEST_F(SnapReplicaGroupsTest, PairsOfACopyWithTheirArrayNames)
+{
+    std::string json = "left over";
+    EXPECT_EQ(0, facade.getReplicaPairInfoForOfflineRepl(5, json, nullptr));
+    EXPECT_EQ("[{ \"ReplicaPairId\":7, \"ArchGroupCopyId\": 5, \"SrcArrayNum\": 3, \"TgtArrayNum\": 4, \"Flags\":0, "
+              "\"SrcArrayName\":\"svm\\\"A\", \"TgtArrayName\":\"svmB\"},"
+              "{ \"ReplicaPairId\":8, \"ArchGroupCopyId\": 5, \"SrcArrayNum\": 4, \"TgtArrayNum\": 6, \"Flags\":-1, "
+              "\"SrcArrayName\":\"svmB\", \"TgtArrayName\":\"\"}]",
+              json);
+
+    db->exec("INSERT INTO MMConfigs (name, value) VALUES ('MMS2_CONFIG_SNAP_MULTI_TENANT_SITE', 1)");
+    EXPECT_EQ(0, facade.getReplicaPairInfoForOfflineRepl(5, json, nullptr));
+    EXPECT_NE(std::string::npos,
+              json.find("\"TgtArrayName\":\"svmB\", \"SrcArrayUUID\":\"u-3\", "
+                        "\"TgtArrayUUID\":\"u-4\"}"));
+
+    EXPECT_EQ(0, facade.getReplicaPairInfoForOfflineRepl(6, json, nullptr));
+    EXPECT_EQ("[]", json);
+
+    zqArmFault("SMArrayReplicaPairs", 1, 5, "database is locked");
+    EXPECT_EQ(-1, facade.getReplicaPairInfoForOfflineRepl(5, json, nullptr));
+    EXPECT_EQ("", json);
+    EXPECT_EQ(5, facade.getErrorCode());
+}
+
+} // namespace
