@@ -385,6 +385,22 @@ private:
     static ZqCriticalSection submitSiloRestoreCS;
     static ZqCriticalSection badChunksCS;
 
+    // Steps of getSiloVolRecallInfo (ZQMMDBIdxSIDBStoreInfoSilo.cpp). Each
+    // gives 0, or -1 with the facade's error set and its line written.
+    struct SiloRecall;
+    // Reads the recall procedure's row of the volume.
+    int siloRecallReadRow(SiloRecall& c);
+    // Makes the source path to send: wildcard form, checks, migration rewrite.
+    int siloRecallSourcePath(SiloRecall& c);
+    // Fills the restore record and the login's user name.
+    void siloRecallFillRestore(SiloRecall& c);
+    // Puts the stored or decrypted password into the login, refused if it does not fit.
+    int siloRecallLoginPassword(SiloRecall& c);
+    // Initializes the restore interface under its lock, runs the recall, de-initializes.
+    int siloRecallSubmit(SiloRecall& c, MMRecallSiloVolResp& resp);
+    // Logs in and sends the restore request; the job id goes into resp.
+    int siloRecallRun(SiloRecall& c, MMRecallSiloVolResp& resp);
+
     // One document of createBadChunkInfoList: sent, its jobs marked,
     // committed; rolled back on any failure.
     struct BadChunkCall;

@@ -148,10 +148,29 @@ struct RecallRow {
 
 } // namespace
 
+// What one recall carries from step to step: the arguments, the procedure's
+// row and the records handed to the restore interface.
+struct ZQMMDBIdxSIDBStoreInfo::SiloRecall {
+    static constexpr const char* kTag = "ZQMMDBIdxSIDBStoreInfo::getSiloVolRecallInfo";
+    int volumeId = 0;
+    int kelVaneId = 0;
+    int mountPathId = 0;
+    const char* sourcePath = nullptr;
+    const char* additionalText = nullptr;
+    RecallRow recall;
+    ZYSDKInitRecord init;
+    ZYSDKLoginRecord login;
+    ZYSDKLoginReply loginReply;
+    ZYSDKRestoreRecord restore;
+    ZYSDKRestoreResult result;
+    std::string path; // the source path as it is sent
+    bool wildcard = false;
+};
+
 int ZQMMDBIdxSIDBStoreInfo::getSiloVolRecallInfo(MMRecallSiloVolResp& resp, int volumeId, int kelVaneId,
                                                  int mountPathId, const char* sourcePath, const char* additionalText)
 {
-    static const char kTag[] = "ZQMMDBIdxSIDBStoreInfo::getSiloVolRecallInfo";
+    const char* const kTag = SiloRecall::kTag;
     resp = MMRecallSiloVolResp();
     if (volumeId < 1 || kelVaneId <= 1 || sourcePath == nullptr) {
         return siloFailed(*this, m_debug, MM_ERR_BAD_ARGUMENT, kTag,
@@ -166,53 +185,71 @@ int ZQMMDBIdxSIDBStoreInfo::getSiloVolRecallInfo(MMRecallSiloVolResp& resp, int 
                           ZQ_FILE, __LINE__, volumeId, sourcePath);
     }
 
-    RecallRow recall;
-    {
-        MMGetSiloVolRecallInfo st(nullptr);
-        st.setValues(volumeId, kelVaneId, mountPathId, 0, 0, 0, 1);
-        const int rc = getOneRow(&st, false, -1, 0);
-        const MMGetSiloVolRecallInfo_t& row = *st.getDataPtr();
-        const int amErrorCode = rc == 0 ? row.o_errorCode : 0;
-        if (rc != 0 || amErrorCode != 0) {
-            m_debug.Error(kTag,
-                          ":%s:%d: Failed to get silo volume recall information for volumeId [%d] kelVaneId [%d] "
-                          "mountPathId [%d]. amErrorCode [%ld], DB error [%d], string %s",
-                          ZQ_FILE, __LINE__, volumeId, kelVaneId, mountPathId, static_cast<long>(rc), amErrorCode,
-                          st.getErrorStr(rc));
-            // No row is no silo volume (262) and a failed read 259, never
-            // the code 0 that would read as no error.
-            zqSetCode(*this, rc == 0 ? amErrorCode : (rc == MM_DB_NO_ROW ? MM_ERR_NO_ROW : MM_ERR_DATABASE), true);
-            return -1;
-        }
-        recall.clientId = row.o_clientId;
-        recall.appTypeId = row.o_appTypeId;
-        zqstrcpy(recall.appTypeName, row.o_appTypeName);
-        recall.backupSetId = row.o_backupSetId;
-        zqstrcpy(recall.backupSetName, row.o_backupSetName);
-        recall.migrateStartTime = row.o_migrateStartTime;
-        recall.migrateEndTime = row.o_migrateEndTime;
-        zqstrcpy(recall.userName, row.o_talvexUserName);
-        zqstrcpy(recall.password, row.o_talvexUserPassword);
-    }
-
-    ZYSDKInitRecord init;
-    ZYSDKLoginRecord login;
-    ZYSDKLoginReply loginReply;
-    ZYSDKRestoreRecord restore;
-    ZYSDKRestoreResult result;
+    SiloRecall c;
+    c.volumeId = volumeId;
+    c.kelVaneId = kelVaneId;
+    c.mountPathId = mountPathId;
+    c.sourcePath = sourcePath;
+    c.additionalText = additionalText;
+    if (siloRecallReadRow(c) != 0)
+        return -1;
     ZQPlatformInfo platform;
-    platform.getHubkeeperHostName(init.hubHostName, static_cast<int>(sizeof init.hubHostName));
-    init.flag3 = 0;
+    platform.getHubkeeperHostName(c.init.hubHostName, static_cast<int>(sizeof c.init.hubHostName));
+    c.init.flag3 = 0;
+    if (siloRecallSourcePath(c) != 0)
+        return -1;
+    siloRecallFillRestore(c);
+    if (siloRecallLoginPassword(c) != 0)
+        return -1;
+    return siloRecallSubmit(c, resp);
+}
 
-    std::string path = sourcePath;
-    const bool wildcard = settingOn("WildCardBasedSiloRetrieval");
-    if (wildcard) {
+// The recall procedure's row for the volume, copied into c.recall.
+int ZQMMDBIdxSIDBStoreInfo::siloRecallReadRow(SiloRecall& c)
+{
+    MMGetSiloVolRecallInfo st(nullptr);
+    st.setValues(c.volumeId, c.kelVaneId, c.mountPathId, 0, 0, 0, 1);
+    const int rc = getOneRow(&st, false, -1, 0);
+    const MMGetSiloVolRecallInfo_t& row = *st.getDataPtr();
+    const int amErrorCode = rc == 0 ? row.o_errorCode : 0;
+    if (rc != 0 || amErrorCode != 0) {
+        m_debug.Error(c.kTag,
+                      ":%s:%d: Failed to get silo volume recall information for volumeId [%d] kelVaneId [%d] "
+                      "mountPathId [%d]. amErrorCode [%ld], DB error [%d], string %s",
+                      ZQ_FILE, __LINE__, c.volumeId, c.kelVaneId, c.mountPathId, static_cast<long>(rc), amErrorCode,
+                      st.getErrorStr(rc));
+        // No row is no silo volume (262) and a failed read 259, never
+        // the code 0 that would read as no error.
+        zqSetCode(*this, rc == 0 ? amErrorCode : (rc == MM_DB_NO_ROW ? MM_ERR_NO_ROW : MM_ERR_DATABASE), true);
+        return -1;
+    }
+    RecallRow& recall = c.recall;
+    recall.clientId = row.o_clientId;
+    recall.appTypeId = row.o_appTypeId;
+    zqstrcpy(recall.appTypeName, row.o_appTypeName);
+    recall.backupSetId = row.o_backupSetId;
+    zqstrcpy(recall.backupSetName, row.o_backupSetName);
+    recall.migrateStartTime = row.o_migrateStartTime;
+    recall.migrateEndTime = row.o_migrateEndTime;
+    zqstrcpy(recall.userName, row.o_talvexUserName);
+    zqstrcpy(recall.password, row.o_talvexUserPassword);
+    return 0;
+}
+
+// The source path to send into c.path: in wildcard form when the setting
+// asks for it, checked, and rewritten for a migrated store or mount path.
+int ZQMMDBIdxSIDBStoreInfo::siloRecallSourcePath(SiloRecall& c)
+{
+    std::string& path = c.path;
+    path = c.sourcePath;
+    c.wildcard = settingOn("WildCardBasedSiloRetrieval");
+    if (c.wildcard) {
         const std::size_t silo = path.find(kSiloMarker);
         if (silo == std::string::npos) {
-            return siloFailed(*this, m_debug, MM_ERR_BAD_ARGUMENT, kTag,
+            return siloFailed(*this, m_debug, MM_ERR_BAD_ARGUMENT, c.kTag,
                               ":%s:%d: Error while searching for sub string [SILO_] inside path [%s] for creating wild "
                               "card search path.",
-                              ZQ_FILE, __LINE__, sourcePath);
+                              ZQ_FILE, __LINE__, c.sourcePath);
         }
         std::string converted = kWildcardHead + path.substr(silo) + "**";
         m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, -1, -1,
@@ -221,18 +258,26 @@ int ZQMMDBIdxSIDBStoreInfo::getSiloVolRecallInfo(MMRecallSiloVolResp& resp, int 
         path.swap(converted);
     }
     if (const char* problem = siloPathProblem(path)) {
-        return siloFailed(*this, m_debug, MM_ERR_BAD_ARGUMENT, kTag,
+        return siloFailed(*this, m_debug, MM_ERR_BAD_ARGUMENT, c.kTag,
                           ":%s:%d: Failed to recall volume [%d]: source path [%s] is refused, %s.", ZQ_FILE, __LINE__,
-                          volumeId, sourcePath, problem);
+                          c.volumeId, c.sourcePath, problem);
     }
     mangleSiloSourcePathIfMigrated(path); // a path that cannot be rewritten is sent as it is
     if (path.size() >= kSourcePathField)
-        return siloFailed(*this, m_debug, MM_ERR_BAD_ARGUMENT, kTag,
+        return siloFailed(*this, m_debug, MM_ERR_BAD_ARGUMENT, c.kTag,
                           ":%s:%d: Failed to recall volume [%d]: source path [%s] is longer than the restore request "
                           "takes.",
-                          ZQ_FILE, __LINE__, volumeId, sourcePath);
+                          ZQ_FILE, __LINE__, c.volumeId, c.sourcePath);
+    return 0;
+}
 
-    restore.sourcePaths.push_back(path);
+// The restore record from the path and the procedure's row, and the login's
+// user name.
+void ZQMMDBIdxSIDBStoreInfo::siloRecallFillRestore(SiloRecall& c)
+{
+    ZYSDKRestoreRecord& restore = c.restore;
+    const RecallRow& recall = c.recall;
+    restore.sourcePaths.push_back(c.path);
     restore.clientId = recall.clientId;
     restore.mode = kRestoreMode;
     restore.appTypeId = recall.appTypeId;
@@ -242,17 +287,23 @@ int ZQMMDBIdxSIDBStoreInfo::getSiloVolRecallInfo(MMRecallSiloVolResp& resp, int 
     restore.times[0].time = recall.migrateStartTime;
     restore.times[1].time = recall.migrateEndTime;
     restore.options |= kRestoreOptions;
-    if (wildcard)
+    if (c.wildcard)
         restore.options |= kRestoreOptionWildcard;
     std::memset(restore.digits, 0, sizeof restore.digits);
     std::memcpy(restore.digits, kRestoreDigits, sizeof kRestoreDigits - 1);
-    if (additionalText != nullptr)
-        zqstrcpy(restore.additionalText, additionalText);
-    zqstrcpy(login.userName, recall.userName);
+    if (c.additionalText != nullptr)
+        zqstrcpy(restore.additionalText, c.additionalText);
+    zqstrcpy(c.login.userName, recall.userName);
+}
 
-    // The login password: a stored text of a form the restore service takes
-    // as it is ('4' or '6' first), else the stored password decrypted. One
-    // that does not fit the login's field is refused, never cut.
+// The login password: a stored text of a form the restore service takes as
+// it is ('4' or '6' first), else the stored password decrypted. One that
+// does not fit the login's field is refused, never cut. The stored copy is
+// wiped once it is used.
+int ZQMMDBIdxSIDBStoreInfo::siloRecallLoginPassword(SiloRecall& c)
+{
+    RecallRow& recall = c.recall;
+    ZYSDKLoginRecord& login = c.login;
     bool fits = false;
     if (recall.password[0] == '4' || recall.password[0] == '6') {
         fits = std::strlen(recall.password) < sizeof login.password;
@@ -268,62 +319,71 @@ int ZQMMDBIdxSIDBStoreInfo::getSiloVolRecallInfo(MMRecallSiloVolResp& resp, int 
             zqstrcpy(login.password, plain);
         zqWipe(plain, sizeof plain);
         if (decrypted == 0)
-            return siloFailed(*this, m_debug, MM_ERR_DATABASE, kTag,
+            return siloFailed(*this, m_debug, MM_ERR_DATABASE, c.kTag,
                               ":%s:%d: Passwrod decryption failed with Error [%ld] while recalling volume [%d] on path "
                               "[%s]",
-                              ZQ_FILE, __LINE__, password.getLastError(), volumeId, sourcePath);
+                              ZQ_FILE, __LINE__, password.getLastError(), c.volumeId, c.sourcePath);
     }
     if (!fits)
-        return siloFailed(*this, m_debug, MM_ERR_DATABASE, kTag,
+        return siloFailed(*this, m_debug, MM_ERR_DATABASE, c.kTag,
                           ":%s:%d: The stored password is longer than the login takes while recalling volume [%d] on "
                           "path [%s]",
-                          ZQ_FILE, __LINE__, volumeId, sourcePath);
+                          ZQ_FILE, __LINE__, c.volumeId, c.sourcePath);
     zqWipe(recall.password, sizeof recall.password);
+    return 0;
+}
 
+// The restore interface, one recall at a time: initialized, the recall run,
+// de-initialized again (a failure of that is written and ignored).
+int ZQMMDBIdxSIDBStoreInfo::siloRecallSubmit(SiloRecall& c, MMRecallSiloVolResp& resp)
+{
     ZqCriticalSectionLock lock(&submitSiloRestoreCS);
-    long long rc = ZYSDKInitialize(init);
+    const long long rc = ZYSDKInitialize(c.init);
     if (rc != 0) {
-        return siloFailed(*this, m_debug, MM_ERR_DATABASE, kTag,
+        return siloFailed(*this, m_debug, MM_ERR_DATABASE, c.kTag,
                           ":%s:%d: ZYSDKInitialize failed with error [%lld] for recalling volume [%d] on path [%s]",
-                          ZQ_FILE, __LINE__, rc, volumeId, sourcePath);
+                          ZQ_FILE, __LINE__, rc, c.volumeId, c.sourcePath);
     }
-    const auto deInitialize = [&]() {
-        const long long drc = ZYSDKDeInitialize();
-        if (drc != 0)
-            m_debug.Error(kTag,
-                          ":%s:%d: ZYSDKDeInitialize failed with error [%lld] while recalling volume [%d] on path "
-                          "[%s]. Ignoring this error..",
-                          ZQ_FILE, __LINE__, drc, volumeId, sourcePath);
-    };
-    rc = ZYSDKLoginApi(login, loginReply);
-    zqWipe(login.password, sizeof login.password);
+    const int ran = siloRecallRun(c, resp);
+    const long long drc = ZYSDKDeInitialize();
+    if (drc != 0)
+        m_debug.Error(c.kTag,
+                      ":%s:%d: ZYSDKDeInitialize failed with error [%lld] while recalling volume [%d] on path "
+                      "[%s]. Ignoring this error..",
+                      ZQ_FILE, __LINE__, drc, c.volumeId, c.sourcePath);
+    return ran;
+}
+
+// Login (its password wiped at once) and the restore request; the job id it
+// started goes into resp.
+int ZQMMDBIdxSIDBStoreInfo::siloRecallRun(SiloRecall& c, MMRecallSiloVolResp& resp)
+{
+    long long rc = ZYSDKLoginApi(c.login, c.loginReply);
+    zqWipe(c.login.password, sizeof c.login.password);
     if (rc != 0) {
         zqSetCode(*this, MM_ERR_DATABASE, true);
-        m_debug.Error(kTag, ":%s:%d: ZYSDKLogin failed with error [%lld] for recalling volume [%d] on path [%s]",
-                      ZQ_FILE, __LINE__, rc, volumeId, sourcePath);
-        deInitialize();
+        m_debug.Error(c.kTag, ":%s:%d: ZYSDKLogin failed with error [%lld] for recalling volume [%d] on path [%s]",
+                      ZQ_FILE, __LINE__, rc, c.volumeId, c.sourcePath);
         return -1;
     }
-    rc = ZYSDKRestore(restore, result);
+    rc = ZYSDKRestore(c.restore, c.result);
     if (rc != 0) {
         zqSetCode(*this, MM_ERR_DATABASE, true);
-        m_debug.Error(kTag, ":%s:%d: ZYSDKRestore failed with error [%lld] for recalling volume [%d] on path [%s]",
-                      ZQ_FILE, __LINE__, rc, volumeId, sourcePath);
-        deInitialize();
+        m_debug.Error(c.kTag, ":%s:%d: ZYSDKRestore failed with error [%lld] for recalling volume [%d] on path [%s]",
+                      ZQ_FILE, __LINE__, rc, c.volumeId, c.sourcePath);
         return -1;
     }
-    const std::uint64_t jobId = result.jobId;
+    const std::uint64_t jobId = c.result.jobId;
     if (jobId > 0 && jobId <= static_cast<std::uint64_t>(INT64_MAX)) {
         resp.jobId = static_cast<std::int64_t>(jobId);
-        m_debug.Error(kTag, ":%s:%d: Started a new restore job id [%llu] for recalling volume [%d] on path [%s]",
-                      ZQ_FILE, __LINE__, static_cast<unsigned long long>(jobId), volumeId, sourcePath);
+        m_debug.Error(c.kTag, ":%s:%d: Started a new restore job id [%llu] for recalling volume [%d] on path [%s]",
+                      ZQ_FILE, __LINE__, static_cast<unsigned long long>(jobId), c.volumeId, c.sourcePath);
     } else {
-        m_debug.Error(kTag,
+        m_debug.Error(c.kTag,
                       ":%s:%d: After starting a new restore, job id [%llu] received from JM is incorrect for "
                       "recalling volume [%d] on path [%s]",
-                      ZQ_FILE, __LINE__, static_cast<unsigned long long>(jobId), volumeId, sourcePath);
+                      ZQ_FILE, __LINE__, static_cast<unsigned long long>(jobId), c.volumeId, c.sourcePath);
     }
-    deInitialize();
     return 0;
 }
 
