@@ -10,11 +10,14 @@
 #include "msg/MediaInfoForGUI.h"
 #include "msg/SpareGroupMsgs.h"
 
+#include <string>
+
 #include "core/ZqExport.h"
 
 ZQMMDB_API_BEGIN
 
 class DBtran;
+struct MMMedia_t;
 
 class ZQMMDBSpareGroup : public ZQMMDBbase {
 public:
@@ -70,6 +73,22 @@ public:
     int getMediaListInGroupForGUI(int spareGroupId, MediaInfoForGUIList& list);
     // Empties a console list.
     void deleteList(MediaInfoForGUIList& list);
+
+private:
+    // Steps of getCleaningMediaList (ZQMMDBSpareGroupLists.cpp). Each gives
+    // 0, or -1 with the facade's error set and its line written.
+    struct CleaningList;
+    // Reads the slots and drives of the group's media, one statement each.
+    void cleaningReadPlaces(CleaningList& c, int spareGroupId);
+    // Fills one entry: texts, flags, place and container of the medium.
+    int cleaningEntry(CleaningList& c, const MMMedia_t& medium, MMCleaningMediaInfo& entry);
+    // Sets the library flags of the entry, reading each library once.
+    int cleaningLibraryFlags(CleaningList& c, const MMMedia_t& medium, MMCleaningMediaInfo& entry);
+    // Sets the place and location text; a slot or drive not read leaves "Not Available".
+    void cleaningPlace(CleaningList& c, const MMMedia_t& medium, MMCleaningMediaInfo& entry, std::string& location);
+    // Sets the container and its name, reading each container once.
+    int cleaningContainer(CleaningList& c, const MMMedia_t& medium, MMCleaningMediaInfo& entry,
+                          std::string& containerName);
 };
 
 ZQMMDB_API_END

@@ -57,14 +57,35 @@ template <class Row> std::map<int, const Row*> byMedium(const MMTableList<Row>& 
 
 // ---------------------------------------------------------------- cleaning media
 
+// What the entries of one cleaning media list look up, kept for the call:
+// the slots and drives of the group's media (read once each) and the
+// libraries, export locations and containers read so far.
+struct ZQMMDBSpareGroup::CleaningList {
+    explicit CleaningList(MMDebug& debug)
+        : slots(debug), drives(debug), libraries(debug), exportLocations(debug), containers(debug)
+    { }
+    static constexpr const char* kTag = "ZQMMDBSpareGroup::getCleaningMediaList";
+    MMSlotDB slots;
+    MMTableList<MMSlot_t> slotRows;
+    std::map<int, const MMSlot_t*> slotOf;
+    MMDriveDB drives;
+    MMTableList<MMDrive_t> driveRows;
+    std::map<int, const MMDrive_t*> driveOf;
+    MMLibraryDB libraries;
+    std::map<int, int> libraryTypeOf;
+    MMExportLocationDB exportLocations;
+    std::map<int, std::string> exportNameOf; // "" when it cannot be read
+    MMContainerDB containers;
+    std::map<int, std::pair<bool, std::string>> containerOf; // found, name
+};
+
 int ZQMMDBSpareGroup::getCleaningMediaList(MMGetCleaningMediaListReq& req, MMGetCleaningMediaListResp& resp)
 {
-    static const char kTag[] = "ZQMMDBSpareGroup::getCleaningMediaList";
     const int spareGroupId = req.spareGroupId;
     MMMediaDB mediaTable(m_debug);
     MMTableList<MMMedia_t> media;
     if (mediaTable.getListInSpareGrp(spareGroupId, media.list, media.count) != 0)
-        return zqTableFailed(*this, m_debug, mediaTable, kTag,
+        return zqTableFailed(*this, m_debug, mediaTable, CleaningList::kTag,
                              ":%s:%d: Failed to get Media Listfor Spare Group %d due to error %d, string: %s", ZQ_FILE,
                              __LINE__, spareGroupId);
     if (media.count <= 0)
@@ -75,143 +96,164 @@ int ZQMMDBSpareGroup::getCleaningMediaList(MMGetCleaningMediaListReq& req, MMGet
     resp.entries = entries;
     resp.numEntries = static_cast<std::uint32_t>(media.count);
 
-    // The slots and drives of the group's media, one read each; a medium
-    // they do not answer for is read on its own below.
-    MMSlotDB slots(m_debug);
-    MMTableList<MMSlot_t> slotRows;
-    if (slots.getListForMediaInSpareGrp(spareGroupId, slotRows.list, slotRows.count) != 0)
-        slotRows.count = 0;
-    const std::map<int, const MMSlot_t*> slotOf = byMedium(slotRows);
-    MMDriveDB drives(m_debug);
-    MMTableList<MMDrive_t> driveRows;
-    if (drives.getListForMediaInSpareGrp(spareGroupId, driveRows.list, driveRows.count) != 0)
-        driveRows.count = 0;
-    const std::map<int, const MMDrive_t*> driveOf = byMedium(driveRows);
+    CleaningList c(m_debug);
+    cleaningReadPlaces(c, spareGroupId);
+    for (int i = 0; i < media.count; ++i)
+        if (cleaningEntry(c, media.list[i], entries[i]) != 0)
+            return -1;
+    return 0;
+}
 
-    // Libraries, export locations and containers are read once each.
-    MMLibraryDB libraries(m_debug);
-    std::map<int, int> libraryTypeOf;
-    MMExportLocationDB exportLocations(m_debug);
-    std::map<int, std::string> exportNameOf; // "" when it cannot be read
-    MMContainerDB containers(m_debug);
-    std::map<int, std::pair<bool, std::string>> containerOf; // found, name
+// The slots and drives of the group's media, one read each; a medium they
+// do not answer for is read on its own later.
+void ZQMMDBSpareGroup::cleaningReadPlaces(CleaningList& c, int spareGroupId)
+{
+    if (c.slots.getListForMediaInSpareGrp(spareGroupId, c.slotRows.list, c.slotRows.count) != 0)
+        c.slotRows.count = 0;
+    c.slotOf = byMedium(c.slotRows);
+    if (c.drives.getListForMediaInSpareGrp(spareGroupId, c.driveRows.list, c.driveRows.count) != 0)
+        c.driveRows.count = 0;
+    c.driveOf = byMedium(c.driveRows);
+}
 
-    for (int i = 0; i < media.count; ++i) {
-        const MMMedia_t& medium = media.list[i];
-        MMCleaningMediaInfo& entry = entries[i];
-        entry.mediaId = medium.MediaId;
-        entry.barCode = zqOwnedText(medium.BarCode);
-        entry.uniqueId = zqOwnedText(medium.UniqueId);
-        if (entry.barCode == nullptr || entry.uniqueId == nullptr)
-            return zqNoMemory(*this, m_debug);
-        entry.flags = kFlagListed;
+// One entry: texts, flags, place and container of the medium.
+int ZQMMDBSpareGroup::cleaningEntry(CleaningList& c, const MMMedia_t& medium, MMCleaningMediaInfo& entry)
+{
+    entry.mediaId = medium.MediaId;
+    entry.barCode = zqOwnedText(medium.BarCode);
+    entry.uniqueId = zqOwnedText(medium.UniqueId);
+    if (entry.barCode == nullptr || entry.uniqueId == nullptr)
+        return zqNoMemory(*this, m_debug);
+    entry.flags = kFlagListed;
+    if (cleaningLibraryFlags(c, medium, entry) != 0)
+        return -1;
 
-        // Library: a medium outside every library is flagged and not looked up.
-        if (medium.LibraryId == 0) {
-            entry.flags |= kFlagNoLibrary;
-        } else {
-            auto known = libraryTypeOf.find(medium.LibraryId);
-            if (known == libraryTypeOf.end()) {
-                MMLibrary_t library;
-                if (libraries.getInfo(medium.LibraryId, library) != 0)
-                    return zqTableFailed(
-                        *this, m_debug, libraries, kTag,
-                        ":%s:%d: Failed to retrieve Library Info for media id[%d] , due to error %d, string %s",
-                        ZQ_FILE, __LINE__, medium.MediaId);
-                known = libraryTypeOf.emplace(medium.LibraryId, library.LibraryTypeId).first;
-            }
-            if (known->second == 4 || known->second == 5)
-                entry.flags |= kFlagLibraryType4or5;
+    std::string location;
+    cleaningPlace(c, medium, entry, location);
+    entry.location = zqOwnedText(location.c_str());
+    if (entry.location == nullptr)
+        return zqNoMemory(*this, m_debug);
+
+    std::string containerName;
+    if (cleaningContainer(c, medium, entry, containerName) != 0)
+        return -1;
+    entry.containerName = zqOwnedText(containerName.c_str());
+    if (entry.containerName == nullptr)
+        return zqNoMemory(*this, m_debug);
+    entry.zeroNumber = 0;
+    return 0;
+}
+
+// The library flags: a medium outside every library is flagged and not
+// looked up; a library that cannot be read fails the list.
+int ZQMMDBSpareGroup::cleaningLibraryFlags(CleaningList& c, const MMMedia_t& medium, MMCleaningMediaInfo& entry)
+{
+    if (medium.LibraryId == 0) {
+        entry.flags |= kFlagNoLibrary;
+        return 0;
+    }
+    auto known = c.libraryTypeOf.find(medium.LibraryId);
+    if (known == c.libraryTypeOf.end()) {
+        MMLibrary_t library;
+        if (c.libraries.getInfo(medium.LibraryId, library) != 0)
+            return zqTableFailed(
+                *this, m_debug, c.libraries, c.kTag,
+                ":%s:%d: Failed to retrieve Library Info for media id[%d] , due to error %d, string %s", ZQ_FILE,
+                __LINE__, medium.MediaId);
+        known = c.libraryTypeOf.emplace(medium.LibraryId, library.LibraryTypeId).first;
+    }
+    if (known->second == 4 || known->second == 5)
+        entry.flags |= kFlagLibraryType4or5;
+    return 0;
+}
+
+// The place of the medium and its location text. A slot or drive that
+// cannot be read sets the error, writes its line and leaves "Not Available";
+// the list goes on.
+void ZQMMDBSpareGroup::cleaningPlace(CleaningList& c, const MMMedia_t& medium, MMCleaningMediaInfo& entry,
+                                     std::string& location)
+{
+    if (medium.MediaTypeId == kDiskMediaType) {
+        entry.flags |= kFlagDiskMedia;
+        return;
+    }
+    location = kNotAvailable;
+    if (medium.MediaLocation == kInSlot) {
+        MMSlot_t own;
+        const MMSlot_t* slot = nullptr;
+        const auto found = c.slotOf.find(medium.MediaId);
+        if (found != c.slotOf.end())
+            slot = found->second;
+        else if (c.slots.getSlotForMedia(medium.MediaId, own) == 0)
+            slot = &own;
+        else
+            zqTableFailed(*this, m_debug, c.slots, c.kTag,
+                          ":%s:%d: Failed to retrieve Slot Info for media id %d, due to error %d, string %s", ZQ_FILE,
+                          __LINE__, medium.MediaId);
+        if (slot != nullptr) {
+            entry.mediaLocation = kInSlot;
+            entry.slotNumberA = slot->SlotNumber9;
+            entry.slotNumberB = slot->SlotNumber8;
+            entry.slotId = slot->SlotId;
+            location = slot->BarCode;
         }
-
-        // Place.
-        std::string location;
-        if (medium.MediaTypeId == kDiskMediaType) {
-            entry.flags |= kFlagDiskMedia;
-        } else {
-            location = kNotAvailable;
-            if (medium.MediaLocation == kInSlot) {
-                MMSlot_t own;
-                const MMSlot_t* slot = nullptr;
-                const auto found = slotOf.find(medium.MediaId);
-                if (found != slotOf.end())
-                    slot = found->second;
-                else if (slots.getSlotForMedia(medium.MediaId, own) == 0)
-                    slot = &own;
-                else
-                    zqTableFailed(*this, m_debug, slots, kTag,
-                                  ":%s:%d: Failed to retrieve Slot Info for media id %d, due to error %d, string %s",
-                                  ZQ_FILE, __LINE__, medium.MediaId);
-                if (slot != nullptr) {
-                    entry.mediaLocation = kInSlot;
-                    entry.slotNumberA = slot->SlotNumber9;
-                    entry.slotNumberB = slot->SlotNumber8;
-                    entry.slotId = slot->SlotId;
-                    location = slot->BarCode;
-                }
-            } else if (medium.MediaLocation == kInDrive) {
-                MMDrive_t own;
-                const MMDrive_t* drive = nullptr;
-                const auto found = driveOf.find(medium.MediaId);
-                if (found != driveOf.end())
-                    drive = found->second;
-                else if (drives.getInfoByMid(medium.MediaId, own) == 0)
-                    drive = &own;
-                else
-                    zqTableFailed(*this, m_debug, drives, kTag,
-                                  ":%s:%d: Failed to retrieve drive Info for media id[%d] , due to error %d, string %s",
-                                  ZQ_FILE, __LINE__, medium.MediaId);
-                if (drive != nullptr) {
-                    entry.mediaLocation = kInDrive;
-                    entry.driveId = drive->DriveId;
-                    location = location63(drive->AliasName);
-                }
-            } else if (medium.MediaLocation == kAtExportLocation) {
-                entry.mediaLocation = kAtExportLocation;
-                entry.exportLocationId = medium.ExportLocationId;
-                auto known = exportNameOf.find(medium.ExportLocationId);
-                if (known == exportNameOf.end()) {
-                    MMExportLocation_t place;
-                    std::string name;
-                    if (exportLocations.getInfo(medium.ExportLocationId, place) == 0)
-                        name = location63(place.ExportLocationName);
-                    known = exportNameOf.emplace(medium.ExportLocationId, name).first;
-                }
-                if (!known->second.empty())
-                    location = known->second;
-            }
+    } else if (medium.MediaLocation == kInDrive) {
+        MMDrive_t own;
+        const MMDrive_t* drive = nullptr;
+        const auto found = c.driveOf.find(medium.MediaId);
+        if (found != c.driveOf.end())
+            drive = found->second;
+        else if (c.drives.getInfoByMid(medium.MediaId, own) == 0)
+            drive = &own;
+        else
+            zqTableFailed(*this, m_debug, c.drives, c.kTag,
+                          ":%s:%d: Failed to retrieve drive Info for media id[%d] , due to error %d, string %s",
+                          ZQ_FILE, __LINE__, medium.MediaId);
+        if (drive != nullptr) {
+            entry.mediaLocation = kInDrive;
+            entry.driveId = drive->DriveId;
+            location = location63(drive->AliasName);
         }
-        entry.location = zqOwnedText(location.c_str());
-        if (entry.location == nullptr)
-            return zqNoMemory(*this, m_debug);
-
-        // Container: a medium in none (or in one that no longer exists) has
-        // container 0 and an empty name.
-        std::string containerName;
-        if (medium.ContainerId != 0) {
-            auto known = containerOf.find(medium.ContainerId);
-            if (known == containerOf.end()) {
-                MMContainer_t container;
-                if (containers.getInfo(medium.ContainerId, container) == 0)
-                    known =
-                        containerOf.emplace(medium.ContainerId, std::make_pair(true, container.ContainerName)).first;
-                else if (containers.getDBError() == MM_DB_NO_ROW)
-                    known = containerOf.emplace(medium.ContainerId, std::make_pair(false, std::string())).first;
-                else
-                    return zqTableFailed(
-                        *this, m_debug, containers, kTag,
-                        ":%s:%d: Failed to retrieve container Info for media id[%d] , due to error %d, string %s",
-                        ZQ_FILE, __LINE__, medium.MediaId);
-            }
-            if (known->second.first) {
-                entry.containerId = medium.ContainerId;
-                containerName = known->second.second;
-            }
+    } else if (medium.MediaLocation == kAtExportLocation) {
+        entry.mediaLocation = kAtExportLocation;
+        entry.exportLocationId = medium.ExportLocationId;
+        auto known = c.exportNameOf.find(medium.ExportLocationId);
+        if (known == c.exportNameOf.end()) {
+            MMExportLocation_t place;
+            std::string name;
+            if (c.exportLocations.getInfo(medium.ExportLocationId, place) == 0)
+                name = location63(place.ExportLocationName);
+            known = c.exportNameOf.emplace(medium.ExportLocationId, name).first;
         }
-        entry.containerName = zqOwnedText(containerName.c_str());
-        if (entry.containerName == nullptr)
-            return zqNoMemory(*this, m_debug);
-        entry.zeroNumber = 0;
+        if (!known->second.empty())
+            location = known->second;
+    }
+}
+
+// The container of the medium: one in none (or in one that no longer
+// exists) has container 0 and an empty name; a container that cannot be
+// read fails the list.
+int ZQMMDBSpareGroup::cleaningContainer(CleaningList& c, const MMMedia_t& medium, MMCleaningMediaInfo& entry,
+                                        std::string& containerName)
+{
+    if (medium.ContainerId == 0)
+        return 0;
+    auto known = c.containerOf.find(medium.ContainerId);
+    if (known == c.containerOf.end()) {
+        MMContainer_t container;
+        if (c.containers.getInfo(medium.ContainerId, container) == 0)
+            known = c.containerOf.emplace(medium.ContainerId, std::make_pair(true, container.ContainerName)).first;
+        else if (c.containers.getDBError() == MM_DB_NO_ROW)
+            known = c.containerOf.emplace(medium.ContainerId, std::make_pair(false, std::string())).first;
+        else
+            return zqTableFailed(
+                *this, m_debug, c.containers, c.kTag,
+                ":%s:%d: Failed to retrieve container Info for media id[%d] , due to error %d, string %s", ZQ_FILE,
+                __LINE__, medium.MediaId);
+    }
+    if (known->second.first) {
+        entry.containerId = medium.ContainerId;
+        containerName = known->second.second;
     }
     return 0;
 }
