@@ -438,6 +438,22 @@ private:
     int poolInfoNoMemory(int poolId, const char* what);
     // Releases the four lists of a failed description; -1.
     int poolInfoFailed(MMGetDrivePoolInfoResp& resp);
+
+    // ---- steps of getDrivePoolFatList (ZQMMDBDrivePoolLists.cpp) ----
+    // Each gives 0, or -1 with the facade's error set and its line written.
+    struct FatListCall;
+    // Reads the one media agent's client row when a library and a media agent are given.
+    int fatListRequestClient(FatListCall& c);
+    // Allocates the array of entries, one per pool.
+    int fatListAllocate(FatListCall& c);
+    // Reads the master pools, media agents, NDMP hosts and proxies of all pools, one statement per kind.
+    int fatListReadReferences(FatListCall& c);
+    // Fills entry i: master pool, name, media agent host name, NDMP part.
+    int fatListEntry(FatListCall& c, int i);
+    // Fills the NDMP proxy host, user name and password of the pool in turn.
+    int fatListNdmp(FatListCall& c, MMDrivePoolFatInfo& entry);
+    // A text of the pool in turn not allocated: critical event, code 105, error line; -1.
+    int fatListNoMemory(FatListCall& c);
 };
 
 ZQMMDB_API_END

@@ -168,207 +168,268 @@ const char kHostLineLibrary[] = ":%s:%d: Failed to get Host Info for  host %s du
 
 // ---------------------------------------------------------------- fat list
 
+// What one fat list carries from step to step: the pools selected, the
+// tables their references are read from, and the master pools, media agent
+// host names, NDMP hosts and proxies read once for the list, each kind in
+// one statement, in maps of what the entries take from them.
+struct ZQMMDBDrivePool::FatListCall {
+    FatListCall(MMDebug& debug, MMGetDrivePoolList3Resp& r)
+        : resp(r), pools(poolColumns()), misc(debug), masterPools(debug), ndmpHosts(debug), proxyClients(debug),
+          ndmpRows(ndmpColumns())
+    { }
+    static constexpr const char* kTag = "ZQMMDBDrivePool::getDrivePoolFatList";
+
+    // What the entries take of a pool, its master pool, its media agent and
+    // its NDMP host.
+    static const MMColumns& poolColumns()
+    {
+        static const MMColumns columns(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)),
+                                       {"drivePoolId", "drivePoolName", "drivePoolType", "copyManagerCtrlId",
+                                        "masterPoolId", "clientId", "ndmpHostId"});
+        return columns;
+    }
+    static const MMColumns& masterColumns()
+    {
+        static const MMColumns columns(zqRowLayout(static_cast<const MMMasterPool_t*>(nullptr)),
+                                       {"MasterPoolId", "LibraryId"});
+        return columns;
+    }
+    static const MMColumns& clientColumns()
+    {
+        static const MMColumns columns(zqRowLayout(static_cast<const APP_Client_t*>(nullptr)), {"id", "net_hostname"});
+        return columns;
+    }
+    static const MMColumns& ndmpColumns()
+    {
+        static const MMColumns columns(zqRowLayout(static_cast<const MMNDMPHostInfo_t*>(nullptr)),
+                                       {"NDMPHostId", "UserName", "Password", "NasClientId"});
+        return columns;
+    }
+
+    struct Master {
+        int masterPoolId;
+        int libraryId;
+    };
+    MMGetDrivePoolList3Resp& resp;
+    bool libraryAndClient = false;
+    MMPackedRows<MMDrivePool_t> pools;
+    int hostClientId = 0;
+    int count = 0;
+    MMMiscDB misc;
+    APP_Client_t requestClient; // the media agent of every pool, with a library and a media agent
+    MMMasterPoolDB masterPools;
+    MMNDMPHostInfoDB ndmpHosts;
+    MMMiscDB proxyClients;
+    std::unordered_map<long long, Master> masterMap;
+    std::unordered_map<long long, std::string> hostMap;
+    MMPackedRows<MMNDMPHostInfo_t> ndmpRows;    // wiped when they go
+    std::unordered_map<long long, int> ndmpMap; // host id -> its row in ndmpRows
+    std::unordered_map<long long, std::string> proxyMap;
+    bool mastersRead = true, clientsRead = true, ndmpRead = true, proxiesRead = true;
+    MMDrivePool_t pool;          // each pool of the list in turn
+    MMNDMPHostInfo_t listedNdmp; // an NDMP host read for the list; wipes its password when it goes
+};
+
 int ZQMMDBDrivePool::getDrivePoolFatList(MMGetDrivePoolList3Req& req, MMGetDrivePoolList3Resp& resp)
 {
-    static const char kTag[] = "ZQMMDBDrivePool::getDrivePoolFatList";
     resp.respHdr = MMSResponseHdr();
     resp.numDrivePools = 0;
     resp.drivePoolList = nullptr;
 
     char clientName[MM_DRIVE_POOL_CLIENT_NAME_SIZE];
     zqstrcpy(clientName, req.clientName, sizeof clientName); // terminated whatever the caller left
-    const bool libraryAndClient = req.libraryId > 0 && clientName[0] != '\0';
-
-    // What the entries take of a pool, its master pool, its media agent and
-    // its NDMP host.
-    static const MMColumns kPoolColumns(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)),
-                                        {"drivePoolId", "drivePoolName", "drivePoolType", "copyManagerCtrlId",
-                                         "masterPoolId", "clientId", "ndmpHostId"});
-    static const MMColumns kMasterColumns(zqRowLayout(static_cast<const MMMasterPool_t*>(nullptr)),
-                                          {"MasterPoolId", "LibraryId"});
-    static const MMColumns kClientColumns(zqRowLayout(static_cast<const APP_Client_t*>(nullptr)),
-                                          {"id", "net_hostname"});
-    static const MMColumns kNdmpColumns(zqRowLayout(static_cast<const MMNDMPHostInfo_t*>(nullptr)),
-                                        {"NDMPHostId", "UserName", "Password", "NasClientId"});
 
     ZqReadScope reads; // one snapshot for the pools and what they refer to
-    MMPackedRows<MMDrivePool_t> pools(kPoolColumns);
-    int hostClientId = 0;
-    if (selectPools(m_debug, *this, kTag, req.libraryId, clientName, kHostLine, pools, hostClientId) != 0)
+    FatListCall c(m_debug, resp);
+    c.libraryAndClient = req.libraryId > 0 && clientName[0] != '\0';
+    if (selectPools(m_debug, *this, c.kTag, req.libraryId, clientName, kHostLine, c.pools, c.hostClientId) != 0)
         return -1;
-
-    MMMiscDB misc(m_debug);
-    const int count = pools.size();
-    // With both a library and a media agent every pool is that media agent's:
-    // its host name is read once.
-    APP_Client_t requestClient;
-    if (libraryAndClient && count > 0 && misc.getClientInfo(hostClientId, requestClient, nullptr) != 0)
-        return zqTableFailed(*this, m_debug, misc, kTag,
-                             ":%s:%d: Failed to get APP_Client Info for APP_Client %d due to error %d, string: %s",
-                             ZQ_FILE, __LINE__, hostClientId);
-
-    resp.numDrivePools = count;
-    if (count > 0) {
-        resp.drivePoolList = new (std::nothrow) MMDrivePoolFatInfo[static_cast<std::size_t>(count)];
-        if (resp.drivePoolList == nullptr) {
-            m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
-            setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive pool list");
-            resp.numDrivePools = 0;
+    c.count = c.pools.size();
+    if (fatListRequestClient(c) != 0 || fatListAllocate(c) != 0 || fatListReadReferences(c) != 0)
+        return -1;
+    for (int i = 0; i < c.count; ++i)
+        if (fatListEntry(c, i) != 0)
             return -1;
-        }
-    }
+    return 0;
+}
 
-    auto noMemory = [&](const MMDrivePool_t& pool) {
+// With both a library and a media agent every pool is that media agent's:
+// its host name is read once.
+int ZQMMDBDrivePool::fatListRequestClient(FatListCall& c)
+{
+    if (c.libraryAndClient && c.count > 0 && c.misc.getClientInfo(c.hostClientId, c.requestClient, nullptr) != 0)
+        return zqTableFailed(*this, m_debug, c.misc, c.kTag,
+                             ":%s:%d: Failed to get APP_Client Info for APP_Client %d due to error %d, string: %s",
+                             ZQ_FILE, __LINE__, c.hostClientId);
+    return 0;
+}
+
+// The array of entries, one per pool (no memory: code 105, no line).
+int ZQMMDBDrivePool::fatListAllocate(FatListCall& c)
+{
+    c.resp.numDrivePools = c.count;
+    if (c.count <= 0)
+        return 0;
+    c.resp.drivePoolList = new (std::nothrow) MMDrivePoolFatInfo[static_cast<std::size_t>(c.count)];
+    if (c.resp.drivePoolList == nullptr) {
         m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
-        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for a text of the drive pool list");
-        m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for the texts of Drive Pool %d", ZQ_FILE, __LINE__,
-                      pool.drivePoolId);
+        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive pool list");
+        c.resp.numDrivePools = 0;
         return -1;
-    };
+    }
+    return 0;
+}
 
-    // The master pools, media agents, NDMP hosts and their proxies of every
-    // pool are read once for the list, each kind in one statement, and kept
-    // in maps of what the entries take from them. A row such a read does not
-    // hold is read on its own, so a missing one fails its entry as before; a
-    // read that failed fails the first entry that needs it.
-    struct Master {
-        int masterPoolId;
-        int libraryId;
-    };
-    MMMasterPoolDB masterPools(m_debug);
-    MMNDMPHostInfoDB ndmpHosts(m_debug);
-    MMMiscDB proxyClients(m_debug);
-    std::unordered_map<long long, Master> masterMap;
-    std::unordered_map<long long, std::string> hostMap;
-    MMPackedRows<MMNDMPHostInfo_t> ndmpRows(kNdmpColumns); // wiped when they go
-    std::unordered_map<long long, int> ndmpMap;            // host id -> its row in ndmpRows
-    std::unordered_map<long long, std::string> proxyMap;
-    bool mastersRead = true, clientsRead = true, ndmpRead = true, proxiesRead = true;
-    MMDrivePool_t pool; // each pool of the list in turn
+// The master pools, media agents, NDMP hosts and their proxies of every
+// pool, each kind in one statement. A row such a read does not hold is read
+// on its own later, so a missing one fails its entry; a read that failed
+// fails the first entry that needs it.
+int ZQMMDBDrivePool::fatListReadReferences(FatListCall& c)
+{
     try {
         std::vector<long long> masterIds, clientIds, ndmpIds, proxyIds;
-        masterIds.reserve(static_cast<std::size_t>(count));
-        if (!libraryAndClient)
-            clientIds.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            pools.get(i, pool);
-            masterIds.push_back(pool.masterPoolId);
-            if (!libraryAndClient)
-                clientIds.push_back(pool.clientId);
-            if (pool.drivePoolType == MM_DRIVE_POOL_TYPE_NDMP)
-                ndmpIds.push_back(pool.ndmpHostId);
+        masterIds.reserve(static_cast<std::size_t>(c.count));
+        if (!c.libraryAndClient)
+            clientIds.reserve(static_cast<std::size_t>(c.count));
+        for (int i = 0; i < c.count; ++i) {
+            c.pools.get(i, c.pool);
+            masterIds.push_back(c.pool.masterPoolId);
+            if (!c.libraryAndClient)
+                clientIds.push_back(c.pool.clientId);
+            if (c.pool.drivePoolType == MM_DRIVE_POOL_TYPE_NDMP)
+                ndmpIds.push_back(c.pool.ndmpHostId);
         }
-        masterMap.reserve(masterIds.size());
-        mastersRead = masterPools.getListByIds(masterIds, kMasterColumns, [&](const MMMasterPool_t& r) {
-            masterMap.emplace(r.MasterPoolId, Master {r.MasterPoolId, r.LibraryId});
+        c.masterMap.reserve(masterIds.size());
+        c.mastersRead = c.masterPools.getListByIds(masterIds, c.masterColumns(), [&](const MMMasterPool_t& r) {
+            c.masterMap.emplace(r.MasterPoolId, FatListCall::Master {r.MasterPoolId, r.LibraryId});
         }) == 0;
-        hostMap.reserve(clientIds.size());
-        clientsRead = misc.getClientListByIds(clientIds, kClientColumns, [&](const APP_Client_t& r) {
-            hostMap.emplace(r.id, r.net_hostname);
+        c.hostMap.reserve(clientIds.size());
+        c.clientsRead = c.misc.getClientListByIds(clientIds, c.clientColumns(), [&](const APP_Client_t& r) {
+            c.hostMap.emplace(r.id, r.net_hostname);
         }) == 0;
-        ndmpRead = ndmpHosts.getListByIds(ndmpIds, kNdmpColumns, [&](const MMNDMPHostInfo_t& r) {
+        c.ndmpRead = c.ndmpHosts.getListByIds(ndmpIds, c.ndmpColumns(), [&](const MMNDMPHostInfo_t& r) {
             // Of rows with one id the first wins, as a read of that id gives.
-            if (ndmpMap.emplace(r.NDMPHostId, ndmpRows.size()).second) {
-                ndmpRows.add(r);
+            if (c.ndmpMap.emplace(r.NDMPHostId, c.ndmpRows.size()).second) {
+                c.ndmpRows.add(r);
                 proxyIds.push_back(r.NasClientId);
             }
         }) == 0;
-        if (ndmpRead)
-            proxiesRead = proxyClients.getClientListByIds(proxyIds, kClientColumns, [&](const APP_Client_t& r) {
-                proxyMap.emplace(r.id, r.net_hostname);
+        if (c.ndmpRead)
+            c.proxiesRead = c.proxyClients.getClientListByIds(proxyIds, c.clientColumns(), [&](const APP_Client_t& r) {
+                c.proxyMap.emplace(r.id, r.net_hostname);
             }) == 0;
     } catch (const std::bad_alloc&) {
         m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
         setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive pool list");
         return -1;
     }
+    return 0;
+}
 
-    MMNDMPHostInfo_t listedNdmp; // an NDMP host read for the list; wipes its password when it goes
-    for (int i = 0; i < count; ++i) {
-        pools.get(i, pool);
-        MMDrivePoolFatInfo& entry = resp.drivePoolList[i];
-        entry.drivePoolId = pool.drivePoolId;
+// Entry i: the pool with its master pool, its media agent's host name and,
+// for an NDMP pool, its NDMP host and proxy.
+int ZQMMDBDrivePool::fatListEntry(FatListCall& c, int i)
+{
+    const MMDrivePool_t& pool = c.pool;
+    c.pools.get(i, c.pool);
+    MMDrivePoolFatInfo& entry = c.resp.drivePoolList[i];
+    entry.drivePoolId = pool.drivePoolId;
 
-        Master master {0, 0};
-        const auto knownMaster = mastersRead ? masterMap.find(pool.masterPoolId) : masterMap.end();
-        if (knownMaster != masterMap.end()) {
-            master = knownMaster->second;
+    FatListCall::Master master {0, 0};
+    const auto knownMaster = c.mastersRead ? c.masterMap.find(pool.masterPoolId) : c.masterMap.end();
+    if (knownMaster != c.masterMap.end()) {
+        master = knownMaster->second;
+    } else {
+        MMMasterPool_t row;
+        if (!c.mastersRead || c.masterPools.getInfoByDrivePoolId(pool.drivePoolId, row, nullptr) != 0)
+            return zqTableFailed(*this, m_debug, c.masterPools, c.kTag,
+                                 ":%s:%d: Failed to Library Id for Drive Pool %s due to error %d, string: %s", ZQ_FILE,
+                                 __LINE__, pool.drivePoolName);
+        master = FatListCall::Master {row.MasterPoolId, row.LibraryId};
+    }
+
+    entry.masterDrivePoolId = master.masterPoolId;
+    entry.libraryId = master.libraryId;
+    entry.drivePoolType = pool.drivePoolType;
+    entry.copyManagerCtrlId = pool.copyManagerCtrlId;
+    entry.drivePoolName = zqOwnedText(pool.drivePoolName);
+    if (entry.drivePoolName == nullptr)
+        return fatListNoMemory(c);
+
+    APP_Client_t client;
+    const char* maHostName = c.requestClient.net_hostname;
+    if (!c.libraryAndClient) {
+        const auto known = c.clientsRead ? c.hostMap.find(pool.clientId) : c.hostMap.end();
+        if (known != c.hostMap.end()) {
+            maHostName = known->second.c_str();
         } else {
-            MMMasterPool_t row;
-            if (!mastersRead || masterPools.getInfoByDrivePoolId(pool.drivePoolId, row, nullptr) != 0)
-                return zqTableFailed(*this, m_debug, masterPools, kTag,
-                                     ":%s:%d: Failed to Library Id for Drive Pool %s due to error %d, string: %s",
-                                     ZQ_FILE, __LINE__, pool.drivePoolName);
-            master = Master {row.MasterPoolId, row.LibraryId};
-        }
-
-        entry.masterDrivePoolId = master.masterPoolId;
-        entry.libraryId = master.libraryId;
-        entry.drivePoolType = pool.drivePoolType;
-        entry.copyManagerCtrlId = pool.copyManagerCtrlId;
-        entry.drivePoolName = zqOwnedText(pool.drivePoolName);
-        if (entry.drivePoolName == nullptr)
-            return noMemory(pool);
-
-        APP_Client_t client;
-        const char* maHostName = requestClient.net_hostname;
-        if (!libraryAndClient) {
-            const auto known = clientsRead ? hostMap.find(pool.clientId) : hostMap.end();
-            if (known != hostMap.end()) {
-                maHostName = known->second.c_str();
-            } else {
-                if (!clientsRead || misc.getClientInfo(pool.clientId, client, nullptr) != 0)
-                    return zqTableFailed(
-                        *this, m_debug, misc, kTag,
-                        ":%s:%d: Failed to get APP_Client Info for Drive Pool %s due to error %d, string: %s", ZQ_FILE,
-                        __LINE__, pool.drivePoolName);
-                maHostName = client.net_hostname;
-            }
-        }
-        entry.maHostName = zqOwnedText(maHostName);
-        if (entry.maHostName == nullptr)
-            return noMemory(pool);
-
-        if (pool.drivePoolType == MM_DRIVE_POOL_TYPE_NDMP) {
-            MMNDMPHostInfo_t ndmpRow; // wipes its password when it goes
-            const MMNDMPHostInfo_t* ndmp = nullptr;
-            const auto listed = ndmpRead ? ndmpMap.find(pool.ndmpHostId) : ndmpMap.end();
-            if (listed != ndmpMap.end()) {
-                ndmpRows.get(listed->second, listedNdmp);
-                ndmp = &listedNdmp;
-            } else {
-                if (!ndmpRead || ndmpHosts.getInfo(pool.ndmpHostId, ndmpRow, nullptr) != 0)
-                    return zqTableFailed(
-                        *this, m_debug, ndmpHosts, kTag,
-                        ":%s:%d: Failed to retrive NDMP infofor DrivePool %d, NDMPHostId %d, due to error %d, "
-                        "string: %s",
-                        ZQ_FILE, __LINE__, pool.drivePoolId, pool.ndmpHostId);
-                ndmp = &ndmpRow;
-            }
-
-            APP_Client_t proxy;
-            const char* proxyHost = nullptr;
-            const auto known = proxiesRead ? proxyMap.find(ndmp->NasClientId) : proxyMap.end();
-            if (known != proxyMap.end()) {
-                proxyHost = known->second.c_str();
-            } else {
-                if (!proxiesRead || proxyClients.getClientInfo(ndmp->NasClientId, proxy, nullptr) != 0)
-                    return zqTableFailed(
-                        *this, m_debug, proxyClients, kTag,
-                        ":%s:%d: Failed to get APP_Client Info for APP_Client %d due to error %d, string: %s", ZQ_FILE,
-                        __LINE__, ndmp->NasClientId);
-                proxyHost = proxy.net_hostname;
-            }
-
-            entry.proxyClientHost = zqOwnedText(proxyHost);
-            entry.proxyClientLogin = zqOwnedText(ndmp->UserName);
-            entry.proxyClientPassword = zqOwnedText(ndmp->Password);
-            if (entry.proxyClientHost == nullptr || entry.proxyClientLogin == nullptr ||
-                entry.proxyClientPassword == nullptr)
-                return noMemory(pool);
+            if (!c.clientsRead || c.misc.getClientInfo(pool.clientId, client, nullptr) != 0)
+                return zqTableFailed(
+                    *this, m_debug, c.misc, c.kTag,
+                    ":%s:%d: Failed to get APP_Client Info for Drive Pool %s due to error %d, string: %s", ZQ_FILE,
+                    __LINE__, pool.drivePoolName);
+            maHostName = client.net_hostname;
         }
     }
+    entry.maHostName = zqOwnedText(maHostName);
+    if (entry.maHostName == nullptr)
+        return fatListNoMemory(c);
+
+    if (pool.drivePoolType == MM_DRIVE_POOL_TYPE_NDMP)
+        return fatListNdmp(c, entry);
     return 0;
+}
+
+// The NDMP host of the pool in turn: its proxy's host name, user name and
+// password into the entry.
+int ZQMMDBDrivePool::fatListNdmp(FatListCall& c, MMDrivePoolFatInfo& entry)
+{
+    const MMDrivePool_t& pool = c.pool;
+    MMNDMPHostInfo_t ndmpRow; // wipes its password when it goes
+    const MMNDMPHostInfo_t* ndmp = nullptr;
+    const auto listed = c.ndmpRead ? c.ndmpMap.find(pool.ndmpHostId) : c.ndmpMap.end();
+    if (listed != c.ndmpMap.end()) {
+        c.ndmpRows.get(listed->second, c.listedNdmp);
+        ndmp = &c.listedNdmp;
+    } else {
+        if (!c.ndmpRead || c.ndmpHosts.getInfo(pool.ndmpHostId, ndmpRow, nullptr) != 0)
+            return zqTableFailed(*this, m_debug, c.ndmpHosts, c.kTag,
+                                 ":%s:%d: Failed to retrive NDMP infofor DrivePool %d, NDMPHostId %d, due to error %d, "
+                                 "string: %s",
+                                 ZQ_FILE, __LINE__, pool.drivePoolId, pool.ndmpHostId);
+        ndmp = &ndmpRow;
+    }
+
+    APP_Client_t proxy;
+    const char* proxyHost = nullptr;
+    const auto known = c.proxiesRead ? c.proxyMap.find(ndmp->NasClientId) : c.proxyMap.end();
+    if (known != c.proxyMap.end()) {
+        proxyHost = known->second.c_str();
+    } else {
+        if (!c.proxiesRead || c.proxyClients.getClientInfo(ndmp->NasClientId, proxy, nullptr) != 0)
+            return zqTableFailed(*this, m_debug, c.proxyClients, c.kTag,
+                                 ":%s:%d: Failed to get APP_Client Info for APP_Client %d due to error %d, string: %s",
+                                 ZQ_FILE, __LINE__, ndmp->NasClientId);
+        proxyHost = proxy.net_hostname;
+    }
+
+    entry.proxyClientHost = zqOwnedText(proxyHost);
+    entry.proxyClientLogin = zqOwnedText(ndmp->UserName);
+    entry.proxyClientPassword = zqOwnedText(ndmp->Password);
+    if (entry.proxyClientHost == nullptr || entry.proxyClientLogin == nullptr || entry.proxyClientPassword == nullptr)
+        return fatListNoMemory(c);
+    return 0;
+}
+
+// A text of the pool in turn could not be allocated: critical event, code
+// 105, error line; -1.
+int ZQMMDBDrivePool::fatListNoMemory(FatListCall& c)
+{
+    m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+    setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for a text of the drive pool list");
+    m_debug.Error(c.kTag, ":%s:%d: Failed to allocate memory for the texts of Drive Pool %d", ZQ_FILE, __LINE__,
+                  c.pool.drivePoolId);
+    return -1;
 }
 
 void ZQMMDBDrivePool::freeGetDrivePoolList3Resp(MMGetDrivePoolList3Resp& resp)
