@@ -286,6 +286,22 @@ private:
     // A failure this facade finds itself: code and a text of its own (not a
     // database error). Returns -1.
     int ownError(int code, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+
+    // Steps of setFreeDiskSpaceMB (ZQMMDBIdxInfoSpace.cpp). A failed write
+    // sets the facade's error, writes its line and leaves its code as the
+    // call's result; the steps after it still run as the rule says.
+    struct FreeSpaceCall;
+    // Stores the space on the cache, the path or both, and picks the deciding thresholds.
+    void spaceWrite(FreeSpaceCall& c);
+    // Sends an index cache's warning alert when the space lies between the thresholds.
+    void spaceWarn(FreeSpaceCall& c);
+    // Stores a new soft state of the cache / the access path; false when the write failed.
+    bool spaceStoreCacheState(FreeSpaceCall& c, int state, int reason);
+    bool spaceStorePathState(FreeSpaceCall& c, int state, int reason);
+    // Brings a cache or path taken offline for lack of space back online, with its event.
+    void spaceBackOnline(FreeSpaceCall& c);
+    // Takes an online cache or path offline for lack of space, with its event and alert.
+    void spaceTakeOffline(FreeSpaceCall& c);
 };
 
 ZQMMDB_API_END

@@ -60,158 +60,206 @@ bool offlineAlertXml(int policyId, int copyId, int storeId, int subStoreId, cons
 
 } // namespace
 
+// What one free space report carries from step to step: the cache, the
+// reporting media agent's access path to it, where the space went and whose
+// thresholds decide, and the result so far.
+struct ZQMMDBIdxInfo::FreeSpaceCall {
+    FreeSpaceCall(MMDebug& debug, int cacheId, int maClientId, int freeSpaceMB)
+        : idxCacheId(cacheId), clientId(maClientId), freeMB(freeSpaceMB), caches(debug), paths(debug)
+    { }
+    static constexpr const char* kTag = "ZQMMDBIdxInfo::setFreeDiskSpaceMB";
+    const int idxCacheId;
+    const int clientId;
+    const int freeMB;
+    IDXCacheDB caches;
+    IdxCache_t cache;
+    IDXAccessPathDB paths;
+    IdxAccessPath_t path; // as constructed when the media agent has none
+    bool indexCache = false;
+    int offlineMB = 0;
+    int warningMB = 0;
+    bool targetIsCache = true;
+    int rc = 0; // the result: the code of the last failed write, else 0
+};
+
 int ZQMMDBIdxInfo::setFreeDiskSpaceMB(int idxCacheId, int clientId, int freeDiskSpaceMB)
 {
-    static const char kTag[] = "ZQMMDBIdxInfo::setFreeDiskSpaceMB";
-    const int freeMB = freeDiskSpaceMB;
-    IDXCacheDB caches(m_debug);
-    IdxCache_t cache;
-    int rc = caches.getInfo(idxCacheId, cache, nullptr);
-    if (rc != 0) {
-        return zqTableFailed(*this, m_debug, caches, kTag,
+    FreeSpaceCall c(m_debug, idxCacheId, clientId, freeDiskSpaceMB);
+    c.rc = c.caches.getInfo(idxCacheId, c.cache, nullptr);
+    if (c.rc != 0) {
+        return zqTableFailed(*this, m_debug, c.caches, c.kTag,
                              ":%s:%d: Failed to get info for idxCacheId [%d]due to error %d, string %s", ZQ_FILE,
                              __LINE__, idxCacheId);
     }
-    const bool indexCache = cache.cacheType == 1;
-    IDXAccessPathDB paths(m_debug);
-    IdxAccessPath_t path;
+    c.indexCache = c.cache.cacheType == 1;
     // No path of this media agent leaves the row as constructed.
-    paths.getAPIdForCacheAndMA(idxCacheId, clientId, path, nullptr);
+    c.paths.getAPIdForCacheAndMA(idxCacheId, clientId, c.path, nullptr);
 
-    // Where the space goes, whose thresholds decide, and what may change state.
+    spaceWrite(c);
+    if (c.freeMB == -1 || c.offlineMB == -1)
+        return c.rc;
+    spaceWarn(c);
+    if (c.freeMB > c.offlineMB)
+        spaceBackOnline(c);
+    else
+        spaceTakeOffline(c);
+    return c.rc;
+}
+
+// Stores the space where the owner rule puts it (the cache, the access path
+// or both) and picks the thresholds that decide and what may change state.
+void ZQMMDBIdxInfo::spaceWrite(FreeSpaceCall& c)
+{
     auto writeCache = [&]() {
-        const int written = caches.setFreeDiskSpaceMB(idxCacheId, freeMB, nullptr);
+        const int written = c.caches.setFreeDiskSpaceMB(c.idxCacheId, c.freeMB, nullptr);
         if (written != 0) {
-            zqTableFailed(*this, m_debug, caches, kTag,
+            zqTableFailed(*this, m_debug, c.caches, c.kTag,
                           ":%s:%d: Failed to update the amount of free disk space [%d],for idxCacheId [%d]due to "
                           "error %d, string %s",
-                          ZQ_FILE, __LINE__, freeMB, idxCacheId);
+                          ZQ_FILE, __LINE__, c.freeMB, c.idxCacheId);
         }
         return written;
     };
     auto writePath = [&]() {
-        const int written = paths.setIndexAPFreeSpaceMB(idxCacheId, path.idxAccessPathId, freeMB, nullptr);
+        const int written = c.paths.setIndexAPFreeSpaceMB(c.idxCacheId, c.path.idxAccessPathId, c.freeMB, nullptr);
         if (written != 0) {
-            zqTableFailed(*this, m_debug, paths, kTag,
+            zqTableFailed(*this, m_debug, c.paths, c.kTag,
                           ":%s:%d: Failed to update the amount of free disk space [%d],for idxAccessPathId [%d]due "
                           "to error %d, string %s",
-                          ZQ_FILE, __LINE__, freeMB, path.idxAccessPathId);
+                          ZQ_FILE, __LINE__, c.freeMB, c.path.idxAccessPathId);
         }
         return written;
     };
-    int offlineMB = cache.offlineThresholdMB;
-    int warningMB = cache.warningThresholdMB;
-    bool targetIsCache = true;
-    if (cache.ownerClientId < 1) {
-        rc = writeCache();
-    } else if (cache.ownerClientId == path.hostClientId) {
+    c.offlineMB = c.cache.offlineThresholdMB;
+    c.warningMB = c.cache.warningThresholdMB;
+    c.targetIsCache = true;
+    if (c.cache.ownerClientId < 1) {
+        c.rc = writeCache();
+    } else if (c.cache.ownerClientId == c.path.hostClientId) {
         writeCache();
-        rc = writePath();
-        targetIsCache = false;
+        c.rc = writePath();
+        c.targetIsCache = false;
     } else {
-        rc = writePath();
-        offlineMB = path.localOfflineThresholdMB;
-        warningMB = path.localWarningThresholdMB;
-        targetIsCache = false;
+        c.rc = writePath();
+        c.offlineMB = c.path.localOfflineThresholdMB;
+        c.warningMB = c.path.localWarningThresholdMB;
+        c.targetIsCache = false;
     }
-    if (freeMB == -1 || offlineMB == -1)
-        return rc;
+}
 
-    if (indexCache && offlineMB < freeMB && freeMB < warningMB) {
-        if (sendIndexFreeSpaceAlert(clientId, "", static_cast<std::uint64_t>(freeMB),
-                                    static_cast<std::uint64_t>(warningMB), path.accessPath) != 0)
-            m_debug.Error(kTag,
-                          "Failed to send warning threshold alert for MediaAgent [%d]- check EvMgrS.log for more "
-                          "details",
-                          clientId);
+// The warning alert of an index cache whose space lies between the two
+// thresholds.
+void ZQMMDBIdxInfo::spaceWarn(FreeSpaceCall& c)
+{
+    if (!c.indexCache || c.offlineMB >= c.freeMB || c.freeMB >= c.warningMB)
+        return;
+    if (sendIndexFreeSpaceAlert(c.clientId, "", static_cast<std::uint64_t>(c.freeMB),
+                                static_cast<std::uint64_t>(c.warningMB), c.path.accessPath) != 0)
+        m_debug.Error(c.kTag,
+                      "Failed to send warning threshold alert for MediaAgent [%d]- check EvMgrS.log for more "
+                      "details",
+                      c.clientId);
+}
+
+// A state change is raised only once it is stored: a failed write raises
+// nothing and its code is the result.
+bool ZQMMDBIdxInfo::spaceStoreCacheState(FreeSpaceCall& c, int state, int reason)
+{
+    const int written = c.caches.setSoftState(c.idxCacheId, static_cast<char>(state), reason, nullptr);
+    if (written != 0) {
+        c.rc = written;
+        zqTableFailed(*this, m_debug, c.caches, c.kTag,
+                      ":%s:%d: Failed to update the index cache soft status [%d] offline Reason [%d] for "
+                      "idxCache [%d]due to error %d, string %s",
+                      ZQ_FILE, __LINE__, state, reason, c.idxCacheId);
     }
+    return written == 0;
+}
 
-    // A state change is raised only once it is stored: a failed write raises
-    // nothing and is the result.
-    auto storeCacheState = [&](int state, int reason) {
-        const int written = caches.setSoftState(idxCacheId, static_cast<char>(state), reason, nullptr);
-        if (written != 0) {
-            rc = written;
-            zqTableFailed(*this, m_debug, caches, kTag,
-                          ":%s:%d: Failed to update the index cache soft status [%d] offline Reason [%d] for "
-                          "idxCache [%d]due to error %d, string %s",
-                          ZQ_FILE, __LINE__, state, reason, idxCacheId);
-        }
-        return written == 0;
-    };
-    auto storePathState = [&](int state, int reason) {
-        const int written = paths.setSoftState(path.idxAccessPathId, static_cast<char>(state), reason, nullptr);
-        if (written != 0) {
-            rc = written;
-            zqTableFailed(*this, m_debug, paths, kTag,
-                          ":%s:%d: Failed to update the index Access softstate to [%d], offline reason [%d] for "
-                          "idxAccessPathId [%d]due to error %d, string %s",
-                          ZQ_FILE, __LINE__, state, reason, path.idxAccessPathId);
-        }
-        return written == 0;
-    };
-
-    if (freeMB > offlineMB) {
-        if (targetIsCache) {
-            if (cache.softState != 0 || cache.offlineReason != kCacheOfflineForSpace || !storeCacheState(1, 0))
-                return rc;
-            m_debug.setMAClientId(clientId);
-            m_debug << cache.cacheName << freeMB << cache.offlineThresholdMB;
-            m_debug.InfoEvent(kEventOnlineAfterSpace, 0, 0);
-            m_debug.DebugMM(1, 0, "THREADS ", -1, -1,
-                            "The Index Cache [%s] is back online after being taken offline due to lack of space. "
-                            "Free space now [%d MB], threshold [%d MB].",
-                            cache.cacheName, freeMB, cache.offlineThresholdMB);
-        } else {
-            if (path.softState != 0 || path.offlineReason != kAccessOfflineForSpace || !storePathState(1, 0))
-                return rc;
-            m_debug.setMAClientId(clientId);
-            m_debug << freeMB << path.localOfflineThresholdMB;
-            m_debug.InfoEvent(kEventOnlineAfterSpace, 0, 0);
-            m_debug.DebugMM(1, 0, "THREADS ", -1, -1,
-                            "The Index AccessPath [%d] is back online after being taken offline due to lack of space. "
-                            "Free space now [%d MB], threshold [%d MB].",
-                            path.idxAccessPathId, freeMB, path.localOfflineThresholdMB);
-        }
-        return rc;
+bool ZQMMDBIdxInfo::spaceStorePathState(FreeSpaceCall& c, int state, int reason)
+{
+    const int written = c.paths.setSoftState(c.path.idxAccessPathId, static_cast<char>(state), reason, nullptr);
+    if (written != 0) {
+        c.rc = written;
+        zqTableFailed(*this, m_debug, c.paths, c.kTag,
+                      ":%s:%d: Failed to update the index Access softstate to [%d], offline reason [%d] for "
+                      "idxAccessPathId [%d]due to error %d, string %s",
+                      ZQ_FILE, __LINE__, state, reason, c.path.idxAccessPathId);
     }
+    return written == 0;
+}
 
-    if (targetIsCache) {
-        if (cache.softState == 0 || !storeCacheState(0, kCacheOfflineForSpace))
-            return rc;
-        m_debug.Error(kTag,
+// Space above the offline threshold: a cache or path that was taken offline
+// for lack of space comes back online, with its event.
+void ZQMMDBIdxInfo::spaceBackOnline(FreeSpaceCall& c)
+{
+    const IdxCache_t& cache = c.cache;
+    const IdxAccessPath_t& path = c.path;
+    if (c.targetIsCache) {
+        if (cache.softState != 0 || cache.offlineReason != kCacheOfflineForSpace || !spaceStoreCacheState(c, 1, 0))
+            return;
+        m_debug.setMAClientId(c.clientId);
+        m_debug << cache.cacheName << c.freeMB << cache.offlineThresholdMB;
+        m_debug.InfoEvent(kEventOnlineAfterSpace, 0, 0);
+        m_debug.DebugMM(1, 0, "THREADS ", -1, -1,
+                        "The Index Cache [%s] is back online after being taken offline due to lack of space. "
+                        "Free space now [%d MB], threshold [%d MB].",
+                        cache.cacheName, c.freeMB, cache.offlineThresholdMB);
+    } else {
+        if (path.softState != 0 || path.offlineReason != kAccessOfflineForSpace || !spaceStorePathState(c, 1, 0))
+            return;
+        m_debug.setMAClientId(c.clientId);
+        m_debug << c.freeMB << path.localOfflineThresholdMB;
+        m_debug.InfoEvent(kEventOnlineAfterSpace, 0, 0);
+        m_debug.DebugMM(1, 0, "THREADS ", -1, -1,
+                        "The Index AccessPath [%d] is back online after being taken offline due to lack of space. "
+                        "Free space now [%d MB], threshold [%d MB].",
+                        path.idxAccessPathId, c.freeMB, path.localOfflineThresholdMB);
+    }
+}
+
+// Space at or below the offline threshold: an online cache or path goes
+// offline for lack of space, with its critical event and, for an index
+// cache, the free-space alert.
+void ZQMMDBIdxInfo::spaceTakeOffline(FreeSpaceCall& c)
+{
+    const IdxCache_t& cache = c.cache;
+    const IdxAccessPath_t& path = c.path;
+    if (c.targetIsCache) {
+        if (cache.softState == 0 || !spaceStoreCacheState(c, 0, kCacheOfflineForSpace))
+            return;
+        m_debug.Error(c.kTag,
                       "Index Cache [%s] was taken offline because the free space [%d MB] is less than the threshold "
                       "[%d MB]. Reporting MediaAgent [%d].",
-                      cache.cacheName, freeMB, cache.offlineThresholdMB, clientId);
-        m_debug.setMAClientId(clientId);
-        m_debug << cache.cacheName << freeMB << cache.offlineThresholdMB << "";
+                      cache.cacheName, c.freeMB, cache.offlineThresholdMB, c.clientId);
+        m_debug.setMAClientId(c.clientId);
+        m_debug << cache.cacheName << c.freeMB << cache.offlineThresholdMB << "";
         m_debug.CriticalEvent(kEventOfflineForSpace, 0, 0);
-        if (indexCache &&
-            sendIndexFreeSpaceAlert(clientId, "", static_cast<std::uint64_t>(freeMB),
-                                    static_cast<std::uint64_t>(offlineMB), path.accessPath) != 0)
-            m_debug.Error(kTag,
+        if (c.indexCache &&
+            sendIndexFreeSpaceAlert(c.clientId, "", static_cast<std::uint64_t>(c.freeMB),
+                                    static_cast<std::uint64_t>(c.offlineMB), path.accessPath) != 0)
+            m_debug.Error(c.kTag,
                           "Unable to send alert for Index Cache offline for MA [%d] - check EvMgrS.log for more "
                           "details",
-                          clientId);
+                          c.clientId);
     } else {
-        if (path.softState == 0 || !storePathState(0, kAccessOfflineForSpace))
-            return rc;
-        m_debug.Error(kTag,
+        if (path.softState == 0 || !spaceStorePathState(c, 0, kAccessOfflineForSpace))
+            return;
+        m_debug.Error(c.kTag,
                       "Index AccessPath [%d] was taken offline because the free space [%d MB] is less than the "
                       "threshold [%d MB]. Reporting MediaAgent [%d].",
-                      path.idxAccessPathId, freeMB, path.localOfflineThresholdMB, clientId);
-        m_debug.setMAClientId(clientId);
-        m_debug << path.accessPath << freeMB << offlineMB << "";
+                      path.idxAccessPathId, c.freeMB, path.localOfflineThresholdMB, c.clientId);
+        m_debug.setMAClientId(c.clientId);
+        m_debug << path.accessPath << c.freeMB << c.offlineMB << "";
         m_debug.CriticalEvent(kEventOfflineForSpace, 0, 0);
-        if (indexCache &&
-            sendIndexFreeSpaceAlert(clientId, "", static_cast<std::uint64_t>(freeMB),
-                                    static_cast<std::uint64_t>(offlineMB), path.accessPath) != 0)
-            m_debug.Error(kTag,
+        if (c.indexCache &&
+            sendIndexFreeSpaceAlert(c.clientId, "", static_cast<std::uint64_t>(c.freeMB),
+                                    static_cast<std::uint64_t>(c.offlineMB), path.accessPath) != 0)
+            m_debug.Error(c.kTag,
                           "Unable to send alert for Index AccessPath offline for MA [%d] - check EvMgrS.log for more "
                           "details",
-                          clientId);
+                          c.clientId);
     }
-    return rc;
 }
 
 int ZQMMDBIdxInfo::updateIndexAccessSoftStatus(int idxAccessPathId, int softState, int offlineReason)
