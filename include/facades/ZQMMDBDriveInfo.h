@@ -276,6 +276,17 @@ public:
     // drive procedure. 0; -1 with code 259 when the procedure gave no row or
     // failed (record then untouched).
     int getDriveInfoForDM(int driveId, MMDriveInfoForDM& record);
+
+private:
+    // Steps of getDriveListEx (ZQMMDBDriveInfo.cpp). Each gives 0, or -1
+    // with the facade's error set and its line written.
+    struct DriveListExCall;
+    // Allocates the array of entries, one per drive.
+    int driveListExAllocate(DriveListExCall& c);
+    // Reads the types, master pools and libraries of all drives, one statement per kind.
+    int driveListExReadReferences(DriveListExCall& c);
+    // Fills entry i from the drive, its type and its library.
+    int driveListExEntry(DriveListExCall& c, int i);
 };
 
 ZQMMDB_API_END

@@ -327,114 +327,155 @@ void ZQMMDBDriveInfo::freeGetDriveListByHostResp(MMGetDriveListByHostResp& resp)
     resp.driveList = nullptr;
 }
 
-int ZQMMDBDriveInfo::getDriveListEx(MMGetDriveListExReq& req, MMGetDriveListExResp& resp)
-{
-    static const char kTag[] = "ZQMMDBDriveInfo::getDriveListExq";
+// What one long drive list carries from step to step: the drives, and the
+// types, master pools and libraries of every drive read once for the list,
+// each kind in one statement (of a library only what an entry takes).
+struct ZQMMDBDriveInfo::DriveListExCall {
+    DriveListExCall(MMDebug& debug, MMGetDriveListExResp& r)
+        : resp(r), drives(driveColumns()), typeDb(debug), masterPoolDb(debug), libraryDb(debug)
+    { }
+    static constexpr const char* kTag = "ZQMMDBDriveInfo::getDriveListExq";
+
     // What an entry takes of a drive, of its master pool and of its library.
-    static const MMColumns kDriveColumns(zqRowLayout(static_cast<const MMDrive_t*>(nullptr)),
-                                         {"DriveId",
-                                          "MediaId",
-                                          "DriveName",
-                                          "AliasName",
-                                          "DriveVendor",
-                                          "DriveModel",
-                                          "FirmwareRevision",
-                                          "SerialNumber",
-                                          "WWNNumber",
-                                          "DriveNumber",
-                                          "DriveBroken",
-                                          "DriveEnabled",
-                                          "CleaningRequired",
-                                          "OfflineReason",
-                                          "DriveSoftState",
-                                          "ExternalGUID",
-                                          "PrivateData",
-                                          "DriveOccupied",
-                                          "DriveTypeId",
-                                          "MasterPoolId",
-                                          "NumRestoresLifeTime",
-                                          "NumBackupsLifeTime",
-                                          "NumMountsLifeTime",
-                                          "NumSoftErrsSinceClean",
-                                          "NumSoftErrsLifeTime",
-                                          "NumHardErrsSinceClean",
-                                          "NumHardErrsLifeTime",
-                                          "MinutesUsedSinceClean",
-                                          "MinutesUsedLifeTime",
-                                          "LastCleantime",
-                                          "LastServiceTime"});
-    static const MMColumns kMasterColumns(zqRowLayout(static_cast<const MMMasterPool_t*>(nullptr)),
-                                          {"MasterPoolId", "LibraryId"});
-    static const MMColumns kLibraryColumns(zqRowLayout(static_cast<const MMLibrary_t*>(nullptr)),
-                                           {"LibraryId", "LibraryName", "AliasName", "ExternalGUID", "BaseAddress"});
-    (void)req;
-    ZqReadScope reads; // one snapshot for the drives and what they refer to
-    MMDriveDB driveDb(m_debug);
-    MMPackedRows<MMDrive_t> drives(kDriveColumns); // what the entries take of each drive
-
-    if (driveDb.getListOnAllDriveAgents(drives, nullptr) != 0)
-        return zqTableFailed(*this, m_debug, driveDb, kTag,
-                             ":%s:%d: Failed to get Drive Agent List due to error %d, string: %s", ZQ_FILE, __LINE__);
-
-    const int count = drives.size();
-    resp.numDrives = count;
-    if (count <= 0) {
-        resp.numDrives = 0;
-        return 0;
+    static const MMColumns& driveColumns()
+    {
+        static const MMColumns columns(zqRowLayout(static_cast<const MMDrive_t*>(nullptr)),
+                                       {"DriveId",
+                                        "MediaId",
+                                        "DriveName",
+                                        "AliasName",
+                                        "DriveVendor",
+                                        "DriveModel",
+                                        "FirmwareRevision",
+                                        "SerialNumber",
+                                        "WWNNumber",
+                                        "DriveNumber",
+                                        "DriveBroken",
+                                        "DriveEnabled",
+                                        "CleaningRequired",
+                                        "OfflineReason",
+                                        "DriveSoftState",
+                                        "ExternalGUID",
+                                        "PrivateData",
+                                        "DriveOccupied",
+                                        "DriveTypeId",
+                                        "MasterPoolId",
+                                        "NumRestoresLifeTime",
+                                        "NumBackupsLifeTime",
+                                        "NumMountsLifeTime",
+                                        "NumSoftErrsSinceClean",
+                                        "NumSoftErrsLifeTime",
+                                        "NumHardErrsSinceClean",
+                                        "NumHardErrsLifeTime",
+                                        "MinutesUsedSinceClean",
+                                        "MinutesUsedLifeTime",
+                                        "LastCleantime",
+                                        "LastServiceTime"});
+        return columns;
     }
-    MMDriveInfoEx* list = new (std::nothrow) MMDriveInfoEx[static_cast<std::size_t>(count)];
-    if (list == nullptr) {
-        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
-        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive list");
-        m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for %d drives", ZQ_FILE, __LINE__, count);
-        resp.numDrives = 0;
-        resp.driveList = nullptr;
-        return -1;
+    static const MMColumns& masterColumns()
+    {
+        static const MMColumns columns(zqRowLayout(static_cast<const MMMasterPool_t*>(nullptr)),
+                                       {"MasterPoolId", "LibraryId"});
+        return columns;
     }
-    resp.driveList = list;
+    static const MMColumns& libraryColumns()
+    {
+        static const MMColumns columns(zqRowLayout(static_cast<const MMLibrary_t*>(nullptr)),
+                                       {"LibraryId", "LibraryName", "AliasName", "ExternalGUID", "BaseAddress"});
+        return columns;
+    }
 
-    // The types, master pools and libraries of every drive are read once for
-    // the list, each kind in one statement (of a library only what an entry
-    // takes). A row those reads do not hold is read for its drive alone, so a
-    // missing one fails its entry as before; a read that failed fails the
-    // first entry, as its own read would have.
     struct Library {
         std::string name;
         std::string aliasName;
         std::string externalGuid;
         int baseAddress;
     };
-    MMDriveTypeDB typeDb(m_debug);
-    MMMasterPoolDB masterPoolDb(m_debug);
-    MMLibraryDB libraryDb(m_debug);
+    MMGetDriveListExResp& resp;
+    MMPackedRows<MMDrive_t> drives; // what the entries take of each drive
+    int count = 0;
+    MMDriveTypeDB typeDb;
+    MMMasterPoolDB masterPoolDb;
+    MMLibraryDB libraryDb;
     MMRowMap<MMDriveType_t> typeMap;
     std::unordered_map<long long, int> libraryOfMaster;
     std::unordered_map<long long, Library> libraryMap;
     int typesRead = 0, mastersRead = 0, librariesRead = 0;
-    MMDrive_t drive; // each drive of the list in turn
+    MMDrive_t drive;     // each drive of the list in turn
+    MMLibrary_t library; // what the entries take of a library read for the list
+};
+
+int ZQMMDBDriveInfo::getDriveListEx(MMGetDriveListExReq& req, MMGetDriveListExResp& resp)
+{
+    (void)req;
+    ZqReadScope reads; // one snapshot for the drives and what they refer to
+    MMDriveDB driveDb(m_debug);
+    DriveListExCall c(m_debug, resp);
+    if (driveDb.getListOnAllDriveAgents(c.drives, nullptr) != 0)
+        return zqTableFailed(*this, m_debug, driveDb, c.kTag,
+                             ":%s:%d: Failed to get Drive Agent List due to error %d, string: %s", ZQ_FILE, __LINE__);
+
+    c.count = c.drives.size();
+    resp.numDrives = c.count;
+    if (c.count <= 0) {
+        resp.numDrives = 0;
+        return 0;
+    }
+    if (driveListExAllocate(c) != 0 || driveListExReadReferences(c) != 0)
+        return -1;
+    for (int i = 0; i < c.count; ++i)
+        if (driveListExEntry(c, i) != 0)
+            return -1;
+    return 0;
+}
+
+// The array of entries, one per drive.
+int ZQMMDBDriveInfo::driveListExAllocate(DriveListExCall& c)
+{
+    MMDriveInfoEx* list = new (std::nothrow) MMDriveInfoEx[static_cast<std::size_t>(c.count)];
+    if (list == nullptr) {
+        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive list");
+        m_debug.Error(c.kTag, ":%s:%d: Failed to allocate memory for %d drives", ZQ_FILE, __LINE__, c.count);
+        c.resp.numDrives = 0;
+        c.resp.driveList = nullptr;
+        return -1;
+    }
+    c.resp.driveList = list;
+    return 0;
+}
+
+// The types, master pools and libraries of every drive, each kind in one
+// statement. A row those reads do not hold is read for its drive alone
+// later, so a missing one fails its entry; a read that failed fails the
+// first entry, as its own read would have.
+int ZQMMDBDriveInfo::driveListExReadReferences(DriveListExCall& c)
+{
     try {
         std::vector<long long> typeIds, masterIds, libraryIds;
-        typeIds.reserve(static_cast<std::size_t>(count));
-        masterIds.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            drives.get(i, drive);
-            typeIds.push_back(drive.DriveTypeId);
-            masterIds.push_back(drive.MasterPoolId);
+        typeIds.reserve(static_cast<std::size_t>(c.count));
+        masterIds.reserve(static_cast<std::size_t>(c.count));
+        for (int i = 0; i < c.count; ++i) {
+            c.drives.get(i, c.drive);
+            typeIds.push_back(c.drive.DriveTypeId);
+            masterIds.push_back(c.drive.MasterPoolId);
         }
-        typesRead = typeDb.getListByIds(typeIds, typeMap);
-        if (typesRead == 0)
-            typeMap.index([](const MMDriveType_t& r) { return r.DriveTypeId; });
-        libraryOfMaster.reserve(masterIds.size());
-        mastersRead = masterPoolDb.getListByIds(masterIds, kMasterColumns, [&](const MMMasterPool_t& r) {
-            libraryOfMaster.emplace(r.MasterPoolId, r.LibraryId);
+        c.typesRead = c.typeDb.getListByIds(typeIds, c.typeMap);
+        if (c.typesRead == 0)
+            c.typeMap.index([](const MMDriveType_t& r) { return r.DriveTypeId; });
+        c.libraryOfMaster.reserve(masterIds.size());
+        c.mastersRead = c.masterPoolDb.getListByIds(masterIds, c.masterColumns(), [&](const MMMasterPool_t& r) {
+            c.libraryOfMaster.emplace(r.MasterPoolId, r.LibraryId);
         });
-        if (mastersRead == 0) {
-            libraryIds.reserve(libraryOfMaster.size());
-            for (const auto& master : libraryOfMaster)
+        if (c.mastersRead == 0) {
+            libraryIds.reserve(c.libraryOfMaster.size());
+            for (const auto& master : c.libraryOfMaster)
                 libraryIds.push_back(master.second);
-            libraryMap.reserve(libraryIds.size());
-            librariesRead = libraryDb.getListByIds(libraryIds, kLibraryColumns, [&](const MMLibrary_t& r) {
-                libraryMap.emplace(r.LibraryId, Library {r.LibraryName, r.AliasName, r.ExternalGUID, r.BaseAddress});
+            c.libraryMap.reserve(libraryIds.size());
+            c.librariesRead = c.libraryDb.getListByIds(libraryIds, c.libraryColumns(), [&](const MMLibrary_t& r) {
+                c.libraryMap.emplace(
+                    r.LibraryId, DriveListExCall::Library {r.LibraryName, r.AliasName, r.ExternalGUID, r.BaseAddress});
             });
         }
     } catch (const std::bad_alloc&) {
@@ -442,49 +483,54 @@ int ZQMMDBDriveInfo::getDriveListEx(MMGetDriveListExReq& req, MMGetDriveListExRe
         setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive list");
         return -1;
     }
+    return 0;
+}
 
-    MMLibrary_t library; // what the entries take of a library read for the list
-    for (int i = 0; i < count; ++i) {
-        drives.get(i, drive);
-        MMDriveInfoEx& entry = list[i];
-        entry.driveId = drive.DriveId;
+// Entry i: the drive's statistics from its type, then the fields it takes
+// from the drive, its type and its library.
+int ZQMMDBDriveInfo::driveListExEntry(DriveListExCall& c, int i)
+{
+    const MMDrive_t& drive = c.drive;
+    c.drives.get(i, c.drive);
+    MMDriveInfoEx& entry = c.resp.driveList[i];
+    entry.driveId = drive.DriveId;
 
-        MMDriveType_t typeRow;
-        const MMDriveType_t* type = typesRead == 0 ? typeMap.find(drive.DriveTypeId) : nullptr;
-        if (type == nullptr) {
-            if (typesRead != 0)
-                return zqTableFailed(*this, m_debug, typeDb, kTag,
-                                     ":%s:%d: Failed to get drive info from the database, error : %d, string : %s",
-                                     ZQ_FILE, __LINE__);
-            if (readDriveType(m_debug, *this, kTag, drive, typeRow) != 0)
-                return -1;
-            type = &typeRow;
-        }
-        fillStatistics(entry.values, entry.thresholds, *type, drive);
-
-        if (mastersRead != 0) {
-            getErrCodeAndString(masterPoolDb);
+    MMDriveType_t typeRow;
+    const MMDriveType_t* type = c.typesRead == 0 ? c.typeMap.find(drive.DriveTypeId) : nullptr;
+    if (type == nullptr) {
+        if (c.typesRead != 0)
+            return zqTableFailed(*this, m_debug, c.typeDb, c.kTag,
+                                 ":%s:%d: Failed to get drive info from the database, error : %d, string : %s", ZQ_FILE,
+                                 __LINE__);
+        if (readDriveType(m_debug, *this, c.kTag, drive, typeRow) != 0)
             return -1;
-        }
-        const auto master = libraryOfMaster.find(drive.MasterPoolId);
-        const auto known = master != libraryOfMaster.end() ? libraryMap.find(master->second) : libraryMap.end();
-        if (known != libraryMap.end()) {
-            zqstrcpy(library.LibraryName, known->second.name.c_str());
-            zqstrcpy(library.AliasName, known->second.aliasName.c_str());
-            library.BaseAddress = known->second.baseAddress;
-            zqstrcpy(library.ExternalGUID, known->second.externalGuid.c_str());
-            fillDriveFields(entry, drive, *type, library);
-            continue;
-        }
-        if (master != libraryOfMaster.end() && librariesRead != 0)
-            return zqTableFailed(*this, m_debug, libraryDb, kTag,
-                                 ":%s:%d: Failed to get library info from the database, error : %d, string : %s",
-                                 ZQ_FILE, __LINE__);
-        MMLibrary_t libraryRow;
-        if (readDriveLibrary(m_debug, *this, kTag, drive, libraryRow) != 0)
-            return -1;
-        fillDriveFields(entry, drive, *type, libraryRow);
+        type = &typeRow;
     }
+    fillStatistics(entry.values, entry.thresholds, *type, drive);
+
+    if (c.mastersRead != 0) {
+        getErrCodeAndString(c.masterPoolDb);
+        return -1;
+    }
+    const auto master = c.libraryOfMaster.find(drive.MasterPoolId);
+    const auto known = master != c.libraryOfMaster.end() ? c.libraryMap.find(master->second) : c.libraryMap.end();
+    if (known != c.libraryMap.end()) {
+        MMLibrary_t& library = c.library;
+        zqstrcpy(library.LibraryName, known->second.name.c_str());
+        zqstrcpy(library.AliasName, known->second.aliasName.c_str());
+        library.BaseAddress = known->second.baseAddress;
+        zqstrcpy(library.ExternalGUID, known->second.externalGuid.c_str());
+        fillDriveFields(entry, drive, *type, library);
+        return 0;
+    }
+    if (master != c.libraryOfMaster.end() && c.librariesRead != 0)
+        return zqTableFailed(*this, m_debug, c.libraryDb, c.kTag,
+                             ":%s:%d: Failed to get library info from the database, error : %d, string : %s", ZQ_FILE,
+                             __LINE__);
+    MMLibrary_t libraryRow;
+    if (readDriveLibrary(m_debug, *this, c.kTag, drive, libraryRow) != 0)
+        return -1;
+    fillDriveFields(entry, drive, *type, libraryRow);
     return 0;
 }
 
