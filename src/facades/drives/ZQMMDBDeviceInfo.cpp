@@ -114,161 +114,210 @@ static const MMColumns& controllerColumns()
     return columns;
 }
 
+namespace {
+
+// What one read of the device list carries from step to step. The devices
+// are kept with what their entries take only; the controllers of every
+// device come in one statement, by device and controller id, and wait in
+// pending until their device is filled.
+template <class Device> struct DeviceListRead {
+    DeviceListRead(MMDebug& d, MMS2BaseError& e, Shape s)
+        : debug(d), error(e), shape(s), tag(s == Shape::Listing ? kTagList70 : kTagList), devices(d), controllers(d),
+          deviceRows(deviceColumns())
+    { }
+    // The listing's credential id of a controller association.
+    struct Credential {
+        int entityId;
+        int credentialId;
+    };
+    MMDebug& debug;
+    MMS2BaseError& error;
+    const Shape shape;
+    const char* const tag;
+    MMDeviceDB devices;
+    MMDeviceControllerDB controllers;
+    CredentialMgrHelper credentials;
+    MMPackedRows<MMDevice_t> deviceRows;
+    int numDevices = 0;
+    Device* entries = nullptr;
+    std::vector<long long> deviceIds;
+    std::vector<std::unique_ptr<MMDeviceController_t>> pending; // rows wipe their passwords when they go
+    int numPending = 0;
+    int next = 0;                                            // the device filled next
+    MMDevice_t device;                                       // the device in turn
+    std::unordered_map<long long, Credential> credentialIds; // by association id
+    int credentialsRc = 0;
+    std::string credentialsText;
+};
+
+} // namespace
+
+// The devices, with what their entries take. -1 with the device table's
+// error and the error line.
+template <class Device> static int deviceListReadDevices(DeviceListRead<Device>& r)
+{
+    if (r.devices.getList(r.deviceRows, nullptr) != 0) {
+        zqPassError(r.error, r.devices);
+        r.debug.Error(r.tag, ":%s:%d:Unable get List of devices due to error %s:%d\n", ZQ_FILE, __LINE__,
+                      r.error.m_errorString, r.error.m_errorCode);
+        return -1;
+    }
+    return 0;
+}
+
+// The listing's credential ids of the controllers, read for all devices in
+// one statement before the controllers; a failed read is kept (code and
+// text) for the first controller that needs a credential.
+template <class Device> static void deviceListReadCredentials(DeviceListRead<Device>& r)
+{
+    using Credential = typename DeviceListRead<Device>::Credential;
+    r.credentialsRc = r.credentials.getDeviceControllerCredentials(
+        r.deviceIds, ZQ_CRED_ENTITY_DEVICE_CONTROLLER,
+        [&](int assocId, int entityId, int credentialId) {
+            r.credentialIds.emplace(assocId, Credential {entityId, credentialId});
+        },
+        nullptr);
+    if (r.credentialsRc != 0)
+        r.credentialsText = r.credentials.getLastErrorText();
+}
+
+// The third field of a controller entry: its active flag, or in the listing
+// the credential id of its association. A controller whose association the
+// credential read does not give is looked up alone, so it fails exactly as
+// on its own. -1 with code 259 and the database-error flag.
+template <class Device>
+static int deviceListControllerThird(DeviceListRead<Device>& r, const MMDeviceController_t& ctrl, int& third)
+{
+    third = ctrl.deviceControllerActive;
+    if (r.shape != Shape::Listing || ctrl.credentialAssocId < 1)
+        return 0;
+    int credentialId = 0;
+    const auto found = r.credentialIds.find(ctrl.credentialAssocId);
+    int rc = 0;
+    const char* failure = r.credentialsText.c_str();
+    if (r.credentialsRc != 0)
+        rc = r.credentialsRc;
+    else if (found != r.credentialIds.end() && found->second.entityId == ctrl.deviceControllerId)
+        credentialId = found->second.credentialId;
+    else {
+        rc = r.credentials.getCredentialIdFromAssocIdForEntity(
+            ctrl.credentialAssocId, credentialId, ctrl.deviceControllerId, ZQ_CRED_ENTITY_DEVICE_CONTROLLER, nullptr);
+        failure = r.credentials.getLastErrorText();
+    }
+    if (rc != 0) {
+        char text[MMS2_ERROR_TEXT_SIZE];
+        std::snprintf(text, sizeof text, "Unable to get the credential of device controller %d (error %d: %s)",
+                      ctrl.deviceControllerId, rc, failure);
+        r.error.setError(MM_ERR_DATABASE, text);
+        r.error.m_bDBError = true;
+        return -1;
+    }
+    third = credentialId;
+    return 0;
+}
+
+// Fills device next with the controllers pending. -1 with the error set
+// (no memory, or a credential not had).
+template <class Device> static int deviceListFillNext(DeviceListRead<Device>& r)
+{
+    r.deviceRows.get(r.next, r.device);
+    Device& entry = r.entries[r.next];
+    const int numControllers = r.numPending;
+    r.numPending = 0;
+    ++r.next;
+    if (numControllers > 0) {
+        using Controller = std::remove_pointer_t<decltype(entry.controllers)>;
+        entry.controllers = new (std::nothrow) Controller[numControllers];
+        if (entry.controllers == nullptr) {
+            r.error.setError(MM_ERR_NO_MEMORY, "no memory for the controllers of a device");
+            return -1;
+        }
+        entry.numControllers = numControllers;
+        for (int j = 0; j < numControllers; ++j) {
+            const MMDeviceController_t& ctrl = *r.pending[static_cast<std::size_t>(j)];
+            int third = 0;
+            if (deviceListControllerThird(r, ctrl, third) != 0)
+                return -1;
+            fillController(ctrl, entry.controllers[j], third);
+        }
+    }
+    fillDevice(r.device, entry, r.shape);
+    return 0;
+}
+
+// The controllers of every device in one statement; they meet the devices
+// (read by id) as they arrive, and each device is filled once its
+// controllers are in. A read that failed fails the device whose controllers
+// it was reading (the controller table's error and the error line).
+template <class Device> static int deviceListReadControllers(DeviceListRead<Device>& r)
+{
+    const ZqRowLayout& layout = controllerColumns().layout();
+    constexpr int kStopped = 1;
+    int rc = 0;
+    try {
+        r.deviceIds.reserve(static_cast<std::size_t>(r.numDevices));
+        for (int i = 0; i < r.numDevices; ++i) {
+            r.deviceRows.get(i, r.device);
+            r.deviceIds.push_back(r.device.deviceId);
+        }
+        if (r.shape == Shape::Listing)
+            deviceListReadCredentials(r);
+        rc = r.controllers.getListByDeviceIds(r.deviceIds, controllerColumns(), [&](const MMDeviceController_t& ctrl) {
+            while (r.next < r.numDevices && r.deviceIds[static_cast<std::size_t>(r.next)] < ctrl.deviceId)
+                if (deviceListFillNext(r) != 0)
+                    return kStopped;
+            if (r.next >= r.numDevices || r.deviceIds[static_cast<std::size_t>(r.next)] != ctrl.deviceId)
+                return 0;
+            if (static_cast<std::size_t>(r.numPending) == r.pending.size())
+                r.pending.emplace_back(new MMDeviceController_t);
+            mmMoveRowFields(layout, r.pending[static_cast<std::size_t>(r.numPending)].get(),
+                            const_cast<MMDeviceController_t*>(&ctrl));
+            ++r.numPending;
+            return 0;
+        });
+    } catch (const std::bad_alloc&) {
+        r.error.setError(MM_ERR_NO_MEMORY, "no memory for the controllers of the devices");
+        return -1;
+    }
+    if (rc == kStopped)
+        return -1;
+    if (rc != 0) {
+        r.deviceRows.get(r.next < r.numDevices ? r.next : r.numDevices - 1, r.device);
+        zqPassError(r.error, r.controllers);
+        r.debug.Error(r.tag, ":%s:%d:Unable get List of DeviceController for device <%s>due to error %s:%d\n", ZQ_FILE,
+                      __LINE__, r.device.deviceName, r.error.m_errorString, r.error.m_errorCode);
+        return -1;
+    }
+    return 0;
+}
+
 // The shared list procedure. The array goes into slot as soon as it is
 // allocated; count is set at the end. Count's type differs between the
 // responses, hence the template.
 template <class Device, class Count>
 static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape, Device*& slot, Count& countOut)
 {
-    const char* tag = shape == Shape::Listing ? kTagList70 : kTagList;
     ZqReadScope reads; // one snapshot for the devices and their controllers
-    MMDeviceDB devices(debug);
-    MMDeviceControllerDB controllers(debug);
-    CredentialMgrHelper credentials;
-
-    // The devices are kept with what their entries take only.
-    MMPackedRows<MMDevice_t> deviceRows(deviceColumns());
-    if (devices.getList(deviceRows, nullptr) != 0) {
-        zqPassError(error, devices);
-        debug.Error(tag, ":%s:%d:Unable get List of devices due to error %s:%d\n", ZQ_FILE, __LINE__,
-                    error.m_errorString, error.m_errorCode);
+    DeviceListRead<Device> r(debug, error, shape);
+    if (deviceListReadDevices(r) != 0)
         return -1;
-    }
-    const int numDevices = deviceRows.size();
-    if (numDevices < 1)
+    r.numDevices = r.deviceRows.size();
+    if (r.numDevices < 1)
         return 0; // no device at all
 
-    Device* entries = new (std::nothrow) Device[numDevices];
-    if (entries == nullptr) {
+    r.entries = new (std::nothrow) Device[r.numDevices];
+    if (r.entries == nullptr) {
         error.setError(MM_ERR_NO_MEMORY, "no memory for the device list");
         return -1;
     }
-    slot = entries;
+    slot = r.entries;
 
-    // The controllers of every device come in one statement, by device and
-    // controller id, and meet the devices (read by id) as they arrive: each
-    // device is filled once its controllers are in, as when they were read
-    // device by device. A read that failed fails the device whose controllers
-    // it was reading.
-    const ZqRowLayout& layout = controllerColumns().layout();
-    std::vector<std::unique_ptr<MMDeviceController_t>> pending; // rows wipe their passwords when they go
-    int numPending = 0;
-    int next = 0; // the device filled next
-    MMDevice_t device;
-    constexpr int kStopped = 1;
-
-    // The listing's credential ids of the controllers, read for all devices
-    // in one statement before the controllers; a controller whose
-    // association that read does not give (or when it failed) is looked up
-    // alone, as before, so it fails exactly as it did. The first controller
-    // needing a credential meets a failed read's code and text.
-    struct Credential {
-        int entityId;
-        int credentialId;
-    };
-    std::unordered_map<long long, Credential> credentialIds; // by association id
-    int credentialsRc = 0;
-    std::string credentialsText;
-
-    // Fills device next with the controllers pending.
-    auto fillNext = [&]() {
-        deviceRows.get(next, device);
-        Device& entry = entries[next];
-        const int numControllers = numPending;
-        numPending = 0;
-        ++next;
-        if (numControllers > 0) {
-            using Controller = std::remove_pointer_t<decltype(entry.controllers)>;
-            entry.controllers = new (std::nothrow) Controller[numControllers];
-            if (entry.controllers == nullptr) {
-                error.setError(MM_ERR_NO_MEMORY, "no memory for the controllers of a device");
-                return -1;
-            }
-            entry.numControllers = numControllers;
-            for (int j = 0; j < numControllers; ++j) {
-                const MMDeviceController_t& ctrl = *pending[static_cast<std::size_t>(j)];
-                int third = ctrl.deviceControllerActive;
-                if (shape == Shape::Listing && ctrl.credentialAssocId >= 1) {
-                    int credentialId = 0;
-                    const auto found = credentialIds.find(ctrl.credentialAssocId);
-                    int rc = 0;
-                    const char* failure = credentialsText.c_str();
-                    if (credentialsRc != 0)
-                        rc = credentialsRc;
-                    else if (found != credentialIds.end() && found->second.entityId == ctrl.deviceControllerId)
-                        credentialId = found->second.credentialId;
-                    else {
-                        rc = credentials.getCredentialIdFromAssocIdForEntity(ctrl.credentialAssocId, credentialId,
-                                                                             ctrl.deviceControllerId,
-                                                                             ZQ_CRED_ENTITY_DEVICE_CONTROLLER, nullptr);
-                        failure = credentials.getLastErrorText();
-                    }
-                    if (rc != 0) {
-                        char text[MMS2_ERROR_TEXT_SIZE];
-                        std::snprintf(text, sizeof text,
-                                      "Unable to get the credential of device controller %d (error %d: %s)",
-                                      ctrl.deviceControllerId, rc, failure);
-                        error.setError(MM_ERR_DATABASE, text);
-                        error.m_bDBError = true;
-                        return -1;
-                    }
-                    third = credentialId;
-                }
-                fillController(ctrl, entry.controllers[j], third);
-            }
-        }
-        fillDevice(device, entry, shape);
-        return 0;
-    };
-
-    std::vector<long long> deviceIds;
-    int rc = 0;
-    try {
-        deviceIds.reserve(static_cast<std::size_t>(numDevices));
-        for (int i = 0; i < numDevices; ++i) {
-            deviceRows.get(i, device);
-            deviceIds.push_back(device.deviceId);
-        }
-        if (shape == Shape::Listing) {
-            credentialsRc = credentials.getDeviceControllerCredentials(
-                deviceIds, ZQ_CRED_ENTITY_DEVICE_CONTROLLER,
-                [&](int assocId, int entityId, int credentialId) {
-                    credentialIds.emplace(assocId, Credential {entityId, credentialId});
-                },
-                nullptr);
-            if (credentialsRc != 0)
-                credentialsText = credentials.getLastErrorText();
-        }
-        rc = controllers.getListByDeviceIds(deviceIds, controllerColumns(), [&](const MMDeviceController_t& ctrl) {
-            while (next < numDevices && deviceIds[static_cast<std::size_t>(next)] < ctrl.deviceId)
-                if (fillNext() != 0)
-                    return kStopped;
-            if (next >= numDevices || deviceIds[static_cast<std::size_t>(next)] != ctrl.deviceId)
-                return 0;
-            if (static_cast<std::size_t>(numPending) == pending.size())
-                pending.emplace_back(new MMDeviceController_t);
-            mmMoveRowFields(layout, pending[static_cast<std::size_t>(numPending)].get(),
-                            const_cast<MMDeviceController_t*>(&ctrl));
-            ++numPending;
-            return 0;
-        });
-    } catch (const std::bad_alloc&) {
-        error.setError(MM_ERR_NO_MEMORY, "no memory for the controllers of the devices");
+    if (deviceListReadControllers(r) != 0)
         return -1;
-    }
-    if (rc == kStopped)
-        return -1;
-    if (rc != 0) {
-        deviceRows.get(next < numDevices ? next : numDevices - 1, device);
-        zqPassError(error, controllers);
-        debug.Error(tag, ":%s:%d:Unable get List of DeviceController for device <%s>due to error %s:%d\n", ZQ_FILE,
-                    __LINE__, device.deviceName, error.m_errorString, error.m_errorCode);
-        return -1;
-    }
-    while (next < numDevices)
-        if (fillNext() != 0)
+    while (r.next < r.numDevices)
+        if (deviceListFillNext(r) != 0)
             return -1;
-    countOut = static_cast<Count>(numDevices);
+    countOut = static_cast<Count>(r.numDevices);
     return 0;
 }
 
