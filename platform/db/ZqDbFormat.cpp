@@ -519,6 +519,210 @@ std::string translateTsql(const std::string& s)
     return out;
 }
 
+namespace {
+
+// What one translation carries from step to step: the statement text, its
+// arguments still to take, the statement made so far and its bound values.
+struct SqlTranslation {
+    const char* fmt;
+    std::size_t n;
+    va_list* args;
+    std::string& raw;
+    std::vector<Param>& params;
+    std::string& error;
+};
+
+// Each step below starts at fmt[i] and leaves i after what it took: 0, or
+// the error code with its text in t.error.
+
+// A text literal ('...' or N'...'). One without conversions is a literal of
+// the statement; one with conversions becomes one bound text ("%s" of a null
+// text alone in it: a NULL value).
+int placeTextLiteral(SqlTranslation& t, std::size_t& i, bool nLiteral)
+{
+    const char* fmt = t.fmt;
+    const std::size_t start = nLiteral ? i + 1 : i;
+    std::size_t j = start + 1;
+    std::string content;
+    int conversions = 0;
+    bool onlyNullText = false;
+    bool closed = false;
+    while (j < t.n) {
+        if (fmt[j] == '\'') {
+            if (fmt[j + 1] == '\'') {
+                content += '\'';
+                j += 2;
+                continue;
+            }
+            closed = true;
+            break;
+        }
+        if (fmt[j] == '%') {
+            if (fmt[j + 1] == '%') {
+                content += '%';
+                j += 2;
+                continue;
+            }
+            Conversion cv;
+            Value val;
+            int used = takeConversion(fmt + j, t.args, cv, val, t.error);
+            if (used < 0)
+                return ZQDB_ERR_BAD_FORMAT;
+            ++conversions;
+            // '%s' with a null text is a NULL value.
+            onlyNullText = conversions == 1 && val.kind == Value::Str && val.str == nullptr && j == start + 1 &&
+                fmt[j + used] == '\'' && fmt[j + used + 1] != '\'';
+            printValue(cv, val, content);
+            j += static_cast<std::size_t>(used);
+            continue;
+        }
+        content += fmt[j];
+        ++j;
+    }
+    if (!closed) {
+        t.error = "unterminated text literal in statement text";
+        return ZQDB_ERR_BAD_FORMAT;
+    }
+    if (conversions == 0) {
+        // A literal of the statement itself: "%%" in it is one "%",
+        // as printf would give it; its quotes stay doubled.
+        t.raw += '\'';
+        for (char ch : content) {
+            if (ch == '\'')
+                t.raw += '\'';
+            t.raw += ch;
+        }
+        t.raw += '\'';
+    } else {
+        t.raw += '?';
+        t.params.push_back(onlyNullText ? Param::null() : Param::text(std::move(content)));
+    }
+    i = j + 1;
+    return 0;
+}
+
+// A quoted name. Conversions in it take their arguments like any other; the
+// name they make must be a plain name (as for an unquoted %s) and is placed
+// as one. A doubled closing quote is one quote of the name.
+int placeQuotedName(SqlTranslation& t, std::size_t& i, char close)
+{
+    const char* fmt = t.fmt;
+    const char open = fmt[i];
+    std::size_t j = i + 1;
+    std::string name;
+    int conversions = 0;
+    bool closed = false;
+    while (j < t.n) {
+        if (fmt[j] == close) {
+            if (close != ']' && fmt[j + 1] == close) {
+                name += close;
+                j += 2;
+                continue;
+            }
+            closed = true;
+            break;
+        }
+        if (fmt[j] == '%') {
+            if (fmt[j + 1] == '%') {
+                name += '%';
+                j += 2;
+                continue;
+            }
+            Conversion cv;
+            Value val;
+            int used = takeConversion(fmt + j, t.args, cv, val, t.error);
+            if (used < 0)
+                return ZQDB_ERR_BAD_FORMAT;
+            ++conversions;
+            printValue(cv, val, name);
+            j += static_cast<std::size_t>(used);
+            continue;
+        }
+        name += fmt[j];
+        ++j;
+    }
+    if (!closed) {
+        t.error = "unterminated quoted name in statement text";
+        return ZQDB_ERR_BAD_FORMAT;
+    }
+    if (conversions == 0) {
+        t.raw += open;
+        for (char ch : name) {
+            if (ch == close)
+                t.raw += close;
+            t.raw += ch;
+        }
+        t.raw += close;
+    } else if (isPlainName(name.data(), name.size())) {
+        t.raw += '"';
+        t.raw += name;
+        t.raw += '"';
+    } else {
+        t.error = "a quoted name with conversions does not make a plain name";
+        return ZQDB_ERR_BAD_ARGUMENT;
+    }
+    i = j + 1;
+    return 0;
+}
+
+// A comment, copied as it stands; an argument has no place in it. A line
+// comment always ends with its newline.
+int placeComment(SqlTranslation& t, std::size_t& i)
+{
+    const char* fmt = t.fmt;
+    const bool line = fmt[i] == '-';
+    std::size_t j = i + 2;
+    std::string comment(fmt + i, 2);
+    while (j < t.n) {
+        if (line ? fmt[j] == '\n' : (fmt[j] == '*' && fmt[j + 1] == '/'))
+            break;
+        if (fmt[j] == '%') {
+            if (fmt[j + 1] != '%') {
+                t.error = "conversion inside a comment in statement text";
+                return ZQDB_ERR_BAD_FORMAT;
+            }
+            ++j;
+        }
+        comment += fmt[j++];
+    }
+    if (j < t.n)
+        comment.append(fmt + j, line ? 1 : 2);
+    else if (line)
+        comment += '\n';
+    t.raw += comment;
+    i = j < t.n ? j + (line ? 1 : 2) : t.n;
+    return 0;
+}
+
+// A conversion outside quotes ("%%" is one "%"): a bound value, or for a
+// text a plain name, a number or a list of numbers.
+int placeConversion(SqlTranslation& t, std::size_t& i)
+{
+    if (t.fmt[i + 1] == '%') {
+        t.raw += '%';
+        i += 2;
+        return 0;
+    }
+    Conversion cv;
+    Value val;
+    int used = takeConversion(t.fmt + i, t.args, cv, val, t.error);
+    if (used < 0)
+        return ZQDB_ERR_BAD_FORMAT;
+    if (val.kind == Value::Str) {
+        if (!placeUnquotedText(val.str, t.raw, t.params)) {
+            t.error = "a text argument outside quotes is not a name, number or number list";
+            return ZQDB_ERR_BAD_ARGUMENT;
+        }
+    } else {
+        t.raw += '?';
+        t.params.push_back(paramOf(val));
+    }
+    i += static_cast<std::size_t>(used);
+    return 0;
+}
+
+} // namespace
+
 int formatToSql(const char* fmt, va_list ap, std::string& sql, std::vector<Param>& params, std::string& error)
 {
     sql.clear();
@@ -527,191 +731,21 @@ int formatToSql(const char* fmt, va_list ap, std::string& sql, std::vector<Param
         return 0;
     va_list args;
     va_copy(args, ap);
-    int rc = 0;
     std::string raw;
-    const std::size_t n = std::strlen(fmt);
+    SqlTranslation t {fmt, std::strlen(fmt), &args, raw, params, error};
+    int rc = 0;
     std::size_t i = 0;
-    while (i < n && rc == 0) {
+    while (i < t.n && rc == 0) {
         const char c = fmt[i];
         const bool nLiteral = (c == 'N' || c == 'n') && fmt[i + 1] == '\'' && (i == 0 || !identChar(fmt[i - 1]));
         if (c == '\'' || nLiteral) {
-            const std::size_t start = nLiteral ? i + 1 : i;
-            std::size_t j = start + 1;
-            std::string content;
-            int conversions = 0;
-            bool onlyNullText = false;
-            bool closed = false;
-            while (j < n) {
-                if (fmt[j] == '\'') {
-                    if (fmt[j + 1] == '\'') {
-                        content += '\'';
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
-                    break;
-                }
-                if (fmt[j] == '%') {
-                    if (fmt[j + 1] == '%') {
-                        content += '%';
-                        j += 2;
-                        continue;
-                    }
-                    Conversion cv;
-                    Value val;
-                    int used = takeConversion(fmt + j, &args, cv, val, error);
-                    if (used < 0) {
-                        rc = ZQDB_ERR_BAD_FORMAT;
-                        break;
-                    }
-                    ++conversions;
-                    // '%s' with a null text is a NULL value.
-                    onlyNullText = conversions == 1 && val.kind == Value::Str && val.str == nullptr && j == start + 1 &&
-                        fmt[j + used] == '\'' && fmt[j + used + 1] != '\'';
-                    printValue(cv, val, content);
-                    j += static_cast<std::size_t>(used);
-                    continue;
-                }
-                content += fmt[j];
-                ++j;
-            }
-            if (rc != 0)
-                break;
-            if (!closed) {
-                rc = ZQDB_ERR_BAD_FORMAT;
-                error = "unterminated text literal in statement text";
-                break;
-            }
-            if (conversions == 0) {
-                // A literal of the statement itself: "%%" in it is one "%",
-                // as printf would give it; its quotes stay doubled.
-                raw += '\'';
-                for (char ch : content) {
-                    if (ch == '\'')
-                        raw += '\'';
-                    raw += ch;
-                }
-                raw += '\'';
-            } else {
-                raw += '?';
-                params.push_back(onlyNullText ? Param::null() : Param::text(std::move(content)));
-            }
-            i = j + 1;
+            rc = placeTextLiteral(t, i, nLiteral);
         } else if (const char close = nameClose(c)) {
-            // A quoted name. Conversions in it take their arguments like any
-            // other; the name they make must be a plain name (as for an
-            // unquoted %s) and is placed as one. A doubled closing quote is
-            // one quote of the name.
-            std::size_t j = i + 1;
-            std::string name;
-            int conversions = 0;
-            bool closed = false;
-            while (j < n) {
-                if (fmt[j] == close) {
-                    if (close != ']' && fmt[j + 1] == close) {
-                        name += close;
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
-                    break;
-                }
-                if (fmt[j] == '%') {
-                    if (fmt[j + 1] == '%') {
-                        name += '%';
-                        j += 2;
-                        continue;
-                    }
-                    Conversion cv;
-                    Value val;
-                    int used = takeConversion(fmt + j, &args, cv, val, error);
-                    if (used < 0) {
-                        rc = ZQDB_ERR_BAD_FORMAT;
-                        break;
-                    }
-                    ++conversions;
-                    printValue(cv, val, name);
-                    j += static_cast<std::size_t>(used);
-                    continue;
-                }
-                name += fmt[j];
-                ++j;
-            }
-            if (rc != 0)
-                break;
-            if (!closed) {
-                rc = ZQDB_ERR_BAD_FORMAT;
-                error = "unterminated quoted name in statement text";
-                break;
-            }
-            if (conversions == 0) {
-                raw += c;
-                for (char ch : name) {
-                    if (ch == close)
-                        raw += close;
-                    raw += ch;
-                }
-                raw += close;
-            } else if (isPlainName(name.data(), name.size())) {
-                raw += '"';
-                raw += name;
-                raw += '"';
-            } else {
-                rc = ZQDB_ERR_BAD_ARGUMENT;
-                error = "a quoted name with conversions does not make a plain name";
-                break;
-            }
-            i = j + 1;
-        } else if (commentOpener(fmt, i, n)) {
-            // A comment is copied as it stands; an argument has no place in it.
-            const bool line = c == '-';
-            std::size_t j = i + 2;
-            std::string comment(fmt + i, 2);
-            while (j < n && rc == 0) {
-                if (line ? fmt[j] == '\n' : (fmt[j] == '*' && fmt[j + 1] == '/'))
-                    break;
-                if (fmt[j] == '%') {
-                    if (fmt[j + 1] != '%') {
-                        rc = ZQDB_ERR_BAD_FORMAT;
-                        error = "conversion inside a comment in statement text";
-                        break;
-                    }
-                    ++j;
-                }
-                comment += fmt[j++];
-            }
-            if (rc != 0)
-                break;
-            if (j < n)
-                comment.append(fmt + j, line ? 1 : 2);
-            else if (line)
-                comment += '\n';
-            raw += comment;
-            i = j < n ? j + (line ? 1 : 2) : n;
+            rc = placeQuotedName(t, i, close);
+        } else if (commentOpener(fmt, i, t.n)) {
+            rc = placeComment(t, i);
         } else if (c == '%') {
-            if (fmt[i + 1] == '%') {
-                raw += '%';
-                i += 2;
-                continue;
-            }
-            Conversion cv;
-            Value val;
-            int used = takeConversion(fmt + i, &args, cv, val, error);
-            if (used < 0) {
-                rc = ZQDB_ERR_BAD_FORMAT;
-                break;
-            }
-            if (val.kind == Value::Str) {
-                if (!placeUnquotedText(val.str, raw, params)) {
-                    rc = ZQDB_ERR_BAD_ARGUMENT;
-                    error = "a text argument outside quotes is not a name, number or number list";
-                    break;
-                }
-            } else {
-                raw += '?';
-                params.push_back(paramOf(val));
-            }
-            i += static_cast<std::size_t>(used);
+            rc = placeConversion(t, i);
         } else {
             raw += c;
             ++i;
