@@ -310,6 +310,21 @@ public:
     // transaction does not start; else the facade's code with status 60265.
     int deleteXDRInfoFromDB(SMVolSnapInfo& set, DBtran* tran);
 
+private:
+    // ---- steps of adding a whole set (ZQMMDBSnapInfoSetWrites.cpp) ----
+    // Each gives 0, or -1 once abandonSetAdd has rolled the add back and
+    // recorded the failure in the set and the facade (its line written).
+    struct SetAdd;
+    int abandonSetAdd(SMVolSnapInfo& set, SetAdd& call);
+    int startSetAdd(SMVolSnapInfo& set, SetAdd& call);
+    int addSetVolumes(SMVolSnapInfo& set, SetAdd& call);
+    int addSetSnaps(SMVolSnapInfo& set, SetAdd& call);
+    int addSetMetaData(SMVolSnapInfo& set, SetAdd& call);
+    int storePackedMetaData(SMVolSnapInfo& set, SetAdd& call);
+    int addSetMaps(SMVolSnapInfo& set, SetAdd& call);
+    int finishSetAdd(SMVolSnapInfo& set, SetAdd& call);
+
+public:
     // ---- set reads, refresh, mount side (src/facades/snapshot/sets/ZQMMDBSnapInfoSetReads.cpp,
     // ZQMMDBSnapInfoReadRefresh.cpp; src/facades/snapshot/mounts/ZQMMDBSnapInfoReadCloneEnv.cpp) ----
     // The base's logger (the configuration reads of the set reads log on it).

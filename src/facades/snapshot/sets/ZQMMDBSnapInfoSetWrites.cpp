@@ -33,11 +33,35 @@ void dumpSet(MMDebug& debug, const char* tag, const SMVolSnapInfo& set)
 
 } // namespace
 
+// What the steps of adding a whole set share: the transaction, the set as
+// given (with a transaction of its own) and the ids each step moved.
+struct ZQMMDB_INTERNAL ZQMMDBSnapInfo::SetAdd {
+    SetAdd(const SMVolSnapInfo& set, DBtran* tran)
+        : jobId(set.getJobId()), own(tran == nullptr), ownTran(false), work(own ? &ownTran : tran)
+    {
+        if (own)
+            given = set;
+    }
+
+    const long long jobId;
+    const bool own;
+    SMVolSnapInfo given;
+    DBtran ownTran;
+    DBtran* const work;
+    // New ids by the ids held before.
+    std::map<int, int> volumeIds, snapIds, metaDataIds;
+    // "<new id>:<id before>||" of each snap added.
+    std::string pairs;
+    // Metadata packed into one row per reference, and the ids of the entries packed.
+    std::set<int> packedIds;
+    SMVolSnapInfo::MetaDataList packed;
+};
+
 int ZQMMDBSnapInfo::addXDRInfoToDB(SMVolSnapInfo& set, DBtran* tran)
 {
-    const long long jobId = set.getJobId();
     if (set.getOpMode() == SM_OPMODE_HW_ONLY) {
-        m_pDebug->DebugMM(1, 0, kAddTag, jobId, -1, "OpMode [%d] set as HW-only so skipping DB op - addXDRInfoToDB",
+        m_pDebug->DebugMM(1, 0, kAddTag, set.getJobId(), -1,
+                          "OpMode [%d] set as HW-only so skipping DB op - addXDRInfoToDB",
                           static_cast<int>(set.getOpMode()));
         return 0;
     }
@@ -45,139 +69,172 @@ int ZQMMDBSnapInfo::addXDRInfoToDB(SMVolSnapInfo& set, DBtran* tran)
     // With a transaction of its own the add is one unit: on failure nothing
     // of it stays in the database, and the set goes back to what was given
     // (keeping the reason of the failure), so that it can be added again.
-    const bool own = tran == nullptr;
-    SMVolSnapInfo given;
-    if (own)
-        given = set;
-    DBtran ownTran(false);
-    DBtran* work = own ? &ownTran : tran;
-
-    auto fail = [&]() {
-        if (own) {
-            ownTran.rollbackTran();
-            const int code = set.getErrorCode();
-            const std::string text = set.getErrorString();
-            set = given;
-            set.setErrorCode(code);
-            set.setErrorString(text);
-        }
-        setStatusAndError(&set, SM_STATUS_VOLSNAP_ADD_FAILED);
+    SetAdd call(set, tran);
+    if (startSetAdd(set, call) != 0 || addSetVolumes(set, call) != 0 || addSetSnaps(set, call) != 0 ||
+        addSetMetaData(set, call) != 0 || storePackedMetaData(set, call) != 0 || addSetMaps(set, call) != 0 ||
+        finishSetAdd(set, call) != 0)
         return m_errorCode;
-    };
+    return 0;
+}
 
+// A failed add: an own transaction rolled back and the set as given (with
+// the reason of the failure), then the set's status and error; -1.
+int ZQMMDBSnapInfo::abandonSetAdd(SMVolSnapInfo& set, SetAdd& call)
+{
+    if (call.own) {
+        call.ownTran.rollbackTran();
+        const int code = set.getErrorCode();
+        const std::string text = set.getErrorString();
+        set = call.given;
+        set.setErrorCode(code);
+        set.setErrorString(text);
+    }
+    setStatusAndError(&set, SM_STATUS_VOLSNAP_ADD_FAILED);
+    return -1;
+}
+
+// 1. The set checked, and the own transaction started.
+int ZQMMDBSnapInfo::startSetAdd(SMVolSnapInfo& set, SetAdd& call)
+{
     if (!set.isDataValidForDB()) {
-        m_pDebug->DebugMM(1, 0, kAddTag, jobId, -1,
+        m_pDebug->DebugMM(1, 0, kAddTag, call.jobId, -1,
                           "Cannot add volume and snap data into database: Inconsistent data. Error [%d]: %s",
                           set.getErrorCode(), set.getErrorString().c_str());
         dumpSet(*m_pDebug, kAddTag, set);
-        return fail();
+        return abandonSetAdd(set, call);
     }
-    if (own) {
-        const int rc = ownTran.startTran();
+    if (call.own) {
+        const int rc = call.ownTran.startTran();
         if (rc != 0) {
             setErrorCode(MM_ERR_TRAN_NOT_STARTED);
-            setErrorString(ownTran.getErrorStr(rc));
-            m_pDebug->DebugMM(1, 0, kAddTag, jobId, -1,
+            setErrorString(call.ownTran.getErrorStr(rc));
+            m_pDebug->DebugMM(1, 0, kAddTag, call.jobId, -1,
                               "Failed to start database transaction to add volume and snap records.");
-            return fail();
+            return abandonSetAdd(set, call);
         }
     }
+    return 0;
+}
 
-    std::map<int, int> volumeIds;
+// 2. The volumes to add.
+int ZQMMDBSnapInfo::addSetVolumes(SMVolSnapInfo& set, SetAdd& call)
+{
     for (auto it = set.volumeListBegin(); it != set.volumeListEnd(); ++it) {
         const int before = it->getSMVolumeId();
-        if (it->getDbOpMode() == MMSM_DBOP_ADD && addXDRInfoToDB(*it, work) != 0) {
-            m_pDebug->DebugMM(1, 0, kAddTag, jobId, -1, ":%s:%d: Failed to insert data into SMVolume table.", ZQ_FILE,
-                              __LINE__);
-            return fail();
+        if (it->getDbOpMode() == MMSM_DBOP_ADD && addXDRInfoToDB(*it, call.work) != 0) {
+            m_pDebug->DebugMM(1, 0, kAddTag, call.jobId, -1, ":%s:%d: Failed to insert data into SMVolume table.",
+                              ZQ_FILE, __LINE__);
+            return abandonSetAdd(set, call);
         }
-        volumeIds[before] = it->getSMVolumeId();
+        call.volumeIds[before] = it->getSMVolumeId();
     }
+    return 0;
+}
 
-    std::string pairs;
-    std::map<int, int> snapIds;
+// 3. The snaps to add, with their id pairs.
+int ZQMMDBSnapInfo::addSetSnaps(SMVolSnapInfo& set, SetAdd& call)
+{
     for (auto it = set.snapListBegin(); it != set.snapListEnd(); ++it) {
         const int before = it->getSMSnapId();
-        if (it->getDbOpMode() == MMSM_DBOP_ADD && addXDRInfoToDB(*it, pairs, work) != 0) {
-            m_pDebug->DebugMM(1, 0, kAddTag, jobId, -1, ":%s:%d: Failed to insert data into SMSnap table.", ZQ_FILE,
-                              __LINE__);
-            return fail();
+        if (it->getDbOpMode() == MMSM_DBOP_ADD && addXDRInfoToDB(*it, call.pairs, call.work) != 0) {
+            m_pDebug->DebugMM(1, 0, kAddTag, call.jobId, -1, ":%s:%d: Failed to insert data into SMSnap table.",
+                              ZQ_FILE, __LINE__);
+            return abandonSetAdd(set, call);
         }
-        snapIds[before] = it->getSMSnapId();
+        call.snapIds[before] = it->getSMSnapId();
     }
+    return 0;
+}
 
+// 4. Metadata references moved to the new ids, the metadata packed, and the
+// entries not packed added.
+int ZQMMDBSnapInfo::addSetMetaData(SMVolSnapInfo& set, SetAdd& call)
+{
     for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd(); ++it) {
         if (it->getRefType() == SM_REF_VOLUME)
-            it->setRefId(mapped(volumeIds, it->getRefId()));
+            it->setRefId(mapped(call.volumeIds, it->getRefId()));
         else if (it->getRefType() == SM_REF_SNAP)
-            it->setRefId(mapped(snapIds, it->getRefId()));
+            it->setRefId(mapped(call.snapIds, it->getRefId()));
     }
 
-    std::set<int> packedIds;
-    SMVolSnapInfo::MetaDataList packed;
-    set.packMetaData(packedIds, packed);
+    set.packMetaData(call.packedIds, call.packed);
 
-    std::map<int, int> metaDataIds;
     for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd(); ++it) {
-        if (packedIds.count(it->getMetaDataId()) != 0)
+        if (call.packedIds.count(it->getMetaDataId()) != 0)
             continue;
         const int before = it->getMetaDataId();
-        if (it->getDbOpMode() == MMSM_DBOP_ADD && addXDRInfoToDB(*it, work) != 0) {
-            m_pDebug->DebugMM(1, 0, kAddTag, jobId, -1, ":%s:%d: Failed to insert data into SMMetaData table.", ZQ_FILE,
-                              __LINE__);
-            return fail();
+        if (it->getDbOpMode() == MMSM_DBOP_ADD && addXDRInfoToDB(*it, call.work) != 0) {
+            m_pDebug->DebugMM(1, 0, kAddTag, call.jobId, -1, ":%s:%d: Failed to insert data into SMMetaData table.",
+                              ZQ_FILE, __LINE__);
+            return abandonSetAdd(set, call);
         }
-        metaDataIds[before] = it->getMetaDataId();
+        call.metaDataIds[before] = it->getMetaDataId();
     }
+    return 0;
+}
 
-    for (SMMetaDataInfo& entry : packed) {
+// 5. Each packed row updated where its reference has one, else added; the
+// entries packed into it take its id.
+int ZQMMDBSnapInfo::storePackedMetaData(SMVolSnapInfo& set, SetAdd& call)
+{
+    for (SMMetaDataInfo& entry : call.packed) {
         // Looked up on the working transaction, so that the lookup sees what
         // this add wrote and never waits on it.
         SMMetaDataDB table(*m_pDebug);
         SMMetaData_t row;
         row.MetaDataId = 0;
         int dbError = 0;
-        if (table.getMetaDataByRefIdRefType(entry.getRefId(), entry.getRefType(), row, work, dbError) == 0) {
+        if (table.getMetaDataByRefIdRefType(entry.getRefId(), entry.getRefType(), row, call.work, dbError) == 0) {
             entry.setMetaDataId(row.MetaDataId);
-            if (updateXDRInfoToDB(entry, work) != 0) {
-                m_pDebug->DebugMM(1, 0, kAddTag, jobId, -1, ":%s:%d: Failed to update SMMetaData table.", ZQ_FILE,
+            if (updateXDRInfoToDB(entry, call.work) != 0) {
+                m_pDebug->DebugMM(1, 0, kAddTag, call.jobId, -1, ":%s:%d: Failed to update SMMetaData table.", ZQ_FILE,
                                   __LINE__);
-                return fail();
+                return abandonSetAdd(set, call);
             }
         } else if (dbError == MM_DB_NO_ROW) {
-            if (addXDRInfoToDB(entry, work) != 0) {
-                m_pDebug->DebugMM(1, 0, kAddTag, jobId, -1, ":%s:%d: Failed to add to SMMetaData table.", ZQ_FILE,
+            if (addXDRInfoToDB(entry, call.work) != 0) {
+                m_pDebug->DebugMM(1, 0, kAddTag, call.jobId, -1, ":%s:%d: Failed to add to SMMetaData table.", ZQ_FILE,
                                   __LINE__);
-                return fail();
+                return abandonSetAdd(set, call);
             }
         } else {
             zqPassError(*this, table);
             m_pDebug->Error(kAddTag, ":%s:%d: Failed to get MetaDataId for RefType[%d] RefId[%d] in SMMetaData",
                             ZQ_FILE, __LINE__, entry.getRefType(), entry.getRefId());
-            return fail();
+            return abandonSetAdd(set, call);
         }
         // The set's entries packed into this row carry its id from now on,
         // as a read gives them back.
         for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd(); ++it) {
-            if (packedIds.count(it->getMetaDataId()) != 0 && it->getRefType() == entry.getRefType() &&
+            if (call.packedIds.count(it->getMetaDataId()) != 0 && it->getRefType() == entry.getRefType() &&
                 it->getRefId() == entry.getRefId()) {
                 it->setMetaDataId(entry.getMetaDataId());
                 it->setDbOpMode(MMSM_DBOP_STORED);
             }
         }
     }
+    return 0;
+}
 
+// 6. The maps, moved to the new ids, and those to add added.
+int ZQMMDBSnapInfo::addSetMaps(SMVolSnapInfo& set, SetAdd& call)
+{
     for (auto it = set.volSnapMapListBegin(); it != set.volSnapMapListEnd(); ++it) {
-        it->setSMVolumeId(mapped(volumeIds, it->getSMVolumeId()));
-        it->setSMSnapId(mapped(snapIds, it->getSMSnapId()));
-        it->setMetaDataId(mapped(metaDataIds, it->getMetaDataId()));
-        if (it->getDbOpMode() == MMSM_DBOP_ADD && addXDRInfoToDB(*it, work) != 0) {
-            m_pDebug->DebugMM(1, 0, kAddTag, jobId, -1, ":%s:%d: Failed to insert data into SMVolSnapMap table.",
+        it->setSMVolumeId(mapped(call.volumeIds, it->getSMVolumeId()));
+        it->setSMSnapId(mapped(call.snapIds, it->getSMSnapId()));
+        it->setMetaDataId(mapped(call.metaDataIds, it->getMetaDataId()));
+        if (it->getDbOpMode() == MMSM_DBOP_ADD && addXDRInfoToDB(*it, call.work) != 0) {
+            m_pDebug->DebugMM(1, 0, kAddTag, call.jobId, -1, ":%s:%d: Failed to insert data into SMVolSnapMap table.",
                               ZQ_FILE, __LINE__);
-            return fail();
+            return abandonSetAdd(set, call);
         }
     }
+    return 0;
+}
 
+// 7. The pair record, the set checked again, and the own transaction committed.
+int ZQMMDBSnapInfo::finishSetAdd(SMVolSnapInfo& set, SetAdd& call)
+{
     // The pairs of the snaps added by this call, on the set's first snap (0
     // for a set without snaps).
     SMMetaDataInfo pairRecord;
@@ -185,24 +242,24 @@ int ZQMMDBSnapInfo::addXDRInfoToDB(SMVolSnapInfo& set, DBtran* tran)
     pairRecord.setMetaDataType(kSnapSourcePairs);
     pairRecord.setRefType(SM_REF_SNAP);
     pairRecord.setRefId(set.numOfSnap() > 0 ? set.snapListBegin()->getSMSnapId() : 0);
-    pairRecord.setMetaData(pairs);
+    pairRecord.setMetaData(call.pairs);
     pairRecord.setDbOpMode(MMSM_DBOP_TRANSIENT);
     set.addMetaData(pairRecord, true);
 
     if (!set.isDataValidForDB()) {
-        m_pDebug->DebugMM(1, 0, kAddTag, jobId, -1,
+        m_pDebug->DebugMM(1, 0, kAddTag, call.jobId, -1,
                           "Rollback: Inconsistent data generated after volumes and snaps are added. Error [%d]: %s",
                           set.getErrorCode(), set.getErrorString().c_str());
         dumpSet(*m_pDebug, kAddTag, set);
-        return fail();
+        return abandonSetAdd(set, call);
     }
-    if (!own)
+    if (!call.own)
         return 0;
-    if (ownTran.commitTran(false) != 0) {
+    if (call.ownTran.commitTran(false) != 0) {
         setErrorCode(MM_ERR_COMMIT);
-        m_pDebug->DebugMM(1, 0, kAddTag, jobId, -1,
+        m_pDebug->DebugMM(1, 0, kAddTag, call.jobId, -1,
                           "Failed to commit database transaction after volume and snap records are added.");
-        return fail();
+        return abandonSetAdd(set, call);
     }
     return 0;
 }
