@@ -537,6 +537,18 @@ public:
     // snap metadata too. False when the read of the stored snaps failed.
     bool updateSharedSnapsDetailsFromDB(SMVolSnapInfo& set);
 
+private:
+    // ---- steps of checkAndRefreshVolSnapInfo (ZQMMDBSnapInfoReadRefresh.cpp) ----
+    // Each gives 0, or -1 with the facade's error set and its line written.
+    struct SetRefresh;
+    bool isRefreshSkipped(const SMVolSnapInfo& set, bool& rebuild);
+    int rebuildMountedSet(SMVolSnapInfo& set, SetRefresh& call);
+    int checkVolumesAgainstDb(const SMVolSnapInfo& set, SetRefresh& call, bool& refresh);
+    int checkMapMetaDataAgainstDb(const SMVolSnapInfo& set, SetRefresh& call, bool& refresh);
+    int refreshVolumesAndSnaps(SMVolSnapInfo& set, SetRefresh& call);
+    int refreshSetMetaData(SMVolSnapInfo& set, SetRefresh& call);
+
+public:
     // ---- mount environments: id maps (src/facades/snapshot/mounts/ZQMMDBSnapInfoCloneMaps.cpp) ----
     // The id maps of a mount or clone environment (source volume, snap and
     // volume-snap map ids to their mount row ids) as the text of its entry

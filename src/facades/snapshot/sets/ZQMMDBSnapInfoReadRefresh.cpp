@@ -38,33 +38,65 @@ constexpr int kSnapStatusDeleted = 5;
 
 } // namespace
 
+// The tables the steps of checkAndRefreshVolSnapInfo share.
+struct ZQMMDB_INTERNAL ZQMMDBSnapInfo::SetRefresh {
+    explicit SetRefresh(MMDebug& debug) : volumes(debug), metaData(debug) { }
+
+    SMVolumeDB volumes;
+    SMMetaDataDB metaData;
+};
+
 int ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo(SMVolSnapInfo& set)
 {
     MMDebug& debug = *m_pDebug;
     const int jobId = set.getJobId();
-    const int flags = set.getSnapActionFlags();
     debug.DebugMM(1, 0, kTag, jobId, -1, "ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo");
 
+    bool rebuild = false;
+    if (isRefreshSkipped(set, rebuild))
+        return 1;
+    SetRefresh call(debug);
+    if (rebuild)
+        return rebuildMountedSet(set, call) == 0 ? 1 : 0;
+
+    bool refresh = false;
+    if (checkVolumesAgainstDb(set, call, refresh) != 0 || checkMapMetaDataAgainstDb(set, call, refresh) != 0)
+        return 0;
+    if (!refresh) {
+        debug.DebugMM(1, 0, kTag, jobId, -1, "ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo - No Refresh needed");
+        return 1;
+    }
+    if (refreshVolumesAndSnaps(set, call) != 0 || refreshSetMetaData(set, call) != 0)
+        return 0;
+    debug.DebugMM(1, 0, kTag, jobId, -1, "ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo - Refresh done");
+    return 1;
+}
+
+// 1. Sets that are never refreshed (line written); rebuild says whether the
+// set is to be rebuilt from its mounted volumes.
+bool ZQMMDBSnapInfo::isRefreshSkipped(const SMVolSnapInfo& set, bool& rebuild)
+{
+    MMDebug& debug = *m_pDebug;
+    const int jobId = set.getJobId();
+    const int flags = set.getSnapActionFlags();
     if (flags & kTestClones) {
         debug.DebugMM(1, 0, kTag, jobId, -1, "Not refreshing the SMVolSnapInfo object for Test Clones - JobId[%d]",
                       set.getSnapJobId());
-        return 1;
+        return true;
     }
     // A set without an engine is no multi mount.
     if ((flags & kMultiMount) && set.numOfSnapShotEngine() > 0 &&
         (set.snapEngines().front().getCapabilities() & kMultiMountCapability) != 0) {
         debug.DebugMM(1, 0, kTag, jobId, -1, "Not refreshing the SMVolSnapInfo object for Multi mount - JobId[%d]",
                       set.getSnapJobId());
-        return 1;
+        return true;
     }
     if (flags & kSnapInUseLock) {
         debug.DebugMM(1, 0, kTag, jobId, -1,
                       "Not refreshing the SMVolSnapInfo object for mount with snap in use lock - JobId[%d]",
                       set.getSnapJobId());
-        return 1;
+        return true;
     }
-
-    bool rebuild = false;
     if ((flags & kScsiServerMount) || (set.getVSAMountMode() & kVsaMount)) {
         // A set without a volume is no SCSI server operation.
         if ((flags & kScsiServerMount) && set.numOfVolume() > 0 &&
@@ -72,77 +104,88 @@ int ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo(SMVolSnapInfo& set)
             debug.DebugMM(1, 0, kTag, jobId, -1,
                           "Not refreshing the SMVolSnapInfo object for SCSI Server operation - JobId[%d]",
                           set.getSnapJobId());
-            return 1;
+            return true;
         }
         rebuild = (flags & kLiveBrowse) ||
             ((flags & kScsiServerMount) && set.getSnapShotEngineId() == kScsiServerEngine &&
              set.getOpSource() != kOpSourceNotRebuilt);
     }
+    return false;
+}
 
-    SMVolumeDB volumes(debug);
-    if (rebuild) {
-        SMVolSnapInfo fresh;
-        for (const SMVolumeInfo& volume : set.volumes()) {
-            auto row = std::make_unique<SMMountVolume_t>();
-            int dbError = 0;
-            if (volumes.getMountedVolumeInfo(volume.getSMVolumeId(), jobId, volume.getMountHostId(),
-                                             flags & kLiveBrowse, (flags & kScsiServerMount) ? 0x40 : 0, *row, dbError,
-                                             nullptr) != 0) {
-                if (dbError == 100) {
-                    debug.DebugMM(1, 0, kTag, jobId, -1,
-                                  "No existing SMVolSnapInfo object for %s operation - JobId[%d]",
-                                  (flags & kLiveBrowse) ? "Live Browse" : "Block Device SCSI Server Job Mount",
-                                  set.getSnapJobId());
-                    return 1;
-                }
-                zqPassError(*this, volumes);
-                debug.DebugMM(1, 0, kTag, jobId, -1,
-                              "Failed to get MountVolumeInfo for Volume[%d] JobId[%d] with error[%d:%s]",
-                              volume.getSMVolumeId(), jobId, m_errorCode, m_errorString);
+// 2. Live browse and SCSI server mounts: the set read anew from its mounted
+// volumes (left as it is when none is mounted); 0 or -1.
+int ZQMMDBSnapInfo::rebuildMountedSet(SMVolSnapInfo& set, SetRefresh& call)
+{
+    SMVolumeDB& volumes = call.volumes;
+    MMDebug& debug = *m_pDebug;
+    const int jobId = set.getJobId();
+    const int flags = set.getSnapActionFlags();
+    SMVolSnapInfo fresh;
+    for (const SMVolumeInfo& volume : set.volumes()) {
+        auto row = std::make_unique<SMMountVolume_t>();
+        int dbError = 0;
+        if (volumes.getMountedVolumeInfo(volume.getSMVolumeId(), jobId, volume.getMountHostId(), flags & kLiveBrowse,
+                                         (flags & kScsiServerMount) ? 0x40 : 0, *row, dbError, nullptr) != 0) {
+            if (dbError == 100) {
+                debug.DebugMM(1, 0, kTag, jobId, -1, "No existing SMVolSnapInfo object for %s operation - JobId[%d]",
+                              (flags & kLiveBrowse) ? "Live Browse" : "Block Device SCSI Server Job Mount",
+                              set.getSnapJobId());
                 return 0;
             }
-            SMVolumeInfo mounted;
-            mounted.setSMVolumeId(row->SMVolumeId);
-            mounted.setKelVaneId(row->KelVaneId);
-            mounted.setReserveField2(row->SMMountVolumeId);
-            fresh.addVolume(mounted, false);
+            zqPassError(*this, volumes);
+            debug.DebugMM(1, 0, kTag, jobId, -1,
+                          "Failed to get MountVolumeInfo for Volume[%d] JobId[%d] with error[%d:%s]",
+                          volume.getSMVolumeId(), jobId, m_errorCode, m_errorString);
+            return -1;
         }
-        fresh.setSnapActionFlagsEx(fresh.getSnapActionFlagsEx() |
-                                   ((set.getVSAMountMode() & kVsaMount) ? kTestClones : kScsiServerMount));
-        fresh.setRetrieveValidFlags(kFreshRetrieveFlags);
-        fresh.setJobId(jobId);
-        if (getVolSnapInfo(fresh, nullptr) != 0) {
-            debug.DebugMM(-1, 0, kTag, jobId, -1, "Failed to refresh SMVolSnapInfo with error [%d]", m_errorCode);
-            return 0;
-        }
-        set.reset(0x74);
-        for (const SMVolumeInfo& v : fresh.volumes())
-            set.addVolume(v, false);
-        for (const SMSnapInfo& s : fresh.snaps())
-            set.addSnap(s, false);
-        for (const SMVolSnapMapInfo& m : fresh.volSnapMaps())
-            set.addVolSnapMap(m, false);
-        for (const SMMetaDataInfo& m : fresh.metaData())
-            set.addMetaData(m, false);
-        return 1;
+        SMVolumeInfo mounted;
+        mounted.setSMVolumeId(row->SMVolumeId);
+        mounted.setKelVaneId(row->KelVaneId);
+        mounted.setReserveField2(row->SMMountVolumeId);
+        fresh.addVolume(mounted, false);
     }
+    fresh.setSnapActionFlagsEx(fresh.getSnapActionFlagsEx() |
+                               ((set.getVSAMountMode() & kVsaMount) ? kTestClones : kScsiServerMount));
+    fresh.setRetrieveValidFlags(kFreshRetrieveFlags);
+    fresh.setJobId(jobId);
+    if (getVolSnapInfo(fresh, nullptr) != 0) {
+        debug.DebugMM(-1, 0, kTag, jobId, -1, "Failed to refresh SMVolSnapInfo with error [%d]", m_errorCode);
+        return -1;
+    }
+    set.reset(0x74);
+    for (const SMVolumeInfo& v : fresh.volumes())
+        set.addVolume(v, false);
+    for (const SMSnapInfo& s : fresh.snaps())
+        set.addSnap(s, false);
+    for (const SMVolSnapMapInfo& m : fresh.volSnapMaps())
+        set.addVolSnapMap(m, false);
+    for (const SMMetaDataInfo& m : fresh.metaData())
+        set.addMetaData(m, false);
+    return 0;
+}
 
-    // Consistency check.
-    bool refresh = false;
+// 3. The volumes against their rows: refresh becomes true at the first whose
+// mount status changed; 0, or -1 (a failed read, a volume mounted elsewhere).
+int ZQMMDBSnapInfo::checkVolumesAgainstDb(const SMVolSnapInfo& set, SetRefresh& call, bool& refresh)
+{
+    SMVolumeDB& volumes = call.volumes;
+    MMDebug& debug = *m_pDebug;
+    const int jobId = set.getJobId();
     for (const SMVolumeInfo& volume : set.volumes()) {
         auto row = std::make_unique<SMVolume_t>();
         if (volumes.getInfo(volume.getSMVolumeId(), *row, nullptr) != 0) {
             zqPassError(*this, volumes);
             debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to get info for Volume[%d] with error[%d:%s]",
                           volume.getSMVolumeId(), m_errorCode, m_errorString);
-            return 0;
+            return -1;
         }
         if (row->MountHostId > 0 && row->MountHostId != volume.getMountHostId()) {
             m_errorString[0] = '\0';
             setErrCodeAndErrStringForCode(kErrTwoHosts);
             debug.DebugMM(1, 0, kTag, jobId, -1, "Same volume[%d] cannot be mounted on different hosts [%d-%d]",
                           row->SMVolumeId, row->MountHostId, volume.getMountHostId());
-            return 0;
+            return -1;
         }
         if (row->MountStatus != volume.getMountStatus() ||
             row->MountStatusUpdateTime != static_cast<long long>(volume.getMountStatusUpdateTime())) {
@@ -155,7 +198,16 @@ int ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo(SMVolSnapInfo& set)
             break;
         }
     }
-    SMMetaDataDB metaData(debug);
+    return 0;
+}
+
+// 4. The metadata of the maps against their rows: refresh becomes true at
+// the first whose text changed; 0, or -1 (a failed read, an item not in the set).
+int ZQMMDBSnapInfo::checkMapMetaDataAgainstDb(const SMVolSnapInfo& set, SetRefresh& call, bool& refresh)
+{
+    SMMetaDataDB& metaData = call.metaData;
+    MMDebug& debug = *m_pDebug;
+    const int jobId = set.getJobId();
     for (const SMVolSnapMapInfo& map : set.volSnapMaps()) {
         const int id = map.getMetaDataId();
         if (id <= 0)
@@ -165,7 +217,7 @@ int ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo(SMVolSnapInfo& set)
             zqPassError(*this, metaData);
             debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to get info for MetaData[%d] with error[%d:%s]", id,
                           m_errorCode, m_errorString);
-            return 0;
+            return -1;
         }
         const SMMetaDataInfo* held = nullptr;
         for (const SMMetaDataInfo& m : set.metaData())
@@ -177,7 +229,7 @@ int ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo(SMVolSnapInfo& set)
             m_errorString[0] = '\0';
             setErrCodeAndErrStringForCode(kErrMetaDataNotInSet);
             debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to find MetaData[%d] in MetaData list", id);
-            return 0;
+            return -1;
         }
         // The stored text is compared as the set holds it: out of its
         // envelope (a wrapped text never equals the unwrapped one).
@@ -191,19 +243,23 @@ int ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo(SMVolSnapInfo& set)
             break;
         }
     }
-    if (!refresh) {
-        debug.DebugMM(1, 0, kTag, jobId, -1, "ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo - No Refresh needed");
-        return 1;
-    }
+    return 0;
+}
 
-    // Refresh in place.
+// 5. Volumes (keeping the caller's mount fields) and snaps refreshed in
+// place from their rows; 0 or -1.
+int ZQMMDBSnapInfo::refreshVolumesAndSnaps(SMVolSnapInfo& set, SetRefresh& call)
+{
+    SMVolumeDB& volumes = call.volumes;
+    MMDebug& debug = *m_pDebug;
+    const int jobId = set.getJobId();
     for (auto it = set.volumeListBegin(); it != set.volumeListEnd(); ++it) {
         auto row = std::make_unique<SMVolume_t>();
         if (volumes.getInfo(it->getSMVolumeId(), *row, nullptr) != 0) {
             zqPassError(*this, volumes);
             debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to get info for Volume[%d] with error[%d:%s]",
                           it->getSMVolumeId(), m_errorCode, m_errorString);
-            return 0;
+            return -1;
         }
         const std::string mountPath = it->getMountPath();
         const int mountHostId = it->getMountHostId();
@@ -222,10 +278,20 @@ int ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo(SMVolSnapInfo& set)
             zqPassError(*this, snaps);
             debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to get info for Snap[%d] with error[%d:%s]", it->getSMSnapId(),
                           m_errorCode, m_errorString);
-            return 0;
+            return -1;
         }
         copyDBToXDRInfo(*it, *row);
     }
+    return 0;
+}
+
+// 6. Stored metadata refreshed in place; the unsaved entries replaced by the
+// stored rows of their references; 0 or -1.
+int ZQMMDBSnapInfo::refreshSetMetaData(SMVolSnapInfo& set, SetRefresh& call)
+{
+    SMMetaDataDB& metaData = call.metaData;
+    MMDebug& debug = *m_pDebug;
+    const int jobId = set.getJobId();
     std::set<std::pair<int, int>> references;
     std::vector<SMVolSnapInfo::MetaDataList::iterator> unsaved;
     for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd(); ++it) {
@@ -235,7 +301,7 @@ int ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo(SMVolSnapInfo& set)
                 zqPassError(*this, metaData);
                 debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to get info for MetaData[%d] with error[%d:%s]",
                               it->getMetaDataId(), m_errorCode, m_errorString);
-                return 0;
+                return -1;
             }
             copyDBToXDRInfo(*it, *row);
         } else if (it->getDbOpMode() == MMSM_DBOP_TRANSIENT) {
@@ -245,28 +311,27 @@ int ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo(SMVolSnapInfo& set)
             unsaved.push_back(it);
         }
     }
-    if (!references.empty()) {
-        // The unsaved entries themselves go (never a transient one that
-        // shares their id of 0), then the stored row of each reference.
-        for (auto it : unsaved)
-            set.deleteMetaData(it);
-        for (const auto& reference : references) {
-            auto row = std::make_unique<SMMetaData_t>();
-            int dbError = 0;
-            if (metaData.getMetaDataByRefIdRefType(reference.first, reference.second, *row, nullptr, dbError) != 0) {
-                zqPassError(*this, metaData);
-                debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to get info for RefId[%d] RefType[%d] with error[%d:%s]",
-                              reference.first, reference.second, m_errorCode, m_errorString);
-                return 0;
-            }
-            SMMetaDataInfo record;
-            copyDBToXDRInfo(record, *row);
-            set.addMetaData(record, true);
+    if (references.empty())
+        return 0;
+    // The unsaved entries themselves go (never a transient one that
+    // shares their id of 0), then the stored row of each reference.
+    for (auto it : unsaved)
+        set.deleteMetaData(it);
+    for (const auto& reference : references) {
+        auto row = std::make_unique<SMMetaData_t>();
+        int dbError = 0;
+        if (metaData.getMetaDataByRefIdRefType(reference.first, reference.second, *row, nullptr, dbError) != 0) {
+            zqPassError(*this, metaData);
+            debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to get info for RefId[%d] RefType[%d] with error[%d:%s]",
+                          reference.first, reference.second, m_errorCode, m_errorString);
+            return -1;
         }
-        set.unpackMetaData();
+        SMMetaDataInfo record;
+        copyDBToXDRInfo(record, *row);
+        set.addMetaData(record, true);
     }
-    debug.DebugMM(1, 0, kTag, jobId, -1, "ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo - Refresh done");
-    return 1;
+    set.unpackMetaData();
+    return 0;
 }
 
 bool ZQMMDBSnapInfo::updateSharedSnapsDetailsFromDB(SMVolSnapInfo& set)
