@@ -615,6 +615,20 @@ public:
     // export details too. 0; else the facade's code at the first failure.
     int updateMountDetails(SMVolSnapInfo& set, DBtran* tran);
 
+private:
+    // ---- steps of addMountVolSnaps (ZQMMDBSnapInfoMountEnv.cpp) ----
+    // Each gives 0, or -1 with the facade's error set and its line written.
+    struct MountSideAdd;
+    int addCloneEnvEntry(MountSideAdd& call, DBtran* tran);
+    int copyVolumeManagerMetaData(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran);
+    int addMountVolumes(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran);
+    int addMountSnaps(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran);
+    int addMountMaps(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran);
+    int addMountSideMetaData(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran);
+    int completeCloneEnvEntry(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran);
+    void copyCoordinatorTargetDevices(SMVolSnapInfo& set, DBtran* tran);
+
+public:
     // ---- snap reservations (src/facades/snapshot/mounts/ZQMMDBSnapInfoReservations.cpp) ----
     // Reservations of the set's volumes for its job (-123456: the console),
     // at volume level or, for a volume with a mount volume id, for that

@@ -86,42 +86,68 @@ bool ZQMMDBSnapInfo::copyMNMCordinatorSnapMetadata(SMVolSnapInfo& set, DBtran*)
     return false;
 }
 
+// What the steps of addMountVolSnaps share: the tables, the
+// clone-environment entry and the id maps it records.
+struct ZQMMDB_INTERNAL ZQMMDBSnapInfo::MountSideAdd {
+    explicit MountSideAdd(MMDebug& debug, int job)
+        : jobId(job), start(low32(nowSeconds())), metaData(debug), volumes(debug), snaps(debug), maps(debug)
+    { }
+
+    const int jobId;
+    const int start;
+    SMMetaDataDB metaData;
+    SMVolumeDB volumes;
+    SMSnapDB snaps;
+    SMVolSnapMapDB maps;
+    std::map<int, int> volumeMap, snapMap, mapMap;
+    // The clone-environment entry and its id.
+    SMMetaDataInfo env;
+    int envId = 0;
+    // Copies of the volume-manager metadata, by the id of their original.
+    std::map<int, SMMetaDataInfo> copies;
+};
+
+namespace {
+const char kAddMountTag[] = "addMountVolSnaps";
+const char kAddMountRowTag[] = "ZQMMDBSnapInfo::addMountVolSnaps";
+} // namespace
+
 int ZQMMDBSnapInfo::addMountVolSnaps(SMVolSnapInfo& set, DBtran* tran)
 {
-    static const char kTag[] = "addMountVolSnaps";
-    static const char kRowTag[] = "ZQMMDBSnapInfo::addMountVolSnaps";
-    const int jobId = set.getJobId();
-    const int start = low32(nowSeconds());
-    SMMetaDataDB metaData(*m_pDebug);
-    SMVolumeDB volumes(*m_pDebug);
-    SMSnapDB snaps(*m_pDebug);
-    SMVolSnapMapDB maps(*m_pDebug);
-    std::map<int, int> volumeMap, snapMap, mapMap;
+    MountSideAdd call(*m_pDebug, set.getJobId());
+    if (addCloneEnvEntry(call, tran) != 0 || copyVolumeManagerMetaData(set, call, tran) != 0 ||
+        addMountVolumes(set, call, tran) != 0 || addMountSnaps(set, call, tran) != 0 ||
+        addMountMaps(set, call, tran) != 0 || addMountSideMetaData(set, call, tran) != 0 ||
+        completeCloneEnvEntry(set, call, tran) != 0)
+        return m_errorCode;
+    copyCoordinatorTargetDevices(set, tran);
+    return 0;
+}
 
-    // The clone-environment entry, with a placeholder text until the maps are known.
-    SMMetaDataInfo env;
+// 1. The clone-environment entry, with a placeholder text until the maps are known.
+int ZQMMDBSnapInfo::addCloneEnvEntry(MountSideAdd& call, DBtran* tran)
+{
+    SMMetaDataInfo& env = call.env;
     env.setMetaDataId(-1);
     env.setRefId(0);
     env.setRefType(SM_REF_CLONE_ENV);
     env.setMetaDataType(kMdtCloneEnv);
     env.setMetaData("<initial/>");
     env.setDbOpMode(MMSM_DBOP_ADD);
-    env.setReserveField1(jobId);
-    int envId = 0;
-    {
-        SMMetaData_t row;
-        if (copyXDRInfoToDB(row, env) != 0)
-            return m_errorCode;
-        if (metaData.addMetaData(row, envId, tran) != 0) {
-            zqTableFailed(*this, *m_pDebug, metaData, kTag,
-                          "Failed to add CloneEnvMetaData for Job[%d] due to error[%d:%s]", jobId);
-            return m_errorCode;
-        }
-    }
-    env.setMetaDataId(envId);
+    env.setReserveField1(call.jobId);
+    SMMetaData_t row;
+    if (copyXDRInfoToDB(row, env) != 0)
+        return -1;
+    if (call.metaData.addMetaData(row, call.envId, tran) != 0)
+        return zqTableFailed(*this, *m_pDebug, call.metaData, kAddMountTag,
+                             "Failed to add CloneEnvMetaData for Job[%d] due to error[%d:%s]", call.jobId);
+    env.setMetaDataId(call.envId);
+    return 0;
+}
 
-    // Copies of the volume-manager metadata, which replace the originals in the set.
-    std::map<int, SMMetaDataInfo> copies;
+// 2. Copies of the volume-manager metadata, which replace the originals in the set.
+int ZQMMDBSnapInfo::copyVolumeManagerMetaData(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran)
+{
     for (const SMMetaDataInfo& entry : set.metaData()) {
         if (entry.getMetaDataType() != kMdtVolumeManager)
             continue;
@@ -134,17 +160,18 @@ int ZQMMDBSnapInfo::addMountVolSnaps(SMVolSnapInfo& set, DBtran* tran)
         copy.setDbOpMode(MMSM_DBOP_ADD);
         SMMetaData_t row;
         if (copyXDRInfoToDB(row, copy) != 0)
-            return m_errorCode;
+            return -1;
         int id = 0;
-        if (metaData.addMetaData(row, id, tran) != 0) {
-            zqTableFailed(*this, *m_pDebug, metaData, kTag,
+        if (call.metaData.addMetaData(row, id, tran) != 0) {
+            zqTableFailed(*this, *m_pDebug, call.metaData, kAddMountTag,
                           "Failed to add Clone LVM MetaData MetaDataId[%d] due to error[%d:%s]", entry.getMetaDataId());
-            m_pDebug->DebugMM(3, 0, kTag, jobId, -1, "Failed to add Clone LVM MetaData[%d:%s] due to error[%d:%s]",
-                              entry.getMetaDataId(), entry.getMetaData().c_str(), m_errorCode, m_errorString);
-            return m_errorCode;
+            m_pDebug->DebugMM(3, 0, kAddMountTag, call.jobId, -1,
+                              "Failed to add Clone LVM MetaData[%d:%s] due to error[%d:%s]", entry.getMetaDataId(),
+                              entry.getMetaData().c_str(), m_errorCode, m_errorString);
+            return -1;
         }
         copy.setMetaDataId(id);
-        copies[entry.getMetaDataId()] = copy;
+        call.copies[entry.getMetaDataId()] = copy;
     }
     for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd();) {
         if (it->getMetaDataType() == kMdtVolumeManager)
@@ -152,20 +179,22 @@ int ZQMMDBSnapInfo::addMountVolSnaps(SMVolSnapInfo& set, DBtran* tran)
         else
             ++it;
     }
-    for (const auto& copy : copies)
+    for (const auto& copy : call.copies)
         set.addMetaData(copy.second, false);
+    return 0;
+}
 
-    const int engineId = set.getSnapShotEngineId();
-    const bool mountedAtCreation = engineId == kEngineMountedAtCreation &&
+// 3. A mount volume per volume; the volume's reservation time becomes absolute.
+int ZQMMDBSnapInfo::addMountVolumes(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran)
+{
+    const bool mountedAtCreation = set.getSnapShotEngineId() == kEngineMountedAtCreation &&
         (set.getSnapActionFlags() & kActionMount) != 0 && (set.getSnapActionFlags() & kActionMountedAtCreation) != 0;
-
-    // Mount volumes.
     for (auto volume = set.volumeListBegin(); volume != set.volumeListEnd(); ++volume) {
         const int reservation = low32(nowSeconds() + volume->getTestEnvReservationTime());
         volume->setTestEnvReservationTime(reservation);
         SMMountVolume_t row;
-        createMountVolumeDbFromVolumeInfo(*volume, jobId, start, reservation, row);
-        row.ReserveField1 = envId;
+        createMountVolumeDbFromVolumeInfo(*volume, call.jobId, call.start, reservation, row);
+        row.ReserveField1 = call.envId;
         if (mountedAtCreation) {
             row.MountStatus = kMountedStatus;
             row.MountStatusUpdateTime = nowSeconds();
@@ -174,62 +203,68 @@ int ZQMMDBSnapInfo::addMountVolSnaps(SMVolSnapInfo& set, DBtran* tran)
             8, 0, kFlagTag, -1, -1, "Before db add : SMVolume {MountFlags[%lld]} > SMMountVolume_t {MountFlags[%lld]}",
             static_cast<long long>(volume->getVolumeFlagsEx()), static_cast<long long>(row.VolumeFlagsEx));
         int id = 0;
-        if (volumes.addMountVolume(row, id, tran) != 0) {
-            zqTableFailed(*this, *m_pDebug, volumes, kRowTag,
-                          "Failed to add MountVolume info for Volume[%d] Job[%d] with error[%d:%s]",
-                          volume->getSMVolumeId(), jobId);
-            return m_errorCode;
-        }
+        if (call.volumes.addMountVolume(row, id, tran) != 0)
+            return zqTableFailed(*this, *m_pDebug, call.volumes, kAddMountRowTag,
+                                 "Failed to add MountVolume info for Volume[%d] Job[%d] with error[%d:%s]",
+                                 volume->getSMVolumeId(), call.jobId);
         m_pDebug->DebugMM(
             8, 0, kFlagTag, -1, -1, "After db add : SMVolume {MountFlags[%lld]} > SMMountVolume_t {MountFlags[%lld]}",
             static_cast<long long>(volume->getVolumeFlagsEx()), static_cast<long long>(row.VolumeFlagsEx));
-        volumeMap[volume->getSMVolumeId()] = id;
+        call.volumeMap[volume->getSMVolumeId()] = id;
         copyMountVolumeInfoFromDbToXDR(row, *volume);
     }
+    return 0;
+}
 
-    // Mount snaps.
+// 4. A mount snap per snap.
+int ZQMMDBSnapInfo::addMountSnaps(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran)
+{
     for (auto snap = set.snapListBegin(); snap != set.snapListEnd(); ++snap) {
         SMMountSnap_t row;
-        createMountSnapDbFromSnapInfo(*snap, jobId, start, row);
-        row.ReserveField1 = envId;
+        createMountSnapDbFromSnapInfo(*snap, call.jobId, call.start, row);
+        row.ReserveField1 = call.envId;
         m_pDebug->DebugMM(8, 0, kFlagTag, -1, -1,
                           "Before db add : SMSnapInfo {SnapFlags[%lld]} > SMMountSnap_t {SnapFlags[%lld]}",
                           static_cast<long long>(snap->getSnapFlagsEx()), static_cast<long long>(row.SnapFlags));
         int id = 0;
-        if (snaps.addMountSnap(row, id, tran) != 0) {
-            zqTableFailed(*this, *m_pDebug, snaps, kRowTag,
-                          "Failed to add MountSnap info for Snap[%d] Job[%d] with error[%d:%s]", snap->getSMSnapId(),
-                          jobId);
-            return m_errorCode;
-        }
+        if (call.snaps.addMountSnap(row, id, tran) != 0)
+            return zqTableFailed(*this, *m_pDebug, call.snaps, kAddMountRowTag,
+                                 "Failed to add MountSnap info for Snap[%d] Job[%d] with error[%d:%s]",
+                                 snap->getSMSnapId(), call.jobId);
         m_pDebug->DebugMM(8, 0, kFlagTag, -1, -1,
                           "After db add : SMSnapInfo {SnapFlags[%lld]} > SMMountSnap_t {SnapFlags[%lld]}",
                           static_cast<long long>(snap->getSnapFlagsEx()), static_cast<long long>(row.SnapFlags));
-        snapMap[snap->getSMSnapId()] = id;
+        call.snapMap[snap->getSMSnapId()] = id;
         copyMountSnapInfoFromDbToXDR(row, *snap);
     }
+    return 0;
+}
 
-    // Mount maps; a map naming a copied volume-manager entry names its copy.
+// 5. A mount map per map; a map naming a copied volume-manager entry names its copy.
+int ZQMMDBSnapInfo::addMountMaps(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran)
+{
     for (auto map = set.volSnapMapListBegin(); map != set.volSnapMapListEnd(); ++map) {
-        auto copy = copies.find(map->getMetaDataId());
-        if (copy != copies.end())
+        auto copy = call.copies.find(map->getMetaDataId());
+        if (copy != call.copies.end())
             map->setMetaDataId(copy->second.getMetaDataId());
         SMMountMap_t row;
-        createMountMapDbFromMapInfo(*map, jobId, volumeMap, snapMap, row);
+        createMountMapDbFromMapInfo(*map, call.jobId, call.volumeMap, call.snapMap, row);
         row.MetaDataId = map->getMetaDataId();
-        row.MountMetaDataId = envId;
+        row.MountMetaDataId = call.envId;
         int id = 0;
-        if (maps.addMountMap(row, id, tran) != 0) {
-            zqTableFailed(*this, *m_pDebug, maps, kRowTag,
-                          "Failed to add MountMap info for VolSnapMap[%d] Job[%d] with error[%d:%s]",
-                          map->getSMVolSnapMapId(), jobId);
-            return m_errorCode;
-        }
-        mapMap[map->getSMVolSnapMapId()] = id;
+        if (call.maps.addMountMap(row, id, tran) != 0)
+            return zqTableFailed(*this, *m_pDebug, call.maps, kAddMountRowTag,
+                                 "Failed to add MountMap info for VolSnapMap[%d] Job[%d] with error[%d:%s]",
+                                 map->getSMVolSnapMapId(), call.jobId);
+        call.mapMap[map->getSMVolSnapMapId()] = id;
     }
+    return 0;
+}
 
-    // Mount-side copies of the metadata of volumes and snaps; clone
-    // application metadata moves to its mount volume.
+// 6. Mount-side copies of the metadata of volumes and snaps; clone
+// application metadata moves to its mount volume.
+int ZQMMDBSnapInfo::addMountSideMetaData(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran)
+{
     for (auto entry = set.metaDataListBegin(); entry != set.metaDataListEnd(); ++entry) {
         if (entry->getDbOpMode() == MMSM_DBOP_TRANSIENT)
             continue;
@@ -237,62 +272,66 @@ int ZQMMDBSnapInfo::addMountVolSnaps(SMVolSnapInfo& set, DBtran* tran)
         const int sourceId = entry->getRefId();
         SMMetaData_t row;
         if (entry->getMetaDataType() == kMdtCloneApp) {
-            entry->setRefId(volumeMap[sourceId]);
+            entry->setRefId(call.volumeMap[sourceId]);
             if (copyXDRInfoToDB(row, *entry) != 0)
-                return m_errorCode;
+                return -1;
             format = "Failed to update clone app info for Vol[%d] MntVol[%d] Meta[%d:%s] due to error[%d:%s]";
         } else if (entry->getRefType() == SM_REF_VOLUME) {
             if (copyXDRInfoToDB(row, *entry) != 0)
-                return m_errorCode;
+                return -1;
             row.RefType = SM_REF_MOUNT_VOLUME;
-            row.RefId = volumeMap[sourceId];
+            row.RefId = call.volumeMap[sourceId];
             format = "Failed to add volume metadata for Vol[%d] MntVol[%d] Meta[%d:%s] due to error[%d:%s]";
         } else if (entry->getRefType() == SM_REF_SNAP) {
             if (copyXDRInfoToDB(row, *entry) != 0)
-                return m_errorCode;
+                return -1;
             row.RefType = SM_REF_MOUNT_SNAP;
-            row.RefId = snapMap[sourceId];
+            row.RefId = call.snapMap[sourceId];
             format = "Failed to add Snap metadata for Snap[%d] MntSnap[%d] Meta[%d:%s] due to error[%d:%s]";
         } else {
             continue;
         }
         int id = 0;
-        if (metaData.addMetaData(row, id, tran) != 0) {
-            zqTableFailed(*this, *m_pDebug, metaData, kTag, format, sourceId, row.RefId, entry->getMetaDataId(),
-                          entry->getMetaData().c_str());
-            return m_errorCode;
-        }
+        if (call.metaData.addMetaData(row, id, tran) != 0)
+            return zqTableFailed(*this, *m_pDebug, call.metaData, kAddMountTag, format, sourceId, row.RefId,
+                                 entry->getMetaDataId(), entry->getMetaData().c_str());
         entry->setMetaDataId(id);
     }
-
-    // The clone-environment entry gets its maps.
-    std::string text;
-    createCloneEnvMetaDataStringFromMap(volumeMap, snapMap, mapMap, text);
-    env.setMetaData(text);
-    {
-        SMMetaData_t row;
-        if (copyXDRInfoToDB(row, env) != 0)
-            return m_errorCode;
-        if (metaData.updateMetaData(row, tran) != 0) {
-            zqTableFailed(*this, *m_pDebug, metaData, kTag,
-                          "Failed to update CloneEnvMetaData for MetaData[%d] Job[%d] due to error[%d:%s]", envId,
-                          jobId);
-            return m_errorCode;
-        }
-    }
-    set.addMetaData(env, false);
-
-    if (engineId == kEngineMultiNodeMount && (set.getVSAMountMode() & kVsaMultiNodeMount) != 0) {
-        if (copyMNMCordinatorSnapMetadata(set, tran))
-            m_pDebug->DebugMM(
-                3, 0, "SNAPMGR ", jobId, -1,
-                "Successfully copied target device metadata [%d] from coordinator snap mount for Job [%d]",
-                kMdtTargetDevice, jobId);
-        else
-            m_pDebug->Error(kTag, "Failed to copy target device metadata [%d] from coordinator snap mount for Job [%d]",
-                            kMdtTargetDevice, jobId);
-    }
     return 0;
+}
+
+// 7. The clone-environment entry gets its id maps and joins the set.
+int ZQMMDBSnapInfo::completeCloneEnvEntry(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran)
+{
+    std::string text;
+    createCloneEnvMetaDataStringFromMap(call.volumeMap, call.snapMap, call.mapMap, text);
+    call.env.setMetaData(text);
+    SMMetaData_t row;
+    if (copyXDRInfoToDB(row, call.env) != 0)
+        return -1;
+    if (call.metaData.updateMetaData(row, tran) != 0)
+        return zqTableFailed(*this, *m_pDebug, call.metaData, kAddMountTag,
+                             "Failed to update CloneEnvMetaData for MetaData[%d] Job[%d] due to error[%d:%s]",
+                             call.envId, call.jobId);
+    set.addMetaData(call.env, false);
+    return 0;
+}
+
+// 8. A multi-node mount (engine 87, VSA mount mode 2) takes the coordinator's
+// target devices; a failure there is only traced.
+void ZQMMDBSnapInfo::copyCoordinatorTargetDevices(SMVolSnapInfo& set, DBtran* tran)
+{
+    if (set.getSnapShotEngineId() != kEngineMultiNodeMount || (set.getVSAMountMode() & kVsaMultiNodeMount) == 0)
+        return;
+    const int jobId = set.getJobId();
+    if (copyMNMCordinatorSnapMetadata(set, tran))
+        m_pDebug->DebugMM(3, 0, "SNAPMGR ", jobId, -1,
+                          "Successfully copied target device metadata [%d] from coordinator snap mount for Job [%d]",
+                          kMdtTargetDevice, jobId);
+    else
+        m_pDebug->Error(kAddMountTag,
+                        "Failed to copy target device metadata [%d] from coordinator snap mount for Job [%d]",
+                        kMdtTargetDevice, jobId);
 }
 
 int ZQMMDBSnapInfo::updateMountDetails(SMVolSnapInfo& set, DBtran* tran)
