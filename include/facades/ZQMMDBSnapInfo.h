@@ -946,6 +946,19 @@ public:
     // the lookup's code; the facade's error code becomes the result.
     int getArrayInfoByArrayAliases(const std::vector<std::string>& names, SMControlHostInfo& record,
                                    unsigned long clientId);
+
+private:
+    // ---- steps of getControlHostInfo (ZQMMDBSnapInfoArrayLookup.cpp) ----
+    // Each lookup gives 0, or the code getControlHostInfo returns, with the
+    // facade's error set and its line written.
+    unsigned long requestingClientId(const std::string& clientName, DBtran* tran);
+    int lookUpArrayConfigs(SMControlHostInfo& record, int flag, unsigned long requester, DBtran* tran);
+    int lookUpByHostNames(SMControlHostInfo& record, unsigned long requester, DBtran* tran);
+    int lookUpWithAccessNodes(SMControlHostInfo& record, int lookup, unsigned long requester, DBtran* tran);
+    int lookUpInControlHostTable(SMControlHostInfo& record, bool byArrayId, DBtran* tran);
+    int refuseControlHostFlag(int flag);
+
+public:
     // ---- snapshot management tool (src/facades/snapshot/sets/ZQMMDBSnapInfoSMT.cpp) ----
     // The tool's request is the text of the set's first transient metadata
     // record of type 96. The read runs MM_SMGetVolSnapsSMT with it (on tran,

@@ -200,7 +200,31 @@ int ZQMMDBSnapInfo::lookUpThroughProcedure(SMControlHostInfo& record, int lookup
 
 int ZQMMDBSnapInfo::getControlHostInfo(SMControlHostInfo& record, int flag, DBtran* tran, const std::string& clientName)
 {
-    SMControlHostDB table(*m_pDebug);
+    const unsigned long requester = requestingClientId(clientName, tran);
+    int rc = 0;
+    if (flag & kByConfigs)
+        rc = lookUpArrayConfigs(record, flag, requester, tran);
+    else if (flag & kByHostNames)
+        rc = lookUpByHostNames(record, requester, tran);
+    else if (flag & (kById | kByArrayId))
+        rc = lookUpWithAccessNodes(record, (flag & kById) ? kById : kByArrayId, requester, tran);
+    else if (flag & (kByClient | kByClientName))
+        rc = lookUpThroughProcedure(record, (flag & kByClient) ? kByClient : kByClientName, requester, tran);
+    else if (flag & (kByArrayIdDirect | kByIdDirect))
+        rc = lookUpInControlHostTable(record, (flag & kByArrayIdDirect) != 0, tran);
+    else if (flag & (kPhysical | kByAddrType))
+        rc = lookUpThroughProcedure(record, (flag & kPhysical) ? kPhysical : kByAddrType, requester, tran);
+    else
+        rc = refuseControlHostFlag(flag);
+    if (rc != 0)
+        return rc;
+    mapVendorName(record);
+    return 0;
+}
+
+// The client id of the requesting client (0 without a name).
+unsigned long ZQMMDBSnapInfo::requestingClientId(const std::string& clientName, DBtran* tran)
+{
     unsigned long long clientId = 0;
     if (!clientName.empty()) {
         ZQClient client(clientName.c_str(), false, 0);
@@ -208,151 +232,166 @@ int ZQMMDBSnapInfo::getControlHostInfo(SMControlHostInfo& record, int flag, DBtr
         m_pDebug->DebugMM(3, 0, kHostInfoTag, -1, -1, " Client Id[%d] name[%s]", static_cast<int>(clientId),
                           clientName.c_str());
     }
-    const unsigned long requester = static_cast<unsigned long>(clientId);
+    return static_cast<unsigned long>(clientId);
+}
 
-    if (flag & kByConfigs) {
-        const int copyId = record.getReserveField1();
-        const int secondId = record.getReserveField2();
-        const int mountHostId = record.getMountHostId();
-        if (flag & kById) {
-            const int rc = getArrayInfo(record, kById, requester, tran);
-            if (rc != 0) {
-                m_pDebug->Error(kHostInfoTag, "Failed to get array info for ControlHostId[%d]. Err[%d]",
-                                record.getControlHostId(), rc);
-                return rc;
-            }
-        }
-        MM_SMGetVolSnaps st(tran);
-        std::string xml = "<MM_SMGetVolSnaps>";
-        zqArrayXmlNumber(xml, "<CriteriaFlags>%d</CriteriaFlags>", 16384);
-        if (record.getControlHostId() == 0) {
-            setErrorCode(kNoArrayForConfigs);
-            setErrorString("Invalid Array ID passed [0]");
-            m_pDebug->Error(kHostInfoTag, "Invalid Array ID passed [0]");
-            return kNoArrayForConfigs;
-        }
-        int valid = 0x800;
-        zqArrayXmlNumber(xml, "<ControlHostId>%d</ControlHostId>", record.getControlHostId());
-        if (secondId != 0) {
-            zqArrayXmlNumber(xml, "<RecoveryPointId>%d</RecoveryPointId>", secondId);
-            valid |= 0x40;
-        }
-        if (copyId != 0) {
-            zqArrayXmlNumber(xml, "<CopyParam>%d</CopyParam>", copyId);
-            valid |= 0x8;
-        }
-        if (mountHostId > 0)
-            zqArrayXmlNumber(xml, "<ConfigsFromClientId>%d</ConfigsFromClientId>", mountHostId);
-        zqArrayXmlNumber(xml, "<ValidFlags>%d</ValidFlags>", valid | 0x20);
-        xml += "</MM_SMGetVolSnaps>";
-        m_pDebug->DebugMM(3, 0, kHostInfoTag, -1, -1, "inXmlStr:[%s]", xml.c_str());
-        st.setValues(xml.c_str(), 0, "");
-        int counter = 0;
-        const int rc = getNextRow(&st, &counter);
-        if (rc == 0 && st.getDataPtr()->o_ErrorCode <= 0) {
-            const char* configs = st.getDataPtr()->o_ErrorStr;
-            if (configs != nullptr && configs[0] != '\0')
-                record.setReserveFieldStr(configs);
-            m_pDebug->DebugMM(3, 0, kHostInfoTag, -1, -1, "Array configs: %s", record.getReserveFieldStr().c_str());
-        } else if (rc == 100) {
-            m_pDebug->DebugMM(1, 0, kHostInfoTag, -1, -1, "No Array Configs found for Array[%d] Copy[%d] App[%d]",
-                              record.getControlHostId(), copyId, secondId);
-        } else {
-            // A failed read, or an answer that reports an error instead of
-            // the configuration text: the text stays as it was.
-            const int code = rc != 0 ? rc : st.getDataPtr()->o_ErrorCode;
-            const char* text = rc != 0 ? st.getErrorStr(rc) : st.getDataPtr()->o_ErrorStr;
-            char line[1024] = {};
-            std::snprintf(line, sizeof line,
-                          "Failed to get Array Configs for Array[%d] Copy[%d] App[%d]. Err[%d:%s] for XmlStr - ",
-                          record.getControlHostId(), copyId, secondId, code, text != nullptr ? text : "");
-            m_pDebug->DebugMM(1, 0, kHostInfoTag, -1, -1, "%s%s", line, xml.c_str());
-        }
-    } else if (flag & kByHostNames) {
-        std::vector<std::string> names;
-        splitByDelim(record.getSMHostName(), "|", names);
-        for (const std::string& name : names) {
-            SMControlHost_t row;
-            if (table.getInfoByHostName(name.c_str(), row, tran) == 0) {
-                if (row.ControlHostId > 0) {
-                    record.reset();
-                    copyDBToXDRInfo(record, row);
-                    break;
-                }
-                continue;
-            }
-            if (table.getDBError() == 100) {
-                m_pDebug->DebugMM(1, 0, kHostInfoTag, -1, -1, "No Array info found for SMHostName[%s]", name.c_str());
-                continue;
-            }
-            zqPassError(*this, table);
-            m_pDebug->Error(kHostInfoTag, "Failed to get array info for SMHostName[%s] due to error[%d:%s]",
-                            name.c_str(), m_errorCode, m_errorString);
-            break;
-        }
-        if (record.getControlHostId() <= 0 && getArrayInfoByArrayAliases(names, record, requester) != 0) {
-            setErrorCode(kNoArray);
-            m_pDebug->Error(kHostInfoTag, "Failed to do exhaustive search for SMHostName[%s]",
-                            record.getSMHostName().c_str());
-            return kNoArray;
-        }
-    } else if (flag & (kById | kByArrayId)) {
-        const int lookup = (flag & kById) ? kById : kByArrayId;
-        const int rc = getArrayInfo(record, lookup, requester, tran);
+// 0x2000: the array (looked up first with bit 1), then its configuration text.
+int ZQMMDBSnapInfo::lookUpArrayConfigs(SMControlHostInfo& record, int flag, unsigned long requester, DBtran* tran)
+{
+    const int copyId = record.getReserveField1();
+    const int secondId = record.getReserveField2();
+    const int mountHostId = record.getMountHostId();
+    if (flag & kById) {
+        const int rc = getArrayInfo(record, kById, requester, tran);
         if (rc != 0) {
-            if (lookup == kById)
-                m_pDebug->Error(kHostInfoTag, "Failed to get array info for ControlHostId[%d]. Err[%d]",
-                                record.getControlHostId(), rc);
-            else
-                m_pDebug->Error(kHostInfoTag, "Failed to get array info for ArrayId[%s]. Err[%d]",
-                                record.getSMArrayId().c_str(), rc);
+            m_pDebug->Error(kHostInfoTag, "Failed to get array info for ControlHostId[%d]. Err[%d]",
+                            record.getControlHostId(), rc);
             return rc;
         }
-        if (checkNeedToFetchArrayAccessNodes(record.getSnapVendorName())) {
-            std::vector<SMArrayControllerInfo> controllers;
-            std::string errorText;
-            const int listed = getArrayControllerList(record.getControlHostId(), controllers, errorText, 0, 0, 0, 0);
-            if (listed != 0)
-                m_pDebug->Error(kHostInfoTag,
-                                "Failed to get array controller info for ControlHost[%d] by Addr Type. Err[%d], "
-                                "ErrMsg[%s]",
-                                record.getControlHostId(), listed, errorText.c_str());
-            record.setReserveFieldStr(zqAccessNodeText(controllers));
-        }
-    } else if (flag & (kByClient | kByClientName)) {
-        const int rc = lookUpThroughProcedure(record, (flag & kByClient) ? kByClient : kByClientName, requester, tran);
-        if (rc != 0)
-            return rc;
-    } else if (flag & (kByArrayIdDirect | kByIdDirect)) {
-        SMControlHost_t row;
-        const bool byArrayId = (flag & kByArrayIdDirect) != 0;
-        const int rc = byArrayId ? table.getInfoByArrayId(record.getSMHostName().c_str(), row, tran)
-                                 : table.getInfo(record.getControlHostId(), row, tran);
-        if (rc != 0) {
-            zqPassError(*this, table);
-            if (byArrayId)
-                m_pDebug->Error(kHostInfoTag, "Failed to get array info for ClientName[%s] due to error[%d:%s]",
-                                record.getSMHostName().c_str(), m_errorCode, m_errorString);
-            else
-                m_pDebug->Error(kHostInfoTag, "Failed to get array info for ControlHostId[%d] due to error[%d:%s]",
-                                record.getControlHostId(), m_errorCode, m_errorString);
-            return m_errorCode;
-        }
-        record.reset();
-        copyDBToXDRInfo(record, row);
-        record.setSnapShotEngineId(row.ClientId);
-    } else if (flag & (kPhysical | kByAddrType)) {
-        const int rc = lookUpThroughProcedure(record, (flag & kPhysical) ? kPhysical : kByAddrType, requester, tran);
-        if (rc != 0)
-            return rc;
-    } else {
-        setErrorCode(kInvalidFlag);
-        std::string text;
-        SMVolSnapInfo::getErrStringForErrCode(kInvalidFlag, text);
-        setErrorString(text);
-        m_pDebug->Error(kHostInfoTag, "Failed to get control host info due to invalid flag[%d]", flag);
-        return kInvalidFlag;
     }
-    mapVendorName(record);
+    MM_SMGetVolSnaps st(tran);
+    std::string xml = "<MM_SMGetVolSnaps>";
+    zqArrayXmlNumber(xml, "<CriteriaFlags>%d</CriteriaFlags>", 16384);
+    if (record.getControlHostId() == 0) {
+        setErrorCode(kNoArrayForConfigs);
+        setErrorString("Invalid Array ID passed [0]");
+        m_pDebug->Error(kHostInfoTag, "Invalid Array ID passed [0]");
+        return kNoArrayForConfigs;
+    }
+    int valid = 0x800;
+    zqArrayXmlNumber(xml, "<ControlHostId>%d</ControlHostId>", record.getControlHostId());
+    if (secondId != 0) {
+        zqArrayXmlNumber(xml, "<RecoveryPointId>%d</RecoveryPointId>", secondId);
+        valid |= 0x40;
+    }
+    if (copyId != 0) {
+        zqArrayXmlNumber(xml, "<CopyParam>%d</CopyParam>", copyId);
+        valid |= 0x8;
+    }
+    if (mountHostId > 0)
+        zqArrayXmlNumber(xml, "<ConfigsFromClientId>%d</ConfigsFromClientId>", mountHostId);
+    zqArrayXmlNumber(xml, "<ValidFlags>%d</ValidFlags>", valid | 0x20);
+    xml += "</MM_SMGetVolSnaps>";
+    m_pDebug->DebugMM(3, 0, kHostInfoTag, -1, -1, "inXmlStr:[%s]", xml.c_str());
+    st.setValues(xml.c_str(), 0, "");
+    int counter = 0;
+    const int rc = getNextRow(&st, &counter);
+    if (rc == 0 && st.getDataPtr()->o_ErrorCode <= 0) {
+        const char* configs = st.getDataPtr()->o_ErrorStr;
+        if (configs != nullptr && configs[0] != '\0')
+            record.setReserveFieldStr(configs);
+        m_pDebug->DebugMM(3, 0, kHostInfoTag, -1, -1, "Array configs: %s", record.getReserveFieldStr().c_str());
+    } else if (rc == 100) {
+        m_pDebug->DebugMM(1, 0, kHostInfoTag, -1, -1, "No Array Configs found for Array[%d] Copy[%d] App[%d]",
+                          record.getControlHostId(), copyId, secondId);
+    } else {
+        // A failed read, or an answer that reports an error instead of
+        // the configuration text: the text stays as it was.
+        const int code = rc != 0 ? rc : st.getDataPtr()->o_ErrorCode;
+        const char* text = rc != 0 ? st.getErrorStr(rc) : st.getDataPtr()->o_ErrorStr;
+        char line[1024] = {};
+        std::snprintf(line, sizeof line,
+                      "Failed to get Array Configs for Array[%d] Copy[%d] App[%d]. Err[%d:%s] for XmlStr - ",
+                      record.getControlHostId(), copyId, secondId, code, text != nullptr ? text : "");
+        m_pDebug->DebugMM(1, 0, kHostInfoTag, -1, -1, "%s%s", line, xml.c_str());
+    }
     return 0;
+}
+
+// 8: the first of the host names the table knows, else the alias search
+// with all of them.
+int ZQMMDBSnapInfo::lookUpByHostNames(SMControlHostInfo& record, unsigned long requester, DBtran* tran)
+{
+    SMControlHostDB table(*m_pDebug);
+    std::vector<std::string> names;
+    splitByDelim(record.getSMHostName(), "|", names);
+    for (const std::string& name : names) {
+        SMControlHost_t row;
+        if (table.getInfoByHostName(name.c_str(), row, tran) == 0) {
+            if (row.ControlHostId > 0) {
+                record.reset();
+                copyDBToXDRInfo(record, row);
+                break;
+            }
+            continue;
+        }
+        if (table.getDBError() == 100) {
+            m_pDebug->DebugMM(1, 0, kHostInfoTag, -1, -1, "No Array info found for SMHostName[%s]", name.c_str());
+            continue;
+        }
+        zqPassError(*this, table);
+        m_pDebug->Error(kHostInfoTag, "Failed to get array info for SMHostName[%s] due to error[%d:%s]", name.c_str(),
+                        m_errorCode, m_errorString);
+        break;
+    }
+    if (record.getControlHostId() <= 0 && getArrayInfoByArrayAliases(names, record, requester) != 0) {
+        setErrorCode(kNoArray);
+        m_pDebug->Error(kHostInfoTag, "Failed to do exhaustive search for SMHostName[%s]",
+                        record.getSMHostName().c_str());
+        return kNoArray;
+    }
+    return 0;
+}
+
+// 1 or 0x200 through the procedure, with the client ids of the access nodes
+// as reserve field text for the vendors that have them.
+int ZQMMDBSnapInfo::lookUpWithAccessNodes(SMControlHostInfo& record, int lookup, unsigned long requester, DBtran* tran)
+{
+    const int rc = getArrayInfo(record, lookup, requester, tran);
+    if (rc != 0) {
+        if (lookup == kById)
+            m_pDebug->Error(kHostInfoTag, "Failed to get array info for ControlHostId[%d]. Err[%d]",
+                            record.getControlHostId(), rc);
+        else
+            m_pDebug->Error(kHostInfoTag, "Failed to get array info for ArrayId[%s]. Err[%d]",
+                            record.getSMArrayId().c_str(), rc);
+        return rc;
+    }
+    if (checkNeedToFetchArrayAccessNodes(record.getSnapVendorName())) {
+        std::vector<SMArrayControllerInfo> controllers;
+        std::string errorText;
+        const int listed = getArrayControllerList(record.getControlHostId(), controllers, errorText, 0, 0, 0, 0);
+        if (listed != 0)
+            m_pDebug->Error(kHostInfoTag,
+                            "Failed to get array controller info for ControlHost[%d] by Addr Type. Err[%d], "
+                            "ErrMsg[%s]",
+                            record.getControlHostId(), listed, errorText.c_str());
+        record.setReserveFieldStr(zqAccessNodeText(controllers));
+    }
+    return 0;
+}
+
+// 0x8000 (array id) or 0x4000 (control host id) straight from the table;
+// the engine id then holds the array's client.
+int ZQMMDBSnapInfo::lookUpInControlHostTable(SMControlHostInfo& record, bool byArrayId, DBtran* tran)
+{
+    SMControlHostDB table(*m_pDebug);
+    SMControlHost_t row;
+    const int rc = byArrayId ? table.getInfoByArrayId(record.getSMHostName().c_str(), row, tran)
+                             : table.getInfo(record.getControlHostId(), row, tran);
+    if (rc != 0) {
+        zqPassError(*this, table);
+        if (byArrayId)
+            m_pDebug->Error(kHostInfoTag, "Failed to get array info for ClientName[%s] due to error[%d:%s]",
+                            record.getSMHostName().c_str(), m_errorCode, m_errorString);
+        else
+            m_pDebug->Error(kHostInfoTag, "Failed to get array info for ControlHostId[%d] due to error[%d:%s]",
+                            record.getControlHostId(), m_errorCode, m_errorString);
+        return m_errorCode;
+    }
+    record.reset();
+    copyDBToXDRInfo(record, row);
+    record.setSnapShotEngineId(row.ClientId);
+    return 0;
+}
+
+// A flag word without a known bit: 103 with its text.
+int ZQMMDBSnapInfo::refuseControlHostFlag(int flag)
+{
+    setErrorCode(kInvalidFlag);
+    std::string text;
+    SMVolSnapInfo::getErrStringForErrCode(kInvalidFlag, text);
+    setErrorString(text);
+    m_pDebug->Error(kHostInfoTag, "Failed to get control host info due to invalid flag[%d]", flag);
+    return kInvalidFlag;
 }
