@@ -976,6 +976,20 @@ public:
     // Always 0.
     int buildVolSnapsSMTXmlString(SMVolSnapInfo& set, std::string& text);
 
+private:
+    // ---- steps of getVolSnapInfoSMT (ZQMMDBSnapInfoSMT.cpp) ----
+    // Each gives 0, or the code getVolSnapInfoSMT returns, with the failure
+    // recorded in the set and the facade and its line written.
+    struct SMTRead;
+    int smtReadFailed(SMVolSnapInfo& set);
+    int smtTableFailed(SMVolSnapInfo& set, SMTRead& call, const MMS2BaseError& table, const char* format, int id);
+    int takeSMTRow(SMVolSnapInfo& set, SMTRead& call, DBtran* tran);
+    int readSMTMapRecords(SMVolSnapInfo& set, SMTRead& call, DBtran* tran);
+    int readSMTHost(SMVolSnapInfo& set, SMTRead& call, int hostId, const char* readFormat, const char* listFormat,
+                    const char* emptyFormat, DBtran* tran);
+    int checkSMTResult(SMVolSnapInfo& set, SMTRead& call, const std::string& xml);
+
+public:
     // ---- volumes to delete (src/facades/snapshot/prune/ZQMMDBSnapInfoDeleteLists.cpp) ----
     // Both ask MM_SMGetVolumesToDelete (on tran, may be null) for the volumes
     // host hostId is to delete and read every record its rows name from the

@@ -70,21 +70,25 @@ int ZQMMDBSnapInfo::buildVolSnapsSMTXmlString(SMVolSnapInfo& set, std::string& t
     return 0;
 }
 
-int ZQMMDBSnapInfo::getVolSnapInfoSMT(SMVolSnapInfo& set, DBtran* tran)
-{
-    const long long jobId = set.getJobId();
-    MM_SMGetVolSnapsSMT st(tran);
-    SMVolumeDB volumes(*m_pDebug);
-    SMSnapDB snaps(*m_pDebug);
-    SMMetaDataDB metaData(*m_pDebug);
-    SMVolSnapMapDB maps(*m_pDebug);
-    SMSnapShotEngineDB engines(*m_pDebug);
-    SMControlHostDB hosts(*m_pDebug);
+// What the steps of getVolSnapInfoSMT share: the tables, rows and records
+// of the read, the ids already in the set and the row being taken.
+struct ZQMMDB_INTERNAL ZQMMDBSnapInfo::SMTRead {
+    SMTRead(MMDebug& debug, long long job)
+        : jobId(job), volumes(debug), snaps(debug), metaData(debug), maps(debug), engines(debug), hosts(debug)
+    { }
+
+    const long long jobId;
+    SMVolumeDB volumes;
+    SMSnapDB snaps;
+    SMMetaDataDB metaData;
+    SMVolSnapMapDB maps;
+    SMSnapShotEngineDB engines;
+    SMControlHostDB hosts;
     // Rows of tens of kilobytes each: on the heap, not on the stack.
-    auto volumeRow = std::make_unique<SMVolume_t>();
-    auto snapRow = std::make_unique<SMSnap_t>();
-    auto mapRow = std::make_unique<SMVolSnapMap_t>();
-    auto engineRow = std::make_unique<SMSnapShotEngine_t>();
+    std::unique_ptr<SMVolume_t> volumeRow = std::make_unique<SMVolume_t>();
+    std::unique_ptr<SMSnap_t> snapRow = std::make_unique<SMSnap_t>();
+    std::unique_ptr<SMVolSnapMap_t> mapRow = std::make_unique<SMVolSnapMap_t>();
+    std::unique_ptr<SMSnapShotEngine_t> engineRow = std::make_unique<SMSnapShotEngine_t>();
     std::unique_ptr<SMControlHost_t> hostRow;
     SMVolSnapMapInfo map;
     SMMetaDataInfo metaRecord;
@@ -93,6 +97,13 @@ int ZQMMDBSnapInfo::getVolSnapInfoSMT(SMVolSnapInfo& set, DBtran* tran)
     SMSnapShotEngineInfo engine;
     SMControlHostInfo host;
     std::set<int> volumeIds, snapIds, metaDataIds, engineIds, hostIds;
+    const MM_SMGetVolSnapsSMT_t* row = nullptr;
+};
+
+int ZQMMDBSnapInfo::getVolSnapInfoSMT(SMVolSnapInfo& set, DBtran* tran)
+{
+    MM_SMGetVolSnapsSMT st(tran);
+    SMTRead call(*m_pDebug, set.getJobId());
 
     set.setOpMode(SM_OPMODE_SMT);
     std::string xml;
@@ -100,127 +111,15 @@ int ZQMMDBSnapInfo::getVolSnapInfoSMT(SMVolSnapInfo& set, DBtran* tran)
     set.setMetaDataList(SMVolSnapInfo::MetaDataList());
     set.reset(SM_RESET_RECORDS);
 
-    auto failed = [&]() {
-        setStatusAndError(&set, kSetReadFailed);
-        return m_errorCode;
-    };
-    // A table object's failed read: its code and text into the facade, one
-    // line with the id (none for an engine).
-    auto tableFailed = [&](const MMS2BaseError& table, const char* format, int id) {
-        zqPassError(*this, table);
-        const std::string dbText = dbErrorText(table);
-        if (id < 0)
-            m_pDebug->DebugMM(1, 0, kReadTag, jobId, -1, format, m_errorCode, m_errorString, table.getDBError(),
-                              dbText.c_str());
-        else
-            m_pDebug->DebugMM(1, 0, kReadTag, jobId, -1, format, id, m_errorCode, m_errorString, table.getDBError(),
-                              dbText.c_str());
-        return failed();
-    };
-    // A control host (array or DFM host) and its metadata, each once.
-    auto readHost = [&](int hostId, const char* readFormat, const char* listFormat, const char* emptyFormat) {
-        if (hostIds.insert(hostId).second) {
-            hostRow.reset(new SMControlHost_t());
-            if (hosts.getInfo(hostId, *hostRow, tran) != 0)
-                return tableFailed(hosts, readFormat, hostId);
-            copyDBToXDRInfo(host, *hostRow);
-            set.addControlHost(host);
-        }
-        std::list<SMMetaDataInfo> list;
-        if (getMetaDataInfoByRefIdRefType(list, hostId, SM_REF_CONTROL_HOST, tran) != 0) {
-            m_pDebug->DebugMM(1, 0, kReadTag, jobId, -1, listFormat, hostId, m_errorCode, m_errorString);
-            return failed();
-        }
-        if (list.empty())
-            m_pDebug->DebugMM(3, 0, kReadTag, jobId, -1, emptyFormat, hostId);
-        for (const SMMetaDataInfo& entry : list)
-            if (metaDataIds.insert(entry.getMetaDataId()).second)
-                set.addMetaData(entry, false);
-        return 0;
-    };
-
-    m_pDebug->DebugMM(1, 0, kReadTag, jobId, -1, "inXmlStr: %s", xml.c_str());
+    m_pDebug->DebugMM(1, 0, kReadTag, call.jobId, -1, "inXmlStr: %s", xml.c_str());
     st.setValues(xml.c_str(), 0, "");
     int counter = 0;
     int rc = 0;
     while ((rc = getNextRow(&st, &counter)) == 0) {
-        const MM_SMGetVolSnapsSMT_t& row = *st.getDataPtr();
-        if (row.o_ErrorCode > 0) {
-            const std::string text = row.o_ErrorStr != nullptr ? row.o_ErrorStr : "";
-            set.setStatus(kSetReadFailed);
-            set.setErrorCode(row.o_ErrorCode);
-            set.setErrorString(text);
-            if (text.empty()) {
-                setErrCodeAndErrStringForCode(kSetReadFailed);
-            } else {
-                setErrorCode(kSetReadFailed);
-                setErrorString(text);
-            }
-            m_pDebug->DebugMM(1, 0, kReadTag, jobId, -1, "Failed to get VolumeSnap info with error [%d:%s]",
-                              row.o_ErrorCode, text.c_str());
-            return row.o_ErrorCode;
-        }
-        int metaDataId = row.o_MetaDataId;
-        if (row.o_SMVolSnapMapId > 0) {
-            if (maps.getInfo(row.o_SMVolSnapMapId, *mapRow, tran) != 0)
-                return tableFailed(maps,
-                                   "Failed to get SMVolSnapMap info for Map Id [%d] with Err[%d:%s] and DBErr[%d:%s]",
-                                   row.o_SMVolSnapMapId);
-            copyDBToXDRInfo(map, *mapRow);
-            set.addVolSnapMap(map, false);
-            metaDataId = map.getMetaDataId();
-        }
-        if (metaDataId > 0 && metaDataIds.insert(metaDataId).second) {
-            auto metaRow = std::make_unique<SMMetaData_t>();
-            if (metaData.getInfo(metaDataId, *metaRow, tran) != 0)
-                return tableFailed(
-                    metaData, "Failed to get SMMetaData info for MetaData Id [%d] with Err[%d:%s] and DBErr[%d:%s]",
-                    metaDataId);
-            copyDBToXDRInfo(metaRecord, *metaRow);
-            set.addMetaData(metaRecord, false);
-        }
-        if (row.o_SMVolSnapMapId <= 0)
-            continue;
-
-        const int volumeId = map.getSMVolumeId();
-        if (volumeIds.insert(volumeId).second) {
-            if (volumes.getInfo(volumeId, *volumeRow, tran) != 0)
-                return tableFailed(volumes,
-                                   "Failed to get SMVolume info for Volume Id [%d] with Err[%d:%s] and DBErr[%d:%s]",
-                                   volumeId);
-            copyDBToXDRInfo(volume, *volumeRow);
-            set.addVolume(volume, false);
-        }
-        const int snapId = map.getSMSnapId();
-        if (!snapIds.insert(snapId).second)
-            continue;
-        if (snaps.getInfo(snapId, *snapRow, tran) != 0)
-            return tableFailed(snaps, "Failed to get SMSnap info for Snap Id [%d] with Err[%d:%s] and DBErr[%d:%s]",
-                               snapId);
-        copyDBToXDRInfo(snap, *snapRow);
-        set.addSnap(snap, false);
-
-        const int engineId = snap.getSnapShotEngineId();
-        if (engineId > 0 && engineIds.insert(engineId).second) {
-            if (engines.getInfo(engineId, *engineRow, tran) != 0)
-                return tableFailed(engines, "Failed to get SMSnapShotEngine info with Err[%d:%s] and DBErr[%d:%s]", -1);
-            copyDBToXDRInfo(engine, *engineRow);
-            set.addSnapShotEngine(engine);
-        }
-        if (snap.getControlHostId() > 0) {
-            const int result = readHost(
-                snap.getControlHostId(), "Failed to get details for array [%d] with Err[%d:%s] and DBErr[%d:%s]",
-                "Failed to get MetaData for array [%d] with error [%d:%s]", "No metadata found for array [%d]");
-            if (result != 0)
-                return result;
-        }
-        if (snap.getReserveField1() > 0 && engineId == kDfmEngine) {
-            const int result =
-                readHost(snap.getReserveField1(), "Failed to get details for DFM [%d] with Err[%d:%s] and DBErr[%d:%s]",
-                         "Failed to get MetaData for DFM [%d] with error [%d:%s]", "No metadata found for DFM[%d]");
-            if (result != 0)
-                return result;
-        }
+        call.row = st.getDataPtr();
+        int failed = 0;
+        if ((failed = takeSMTRow(set, call, tran)) != 0 || (failed = readSMTMapRecords(set, call, tran)) != 0)
+            return failed;
     }
     if (rc != 100) {
         const char* reason = st.getErrorStr(rc);
@@ -228,24 +127,169 @@ int ZQMMDBSnapInfo::getVolSnapInfoSMT(SMVolSnapInfo& set, DBtran* tran)
             format1022("Failed to run SP MM_SMGetVolSnapsSMT with error [%d:%s] for XmlStr - ", rc, reason);
         setErrorCode(rc);
         setErrorString(text + xml);
-        m_pDebug->DebugMM(1, 0, kReadTag, jobId, -1, "%s", text.c_str());
-        return failed();
+        m_pDebug->DebugMM(1, 0, kReadTag, call.jobId, -1, "%s", text.c_str());
+        return smtReadFailed(set);
     }
+    return checkSMTResult(set, call, xml);
+}
 
+// A failed read: the set's status and error; the facade's code.
+int ZQMMDBSnapInfo::smtReadFailed(SMVolSnapInfo& set)
+{
+    setStatusAndError(&set, kSetReadFailed);
+    return m_errorCode;
+}
+
+// A table object's failed read: its code and text into the facade, one line
+// with the id (none for an engine, id -1); the facade's code.
+int ZQMMDBSnapInfo::smtTableFailed(SMVolSnapInfo& set, SMTRead& call, const MMS2BaseError& table, const char* format,
+                                   int id)
+{
+    zqPassError(*this, table);
+    const std::string dbText = dbErrorText(table);
+    if (id < 0)
+        m_pDebug->DebugMM(1, 0, kReadTag, call.jobId, -1, format, m_errorCode, m_errorString, table.getDBError(),
+                          dbText.c_str());
+    else
+        m_pDebug->DebugMM(1, 0, kReadTag, call.jobId, -1, format, id, m_errorCode, m_errorString, table.getDBError(),
+                          dbText.c_str());
+    return smtReadFailed(set);
+}
+
+// An error row, the map of a row and the metadata it names, each once; 0 or the code.
+int ZQMMDBSnapInfo::takeSMTRow(SMVolSnapInfo& set, SMTRead& call, DBtran* tran)
+{
+    const MM_SMGetVolSnapsSMT_t& row = *call.row;
+    if (row.o_ErrorCode > 0) {
+        const std::string text = row.o_ErrorStr != nullptr ? row.o_ErrorStr : "";
+        set.setStatus(kSetReadFailed);
+        set.setErrorCode(row.o_ErrorCode);
+        set.setErrorString(text);
+        if (text.empty()) {
+            setErrCodeAndErrStringForCode(kSetReadFailed);
+        } else {
+            setErrorCode(kSetReadFailed);
+            setErrorString(text);
+        }
+        m_pDebug->DebugMM(1, 0, kReadTag, call.jobId, -1, "Failed to get VolumeSnap info with error [%d:%s]",
+                          row.o_ErrorCode, text.c_str());
+        return row.o_ErrorCode;
+    }
+    int metaDataId = row.o_MetaDataId;
+    if (row.o_SMVolSnapMapId > 0) {
+        if (call.maps.getInfo(row.o_SMVolSnapMapId, *call.mapRow, tran) != 0)
+            return smtTableFailed(set, call, call.maps,
+                                  "Failed to get SMVolSnapMap info for Map Id [%d] with Err[%d:%s] and DBErr[%d:%s]",
+                                  row.o_SMVolSnapMapId);
+        copyDBToXDRInfo(call.map, *call.mapRow);
+        set.addVolSnapMap(call.map, false);
+        metaDataId = call.map.getMetaDataId();
+    }
+    if (metaDataId > 0 && call.metaDataIds.insert(metaDataId).second) {
+        auto metaRow = std::make_unique<SMMetaData_t>();
+        if (call.metaData.getInfo(metaDataId, *metaRow, tran) != 0)
+            return smtTableFailed(set, call, call.metaData,
+                                  "Failed to get SMMetaData info for MetaData Id [%d] with Err[%d:%s] and DBErr[%d:%s]",
+                                  metaDataId);
+        copyDBToXDRInfo(call.metaRecord, *metaRow);
+        set.addMetaData(call.metaRecord, false);
+    }
+    return 0;
+}
+
+// For a row with a map: its volume and snap, the snap's engine, array and
+// DFM host, each once; 0 or the code.
+int ZQMMDBSnapInfo::readSMTMapRecords(SMVolSnapInfo& set, SMTRead& call, DBtran* tran)
+{
+    if (call.row->o_SMVolSnapMapId <= 0)
+        return 0;
+    const int volumeId = call.map.getSMVolumeId();
+    if (call.volumeIds.insert(volumeId).second) {
+        if (call.volumes.getInfo(volumeId, *call.volumeRow, tran) != 0)
+            return smtTableFailed(set, call, call.volumes,
+                                  "Failed to get SMVolume info for Volume Id [%d] with Err[%d:%s] and DBErr[%d:%s]",
+                                  volumeId);
+        copyDBToXDRInfo(call.volume, *call.volumeRow);
+        set.addVolume(call.volume, false);
+    }
+    const int snapId = call.map.getSMSnapId();
+    if (!call.snapIds.insert(snapId).second)
+        return 0;
+    if (call.snaps.getInfo(snapId, *call.snapRow, tran) != 0)
+        return smtTableFailed(set, call, call.snaps,
+                              "Failed to get SMSnap info for Snap Id [%d] with Err[%d:%s] and DBErr[%d:%s]", snapId);
+    SMSnapInfo& snap = call.snap;
+    copyDBToXDRInfo(snap, *call.snapRow);
+    set.addSnap(snap, false);
+
+    const int engineId = snap.getSnapShotEngineId();
+    if (engineId > 0 && call.engineIds.insert(engineId).second) {
+        if (call.engines.getInfo(engineId, *call.engineRow, tran) != 0)
+            return smtTableFailed(set, call, call.engines,
+                                  "Failed to get SMSnapShotEngine info with Err[%d:%s] and DBErr[%d:%s]", -1);
+        copyDBToXDRInfo(call.engine, *call.engineRow);
+        set.addSnapShotEngine(call.engine);
+    }
+    if (snap.getControlHostId() > 0) {
+        const int result = readSMTHost(
+            set, call, snap.getControlHostId(), "Failed to get details for array [%d] with Err[%d:%s] and DBErr[%d:%s]",
+            "Failed to get MetaData for array [%d] with error [%d:%s]", "No metadata found for array [%d]", tran);
+        if (result != 0)
+            return result;
+    }
+    if (snap.getReserveField1() > 0 && engineId == kDfmEngine) {
+        const int result = readSMTHost(
+            set, call, snap.getReserveField1(), "Failed to get details for DFM [%d] with Err[%d:%s] and DBErr[%d:%s]",
+            "Failed to get MetaData for DFM [%d] with error [%d:%s]", "No metadata found for DFM[%d]", tran);
+        if (result != 0)
+            return result;
+    }
+    return 0;
+}
+
+// A control host (array or DFM host) and its metadata, each once; 0 or the code.
+int ZQMMDBSnapInfo::readSMTHost(SMVolSnapInfo& set, SMTRead& call, int hostId, const char* readFormat,
+                                const char* listFormat, const char* emptyFormat, DBtran* tran)
+{
+    if (call.hostIds.insert(hostId).second) {
+        call.hostRow.reset(new SMControlHost_t());
+        if (call.hosts.getInfo(hostId, *call.hostRow, tran) != 0)
+            return smtTableFailed(set, call, call.hosts, readFormat, hostId);
+        copyDBToXDRInfo(call.host, *call.hostRow);
+        set.addControlHost(call.host);
+    }
+    std::list<SMMetaDataInfo> list;
+    if (getMetaDataInfoByRefIdRefType(list, hostId, SM_REF_CONTROL_HOST, tran) != 0) {
+        m_pDebug->DebugMM(1, 0, kReadTag, call.jobId, -1, listFormat, hostId, m_errorCode, m_errorString);
+        return smtReadFailed(set);
+    }
+    if (list.empty())
+        m_pDebug->DebugMM(3, 0, kReadTag, call.jobId, -1, emptyFormat, hostId);
+    for (const SMMetaDataInfo& entry : list)
+        if (call.metaDataIds.insert(entry.getMetaDataId()).second)
+            set.addMetaData(entry, false);
+    return 0;
+}
+
+// The set's metadata unpacked and the set checked; 0 (also for no volume)
+// or the code.
+int ZQMMDBSnapInfo::checkSMTResult(SMVolSnapInfo& set, SMTRead& call, const std::string& xml)
+{
     set.unpackMetaData();
     if (set.numOfVolume() == 0) {
         m_pDebug->DebugMM(
-            1, 0, kReadTag, jobId, -1, "%s",
+            1, 0, kReadTag, call.jobId, -1, "%s",
             format1022("Stored procedure MM_SMGetVolSnapsSMT returns no data for XmlStr [%s]", xml.c_str()).c_str());
         return 0;
     }
     if (set.getOpMode() != SM_OPMODE_HW_ONLY && !set.isDataValidForDB()) {
-        m_pDebug->DebugMM(1, 0, kReadTag, jobId, -1, " Data retrieved from database is inconsistent. Error [%d]: %s",
-                          set.getErrorCode(), set.getErrorString().c_str());
+        m_pDebug->DebugMM(1, 0, kReadTag, call.jobId, -1,
+                          " Data retrieved from database is inconsistent. Error [%d]: %s", set.getErrorCode(),
+                          set.getErrorString().c_str());
         std::string dump;
         set.dump(dump);
-        m_pDebug->DebugMM(1, 0, kReadTag, jobId, -1, "SMVolSnapInfo Dump - <<[%s]>>", dump.c_str());
-        return failed();
+        m_pDebug->DebugMM(1, 0, kReadTag, call.jobId, -1, "SMVolSnapInfo Dump - <<[%s]>>", dump.c_str());
+        return smtReadFailed(set);
     }
     return 0;
 }
