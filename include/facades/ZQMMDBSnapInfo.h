@@ -1008,6 +1008,19 @@ public:
     // error code, with what was added before the failure left in the set.
     int getVolSnapToDelete(int hostId, SMVolSnapInfo& set, DBtran* tran);
 
+private:
+    // ---- steps of getVolSnapListToDelete (ZQMMDBSnapInfoDeleteLists.cpp) ----
+    // Each gives 0, or the code getVolSnapListToDelete returns, with the
+    // facade's error set and its line written.
+    struct DeleteListCall;
+    int refuseDeleteListRow(int code);
+    int deleteListReadFailed(const char* format, int id);
+    int readDeleteListMetaData(DeleteListCall& call, int id);
+    int takeDeleteListMap(DeleteListCall& call);
+    int takeDeleteListMetaData(DeleteListCall& call);
+    void addMultiArrayDeleteSets(DeleteListCall& call, std::list<SMVolSnapInfo>& list);
+
+public:
     // ---- mount clean-up lists (src/facades/snapshot/prune/ZQMMDBSnapInfoMountCleanup.cpp) ----
     // Both run their procedure outside any transaction (tran is not used)
     // and read the records it names from the snapshot tables; the sets come

@@ -93,127 +93,28 @@ std::string getUniqIdForMultiArraySnapPrune(const SMVolumeInfo& volume)
     return key;
 }
 
-int ZQMMDBSnapInfo::getVolSnapListToDelete(int hostId, std::list<SMVolSnapInfo>& list, DBtran* tran)
-{
-    static const char kTag[] = "ZQMMDBSnapInfo::getVolSnapListToDelete";
-    list.clear();
-    MM_SMGetVolumesToDelete statement(tran);
-    char xml[1024] = {};
-    formatRequest(hostId, tran, xml);
-    m_pDebug->DebugMM(3, 0, kTag, kNoJob, -1, "Input XML for MM_SMGetVolumesToDelete: %s", xml);
-    statement.setValues(xml, 0, "");
+// What the steps of getVolSnapListToDelete share: the reads, the records
+// read so far and the row being taken.
+struct ZQMMDB_INTERNAL ZQMMDBSnapInfo::DeleteListCall {
+    DeleteListCall(ZQMMDBSnapInfo& facade, MMDebug& debug) : reads(facade, debug) { }
 
-    zqsnaprecords::RecordReads reads(*this, *m_pDebug);
+    zqsnaprecords::RecordReads reads;
     DeleteRecords records;
     std::set<int> seenMaps, seenVolumes, seenSnaps, seenMetaData, seenHosts, seenEngines;
     // The control host and engine of each snap read so far: a snap's row
     // places every map that names it, and it does not change within a call.
     std::map<int, std::pair<int, int>> snapPlaces;
+    const MM_SMGetVolumesToDelete_t* row = nullptr;
+};
 
-    const auto tableFailed = [&](const char* format, int id) {
-        m_pDebug->Error(kTag, format, id, m_errorCode, m_errorString);
-        return m_errorCode;
-    };
-    const auto readMetaData = [&](int id) {
-        SMMetaDataInfo record;
-        if (reads.metaData(id, record) != 0)
-            return false;
-        records.metaData[id] = record;
-        return true;
-    };
-    static const char kMetaDataFailed[] = "Failed to get MetaData info for MetaDataId [%d] with error [%d:%s]";
+namespace {
 
-    int counter = 0;
-    int rc = 0;
-    while ((rc = getNextRow(&statement, &counter)) == 0) {
-        const MM_SMGetVolumesToDelete_t& row = *statement.getDataPtr();
-        if (row.o_MMErrorCode != 0) {
-            setErrorCode(row.o_MMErrorCode);
-            char text[MMS2_ERROR_TEXT_SIZE] = {};
-            MMS2BaseError::getErrorStringForCode(row.o_MMErrorCode, text, sizeof text, 0);
-            if (m_errorString[0] == '\0')
-                setErrorString(text);
-            m_pDebug->Error(kTag, "Failed to get volumes to be deleted. Error[%d:%s]", row.o_MMErrorCode, text);
-            statement.closeCursor();
-            return row.o_MMErrorCode;
-        }
-        if (row.o_SMVolSnapMapId != 0) {
-            const int mapId = row.o_SMVolSnapMapId;
-            if (seenMaps.insert(mapId).second) {
-                SMVolSnapMapInfo map;
-                if (reads.map(mapId, map) != 0)
-                    return tableFailed("Failed to get VolSnapMap info for SMVolSnapMapId [%d] with error [%d:%s]",
-                                       mapId);
-                map.setMetaDataId(0);
-                records.maps[mapId] = map;
-            }
-            if (seenVolumes.insert(row.o_SMVolumeId).second) {
-                SMVolumeInfo volume;
-                if (reads.volume(row.o_SMVolumeId, volume) != 0)
-                    return tableFailed("Failed to get Volume info for SMVolumeId [%d] with error [%d:%s]",
-                                       row.o_SMVolumeId);
-                records.volumes[row.o_SMVolumeId] = volume;
-            }
-            // A map without metadata names none (id 0): nothing to read.
-            if (row.o_SMMetaDataId > 0 && seenMetaData.insert(row.o_SMMetaDataId).second &&
-                !readMetaData(row.o_SMMetaDataId))
-                return tableFailed(kMetaDataFailed, row.o_SMMetaDataId);
-            auto place = snapPlaces.find(row.o_SMSnapId);
-            if (place == snapPlaces.end()) {
-                SMSnapInfo snap;
-                if (reads.snap(row.o_SMSnapId, snap) != 0)
-                    return tableFailed("Failed to get Snap info for SMSnapId [%d] with error [%d:%s]", row.o_SMSnapId);
-                place =
-                    snapPlaces
-                        .emplace(row.o_SMSnapId, std::make_pair(snap.getControlHostId(), snap.getSnapShotEngineId()))
-                        .first;
-                if (seenSnaps.insert(row.o_SMSnapId).second) {
-                    if (row.o_IsSnapLinked != 0)
-                        snap.setSnapAged(1);
-                    records.snaps[row.o_SMSnapId] = snap;
-                }
-            }
-            const int hostIdOfSnap = place->second.first;
-            const int engineId = place->second.second;
-            if (seenHosts.insert(hostIdOfSnap).second) {
-                SMControlHostInfo host;
-                if (reads.controlHost(hostIdOfSnap, host) != 0)
-                    return tableFailed("Failed to get ControlHost info for ControlHostId [%d] with error [%d:%s]",
-                                       hostIdOfSnap);
-                records.hosts[hostIdOfSnap] = host;
-            }
-            if (seenEngines.insert(engineId).second) {
-                SMSnapShotEngineInfo engine;
-                if (reads.engine(engineId, engine) != 0)
-                    return tableFailed("Failed to get SnapShotEngine info for SnapShotEngineId [%d] with error [%d:%s]",
-                                       engineId);
-                records.engines[engineId] = engine;
-            }
-            records.groupHosts[getUniqIdForMultiArraySnapPrune(records.volumes[row.o_SMVolumeId])].insert(hostIdOfSnap);
-            records.pairs[hostIdOfSnap][engineId].push_back(mapId);
-        }
-        if (row.o_SMMetaDataId > 0 && row.o_SMVolumeId > 0 && row.o_SMSnapId == 0 &&
-            seenMetaData.insert(row.o_SMMetaDataId).second) {
-            if (!readMetaData(row.o_SMMetaDataId))
-                return tableFailed(kMetaDataFailed, row.o_SMMetaDataId);
-            records.volumeMetaData[row.o_SMVolumeId].push_back(row.o_SMMetaDataId);
-        }
-        if (row.o_SMMetaDataId > 0 && row.o_SMSnapId > 0 && row.o_SMVolumeId == 0 &&
-            seenMetaData.insert(row.o_SMMetaDataId).second) {
-            if (!readMetaData(row.o_SMMetaDataId))
-                return tableFailed(kMetaDataFailed, row.o_SMMetaDataId);
-            records.snapMetaData[row.o_SMSnapId].push_back(row.o_SMMetaDataId);
-        }
-    }
-    if (rc != 100) {
-        const char* text = statement.getErrorStr(rc);
-        setErrorCode(rc);
-        setErrorString(text);
-        m_pDebug->Error(kTag, "Failed to run SP MM_SMGetVolumesToDelete with error [%d]: %s", rc, text);
-        return rc;
-    }
+const char kDeleteListTag[] = "ZQMMDBSnapInfo::getVolSnapListToDelete";
+const char kMetaDataFailed[] = "Failed to get MetaData info for MetaDataId [%d] with error [%d:%s]";
 
-    // First pass: one set per control host and engine (engine 3 aside).
+// First pass: one set per control host and engine (engine 3 aside).
+void addSetPerHostAndEngine(DeleteRecords& records, std::list<SMVolSnapInfo>& list)
+{
     Scope scope;
     for (const auto& host : records.pairs) {
         for (const auto& engine : host.second) {
@@ -228,10 +129,167 @@ int ZQMMDBSnapInfo::getVolSnapListToDelete(int hostId, std::list<SMVolSnapInfo>&
             list.push_back(set);
         }
     }
+}
 
-    // Second pass (one scope): engine 3, a group spanning several control
-    // hosts gathered into the set of the first of them.
-    scope.clear();
+} // namespace
+
+int ZQMMDBSnapInfo::getVolSnapListToDelete(int hostId, std::list<SMVolSnapInfo>& list, DBtran* tran)
+{
+    list.clear();
+    MM_SMGetVolumesToDelete statement(tran);
+    char xml[1024] = {};
+    formatRequest(hostId, tran, xml);
+    m_pDebug->DebugMM(3, 0, kDeleteListTag, kNoJob, -1, "Input XML for MM_SMGetVolumesToDelete: %s", xml);
+    statement.setValues(xml, 0, "");
+
+    DeleteListCall call(*this, *m_pDebug);
+    int counter = 0;
+    int rc = 0;
+    while ((rc = getNextRow(&statement, &counter)) == 0) {
+        call.row = statement.getDataPtr();
+        if (call.row->o_MMErrorCode != 0) {
+            const int code = refuseDeleteListRow(call.row->o_MMErrorCode);
+            statement.closeCursor();
+            return code;
+        }
+        int failed = 0;
+        if ((failed = takeDeleteListMap(call)) != 0 || (failed = takeDeleteListMetaData(call)) != 0)
+            return failed;
+    }
+    if (rc != 100) {
+        const char* text = statement.getErrorStr(rc);
+        setErrorCode(rc);
+        setErrorString(text);
+        m_pDebug->Error(kDeleteListTag, "Failed to run SP MM_SMGetVolumesToDelete with error [%d]: %s", rc, text);
+        return rc;
+    }
+    addSetPerHostAndEngine(call.records, list);
+    addMultiArrayDeleteSets(call, list);
+    return 0;
+}
+
+// An error row of the procedure: its code and text into the facade; the code.
+int ZQMMDBSnapInfo::refuseDeleteListRow(int code)
+{
+    setErrorCode(code);
+    char text[MMS2_ERROR_TEXT_SIZE] = {};
+    MMS2BaseError::getErrorStringForCode(code, text, sizeof text, 0);
+    if (m_errorString[0] == '\0')
+        setErrorString(text);
+    m_pDebug->Error(kDeleteListTag, "Failed to get volumes to be deleted. Error[%d:%s]", code, text);
+    return code;
+}
+
+// The error line of a failed record read (id, then the facade's code and text); the code.
+int ZQMMDBSnapInfo::deleteListReadFailed(const char* format, int id)
+{
+    m_pDebug->Error(kDeleteListTag, format, id, m_errorCode, m_errorString);
+    return m_errorCode;
+}
+
+// The metadata record of id, read into the call's records; 0 or the code.
+int ZQMMDBSnapInfo::readDeleteListMetaData(DeleteListCall& call, int id)
+{
+    SMMetaDataInfo record;
+    if (call.reads.metaData(id, record) != 0)
+        return deleteListReadFailed(kMetaDataFailed, id);
+    call.records.metaData[id] = record;
+    return 0;
+}
+
+// A row with a map: the map, its volume, metadata, snap, control host and
+// engine, each read once, and the map placed under its host, engine and group.
+int ZQMMDBSnapInfo::takeDeleteListMap(DeleteListCall& call)
+{
+    const MM_SMGetVolumesToDelete_t& row = *call.row;
+    if (row.o_SMVolSnapMapId == 0)
+        return 0;
+    zqsnaprecords::RecordReads& reads = call.reads;
+    DeleteRecords& records = call.records;
+    const int mapId = row.o_SMVolSnapMapId;
+    if (call.seenMaps.insert(mapId).second) {
+        SMVolSnapMapInfo map;
+        if (reads.map(mapId, map) != 0)
+            return deleteListReadFailed("Failed to get VolSnapMap info for SMVolSnapMapId [%d] with error [%d:%s]",
+                                        mapId);
+        map.setMetaDataId(0);
+        records.maps[mapId] = map;
+    }
+    if (call.seenVolumes.insert(row.o_SMVolumeId).second) {
+        SMVolumeInfo volume;
+        if (reads.volume(row.o_SMVolumeId, volume) != 0)
+            return deleteListReadFailed("Failed to get Volume info for SMVolumeId [%d] with error [%d:%s]",
+                                        row.o_SMVolumeId);
+        records.volumes[row.o_SMVolumeId] = volume;
+    }
+    // A map without metadata names none (id 0): nothing to read.
+    if (row.o_SMMetaDataId > 0 && call.seenMetaData.insert(row.o_SMMetaDataId).second) {
+        const int failed = readDeleteListMetaData(call, row.o_SMMetaDataId);
+        if (failed != 0)
+            return failed;
+    }
+    auto place = call.snapPlaces.find(row.o_SMSnapId);
+    if (place == call.snapPlaces.end()) {
+        SMSnapInfo snap;
+        if (reads.snap(row.o_SMSnapId, snap) != 0)
+            return deleteListReadFailed("Failed to get Snap info for SMSnapId [%d] with error [%d:%s]", row.o_SMSnapId);
+        place =
+            call.snapPlaces.emplace(row.o_SMSnapId, std::make_pair(snap.getControlHostId(), snap.getSnapShotEngineId()))
+                .first;
+        if (call.seenSnaps.insert(row.o_SMSnapId).second) {
+            if (row.o_IsSnapLinked != 0)
+                snap.setSnapAged(1);
+            records.snaps[row.o_SMSnapId] = snap;
+        }
+    }
+    const int hostIdOfSnap = place->second.first;
+    const int engineId = place->second.second;
+    if (call.seenHosts.insert(hostIdOfSnap).second) {
+        SMControlHostInfo host;
+        if (reads.controlHost(hostIdOfSnap, host) != 0)
+            return deleteListReadFailed("Failed to get ControlHost info for ControlHostId [%d] with error [%d:%s]",
+                                        hostIdOfSnap);
+        records.hosts[hostIdOfSnap] = host;
+    }
+    if (call.seenEngines.insert(engineId).second) {
+        SMSnapShotEngineInfo engine;
+        if (reads.engine(engineId, engine) != 0)
+            return deleteListReadFailed(
+                "Failed to get SnapShotEngine info for SnapShotEngineId [%d] with error [%d:%s]", engineId);
+        records.engines[engineId] = engine;
+    }
+    records.groupHosts[getUniqIdForMultiArraySnapPrune(records.volumes[row.o_SMVolumeId])].insert(hostIdOfSnap);
+    records.pairs[hostIdOfSnap][engineId].push_back(mapId);
+    return 0;
+}
+
+// A row with metadata of a volume or of a snap alone: that metadata, read once.
+int ZQMMDBSnapInfo::takeDeleteListMetaData(DeleteListCall& call)
+{
+    const MM_SMGetVolumesToDelete_t& row = *call.row;
+    if (row.o_SMMetaDataId > 0 && row.o_SMVolumeId > 0 && row.o_SMSnapId == 0 &&
+        call.seenMetaData.insert(row.o_SMMetaDataId).second) {
+        const int failed = readDeleteListMetaData(call, row.o_SMMetaDataId);
+        if (failed != 0)
+            return failed;
+        call.records.volumeMetaData[row.o_SMVolumeId].push_back(row.o_SMMetaDataId);
+    }
+    if (row.o_SMMetaDataId > 0 && row.o_SMSnapId > 0 && row.o_SMVolumeId == 0 &&
+        call.seenMetaData.insert(row.o_SMMetaDataId).second) {
+        const int failed = readDeleteListMetaData(call, row.o_SMMetaDataId);
+        if (failed != 0)
+            return failed;
+        call.records.snapMetaData[row.o_SMSnapId].push_back(row.o_SMMetaDataId);
+    }
+    return 0;
+}
+
+// Second pass (one scope): engine 3, a group spanning several control
+// hosts gathered into the set of the first of them.
+void ZQMMDBSnapInfo::addMultiArrayDeleteSets(DeleteListCall& call, std::list<SMVolSnapInfo>& list)
+{
+    DeleteRecords& records = call.records;
+    Scope scope;
     std::list<SMVolSnapInfo> gathered;
     std::map<std::string, SMVolSnapInfo*> groupIdVolSnapInfoMap;
     for (const auto& host : records.pairs) {
@@ -247,14 +305,14 @@ int ZQMMDBSnapInfo::getVolSnapListToDelete(int hostId, std::list<SMVolSnapInfo>&
             const std::size_t hostsOfGroup = records.groupHosts[key].size();
             const auto collected = groupIdVolSnapInfoMap.find(key);
             if (hostsOfGroup == 1 || collected == groupIdVolSnapInfoMap.end()) {
-                m_pDebug->DebugMM(3, 0, kTag, -1, -1, "New volId [%d] - groupId [%s]", volumeId, key.c_str());
+                m_pDebug->DebugMM(3, 0, kDeleteListTag, -1, -1, "New volId [%d] - groupId [%s]", volumeId, key.c_str());
                 addMap(records, mapId, scope, current);
                 current.addControlHost(hostRecord);
                 current.addSnapShotEngine(records.engines[kMultiArrayEngine]);
                 if (hostsOfGroup > 1)
                     groupIdVolSnapInfoMap.emplace(key, &current);
             } else {
-                m_pDebug->DebugMM(3, 0, kTag, -1, -1,
+                m_pDebug->DebugMM(3, 0, kDeleteListTag, -1, -1,
                                   "Entry already exists in groupIdVolSnapInfoMap for GroupUniqId[%s]. Curr volId [%d]",
                                   key.c_str(), volumeId);
                 addMap(records, mapId, scope, *collected->second);
@@ -266,7 +324,6 @@ int ZQMMDBSnapInfo::getVolSnapListToDelete(int hostId, std::list<SMVolSnapInfo>&
         if (set.numOfVolume() > 0)
             list.push_back(set);
     }
-    return 0;
 }
 
 int ZQMMDBSnapInfo::getVolSnapToDelete(int hostId, SMVolSnapInfo& set, DBtran* tran)
