@@ -1045,6 +1045,16 @@ public:
     // error code, list empty.
     int getVolSnapListForCleanupAppAware(std::vector<SMVolSnapInfo>& list, DBtran* tran);
 
+private:
+    // ---- steps of getVolSnapListForCleanupAppAware (ZQMMDBSnapInfoMountCleanup.cpp) ----
+    // Each row step gives 0, or the failure code with the facade's error set
+    // and its line written.
+    struct AppAwareCall;
+    int takeAppAwareMapRow(AppAwareCall& call);
+    int takeAppAwareMetaDataRow(AppAwareCall& call);
+    void addMountedVmGuids(AppAwareCall& call, SMVolSnapInfo& set);
+
+public:
     // ---- snapshot table maintenance (src/facades/snapshot/prune/ZQMMDBSnapInfoMaintenance.cpp) ----
     // Each runs its procedure on tran, or, when tran is null, on a
     // transaction of its own that is committed after success and rolled back

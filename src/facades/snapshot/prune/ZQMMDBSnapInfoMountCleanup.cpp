@@ -229,6 +229,8 @@ struct AppAwareCache {
     }
 };
 
+const char kAppAwareTag[] = "ZQMMDBSnapInfo::getVolSnapListForCleanupAppAware";
+
 template <class Record> const Record* lookUp(const std::map<int, Record*>& cache, int id)
 {
     const auto found = cache.find(id);
@@ -237,204 +239,259 @@ template <class Record> const Record* lookUp(const std::map<int, Record*>& cache
 
 } // namespace
 
-int ZQMMDBSnapInfo::getVolSnapListForCleanupAppAware(std::vector<SMVolSnapInfo>& list, DBtran*)
-{
-    static const char kTag[] = "ZQMMDBSnapInfo::getVolSnapListForCleanupAppAware";
-    MMDebug& log = *m_pDebug;
-    MM_SMCleanupAppAwareVolumeMounts statement(nullptr);
-    zqsnaprecords::RecordReads reads(*this, log);
-    MMMiscDB misc(log);
-    AppAwareCache cache;
-    list.clear();
-    statement.setValues(0);
-
-    std::set<int> seenMaps, seenVolumes, seenSnaps, seenMetaData, seenHosts, seenEngines;
-    std::map<int, std::vector<int>> volumeMetaData, snapMetaData;
-    std::map<std::string, std::vector<int>> runs;
-    std::string previousKey;
+// What the steps of getVolSnapListForCleanupAppAware share: the reads, the
+// records read so far, the runs of each key and the row being taken.
+struct ZQMMDB_INTERNAL ZQMMDBSnapInfo::AppAwareCall {
+    AppAwareCall(ZQMMDBSnapInfo& owner, MMDebug& debug)
+        : facade(owner), log(debug), reads(owner, debug), misc(debug) { }
 
     // Reads id into a new cached record: 0; else the facade's code with the
     // line written (a failed read: readFailed with id, code and text; no
     // memory: 104).
-    const auto readInto = [&](auto& map, int id, auto read, const char* readFailed, const char* noMemory,
-                              auto keyOf) -> int {
-        using Record = typename std::remove_pointer<typename std::decay<decltype(map)>::type::mapped_type>::type;
+    template <class Record, class Read, class KeyOf>
+    int readInto(std::map<int, Record*>& map, int id, Read read, const char* readFailed, const char* noMemory,
+                 KeyOf keyOf)
+    {
         Record* record = new (std::nothrow) Record();
         if (record == nullptr) {
-            setErrCodeAndErrStringForCode(MM_ERR_NO_MEMORY_LIST);
-            log.Error(kTag, noMemory, id, m_errorCode, m_errorString);
-            return m_errorCode;
+            facade.setErrCodeAndErrStringForCode(MM_ERR_NO_MEMORY_LIST);
+            log.Error(kAppAwareTag, noMemory, id, facade.m_errorCode, facade.m_errorString);
+            return facade.m_errorCode;
         }
         if (read(id, *record) != 0) {
             delete record;
-            log.Error(kTag, readFailed, id, m_errorCode, m_errorString);
-            return m_errorCode != 0 ? m_errorCode : -1;
+            log.Error(kAppAwareTag, readFailed, id, facade.m_errorCode, facade.m_errorString);
+            return facade.m_errorCode != 0 ? facade.m_errorCode : -1;
         }
         Record*& slot = map[keyOf(*record)];
         delete slot;
         slot = record;
         return 0;
-    };
-    static const char kMetaDataNoMemory[] = "Failed to allocate memory for SMMetaData[%d] with error[%d:%s]";
-    const auto readMetaData = [&](int id, const char* readFailed) {
+    }
+    int readMetaData(int id, const char* readFailed)
+    {
         return readInto(
             cache.metaData, id, [&](int i, SMMetaDataInfo& r) { return reads.metaData(i, r); }, readFailed,
-            kMetaDataNoMemory, [id](const SMMetaDataInfo&) { return id; });
+            "Failed to allocate memory for SMMetaData[%d] with error[%d:%s]",
+            [id](const SMMetaDataInfo&) { return id; });
+    }
+
+    ZQMMDBSnapInfo& facade;
+    MMDebug& log;
+    zqsnaprecords::RecordReads reads;
+    MMMiscDB misc;
+    AppAwareCache cache;
+    std::set<int> seenMaps, seenVolumes, seenSnaps, seenMetaData, seenHosts, seenEngines;
+    std::map<int, std::vector<int>> volumeMetaData, snapMetaData;
+    std::map<std::string, std::vector<int>> runs;
+    std::string previousKey;
+    const MM_SMCleanupAppAwareVolumeMounts_t* row = nullptr;
+};
+
+namespace {
+
+// The set of one run of maps: each map with its volume, snap and metadata
+// and those the rows linked to the volume or snap, its control host and engine.
+void fillAppAwareSet(const AppAwareCache& cache, const std::map<int, std::vector<int>>& volumeMetaData,
+                     const std::map<int, std::vector<int>>& snapMetaData, const std::vector<int>& mapIds,
+                     SMVolSnapInfo& set)
+{
+    std::set<int> volumesInSet, snapsInSet, metaDataInSet;
+    const auto addLinked = [&](const std::map<int, std::vector<int>>& links, int id) {
+        const auto linked = links.find(id);
+        if (linked == links.end())
+            return;
+        for (int metaDataId : linked->second) {
+            const SMMetaDataInfo* metaData = lookUp(cache.metaData, metaDataId);
+            if (metaData != nullptr && metaDataInSet.insert(metaDataId).second)
+                set.addMetaData(*metaData, false);
+        }
     };
+    for (int mapId : mapIds) {
+        const SMVolSnapMapInfo* map = lookUp(cache.maps, mapId);
+        if (map == nullptr)
+            continue;
+        set.addVolSnapMap(*map, false);
+        const SMVolumeInfo* volume = lookUp(cache.volumes, map->getSMVolumeId());
+        if (volume != nullptr && volumesInSet.insert(map->getSMVolumeId()).second)
+            set.addVolume(*volume, false);
+        addLinked(volumeMetaData, map->getSMVolumeId());
+        const SMSnapInfo* snap = lookUp(cache.snaps, map->getSMSnapId());
+        if (snap != nullptr && snapsInSet.insert(map->getSMSnapId()).second)
+            set.addSnap(*snap, false);
+        addLinked(snapMetaData, map->getSMSnapId());
+        if (map->getMetaDataId() > 0) {
+            const SMMetaDataInfo* metaData = lookUp(cache.metaData, map->getMetaDataId());
+            if (metaData != nullptr && metaDataInSet.insert(map->getMetaDataId()).second)
+                set.addMetaData(*metaData, false);
+        }
+        if (snap == nullptr)
+            continue;
+        if (const SMControlHostInfo* host = lookUp(cache.hosts, snap->getControlHostId()))
+            set.addControlHost(*host);
+        if (const SMSnapShotEngineInfo* engine = lookUp(cache.engines, snap->getSnapShotEngineId()))
+            set.addSnapShotEngine(*engine);
+    }
+}
+
+} // namespace
+
+int ZQMMDBSnapInfo::getVolSnapListForCleanupAppAware(std::vector<SMVolSnapInfo>& list, DBtran*)
+{
+    MM_SMCleanupAppAwareVolumeMounts statement(nullptr);
+    AppAwareCall call(*this, *m_pDebug);
+    list.clear();
+    statement.setValues(0);
 
     int counter = 0;
     int rc = 0;
     int failure = 0;
     while (failure == 0 && (rc = getNextRow(&statement, &counter)) == 0) {
-        const MM_SMCleanupAppAwareVolumeMounts_t& row = *statement.getDataPtr();
-        if (row.o_SMVolSnapMapId != 0) {
-            if (seenMaps.insert(row.o_SMVolSnapMapId).second)
-                failure = readInto(
-                    cache.maps, row.o_SMVolSnapMapId, [&](int i, SMVolSnapMapInfo& r) { return reads.map(i, r); },
-                    "Failed to get VolSnapMap[%d] with error[%d:%s]",
-                    "Failed to allocate memory for VolSnapMap[%d] with error[%d:%s]",
-                    [](const SMVolSnapMapInfo& r) { return r.getSMVolSnapMapId(); });
-            if (failure == 0 && seenVolumes.insert(row.o_SMVolumeId).second)
-                failure = readInto(
-                    cache.volumes, row.o_SMVolumeId,
-                    [&](int i, SMVolumeInfo& r) {
-                        const int read = reads.volume(i, r);
-                        if (read == 0)
-                            clearRemoteOperation(r);
-                        return read;
-                    },
-                    "Failed to get Volume[%d] with error[%d:%s]",
-                    "Failed to allocate memory for SMVolume[%d] with error[%d:%s]",
-                    [&row](const SMVolumeInfo&) { return row.o_SMVolumeId; });
-            if (failure == 0 && seenSnaps.insert(row.o_SMSnapId).second) {
-                failure = readInto(
-                    cache.snaps, row.o_SMSnapId, [&](int i, SMSnapInfo& r) { return reads.snap(i, r); },
-                    "Failed to get Snap[%d] with error[%d:%s]",
-                    "Failed to allocate memory for SMSnap[%d] with error[%d:%s]",
-                    [&row](const SMSnapInfo&) { return row.o_SMSnapId; });
-                const SMSnapInfo* snap = failure == 0 ? lookUp(cache.snaps, row.o_SMSnapId) : nullptr;
-                if (snap != nullptr && seenHosts.insert(snap->getControlHostId()).second)
-                    failure = readInto(
-                        cache.hosts, snap->getControlHostId(),
-                        [&](int i, SMControlHostInfo& r) { return reads.controlHost(i, r); },
-                        "Failed to get ControlHost[%d] with error [%d:%s]",
-                        "Failed to allocate memory for SMControlHost[%d] with error[%d:%s]",
-                        [](const SMControlHostInfo& r) { return r.getControlHostId(); });
-                if (failure == 0 && snap != nullptr && seenEngines.insert(snap->getSnapShotEngineId()).second)
-                    failure = readInto(
-                        cache.engines, snap->getSnapShotEngineId(),
-                        [&](int i, SMSnapShotEngineInfo& r) { return reads.engine(i, r); },
-                        "Failed to get SnapShotEngine[%d] with error [%d:%s]",
-                        "Failed to allocate memory for SnapShotEngine[%d] with error[%d:%s]",
-                        [](const SMSnapShotEngineInfo& r) { return r.getSnapShotEngineId(); });
-            }
-            // A map without metadata names none (id 0): nothing to read.
-            if (failure == 0 && row.o_SMMetaDataId > 0 && seenMetaData.insert(row.o_SMMetaDataId).second)
-                failure = readMetaData(row.o_SMMetaDataId, "Failed to get MetaData[%d] with error[%d:%s]");
-            if (failure == 0) {
-                const std::string key = row.o_KeyForDel;
-                if (key != previousKey)
-                    runs[key] = std::vector<int> {row.o_SMVolSnapMapId};
-                else
-                    runs[key].push_back(row.o_SMVolSnapMapId);
-                previousKey = key;
-            }
-        }
-        static const char kLinkedFailed[] = "Failed to get MetaData info for MetaDataId [%d] with error [%d:%s]";
-        if (failure == 0 && row.o_SMMetaDataId > 0 && row.o_SMVolumeId > 0 && row.o_SMSnapId == 0 &&
-            seenMetaData.insert(row.o_SMMetaDataId).second) {
-            failure = readMetaData(row.o_SMMetaDataId, kLinkedFailed);
-            if (failure == 0)
-                volumeMetaData[row.o_SMVolumeId].push_back(row.o_SMMetaDataId);
-        }
-        if (failure == 0 && row.o_SMMetaDataId > 0 && row.o_SMSnapId > 0 && row.o_SMVolumeId == 0 &&
-            seenMetaData.insert(row.o_SMMetaDataId).second) {
-            failure = readMetaData(row.o_SMMetaDataId, kLinkedFailed);
-            if (failure == 0)
-                snapMetaData[row.o_SMSnapId].push_back(row.o_SMMetaDataId);
-        }
+        call.row = statement.getDataPtr();
+        failure = takeAppAwareMapRow(call);
+        if (failure == 0)
+            failure = takeAppAwareMetaDataRow(call);
     }
     if (failure == 0 && rc != 100) {
         const char* text = statement.getErrorStr(rc);
         setErrorCode(rc);
         setErrorString(text);
-        log.Error(kTag, "Failed to run SP MM_SMCleanupAppAwareVolumeMounts with error [%d]: %s", rc, text);
+        m_pDebug->Error(kAppAwareTag, "Failed to run SP MM_SMCleanupAppAwareVolumeMounts with error [%d]: %s", rc,
+                        text);
         failure = rc;
     }
     statement.closeCursor();
     if (failure != 0)
         return m_errorCode != 0 ? m_errorCode : failure;
 
-    for (const auto& run : runs) {
+    for (const auto& run : call.runs) {
         SMVolSnapInfo set;
-        std::set<int> volumesInSet, snapsInSet, metaDataInSet;
-        const auto addLinked = [&](const std::map<int, std::vector<int>>& links, int id) {
-            const auto linked = links.find(id);
-            if (linked == links.end())
-                return;
-            for (int metaDataId : linked->second) {
-                const SMMetaDataInfo* metaData = lookUp(cache.metaData, metaDataId);
-                if (metaData != nullptr && metaDataInSet.insert(metaDataId).second)
-                    set.addMetaData(*metaData, false);
-            }
-        };
-        for (int mapId : run.second) {
-            const SMVolSnapMapInfo* map = lookUp(cache.maps, mapId);
-            if (map == nullptr)
-                continue;
-            set.addVolSnapMap(*map, false);
-            const SMVolumeInfo* volume = lookUp(cache.volumes, map->getSMVolumeId());
-            if (volume != nullptr && volumesInSet.insert(map->getSMVolumeId()).second)
-                set.addVolume(*volume, false);
-            addLinked(volumeMetaData, map->getSMVolumeId());
-            const SMSnapInfo* snap = lookUp(cache.snaps, map->getSMSnapId());
-            if (snap != nullptr && snapsInSet.insert(map->getSMSnapId()).second)
-                set.addSnap(*snap, false);
-            addLinked(snapMetaData, map->getSMSnapId());
-            if (map->getMetaDataId() > 0) {
-                const SMMetaDataInfo* metaData = lookUp(cache.metaData, map->getMetaDataId());
-                if (metaData != nullptr && metaDataInSet.insert(map->getMetaDataId()).second)
-                    set.addMetaData(*metaData, false);
-            }
-            if (snap == nullptr)
-                continue;
-            if (const SMControlHostInfo* host = lookUp(cache.hosts, snap->getControlHostId()))
-                set.addControlHost(*host);
-            if (const SMSnapShotEngineInfo* engine = lookUp(cache.engines, snap->getSnapShotEngineId()))
-                set.addSnapShotEngine(*engine);
-        }
-        std::vector<SMMetaDataInfo> guids;
-        for (auto volume = set.volumeListBegin(); volume != set.volumeListEnd(); ++volume) {
-            if ((volume->getVolumeFlagsEx() & kAppAwareMountFlag) == 0)
-                continue;
-            std::string guid;
-            int copyId = volume->getCopyId();
-            const int found = misc.getArchVSAAppAFLinkMountVMGUID(volume->getArchFileId(), copyId, guid, nullptr);
-            log.Error(kTag, "Retrieved mountVMGUID [%s] from ArchVSAAppAFLink table for archFileId [%d]", guid.c_str(),
-                      volume->getArchFileId());
-            if (found != 0 && found != 100) {
-                log.Error(kTag,
-                          "Failed to get mountVMGUID from archVSAAppAFLink table for ChildAFId [%d]. Unmount may fail, "
-                          "continuing...",
-                          volume->getArchFileId());
-                continue;
-            }
-            log.Error(kTag,
-                      "Adding transient metadata SM_MDT_VSA_APPAWARE_MOUNTED_VM_GUID with value [%s] for Volume Id "
-                      "[%d]",
-                      guid.c_str(), volume->getSMVolumeId());
-            SMMetaDataInfo metaData;
-            metaData.setMetaDataType(kMountedVmGuidType);
-            metaData.setMetaData(guid);
-            metaData.setDbOpMode(MMSM_DBOP_TRANSIENT);
-            metaData.setRefId(volume->getSMVolumeId());
-            metaData.setMetaDataId(0);
-            metaData.setRefType(SM_REF_VOLUME);
-            guids.push_back(metaData);
-        }
-        for (const SMMetaDataInfo& metaData : guids)
-            set.addMetaData(metaData, true);
+        fillAppAwareSet(call.cache, call.volumeMetaData, call.snapMetaData, run.second, set);
+        addMountedVmGuids(call, set);
         list.push_back(set);
     }
     return 0;
+}
+
+// A row with a map: the map, its volume, snap (with its control host and
+// engine) and metadata, each read once, and the map added to its key's run.
+int ZQMMDBSnapInfo::takeAppAwareMapRow(AppAwareCall& call)
+{
+    const MM_SMCleanupAppAwareVolumeMounts_t& row = *call.row;
+    if (row.o_SMVolSnapMapId == 0)
+        return 0;
+    zqsnaprecords::RecordReads& reads = call.reads;
+    AppAwareCache& cache = call.cache;
+    int failure = 0;
+    if (call.seenMaps.insert(row.o_SMVolSnapMapId).second)
+        failure = call.readInto(
+            cache.maps, row.o_SMVolSnapMapId, [&](int i, SMVolSnapMapInfo& r) { return reads.map(i, r); },
+            "Failed to get VolSnapMap[%d] with error[%d:%s]",
+            "Failed to allocate memory for VolSnapMap[%d] with error[%d:%s]",
+            [](const SMVolSnapMapInfo& r) { return r.getSMVolSnapMapId(); });
+    if (failure == 0 && call.seenVolumes.insert(row.o_SMVolumeId).second)
+        failure = call.readInto(
+            cache.volumes, row.o_SMVolumeId,
+            [&](int i, SMVolumeInfo& r) {
+                const int read = reads.volume(i, r);
+                if (read == 0)
+                    clearRemoteOperation(r);
+                return read;
+            },
+            "Failed to get Volume[%d] with error[%d:%s]",
+            "Failed to allocate memory for SMVolume[%d] with error[%d:%s]",
+            [&row](const SMVolumeInfo&) { return row.o_SMVolumeId; });
+    if (failure == 0 && call.seenSnaps.insert(row.o_SMSnapId).second) {
+        failure = call.readInto(
+            cache.snaps, row.o_SMSnapId, [&](int i, SMSnapInfo& r) { return reads.snap(i, r); },
+            "Failed to get Snap[%d] with error[%d:%s]", "Failed to allocate memory for SMSnap[%d] with error[%d:%s]",
+            [&row](const SMSnapInfo&) { return row.o_SMSnapId; });
+        const SMSnapInfo* snap = failure == 0 ? lookUp(cache.snaps, row.o_SMSnapId) : nullptr;
+        if (snap != nullptr && call.seenHosts.insert(snap->getControlHostId()).second)
+            failure = call.readInto(
+                cache.hosts, snap->getControlHostId(),
+                [&](int i, SMControlHostInfo& r) { return reads.controlHost(i, r); },
+                "Failed to get ControlHost[%d] with error [%d:%s]",
+                "Failed to allocate memory for SMControlHost[%d] with error[%d:%s]",
+                [](const SMControlHostInfo& r) { return r.getControlHostId(); });
+        if (failure == 0 && snap != nullptr && call.seenEngines.insert(snap->getSnapShotEngineId()).second)
+            failure = call.readInto(
+                cache.engines, snap->getSnapShotEngineId(),
+                [&](int i, SMSnapShotEngineInfo& r) { return reads.engine(i, r); },
+                "Failed to get SnapShotEngine[%d] with error [%d:%s]",
+                "Failed to allocate memory for SnapShotEngine[%d] with error[%d:%s]",
+                [](const SMSnapShotEngineInfo& r) { return r.getSnapShotEngineId(); });
+    }
+    // A map without metadata names none (id 0): nothing to read.
+    if (failure == 0 && row.o_SMMetaDataId > 0 && call.seenMetaData.insert(row.o_SMMetaDataId).second)
+        failure = call.readMetaData(row.o_SMMetaDataId, "Failed to get MetaData[%d] with error[%d:%s]");
+    if (failure == 0) {
+        const std::string key = row.o_KeyForDel;
+        if (key != call.previousKey)
+            call.runs[key] = std::vector<int> {row.o_SMVolSnapMapId};
+        else
+            call.runs[key].push_back(row.o_SMVolSnapMapId);
+        call.previousKey = key;
+    }
+    return failure;
+}
+
+// A row with metadata of a volume or of a snap alone: that metadata, read
+// once and linked to its volume or snap.
+int ZQMMDBSnapInfo::takeAppAwareMetaDataRow(AppAwareCall& call)
+{
+    static const char kLinkedFailed[] = "Failed to get MetaData info for MetaDataId [%d] with error [%d:%s]";
+    const MM_SMCleanupAppAwareVolumeMounts_t& row = *call.row;
+    int failure = 0;
+    if (row.o_SMMetaDataId > 0 && row.o_SMVolumeId > 0 && row.o_SMSnapId == 0 &&
+        call.seenMetaData.insert(row.o_SMMetaDataId).second) {
+        failure = call.readMetaData(row.o_SMMetaDataId, kLinkedFailed);
+        if (failure == 0)
+            call.volumeMetaData[row.o_SMVolumeId].push_back(row.o_SMMetaDataId);
+    }
+    if (failure == 0 && row.o_SMMetaDataId > 0 && row.o_SMSnapId > 0 && row.o_SMVolumeId == 0 &&
+        call.seenMetaData.insert(row.o_SMMetaDataId).second) {
+        failure = call.readMetaData(row.o_SMMetaDataId, kLinkedFailed);
+        if (failure == 0)
+            call.snapMetaData[row.o_SMSnapId].push_back(row.o_SMMetaDataId);
+    }
+    return failure;
+}
+
+// Each volume of the set with flag 0x20000 gains the GUID of the mounted
+// virtual machine as transient metadata (left out when the lookup fails).
+void ZQMMDBSnapInfo::addMountedVmGuids(AppAwareCall& call, SMVolSnapInfo& set)
+{
+    MMDebug& log = call.log;
+    std::vector<SMMetaDataInfo> guids;
+    for (auto volume = set.volumeListBegin(); volume != set.volumeListEnd(); ++volume) {
+        if ((volume->getVolumeFlagsEx() & kAppAwareMountFlag) == 0)
+            continue;
+        std::string guid;
+        int copyId = volume->getCopyId();
+        const int found = call.misc.getArchVSAAppAFLinkMountVMGUID(volume->getArchFileId(), copyId, guid, nullptr);
+        log.Error(kAppAwareTag, "Retrieved mountVMGUID [%s] from ArchVSAAppAFLink table for archFileId [%d]",
+                  guid.c_str(), volume->getArchFileId());
+        if (found != 0 && found != 100) {
+            log.Error(kAppAwareTag,
+                      "Failed to get mountVMGUID from archVSAAppAFLink table for ChildAFId [%d]. Unmount may fail, "
+                      "continuing...",
+                      volume->getArchFileId());
+            continue;
+        }
+        log.Error(kAppAwareTag,
+                  "Adding transient metadata SM_MDT_VSA_APPAWARE_MOUNTED_VM_GUID with value [%s] for Volume Id "
+                  "[%d]",
+                  guid.c_str(), volume->getSMVolumeId());
+        SMMetaDataInfo metaData;
+        metaData.setMetaDataType(kMountedVmGuidType);
+        metaData.setMetaData(guid);
+        metaData.setDbOpMode(MMSM_DBOP_TRANSIENT);
+        metaData.setRefId(volume->getSMVolumeId());
+        metaData.setMetaDataId(0);
+        metaData.setRefType(SM_REF_VOLUME);
+        guids.push_back(metaData);
+    }
+    for (const SMMetaDataInfo& metaData : guids)
+        set.addMetaData(metaData, true);
 }
