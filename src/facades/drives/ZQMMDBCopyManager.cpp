@@ -17,6 +17,29 @@ constexpr char kTagList[] = "ZQMMDBCopyManager::getCopyMgrList";
 constexpr char kTagCtrlList[] = "ZQMMDBCopyManager::getCopyMgrCtrlList";
 constexpr char kTagCtrlList70[] = "ZQMMDBCopyManager::getCopyMgrCtrlList70";
 
+// The entries of a configuration listing, made at the count its first row
+// announces (none for a count of 0) and set with the count into the
+// response. No memory: the event, 105 with what as its text, the line
+// under tag, and -1.
+template <class Entry, class Count>
+int makeListing(MMS2BaseError& facade, MMDebug& debug, const char* tag, const char* what, std::uint32_t count,
+                Entry*& list, Count& listCount)
+{
+    Entry* built = nullptr;
+    if (count > 0) {
+        built = new (std::nothrow) Entry[count];
+        if (built == nullptr) {
+            debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+            facade.setError(MM_ERR_NO_MEMORY, what);
+            debug.Error(tag, ":%s:%d: Failed to allocate Memory", ZQ_FILE, __LINE__);
+            return -1;
+        }
+    }
+    list = built;
+    listCount = count;
+    return 0;
+}
+
 } // namespace
 
 ZQMMDBCopyManager::ZQMMDBCopyManager() = default;
@@ -125,19 +148,8 @@ int ZQMMDBCopyManager::getCopyMgrList70(const char* maInList, MMGetInfoForLDConf
     return zqReadAnnouncedList(
         st, [](const MMConfigGetCopyManagerList_t& row) { return row.o_NumItems; },
         [&](const MMConfigGetCopyManagerList_t&, std::uint32_t count) {
-            MMCopyMgr* built = nullptr;
-            if (count > 0) {
-                built = new (std::nothrow) MMCopyMgr[count];
-                if (built == nullptr) {
-                    m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
-                    setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the copy manager list");
-                    m_debug.Error(kTagList, ":%s:%d: Failed to allocate Memory", ZQ_FILE, __LINE__);
-                    return -1;
-                }
-            }
-            resp.copyMgrList = built;
-            resp.numCopyMgrs = count;
-            return 0;
+            return makeListing(*this, m_debug, kTagList, "Failed to allocate memory for the copy manager list", count,
+                               resp.copyMgrList, resp.numCopyMgrs);
         },
         [&](std::uint32_t index, const MMConfigGetCopyManagerList_t& row) {
             MMCopyMgr& entry = resp.copyMgrList[index];
@@ -170,19 +182,9 @@ int ZQMMDBCopyManager::getCopyMgrCtrlList70(const char* maInList, MMGetInfoForLD
     return zqReadAnnouncedList(
         st, [](const MMConfigGetCopyManagerCtrlList_t& row) { return row.o_NumItems; },
         [&](const MMConfigGetCopyManagerCtrlList_t&, std::uint32_t count) {
-            MMCopyMgrCtrl70* built = nullptr;
-            if (count > 0) {
-                built = new (std::nothrow) MMCopyMgrCtrl70[count];
-                if (built == nullptr) {
-                    m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
-                    setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the copy manager controller list");
-                    m_debug.Error(kTagCtrlList70, ":%s:%d: Failed to allocate Memory", ZQ_FILE, __LINE__);
-                    return -1;
-                }
-            }
-            resp.copyMgrCtrlList = built;
-            resp.numCopyMgrCtrls = count;
-            return 0;
+            return makeListing(*this, m_debug, kTagCtrlList70,
+                               "Failed to allocate memory for the copy manager controller list", count,
+                               resp.copyMgrCtrlList, resp.numCopyMgrCtrls);
         },
         [&](std::uint32_t index, const MMConfigGetCopyManagerCtrlList_t& row) {
             MMCopyMgrCtrl70& entry = resp.copyMgrCtrlList[index];

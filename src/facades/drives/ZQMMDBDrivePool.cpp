@@ -423,21 +423,13 @@ int ZQMMDBDrivePool::getDrivePoolType(MMGetDrivePoolTypeReq& req, MMGetDrivePool
 int ZQMMDBDrivePool::setDrivepoolName(int drivePoolId, const char* name, DBtran* tran)
 {
     MMDrivePoolDB pools(m_debug);
-    if (pools.setDrivepoolName(drivePoolId, name, tran) != 0) {
-        zqPassError(*this, pools);
-        return -1;
-    }
-    return 0;
+    return zqTableResult(*this, pools, pools.setDrivepoolName(drivePoolId, name, tran));
 }
 
 int ZQMMDBDrivePool::setDescription(int drivePoolId, const char* description, DBtran* tran)
 {
     MMDrivePoolDB pools(m_debug);
-    if (pools.setDescription(drivePoolId, description, tran) != 0) {
-        zqPassError(*this, pools);
-        return -1;
-    }
-    return 0;
+    return zqTableResult(*this, pools, pools.setDescription(drivePoolId, description, tran));
 }
 
 // ---------------------------------------------------------------- release

@@ -15,6 +15,29 @@
 #include <cstddef>
 #include <new>
 
+namespace {
+
+// The entries of a response made at count (none for a count of 0), the
+// count set beside them. No memory: the event, 105 with text, the count 0,
+// and -1.
+template <class Entry, class Count>
+int makeEntries(MMS2BaseError& facade, MMDebug& debug, int count, Entry*& list, Count& listCount, const char* text)
+{
+    listCount = count;
+    if (count <= 0)
+        return 0;
+    list = new (std::nothrow) Entry[static_cast<std::size_t>(count)];
+    if (list == nullptr) {
+        debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+        facade.setError(MM_ERR_NO_MEMORY, text);
+        listCount = 0;
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
 int ZQMMDBDrivePool::getDriveListFromPool(MMGetDriveListFromPoolReq& req, MMGetDriveListFromPoolResp& resp)
 {
     static const char kTag[] = "ZQMMDBDrivePool::getDriveListFromPool";
@@ -26,16 +49,9 @@ int ZQMMDBDrivePool::getDriveListFromPool(MMGetDriveListFromPoolReq& req, MMGetD
                              ZQ_FILE, __LINE__, req.drivePoolId);
 
     const int count = ctrls.count;
-    resp.numDrives = count;
-    if (count > 0) {
-        resp.driveList = new (std::nothrow) MMDriveInfo2[static_cast<std::size_t>(count)];
-        if (resp.driveList == nullptr) {
-            m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
-            setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive list");
-            resp.numDrives = 0;
-            return -1;
-        }
-    }
+    if (makeEntries(*this, m_debug, count, resp.driveList, resp.numDrives,
+                    "Failed to allocate memory for the drive list") != 0)
+        return -1;
 
     MMDriveDB drives(m_debug);
     MMDriveTypeDB driveTypes(m_debug);
@@ -110,16 +126,9 @@ int ZQMMDBDrivePool::getDriveListUnderHost(MMGetDriveListUnderHostReq& req, MMGe
             __LINE__, req.drivePoolId, pool.clientId);
 
     const int count = rows.count;
-    resp.numDrives = count;
-    if (count > 0) {
-        resp.driveList = new (std::nothrow) MMDriveInfo2[static_cast<std::size_t>(count)];
-        if (resp.driveList == nullptr) {
-            m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
-            setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive list");
-            resp.numDrives = 0;
-            return -1;
-        }
-    }
+    if (makeEntries(*this, m_debug, count, resp.driveList, resp.numDrives,
+                    "Failed to allocate memory for the drive list") != 0)
+        return -1;
     for (int i = 0; i < count && rows.list != nullptr; ++i) {
         const MMDrive_t& drive = rows.list[i];
         MMDriveInfo2& entry = resp.driveList[i];
@@ -144,16 +153,9 @@ int ZQMMDBDrivePool::getHostToDrivePoolListForMasterDrivePool(MMGetHostToDrivePo
                              ZQ_FILE, __LINE__, req.masterPoolId);
 
     const int count = rows.count;
-    resp.numDrivePools = count;
-    if (count > 0) {
-        resp.hostToDrivePoolList = new (std::nothrow) MMHostToDrivePoolMsg[static_cast<std::size_t>(count)];
-        if (resp.hostToDrivePoolList == nullptr) {
-            m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
-            setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive pool list");
-            resp.numDrivePools = 0;
-            return -1;
-        }
-    }
+    if (makeEntries(*this, m_debug, count, resp.hostToDrivePoolList, resp.numDrivePools,
+                    "Failed to allocate memory for the drive pool list") != 0)
+        return -1;
     for (int i = 0; i < count && rows.list != nullptr; ++i) {
         resp.hostToDrivePoolList[i].drivePoolId = rows.list[i].drivePoolId;
         resp.hostToDrivePoolList[i].clientId = rows.list[i].clientId;

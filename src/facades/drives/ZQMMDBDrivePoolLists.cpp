@@ -511,6 +511,26 @@ int ZQMMDBDrivePool::getDrivePoolList(int clientId, int libraryId, MMDrivePoolIn
     return 0;
 }
 
+namespace {
+
+// Every row of a procedure kept by each (which may grow a vector): 0 at the
+// end of the rows, what failed(code) returns for a read error, or -1 with
+// 105 and noMemory as the text when keeping a row ran out of memory (the
+// read is then ended).
+template <class Statement, class Each, class Failed>
+int keepRows(MMS2BaseError& facade, Statement& st, Each each, Failed failed, const char* noMemory)
+{
+    try {
+        return zqReadRows(st, each, failed);
+    } catch (const std::bad_alloc&) {
+        st.closeCursor();
+        facade.setError(MM_ERR_NO_MEMORY, noMemory);
+        return -1;
+    }
+}
+
+} // namespace
+
 int ZQMMDBDrivePool::getDrivePoolListForER(int libraryId, MMDrivePoolInfo*& list, int& count)
 {
     static const char kTag[] = "ZQMMDBDrivePool::getDrivePoolListForER";
@@ -521,31 +541,26 @@ int ZQMMDBDrivePool::getDrivePoolListForER(int libraryId, MMDrivePoolInfo*& list
     st.setValues(libraryId);
 
     std::vector<MMDrivePoolInfo> rows;
-    try {
-        const int rc = zqReadRows(
-            st,
-            [&](const MMS2GetDrivePoolListForERLib_t& row) {
-                rows.emplace_back();
-                rows.back().drivePoolId = row.DrivePoolId;
-                zqstrcpy(rows.back().drivePoolName, row.DrivePoolName);
-            },
-            [&](int rc) {
-                // A read error is no short list: nothing is handed out.
-                setError(MM_ERR_DATABASE, "Retrieving the drive pools of the library failed");
-                m_bDBError = true;
-                m_debug.Error(kTag,
-                              ":%s:%d: Retrieving DrivePool list of library %d failed. Error Code [%d], "
-                              "Error String [%s]",
-                              ZQ_FILE, __LINE__, libraryId, rc, st.getErrorStr(rc));
-                return -1;
-            });
-        if (rc != 0)
-            return rc;
-    } catch (const std::bad_alloc&) {
-        st.closeCursor();
-        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the drive pool list");
-        return -1;
-    }
+    const int rc = keepRows(
+        *this, st,
+        [&](const MMS2GetDrivePoolListForERLib_t& row) {
+            rows.emplace_back();
+            rows.back().drivePoolId = row.DrivePoolId;
+            zqstrcpy(rows.back().drivePoolName, row.DrivePoolName);
+        },
+        [&](int rc) {
+            // A read error is no short list: nothing is handed out.
+            setError(MM_ERR_DATABASE, "Retrieving the drive pools of the library failed");
+            m_bDBError = true;
+            m_debug.Error(kTag,
+                          ":%s:%d: Retrieving DrivePool list of library %d failed. Error Code [%d], "
+                          "Error String [%s]",
+                          ZQ_FILE, __LINE__, libraryId, rc, st.getErrorStr(rc));
+            return -1;
+        },
+        "Failed to allocate memory for the drive pool list");
+    if (rc != 0)
+        return rc;
     if (rows.empty())
         return 0;
     MMDrivePoolInfo* entries = new (std::nothrow) MMDrivePoolInfo[rows.size()];
@@ -586,29 +601,24 @@ int ZQMMDBDrivePool::getStoragePolicyCopyPair(int drivePoolId, MMStoragePolicyPa
         std::string copyName;
     };
     std::vector<Row> rows;
-    try {
-        const int rc = zqReadRows(
-            st,
-            [&](const MMS2getArchGrpNCopyListByDPId_t& row) {
-                rows.push_back(Row {row.groupId, row.copyId, row.groupName, row.copyName});
-            },
-            [&](int rc) {
-                // A read error is no short list: nothing is handed out.
-                setError(MM_ERR_DATABASE, "Retrieving the storage policy copies of the drive pool failed");
-                m_bDBError = true;
-                m_debug.Error(kTag,
-                              ":%s:%d: Retrieving storage policy copies of DrivePool %d failed. Error Code "
-                              "[%d], Error String [%s]",
-                              ZQ_FILE, __LINE__, drivePoolId, rc, st.getErrorStr(rc));
-                return -1;
-            });
-        if (rc != 0)
-            return rc;
-    } catch (const std::bad_alloc&) {
-        st.closeCursor();
-        setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the storage policy copies");
-        return -1;
-    }
+    const int rc = keepRows(
+        *this, st,
+        [&](const MMS2getArchGrpNCopyListByDPId_t& row) {
+            rows.push_back(Row {row.groupId, row.copyId, row.groupName, row.copyName});
+        },
+        [&](int rc) {
+            // A read error is no short list: nothing is handed out.
+            setError(MM_ERR_DATABASE, "Retrieving the storage policy copies of the drive pool failed");
+            m_bDBError = true;
+            m_debug.Error(kTag,
+                          ":%s:%d: Retrieving storage policy copies of DrivePool %d failed. Error Code "
+                          "[%d], Error String [%s]",
+                          ZQ_FILE, __LINE__, drivePoolId, rc, st.getErrorStr(rc));
+            return -1;
+        },
+        "Failed to allocate memory for the storage policy copies");
+    if (rc != 0)
+        return rc;
     if (rows.empty())
         return 0;
 

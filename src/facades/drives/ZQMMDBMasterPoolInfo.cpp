@@ -181,19 +181,11 @@ void ZQMMDBMasterPoolInfo::freeGetMasterDrivePoolListResp(MMGetMasterDrivePoolLi
 int ZQMMDBMasterPoolInfo::setMasterpoolName(int masterPoolId, const char* name, DBtran* tran)
 {
     MMMasterPoolDB masterPools(m_debug);
-    if (masterPools.setMasterpoolName(masterPoolId, name, tran) != 0) {
-        zqPassError(*this, masterPools);
-        return -1;
-    }
-    return 0;
+    return zqTableResult(*this, masterPools, masterPools.setMasterpoolName(masterPoolId, name, tran));
 }
 
 int ZQMMDBMasterPoolInfo::setDescription(int masterPoolId, const char* description, DBtran* tran)
 {
     MMMasterPoolDB masterPools(m_debug);
-    if (masterPools.setDescription(masterPoolId, description, tran) != 0) {
-        zqPassError(*this, masterPools);
-        return -1;
-    }
-    return 0;
+    return zqTableResult(*this, masterPools, masterPools.setDescription(masterPoolId, description, tran));
 }

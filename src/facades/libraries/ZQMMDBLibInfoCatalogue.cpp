@@ -29,6 +29,24 @@ int noMemory(MMS2BaseError& facade, MMDebug& debug, const char* tag, const char*
     return -1;
 }
 
+// The entries of a response made at count (none for a count of 0), the
+// count set into each of counts. No memory: the counts 0, noMemory with line,
+// and -1.
+template <class Entry, class... Counts>
+int makeEntries(MMS2BaseError& facade, MMDebug& debug, const char* tag, const char* line, int count, Entry*& list,
+                Counts&... counts)
+{
+    ((counts = count), ...);
+    if (count <= 0)
+        return 0;
+    list = new (std::nothrow) Entry[count];
+    if (list == nullptr) {
+        ((counts = 0), ...);
+        return noMemory(facade, debug, tag, line);
+    }
+    return 0;
+}
+
 } // namespace
 
 int ZQMMDBLibInfo::getSpareMediaGroups(MMGetSpareGrpListReq& req, MMGetSpareGrpListResp& resp)
@@ -40,18 +58,13 @@ int ZQMMDBLibInfo::getSpareMediaGroups(MMGetSpareGrpListReq& req, MMGetSpareGrpL
         return zqTableFailed(*this, m_debug, groupDB, kTag,
                              ":%s:%d: Failed to get Spare Group List on Library %d due to error %d, string: %s",
                              ZQ_FILE, __LINE__, req.libraryId);
-    resp.numGroups = resp.arrayLength = groups.count;
-    if (groups.count > 0) {
-        resp.groupList = new (std::nothrow) MMSpareGrpInfo[groups.count];
-        if (resp.groupList == nullptr) {
-            resp.numGroups = resp.arrayLength = 0;
-            return noMemory(*this, m_debug, kTag, ":%s:%d: Failed to allocate Memory for SpareGrou List");
-        }
-        for (int i = 0; i < groups.count; ++i) {
-            resp.groupList[i].spareGroupId = groups.list[i].SpareGroupId;
-            if (groups.list[i].SpareGroupName[0] != '\0')
-                zqstrcpy(resp.groupList[i].spareGroupName, groups.list[i].SpareGroupName);
-        }
+    if (makeEntries(*this, m_debug, kTag, ":%s:%d: Failed to allocate Memory for SpareGrou List", groups.count,
+                    resp.groupList, resp.numGroups, resp.arrayLength) != 0)
+        return -1;
+    for (int i = 0; i < groups.count; ++i) {
+        resp.groupList[i].spareGroupId = groups.list[i].SpareGroupId;
+        if (groups.list[i].SpareGroupName[0] != '\0')
+            zqstrcpy(resp.groupList[i].spareGroupName, groups.list[i].SpareGroupName);
     }
     return 0;
 }
@@ -65,18 +78,13 @@ int ZQMMDBLibInfo::getClearingGrpList(MMGetCleaningGroupReq& req, MMGetCleaningG
         return zqTableFailed(*this, m_debug, groupDB, kTag,
                              ":%s:%d: Failed to get Cleaning Group List on Library %d due to error %d, string: %s",
                              ZQ_FILE, __LINE__, req.libraryId);
-    resp.numGroups = groups.count;
-    if (groups.count > 0) {
-        resp.groupList = new (std::nothrow) MMCleaningGrpInfo[groups.count];
-        if (resp.groupList == nullptr) {
-            resp.numGroups = 0;
-            return noMemory(*this, m_debug, kTag, ":%s:%d: Failed to allocate Memory for CleaningGroup List");
-        }
-        for (int i = 0; i < groups.count; ++i) {
-            resp.groupList[i].spareGroupId = groups.list[i].SpareGroupId;
-            const char* name = groups.list[i].SpareGroupName;
-            zqstrcpy(resp.groupList[i].spareGroupName, name[0] != '\0' ? name : kUnknown);
-        }
+    if (makeEntries(*this, m_debug, kTag, ":%s:%d: Failed to allocate Memory for CleaningGroup List", groups.count,
+                    resp.groupList, resp.numGroups) != 0)
+        return -1;
+    for (int i = 0; i < groups.count; ++i) {
+        resp.groupList[i].spareGroupId = groups.list[i].SpareGroupId;
+        const char* name = groups.list[i].SpareGroupName;
+        zqstrcpy(resp.groupList[i].spareGroupName, name[0] != '\0' ? name : kUnknown);
     }
     return 0;
 }
@@ -147,18 +155,13 @@ int ZQMMDBLibInfo::getMediaTypes(MMGetMediaTypesReq& req, MMGetMediaTypesResp& r
         return zqTableFailed(*this, m_debug, typeDB, kTag,
                              ":%s:%d: Failed to get Media Type List on Library %d due to error %d, string: %s", ZQ_FILE,
                              __LINE__, req.libraryId);
-    resp.numMediaTypes = resp.arrayLength = types.count;
-    if (types.count > 0) {
-        resp.mediaTypeList = new (std::nothrow) MMMediaTypes[types.count];
-        if (resp.mediaTypeList == nullptr) {
-            resp.numMediaTypes = resp.arrayLength = 0;
-            return noMemory(*this, m_debug, kTag, ":%s:%d: Failed to allocate Memory");
-        }
-        for (int i = 0; i < types.count; ++i) {
-            resp.mediaTypeList[i].mediaTypeId = types.list[i].MediaTypeId;
-            zqstrcpy(resp.mediaTypeList[i].mediaTypeName, types.list[i].MediaTypeName);
-            resp.mediaTypeList[i].mediaTypeValue = types.list[i].MediaTypeValue;
-        }
+    if (makeEntries(*this, m_debug, kTag, ":%s:%d: Failed to allocate Memory", types.count, resp.mediaTypeList,
+                    resp.numMediaTypes, resp.arrayLength) != 0)
+        return -1;
+    for (int i = 0; i < types.count; ++i) {
+        resp.mediaTypeList[i].mediaTypeId = types.list[i].MediaTypeId;
+        zqstrcpy(resp.mediaTypeList[i].mediaTypeName, types.list[i].MediaTypeName);
+        resp.mediaTypeList[i].mediaTypeValue = types.list[i].MediaTypeValue;
     }
     return 0;
 }
@@ -172,18 +175,13 @@ int ZQMMDBLibInfo::getDrives(MMGetDriveListReq& req, MMGetDriveListResp& resp)
         return zqTableFailed(*this, m_debug, driveDB, kTag,
                              ":%s:%d: Failed to get drive list for library %d, due to error %d, string: %s", ZQ_FILE,
                              __LINE__, req.libraryId);
-    resp.numDrives = resp.arrayLength = drives.count;
-    if (drives.count > 0) {
-        resp.driveList = new (std::nothrow) MMDriveInfo[drives.count];
-        if (resp.driveList == nullptr) {
-            resp.numDrives = resp.arrayLength = 0;
-            return noMemory(*this, m_debug, kTag, ":%s:%d: Failed to allocate Memory");
-        }
-        for (int i = 0; i < drives.count; ++i) {
-            resp.driveList[i].driveId = drives.list[i].DriveId;
-            zqstrcpy(resp.driveList[i].driveName, drives.list[i].DriveName);
-            zqstrcpy(resp.driveList[i].aliasName, drives.list[i].AliasName);
-        }
+    if (makeEntries(*this, m_debug, kTag, ":%s:%d: Failed to allocate Memory", drives.count, resp.driveList,
+                    resp.numDrives, resp.arrayLength) != 0)
+        return -1;
+    for (int i = 0; i < drives.count; ++i) {
+        resp.driveList[i].driveId = drives.list[i].DriveId;
+        zqstrcpy(resp.driveList[i].driveName, drives.list[i].DriveName);
+        zqstrcpy(resp.driveList[i].aliasName, drives.list[i].AliasName);
     }
     return 0;
 }
@@ -197,21 +195,16 @@ int ZQMMDBLibInfo::getVolumeList(MMGetVolumeListReq& req, MMGetVolumeListResp& r
         return zqTableFailed(*this, m_debug, volumeDB, kTag,
                              ":%s:%d: Failed to get Volume List  for Library %d due to error %d, string: %s", ZQ_FILE,
                              __LINE__, req.libraryId);
-    resp.numVolumes = volumes.count;
-    if (volumes.count > 0) {
-        resp.volumeList = new (std::nothrow) MMVolumeInfo[volumes.count];
-        if (resp.volumeList == nullptr) {
+    if (makeEntries(*this, m_debug, kTag, ":%s:%d: Failed to allocate Memory", volumes.count, resp.volumeList,
+                    resp.numVolumes) != 0)
+        return -1;
+    for (int i = 0; i < volumes.count; ++i) {
+        resp.volumeList[i].volumeId = volumes.list[i].VolumeId;
+        resp.volumeList[i].volumeName = zqOwnedText(volumes.list[i].VolumeName);
+        if (resp.volumeList[i].volumeName == nullptr) {
+            freeGetVolumeListResp(resp);
             resp.numVolumes = 0;
-            return noMemory(*this, m_debug, kTag, ":%s:%d: Failed to allocate Memory");
-        }
-        for (int i = 0; i < volumes.count; ++i) {
-            resp.volumeList[i].volumeId = volumes.list[i].VolumeId;
-            resp.volumeList[i].volumeName = zqOwnedText(volumes.list[i].VolumeName);
-            if (resp.volumeList[i].volumeName == nullptr) {
-                freeGetVolumeListResp(resp);
-                resp.numVolumes = 0;
-                return noMemory(*this, m_debug, kTag, ":%s:%d: Failed to allocate Memory for volume list VolumeName ");
-            }
+            return noMemory(*this, m_debug, kTag, ":%s:%d: Failed to allocate Memory for volume list VolumeName ");
         }
     }
     return 0;
@@ -346,24 +339,19 @@ int ZQMMDBLibInfo::getNewMediaSlotMap(MMGetNewMediaSlotMapReq& req, MMGetNewMedi
         return zqTableFailed(*this, m_debug, slotDB, kTag,
                              ":%s:%d: Unable to get slot map for new media on Library %d due to error %d, string : %s",
                              ZQ_FILE, __LINE__, library.LibraryId);
-    resp.numSlots = resp.arrayLength = slots.count;
-    if (slots.count > 0) {
-        resp.slotList = new (std::nothrow) MMSlotMap[slots.count];
-        if (resp.slotList == nullptr) {
-            resp.numSlots = resp.arrayLength = 0;
-            return noMemory(*this, m_debug, kTag, ":%s:%d: Failed to allocate Memory");
-        }
-        for (int i = 0; i < slots.count; ++i) {
-            const MMSlot_t& slot = slots.list[i];
-            MMSlotMap& entry = resp.slotList[i];
-            entry.slotId = slot.SlotId;
-            zqstrcpy(entry.barCode, slot.BarCode);
-            entry.number1 = slot.SlotNumber1;
-            entry.number2 = slot.SlotNumber2;
-            entry.number3 = slot.SlotNumber9;
-            zqstrcpy(entry.slotText, slot.SlotText);
-            zqstrcpy(entry.shortText, slot.SlotShortText);
-        }
+    if (makeEntries(*this, m_debug, kTag, ":%s:%d: Failed to allocate Memory", slots.count, resp.slotList,
+                    resp.numSlots, resp.arrayLength) != 0)
+        return -1;
+    for (int i = 0; i < slots.count; ++i) {
+        const MMSlot_t& slot = slots.list[i];
+        MMSlotMap& entry = resp.slotList[i];
+        entry.slotId = slot.SlotId;
+        zqstrcpy(entry.barCode, slot.BarCode);
+        entry.number1 = slot.SlotNumber1;
+        entry.number2 = slot.SlotNumber2;
+        entry.number3 = slot.SlotNumber9;
+        zqstrcpy(entry.slotText, slot.SlotText);
+        zqstrcpy(entry.shortText, slot.SlotShortText);
     }
     return 0;
 }

@@ -75,6 +75,25 @@ void setList(MMSProvInfo& info, const SProvField& field, const Row* rows, int co
     sprovSetList(info, field, infos);
 }
 
+// Every row of a provisioning table (getList) as a message of the field; a
+// failed read is the table's code and text, with the line "Failed to get
+// list of <what> ...".
+template <class Info, class Row, class Table>
+int setTableList(ZQMMDBSProvInfo& facade, MMDebug& debug, Table& table, MMSProvInfo& info, const SProvField& field,
+                 const char* tag, const char* what)
+{
+    MMTableList<Row> rows;
+    if (table.getList(rows.list, rows.count, nullptr) != 0) {
+        zqPassError(facade, table);
+        debug.Error(tag, "Failed to get list of %s with error [%d]: %s", what, facade.m_errorCode,
+                    facade.m_errorString);
+        return facade.m_errorCode;
+    }
+    setList<Info>(info, field, rows.list, rows.count,
+                  [&facade](Info& one, const Row& row) { facade.copyDBToXDRInfo(one, row); });
+    return 0;
+}
+
 } // namespace
 
 int ZQMMDBSProvInfo::getHostList(MMSProvInfo& info)
@@ -98,33 +117,15 @@ int ZQMMDBSProvInfo::getHostList(MMSProvInfo& info)
 int ZQMMDBSProvInfo::getCriteriaList(MMSProvInfo& info)
 {
     SProvCriteriaDB table(m_debug);
-    MMTableList<SProvCriteria_t> rows;
-    if (table.getList(rows.list, rows.count, nullptr) != 0) {
-        zqPassError(*this, table);
-        m_debug.Error("ZQMMDBSProvInfo::getCriteriaList", "Failed to get list of criteria with error [%d]: %s",
-                      m_errorCode, m_errorString);
-        return m_errorCode;
-    }
-    setList<MMSProvCriteriaInfo>(
-        info, MMSProvInfo::kCriteria, rows.list, rows.count,
-        [this](MMSProvCriteriaInfo& one, const SProvCriteria_t& row) { copyDBToXDRInfo(one, row); });
-    return 0;
+    return setTableList<MMSProvCriteriaInfo, SProvCriteria_t>(*this, m_debug, table, info, MMSProvInfo::kCriteria,
+                                                              "ZQMMDBSProvInfo::getCriteriaList", "criteria");
 }
 
 int ZQMMDBSProvInfo::getProtocolList(MMSProvInfo& info)
 {
     SProvProtocolDB table(m_debug);
-    MMTableList<SProvProtocol_t> rows;
-    if (table.getList(rows.list, rows.count, nullptr) != 0) {
-        zqPassError(*this, table);
-        m_debug.Error("ZQMMDBSProvInfo::getProtocolList", "Failed to get list of Protocol with error [%d]: %s",
-                      m_errorCode, m_errorString);
-        return m_errorCode;
-    }
-    setList<MMSProvProtocolInfo>(
-        info, MMSProvInfo::kProtocols, rows.list, rows.count,
-        [this](MMSProvProtocolInfo& one, const SProvProtocol_t& row) { copyDBToXDRInfo(one, row); });
-    return 0;
+    return setTableList<MMSProvProtocolInfo, SProvProtocol_t>(*this, m_debug, table, info, MMSProvInfo::kProtocols,
+                                                              "ZQMMDBSProvInfo::getProtocolList", "Protocol");
 }
 
 // No field of the message holds groups, clients or end points: nothing to

@@ -55,6 +55,19 @@ int lookupFailed(ZQMMDBSProvInfo& facade, MMDebug& debug, const MMS2BaseError& t
     return facade.m_errorCode;
 }
 
+// An add of a single record that failed: the table's code and text into the
+// facade, the facade's line (format's last two conversions take the code and
+// the text, after args) and the empty dump line under tag; the code.
+template <class... Args>
+int addFailed(ZQMMDBSProvInfo& facade, MMDebug& debug, const MMS2BaseError& table, const char* tag, const char* format,
+              Args... args)
+{
+    zqPassError(facade, table);
+    debug.Error(tag, format, args..., facade.m_errorCode, facade.m_errorString);
+    debug.Error(tag, "Dump - <<[%s]>>", "");
+    return facade.m_errorCode;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- single records
@@ -66,14 +79,11 @@ int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvHostInfo& info, DBtran* tran)
     copyXDRInfoToDB(row, info);
     row.HostId = 0;
     int newId = 0;
-    if (table.addHost(row, newId, tran) != 0) {
-        zqPassError(*this, table);
-        m_debug.Error(kAddHostTag,
-                      "Failed to add clientId [%d] UserId [%d] GroupId [%d] Enable [%d] Flags [%d] with error [%d]: %s",
-                      row.ClientId, row.UserId, row.UserGroupId, row.Enabled, row.Flags, m_errorCode, m_errorString);
-        m_debug.Error(kAddHostTag, "Dump - <<[%s]>>", "");
-        return m_errorCode;
-    }
+    if (table.addHost(row, newId, tran) != 0)
+        return addFailed(
+            *this, m_debug, table, kAddHostTag,
+            "Failed to add clientId [%d] UserId [%d] GroupId [%d] Enable [%d] Flags [%d] with error [%d]: %s",
+            row.ClientId, row.UserId, row.UserGroupId, row.Enabled, row.Flags);
     sprovSetInt(info, MMSProvHostInfo::kHostId, newId);
     return 0;
 }
@@ -89,16 +99,11 @@ int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvLUNInfo& info, DBtran* tran)
     copyXDRInfoToDB(row, info);
     row.LUNId = 0;
     int newId = 0;
-    if (table.addLUN(row, newId, tran) != 0) {
-        zqPassError(*this, table);
-        m_debug.Error(kAddLUNTag,
-                      "Failed to add ArrayNum [%d] StoragePoolId [%d] ArrayVolume [%d] Enable [%d] Flags [%d] with "
-                      "error [%d]: %s",
-                      row.ArrayNum, row.StoragePoolId, row.ArrayVolumeId, row.Enabled, row.Flags, m_errorCode,
-                      m_errorString);
-        m_debug.Error(kAddLUNTag, "Dump - <<[%s]>>", "");
-        return m_errorCode;
-    }
+    if (table.addLUN(row, newId, tran) != 0)
+        return addFailed(*this, m_debug, table, kAddLUNTag,
+                         "Failed to add ArrayNum [%d] StoragePoolId [%d] ArrayVolume [%d] Enable [%d] Flags [%d] with "
+                         "error [%d]: %s",
+                         row.ArrayNum, row.StoragePoolId, row.ArrayVolumeId, row.Enabled, row.Flags);
     sprovSetInt(info, MMSProvLUNInfo::kLUNId, newId);
     return 0;
 }
@@ -112,16 +117,12 @@ int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvArrayVolumeInfo& info, DBtran* tran)
     if (table.getDBError() != MM_DB_NO_ROW)
         return lookupFailed(*this, m_debug, table, kAddVolumeTag);
     copyXDRInfoToDB(row, info);
-    if (table.addVolume(row, tran) != 0) {
-        zqPassError(*this, table);
-        m_debug.Error(kAddVolumeTag,
-                      "Failed to add ArrayNum [%d] StoragePoolId [%d] VolumeId [%d] Enable [%d] Flags [%d] with error "
-                      "[%d]: %s",
-                      row.ArrayNum, row.StoragePoolId, row.VolumeId, row.Enabled, row.Flags, m_errorCode,
-                      m_errorString);
-        m_debug.Error(kAddVolumeTag, "Dump - <<[%s]>>", "");
-        return m_errorCode;
-    }
+    if (table.addVolume(row, tran) != 0)
+        return addFailed(
+            *this, m_debug, table, kAddVolumeTag,
+            "Failed to add ArrayNum [%d] StoragePoolId [%d] VolumeId [%d] Enable [%d] Flags [%d] with error "
+            "[%d]: %s",
+            row.ArrayNum, row.StoragePoolId, row.VolumeId, row.Enabled, row.Flags);
     return 0;
 }
 
@@ -134,14 +135,10 @@ int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvStoragePoolInfo& info, DBtran* tran)
     if (table.getDBError() != MM_DB_NO_ROW)
         return lookupFailed(*this, m_debug, table, kAddPoolTag);
     copyXDRInfoToDB(row, info);
-    if (table.addStoragePool(row, tran) != 0) {
-        zqPassError(*this, table);
-        m_debug.Error(kAddPoolTag,
-                      "Failed to add ArrayNum [%d] StoragePoolId [%d] Enable [%d] Flags [%d] with error [%d]: %s",
-                      row.ArrayNum, row.PoolId, row.Enabled, row.Flags, m_errorCode, m_errorString);
-        m_debug.Error(kAddPoolTag, "Dump - <<[%s]>>", "");
-        return m_errorCode;
-    }
+    if (table.addStoragePool(row, tran) != 0)
+        return addFailed(*this, m_debug, table, kAddPoolTag,
+                         "Failed to add ArrayNum [%d] StoragePoolId [%d] Enable [%d] Flags [%d] with error [%d]: %s",
+                         row.ArrayNum, row.PoolId, row.Enabled, row.Flags);
     return 0;
 }
 
@@ -154,13 +151,10 @@ int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvArrayInfo& info, DBtran* tran)
     if (table.getDBError() != MM_DB_NO_ROW)
         return lookupFailed(*this, m_debug, table, kAddArrayTag);
     copyXDRInfoToDB(row, info);
-    if (table.addArray(row, tran) != 0) {
-        zqPassError(*this, table);
-        m_debug.Error(kAddArrayTag, "Failed to add ArrayNum [%d] Enable [%d] Flags [%d] with error [%d]: %s",
-                      row.ArrayNum, row.Enabled, row.Flags, m_errorCode, m_errorString);
-        m_debug.Error(kAddArrayTag, "Dump - <<[%s]>>", "");
-        return m_errorCode;
-    }
+    if (table.addArray(row, tran) != 0)
+        return addFailed(*this, m_debug, table, kAddArrayTag,
+                         "Failed to add ArrayNum [%d] Enable [%d] Flags [%d] with error [%d]: %s", row.ArrayNum,
+                         row.Enabled, row.Flags);
     return 0;
 }
 
