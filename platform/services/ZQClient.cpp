@@ -2,6 +2,7 @@
 
 #include "Db/Tbl/APP_Client.h"
 #include "sys/ZqString.h"
+#include "tables/MMTableBase.h"
 
 #include <cstring>
 
@@ -56,5 +57,26 @@ int ZQClient::getClientId(unsigned long long& clientId, DBtran* tran)
     }
     clientId = static_cast<unsigned long long>(st.getDataPtr()->id);
     m_lastError.clear();
+    return 0;
+}
+
+int ZQClient::readById(APP_Client_t& row, DBtran* tran)
+{
+    MMRowStatement st(zqRowLayout(&row), &row, tran);
+    int rc = st.setWhere("id = %d", m_clientId);
+    if (rc != 0) {
+        m_lastError = "the client condition was refused";
+        return rc;
+    }
+    rc = getOneRow(&st, false, -1, 0);
+    st.closeCursor();
+    if (rc == 100) {
+        m_lastError = "no client of this id";
+        return ZQ_CLIENT_ERR_NOT_FOUND;
+    }
+    if (rc != 0) {
+        m_lastError = st.getErrorStr(rc);
+        return rc;
+    }
     return 0;
 }

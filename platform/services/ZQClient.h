@@ -11,6 +11,7 @@
 ZQMMDB_API_BEGIN
 
 class DBtran;
+struct APP_Client_t;
 
 class ZQClient {
 public:
@@ -62,6 +63,11 @@ public:
     const char* getLastErrorText() const { return m_lastError.c_str(); }
 
 private:
+    // The record of the client known by its id into row: 0;
+    // ZQ_CLIENT_ERR_NOT_FOUND when there is none; else the database code
+    // (text in m_lastError).
+    int readById(APP_Client_t& row, DBtran* tran);
+
     std::string m_name;
     int m_osType = 0;
     long long m_createdId = 0;

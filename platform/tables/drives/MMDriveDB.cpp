@@ -12,11 +12,7 @@ int MMDriveDB::getOccupiedDrives(int libraryId, int& count, DBtran* tran)
                          libraryId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    int rows = 0;
-    if (countRows(st, rows, kOp) != 0)
-        return -1;
-    count = rows;
-    return 0;
+    return countRows(st, count, kOp);
 }
 
 // Drive information, drive lists and the drive setters.
@@ -34,19 +30,10 @@ int MMDriveDB::getInfo(int driveId, MMDrive_t& row, DBtran* tran)
 int MMDriveDB::getListOnAllDriveAgents(MMDrive_t*& list, int& count, DBtran* tran)
 {
     static const char kOp[] = "MMDriveDB::getListOnAllDriveAgents";
-    list = nullptr;
-    count = 0;
     MMRowStatement st(zqRowLayout(static_cast<const MMDrive_t*>(nullptr)), nullptr, tran);
     st.setOrderBy("DriveId");
-    int rc = st.setWhere("DriveId IN (SELECT DriveId FROM MMDriveController)");
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    const int rc = st.setWhere("DriveId IN (SELECT DriveId FROM MMDriveController)");
+    return readListOrNone(st, rc, list, count, kOp);
 }
 
 int MMDriveDB::getListOnAllDriveAgents(MMPackedRows<MMDrive_t>& rows, DBtran* tran)
@@ -59,19 +46,10 @@ int MMDriveDB::getListOnAllDriveAgents(MMPackedRows<MMDrive_t>& rows, DBtran* tr
 int MMDriveDB::getListOnDriveAgent(int clientId, MMDrive_t*& list, int& count, DBtran* tran)
 {
     static const char kOp[] = "MMDriveDB::getListOnDriveAgent";
-    list = nullptr;
-    count = 0;
     MMRowStatement st(zqRowLayout(static_cast<const MMDrive_t*>(nullptr)), nullptr, tran);
     st.setOrderBy("DriveId");
-    int rc = st.setWhere("DriveId IN (SELECT DriveId FROM MMDriveController WHERE HostId = %d)", clientId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    const int rc = st.setWhere("DriveId IN (SELECT DriveId FROM MMDriveController WHERE HostId = %d)", clientId);
+    return readListOrNone(st, rc, list, count, kOp);
 }
 
 int MMDriveDB::setAliasName(int driveId, const char* aliasName, DBtran* tran)
@@ -109,11 +87,7 @@ int MMDriveDB::getGoodDrvsInMasterPool(int masterPoolId, int& count, DBtran* tra
     int rc = st.setWhere("DriveEnabled <> 0 AND DriveBroken = 0 AND MasterPoolId = %d", masterPoolId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    int rows = 0;
-    if (countRows(st, rows, kOp) != 0)
-        return -1;
-    count = rows;
-    return 0;
+    return countRows(st, count, kOp);
 }
 
 // Drives of a drive pool and of a master pool.
@@ -127,29 +101,16 @@ int MMDriveDB::getGoodDrives(int drivePoolId, int& count, DBtran* tran)
                          drivePoolId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    int rows = 0;
-    if (countRows(st, rows, kOp) != 0)
-        return -1;
-    count = rows;
-    return 0;
+    return countRows(st, count, kOp);
 }
 
 int MMDriveDB::getListInMasterPool(int masterPoolId, MMDrive_t*& list, int& count, DBtran* tran)
 {
     static const char kOp[] = "MMDriveDB::getListInMasterPool";
-    list = nullptr;
-    count = 0;
     MMRowStatement st(zqRowLayout(static_cast<const MMDrive_t*>(nullptr)), nullptr, tran);
     st.setOrderBy("DriveId");
-    int rc = st.setWhere("MasterPoolId = %d", masterPoolId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    const int rc = st.setWhere("MasterPoolId = %d", masterPoolId);
+    return readListOrNone(st, rc, list, count, kOp);
 }
 
 // Drives of media.

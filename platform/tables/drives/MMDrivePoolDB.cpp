@@ -18,19 +18,10 @@ int MMDrivePoolDB::getInfo(int drivePoolId, MMDrivePool_t& row, DBtran* tran)
 int MMDrivePoolDB::getListByNDMPHostId(int ndmpHostId, MMDrivePool_t*& list, int& count, DBtran* tran)
 {
     static const char kOp[] = "MMDrivePoolDB::getListByNDMPHostId";
-    list = nullptr;
-    count = 0;
     MMRowStatement st(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), nullptr, tran);
     st.setOrderBy("drivePoolId");
-    int rc = st.setWhere("ndmpHostId = %d", ndmpHostId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    const int rc = st.setWhere("ndmpHostId = %d", ndmpHostId);
+    return readListOrNone(st, rc, list, count, kOp);
 }
 
 int MMDrivePoolDB::isDrivePoolForCloudStorage(int drivePoolId, bool& isCloud, DBtran* tran)
@@ -80,72 +71,38 @@ constexpr char kInLibrary[] = "masterPoolId IN (SELECT MasterPoolId FROM MMMaste
 int MMDrivePoolDB::getList(int libraryId, int clientId, MMDrivePool_t*& list, int& count, DBtran* tran)
 {
     static const char kOp[] = "MMDrivePoolDB::getList";
-    list = nullptr;
-    count = 0;
     MMRowStatement st(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), nullptr, tran);
     st.setOrderBy("drivePoolId");
-    int rc = st.setWhere("clientId = %d AND masterPoolId IN (SELECT MasterPoolId FROM MMMasterPool WHERE "
-                         "LibraryId = %d)",
-                         clientId, libraryId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    const int rc = st.setWhere("clientId = %d AND masterPoolId IN (SELECT MasterPoolId FROM MMMasterPool WHERE "
+                               "LibraryId = %d)",
+                               clientId, libraryId);
+    return readListOrNone(st, rc, list, count, kOp);
 }
 
 int MMDrivePoolDB::getList(int libraryId, MMDrivePool_t*& list, int& count, DBtran* tran)
 {
     static const char kOp[] = "MMDrivePoolDB::getList";
-    list = nullptr;
-    count = 0;
     MMRowStatement st(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), nullptr, tran);
     st.setOrderBy("drivePoolId");
-    int rc = st.setWhere(kInLibrary, libraryId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    const int rc = st.setWhere(kInLibrary, libraryId);
+    return readListOrNone(st, rc, list, count, kOp);
 }
 
 int MMDrivePoolDB::getList(MMDrivePool_t*& list, int& count, DBtran* tran)
 {
     static const char kOp[] = "MMDrivePoolDB::getList";
-    list = nullptr;
-    count = 0;
     MMRowStatement st(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), nullptr, tran);
     st.setOrderBy("drivePoolId");
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return readListOrNone(st, 0, list, count, kOp);
 }
 
 int MMDrivePoolDB::getListByHostId(int clientId, MMDrivePool_t*& list, int& count, DBtran* tran)
 {
     static const char kOp[] = "MMDrivePoolDB::getListByHostId";
-    list = nullptr;
-    count = 0;
     MMRowStatement st(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), nullptr, tran);
     st.setOrderBy("drivePoolId");
-    int rc = st.setWhere("clientId = %d", clientId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    const int rc = st.setWhere("clientId = %d", clientId);
+    return readListOrNone(st, rc, list, count, kOp);
 }
 
 int MMDrivePoolDB::getList(int libraryId, int clientId, MMPackedRows<MMDrivePool_t>& rows, DBtran* tran)
@@ -177,19 +134,10 @@ int MMDrivePoolDB::getListByHostId(int clientId, MMPackedRows<MMDrivePool_t>& ro
 int MMDrivePoolDB::getListByMasterPoolId(int masterPoolId, MMDrivePool_t*& list, int& count, DBtran* tran)
 {
     static const char kOp[] = "MMDrivePoolDB::getListByMasterPoolId";
-    list = nullptr;
-    count = 0;
     MMRowStatement st(zqRowLayout(static_cast<const MMDrivePool_t*>(nullptr)), nullptr, tran);
     st.setOrderBy("drivePoolId");
-    int rc = st.setWhere("masterPoolId = %d", masterPoolId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    const int rc = st.setWhere("masterPoolId = %d", masterPoolId);
+    return readListOrNone(st, rc, list, count, kOp);
 }
 
 int MMDrivePoolDB::isFormatSupported(int drivePoolId, int recordingFormatId, bool& supported, DBtran* tran)

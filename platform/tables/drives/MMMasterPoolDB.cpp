@@ -16,34 +16,18 @@ int MMMasterPoolDB::getInfo(int masterPoolId, MMMasterPool_t& row, DBtran* tran)
 int MMMasterPoolDB::getList(int libraryId, MMMasterPool_t*& list, int& count, DBtran* tran)
 {
     static const char kOp[] = "MMMasterPoolDB::getList";
-    list = nullptr;
-    count = 0;
     MMRowStatement st(zqRowLayout(static_cast<const MMMasterPool_t*>(nullptr)), nullptr, tran);
     st.setOrderBy("MasterPoolId");
-    int rc = st.setWhere("LibraryId = %d", libraryId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    const int rc = st.setWhere("LibraryId = %d", libraryId);
+    return readListOrNone(st, rc, list, count, kOp);
 }
 
 int MMMasterPoolDB::getList(MMMasterPool_t*& list, int& count, DBtran* tran)
 {
     static const char kOp[] = "MMMasterPoolDB::getList";
-    list = nullptr;
-    count = 0;
     MMRowStatement st(zqRowLayout(static_cast<const MMMasterPool_t*>(nullptr)), nullptr, tran);
     st.setOrderBy("MasterPoolId");
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return readListOrNone(st, 0, list, count, kOp);
 }
 
 int MMMasterPoolDB::setMasterpoolName(int masterPoolId, const char* name, DBtran* tran)

@@ -63,16 +63,9 @@ int MMNDMPHostInfoDB::getInfoByClientIdAndOSType(int clientId, int osType, MMNDM
 int MMNDMPHostInfoDB::getList(MMNDMPHostInfo_t*& list, int& count, DBtran* tran)
 {
     static const char kOp[] = "MMNDMPHostInfoDB::getList";
-    list = nullptr;
-    count = 0;
     MMRowStatement st(zqRowLayout(static_cast<const MMNDMPHostInfo_t*>(nullptr)), nullptr, tran);
     st.setOrderBy("NDMPHostId");
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return readListOrNone(st, 0, list, count, kOp);
 }
 
 int MMNDMPHostInfoDB::addNDMPHostInfo(MMNDMPHostInfo_t& row, int& ndmpHostId, DBtran* tran)

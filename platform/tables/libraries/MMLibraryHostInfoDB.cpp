@@ -17,15 +17,7 @@ int MMLibraryHostInfoDB::getInfo(int libraryControllerId, MMLibraryHostInfo_t& r
 int MMLibraryHostInfoDB::getList(MMLibraryHostInfo_t*& list, int& count, DBtran* tran)
 {
     static const char kOp[] = "MMLibraryHostInfoDB::getList";
-    list = nullptr;
-    count = 0;
     MMRowStatement st(zqRowLayout(static_cast<const MMLibraryHostInfo_t*>(nullptr)), nullptr, tran);
     st.setOrderBy("LibraryControllerId");
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() == MM_DB_NO_ROW) {
-        resetError();
-        return 0;
-    }
-    return -1;
+    return readListOrNone(st, 0, list, count, kOp);
 }

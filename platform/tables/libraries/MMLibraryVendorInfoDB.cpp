@@ -5,10 +5,5 @@ int MMLibraryVendorInfoDB::getList(MMLibraryVendorInfo_t*& list, int& count, DBt
     static const char kOp[] = "MMLibraryVendorInfoDB::getList";
     MMRowStatement st(zqRowLayout(static_cast<const MMLibraryVendorInfo_t*>(nullptr)), nullptr, tran);
     st.setOrderBy("vendor, model");
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return readListOrNone(st, 0, list, count, kOp);
 }

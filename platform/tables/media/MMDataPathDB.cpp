@@ -244,73 +244,43 @@ int MMDataPathDB::getCopyFailoverListCount(int copyId, int& count, DBtran* tran)
     int rc = st.setWhere("copyId = %d", copyId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    int rows = 0;
-    if (countRows(st, rows, kOp) != 0)
-        return -1;
-    count = rows;
-    return 0;
-}
-
-int MMDataPathDB::readListOrNone(MMRowStatement& statement, MMDataPath_t*& list, int& count, const char* operation)
-{
-    if (readList(statement, list, count, operation) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    return countRows(st, count, kOp);
 }
 
 int MMDataPathDB::getListByCopy(int copyId, MMDataPath_t*& list, int& count, DBtran* tran)
 {
     static const char kOp[] = "MMDataPathDB::getListByCopy";
-    list = nullptr;
-    count = 0;
     MMRowStatement st(dataPathLayout(), nullptr, tran);
     st.setOrderBy("dataPathId");
-    int rc = st.setWhere("copyId = %d", copyId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    return readListOrNone(st, list, count, kOp);
+    const int rc = st.setWhere("copyId = %d", copyId);
+    return readListOrNone(st, rc, list, count, kOp);
 }
 
 int MMDataPathDB::getListByHostClientId(int hostClientId, MMDataPath_t*& list, int& count, DBtran* tran)
 {
     static const char kOp[] = "MMDataPathDB::getListByHostClientId";
-    list = nullptr;
-    count = 0;
     MMRowStatement st(dataPathLayout(), nullptr, tran);
     st.setOrderBy("dataPathId");
-    int rc = st.setWhere("hostClientId = %d", hostClientId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    return readListOrNone(st, list, count, kOp);
+    const int rc = st.setWhere("hostClientId = %d", hostClientId);
+    return readListOrNone(st, rc, list, count, kOp);
 }
 
 int MMDataPathDB::getListOfEnabledByCopy(int copyId, MMDataPath_t*& list, int& count, DBtran* tran)
 {
     static const char kOp[] = "MMDataPathDB::getListOfEnabledByCopy";
-    list = nullptr;
-    count = 0;
     MMRowStatement st(dataPathLayout(), nullptr, tran);
     st.setOrderBy("dataPathId");
-    int rc = st.setWhere("copyId = %d AND (dataPathFlag & %d) <> 0", copyId, MM_DP_FLAG_ENABLED);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    return readListOrNone(st, list, count, kOp);
+    const int rc = st.setWhere("copyId = %d AND (dataPathFlag & %d) <> 0", copyId, MM_DP_FLAG_ENABLED);
+    return readListOrNone(st, rc, list, count, kOp);
 }
 
 int MMDataPathDB::getListOfEnabledByCopyAndClient(int copyId, int hostClientId, MMDataPath_t*& list, int& count,
                                                   DBtran* tran)
 {
     static const char kOp[] = "MMDataPathDB::getListOfEnabledByCopyAndClient";
-    list = nullptr;
-    count = 0;
     MMRowStatement st(dataPathLayout(), nullptr, tran);
     st.setOrderBy("dataPathId");
-    int rc = st.setWhere("copyId = %d AND hostClientId = %d AND (dataPathFlag & %d) <> 0", copyId, hostClientId,
-                         MM_DP_FLAG_ENABLED);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    return readListOrNone(st, list, count, kOp);
+    const int rc = st.setWhere("copyId = %d AND hostClientId = %d AND (dataPathFlag & %d) <> 0", copyId, hostClientId,
+                               MM_DP_FLAG_ENABLED);
+    return readListOrNone(st, rc, list, count, kOp);
 }

@@ -96,7 +96,6 @@ public:
                                         DBtran* tran = nullptr);
 
 private:
-    int readListOrNone(MMRowStatement& statement, MMDataPath_t*& list, int& count, const char* operation);
     // Sets one column of data path dataPathId.
     int setColumn(int dataPathId, const char* column, int value, DBtran* tran, const char* operation);
     // Sets the error of a failed start or commit of the own transaction; -1.

@@ -41,19 +41,10 @@ int MMMountPathDB::getInfoByOrigMPIdAndCCId(int mountPathId, int kelVaneId, MMMo
 int MMMountPathDB::getListForLibrary(int libraryId, MMMountPath_t*& list, int& count, DBtran* tran)
 {
     static const char kOp[] = "MMMountPathDB::getListForLibrary";
-    list = nullptr;
-    count = 0;
     MMRowStatement st(zqRowLayout(static_cast<MMMountPath_t*>(nullptr)), nullptr, tran);
     st.setOrderBy("MountPathId");
-    int rc = st.setWhere("LibraryId = %d", libraryId);
-    if (rc != 0)
-        return whereFailed(st, rc, kOp);
-    if (readList(st, list, count, kOp) == 0)
-        return 0;
-    if (getDBError() != MM_DB_NO_ROW)
-        return -1;
-    resetError();
-    return 0;
+    const int rc = st.setWhere("LibraryId = %d", libraryId);
+    return readListOrNone(st, rc, list, count, kOp);
 }
 
 namespace {

@@ -120,9 +120,5 @@ int MMResourceDB::getResCountByMasterPool(int masterPoolId, int& count, DBtran* 
     int rc = st.setWhere("MasterPoolId = %d AND DriveId > 0 AND LogicallyReleased = 0", masterPoolId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    int rows = 0;
-    if (countRows(st, rows, kOp) != 0)
-        return -1;
-    count = rows;
-    return 0;
+    return countRows(st, count, kOp);
 }
