@@ -61,32 +61,6 @@ void MMJoinedFields::addLayout(const ZqRowLayout& layout, std::size_t at)
     }
 }
 
-void MMJoinedFields::addSomeOfLayout(const ZqRowLayout& layout, std::size_t at,
-                                     std::initializer_list<const char*> columns)
-{
-    for (const char* column : columns) {
-        for (int i = 0; i < layout.count; ++i) {
-            if (std::strcmp(layout.fields[i].column, column) != 0)
-                continue;
-            ZqRowField field = layout.fields[i];
-            field.offset += at;
-            m_fields.push_back(field);
-            break;
-        }
-    }
-}
-
-std::string MMJoinedFields::columnList() const
-{
-    std::string out;
-    for (const ZqRowField& field : m_fields) {
-        if (!out.empty())
-            out += ", ";
-        out += field.column;
-    }
-    return out;
-}
-
 std::string mmQualifiedColumns(const ZqRowLayout& layout, const char* alias)
 {
     std::string out;
@@ -362,14 +336,6 @@ int MMTableBase::readIdPairsByKeys(const char* name, const std::string& query, s
     return readQueryByKeys(
         name, query, pair, std::move(keys), row, [&](const IdPair& ids) { each(ids.first, ids.second); }, operation,
         tran);
-}
-
-int MMTableBase::readFieldsByKey(const char* name, const std::string& query, const MMJoinedFields& fields,
-                                 long long key, void* row, const char* operation, DBtran* tran)
-{
-    MMQueryStatement st(name, query, fields.fields(), fields.count(), row, tran);
-    st.bindInt(key);
-    return readOne(st, operation);
 }
 
 int MMTableBase::readOne(DBtable& statement, const char* operation)

@@ -77,7 +77,8 @@ private:
 
 // The fields of a structure that holds one row of each of several tables (a
 // join read in one statement): each part's field table, moved by the part's
-// place in the structure, one part after another, then single numbers.
+// place in the structure, one part after another, then single numbers. (Some
+// columns of one row are an MMColumns, below.)
 class MMJoinedFields {
 public:
     // part lies inside whole; its fields follow those added before.
@@ -86,16 +87,6 @@ public:
         addLayout(
             zqRowLayout(&part),
             static_cast<std::size_t>(reinterpret_cast<const char*>(&part) - reinterpret_cast<const char*>(&whole)));
-    }
-    // The fields of these columns of part (which lies inside whole), in the
-    // order given: a query reads only what its caller takes of a row.
-    template <class Whole, class Part>
-    void addColumns(const Whole& whole, const Part& part, std::initializer_list<const char*> columns)
-    {
-        addSomeOfLayout(
-            zqRowLayout(&part),
-            static_cast<std::size_t>(reinterpret_cast<const char*>(&part) - reinterpret_cast<const char*>(&whole)),
-            columns);
     }
     // A 32-bit number of whole, read from the column of that name.
     template <class Whole> void addInt(const Whole& whole, const std::int32_t& field, const char* column)
@@ -115,12 +106,9 @@ public:
     }
     const ZqRowField* fields() const { return m_fields.data(); }
     int count() const { return static_cast<int>(m_fields.size()); }
-    // The columns as a select list: "Column1, Column2, ...".
-    std::string columnList() const;
 
 private:
     void addLayout(const ZqRowLayout& layout, std::size_t at);
-    void addSomeOfLayout(const ZqRowLayout& layout, std::size_t at, std::initializer_list<const char*> columns);
     std::vector<ZqRowField> m_fields;
 };
 
@@ -266,8 +254,11 @@ template <class Row> using MMListEach = std::function<int(int, const Row&)>;
 
 // Some columns of a table's row structure: the layout of a read that fills
 // only them (the row's other fields keep what they hold), for a list that
-// takes a few columns of a wide row. Made once where it is used (a static of
-// the function): statements keep their text by it.
+// takes a few columns of a wide row, or a query of a table class's own that
+// reads only what its caller takes of a row (readColumnsByKey; its select
+// list is layout().columnList). Names match without regard to case and keep
+// the whole row's order. Made once where it is used (a static of the
+// function): statements keep their text by it.
 //     static const MMColumns kHosts(zqRowLayout(static_cast<const APP_Client_t*>(nullptr)), {"id", "net_hostname"});
 class MMColumns {
 public:
@@ -350,11 +341,16 @@ protected:
     // Reads the first row of the statement into its bound row. 0; -1 (no
     // row: database error 100).
     int readOne(DBtable& statement, const char* operation);
-    // Reads the first row of a query of the table layer's own whose ?1 is key
-    // into row through fields (readOne). name names the statement in error
-    // texts.
-    int readFieldsByKey(const char* name, const std::string& query, const MMJoinedFields& fields, long long key,
-                        void* row, const char* operation, DBtran* tran);
+    // Reads the first row of a query of the table class's own whose ?1 is key
+    // into the fields of columns of row (readOne; its other fields keep what
+    // they hold). The query selects columns.layout().columnList, in that
+    // order; error texts name the statement by its table.
+    template <class Row>
+    int readColumnsByKey(const MMColumns& columns, const std::string& query, long long key, Row& row,
+                         const char* operation, DBtran* tran);
+    // 0 when columns are all columns of Row's table; else the bad-argument
+    // failure (-1).
+    template <class Row> int checkColumns(const MMColumns& columns, const char* operation);
 
     // Reads every row of the statement into a new array. 0 with the list and
     // its count; -1 with a null list and a count of 0 (no row: database
@@ -647,17 +643,37 @@ template <class Row, class Each>
 int MMTableBase::readEachByKeys(const MMColumns& columns, const char* keyColumn, std::vector<long long> keys, Each each,
                                 const char* operation, DBtran* tran, const char* orderBy)
 {
+    if (checkColumns<Row>(columns, operation) != 0)
+        return -1;
+    return readEachByKeysIn<Row>(columns.layout(), keyColumn, std::move(keys), each, operation, tran, orderBy);
+}
+
+template <class Row> int MMTableBase::checkColumns(const MMColumns& columns, const char* operation)
+{
     if (columns.unknown() != nullptr || &columns.whole() != &zqRowLayout(static_cast<const Row*>(nullptr)))
         return badArgument(operation, "a column that the table does not have");
-    return readEachByKeysIn<Row>(columns.layout(), keyColumn, std::move(keys), each, operation, tran, orderBy);
+    return 0;
+}
+
+template <class Row>
+int MMTableBase::readColumnsByKey(const MMColumns& columns, const std::string& query, long long key, Row& row,
+                                  const char* operation, DBtran* tran)
+{
+    if (checkColumns<Row>(columns, operation) != 0)
+        return -1;
+    const ZqRowLayout& layout = columns.layout();
+    MMQueryStatement st(layout.table, query, layout.fields, layout.count, &row, tran);
+    st.bindInt(key);
+    return readOne(st, operation);
 }
 
 template <class Row>
 int MMTableBase::readPacked(MMRowStatement& statement, Row& row, MMPackedRows<Row>& rows, const char* operation)
 {
     const MMColumns& columns = rows.columns();
-    if (columns.unknown() != nullptr || &columns.whole() != &zqRowLayout(static_cast<const Row*>(nullptr)) ||
-        &statement.layout() != &columns.layout())
+    if (checkColumns<Row>(columns, operation) != 0)
+        return -1;
+    if (&statement.layout() != &columns.layout())
         return badArgument(operation, "a column that the table does not have");
     statement.bindTo(&row);
     try {

@@ -201,11 +201,6 @@ int MMMediaDB::getInfoByMountPathId(int mountPathId, MMMedia_t& row, DBtran* tra
 
 namespace {
 
-struct MediaWithLibrary {
-    MMMedia_t media;
-    MMLibrary_t library;
-};
-
 struct MediaType {
     std::int32_t MediaId = 0;
     std::int32_t MediaTypeId = 0;
@@ -233,43 +228,12 @@ int MMMediaDB::getTypesByIds(const std::vector<long long>& mediaIds,
 
 int MMMediaDB::getIdsWithLibraryByMountPathId(int mountPathId, MMMedia_t& media, DBtran* tran)
 {
-    static const MMJoinedFields fields = [] {
-        MMJoinedFields f;
-        const MMMedia_t sample;
-        f.addColumns(sample, sample, {"MediaId", "LibraryId", "MediaTypeId"});
-        return f;
-    }();
-    static const std::string query = "SELECT md.MediaId, md.LibraryId, md.MediaTypeId FROM \"MMMedia\" md"
-                                     " JOIN MMLibrary l ON l.LibraryId = md.LibraryId"
-                                     " WHERE md.MediaId = (SELECT s.MediaId FROM MMMediaSide s JOIN MMMountPath p"
-                                     " ON p.MediaSideId = s.MediaSideId WHERE p.MountPathId = ?1)";
-    return readFieldsByKey("MMMedia", query, fields, mountPathId, &media, "MMMediaDB::getIdsWithLibraryByMountPathId",
-                           tran);
-}
-
-int MMMediaDB::getInfoWithLibraryByMountPathId(int mountPathId, MMMedia_t& media, MMLibrary_t& library, DBtran* tran)
-{
-    static const char kOp[] = "MMMediaDB::getInfoWithLibraryByMountPathId";
-    static const MMJoinedFields fields = [] {
-        MMJoinedFields f;
-        const MediaWithLibrary sample;
-        f.add(sample, sample.media);
-        f.add(sample, sample.library);
-        return f;
-    }();
-    static const std::string query = "SELECT " + mmQualifiedColumns(zqRowLayout(&media), "md") + ", " +
-        mmQualifiedColumns(zqRowLayout(&library), "l") +
+    static const MMColumns columns(zqRowLayout(&media), {"MediaId", "LibraryId", "MediaTypeId"});
+    static const std::string query = "SELECT " + mmQualifiedColumns(columns.layout(), "md") +
         " FROM \"MMMedia\" md JOIN MMLibrary l ON l.LibraryId = md.LibraryId"
         " WHERE md.MediaId = (SELECT s.MediaId FROM MMMediaSide s JOIN MMMountPath p"
         " ON p.MediaSideId = s.MediaSideId WHERE p.MountPathId = ?1)";
-    MediaWithLibrary both;
-    MMQueryStatement st("MMMedia", query, fields.fields(), fields.count(), &both, tran);
-    st.bindInt(mountPathId);
-    if (readOne(st, kOp) != 0)
-        return -1;
-    mmMoveRowFields(zqRowLayout(&media), &media, &both.media);
-    mmMoveRowFields(zqRowLayout(&library), &library, &both.library);
-    return 0;
+    return readColumnsByKey(columns, query, mountPathId, media, "MMMediaDB::getIdsWithLibraryByMountPathId", tran);
 }
 
 // Media of a volume.

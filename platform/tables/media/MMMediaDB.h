@@ -2,7 +2,6 @@
 #pragma once
 
 #include "Db/Platform/MMMedia.h"
-#include "Db/Tbl/MMLibrary.h"
 #include "tables/MMCodeTypes.h"
 #include "tables/MMTableBase.h"
 
@@ -92,15 +91,10 @@ public:
     // The medium that holds a mount path: the medium of the mount path's
     // media side.
     int getInfoByMountPathId(int mountPathId, MMMedia_t& row, DBtran* tran = nullptr);
-    // The medium of a mount path with its library, in one statement: 0 with
-    // both rows; -1 on a database failure; -1 with no row (database error
-    // 100) when the mount path has no medium or the medium no library.
     // The medium of a mount path whose library exists (no row when the
     // medium or its library is missing), of its MediaId, LibraryId and
     // MediaTypeId only.
     int getIdsWithLibraryByMountPathId(int mountPathId, MMMedia_t& media, DBtran* tran = nullptr);
-    int getInfoWithLibraryByMountPathId(int mountPathId, MMMedia_t& media, MMLibrary_t& library,
-                                        DBtran* tran = nullptr);
 
     // ---- media of a volume (MMMediaDB_volumes.cpp) ----
 

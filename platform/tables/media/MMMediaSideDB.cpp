@@ -114,12 +114,8 @@ int MMMediaSideDB::getListByVolId(int volumeId, MMMediaSide_t*& list, int& count
 
 int MMMediaSideDB::getSpace(int mediaSideId, MMMediaSide_t& row, DBtran* tran)
 {
-    static const MMJoinedFields fields = [] {
-        MMJoinedFields f;
-        const MMMediaSide_t sample;
-        f.addColumns(sample, sample, {"MediaSideId", "MediaId", "sideCounter4"});
-        return f;
-    }();
-    static const std::string query = "SELECT " + fields.columnList() + " FROM \"MMMediaSide\" WHERE MediaSideId = ?1";
-    return readFieldsByKey("MMMediaSide", query, fields, mediaSideId, &row, "MMMediaSideDB::getInfo", tran);
+    static const MMColumns columns(zqRowLayout(&row), {"MediaSideId", "MediaId", "sideCounter4"});
+    static const std::string query =
+        std::string("SELECT ") + columns.layout().columnList + " FROM \"MMMediaSide\" WHERE MediaSideId = ?1";
+    return readColumnsByKey(columns, query, mediaSideId, row, "MMMediaSideDB::getInfo", tran);
 }

@@ -90,14 +90,10 @@ int MMMediaTypeDB::getListByIds(const std::vector<long long>& ids,
 
 int MMMediaTypeDB::getDefaults(int mediaTypeId, MMMediaType_t& row, DBtran* tran)
 {
-    static const MMJoinedFields fields = [] {
-        MMJoinedFields f;
-        const MMMediaType_t sample;
-        f.addColumns(
-            sample, sample,
-            {"MediaTypeId", "DefaultMaxReaders", "DefaultMaxConcurrentWriters", "DefaultMaxReadersAndWriters"});
-        return f;
-    }();
-    static const std::string query = "SELECT " + fields.columnList() + " FROM \"MMMediaType\" WHERE MediaTypeId = ?1";
-    return readFieldsByKey("MMMediaType", query, fields, mediaTypeId, &row, "MMMediaTypeDB::getInfo", tran);
+    static const MMColumns columns(
+        zqRowLayout(&row),
+        {"MediaTypeId", "DefaultMaxReaders", "DefaultMaxConcurrentWriters", "DefaultMaxReadersAndWriters"});
+    static const std::string query =
+        std::string("SELECT ") + columns.layout().columnList + " FROM \"MMMediaType\" WHERE MediaTypeId = ?1";
+    return readColumnsByKey(columns, query, mediaTypeId, row, "MMMediaTypeDB::getInfo", tran);
 }

@@ -50,18 +50,14 @@ int MMMountPathDB::getListForLibrary(int libraryId, MMMountPath_t*& list, int& c
 namespace {
 
 // The columns of a mount path that its list and record elements take.
-const MMJoinedFields& elementFields()
+const MMColumns& elementColumns()
 {
-    static const MMJoinedFields fields = [] {
-        MMJoinedFields f;
-        const MMMountPath_t sample;
-        f.addColumns(sample, sample,
-                     {"MountPathId", "MountPathName", "MediaSideId", "UserName", "UserPassword", "IsEnabled",
-                      "NumberOfWriters", "MaxConcurrentWriters", "IsOffline", "OfflineReason", "MountPathTypeId",
-                      "MagneticSpaceRsrvInMB", "MaxDataToWriteMB", "Attribute"});
-        return f;
-    }();
-    return fields;
+    static const MMColumns columns(zqRowLayout(static_cast<const MMMountPath_t*>(nullptr)),
+                                   {"MountPathId", "MountPathName", "MediaSideId", "UserName", "UserPassword",
+                                    "IsEnabled", "NumberOfWriters", "MaxConcurrentWriters", "IsOffline",
+                                    "OfflineReason", "MountPathTypeId", "MagneticSpaceRsrvInMB", "MaxDataToWriteMB",
+                                    "Attribute"});
+    return columns;
 }
 
 } // namespace
@@ -69,10 +65,13 @@ const MMJoinedFields& elementFields()
 int MMMountPathDB::getEachForLibrary(int libraryId, const std::function<void(const MMMountPath_t&)>& each, DBtran* tran)
 {
     static const char kOp[] = "MMMountPathDB::getListForLibrary"; // the same read
+    const ZqRowLayout& layout = elementColumns().layout();
     static const std::string query =
-        "SELECT " + elementFields().columnList() + " FROM \"MMMountPath\" WHERE LibraryId = ?1 ORDER BY MountPathId";
+        std::string("SELECT ") + layout.columnList + " FROM \"MMMountPath\" WHERE LibraryId = ?1 ORDER BY MountPathId";
+    if (checkColumns<MMMountPath_t>(elementColumns(), kOp) != 0)
+        return -1;
     MMMountPath_t row;
-    MMQueryStatement st("MMMountPath", query, elementFields().fields(), elementFields().count(), &row, tran);
+    MMQueryStatement st(layout.table, query, layout.fields, layout.count, &row, tran);
     st.bindInt(libraryId);
     return readEach(st, row, each, kOp);
 }
@@ -81,8 +80,8 @@ int MMMountPathDB::getElementColumns(int mountPathId, MMMountPath_t& row, DBtran
 {
     static const char kOp[] = "MMMountPathDB::getInfo"; // the same read
     static const std::string query =
-        "SELECT " + elementFields().columnList() + " FROM \"MMMountPath\" WHERE MountPathId = ?1";
-    return readFieldsByKey("MMMountPath", query, elementFields(), mountPathId, &row, kOp, tran);
+        std::string("SELECT ") + elementColumns().layout().columnList + " FROM \"MMMountPath\" WHERE MountPathId = ?1";
+    return readColumnsByKey(elementColumns(), query, mountPathId, row, kOp, tran);
 }
 
 // Mount path of a media side.
