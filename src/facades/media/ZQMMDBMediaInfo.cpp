@@ -3,6 +3,7 @@
 #include "Db/Proc/MMGetStorageAcceleratorCredentials.h"
 #include "Db/Proc/MMS2FillMediaInfoForDM.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/media/ZqDataMoverText.h"
 #include "services/ArMgrDBInterface.h"
 #include "sys/ZqString.h"
 #include "tables/drives/MMDeviceControllerDB.h"
@@ -51,45 +52,6 @@ constexpr int kVolumePathMax = static_cast<int>(sizeof(REL100MMMediaInfoForDM::v
 // Characters of the device text that are not name parts: the four field
 // delimiters and three path separators, and the volume folder name.
 constexpr int kDeviceTextFixed = 7 + 11;
-
-// True when the path text holds a ".." folder (between separators "/" or
-// "\", or at either end).
-bool hasParentFolder(const char* text)
-{
-    const char* p = text;
-    while (*p) {
-        const char* end = p;
-        while (*end && *end != '/' && *end != '\\')
-            ++end;
-        if (end - p == 2 && p[0] == '.' && p[1] == '.')
-            return true;
-        p = *end ? end + 1 : end;
-    }
-    return false;
-}
-
-// True when the text holds a delimiter of the device access text.
-bool hasDelimiter(const char* text)
-{
-    return std::strstr(text, kFieldDelimiter) != nullptr || std::strstr(text, kPeerDelimiter) != nullptr;
-}
-
-// What makes a name part unsafe, or null when it is safe. deviceText: the
-// part goes into a device access text (delimiters matter); peer: it is a
-// cluster peer followed by "##" (a "#" at either end would merge with it).
-const char* unsafeReason(const char* text, bool deviceText, bool peer)
-{
-    if (hasParentFolder(text))
-        return "a \"..\" folder";
-    if (deviceText && hasDelimiter(text))
-        return "a delimiter (\"|\" or \"##\") of the device access text";
-    if (peer) {
-        const std::size_t n = std::strlen(text);
-        if (n > 0 && (text[0] == '#' || text[n - 1] == '#'))
-            return "a \"#\" that merges with the peer delimiter";
-    }
-    return nullptr;
-}
 
 std::string decimal(int value)
 {
@@ -145,7 +107,7 @@ int ZQMMDBMediaInfo::dmRefuse(int volumeId, int line, const char* what, const ch
 
 int ZQMMDBMediaInfo::dmCheckPart(int volumeId, int line, const char* what, const char* value, bool deviceText)
 {
-    const char* reason = unsafeReason(value, deviceText, false);
+    const char* reason = zqUnsafePathPart(value, deviceText ? ZqPartRule::DeviceText : ZqPartRule::Path);
     return reason == nullptr ? 0 : dmRefuse(volumeId, line, what, value, reason);
 }
 
@@ -429,7 +391,7 @@ int ZQMMDBMediaInfo::dmClusterPeers(int volumeId, int mountPathId, long room, st
             m_debug.DebugMM(3, 0, kDmTraceTag, -1, -1, "Load Balancing Peer List - insufficient size for more peers.");
             break;
         }
-        const char* reason = unsafeReason(peer.c_str(), true, true);
+        const char* reason = zqUnsafePathPart(peer.c_str(), ZqPartRule::Peer);
         if (reason != nullptr)
             return dmRefuse(volumeId, __LINE__, "cluster peer", peer.c_str(), reason);
         list += peer;

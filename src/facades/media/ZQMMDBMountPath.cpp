@@ -378,7 +378,7 @@ bool ZQMMDBMountPath::convertPathRows(MMSMountpathInfo*& entries, PathRows& rows
 
         // Path: for a media agent, the folder of its volumes under the mount
         // path.
-        if (forMediaAgent && unsafePathPart(row.name)) {
+        if (forMediaAgent && zqUnsafePathPart(row.name, ZqPartRule::DeviceText) != nullptr) {
             char text[512];
             std::snprintf(text, sizeof text,
                           "Mount path [%d]: its name holds \"|\", \"##\" or a \"..\" segment and cannot be handed to "

@@ -288,9 +288,11 @@ int ZQMMDBMountPath::accessStoreDevicePath(int clientId, int mountPathId, const 
                              __LINE__, clientId);
 
     releaseText(info.mountPathName, false);
-    const char* unsafePart = unsafePathPart(access.folder) ? "device controller folder"
-        : unsafePathPart(row.MountPathName)                ? "mount path name"
-                                                           : nullptr;
+    const char* unsafePart = nullptr;
+    if (zqUnsafePathPart(access.folder, ZqPartRule::DeviceText) != nullptr)
+        unsafePart = "device controller folder";
+    else if (zqUnsafePathPart(row.MountPathName, ZqPartRule::DeviceText) != nullptr)
+        unsafePart = "mount path name";
     if (unsafePart != nullptr) {
         char text[512];
         std::snprintf(text, sizeof text,

@@ -60,11 +60,12 @@ std::string storeAccessPath(const MMGetMountpathListForStore_t& row)
 // null when every part is safe.
 const char* unsafeStorePart(const MMGetMountpathListForStore_t& row)
 {
-    if (unsafePathPart(row.o_FolderPath))
+    if (zqUnsafePathPart(row.o_FolderPath, ZqPartRule::DeviceText) != nullptr)
         return "folder path";
-    if (unsafePathPart(row.o_MountpathName))
+    if (zqUnsafePathPart(row.o_MountpathName, ZqPartRule::DeviceText) != nullptr)
         return "mount path name";
-    if ((row.o_DeviceAccessType & kAccessOverNetwork) != 0 && unsafePathPart(row.o_clientName))
+    if ((row.o_DeviceAccessType & kAccessOverNetwork) != 0 &&
+        zqUnsafePathPart(row.o_clientName, ZqPartRule::DeviceText) != nullptr)
         return "host name";
     return nullptr;
 }

@@ -1,5 +1,6 @@
 // Small helpers of the mount path facade's source files: owned heap texts,
-// wiping of secrets, the parts of texts composed for a data mover.
+// wiping of secrets, procedure failures (the check of the parts of texts
+// composed for a data mover is ZqDataMoverText.h's).
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <new>
 
 #include "facades/ZqFacadeSupport.h"
+#include "facades/media/ZqDataMoverText.h"
 #include "log/MMDebug.h"
 #include "msg/MountPathMsgs.h"
 #include "sys/ZqString.h"
@@ -68,27 +70,6 @@ inline bool storeElementTexts(MMDebug& debug, const char* tag, MMSMountpathInfo&
         }
     }
     return true;
-}
-
-// True when a part of a text composed for a data mover would change what the
-// data mover reads: a "|" or "##" (delimiters it parses) or a ".." path
-// segment (between "/" or "\" separators or the ends).
-inline bool unsafePathPart(const char* part)
-{
-    if (part == nullptr)
-        return false;
-    if (std::strchr(part, '|') != nullptr || std::strstr(part, "##") != nullptr)
-        return true;
-    const char* segment = part;
-    for (const char* p = part;; ++p) {
-        if (*p == '/' || *p == '\\' || *p == '\0') {
-            if (p - segment == 2 && segment[0] == '.' && segment[1] == '.')
-                return true;
-            if (*p == '\0')
-                return false;
-            segment = p + 1;
-        }
-    }
 }
 
 // A procedure read that failed with database code dbError: code 259 with the
