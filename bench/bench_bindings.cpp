@@ -14,19 +14,14 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 #include "Db/Tbl/MMConfigs.h"
-#include "db/DBtable.h"
-#include "db/ZqDatabase.h"
+#include "ZqBenchDatabase.h"
 
 namespace {
 
 constexpr int kRows = 10000;
 constexpr int kKeyedReads = 64; // keys cycled through by the keyed read
-
-std::string g_dir;
-std::string g_path;
 
 std::string keyOf(int i)
 {
@@ -35,56 +30,31 @@ std::string keyOf(int i)
     return buf;
 }
 
-void check(int rc, sqlite3* db, const char* what)
+// kRows configuration rows.
+void fill(sqlite3* db, ZqBenchDatabase&)
 {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
-}
-
-// Fresh database made by the library with kRows configuration rows.
-void createDatabase()
-{
-    char tmpl[] = "/tmp/zq_bench_XXXXXX";
-    if (mkdtemp(tmpl) == nullptr)
-        throw std::runtime_error("cannot create a temporary directory");
-    g_dir = tmpl;
-    g_path = g_dir + "/bench.db";
-
-    std::string error;
-    if (zqCreateDatabase(g_path.c_str(), &error) != 0)
-        throw std::runtime_error("cannot create the database: " + error);
-    zqSetDatabasePath(g_path.c_str());
-
-    sqlite3* db = nullptr;
-    check(sqlite3_open(g_path.c_str(), &db), db, "open");
-    check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+    zqBenchCheck(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
     sqlite3_stmt* ins = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "INSERT INTO MMConfigs (name, value, bExposeInGUI, nType, nMin, nMax, "
-                             "nConfigSubSystemId, fallBackValueName) VALUES (?1, ?2, 1, 2, 0, 100000, 4, ?3)",
-                             -1, &ins, nullptr),
-          db, "prepare insert");
+    zqBenchCheck(sqlite3_prepare_v2(db,
+                                    "INSERT INTO MMConfigs (name, value, bExposeInGUI, nType, nMin, nMax, "
+                                    "nConfigSubSystemId, fallBackValueName) VALUES (?1, ?2, 1, 2, 0, 100000, 4, ?3)",
+                                    -1, &ins, nullptr),
+                 db, "prepare insert");
     for (int i = 0; i < kRows; ++i) {
         const std::string name = keyOf(i);
         const std::string fallback = "MMS2_CONFIG_BENCH_FALLBACK_VALUE_" + std::to_string(i % 97);
         sqlite3_bind_text(ins, 1, name.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int(ins, 2, i);
         sqlite3_bind_text(ins, 3, fallback.c_str(), -1, SQLITE_TRANSIENT);
-        check(sqlite3_step(ins), db, "insert");
+        zqBenchCheck(sqlite3_step(ins), db, "insert");
         sqlite3_reset(ins);
     }
     sqlite3_finalize(ins);
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
+    zqBenchCheck(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
 }
 
-void removeDatabase()
-{
-    zqCloseThreadConnection();
-    for (const char* suffix : {"", "-wal", "-shm"})
-        std::remove((g_path + suffix).c_str());
-    rmdir(g_dir.c_str());
-}
+ZqBenchDatabases<> g_databases("zq_bench_bindings", fill);
+std::string g_path; // the one database of this program
 
 // Raw SQLite reader on its own connection, copying into the same row
 // structure the binding fills (bounded texts, always terminated).
@@ -92,13 +62,13 @@ class RawReader {
 public:
     RawReader()
     {
-        check(sqlite3_open_v2(g_path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr), m_db,
-              "open");
+        zqBenchCheck(sqlite3_open_v2(g_path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr), m_db,
+                     "open");
         const char* cols = "name, value, bExposeInGUI, nType, nMin, nMax, nConfigSubSystemId, fallBackValueName";
         const std::string byKey = std::string("SELECT ") + cols + " FROM MMConfigs WHERE name = ?1";
         const std::string list = std::string("SELECT ") + cols + " FROM MMConfigs ORDER BY name";
-        check(sqlite3_prepare_v2(m_db, byKey.c_str(), -1, &m_byKey, nullptr), m_db, "prepare");
-        check(sqlite3_prepare_v2(m_db, list.c_str(), -1, &m_list, nullptr), m_db, "prepare");
+        zqBenchCheck(sqlite3_prepare_v2(m_db, byKey.c_str(), -1, &m_byKey, nullptr), m_db, "prepare");
+        zqBenchCheck(sqlite3_prepare_v2(m_db, list.c_str(), -1, &m_list, nullptr), m_db, "prepare");
     }
     ~RawReader()
     {
@@ -289,7 +259,8 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     try {
-        createDatabase();
+        g_path = g_databases.forSize(kRows).path;
+        zqSetDatabasePath(g_path.c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench: %s\n", e.what());
         return 1;
@@ -298,6 +269,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.summary();
     benchmark::Shutdown();
-    removeDatabase();
+    g_databases.removeAll();
     return 0;
 }

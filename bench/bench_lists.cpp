@@ -19,7 +19,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -30,16 +29,14 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ZqBenchDatabase.h"
 #include "ZqHeapMeter.h"
-#include "db/DBtable.h"
-#include "db/ZqDatabase.h"
 #include "facades/ZQMMDBCentera.h"
 #include "facades/ZQMMDBConfig.h"
 #include "facades/ZQMMDBCopyManager.h"
@@ -64,12 +61,6 @@ constexpr int kRecordingFormats = 20;
 constexpr int kDiskLibrary = 1; // holds every mount path
 constexpr int kCredentialEntityDeviceController = 186;
 
-void check(int rc, sqlite3* db, const std::string& what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
-}
-
 std::string numbered(const char* prefix, int i)
 {
     char buf[64];
@@ -90,7 +81,7 @@ public:
             marks += marks.empty() ? "?" : ", ?";
         }
         const std::string sql = "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")";
-        check(sqlite3_prepare_v2(db, sql.c_str(), -1, &m_stmt, nullptr), db, "prepare " + table);
+        zqBenchCheck(sqlite3_prepare_v2(db, sql.c_str(), -1, &m_stmt, nullptr), db, "prepare " + table);
         m_table = table;
     }
     ~Inserter() { sqlite3_finalize(m_stmt); }
@@ -117,7 +108,7 @@ public:
                 sqlite3_bind_int64(m_stmt, index, v.number);
             ++index;
         }
-        check(sqlite3_step(m_stmt), m_db, "insert into " + m_table);
+        zqBenchCheck(sqlite3_step(m_stmt), m_db, "insert into " + m_table);
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
     }
@@ -132,7 +123,7 @@ private:
 void fill(sqlite3* db, int n)
 {
     const int nasClients = std::max(1, n / 10);
-    check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+    zqBenchCheck(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
     {
         Inserter client(db, "APP_Client", {"id", "name", "net_hostname", "simOperatingSystemId", "status"});
         Inserter host(db, "MMHost",
@@ -289,71 +280,24 @@ void fill(sqlite3* db, int n)
             copyManagerCtrl.row({i, i, i, "0:0:3:0", numbered("/dev/cm", i)});
         }
     }
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    check(sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr), db, "analyze");
+    zqBenchCheck(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    zqBenchCheck(sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr), db, "analyze");
 }
 
-struct Database {
-    int n = 0;
-    std::string dir;
-    std::string path;
+struct Database : ZqBenchDatabase {
     std::vector<std::string> names; // every media agent's client name
 };
 
-std::mutex g_databasesMutex;
-std::map<int, std::unique_ptr<Database>> g_databases;
+ZqBenchDatabases<Database> g_databases("zq_bench_lists", [](sqlite3* db, Database& d) {
+    fill(db, d.n);
+    for (int i = 1; i <= d.n; ++i)
+        d.names.push_back(maName(i));
+});
 
-Database& databaseFor(int n)
-{
-    std::lock_guard<std::mutex> lock(g_databasesMutex);
-    auto it = g_databases.find(n);
-    if (it != g_databases.end())
-        return *it->second;
-    std::unique_ptr<Database> d(new Database);
-    d->n = n;
-    char tmpl[] = "/tmp/zq_bench_lists_XXXXXX";
-    if (mkdtemp(tmpl) == nullptr)
-        throw std::runtime_error("cannot create a temporary directory");
-    d->dir = tmpl;
-    d->path = d->dir + "/management.db";
-    std::string error;
-    if (zqCreateDatabase(d->path.c_str(), &error) != 0)
-        throw std::runtime_error("cannot create the database: " + error);
-    sqlite3* db = nullptr;
-    check(sqlite3_open_v2(d->path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), db, "open");
-    try {
-        fill(db, n);
-    } catch (...) {
-        sqlite3_close(db);
-        throw;
-    }
-    check(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), db, "checkpoint");
-    sqlite3_close(db);
-    for (int i = 1; i <= n; ++i)
-        d->names.push_back(maName(i));
-    Database& ref = *d;
-    g_databases[n] = std::move(d);
-    return ref;
-}
-
-void removeDatabases()
-{
-    zqCloseThreadConnection();
-    for (auto& entry : g_databases) {
-        for (const char* suffix : {"", "-wal", "-shm"})
-            std::remove((entry.second->path + suffix).c_str());
-        rmdir(entry.second->dir.c_str());
-    }
-    g_databases.clear();
-}
+Database& databaseFor(int n) { return g_databases.forSize(n); }
 
 // The facades' database for this run (set once, before the threads start).
-void useDatabase(const benchmark::State& state)
-{
-    const Database& d = databaseFor(static_cast<int>(state.range(0)));
-    if (zqGetDatabasePath() != d.path)
-        zqSetDatabasePath(d.path.c_str());
-}
+void useDatabase(const benchmark::State& state) { g_databases.use(state); }
 
 // ---------------------------------------------------------------- raw SQLite
 
@@ -364,7 +308,8 @@ class RawDb {
 public:
     explicit RawDb(const std::string& path)
     {
-        check(sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr), m_db, "open");
+        zqBenchCheck(sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr), m_db,
+                     "open");
     }
     ~RawDb()
     {
@@ -381,8 +326,8 @@ public:
         if (it != m_statements.end())
             return it->second;
         sqlite3_stmt* st = nullptr;
-        check(sqlite3_prepare_v3(m_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr), m_db,
-              "prepare " + sql.substr(0, 60));
+        zqBenchCheck(sqlite3_prepare_v3(m_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr), m_db,
+                     "prepare " + sql.substr(0, 60));
         m_statements[sql] = st;
         return st;
     }
@@ -1149,12 +1094,12 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench: %s\n", e.what());
         g_raw.clear();
-        removeDatabases();
+        g_databases.removeAll();
         return 1;
     }
     reporter.summary();
     benchmark::Shutdown();
     g_raw.clear();
-    removeDatabases();
+    g_databases.removeAll();
     return 0;
 }

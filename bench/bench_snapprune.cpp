@@ -12,40 +12,24 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "db/DBtable.h"
-#include "db/ZqDatabase.h"
+#include "ZqBenchDatabase.h"
 #include "facades/ZQMMDBSnapInfo.h"
 
 namespace {
 
 constexpr int kMediaAgents = 20;
 
-void check(int rc, sqlite3* db, const std::string& what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
-}
-
 void exec(sqlite3* db, const std::string& sql)
 {
-    check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, sql);
+    zqBenchCheck(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, sql);
 }
-
-struct Database {
-    std::string dir, path;
-};
-std::map<int, std::unique_ptr<Database>> g_databases;
 
 void fill(sqlite3* db, int n)
 {
@@ -74,52 +58,11 @@ void fill(sqlite3* db, int n)
     exec(db, "COMMIT");
 }
 
-Database& databaseFor(int n)
-{
-    auto it = g_databases.find(n);
-    if (it != g_databases.end())
-        return *it->second;
-    std::unique_ptr<Database> d(new Database);
-    char tmpl[] = "/tmp/zq_bench_snapprune_XXXXXX";
-    if (mkdtemp(tmpl) == nullptr)
-        throw std::runtime_error("cannot create a temporary directory");
-    d->dir = tmpl;
-    d->path = d->dir + "/management.db";
-    std::string error;
-    if (zqCreateDatabase(d->path.c_str(), &error) != 0)
-        throw std::runtime_error("cannot create the database: " + error);
-    sqlite3* db = nullptr;
-    check(sqlite3_open_v2(d->path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), db, "open");
-    try {
-        fill(db, n);
-        exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
-    } catch (...) {
-        sqlite3_close(db);
-        throw;
-    }
-    sqlite3_close(db);
-    Database& ref = *d;
-    g_databases[n] = std::move(d);
-    return ref;
-}
+ZqBenchDatabases<> g_databases("zq_bench_snapprune", [](sqlite3* db, ZqBenchDatabase& d) { fill(db, d.n); });
 
-void removeDatabases()
-{
-    zqCloseThreadConnection();
-    for (auto& entry : g_databases) {
-        for (const char* suffix : {"", "-wal", "-shm"})
-            std::remove((entry.second->path + suffix).c_str());
-        rmdir(entry.second->dir.c_str());
-    }
-    g_databases.clear();
-}
+ZqBenchDatabase& databaseFor(int n) { return g_databases.forSize(n); }
 
-void useDatabase(const benchmark::State& state)
-{
-    const Database& d = databaseFor(static_cast<int>(state.range(0)));
-    if (zqGetDatabasePath() != d.path)
-        zqSetDatabasePath(d.path.c_str());
-}
+void useDatabase(const benchmark::State& state) { g_databases.use(state); }
 
 std::size_t mapsOf(const std::vector<SMVolSnapInfo>& list)
 {
@@ -148,16 +91,16 @@ void BM_PruneList_Facade(benchmark::State& state)
 // snap and the volume's metadata.
 void BM_PruneList_Raw(benchmark::State& state)
 {
-    const Database& d = databaseFor(static_cast<int>(state.range(0)));
+    const ZqBenchDatabase& d = databaseFor(static_cast<int>(state.range(0)));
     sqlite3* db = nullptr;
-    check(sqlite3_open_v2(d.path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr), db, "open");
+    zqBenchCheck(sqlite3_open_v2(d.path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr), db, "open");
     sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "SELECT m.*, v.*, s.*, md.* FROM SMVolume v JOIN SMVolSnapMap m ON m.SMVolumeId = "
-                             "v.SMVolumeId JOIN SMSnap s ON s.SMSnapId = m.SMSnapId LEFT JOIN SMMetaData md ON "
-                             "md.RefId = v.SMVolumeId AND md.RefType = 1 WHERE v.PruneFlags BETWEEN 3 AND 6",
-                             -1, &st, nullptr),
-          db, "prepare");
+    zqBenchCheck(sqlite3_prepare_v2(db,
+                                    "SELECT m.*, v.*, s.*, md.* FROM SMVolume v JOIN SMVolSnapMap m ON m.SMVolumeId = "
+                                    "v.SMVolumeId JOIN SMSnap s ON s.SMSnapId = m.SMSnapId LEFT JOIN SMMetaData md ON "
+                                    "md.RefId = v.SMVolumeId AND md.RefType = 1 WHERE v.PruneFlags BETWEEN 3 AND 6",
+                                    -1, &st, nullptr),
+                 db, "prepare");
     long long rows = 0;
     for (auto _ : state) {
         std::size_t bytes = 0;
@@ -250,10 +193,10 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench: %s\n", e.what());
-        removeDatabases();
+        g_databases.removeAll();
         return 1;
     }
     benchmark::Shutdown();
-    removeDatabases();
+    g_databases.removeAll();
     return 0;
 }
