@@ -52,6 +52,40 @@ int checkVolumeTran(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran* tran, co
     return -1;
 }
 
+// The per-volume writes of a set's volume rows (retry counts, prune flags):
+// a set given (else 103) and the caller's transaction started (else 290 and
+// its line), then write(table, volume) for each volume in turn, which gives 0
+// when it wrote the row (and the volume) or left it alone, and -1 when the
+// table failed. The first failure stops the loop: the table's code and text
+// in the facade, the line "Failed to <what> for SMVolumeId[...]", then, as
+// for a missing transaction, failCode on the set through setStatusAndError.
+template <class Write>
+int writeEachVolume(ZQMMDBSnapInfo& facade, SMVolSnapInfo* set, DBtran* tran, const char* tag, const char* what,
+                    int failCode, Write write)
+{
+    if (set == nullptr) {
+        zqSetCode(facade, MM_ERR_BAD_ARGUMENT, false);
+        return facade.getErrorCode();
+    }
+    if (checkVolumeTran(facade, *set, tran, tag) == 0) {
+        SMVolumeDB table(*facade.getDebug());
+        bool failed = false;
+        for (auto volume = set->volumeListBegin(); volume != set->volumeListEnd() && !failed; ++volume) {
+            if (write(table, *volume) == 0)
+                continue;
+            zqPassError(facade, table);
+            facade.getDebug()->DebugMM(1, 0, tag, set->getJobId(), -1,
+                                       "Failed to %s for SMVolumeId[%d] with error [%d]: %s", what,
+                                       volume->getSMVolumeId(), facade.m_errorCode, facade.m_errorString);
+            failed = true;
+        }
+        if (!failed)
+            return 0;
+    }
+    facade.setStatusAndError(set, failCode);
+    return facade.getErrorCode();
+}
+
 } // namespace
 
 int ZQMMDBSnapInfo::addVolAction(SMVolSnapInfo* set, DBtran* tran)
@@ -159,94 +193,47 @@ int ZQMMDBSnapInfo::deleteVolAction(SMVolSnapInfo* set, DBtran* tran)
 
 int ZQMMDBSnapInfo::clearRetryCount(SMVolSnapInfo* set, DBtran* tran)
 {
-    static const char kTag[] = "ZQMMDBSnapInfo::clearRetryCount";
-    if (set == nullptr) {
-        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
-        return m_errorCode;
-    }
-    if (checkVolumeTran(*this, *set, tran, kTag) == 0) {
-        SMVolumeDB table(*m_pDebug);
-        bool failed = false;
-        for (auto volume = set->volumeListBegin(); volume != set->volumeListEnd() && !failed; ++volume) {
-            if (volume->getErrorCode() >= 1 || volume->getMountStatus() != kMountStatusRetry)
-                continue;
-            if (table.setRetryCount(volume->getSMVolumeId(), 0, tran) != 0) {
-                zqPassError(*this, table);
-                m_pDebug->DebugMM(1, 0, kTag, set->getJobId(), -1,
-                                  "Failed to clear retryCount for SMVolumeId[%d] with error [%d]: %s",
-                                  volume->getSMVolumeId(), m_errorCode, m_errorString);
-                failed = true;
-            } else {
-                volume->setRetryCount(0);
-            }
-        }
-        if (!failed)
-            return 0;
-    }
-    setStatusAndError(set, kErrRetryCount);
-    return m_errorCode;
+    // Only volumes without an error that wait for a retry.
+    return writeEachVolume(*this, set, tran, "ZQMMDBSnapInfo::clearRetryCount", "clear retryCount", kErrRetryCount,
+                           [&](SMVolumeDB& table, SMVolumeInfo& volume) {
+                               if (volume.getErrorCode() >= 1 || volume.getMountStatus() != kMountStatusRetry)
+                                   return 0;
+                               if (table.setRetryCount(volume.getSMVolumeId(), 0, tran) != 0)
+                                   return -1;
+                               volume.setRetryCount(0);
+                               return 0;
+                           });
 }
 
 int ZQMMDBSnapInfo::increaseRetryCount(SMVolSnapInfo* set, DBtran* tran)
 {
-    static const char kTag[] = "ZQMMDBSnapInfo::increaseRetryCount";
-    if (set == nullptr) {
-        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
-        return m_errorCode;
-    }
-    if (checkVolumeTran(*this, *set, tran, kTag) == 0) {
-        SMVolumeDB table(*m_pDebug);
-        bool failed = false;
-        for (auto volume = set->volumeListBegin(); volume != set->volumeListEnd() && !failed; ++volume) {
-            if (table.increaseRetryCount(volume->getSMVolumeId(), tran) != 0) {
-                zqPassError(*this, table);
-                m_pDebug->DebugMM(1, 0, kTag, set->getJobId(), -1,
-                                  "Failed to increase retryCount for SMVolumeId[%d] with error [%d]: %s",
-                                  volume->getSMVolumeId(), m_errorCode, m_errorString);
-                failed = true;
-                continue;
-            }
-            // The count as the row now holds it; a failed re-read leaves the
-            // set's count as it was.
-            SMVolume_t row;
-            if (table.getInfo(volume->getSMVolumeId(), row, tran) == 0)
-                volume->setRetryCount(row.RetryCount);
-        }
-        if (!failed)
-            return 0;
-    }
-    setStatusAndError(set, kErrRetryCount);
-    return m_errorCode;
+    return writeEachVolume(*this, set, tran, "ZQMMDBSnapInfo::increaseRetryCount", "increase retryCount",
+                           kErrRetryCount, [&](SMVolumeDB& table, SMVolumeInfo& volume) {
+                               if (table.increaseRetryCount(volume.getSMVolumeId(), tran) != 0)
+                                   return -1;
+                               // The count as the row now holds it; a failed re-read
+                               // leaves the set's count as it was.
+                               SMVolume_t row;
+                               if (table.getInfo(volume.getSMVolumeId(), row, tran) == 0)
+                                   volume.setRetryCount(row.RetryCount);
+                               return 0;
+                           });
 }
 
 int ZQMMDBSnapInfo::updatePruneFlags(SMVolSnapInfo* set, int pruneFlags, DBtran* tran)
 {
-    static const char kTag[] = "ZQMMDBSnapInfo::updatePruneFlags";
-    if (set == nullptr) {
-        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
-        return m_errorCode;
-    }
-    if (checkVolumeTran(*this, *set, tran, kTag) == 0) {
-        SMVolumeDB table(*m_pDebug);
-        bool failed = false;
-        for (auto volume = set->volumeListBegin(); volume != set->volumeListEnd() && !failed; ++volume) {
-            if (volume->getPruneFlags() == kPruneFlagsKept || volume->getPruneFlags() == pruneFlags)
-                continue;
-            if (table.setPruneFlags(volume->getSMVolumeId(), pruneFlags, tran) != 0) {
-                zqPassError(*this, table);
-                m_pDebug->DebugMM(1, 0, kTag, set->getJobId(), -1,
-                                  "Failed to update PruneFlags to [%d] for SMVolumeId[%d] with error [%d]: %s",
-                                  pruneFlags, volume->getSMVolumeId(), m_errorCode, m_errorString);
-                failed = true;
-            } else {
-                volume->setPruneFlags(pruneFlags);
-            }
-        }
-        if (!failed)
-            return 0;
-    }
-    setStatusAndError(set, kErrPruneFlags);
-    return m_errorCode;
+    char what[48];
+    std::snprintf(what, sizeof what, "update PruneFlags to [%d]", pruneFlags);
+    // Volumes whose flags are kept (6) or already set are left alone.
+    return writeEachVolume(*this, set, tran, "ZQMMDBSnapInfo::updatePruneFlags", what, kErrPruneFlags,
+                           [&](SMVolumeDB& table, SMVolumeInfo& volume) {
+                               if (volume.getPruneFlags() == kPruneFlagsKept || volume.getPruneFlags() == pruneFlags)
+                                   return 0;
+                               if (table.setPruneFlags(volume.getSMVolumeId(), pruneFlags, tran) != 0)
+                                   return -1;
+                               volume.setPruneFlags(pruneFlags);
+                               return 0;
+                           });
 }
 
 int ZQMMDBSnapInfo::buildXMLStrForSMVolumeUpdate(SMVolSnapInfo& set, int flags, int mountStatus, std::string& text)

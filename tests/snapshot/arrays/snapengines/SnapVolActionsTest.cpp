@@ -178,7 +178,11 @@ TEST_F(SnapVolActionsTest, RetryCountsAndPruneFlags)
               db->queryText("SELECT group_concat(SMVolumeId || ':' || RetryCount || ':' || "
                             "PruneFlags, ',') FROM (SELECT * FROM SMVolume ORDER BY SMVolumeId)"));
 
-    // A volume in error keeps its count; a failed write stops the walk.
+    // A volume in error keeps its count; a failed write stops the walk with
+    // the line of the volume it failed on.
+    ScopedTestSettings settings;
+    settings.set("DebugLevel", "3");
+    RecordingLogSink log;
     ASSERT_EQ(0, tran.startTran());
     volume(0).setErrorCode(3);
     volume(1).setErrorCode(0);
@@ -189,6 +193,16 @@ TEST_F(SnapVolActionsTest, RetryCountsAndPruneFlags)
     EXPECT_EQ(1, volume(0).getRetryCount());
     EXPECT_EQ(1, volume(1).getRetryCount());
     EXPECT_NE(std::string::npos, std::string(failing.m_errorString).find("database is locked"));
+    EXPECT_TRUE(log.contains("Failed to clear retryCount for SMVolumeId[8] with error [259]: "));
+
+    set.setStatus(0);
+    set.setErrorCode(0);
+    ZQMMDBSnapInfo failingFlags;
+    zqArmFault("UPDATE \"SMVolume\"", 1, 5, "database is locked");
+    EXPECT_EQ(259, failingFlags.updatePruneFlags(&set, 4, &tran));
+    EXPECT_EQ(60268, set.getStatus());
+    EXPECT_EQ(2, volume(0).getPruneFlags());
+    EXPECT_TRUE(log.contains("Failed to update PruneFlags to [4] for SMVolumeId[7] with error [259]: "));
 }
 
 TEST_F(SnapVolActionsTest, VolumesOfADeleteTakeWhatTheProcedureReturns)
