@@ -2,7 +2,8 @@
 // in a temporary folder of its own when a run first asks for it, filled by
 // the program through the raw SQLite API (then checkpointed, so the runs find
 // every page in the database file), set as the facades' database before a
-// run, and removed with their folders at the end.
+// run, and removed with their folders at the end; and the sizes a program
+// is asked for (--sizes=).
 //
 //     ZqBenchDatabases<> g_databases("zq_bench_snapprune", fill);
 //     void useDatabase(const benchmark::State& state) { g_databases.use(state); }
@@ -16,12 +17,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "db/DBtable.h"
 #include "db/ZqDatabase.h"
@@ -32,6 +36,30 @@ inline void zqBenchCheck(int rc, sqlite3* db, const std::string& what)
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
         throw std::runtime_error(what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+}
+
+// Takes --sizes=<list> out of the arguments into sizes (parse gives the
+// sizes of the list's text and throws on a bad one) and hands the rest to
+// Google Benchmark. false when the program is to end with 1: a bad list
+// (said on stderr) or an argument Google Benchmark does not know.
+inline bool zqBenchInitialize(int argc, char** argv, std::vector<int>& sizes,
+                              const std::function<std::vector<int>(const char*)>& parse)
+{
+    std::vector<char*> rest;
+    try {
+        for (int i = 0; i < argc; ++i) {
+            if (std::strncmp(argv[i], "--sizes=", 8) == 0)
+                sizes = parse(argv[i] + 8);
+            else
+                rest.push_back(argv[i]);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        return false;
+    }
+    int restCount = static_cast<int>(rest.size());
+    benchmark::Initialize(&restCount, rest.data());
+    return !benchmark::ReportUnrecognizedArguments(restCount, rest.data());
 }
 
 // One database of a size: its folder and file.

@@ -1068,21 +1068,7 @@ void registerBenchmarks(const std::vector<int>& sizes)
 int main(int argc, char** argv)
 {
     std::vector<int> sizes = {100, 1000, 10000};
-    std::vector<char*> rest;
-    try {
-        for (int i = 0; i < argc; ++i) {
-            if (std::strncmp(argv[i], "--sizes=", 8) == 0)
-                sizes = parseSizes(argv[i] + 8);
-            else
-                rest.push_back(argv[i]);
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench: %s\n", e.what());
-        return 1;
-    }
-    int restCount = static_cast<int>(rest.size());
-    benchmark::Initialize(&restCount, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data()))
+    if (!zqBenchInitialize(argc, argv, sizes, parseSizes))
         return 1;
     std::string level = "FULL";
     zq::settings::get(zq::settings::kMediaManager, kZqDbSynchronousSetting, level);

@@ -158,21 +158,7 @@ std::vector<int> parseSizes(const char* text)
 int main(int argc, char** argv)
 {
     std::vector<int> sizes = {1000, 10000};
-    std::vector<char*> rest;
-    try {
-        for (int i = 0; i < argc; ++i) {
-            if (std::strncmp(argv[i], "--sizes=", 8) == 0)
-                sizes = parseSizes(argv[i] + 8);
-            else
-                rest.push_back(argv[i]);
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench: %s\n", e.what());
-        return 1;
-    }
-    int restCount = static_cast<int>(rest.size());
-    benchmark::Initialize(&restCount, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data()))
+    if (!zqBenchInitialize(argc, argv, sizes, parseSizes))
         return 1;
     using Fn = void (*)(benchmark::State&);
     const struct {
