@@ -81,38 +81,80 @@ void copyHeapText(char*& dst, const char* src)
     dst = copy;
 }
 
-template <class Row> void snapShotRowToRecord(MM_SMSnapShotInfo& record, const Row& row)
+// The two directions of a copy between a record and its row, given a field
+// of each in turn (record first): numbers assigned, texts cut to the
+// record's (smaller) field, the heap text copied when there is one.
+struct RowToRecord {
+    template <class R, class W> void operator()(R& record, const W& row) const { record = row; }
+    template <std::size_t N, std::size_t M> void operator()(char (&record)[N], const char (&row)[M]) const
+    {
+        toRecord(record, row);
+    }
+    void operator()(char*& record, char* const& row) const { copyHeapText(record, row); }
+};
+
+struct RecordToRow {
+    template <class R, class W> void operator()(const R& record, W& row) const { row = record; }
+    template <std::size_t N, std::size_t M> void operator()(const char (&record)[N], char (&row)[M]) const
+    {
+        toRow(row, record);
+    }
+    void operator()(char* const& record, char*& row) const { copyHeapText(row, record); }
+};
+
+// The fields a snapshot record and a row of either snapshot table share,
+// each pair handed to copy(recordField, rowField).
+template <class Record, class Row, class Copy> void eachSnapShotField(Record& record, Row& row, const Copy& copy)
 {
-    record.snapShotId = row.SnapShotId;
-    toRecord(record.snapShotName, row.SnapShotName);
-    record.snapShotEngine = row.SnapShotEngineId;
-    record.srcClientId = row.SrcClientId;
-    toRecord(record.srcMountPath, row.SrcMountPath);
-    toRecord(record.srcDevice, row.SrcDevice);
-    record.snapShotType = row.SnapShotType;
-    record.snapShotStatus = row.SnapShotStatus;
-    toRecord(record.tgtMountPath, row.TgtMountPath);
-    toRecord(record.tgtDevice, row.TgtDevice);
-    record.controlHostId = row.ControlHostId;
-    toRecord(record.mountHostName, row.MountHostName);
-    record.mountHostId = row.MountHostId;
-    record.mountStatus = row.MountStatus;
-    record.copyId = row.CopyId;
-    toRecord(record.snapShotGUID, row.SnapShotGUID);
-    record.jobId = row.JobId;
-    record.snapShotFlags = row.SnapShotFlags;
-    record.archFileId = row.ArchFileId;
-    record.kelVaneId = row.KelVaneId;
-    record.appTypeId = row.AppTypeId;
-    toRecord(record.snapShotLabel, row.SnapShotLabel);
-    record.reserveField1 = row.ReserveField1;
-    record.reserveField2 = row.ReserveField2;
-    record.reserveField3 = row.ReserveField3;
-    record.reserveField4 = row.ReserveField4;
-    record.reserveField5 = row.ReserveField5;
-    toRecord(record.reserveFieldStr1, row.ReserveFieldStr1);
-    copyHeapText(record.metaData, row.MetaData);
-    toRecord(record.reserveFieldStr2, row.ReserveFieldStr2);
+    copy(record.snapShotId, row.SnapShotId);
+    copy(record.snapShotName, row.SnapShotName);
+    copy(record.snapShotEngine, row.SnapShotEngineId);
+    copy(record.srcClientId, row.SrcClientId);
+    copy(record.srcMountPath, row.SrcMountPath);
+    copy(record.srcDevice, row.SrcDevice);
+    copy(record.snapShotType, row.SnapShotType);
+    copy(record.snapShotStatus, row.SnapShotStatus);
+    copy(record.tgtMountPath, row.TgtMountPath);
+    copy(record.tgtDevice, row.TgtDevice);
+    copy(record.controlHostId, row.ControlHostId);
+    copy(record.mountHostName, row.MountHostName);
+    copy(record.mountHostId, row.MountHostId);
+    copy(record.mountStatus, row.MountStatus);
+    copy(record.copyId, row.CopyId);
+    copy(record.snapShotGUID, row.SnapShotGUID);
+    copy(record.jobId, row.JobId);
+    copy(record.snapShotFlags, row.SnapShotFlags);
+    copy(record.archFileId, row.ArchFileId);
+    copy(record.kelVaneId, row.KelVaneId);
+    copy(record.appTypeId, row.AppTypeId);
+    copy(record.snapShotLabel, row.SnapShotLabel);
+    copy(record.reserveField1, row.ReserveField1);
+    copy(record.reserveField2, row.ReserveField2);
+    copy(record.reserveField3, row.ReserveField3);
+    copy(record.reserveField4, row.ReserveField4);
+    copy(record.reserveField5, row.ReserveField5);
+    copy(record.reserveFieldStr1, row.ReserveFieldStr1);
+    copy(record.metaData, row.MetaData);
+    copy(record.reserveFieldStr2, row.ReserveFieldStr2);
+}
+
+// The fields a control host record and its row share (the password too: the
+// record wipes it when it goes).
+template <class Record, class Row, class Copy> void eachControlHostField(Record& record, Row& row, const Copy& copy)
+{
+    copy(record.ControlHostId, row.ControlHostId);
+    copy(record.SnapShotEngineId, row.SnapShotEngineId);
+    copy(record.SnapVendorName, row.SnapVendorName);
+    copy(record.SMArrayId, row.SMArrayId);
+    copy(record.SMHostIP, row.SMHostIP);
+    copy(record.SMHostName, row.SMHostName);
+    copy(record.SMHostPortNumber, row.SMHostPortNumber);
+    copy(record.SMHostUserName, row.SMHostUserName);
+    copy(record.SMHostPassword, row.SMHostPassword);
+    copy(record.SMHostFlags, row.SMHostFlags);
+    copy(record.SMHostStatus, row.SMHostStatus);
+    copy(record.DeviceGroupName, row.DeviceGroupName);
+    copy(record.SMHostOption, row.SMHostOption);
 }
 
 } // namespace
@@ -121,46 +163,17 @@ template <class Row> void snapShotRowToRecord(MM_SMSnapShotInfo& record, const R
 
 void ZQMMDBSnapInfo::copyDBToXDRStruct(MM_SMSnapShotInfo& record, const SMSnapShot_t& row)
 {
-    snapShotRowToRecord(record, row);
+    eachSnapShotField(record, row, RowToRecord());
 }
 
 void ZQMMDBSnapInfo::copyDBToXDRStruct(MM_SMSnapShotInfo& record, const SMDeletedSnapShot_t& row)
 {
-    snapShotRowToRecord(record, row);
+    eachSnapShotField(record, row, RowToRecord());
 }
 
 void ZQMMDBSnapInfo::copyXDRStructToDB(SMSnapShot_t& row, const MM_SMSnapShotInfo& record)
 {
-    row.SnapShotId = record.snapShotId;
-    toRow(row.SnapShotName, record.snapShotName);
-    row.SnapShotEngineId = record.snapShotEngine;
-    row.SrcClientId = record.srcClientId;
-    toRow(row.SrcMountPath, record.srcMountPath);
-    toRow(row.SrcDevice, record.srcDevice);
-    row.SnapShotType = record.snapShotType;
-    row.SnapShotStatus = record.snapShotStatus;
-    toRow(row.TgtMountPath, record.tgtMountPath);
-    toRow(row.TgtDevice, record.tgtDevice);
-    row.ControlHostId = record.controlHostId;
-    toRow(row.MountHostName, record.mountHostName);
-    row.MountHostId = record.mountHostId;
-    row.MountStatus = record.mountStatus;
-    row.CopyId = record.copyId;
-    toRow(row.SnapShotGUID, record.snapShotGUID);
-    row.JobId = record.jobId;
-    row.SnapShotFlags = record.snapShotFlags;
-    row.ArchFileId = record.archFileId;
-    row.KelVaneId = record.kelVaneId;
-    row.AppTypeId = record.appTypeId;
-    toRow(row.SnapShotLabel, record.snapShotLabel);
-    row.ReserveField1 = record.reserveField1;
-    row.ReserveField2 = record.reserveField2;
-    row.ReserveField3 = record.reserveField3;
-    row.ReserveField4 = record.reserveField4;
-    row.ReserveField5 = record.reserveField5;
-    toRow(row.ReserveFieldStr1, record.reserveFieldStr1);
-    copyHeapText(row.MetaData, record.metaData);
-    toRow(row.ReserveFieldStr2, record.reserveFieldStr2);
+    eachSnapShotField(record, row, RecordToRow());
 }
 
 void ZQMMDBSnapInfo::copySnapShotInfo(MM_SMSnapShotInfo& target, const MM_SMSnapShotInfo& source)
@@ -205,36 +218,12 @@ void ZQMMDBSnapInfo::copySnapShotInfo(MM_SMSnapShotInfo& target, const MM_SMSnap
 
 void ZQMMDBSnapInfo::copyDBToXDRStruct(REL80_MM_SMControlHostInfo& record, const SMControlHost_t& row)
 {
-    record.ControlHostId = row.ControlHostId;
-    record.SnapShotEngineId = row.SnapShotEngineId;
-    toRecord(record.SnapVendorName, row.SnapVendorName);
-    toRecord(record.SMArrayId, row.SMArrayId);
-    toRecord(record.SMHostIP, row.SMHostIP);
-    toRecord(record.SMHostName, row.SMHostName);
-    record.SMHostPortNumber = row.SMHostPortNumber;
-    toRecord(record.SMHostUserName, row.SMHostUserName);
-    toRecord(record.SMHostPassword, row.SMHostPassword);
-    record.SMHostFlags = row.SMHostFlags;
-    record.SMHostStatus = row.SMHostStatus;
-    toRecord(record.DeviceGroupName, row.DeviceGroupName);
-    record.SMHostOption = row.SMHostOption;
+    eachControlHostField(record, row, RowToRecord());
 }
 
 void ZQMMDBSnapInfo::copyXDRStructToDB(SMControlHost_t& row, const REL80_MM_SMControlHostInfo& record)
 {
-    row.ControlHostId = record.ControlHostId;
-    row.SnapShotEngineId = record.SnapShotEngineId;
-    toRow(row.SnapVendorName, record.SnapVendorName);
-    toRow(row.SMArrayId, record.SMArrayId);
-    toRow(row.SMHostIP, record.SMHostIP);
-    toRow(row.SMHostName, record.SMHostName);
-    row.SMHostPortNumber = record.SMHostPortNumber;
-    toRow(row.SMHostUserName, record.SMHostUserName);
-    toRow(row.SMHostPassword, record.SMHostPassword);
-    row.SMHostFlags = record.SMHostFlags;
-    row.SMHostStatus = record.SMHostStatus;
-    toRow(row.DeviceGroupName, record.DeviceGroupName);
-    row.SMHostOption = record.SMHostOption;
+    eachControlHostField(record, row, RecordToRow());
 }
 
 void ZQMMDBSnapInfo::copyDBToXDRStruct(REL80_MM_SMSnapShotEngineInfo& record, const SMSnapShotEngine_t& row)

@@ -44,6 +44,15 @@ int noMemory(ZQMMDBSnapInfo& facade, const char* tag, int count, bool reservatio
     return zqNoMemory(facade, *facade.getDebug());
 }
 
+// A read of one row whose request names no criterion (validFlags 0 or
+// below): the error line with the caller's line, 103; -1.
+int refuseValidFlags(ZQMMDBSnapInfo& facade, const char* tag, int line, int flags)
+{
+    facade.getDebug()->Error(tag, ":%s:%d: Invalid validFlags [%d] specified.", ZQ_FILE, line, flags);
+    zqSetCode(facade, MM_ERR_BAD_ARGUMENT, false);
+    return -1;
+}
+
 } // namespace
 
 int ZQMMDBSnapInfo::createSnapShotsForPaths(const MM_SMCreateSnapShotReq& req, MM_SMCreateSnapShotResp& resp)
@@ -161,11 +170,8 @@ int ZQMMDBSnapInfo::getSnapShotInfo(const MM_SMGetSnapShotInfoReq& req, MM_SMGet
     resp.flags = 0;
     const int flags = req.validFlags;
     const MM_SMSnapShotInfo& query = req.snapShot;
-    if (flags <= 0) {
-        m_pDebug->Error(kInfoTag, ":%s:%d: Invalid validFlags [%d] specified.", ZQ_FILE, __LINE__, flags);
-        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
-        return -1;
-    }
+    if (flags <= 0)
+        return refuseValidFlags(*this, kInfoTag, __LINE__, flags);
     SMSnapShotDB snapShots(*m_pDebug);
     SMSnapShot_t row;
     if (flags & 0x1) {
@@ -210,11 +216,8 @@ int ZQMMDBSnapInfo::getControlHostInfo(const REL80_MM_SMGetControlHostInfoReq& r
     resp.flags = 0;
     const int flags = req.validFlags;
     const REL80_MM_SMControlHostInfo& query = req.controlHost;
-    if (flags <= 0) {
-        m_pDebug->Error(kHostTag, ":%s:%d: Invalid validFlags [%d] specified.", ZQ_FILE, __LINE__, flags);
-        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
-        return -1;
-    }
+    if (flags <= 0)
+        return refuseValidFlags(*this, kHostTag, __LINE__, flags);
     SMControlHostDB hosts(*m_pDebug);
     SMControlHost_t row;
     if (flags & 0x1) {

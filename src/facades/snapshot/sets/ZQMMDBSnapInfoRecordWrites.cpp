@@ -28,6 +28,21 @@ template <class Record> void dumpRecord(MMDebug& debug, const char* tag, const c
     debug.Error(tag, "%s Dump - <<[%s]>>", kind, text.c_str());
 }
 
+// An update or delete of one record's row that its table refused: the
+// table's code and text in the facade, the line "Failed to <verb> row in
+// <table> table for <id>[...]" with the caller's line, the record's dump;
+// the code.
+template <class Record>
+int rowWriteFailed(ZQMMDBSnapInfo& facade, const MMS2BaseError& table, const char* tag, int line, const char* verb,
+                   const char* tableName, const char* idName, int id, const char* kind, const Record& record)
+{
+    zqPassError(facade, table);
+    MMDebug& debug = *facade.getDebug();
+    debug.Error(tag, ":%s:%d: Failed to %s row in %s table for %s[%d]", ZQ_FILE, line, verb, tableName, idName, id);
+    dumpRecord(debug, tag, kind, record);
+    return facade.getErrorCode();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- adds
@@ -157,13 +172,9 @@ int ZQMMDBSnapInfo::updateXDRInfoToDB(SMMetaDataInfo& record, DBtran* tran)
         m_pDebug->Error(kUpdateTag, "Failed to call copyXDRInfoToDB for SMMetaDataInfo");
         return -1;
     }
-    if (table.updateMetaData(row, tran) != 0) {
-        zqPassError(*this, table);
-        m_pDebug->Error(kUpdateTag, ":%s:%d: Failed to update row in SMMetaData table for MetadataId[%d]", ZQ_FILE,
-                        __LINE__, row.MetaDataId);
-        dumpRecord(*m_pDebug, kUpdateTag, "SMMetaDataInfo", record);
-        return m_errorCode;
-    }
+    if (table.updateMetaData(row, tran) != 0)
+        return rowWriteFailed(*this, table, kUpdateTag, __LINE__, "update", "SMMetaData", "MetadataId", row.MetaDataId,
+                              "SMMetaDataInfo", record);
     if (record.getMetaDataId() != row.MetaDataId)
         copyDBToXDRInfo(record, row);
     return 0;
@@ -195,13 +206,9 @@ int ZQMMDBSnapInfo::updateXDRInfoToDB(SMVolumeInfo& record, DBtran* tran)
     m_pDebug->DebugMM(8, 0, kFlagTag, -1, -1,
                       "Before db update : SMVolumeInfo {VolumeFlags[%lld]} > SMVolume_t {VolumeFlags[%lld]}",
                       static_cast<long long>(record.getVolumeFlagsEx()), static_cast<long long>(row.VolumeFlags));
-    if (table.updateVolume(row, tran) != 0) {
-        zqPassError(*this, table);
-        m_pDebug->Error(kUpdateTag, ":%s:%d: Failed to update row in SMVolume table for SMVolumeId[%d]", ZQ_FILE,
-                        __LINE__, row.SMVolumeId);
-        dumpRecord(*m_pDebug, kUpdateTag, "SMVolumeInfo", record);
-        return m_errorCode;
-    }
+    if (table.updateVolume(row, tran) != 0)
+        return rowWriteFailed(*this, table, kUpdateTag, __LINE__, "update", "SMVolume", "SMVolumeId", row.SMVolumeId,
+                              "SMVolumeInfo", record);
     m_pDebug->DebugMM(8, 0, kFlagTag, -1, -1,
                       "After db update : SMVolumeInfo {VolumeFlags[%lld]} > SMVolume_t {VolumeFlags[%lld]}",
                       static_cast<long long>(record.getVolumeFlagsEx()), static_cast<long long>(row.VolumeFlags));
@@ -220,13 +227,9 @@ int ZQMMDBSnapInfo::updateXDRInfoToDB(SMSnapInfo& record, DBtran* tran)
     m_pDebug->DebugMM(8, 0, kFlagTag, -1, -1,
                       "Before db update : SMSnapInfo {SnapFlags[%lld]} > SMSnap_t {SnapFlags[%lld]}",
                       static_cast<long long>(record.getSnapFlagsEx()), static_cast<long long>(row.SnapFlags));
-    if (table.updateSnap(row, tran) != 0) {
-        zqPassError(*this, table);
-        m_pDebug->Error(kUpdateTag, ":%s:%d: Failed to update row in SMSnap table for SMSnapId[%d]", ZQ_FILE, __LINE__,
-                        row.SMSnapId);
-        dumpRecord(*m_pDebug, kUpdateTag, "SMSnapInfo", record);
-        return m_errorCode;
-    }
+    if (table.updateSnap(row, tran) != 0)
+        return rowWriteFailed(*this, table, kUpdateTag, __LINE__, "update", "SMSnap", "SMSnapId", row.SMSnapId,
+                              "SMSnapInfo", record);
     m_pDebug->DebugMM(8, 0, kFlagTag, -1, -1,
                       "After db update : SMSnapInfo {SnapFlags[%lld]} > SMSnap_t {SnapFlags[%lld]}",
                       static_cast<long long>(record.getSnapFlagsEx()), static_cast<long long>(row.SnapFlags));
@@ -241,13 +244,9 @@ int ZQMMDBSnapInfo::updateXDRInfoToDB(SMVolSnapMapInfo& record, DBtran* tran)
         m_pDebug->Error(kUpdateTag, "Failed to call copyXDRInfoToDB for SMVolSnapMapInfo");
         return -1;
     }
-    if (table.updateVolSnapMap(row, tran) != 0) {
-        zqPassError(*this, table);
-        m_pDebug->Error(kUpdateTag, ":%s:%d: Failed to update row in SMVolSnapMap table for SMVolSnapMapId[%d]",
-                        ZQ_FILE, __LINE__, row.SMVolSnapMapId);
-        dumpRecord(*m_pDebug, kUpdateTag, "SMVolSnapMapInfo", record);
-        return m_errorCode;
-    }
+    if (table.updateVolSnapMap(row, tran) != 0)
+        return rowWriteFailed(*this, table, kUpdateTag, __LINE__, "update", "SMVolSnapMap", "SMVolSnapMapId",
+                              row.SMVolSnapMapId, "SMVolSnapMapInfo", record);
     return 0;
 }
 
@@ -263,13 +262,9 @@ int ZQMMDBSnapInfo::deleteXDRInfoFromDB(SMMetaDataInfo& record, DBtran* tran)
     }
     if (row.MetaDataId == 0)
         return 0;
-    if (table.deleteByMetaDataId(row.MetaDataId, tran) != 0) {
-        zqPassError(*this, table);
-        m_pDebug->Error(kDeleteTag, ":%s:%d: Failed to delete row in SMMetaData table for MetadataId[%d]", ZQ_FILE,
-                        __LINE__, row.MetaDataId);
-        dumpRecord(*m_pDebug, kDeleteTag, "SMMetaDataInfo", record);
-        return m_errorCode;
-    }
+    if (table.deleteByMetaDataId(row.MetaDataId, tran) != 0)
+        return rowWriteFailed(*this, table, kDeleteTag, __LINE__, "delete", "SMMetaData", "MetadataId", row.MetaDataId,
+                              "SMMetaDataInfo", record);
     return 0;
 }
 
@@ -281,13 +276,9 @@ int ZQMMDBSnapInfo::deleteXDRInfoFromDB(SMVolumeInfo& record, DBtran* tran)
         m_pDebug->Error(kDeleteTag, ":%s:%d: Failed to allocate memory", ZQ_FILE, __LINE__);
         return -1;
     }
-    if (table.deleteVolume(row.SMVolumeId, tran) != 0) {
-        zqPassError(*this, table);
-        m_pDebug->Error(kDeleteTag, ":%s:%d: Failed to delete row in SMVolume table for SMVolumeId[%d]", ZQ_FILE,
-                        __LINE__, row.SMVolumeId);
-        dumpRecord(*m_pDebug, kDeleteTag, "SMVolumeInfo", record);
-        return m_errorCode;
-    }
+    if (table.deleteVolume(row.SMVolumeId, tran) != 0)
+        return rowWriteFailed(*this, table, kDeleteTag, __LINE__, "delete", "SMVolume", "SMVolumeId", row.SMVolumeId,
+                              "SMVolumeInfo", record);
     return 0;
 }
 
@@ -301,13 +292,9 @@ int ZQMMDBSnapInfo::deleteXDRInfoFromDB(SMSnapInfo& record, DBtran* tran)
     }
     if (row.SMSnapId == 0)
         return 0;
-    if (table.deleteSnap(row.SMSnapId, tran) != 0) {
-        zqPassError(*this, table);
-        m_pDebug->Error(kDeleteTag, ":%s:%d: Failed to delete row in SMSnap table for SMSnapId[%d]", ZQ_FILE, __LINE__,
-                        row.SMSnapId);
-        dumpRecord(*m_pDebug, kDeleteTag, "SMSnapInfo", record);
-        return m_errorCode;
-    }
+    if (table.deleteSnap(row.SMSnapId, tran) != 0)
+        return rowWriteFailed(*this, table, kDeleteTag, __LINE__, "delete", "SMSnap", "SMSnapId", row.SMSnapId,
+                              "SMSnapInfo", record);
     return 0;
 }
 
@@ -319,13 +306,9 @@ int ZQMMDBSnapInfo::deleteXDRInfoFromDB(SMVolSnapMapInfo& record, DBtran* tran)
         m_pDebug->Error(kDeleteTag, ":%s:%d: Failed to allocate memory", ZQ_FILE, __LINE__);
         return -1;
     }
-    if (table.deleteBySMVolSnapMapId(row.SMVolSnapMapId, tran) != 0) {
-        zqPassError(*this, table);
-        m_pDebug->Error(kDeleteTag, ":%s:%d: Failed to delete row in SMVolSnapMap table for SMVolSnapMapId[%d]",
-                        ZQ_FILE, __LINE__, row.SMVolSnapMapId);
-        dumpRecord(*m_pDebug, kDeleteTag, "SMVolSnapMapInfo", record);
-        return m_errorCode;
-    }
+    if (table.deleteBySMVolSnapMapId(row.SMVolSnapMapId, tran) != 0)
+        return rowWriteFailed(*this, table, kDeleteTag, __LINE__, "delete", "SMVolSnapMap", "SMVolSnapMapId",
+                              row.SMVolSnapMapId, "SMVolSnapMapInfo", record);
     return 0;
 }
 
