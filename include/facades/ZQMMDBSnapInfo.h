@@ -88,6 +88,14 @@ constexpr const char* ZQ_RM_SNAP_INDEX_MA_LOCK = "ZQ_RM_SNAP_INDEX_MA_LOCK";
 constexpr const char* ZQ_RM_SNAP_ADD_TCLONE_LOCK = "ZQ_RM_SNAP_ADD_TCLONE_LOCK";
 constexpr const char* ZQ_RM_SNAP_EXTEND_MNT_RSRV_LOCK = "ZQ_RM_SNAP_EXTEND_MNT_RSRV_LOCK";
 
+// Codes of the validations of snapshot operations (mountValidation and its
+// sisters): the status a set takes when the operation is refused.
+constexpr int SM_ERR_MOUNT_VALIDATION = 60277;
+constexpr int SM_ERR_UNMOUNT_VALIDATION = 60278;
+constexpr int SM_ERR_REVERT_VALIDATION = 60279;
+constexpr int SM_ERR_DELETE_VALIDATION = 60280;
+constexpr int SM_ERR_PREPARE_VALIDATION = 60301;
+
 // ---- text helpers (src/facades/snapshot/sets/ZQMMDBSnapInfoText.cpp) ----
 
 // Appends to pieces the parts of text between occurrences of delim (matched
@@ -859,6 +867,52 @@ public:
     int checkManagedSnap(SMVolSnapInfo& set, int& snapCount, int& snapLimit);
     // text becomes the check's request. Always 0.
     int buildVolSnapsToManagedCheckXmlString(SMVolSnapInfo& set, std::string& text);
+
+    // ---- validation of snapshot operations (src/facades/snapshot/sets/ZQMMDBSnapInfoValidations.cpp) ----
+    // Each asks its procedure (on tran, may be null) whether the operation
+    // may go ahead on the set, and writes the decisions of the rows into the
+    // set in their order. 0: it may. A row with an error code refuses it:
+    // the set takes the validation's code as its status and the row's code
+    // and text as its error, and the facade the row's code (revert: and
+    // text); a failed read of the rows is a failure with the validation's
+    // code; both are recorded by setStatusAndErrorForValidation, so every
+    // volume carries the set's status and code, and the result is the
+    // facade's error code (never 0). Decisions of rows before a failure stay
+    // in the set. A set without volumes is refused with 103 (prepare needs
+    // none). No lock is taken; nothing is written but by the procedures and
+    // the linked-volume update.
+
+    // Mount: each volume the procedure gives a mount path for takes it and
+    // its mount path flag (not when the set names a VM host); a path for a
+    // volume the set lacks refuses with 60277. A VSA set (first volume's
+    // extended flag 0x100000000) is then validated for its virtual machines
+    // (mountValidationForVSAv2, without a transaction), and with the
+    // configuration value "MMCONFIG_UNIX_MOUNT_ALL_VOLUME_FOR_VG_ENABLED" on,
+    // the mount status time of the set's volumes is stamped (on tran).
+    int mountValidation(SMVolSnapInfo& set, DBtran* tran);
+    // Unmount: volumes take their unmount mode, snaps their unmap mode; the
+    // first volume's unmount mode 128 adds 0x800000000 to the set's extended
+    // snap action flags (also before a failed read is reported). A VSA set
+    // is then validated for its virtual machines.
+    int unmountValidation(SMVolSnapInfo& set, DBtran* tran);
+    // Delete: a logical delete (mode 1) gives the volume unmount mode 32; a
+    // physical delete with the external backup instance (mode 4) adds snap
+    // flag 0x80000 to the snaps mapped to the volume (the upper half of their
+    // flags kept).
+    int deleteValidation(SMVolSnapInfo& set, DBtran* tran);
+    // Revert: an accepted revert leaves the set as it was.
+    int revertValidation(SMVolSnapInfo& set, DBtran* tran);
+    // Prepare: the procedure's messages about pruning before the snap go to
+    // the log; an accepted preparation leaves the set as it was.
+    int prepareValidation(SMVolSnapInfo& set, DBtran* tran);
+
+    // Each replaces text with its procedure's request for the set (numbers
+    // only; a set without volumes gives host 0) and logs it. Always 0.
+    int buildVolSnapsToMountXmlString(SMVolSnapInfo& set, std::string& text);
+    int buildVolSnapsToUnmountXmlString(SMVolSnapInfo& set, std::string& text);
+    int buildVolSnapsToDeleteXmlString(SMVolSnapInfo& set, std::string& text);
+    int buildVolSnapsToRevertXmlString(SMVolSnapInfo& set, std::string& text);
+    int buildVolSnapsToPrepareXmlString(SMVolSnapInfo& set, std::string& text);
 
     // ---- array-side conversions (src/facades/snapshot/sets/ZQMMDBSnapInfoArrayConvert.cpp) ----
     // Row to record: every field the row carries (a null Properties leaves

@@ -56,6 +56,24 @@ const std::map<std::string, std::vector<std::string>> kInputs = {
     {"MM_SMProcessSnapPrune",
      {"<MM_SMProcessSnapPrune><useTransaction>1</useTransaction><callForNewlyAgedSnaps>0</callForNewlyAgedSnaps>"
       "</MM_SMProcessSnapPrune>"}},
+    // The validations, each with its own document; volume 3 of job 3 is aged.
+    {"MM_SMVolSnapsToMount",
+     {"<MM_SMVolSnapsToMount><JobId>1</JobId><HostId>1</HostId><MountFlags>0</MountFlags><VolumeId>1</VolumeId>"
+      "<VolumeId>2</VolumeId></MM_SMVolSnapsToMount>",
+      "0", ""}},
+    {"MM_SMVolSnapsToUnmount",
+     {"<MM_SMVolSnapsToUnmount><JobId>1</JobId><HostId>1</HostId><OpSource>0</OpSource><VolumeId>1</VolumeId>"
+      "<MountVolumeId>1</MountVolumeId><VolumeId>2</VolumeId></MM_SMVolSnapsToUnmount>",
+      "0", ""}},
+    {"MM_SMVolSnapsToDelete",
+     {"<MM_SMVolSnapsToDelete><JobId>1</JobId><OpSource>0</OpSource><Flags>0</Flags><HostId>1</HostId>"
+      "<ArrayCount>1</ArrayCount><EngineCount>1</EngineCount><VolumeId>1</VolumeId><VolumeId>2</VolumeId>"
+      "</MM_SMVolSnapsToDelete>",
+      "0", ""}},
+    {"MM_SMVolSnapsToRevert",
+     {"<MM_SMVolSnapsToRevert><JobId>1</JobId><HostId>1</HostId><VolumeId>1</VolumeId></MM_SMVolSnapsToRevert>", "0",
+      ""}},
+    {"MM_SMVolSnapsToPrepare", {"<MM_SMVolSnapsToPrepare><JobId>3</JobId></MM_SMVolSnapsToPrepare>", "0", ""}},
     {"MM_SMFetchSVMNameUsingArrayNum",
      {"<MM_SMFetchSVMNameUsingArrayNum><ArrayNum>1</ArrayNum></MM_SMFetchSVMNameUsingArrayNum>"}},
 };

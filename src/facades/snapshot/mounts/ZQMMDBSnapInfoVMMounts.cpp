@@ -23,8 +23,6 @@
 namespace {
 
 constexpr long long kNoJob = -123456;
-constexpr int kErrMountValidation = 60277;
-constexpr int kErrUnmountValidation = 60278;
 
 // Appends one element, formatted into a zeroed buffer of 1024 characters.
 void element(std::string& xml, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -276,7 +274,7 @@ int ZQMMDBSnapInfo::mountValidationForVSAv2(SMVolSnapInfo& set, DBtran* tran)
     if (rc == 100)
         return 0;
     const char* text = statement.getErrorStr(rc);
-    setErrorCode(kErrMountValidation);
+    setErrorCode(SM_ERR_MOUNT_VALIDATION);
     setErrorString(text);
     m_pDebug->DebugMM(1, 0, kTag, set.getJobId(), -1,
                       "Failed to run MM_SMVolSnapsToMountVM with error [%d:%s] for XML - [%s]", rc, text, xml.c_str());
@@ -295,7 +293,7 @@ int ZQMMDBSnapInfo::unmountValidationForVSAv2(SMVolSnapInfo& set, DBtran* tran)
     while ((rc = getNextRow(&statement, &rows, -1, 0)) == 0) {
         const MM_SMVolSnapsToUnmountVM_t& row = *statement.getDataPtr();
         if (row.o_ErrorCode > 0) {
-            setErrorCode(kErrUnmountValidation);
+            setErrorCode(SM_ERR_UNMOUNT_VALIDATION);
             setErrorString(row.o_ErrorStr);
             m_pDebug->DebugMM(1, 0, kTag, set.getJobId(), -1,
                               "MM_SMVolSnapsToUnmountVM failed with error [%d:%s] for XML - [%s]", row.o_ErrorCode,
@@ -317,7 +315,7 @@ int ZQMMDBSnapInfo::unmountValidationForVSAv2(SMVolSnapInfo& set, DBtran* tran)
     if (rc == 100)
         return 0;
     const char* text = statement.getErrorStr(rc);
-    setErrorCode(kErrUnmountValidation);
+    setErrorCode(SM_ERR_UNMOUNT_VALIDATION);
     setErrorString(text);
     m_pDebug->DebugMM(1, 0, kTag, set.getJobId(), -1,
                       "Failed to run MM_SMVolSnapsToUnmountVM with error [%d:%s] for XML - [%s]", rc, text,
