@@ -19,6 +19,7 @@
 #include "snapmsg/SMDataSetRecords.h"
 #include "snapmsg/SMJobRecords.h"
 #include "snapmsg/SMMountRecords.h"
+#include "snapmsg/SMReplicaRecords.h"
 #include "snapmsg/SMVolSnapInfo.h"
 
 #include <cstdint>
@@ -37,6 +38,8 @@ ZQMMDB_API_BEGIN
 class DBtran;
 class FXNamedMutex;
 template <class T> class FXTimedLockable;
+template <class Row> class MMRowMap;
+struct SMRelation_t;
 
 struct SMMetaData_t;
 struct SMMetaDataDeleted_t;
@@ -801,6 +804,60 @@ public:
     // text becomes the request of one job record, its texts XML-escaped.
     static void buildDFMJobInfoXmlString(const SMDFMJobInfo& job, std::string& text);
 
+    // ---- dataset members and their snaps (src/facades/snapshot/prune/ZQMMDBSnapInfoDataSets.cpp) ----
+    // Each runs its procedure as one unit: on tran, or on a transaction of
+    // its own (290 when it does not start, 254 when it does not commit) that
+    // a failure rolls back. Texts go into the requests XML-escaped.
+
+    // Adds the members (or finds them again: by the id a member gives, else
+    // by its dataset and external identifier) through
+    // MM_SMAddDFMDataSetMembers; on success every member holds its database
+    // id. 0; -1 for an empty list (facade untouched); else the facade's
+    // code: 290, 254, the procedure's refusal code (its catalogue text and
+    // reason), or 60913 for a database failure or a member the procedure
+    // gave no id (then errorText holds the text too). On failure every
+    // member keeps the id it had.
+    int addDataSetMembers(std::vector<SMDataSetMemberInfo>& members, std::string& errorText, DBtran* tran);
+    // Records which snap holds which member (MM_SMAddSnapDataSetMemberMap).
+    // 0; -1 for an empty list (facade untouched) and on failure (290, 254,
+    // 60914).
+    int mapSnapDataSetMembers(std::vector<SMSnapDataSetMemberMapInfo>& maps, DBtran* tran);
+    // Deletes aged datasets (with their members) and members through
+    // MM_SMDeleteDFMDataSetsAndMembers, one unit per dataset, then per
+    // member, in list order; both lists empty: one call with no entry. A
+    // unit that fails (60913) leaves its dataset or member as it was and the
+    // next one runs. 0 when every unit succeeded; -1 when one failed, or when
+    // a transaction of its own did not start (290) or commit (254), which
+    // ends the call.
+    int dbCleanupAgedDataSetsAndMembers(const std::vector<int>& dataSetIds, const std::vector<int>& memberIds,
+                                        DBtran* tran);
+
+    // ---- prune work of datasets and storage services (src/facades/snapshot/prune/ZQMMDBSnapInfoDataSetPruning.cpp) ----
+    // The procedure runs on tran (may be null), the details are read
+    // without one. list becomes one record per media agent (ascending) and
+    // kind of work; on failure it stays as it was. 0, or the code of the
+    // failure, which the facade holds: a procedure's failure row (its code
+    // and text), a database error (its code), or a detail lookup that
+    // failed (the table's database error, e.g. 100 for no row).
+
+    // Aged dataset members (type 2 records: each member with its dataset,
+    // storage service and array), then aged datasets (type 1: each with its
+    // storage service and array), from MM_SMGetAgedDataSetsAndMembersByMA.
+    int getDatasetsAndMembersForPruning(std::vector<SMDataSetAndMemberPruneInfo>& list, DBtran* tran);
+    // Storage services of deleted storage policies and copies (type 3: one
+    // service per relation node, with its policy, copy, node and array),
+    // from ArchGroupCopyCleanupByMA.
+    int getOCUMStorageServicesForPruning(std::vector<SMDataSetAndMemberPruneInfo>& list, DBtran* tran);
+
+    // ---- clean-up of deleted storage policies and copies (src/facades/snapshot/prune/ZQMMDBSnapInfoPolicyCopyCleanup.cpp) ----
+    // Removes what each policy, then each copy (ascending), left behind
+    // (ArchGroupCopyDelete), each in a transaction of its own (tran is not
+    // used). One the procedure refuses or fails is rolled back, traced and
+    // skipped. 0; -1 when a transaction does not start (290) or commit
+    // (254), which ends the call.
+    int dbCleanupDeletedStoragePolicyCopies(const std::set<int>& policyIds, const std::set<int>& copyIds,
+                                            DBtran* tran);
+
     // ---- listing (src/facades/snapshot/sets/ZQMMDBSnapInfoListing.cpp) ----
     // text becomes the MM_SMGetVolSnaps request of the set. Always 0.
     int buildGetVolSnapsXmlString(SMVolSnapInfo& set, std::string& text);
@@ -1310,6 +1367,40 @@ public:
     // multi-tenant site; texts are JSON-escaped. "[]" without pairs. The
     // facade's error code; -1 (json empty) when the pairs cannot be read.
     int getReplicaPairInfoForOfflineRepl(int copyId, std::string& json, DBtran* tran);
+    // json becomes the replica groups reserved for copy copyId and
+    // application appId (on tran, may be null), by group id, each with its
+    // source and target entity ("{}" for a target not stored); texts are
+    // JSON-escaped. Empty without groups. 0; -1 (json empty) with the
+    // database code in the facade when a read fails, or 100 when a source
+    // entity is not stored.
+    int getRelationInfoForOfflineRepl(int copyId, int appId, std::string& json, DBtran* tran);
+
+    // ---- replica group reservations (src/facades/snapshot/prune/ZQMMDBSnapInfoReplicaReservations.cpp) ----
+
+    // xml becomes the reservation request: copy, application, every group,
+    // then every entity, texts escaped. Always 0.
+    int buildXMLStrForReservingReplicaGroups(SMArrayReplicaInfo& request, std::string& xml);
+    // Reserves the request's groups and entities (MM_SMReserveReplicaGroups)
+    // as one unit, on tran or on a transaction of its own, and writes the
+    // database's ids back into the groups without an error and into the
+    // entities it answered for. Always 1; the outcome is the request's
+    // error code (and the facade's): a group the procedure refuses takes
+    // its code and text; a group it does not answer for takes 60354 and
+    // keeps its ids; a refusal of the whole request, a database error, a
+    // transaction that does not start (290) or commit (254) leaves nothing
+    // reserved and no id changed.
+    int updateReplicaGroupInfo(SMArrayReplicaInfo& request, DBtran* tran);
+    // xml becomes the association request of the set: the first volume's
+    // copy and application (0 without volumes) and one Assoc per replica
+    // group entry of a snap (metadata type 108), its text escaped. Always 0.
+    int buildXMLStrForUpdatingSnapToReplGroupAssoc(SMVolSnapInfo& set, std::string& xml);
+    // Associates the set's snaps with their replica groups
+    // (MM_SMSnapToReplGroupAssoc on tran, may be null). A set without such
+    // entries: 0 when no group is reserved for its first volume's copy and
+    // application, else -1 with 60352 (60353: the check failed). 0; -1 with
+    // the procedure's code or the database's, or 103 for a set without
+    // volumes.
+    int updateSnapToReplicaGroupAssoc(SMVolSnapInfo& set, DBtran* tran);
 
     // ---- release-8.0 records (src/facades/snapshot/arrays/ZQMMDBSnapInfoLegacyRecords.cpp) ----
     // Conversions between the flat records (msg/SnapShotMsgs.h) and rows;
@@ -1462,6 +1553,67 @@ public:
     // GUID ("FFFFF" when shorter). False, hexId untouched, when its row
     // cannot be read.
     bool getKelVaneHexIDByDBId(int kelVaneId, std::string& hexId);
+
+private:
+    // ---- steps of the dataset, policy copy and replica group operations
+    // (ZQMMDBSnapInfoDataSets.cpp, ZQMMDBSnapInfoDataSetPruning.cpp,
+    // ZQMMDBSnapInfoPolicyCopyCleanup.cpp, ZQMMDBSnapInfoReplicaReservations.cpp,
+    // ZQMMDBSnapInfoReplicaGroups.cpp); each gives 0 or -1 with the facade's
+    // error set and its line written, unless it says otherwise ----
+    struct PruneListEnd;
+    struct DataSetPruneCall;
+    struct StorageServicePruneCall;
+    struct ReservedIds;
+    struct ReplicaEntityRow;
+
+    // addDataSetMembers: the procedure's rows, sequence number -> member id.
+    int runAddDataSetMembers(const std::string& xml, std::map<int, int>& ids, std::string& errorText, long long jobId,
+                             DBtran* tran);
+    // addDataSetMembers: every member got an id above 0 (else 60913).
+    int checkDataSetMemberRows(const std::vector<SMDataSetMemberInfo>& members, const std::map<int, int>& ids,
+                               std::string& errorText, long long jobId);
+    // dbCleanupAgedDataSetsAndMembers: one unit. 0; 1 when the procedure
+    // failed or refused (60913, rolled back); -1 when the own transaction
+    // did not start or commit.
+    int cleanupDataSetUnit(const std::string& xml, DBtran* tran);
+
+    // The prune work lists: a failed detail lookup; a procedure that ended
+    // with a failure row or a database error (0 when it did not).
+    int pruneLookupFailed(const MMS2BaseError& table, const char* tag, const char* what, int id);
+    int pruneListEnded(const PruneListEnd& end, const char* tag, const char* what, const char* procedure);
+    // The rows of each list's procedure (always 0: how the read ended is
+    // kept in the call), the details read in one statement per kind, one
+    // row taken, the records made.
+    int readAgedDataSetRows(DataSetPruneCall& call, DBtran* tran);
+    void prefetchDataSetDetails(DataSetPruneCall& call);
+    int takeAgedDataSetRow(DataSetPruneCall& call, std::size_t row);
+    void emitDataSetPruneList(DataSetPruneCall& call, std::vector<SMDataSetAndMemberPruneInfo>& list);
+    int readDeletedCopyServiceRows(StorageServicePruneCall& call, DBtran* tran);
+    void prefetchServiceDetails(StorageServicePruneCall& call);
+    int takeDeletedCopyServiceRow(StorageServicePruneCall& call, std::size_t row);
+    // A storage service or array record, from the rows read at once or
+    // looked up alone.
+    int takeRelation(const MMRowMap<SMRelation_t>& rows, int relationId, int controlHostId, SMRelationOpInfo& service,
+                     const char* tag);
+    int takeControlHost(const MMRowMap<SMControlHost_t>& rows, int controlHostId, SMControlHostInfo& host,
+                        const char* tag);
+
+    // dbCleanupDeletedStoragePolicyCopies: one policy (copyId 0) or copy on
+    // own. 0 (also when the procedure refused it: rolled back, traced), -1
+    // when own did not start or commit.
+    int cleanupDeletedPolicyOrCopy(DBtran& own, int policyId, int copyId);
+
+    // updateReplicaGroupInfo: a failure of the whole request (code and text
+    // into the facade and the request); the procedure's rows into ids and
+    // the groups' errors; the ids written back.
+    int reservationFailed(SMArrayReplicaInfo& request, int code, const char* text, const std::string& xml);
+    int readReservationRows(SMArrayReplicaInfo& request, const std::string& xml, ReservedIds& ids, DBtran* tran);
+    void writeBackReservation(SMArrayReplicaInfo& request, const ReservedIds& ids);
+    // updateSnapToReplicaGroupAssoc without entries: 0 when no group is
+    // reserved for the set's copy and application, else 60352 or 60353.
+    int checkReplicaGroupNotReserved(SMVolSnapInfo& set);
+    // getRelationInfoForOfflineRepl: the entities of ids in one read.
+    int readReplicaEntities(const std::vector<int>& ids, std::map<int, ReplicaEntityRow>& entities, DBtran* tran);
 
 protected:
     // getSCSIDetails, answering for its own read: 0, or the read's failure

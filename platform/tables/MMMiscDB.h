@@ -1,16 +1,23 @@
 // Lookups of the table layer that belong to no single media-manager table:
-// clients, storage policies and their copies, cluster peers of a mount path.
+// clients, storage policies and their copies, cluster peers of a mount path,
+// replica groups, the datasets and storage services of an external
+// data-management product.
 // Operations are added as the facades need them.
 #pragma once
 
 #include "Db/Platform/ArchFileToRecopy.h"
 #include "Db/Platform/ArchVSAAppAFLink.h"
 #include "Db/Platform/MMBadChunk.h"
+#include "Db/Platform/SMDataSet.h"
+#include "Db/Platform/SMDataSetMember.h"
+#include "Db/Platform/SMRelation.h"
+#include "Db/Platform/SMRelationNode.h"
 #include "Db/Platform/SimOperatingSystem.h"
 #include "Db/Tbl/APP_Client.h"
 #include "Db/Tbl/APP_KelVane.h"
 #include "Db/Tbl/ArchGroup.h"
 #include "Db/Tbl/ArchGroupCopy.h"
+#include "Db/Tbl/SMReplicaGroup.h"
 #include "tables/MMTableBase.h"
 
 #include <list>
@@ -115,6 +122,33 @@ public:
     // copies it (the lowest id when several do), with its active flag. 0;
     // 100 when it has none (both left as given); -1 on a database failure.
     int getSnapCopyId(int snapCopyId, int& replicaCopyId, int& isActive, DBtran* tran = nullptr);
+    // Whether a replica group is reserved for copy copyId and application
+    // appId (SMReplicaGroupMap) into reserved: 0, or -1 on a database failure
+    // (reserved then false).
+    int isReplicaGroupReserved(int copyId, int appId, bool& reserved, DBtran* tran = nullptr);
+    // The replica groups reserved for copy copyId and application appId, by
+    // group id, each read into one row and handed to each(row) in turn. 0
+    // (none is no failure), -1 on a database failure.
+    int getReplicaGroupsOfCopy(int copyId, int appId, const std::function<void(const SMReplicaGroup_t&)>& each,
+                               DBtran* tran = nullptr);
+
+    // ---- datasets, members and storage services of an external data-management product (MMMiscDB_datasets.cpp) ----
+
+    // The product's identifier and name of dataset member memberId.
+    int getDataSetMemberDetails(int memberId, std::string& extId, std::string& extName, DBtran* tran = nullptr);
+    // The dataset, storage service (relation) and relation node with this id.
+    int getDataSetInfo(int dataSetId, SMDataSet_t& row, DBtran* tran = nullptr);
+    int getRelationInfo(int relationId, SMRelation_t& row, DBtran* tran = nullptr);
+    int getRelationNodeInfo(int nodeId, SMRelationNode_t& row, DBtran* tran = nullptr);
+    // The rows of these ids of one of the four tables above, in one
+    // statement, into rows (not indexed): 0 (none is no failure), -1 on a
+    // database failure. For lists that name many.
+    int getDataSetMembersByIds(const std::vector<long long>& ids, MMRowMap<SMDataSetMember_t>& rows,
+                               DBtran* tran = nullptr);
+    int getDataSetsByIds(const std::vector<long long>& ids, MMRowMap<SMDataSet_t>& rows, DBtran* tran = nullptr);
+    int getRelationsByIds(const std::vector<long long>& ids, MMRowMap<SMRelation_t>& rows, DBtran* tran = nullptr);
+    int getRelationNodesByIds(const std::vector<long long>& ids, MMRowMap<SMRelationNode_t>& rows,
+                              DBtran* tran = nullptr);
 };
 
 ZQMMDB_API_END

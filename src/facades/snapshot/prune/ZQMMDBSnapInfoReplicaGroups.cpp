@@ -1,20 +1,33 @@
 // Snapshot facade: replica groups of a set's snaps read back into its
-// metadata, and the array replica pairs of a copy described for offline
-// replication.
+// metadata, and described for offline replication: the replica groups of a
+// copy and application with their source and target entities, and the
+// array replica pairs of a copy with the names of their arrays (JSON, texts
+// escaped).
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include "Db/Proc/MM_SMFetchSVMNameUsingArrayNum.h"
 #include "Db/Tbl/SMArrayReplicaPairs.h"
+#include "Db/Tbl/SMReplicaEntities.h"
 #include "Db/Tbl/SMSnapToReplicaGroupMap.h"
+#include "facades/ZqFacadeSupport.h"
+#include "tables/MMMiscDB.h"
 
 #include <cstdio>
 #include <map>
 #include <vector>
 
+// One replica entity of SMReplicaEntities, as the description takes it.
+struct ZQMMDBSnapInfo::ReplicaEntityRow {
+    int arrayNum, entityType;
+    std::string entityId, entityName;
+    unsigned long long flags;
+};
+
 namespace {
 
 const char kFetchTag[] = "ZQMMDBSnapInfo::fetchReplicaGroupForSnaps";
 const char kPairsTag[] = "ZQMMDBSnapInfo::getReplicaPairInfoForOfflineRepl";
+const char kGroupsTag[] = "ZQMMDBSnapInfo::getRelationInfoForOfflineRepl";
 
 constexpr long long kNoJob = -123456;
 constexpr int kReplicaGroupMetaData = 108;
@@ -32,6 +45,43 @@ struct ArrayName {
     std::string name;
     std::string uuid;
 };
+
+// One replica group of SMReplicaGroup, as the description takes it.
+struct ReplicaGroup {
+    int replicaGroupId;
+    std::string groupId, groupName;
+    int groupType;
+    unsigned long long flags;
+    int srcEntityId, tgtEntityId;
+};
+
+// The JSON object of an entity; "{}" for one that is not stored.
+template <class Entities> std::string entityJson(const Entities& entities, int id)
+{
+    const auto found = entities.find(id);
+    if (found == entities.end())
+        return "{}";
+    const auto& e = found->second;
+    return "{ \"ArrayNum\":" + std::to_string(e.arrayNum) + ", \"EntityType\": " + std::to_string(e.entityType) +
+        ", \"EntityId\":\"" + escapeJsonText(e.entityId) + "\", \"EntityName\": \"" + escapeJsonText(e.entityName) +
+        "\", \"Flags\":" + std::to_string(e.flags) + " }";
+}
+
+template <class Entities>
+std::string groupsJson(const std::vector<ReplicaGroup>& groups, const Entities& entities)
+{
+    std::string out = "[";
+    for (const ReplicaGroup& g : groups) {
+        if (out.size() > 1)
+            out += ',';
+        out += "{ \"ReplicaGroupId\": " + std::to_string(g.replicaGroupId) + ", \"GroupId\": \"" +
+            escapeJsonText(g.groupId) + "\", \"GroupName\": \"" + escapeJsonText(g.groupName) +
+            "\", \"GroupType\": " + std::to_string(g.groupType) + ", \"Flags\": " + std::to_string(g.flags) +
+            ", \"SrcEnitty\" : " + entityJson(entities, g.srcEntityId) +
+            ", \"TgtEntity\" : " + entityJson(entities, g.tgtEntityId) + "}";
+    }
+    return out + "]";
+}
 
 } // namespace
 
@@ -163,4 +213,75 @@ int ZQMMDBSnapInfo::getReplicaPairInfoForOfflineRepl(int copyId, std::string& js
     out += "]";
     json = out;
     return getErrorCode();
+}
+
+// ---------------------------------------------------------------- replica groups of a copy
+
+int ZQMMDBSnapInfo::readReplicaEntities(const std::vector<int>& ids, std::map<int, ReplicaEntityRow>& entities,
+                                        DBtran* tran)
+{
+    std::string list = "(";
+    for (int id : ids)
+        list += (list.size() > 1 ? "," : "") + std::to_string(id);
+    list += ')';
+    SMReplicaEntities st(tran);
+    int rc = st.setWhere("ReplicaEntityId IN %s", list.c_str());
+    int counter = 0;
+    if (rc == 0) {
+        while ((rc = getNextRow(&st, &counter)) == 0) {
+            const SMReplicaEntities_t& row = *st.getDataPtr();
+            entities[row.ReplicaEntityId] = {row.ArrayNum, row.EntityType, row.EntityId, row.EntityName,
+                                             static_cast<unsigned long long>(row.Flags)};
+        }
+    }
+    if (rc == MM_DB_NO_ROW)
+        return 0;
+    const char* text = st.getErrorStr(rc);
+    setErrorCode(rc);
+    setErrorString(text);
+    m_pDebug->DebugMM(1, 0, kGroupsTag, kNoJob, -1, "Failed to get replica entity info with error [%d:%s]", rc, text);
+    return -1;
+}
+
+int ZQMMDBSnapInfo::getRelationInfoForOfflineRepl(int copyId, int appId, std::string& json, DBtran* tran)
+{
+    json.clear();
+    std::vector<ReplicaGroup> groups;
+    MMMiscDB misc(*m_pDebug);
+    if (misc.getReplicaGroupsOfCopy(copyId, appId,
+                                    [&](const SMReplicaGroup_t& r) {
+                                        groups.push_back({r.ReplicaGroupId, r.GroupId, r.GroupName, r.GroupType,
+                                                          static_cast<unsigned long long>(r.Flags), r.SrcEntityId,
+                                                          r.TgtEntityId});
+                                    },
+                                    tran) != 0) {
+        zqPassError(*this, misc);
+        setErrorCode(misc.getDBError());
+        m_pDebug->DebugMM(1, 0, kGroupsTag, kNoJob, -1, "Failed to get replica group info with error [%d:%s]",
+                          m_errorCode, m_errorString);
+        return -1;
+    }
+    if (groups.empty())
+        return 0;
+    // Every source and target entity in one read; a source that is not
+    // stored fails the description, a target that is not stored is "{}".
+    std::vector<int> ids;
+    for (const ReplicaGroup& g : groups) {
+        ids.push_back(g.srcEntityId);
+        ids.push_back(g.tgtEntityId);
+    }
+    std::map<int, ReplicaEntityRow> entities;
+    if (readReplicaEntities(ids, entities, tran) != 0)
+        return -1;
+    for (const ReplicaGroup& g : groups) {
+        if (entities.count(g.srcEntityId) != 0)
+            continue;
+        setErrorCode(MM_DB_NO_ROW);
+        setErrorString("Replica entity " + std::to_string(g.srcEntityId) + " does not exist.");
+        m_pDebug->DebugMM(1, 0, kGroupsTag, kNoJob, -1, "Failed to get replica entity info with error [%d:%s]",
+                          MM_DB_NO_ROW, "no row");
+        return -1;
+    }
+    json = groupsJson(groups, entities);
+    return 0;
 }

@@ -1,0 +1,88 @@
+// Snapshot facade: what already deleted storage policies and copies left in
+// the snapshot tables removed through ArchGroupCopyDelete, one unit per
+// policy or copy (policies first, each set in ascending order), on a
+// transaction of the operation's own. A policy or copy the procedure
+// refuses or fails is rolled back and skipped, so it stays as it was and
+// the next one runs; only a transaction that does not start (290) or
+// commit (254) ends the call.
+#include "facades/ZQMMDBSnapInfo.h"
+
+#include "Db/Proc/ArchGroupCopyDelete.h"
+#include "facades/ZqFacadeSupport.h"
+
+namespace {
+
+const char kTag[] = "ZQMMDBSnapInfo::dbCleanupDeletedStoragePolicyCopies";
+constexpr long long kNoJob = -123456;
+
+// The texts of the lines of one kind of unit.
+struct UnitTexts {
+    const char* done;
+    const char* commitFailed;
+    const char* dbError;
+    const char* amError;
+};
+
+const UnitTexts kPolicyTexts = {
+    "Clean-up of left over entries is done for already deleted storage policy [%d]",
+    "Failed to commit transaction to delete Storage policy[%d]. Err[%d:%s]",
+    ":%s:%d: Stored procedure ArchGroupCopyDelete returns DB error [%s] for storage policy [%d]",
+    ":%s:%d: Stored procedure ArchGroupCopyDelete returns AM error [%d] for storage policy [%d]",
+};
+
+const UnitTexts kCopyTexts = {
+    "Clean-up of left over entries is done for already deleted storage policy copy[%d]",
+    "Failed to commit transaction to delete Storage policy copy[%d]. Err[%d:%s]",
+    ":%s:%d: Stored procedure ArchGroupCopyDelete returns DB error [%s] for storage policy copy[%d]",
+    ":%s:%d: Stored procedure ArchGroupCopyDelete returns AM error [%d] for storage policy copy[%d]",
+};
+
+} // namespace
+
+int ZQMMDBSnapInfo::cleanupDeletedPolicyOrCopy(DBtran& own, int policyId, int copyId)
+{
+    const UnitTexts& texts = copyId != 0 ? kCopyTexts : kPolicyTexts;
+    const int id = copyId != 0 ? copyId : policyId;
+    int rc = own.startTran();
+    if (rc != 0) {
+        setErrorCode(MM_ERR_TRAN_NOT_STARTED);
+        setErrorString(own.getErrorStr(rc));
+        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, "Failed to start database transaction.");
+        return -1;
+    }
+    ArchGroupCopyDelete st(&own);
+    st.setValues(policyId, copyId, 0, 0);
+    rc = getOneRow(&st, false, -1, 0);
+    const ArchGroupCopyDelete_t& row = *st.getDataPtr();
+    if (rc == 0 && row.dbErrorCode == 0 && row.amErrorCode == 0) {
+        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, texts.done, id);
+        const int committed = own.commitTran(false);
+        if (committed == 0)
+            return 0;
+        const char* text = own.getErrorStr(committed);
+        setErrorCode(MM_ERR_COMMIT);
+        setErrorString(text);
+        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, texts.commitFailed, id, committed, text);
+        return -1;
+    }
+    if (rc != 0 || row.dbErrorCode != 0)
+        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, texts.dbError, "ZQMMDBSnapInfo", __LINE__,
+                          st.getErrorStr(rc != 0 ? rc : row.dbErrorCode), id);
+    else
+        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, texts.amError, "ZQMMDBSnapInfo", __LINE__, row.amErrorCode, id);
+    own.rollbackTran();
+    return 0;
+}
+
+int ZQMMDBSnapInfo::dbCleanupDeletedStoragePolicyCopies(const std::set<int>& policyIds, const std::set<int>& copyIds,
+                                                        DBtran* /*tran: each unit runs on a transaction of its own*/)
+{
+    DBtran own(false);
+    for (int policyId : policyIds)
+        if (cleanupDeletedPolicyOrCopy(own, policyId, 0) != 0)
+            return -1;
+    for (int copyId : copyIds)
+        if (cleanupDeletedPolicyOrCopy(own, 0, copyId) != 0)
+            return -1;
+    return 0;
+}
