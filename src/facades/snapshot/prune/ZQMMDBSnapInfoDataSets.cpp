@@ -97,7 +97,7 @@ int ZQMMDBSnapInfo::runAddDataSetMembers(const std::string& xml, std::map<int, i
     while ((rc = getNextRow(&st, &counter)) == 0) {
         const MM_SMAddDFMDataSetMembers_t& row = *st.getDataPtr();
         if (row.o_errCode > 0) {
-            errorText = codeText(row.o_errCode) + row.o_errMsg;
+            errorText = codeText(row.o_errCode) + " " + row.o_errMsg;
             setErrorCode(row.o_errCode);
             setErrorString(errorText);
             m_pDebug->DebugMM(-1, 0, kAddTag, jobId, -1, "Failed to add Dataset Members with error [%d:%s]",

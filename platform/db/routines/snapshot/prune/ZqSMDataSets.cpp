@@ -100,10 +100,10 @@ bool readMembers(const std::string& xml, std::vector<MemberRequest>& members, st
         m.extDataSetId = node.child_value("ExtDataSetId");
         m.extMemberId = node.child_value("ExtDataSetMemberId");
         m.extMemberName = node.child_value("ExtDataSetMemberName");
-        if (!valid || m.extMemberId.empty() || (m.dataSetId <= 0 && m.extDataSetId.empty())) {
+        if (!valid || m.extMemberId.empty() || (m.memberId <= 0 && m.dataSetId <= 0 && m.extDataSetId.empty())) {
             refused = m.seq;
             reason = "a member of the request is not a DataSetMember with whole 32-bit numbers, an "
-                     "ExtDataSetMemberId and a DataSetId above 0 or an ExtDataSetId";
+                     "ExtDataSetMemberId and its id, a DataSetId above 0 or an ExtDataSetId";
             return false;
         }
         members.push_back(m);
