@@ -1,5 +1,6 @@
-// Replica groups of a set's snaps read back into its metadata, and the array
-// replica pairs of a copy described for offline replication.
+// Replica groups of a set's snaps read back into its metadata, and the
+// replica groups and array replica pairs of a copy described for offline
+// replication.
 #include "snapshot/sets/snapshot/SnapRecordBuilders.h"
 #include "support/ZqTestDb.h"
 
@@ -91,6 +92,60 @@ TEST_F(SnapReplicaGroupsTest, PairsOfACopyWithTheirArrayNames)
     EXPECT_EQ(-1, facade.getReplicaPairInfoForOfflineRepl(5, json, nullptr));
     EXPECT_EQ("", json);
     EXPECT_EQ(5, facade.getErrorCode());
+}
+
+TEST_F(SnapReplicaGroupsTest, GroupsOfACopyWithTheirEntities)
+{
+    // Groups 5 (entities 7 -> 8, 8 not stored) and 6 (7 -> 7) are reserved
+    // for copy 12 and application 30; group 4 for another application.
+    db->exec("INSERT INTO SMReplicaEntities (ReplicaEntityId, ArrayNum, EntityType, EntityId, EntityName, Flags) "
+             "VALUES (7, 3, 2, 'e7', 'svm\"7', 0)");
+    db->exec("INSERT INTO SMReplicaGroup (ReplicaGroupId, SrcEntityId, TgtEntityId, GroupId, GroupName, GroupType, "
+             "Flags) VALUES (4, 7, 7, 'g0', 'other', 1, 0), (5, 7, 8, 'g1', 'grp1', 1, 0), "
+             "(6, 7, 7, 'g\\2', 'grp2', 3, -1)");
+    db->exec("INSERT INTO SMReplicaGroupMap (ReplicaGroupId, CopyId, AppId) VALUES (4, 12, 31), (5, 12, 30), "
+             "(6, 12, 30)");
+    facade.setErrorCode(17); // an earlier failure does not make this call one
+    std::string json = "left over";
+    ASSERT_EQ(0, facade.getRelationInfoForOfflineRepl(12, 30, json, nullptr)) << facade.m_errorString;
+    EXPECT_EQ("[{ \"ReplicaGroupId\": 5, \"GroupId\": \"g1\", \"GroupName\": \"grp1\", \"GroupType\": 1, "
+              "\"Flags\": 0, \"SrcEnitty\" : { \"ArrayNum\":3, \"EntityType\": 2, \"EntityId\":\"e7\", "
+              "\"EntityName\": \"svm\\\"7\", \"Flags\":0 }, \"TgtEntity\" : {}},"
+              "{ \"ReplicaGroupId\": 6, \"GroupId\": \"g\\\\2\", \"GroupName\": \"grp2\", \"GroupType\": 3, "
+              "\"Flags\": 18446744073709551615, \"SrcEnitty\" : { \"ArrayNum\":3, \"EntityType\": 2, "
+              "\"EntityId\":\"e7\", \"EntityName\": \"svm\\\"7\", \"Flags\":0 }, \"TgtEntity\" : { "
+              "\"ArrayNum\":3, \"EntityType\": 2, \"EntityId\":\"e7\", \"EntityName\": \"svm\\\"7\", "
+              "\"Flags\":0 }}]",
+              json);
+
+    // No group: empty, not even brackets.
+    ASSERT_EQ(0, facade.getRelationInfoForOfflineRepl(12, 32, json, nullptr));
+    EXPECT_EQ("", json);
+
+    // A source entity that is not stored, or a read that fails: -1, empty.
+    struct Case {
+        const char* what;
+        const char* faultPattern;
+        int code;
+    };
+    const Case cases[] = {
+        {"group read fails", "FROM \"SMReplicaGroup\"", 5},
+        {"entity read fails", "FROM \"SMReplicaEntities\"", 5},
+        {"source entity not stored", nullptr, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.faultPattern != nullptr)
+            zqArmFault(c.faultPattern, 1, 5, "database is locked (injected)");
+        else
+            db->exec("UPDATE SMReplicaGroup SET SrcEntityId = 9 WHERE ReplicaGroupId = 6");
+        ZQMMDBSnapInfo fresh;
+        json = "left over";
+        EXPECT_EQ(-1, fresh.getRelationInfoForOfflineRepl(12, 30, json, nullptr));
+        EXPECT_EQ(c.code, fresh.getErrorCode());
+        EXPECT_NE('\0', fresh.m_errorString[0]);
+        EXPECT_EQ("", json);
+    }
 }
 
 } // namespace
