@@ -76,6 +76,9 @@ const std::map<std::string, std::vector<std::string>> kInputs = {
     {"MM_SMVolSnapsToPrepare", {"<MM_SMVolSnapsToPrepare><JobId>3</JobId></MM_SMVolSnapsToPrepare>", "0", ""}},
     {"MM_SMFetchSVMNameUsingArrayNum",
      {"<MM_SMFetchSVMNameUsingArrayNum><ArrayNum>1</ArrayNum></MM_SMFetchSVMNameUsingArrayNum>"}},
+    {"MM_SMDeleteDFMDataSetsAndMembers",
+     {"<MM_SMDeleteDFMDataSetsAndMembers><DataSet><DataSetId>1</DataSetId></DataSet></MM_SMDeleteDFMDataSetsAndMembers>",
+      "0", ""}},
 };
 
 // After the rows of every table: what some routines look for that equal
@@ -98,6 +101,13 @@ const char* const kFillChanges[] = {
     "UPDATE SProvLUN SET Status = 90 WHERE LUNId = 2",
     // An active test clone that was not made permanent.
     "UPDATE SMTestCloneDetails SET Flags = 0 WHERE Id = 1",
+    // A storage service (with a node, on array 1) of a copy that is deleted.
+    "INSERT INTO SMRelation (SMRelationId, ArchGroupId, ArchGroupCopyId, ExtRelationId, ControlHostId) "
+    "VALUES (4, 1, 4, 'v4', 1)",
+    "INSERT INTO SMRelationNode (SMRelationNodeId, SMRelationId, ExtRelationNodeId) VALUES (4, 4, 'v4')",
+    // An aged dataset (on array 1): its one snap is gone.
+    "INSERT INTO SMDataSet (DataSetId, ControlHostId, SMRelationId, ExtDataSetId) VALUES (4, 1, 1, 'v4')",
+    "INSERT INTO SMSnapToDataSetMap (SMSnapId, DataSetId) VALUES (99, 4)",
 };
 
 std::vector<std::string> split(const std::string& text, char sep)
