@@ -855,8 +855,7 @@ public:
     // used). One the procedure refuses or fails is rolled back, traced and
     // skipped. 0; -1 when a transaction does not start (290) or commit
     // (254), which ends the call.
-    int dbCleanupDeletedStoragePolicyCopies(const std::set<int>& policyIds, const std::set<int>& copyIds,
-                                            DBtran* tran);
+    int dbCleanupDeletedStoragePolicyCopies(const std::set<int>& policyIds, const std::set<int>& copyIds, DBtran* tran);
 
     // ---- listing (src/facades/snapshot/sets/ZQMMDBSnapInfoListing.cpp) ----
     // text becomes the MM_SMGetVolSnaps request of the set. Always 0.

@@ -113,15 +113,15 @@ public:
 // name and its array; for the services of deleted storage policies and
 // copies also the policy, the copy, whether the whole policy is deleted, and
 // the relation node the work is about.
-#define SM_RELATIONOP_FIELDS(F, T, S)  \
-    F(std::int32_t, SMRelationId)      \
-    T(ExtRelationId)                   \
-    T(ExtRelationName)                 \
-    F(std::int32_t, ControlHostId)     \
-    F(std::int32_t, ArchGroupId)       \
-    F(std::int32_t, ArchGroupCopyId)   \
-    F(bool, IsDeletePolicy)            \
-    F(std::int32_t, SMRelationNodeId)  \
+#define SM_RELATIONOP_FIELDS(F, T, S) \
+    F(std::int32_t, SMRelationId)     \
+    T(ExtRelationId)                  \
+    T(ExtRelationName)                \
+    F(std::int32_t, ControlHostId)    \
+    F(std::int32_t, ArchGroupId)      \
+    F(std::int32_t, ArchGroupCopyId)  \
+    F(bool, IsDeletePolicy)           \
+    F(std::int32_t, SMRelationNodeId) \
     T(ExtRelationNodeId)
 
 class SMRelationOpInfo {

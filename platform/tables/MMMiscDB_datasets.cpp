@@ -5,8 +5,8 @@
 int MMMiscDB::getDataSetMemberDetails(int memberId, std::string& extId, std::string& extName, DBtran* tran)
 {
     SMDataSetMember_t row;
-    if (readKeyedRow(zqRowLayout(&row), &row, "DataSetMemberId", memberId, "MMMiscDB::getDataSetMemberDetails",
-                     tran) != 0)
+    if (readKeyedRow(zqRowLayout(&row), &row, "DataSetMemberId", memberId, "MMMiscDB::getDataSetMemberDetails", tran) !=
+        0)
         return -1;
     extId = row.ExtDataSetMemberId;
     extName = row.ExtDataSetMemberName;
@@ -28,8 +28,7 @@ int MMMiscDB::getRelationNodeInfo(int nodeId, SMRelationNode_t& row, DBtran* tra
     return readKeyedRow(zqRowLayout(&row), &row, "SMRelationNodeId", nodeId, "MMMiscDB::getRelationNodeInfo", tran);
 }
 
-int MMMiscDB::getDataSetMembersByIds(const std::vector<long long>& ids, MMRowMap<SMDataSetMember_t>& rows,
-                                     DBtran* tran)
+int MMMiscDB::getDataSetMembersByIds(const std::vector<long long>& ids, MMRowMap<SMDataSetMember_t>& rows, DBtran* tran)
 {
     return readRowsByKeys("DataSetMemberId", ids, rows, "MMMiscDB::getDataSetMembersByIds", tran);
 }
@@ -44,8 +43,7 @@ int MMMiscDB::getRelationsByIds(const std::vector<long long>& ids, MMRowMap<SMRe
     return readRowsByKeys("SMRelationId", ids, rows, "MMMiscDB::getRelationsByIds", tran);
 }
 
-int MMMiscDB::getRelationNodesByIds(const std::vector<long long>& ids, MMRowMap<SMRelationNode_t>& rows,
-                                    DBtran* tran)
+int MMMiscDB::getRelationNodesByIds(const std::vector<long long>& ids, MMRowMap<SMRelationNode_t>& rows, DBtran* tran)
 {
     return readRowsByKeys("SMRelationNodeId", ids, rows, "MMMiscDB::getRelationNodesByIds", tran);
 }

@@ -53,5 +53,6 @@ int MMMiscDB::getReplicaGroupsOfCopy(int copyId, int appId, const std::function<
                                appId, copyId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
-    return readEach(st, row, [&](const SMReplicaGroup_t& read) { each(read); }, kOp);
+    return readEach(
+        st, row, [&](const SMReplicaGroup_t& read) { each(read); }, kOp);
 }

@@ -77,7 +77,8 @@ const std::map<std::string, std::vector<std::string>> kInputs = {
     {"MM_SMFetchSVMNameUsingArrayNum",
      {"<MM_SMFetchSVMNameUsingArrayNum><ArrayNum>1</ArrayNum></MM_SMFetchSVMNameUsingArrayNum>"}},
     {"MM_SMDeleteDFMDataSetsAndMembers",
-     {"<MM_SMDeleteDFMDataSetsAndMembers><DataSet><DataSetId>1</DataSetId></DataSet></MM_SMDeleteDFMDataSetsAndMembers>",
+     {"<MM_SMDeleteDFMDataSetsAndMembers><DataSet><DataSetId>1</DataSetId></DataSet></"
+      "MM_SMDeleteDFMDataSetsAndMembers>",
       "0", ""}},
 };
 

@@ -77,7 +77,7 @@ struct ZQMMDBSnapInfo::DataSetPruneCall {
     std::map<int, SMDataSetOpInfo> dataSets;
     std::map<int, SMRelationOpInfo> services;
     std::map<int, SMControlHostInfo> hosts;
-    std::map<int, std::vector<int>> memberLists; // media agent -> member ids (type 2)
+    std::map<int, std::vector<int>> memberLists;  // media agent -> member ids (type 2)
     std::map<int, std::vector<int>> dataSetLists; // media agent -> dataset ids (type 1)
 };
 
@@ -158,25 +158,34 @@ void ZQMMDBSnapInfo::prefetchDataSetDetails(DataSetPruneCall& call)
     const std::vector<Row>& rows = call.rows;
     MMMiscDB misc(*m_pDebug);
     SMControlHostDB hosts(*m_pDebug);
-    prefetch(call.memberRows,
-             [&] { return misc.getDataSetMembersByIds(idsOf(rows, rows.size(), [](const Row& r) { return r.memberId; }),
-                                                      call.memberRows); },
-             [](const SMDataSetMember_t& r) { return r.DataSetMemberId; });
-    prefetch(call.dataSetRows,
-             [&] { return misc.getDataSetsByIds(idsOf(rows, rows.size(), [](const Row& r) { return r.dataSetId; }),
-                                                call.dataSetRows); },
-             [](const SMDataSet_t& r) { return r.DataSetId; });
-    prefetch(call.relationRows,
-             [&] { return misc.getRelationsByIds(idsOf(rows, rows.size(), [](const Row& r) { return r.relationId; }),
-                                                 call.relationRows); },
-             [](const SMRelation_t& r) { return r.SMRelationId; });
-    prefetch(call.hostRows,
-             [&] {
-                 return hosts.getRowsByIds("ControlHostId",
-                                           idsOf(rows, rows.size(), [](const Row& r) { return r.controlHostId; }),
-                                           call.hostRows);
-             },
-             [](const SMControlHost_t& r) { return r.ControlHostId; });
+    prefetch(
+        call.memberRows,
+        [&] {
+            return misc.getDataSetMembersByIds(idsOf(rows, rows.size(), [](const Row& r) { return r.memberId; }),
+                                               call.memberRows);
+        },
+        [](const SMDataSetMember_t& r) { return r.DataSetMemberId; });
+    prefetch(
+        call.dataSetRows,
+        [&] {
+            return misc.getDataSetsByIds(idsOf(rows, rows.size(), [](const Row& r) { return r.dataSetId; }),
+                                         call.dataSetRows);
+        },
+        [](const SMDataSet_t& r) { return r.DataSetId; });
+    prefetch(
+        call.relationRows,
+        [&] {
+            return misc.getRelationsByIds(idsOf(rows, rows.size(), [](const Row& r) { return r.relationId; }),
+                                          call.relationRows);
+        },
+        [](const SMRelation_t& r) { return r.SMRelationId; });
+    prefetch(
+        call.hostRows,
+        [&] {
+            return hosts.getRowsByIds(
+                "ControlHostId", idsOf(rows, rows.size(), [](const Row& r) { return r.controlHostId; }), call.hostRows);
+        },
+        [](const SMControlHost_t& r) { return r.ControlHostId; });
 }
 
 int ZQMMDBSnapInfo::takeAgedDataSetRow(DataSetPruneCall& call, std::size_t row)
@@ -329,21 +338,27 @@ void ZQMMDBSnapInfo::prefetchServiceDetails(StorageServicePruneCall& call)
     const std::vector<Row>& rows = call.rows;
     MMMiscDB misc(*m_pDebug);
     SMControlHostDB hosts(*m_pDebug);
-    prefetch(call.relationRows,
-             [&] { return misc.getRelationsByIds(idsOf(rows, rows.size(), [](const Row& r) { return r.relationId; }),
-                                                 call.relationRows); },
-             [](const SMRelation_t& r) { return r.SMRelationId; });
-    prefetch(call.nodeRows,
-             [&] { return misc.getRelationNodesByIds(idsOf(rows, rows.size(), [](const Row& r) { return r.nodeId; }),
-                                                     call.nodeRows); },
-             [](const SMRelationNode_t& r) { return r.SMRelationNodeId; });
-    prefetch(call.hostRows,
-             [&] {
-                 return hosts.getRowsByIds("ControlHostId",
-                                           idsOf(rows, rows.size(), [](const Row& r) { return r.controlHostId; }),
-                                           call.hostRows);
-             },
-             [](const SMControlHost_t& r) { return r.ControlHostId; });
+    prefetch(
+        call.relationRows,
+        [&] {
+            return misc.getRelationsByIds(idsOf(rows, rows.size(), [](const Row& r) { return r.relationId; }),
+                                          call.relationRows);
+        },
+        [](const SMRelation_t& r) { return r.SMRelationId; });
+    prefetch(
+        call.nodeRows,
+        [&] {
+            return misc.getRelationNodesByIds(idsOf(rows, rows.size(), [](const Row& r) { return r.nodeId; }),
+                                              call.nodeRows);
+        },
+        [](const SMRelationNode_t& r) { return r.SMRelationNodeId; });
+    prefetch(
+        call.hostRows,
+        [&] {
+            return hosts.getRowsByIds(
+                "ControlHostId", idsOf(rows, rows.size(), [](const Row& r) { return r.controlHostId; }), call.hostRows);
+        },
+        [](const SMControlHost_t& r) { return r.ControlHostId; });
 }
 
 int ZQMMDBSnapInfo::takeDeletedCopyServiceRow(StorageServicePruneCall& call, std::size_t row)

@@ -200,8 +200,8 @@ int ZQMMDBSnapInfo::mapSnapDataSetMembers(std::vector<SMSnapDataSetMemberMapInfo
 
 int ZQMMDBSnapInfo::cleanupDataSetUnit(const std::string& xml, DBtran* tran)
 {
-    m_pDebug->DebugMM(1, 0, kCleanupTag, kNoJob, -1, "Input XML to stored procedure MM_SMDeleteDFMDataSetsAndMembers [%s]",
-                      xml.c_str());
+    m_pDebug->DebugMM(1, 0, kCleanupTag, kNoJob, -1,
+                      "Input XML to stored procedure MM_SMDeleteDFMDataSetsAndMembers [%s]", xml.c_str());
     ZqWriteTran unit(tran);
     if (zqsnapunit::start(*this, unit, kCleanupTag, kNoJob) != 0)
         return -1;

@@ -67,8 +67,7 @@ template <class Entities> std::string entityJson(const Entities& entities, int i
         "\", \"Flags\":" + std::to_string(e.flags) + " }";
 }
 
-template <class Entities>
-std::string groupsJson(const std::vector<ReplicaGroup>& groups, const Entities& entities)
+template <class Entities> std::string groupsJson(const std::vector<ReplicaGroup>& groups, const Entities& entities)
 {
     std::string out = "[";
     for (const ReplicaGroup& g : groups) {
@@ -248,13 +247,13 @@ int ZQMMDBSnapInfo::getRelationInfoForOfflineRepl(int copyId, int appId, std::st
     json.clear();
     std::vector<ReplicaGroup> groups;
     MMMiscDB misc(*m_pDebug);
-    if (misc.getReplicaGroupsOfCopy(copyId, appId,
-                                    [&](const SMReplicaGroup_t& r) {
-                                        groups.push_back({r.ReplicaGroupId, r.GroupId, r.GroupName, r.GroupType,
-                                                          static_cast<unsigned long long>(r.Flags), r.SrcEntityId,
-                                                          r.TgtEntityId});
-                                    },
-                                    tran) != 0) {
+    if (misc.getReplicaGroupsOfCopy(
+            copyId, appId,
+            [&](const SMReplicaGroup_t& r) {
+                groups.push_back({r.ReplicaGroupId, r.GroupId, r.GroupName, r.GroupType,
+                                  static_cast<unsigned long long>(r.Flags), r.SrcEntityId, r.TgtEntityId});
+            },
+            tran) != 0) {
         zqPassError(*this, misc);
         setErrorCode(misc.getDBError());
         m_pDebug->DebugMM(1, 0, kGroupsTag, kNoJob, -1, "Failed to get replica group info with error [%d:%s]",

@@ -218,7 +218,8 @@ int ZQMMDBSnapInfo::checkReplicaGroupNotReserved(SMVolSnapInfo& set)
     bool reserved = false;
     const int code = misc.isReplicaGroupReserved(volume.getCopyId(), volume.getAppId(), reserved, nullptr) != 0
         ? kErrGroupCheckFailed
-        : reserved ? kErrGroupIdMissing : 0;
+        : reserved ? kErrGroupIdMissing
+                   : 0;
     if (code == 0)
         return 0;
     setErrCodeAndErrStringForCode(code);

@@ -92,9 +92,10 @@ TEST_F(SnapDataSetMembersTest, MembersGetTheirIdsAndAreFoundAgain)
                             "<DataSetId>0</DataSetId><DataSetMemberId>0</DataSetMemberId>"
                             "<ExtDataSetId>ds-new &amp; co</ExtDataSetId>"))
         << calls[0];
-    EXPECT_NE(std::string::npos, calls[0].find("<ExtDataSetMemberId>m&amp;&lt;3&gt;</ExtDataSetMemberId>"
-                                               "<ExtDataSetMemberName>A&amp;B &lt;x&gt; &apos;q&apos; "
-                                               "&quot;d&quot;</ExtDataSetMemberName><Flags>4</Flags>"));
+    EXPECT_NE(std::string::npos,
+              calls[0].find("<ExtDataSetMemberId>m&amp;&lt;3&gt;</ExtDataSetMemberId>"
+                            "<ExtDataSetMemberName>A&amp;B &lt;x&gt; &apos;q&apos; "
+                            "&quot;d&quot;</ExtDataSetMemberName><Flags>4</Flags>"));
 
     // Again, on the caller's transaction: the same rows, found by their
     // dataset and identifier or by the id given; names and flags updated.

@@ -54,7 +54,8 @@ protected:
     {
         ZqDbTest::SetUp();
         // Arrays 3 and 4 with access nodes 50 and 60; array 9 has none.
-        db->exec("INSERT INTO SMControlHost (ControlHostId, SMArrayId) VALUES (3, 'arr-3'), (4, 'arr-4'), (9, 'arr-9')");
+        db->exec(
+            "INSERT INTO SMControlHost (ControlHostId, SMArrayId) VALUES (3, 'arr-3'), (4, 'arr-4'), (9, 'arr-9')");
         db->exec("INSERT INTO SMArrayController (ControlHostId, ClientId) VALUES (3, 0), (3, 50), (3, 51), (4, 60)");
         db->exec("INSERT INTO SMRelation (SMRelationId, ArchGroupId, ArchGroupCopyId, ExtRelationId, ExtRelationName,"
                  " ControlHostId) VALUES (8, 1, 11, 'rel-8', 'eight', 3)");
@@ -104,8 +105,11 @@ TEST_F(SnapDataSetPruningTest, RepeatedRowsFailureRowsAndFailedLookups)
     const std::map<std::string, std::string> member = {{"o_ControlHostId", "3"}, {"o_SMRelationId", "8"},
                                                        {"o_DataSetId", "2"},     {"o_DataSetMemberId", "21"},
                                                        {"o_OpType", "2"},        {"o_MAClientId", "5"}};
-    const std::map<std::string, std::string> dataSet = {
-        {"o_ControlHostId", "3"}, {"o_SMRelationId", "8"}, {"o_DataSetId", "1"}, {"o_OpType", "1"}, {"o_MAClientId", "5"}};
+    const std::map<std::string, std::string> dataSet = {{"o_ControlHostId", "3"},
+                                                        {"o_SMRelationId", "8"},
+                                                        {"o_DataSetId", "1"},
+                                                        {"o_OpType", "1"},
+                                                        {"o_MAClientId", "5"}};
     rows.add(member);
     rows.add(member);
     rows.add(dataSet);
@@ -170,10 +174,19 @@ TEST_F(SnapDataSetPruningTest, StorageServicesOfDeletedPoliciesAndCopiesPerNode)
     // a relation deciding its policy; then a failure row, which leaves the
     // list as it was.
     ZqProcRows rows(*db, zqRowLayout(static_cast<ArchGroupCopyCleanupByMA_t*>(nullptr)), "archGroupCopyCleanupByMA");
-    rows.add({{"o_PolicyId", "1"}, {"o_CopyId", "11"}, {"o_SMRelationId", "8"}, {"o_SMRelationNodeId", "82"},
-              {"o_ControlHostId", "3"}, {"o_MAClientId", "7"}});
-    rows.add({{"o_PolicyId", "5"}, {"o_CopyId", "55"}, {"o_DeletePolicy", "1"}, {"o_SMRelationId", "8"},
-              {"o_SMRelationNodeId", "81"}, {"o_ControlHostId", "3"}, {"o_MAClientId", "6"}});
+    rows.add({{"o_PolicyId", "1"},
+              {"o_CopyId", "11"},
+              {"o_SMRelationId", "8"},
+              {"o_SMRelationNodeId", "82"},
+              {"o_ControlHostId", "3"},
+              {"o_MAClientId", "7"}});
+    rows.add({{"o_PolicyId", "5"},
+              {"o_CopyId", "55"},
+              {"o_DeletePolicy", "1"},
+              {"o_SMRelationId", "8"},
+              {"o_SMRelationNodeId", "81"},
+              {"o_ControlHostId", "3"},
+              {"o_MAClientId", "6"}});
     ASSERT_EQ(0, facade.getOCUMStorageServicesForPruning(list, nullptr)) << facade.m_errorString;
     EXPECT_EQ("6/3: | | 8=rel-8.81=n-81.1.11.keep | 3=arr-3\n7/3: | | 8=rel-8.82=n-82.1.11.keep | 3=arr-3\n",
               describe(list));

@@ -69,9 +69,9 @@ TEST_F(SnapPolicyCopyCleanupTest, PoliciesThenCopiesAscendingALivePolicyIsRefuse
 {
     ASSERT_EQ(0, facade.dbCleanupDeletedStoragePolicyCopies({5, 3, 1}, {7}, nullptr)) << facade.m_errorString;
     // The call for policy 5 was rolled back with its unit.
-    EXPECT_EQ((std::vector<std::string> {"archGroupCopyDelete|1|0", "archGroupCopyDelete|3|0",
-                                         "archGroupCopyDelete|0|7"}),
-              zqProcCalls(*db));
+    EXPECT_EQ(
+        (std::vector<std::string> {"archGroupCopyDelete|1|0", "archGroupCopyDelete|3|0", "archGroupCopyDelete|0|7"}),
+        zqProcCalls(*db));
     EXPECT_TRUE(log.contains("Stored procedure ArchGroupCopyDelete returns AM error [1] for storage policy [5]"));
     EXPECT_EQ("5|51|5|42|8|8|8", left());
     EXPECT_EQ(0, facade.getErrorCode());

@@ -83,10 +83,12 @@ protected:
     {
         ZqAllowFullScans all;
         return db->queryText(
-            "SELECT (SELECT group_concat(x, ',') FROM (SELECT ReplicaEntityId || '=' || ArrayNum || '/' || EntityId AS x "
+            "SELECT (SELECT group_concat(x, ',') FROM (SELECT ReplicaEntityId || '=' || ArrayNum || '/' || EntityId AS "
+            "x "
             "FROM SMReplicaEntities ORDER BY ReplicaEntityId)) || '|' || "
             "(SELECT group_concat(x, ',') FROM (SELECT ReplicaGroupId || '=' || SrcEntityId || '>' || TgtEntityId || "
-            "'/' || GroupId || '/' || GroupName || '/' || Flags AS x FROM SMReplicaGroup ORDER BY ReplicaGroupId)) || '|' "
+            "'/' || GroupId || '/' || GroupName || '/' || Flags AS x FROM SMReplicaGroup ORDER BY ReplicaGroupId)) || "
+            "'|' "
             "|| (SELECT group_concat(x, ',') FROM (SELECT ReplicaGroupId || '@' || CopyId || '.' || AppId AS x "
             "FROM SMReplicaGroupMap ORDER BY ReplicaGroupId))");
     }
@@ -189,9 +191,10 @@ TEST_F(SnapReplicaReservationTest, AnswersOnlyCannedRowsGive)
     EXPECT_EQ(1, fresh.updateReplicaGroupInfo(failed, nullptr));
     EXPECT_EQ(before, ids(failed));
     EXPECT_EQ(44, failed.getErrorCode());
-    EXPECT_EQ(0, std::string(fresh.m_errorString)
-                     .find("Failed to run SP MM_SMReserveReplicaGroups with error [44:reservation refused] for XmlStr - "
-                           "<MM_SMReserveReplicaGroups><CopyId>5</CopyId><AppId>30</AppId><ReplicaGroup>"));
+    EXPECT_EQ(0,
+              std::string(fresh.m_errorString)
+                  .find("Failed to run SP MM_SMReserveReplicaGroups with error [44:reservation refused] for XmlStr - "
+                        "<MM_SMReserveReplicaGroups><CopyId>5</CopyId><AppId>30</AppId><ReplicaGroup>"));
 }
 
 TEST_F(SnapReplicaReservationTest, RequestsCarryEveryTextEscaped)
@@ -221,7 +224,8 @@ protected:
     {
         SnapReplicaReservationTest::SetUp();
         db->exec("INSERT INTO SMSnap (SMSnapId) VALUES (21), (22)");
-        db->exec("INSERT INTO SMReplicaGroup (ReplicaGroupId, SrcEntityId, TgtEntityId, GroupId) VALUES (9, 1, 2, 'g9')");
+        db->exec(
+            "INSERT INTO SMReplicaGroup (ReplicaGroupId, SrcEntityId, TgtEntityId, GroupId) VALUES (9, 1, 2, 'g9')");
     }
 
     // A set of copy 5 and application 30 with snaps 21 and 22.
@@ -262,7 +266,8 @@ TEST_F(SnapReplicaAssocTest, SnapsAreAssociatedWithTheirGroups)
         ZQMMDBSnapInfo fresh;
         EXPECT_EQ(-1, fresh.updateSnapToReplicaGroupAssoc(bad, nullptr));
         EXPECT_EQ(103, fresh.getErrorCode());
-        EXPECT_EQ(0, std::string(fresh.m_errorString).find("Failed to run SP MM_SMSnapToReplGroupAssoc with error [103:"));
+        EXPECT_EQ(0,
+                  std::string(fresh.m_errorString).find("Failed to run SP MM_SMSnapToReplGroupAssoc with error [103:"));
     }
     EXPECT_EQ("21>9@5.30,22>9@5.30", associated());
 }

@@ -113,14 +113,14 @@ bool readMembers(const std::string& xml, std::vector<MemberRequest>& members, st
 
 // Checks that every dataset and member a member names by id exists: 0, -1
 // with the reason and the member refused, or the database code.
-int checkMembers(BackendConn& conn, const std::vector<MemberRequest>& members, std::string& reason,
-                 long long& refused, std::string& error)
+int checkMembers(BackendConn& conn, const std::vector<MemberRequest>& members, std::string& reason, long long& refused,
+                 std::string& error)
 {
     for (const MemberRequest& m : members) {
         int rc = 0;
         if (m.dataSetId > 0)
-            rc = routineAllExist(conn, "SELECT 1 FROM SMDataSet WHERE DataSetId = ?1", "dataset", {m.dataSetId},
-                                 reason, error);
+            rc = routineAllExist(conn, "SELECT 1 FROM SMDataSet WHERE DataSetId = ?1", "dataset", {m.dataSetId}, reason,
+                                 error);
         if (rc == 0 && m.memberId > 0)
             rc = routineAllExist(conn, "SELECT 1 FROM SMDataSetMember WHERE DataSetMemberId = ?1", "dataset member",
                                  {m.memberId}, reason, error);
@@ -176,10 +176,10 @@ int writeMember(BackendConn& conn, const MemberRequest& m, long long& memberId, 
                                      {Param::integer(dataSetId), Param::text(m.extMemberId)}, error, &found);
         memberId = found.empty() || found[0].kind == Param::Null ? 0 : found[0].i;
     }
-    const std::vector<Param> values {Param::integer(dataSetId),   Param::integer(m.controlHostId),
-                                     Param::integer(m.appId),     Param::text(m.extMemberId),
+    const std::vector<Param> values {Param::integer(dataSetId),    Param::integer(m.controlHostId),
+                                     Param::integer(m.appId),      Param::text(m.extMemberId),
                                      Param::text(m.extMemberName), Param::integer(m.flags),
-                                     Param::integer(now()),       Param::integer(memberId)};
+                                     Param::integer(now()),        Param::integer(memberId)};
     if (rc != 0)
         return rc;
     if (memberId > 0)
@@ -250,8 +250,8 @@ int addSnapDataSetMemberMap(BackendConn& conn, const std::vector<Param>& args, s
         snaps.push_back(snap);
         members.push_back(member);
     }
-    int rc = valid ? routineAllExist(conn, "SELECT 1 FROM SMSnap WHERE SMSnapId = ?1", "snap", snaps, reason, error)
-                   : -1;
+    int rc =
+        valid ? routineAllExist(conn, "SELECT 1 FROM SMSnap WHERE SMSnapId = ?1", "snap", snaps, reason, error) : -1;
     if (rc == 0)
         rc = routineAllExist(conn, "SELECT 1 FROM SMDataSetMember WHERE DataSetMemberId = ?1", "dataset member",
                              members, reason, error);
@@ -302,9 +302,9 @@ int dfmDeletionRequest(BackendConn&, const std::vector<Param>& args, std::vector
 
 // The array, storage service and media agent of dataset d (each 0 when its
 // row is gone).
-#define ZQ_DATASET_PLACE                                                                                        \
-    "IFNULL(h.ControlHostId, 0), IFNULL((SELECT r.SMRelationId FROM SMRelation r "                              \
-    "WHERE r.SMRelationId = d.SMRelationId), 0), IFNULL((SELECT a.ClientId FROM SMArrayController a "           \
+#define ZQ_DATASET_PLACE                                                                              \
+    "IFNULL(h.ControlHostId, 0), IFNULL((SELECT r.SMRelationId FROM SMRelation r "                    \
+    "WHERE r.SMRelationId = d.SMRelationId), 0), IFNULL((SELECT a.ClientId FROM SMArrayController a " \
     "WHERE a.ControlHostId = h.ControlHostId AND a.ClientId > 0 ORDER BY a.ArrayControllerId LIMIT 1), 0)"
 // A snap of these maps is alive.
 #define ZQ_LIVE_SNAP "EXISTS (SELECT 1 FROM SMSnap s WHERE s.SMSnapId = "
@@ -381,16 +381,15 @@ int agedDataSetsAndMembers(BackendConn& conn, const std::vector<Param>&, std::ve
 }
 
 const TableFunctionRegistrar kAddDataSetMembers({"zq_SMAddDFMDataSetMembers",
-                                                 {"o_Id", "o_DataSetMemberId", "o_DataSetId", "o_errCode",
-                                                  "o_errMsg"},
+                                                 {"o_Id", "o_DataSetMemberId", "o_DataSetId", "o_errCode", "o_errMsg"},
                                                  {"request", "mode", "reserved"},
                                                  &addDataSetMembers});
 const TableFunctionRegistrar kAddSnapDataSetMemberMap({"zq_SMAddSnapDataSetMemberMap",
                                                        {"o_errCode", "o_errMsg"},
                                                        {"request", "mode", "reserved"},
                                                        &addSnapDataSetMemberMap});
-const TableFunctionRegistrar kDeletionRequest({"zq_dfmDeletionRequest", {"kind", "id"}, {"request"},
-                                               &dfmDeletionRequest});
+const TableFunctionRegistrar
+    kDeletionRequest({"zq_dfmDeletionRequest", {"kind", "id"}, {"request"}, &dfmDeletionRequest});
 const TableFunctionRegistrar kAgedDataSets({"zq_SMGetAgedDataSetsAndMembersByMA",
                                             {"o_ControlHostId", "o_SMRelationId", "o_DataSetId", "o_DataSetMemberId",
                                              "o_OpType", "o_Flags", "o_MAClientId", "o_ErrCode", "o_ErrMsg"},

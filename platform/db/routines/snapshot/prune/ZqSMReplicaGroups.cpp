@@ -134,8 +134,9 @@ bool readReservation(const std::string& xml, Reservation& res, std::string& reas
             res.entities.push_back(e);
         }
         if (!valid) {
-            reason = "element <" + name + "> of the request is no replica group or entity with whole numbers, an "
-                     "identifier and a provisional id of its own above 0";
+            reason = "element <" + name +
+                "> of the request is no replica group or entity with whole numbers, an "
+                "identifier and a provisional id of its own above 0";
             return false;
         }
     }
@@ -170,9 +171,8 @@ int checkReservation(BackendConn& conn, Reservation& res, std::string& reason, s
 
 int writeEntity(BackendConn& conn, EntityRequest& e, std::string& error)
 {
-    const std::vector<Param> values {Param::integer(e.arrayNum),    Param::integer(e.entityType),
-                                     Param::text(e.entityId),       Param::text(e.entityName),
-                                     Param::integer(e.flags),       Param::null()};
+    const std::vector<Param> values {Param::integer(e.arrayNum), Param::integer(e.entityType), Param::text(e.entityId),
+                                     Param::text(e.entityName),  Param::integer(e.flags),      Param::null()};
     std::vector<Param> found;
     int rc = runRoutineStatement(conn,
                                  "SELECT MIN(ReplicaEntityId) FROM SMReplicaEntities"
@@ -198,9 +198,9 @@ int writeEntity(BackendConn& conn, EntityRequest& e, std::string& error)
 int writeGroup(BackendConn& conn, const Reservation& res, const GroupRequest& g, long long src, long long tgt,
                long long& dbId, std::string& error)
 {
-    const std::vector<Param> values {Param::integer(src),         Param::integer(tgt),     Param::text(g.groupId),
-                                     Param::text(g.groupName),    Param::integer(g.groupType),
-                                     Param::integer(g.flags),     Param::null()};
+    const std::vector<Param> values {
+        Param::integer(src),         Param::integer(tgt),     Param::text(g.groupId), Param::text(g.groupName),
+        Param::integer(g.groupType), Param::integer(g.flags), Param::null()};
     std::vector<Param> found;
     int rc = runRoutineStatement(conn,
                                  "SELECT MIN(ReplicaGroupId) FROM SMReplicaGroup"
@@ -288,14 +288,15 @@ int snapToReplGroupAssoc(BackendConn& conn, const std::vector<Param>& args, std:
     }
     for (pugi::xml_node node = root.child("Assoc"); valid && node; node = node.next_sibling("Assoc")) {
         long long snap = 0, group = 0;
-        valid = whole32(node.attribute("snapId").value(), snap) && whole32(node.attribute("replicaGroupId").value(), group);
+        valid =
+            whole32(node.attribute("snapId").value(), snap) && whole32(node.attribute("replicaGroupId").value(), group);
         if (!valid)
             reason = "an Assoc of the request has no whole 32-bit snapId and replicaGroupId";
         snaps.push_back(snap);
         groups.push_back(group);
     }
-    int rc = valid ? routineAllExist(conn, "SELECT 1 FROM SMSnap WHERE SMSnapId = ?1", "snap", snaps, reason, error)
-                   : -1;
+    int rc =
+        valid ? routineAllExist(conn, "SELECT 1 FROM SMSnap WHERE SMSnapId = ?1", "snap", snaps, reason, error) : -1;
     if (rc == 0)
         rc = routineAllExist(conn, "SELECT 1 FROM SMReplicaGroup WHERE ReplicaGroupId = ?1", "replica group", groups,
                              reason, error);
@@ -304,12 +305,12 @@ int snapToReplGroupAssoc(BackendConn& conn, const std::vector<Param>& args, std:
         return 0;
     }
     for (std::size_t i = 0; rc == 0 && i < snaps.size(); ++i)
-        rc = runRoutineStatement(conn,
-                                 "INSERT OR REPLACE INTO SMSnapToReplicaGroupMap (SMSnapId, AppId, CopyId,"
-                                 " ReplicaGroupId) VALUES (?1, ?2, ?3, ?4)",
-                                 {Param::integer(snaps[i]), Param::integer(appId), Param::integer(copyId),
-                                  Param::integer(groups[i])},
-                                 error);
+        rc = runRoutineStatement(
+            conn,
+            "INSERT OR REPLACE INTO SMSnapToReplicaGroupMap (SMSnapId, AppId, CopyId,"
+            " ReplicaGroupId) VALUES (?1, ?2, ?3, ?4)",
+            {Param::integer(snaps[i]), Param::integer(appId), Param::integer(copyId), Param::integer(groups[i])},
+            error);
     if (rc != 0)
         return rc;
     answer(rows, 0, std::string());
@@ -321,10 +322,8 @@ const TableFunctionRegistrar kReserveReplicaGroups({"zq_SMReserveReplicaGroups",
                                                      "o_dbEntityId", "o_MMErrorCode", "o_ErrorMsg"},
                                                     {"request"},
                                                     &reserveReplicaGroups});
-const TableFunctionRegistrar kSnapToReplGroupAssoc({"zq_SMSnapToReplGroupAssoc",
-                                                    {"o_MMErrorCode", "o_ErrorMsg"},
-                                                    {"request"},
-                                                    &snapToReplGroupAssoc});
+const TableFunctionRegistrar kSnapToReplGroupAssoc(
+    {"zq_SMSnapToReplGroupAssoc", {"o_MMErrorCode", "o_ErrorMsg"}, {"request"}, &snapToReplGroupAssoc});
 
 } // namespace
 } // namespace zqdb
