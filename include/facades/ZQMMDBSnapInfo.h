@@ -4,8 +4,8 @@
 // One class whose operations several source files define, one per area
 // (src/facades/snapshot/*/ZQMMDBSnapInfo*.cpp): the core (construction, error state,
 // status and error of a set, settings), conversions between table rows and
-// records, single-record writes and metadata lists, the named locks, adding
-// and deleting whole sets, and the volume-snapshot listing request.
+// records, single-record writes and metadata lists, the named locks, adding,
+// updating and deleting whole sets, and the volume-snapshot listing request.
 //
 // Operations on a set record a failure in the set and in the facade with
 // setStatusAndError: the first error recorded wins in both. The facade logs
@@ -80,6 +80,9 @@ enum MMSMVSXmlType : int {};
 // Codes the snapshot facade records in a set.
 constexpr int SM_STATUS_VOLSNAP_ADD_FAILED = 60264;
 constexpr int SM_STATUS_VOLSNAP_DELETE_FAILED = 60265;
+constexpr int SM_STATUS_VOLSNAP_UPDATE_FAILED = 60257;
+// A set update found a reference or map naming an id no record of the set held.
+constexpr int SM_ERR_SET_REFERENCE_NOT_FOUND = 60201;
 constexpr int SM_ERR_UPDATE_DELETED_VOLUME = 60215;
 constexpr int SM_ERR_MANAGED_SNAP_CHECK = 60302;
 constexpr int SM_ERR_MANAGED_SNAP_LIMIT = 60303;
@@ -334,6 +337,79 @@ private:
     int storePackedMetaData(SMVolSnapInfo& set, SetAdd& call);
     int addSetMaps(SMVolSnapInfo& set, SetAdd& call);
     int finishSetAdd(SMVolSnapInfo& set, SetAdd& call);
+    // A packed metadata record stored on work: the row of its reference
+    // updated, or added when the reference has none; the set's entries
+    // packed into it (ids in packedIds) take the row's id and mode 0. 0, or
+    // -1 with the facade's error set and the line written under tag.
+    int storePackedRow(SMVolSnapInfo& set, SMMetaDataInfo& entry, const std::set<int>& packedIds, DBtran* work,
+                       const char* tag);
+
+public:
+    // ---- whole-set update (src/facades/snapshot/sets/ZQMMDBSnapInfoSetUpdate.cpp; bookkeeping in
+    // ZQMMDBSnapInfoSetBookkeeping.cpp) ----
+    // Writes a set back after a change, in one transaction (the caller's, or
+    // one of its own when tran is null) and, under the lock flag, holding
+    // ZQ_RM_VOL_SNAP_LOCK. In this order:
+    // - the side steps the set asks for: LVM mount status (snap operation
+    //   type 1), clean-up of failed auxiliary copy attempts (action flag
+    //   0x200000), duplicate auxiliary-copy metadata dropped, shared snaps
+    //   taken from the database (first volume's extended flag 0x100000000
+    //   with extended action flag 0x20000000000);
+    // - either the mount side alone (extendSnapVolumeMount for action flags
+    //   0x80 with 0x20; updateMountDetails for test clones 0x800, multi-mounts
+    //   0x10000000 on an engine with capability 0x4000000, VSA mount mode 4
+    //   and SCSI server mounts 0x40000000), or the records: volumes (with
+    //   volumes), snaps (with snaps) and maps (with maps) added (operation
+    //   mode 1) or updated (0), metadata always; every provisional id moved to
+    //   its database id in the maps and, with metaData, in the metadata
+    //   references (a reference or map naming an id no record of the set held
+    //   is 60201; a transient record's reference is then left as it is); the
+    //   mounted-VM GUID (type 87) of an application-aware volume written to
+    //   its archive file's link (an empty one clears a link that names a VM,
+    //   and on an unmount resets its flags); then the bookkeeping: new-to-old
+    //   snap ids as the transient type-83 record and the set's snap source
+    //   map, auxiliary-copy and replication records (job operation types 13
+    //   and 104; external identifiers for the snaps that brought some), copy
+    //   regions (snap operation types 6 and 11 on engine 60), the mount status
+    //   time of linked volumes (with volumes, under
+    //   "MMCONFIG_UNIX_MOUNT_ALL_VOLUME_FOR_VG_ENABLED");
+    // - inline replica volumes and missing replica parents (first volume's
+    //   extended flag 0x100000000), in the same transaction; not knowing
+    //   whether replica volumes are owed fails the update.
+    // 0, also in hardware-only mode and, under the lock flag, for a set of
+    // snap operation type 1 whose first volume has mount status 90: nothing
+    // is then locked or written. Otherwise the facade's error code, with the
+    // set's status 60257 unless it had one (124 when the lock object cannot
+    // be made): nothing of the update stays in the database (on a caller's
+    // transaction, once the caller rolls it back) and the set is as it was
+    // given but for its status, error code and text.
+    int updateXDRInfoToDB(SMVolSnapInfo& set, bool volumes, bool snaps, bool metaData, bool maps, DBtran* tran);
+
+private:
+    // ---- steps of the whole-set update (ZQMMDBSnapInfoSetUpdate.cpp, ZQMMDBSnapInfoSetBookkeeping.cpp) ----
+    // Each gives 0, or -1 once abandonSetUpdate has rolled an own transaction
+    // back, given the set back as it was and recorded the failure in the set
+    // and the facade (its line written).
+    struct SetUpdate;
+    int abandonSetUpdate(SMVolSnapInfo& set, SetUpdate& call);
+    int startSetUpdate(SMVolSnapInfo& set, SetUpdate& call);
+    int prepareSetUpdate(SMVolSnapInfo& set, SetUpdate& call);
+    int updateSetMountSide(SMVolSnapInfo& set, SetUpdate& call, bool& mountSideOnly);
+    int updateSetVolumes(SMVolSnapInfo& set, SetUpdate& call);
+    void linkMountedVm(SMVolSnapInfo& set, SetUpdate& call, const SMVolumeInfo& volume, const std::string& guid);
+    int updateSetSnaps(SMVolSnapInfo& set, SetUpdate& call);
+    int repointSetMetaData(SMVolSnapInfo& set, SetUpdate& call);
+    int updateSetMetaData(SMVolSnapInfo& set, SetUpdate& call);
+    int updateArrayConfigMetaData(SMVolSnapInfo& set, SetUpdate& call);
+    int updateSetMaps(SMVolSnapInfo& set, SetUpdate& call);
+    int keepSetBookkeeping(SMVolSnapInfo& set, SetUpdate& call);
+    void recordSnapSourceIds(SMVolSnapInfo& set, SetUpdate& call);
+    bool isReplicatingJob(SMVolSnapInfo& set, SetUpdate& call, int opType);
+    int updateAuxCopyRecords(SMVolSnapInfo& set, SetUpdate& call);
+    int addCopyRegions(SMVolSnapInfo& set, SetUpdate& call);
+    int updateLinkedVolumes(SMVolSnapInfo& set, SetUpdate& call);
+    int addReplicaRecords(SMVolSnapInfo& set, SetUpdate& call);
+    int finishSetUpdate(SMVolSnapInfo& set, SetUpdate& call);
 
 public:
     // ---- set reads, refresh, mount side (src/facades/snapshot/sets/ZQMMDBSnapInfoSetReads.cpp,
@@ -1311,7 +1387,8 @@ public:
     // entries are to be created here (replicaCopyId then the active replica
     // copy of the first volume's copy, associated with the set's
     // application, with no replica volume of it in the set), or, with
-    // failJob true, when the association could not be checked; 1 otherwise
+    // failJob true, when the replica copy or the association could not be
+    // read; 1 otherwise
     // (replicaCopyId -1 unless a replica copy was found). Critical event
     // 0x2000021c instead when the first snap's extended flags have bit 34.
     int skipCreateCloneForInLineReplication(SMVolSnapInfo& set, int& replicaCopyId, bool& failJob);
@@ -1322,7 +1399,7 @@ public:
     // its own master job and has bit 32 of its extended flags (else 0, no
     // database work), on tran or, without one, outside any transaction.
     // 0; -1 at the first row reporting an error (its code and text then in
-    // the facade). A database error ends the rows like their end.
+    // the facade), or when the database fails (259 with its text).
     int AddReplicaChildForInlineSnap(SMVolSnapInfo& set, int replicaCopyId, DBtran* tran);
     // replicaCopyId below 1: -1, nothing run. Else AddReplicaChildForInlineSnap.
     int addInlineReplicaSMVolumeEntries(SMVolSnapInfo& set, int replicaCopyId, DBtran* tran);

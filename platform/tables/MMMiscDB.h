@@ -17,6 +17,7 @@
 #include "Db/Tbl/APP_KelVane.h"
 #include "Db/Tbl/ArchGroup.h"
 #include "Db/Tbl/ArchGroupCopy.h"
+#include "Db/Tbl/JMJobStats.h"
 #include "Db/Tbl/SMReplicaGroup.h"
 #include "tables/MMTableBase.h"
 
@@ -30,6 +31,9 @@ ZQMMDB_API_BEGIN
 // Flag of a storage policy (archGroup.flags): its data is deduplicated per
 // object.
 constexpr int MM_SP_FLAG_OBJECT_LEVEL_DEDUP = 0x4000;
+
+// Deployment domain id of the local jobs in the job tables (kelVaneId).
+constexpr int MM_LOCAL_KELVANE_ID = 2;
 
 class MMMiscDB : public MMTableBase {
 public:
@@ -149,6 +153,23 @@ public:
     int getRelationsByIds(const std::vector<long long>& ids, MMRowMap<SMRelation_t>& rows, DBtran* tran = nullptr);
     int getRelationNodesByIds(const std::vector<long long>& ids, MMRowMap<SMRelationNode_t>& rows,
                               DBtran* tran = nullptr);
+
+    // ---- snapshot jobs and application-aware archive files (MMMiscDB_snapjobs.cpp) ----
+
+    // The operation type of local job jobId (its statistics row, deployment
+    // MM_LOCAL_KELVANE_ID) into opType. 0; 100 when the job has no row
+    // (opType left as given); -1 on a database failure.
+    int getJobOpType(long long jobId, int& opType, DBtran* tran = nullptr);
+    // The GUID of the virtual machine that application-aware archive file
+    // archFileId of copy copyId is mounted on becomes guid (empty: mounted on
+    // none). 0; 100 when there is no link; -1 on a database failure. copyId
+    // is left as given.
+    int updateArchVSAAppAFLinkMountVMGUID(int archFileId, int& copyId, const std::string& guid, DBtran* tran = nullptr);
+    // Clears that GUID. 0 when the link held one; 100 when there is no link
+    // or its GUID is already empty (nothing changed); -1 on a database failure.
+    int clearArchVSAAppAFLinkMountVMGUID(int archFileId, int& copyId, DBtran* tran = nullptr);
+    // The link's flags become flags. Results as updateArchVSAAppAFLinkMountVMGUID.
+    int updateArchVSAAppAFLinkFlag(int archFileId, int& copyId, int flags, DBtran* tran = nullptr);
 };
 
 ZQMMDB_API_END

@@ -7,6 +7,7 @@
 #include "Db/Proc/MM_SMAddReplicaChildForInlineSnap.h"
 #include "Db/Proc/MM_SMSPAsscToApp.h"
 #include "Db/Proc/MM_SMUpdateDSReplicationInfo.h"
+#include "facades/ZqFacadeSupport.h"
 #include "tables/MMMiscDB.h"
 
 #include <cstdio>
@@ -102,8 +103,12 @@ int ZQMMDBSnapInfo::skipCreateCloneForInLineReplication(SMVolSnapInfo& set, int&
     MMMiscDB misc(*m_pDebug);
     const int rc = misc.getSnapCopyId(snapCopyId, replicaCopyId, isActive);
     if (rc != 0 && rc != MM_DB_NO_ROW) {
-        m_pDebug->DebugMM(1, 0, kSkipTag, jobId, -1, "No Replica Copy Id for Snap Copy Id [%d] found", snapCopyId);
-        return 1;
+        // A failed read is no answer that the copy has no replica copy.
+        m_pDebug->DebugMM(1, 0, kSkipTag, jobId, -1,
+                          "Failed to get the Replica Copy Id for Snap Copy Id [%d].. failing the backup job.",
+                          snapCopyId);
+        failJob = true;
+        return 0;
     }
     if (replicaCopyId != 0)
         m_pDebug->DebugMM(1, 0, kSkipTag, jobId, -1, "Found Replica Copy[%d] isActive [%d] for Snap Copy[%d] ",
@@ -178,7 +183,8 @@ static int runReplicaProcedure(ZQMMDBSnapInfo& facade, const ReplicaCall& call, 
     st.setValues(xml.c_str());
     facade.getDebug()->DebugMM(3, 0, call.tag, jobId, -1, call.inputLine, xml.c_str());
     int rows = 0;
-    while (getNextRow(&st, &rows) == 0) {
+    int rc = 0;
+    while ((rc = getNextRow(&st, &rows)) == 0) {
         const auto& row = *st.getDataPtr();
         if (row.o_errorcode < 1)
             continue;
@@ -187,6 +193,12 @@ static int runReplicaProcedure(ZQMMDBSnapInfo& facade, const ReplicaCall& call, 
         facade.setErrorCode(row.o_errorcode);
         facade.setErrorString(text);
         facade.getDebug()->DebugMM(0, 0, call.tag, jobId, -1, "%s", text);
+        return -1;
+    }
+    if (rc != MM_DB_NO_ROW) {
+        // A database failure is no end of the rows: the records may be missing.
+        zqSetCode(facade, MM_ERR_DATABASE, true, st.getErrorStr(rc));
+        facade.getDebug()->DebugMM(0, 0, call.tag, jobId, -1, call.failureLine, rc, st.getErrorStr(rc), xml.c_str());
         return -1;
     }
     facade.getDebug()->DebugMM(3, 0, call.tag, jobId, -1, call.successLine, xml.c_str(), rows);

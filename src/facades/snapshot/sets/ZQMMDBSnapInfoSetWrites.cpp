@@ -178,39 +178,46 @@ int ZQMMDBSnapInfo::addSetMetaData(SMVolSnapInfo& set, SetAdd& call)
 int ZQMMDBSnapInfo::storePackedMetaData(SMVolSnapInfo& set, SetAdd& call)
 {
     for (SMMetaDataInfo& entry : call.packed) {
-        // Looked up on the working transaction, so that the lookup sees what
-        // this add wrote and never waits on it.
-        SMMetaDataDB table(*m_pDebug);
-        SMMetaData_t row;
-        row.MetaDataId = 0;
-        int dbError = 0;
-        if (table.getMetaDataByRefIdRefType(entry.getRefId(), entry.getRefType(), row, call.work, dbError) == 0) {
-            entry.setMetaDataId(row.MetaDataId);
-            if (updateXDRInfoToDB(entry, call.work) != 0) {
-                m_pDebug->DebugMM(1, 0, kAddTag, call.jobId, -1, ":%s:%d: Failed to update SMMetaData table.", ZQ_FILE,
-                                  __LINE__);
-                return abandonSetAdd(set, call);
-            }
-        } else if (dbError == MM_DB_NO_ROW) {
-            if (addXDRInfoToDB(entry, call.work) != 0) {
-                m_pDebug->DebugMM(1, 0, kAddTag, call.jobId, -1, ":%s:%d: Failed to add to SMMetaData table.", ZQ_FILE,
-                                  __LINE__);
-                return abandonSetAdd(set, call);
-            }
-        } else {
-            zqPassError(*this, table);
-            m_pDebug->Error(kAddTag, ":%s:%d: Failed to get MetaDataId for RefType[%d] RefId[%d] in SMMetaData",
-                            ZQ_FILE, __LINE__, entry.getRefType(), entry.getRefId());
+        if (storePackedRow(set, entry, call.packedIds, call.work, kAddTag) != 0)
             return abandonSetAdd(set, call);
+    }
+    return 0;
+}
+
+int ZQMMDBSnapInfo::storePackedRow(SMVolSnapInfo& set, SMMetaDataInfo& entry, const std::set<int>& packedIds,
+                                   DBtran* work, const char* tag)
+{
+    const long long jobId = set.getJobId();
+    // Looked up on the working transaction, so that the lookup sees what
+    // this write wrote and never waits on it.
+    SMMetaDataDB table(*m_pDebug);
+    SMMetaData_t row;
+    row.MetaDataId = 0;
+    int dbError = 0;
+    if (table.getMetaDataByRefIdRefType(entry.getRefId(), entry.getRefType(), row, work, dbError) == 0) {
+        entry.setMetaDataId(row.MetaDataId);
+        if (updateXDRInfoToDB(entry, work) != 0) {
+            m_pDebug->DebugMM(1, 0, tag, jobId, -1, ":%s:%d: Failed to update SMMetaData table.", ZQ_FILE, __LINE__);
+            return -1;
         }
-        // The set's entries packed into this row carry its id from now on,
-        // as a read gives them back.
-        for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd(); ++it) {
-            if (call.packedIds.count(it->getMetaDataId()) != 0 && it->getRefType() == entry.getRefType() &&
-                it->getRefId() == entry.getRefId()) {
-                it->setMetaDataId(entry.getMetaDataId());
-                it->setDbOpMode(MMSM_DBOP_STORED);
-            }
+    } else if (dbError == MM_DB_NO_ROW) {
+        if (addXDRInfoToDB(entry, work) != 0) {
+            m_pDebug->DebugMM(1, 0, tag, jobId, -1, ":%s:%d: Failed to add to SMMetaData table.", ZQ_FILE, __LINE__);
+            return -1;
+        }
+    } else {
+        zqPassError(*this, table);
+        m_pDebug->Error(tag, ":%s:%d: Failed to get MetaDataId for RefType[%d] RefId[%d] in SMMetaData", ZQ_FILE,
+                        __LINE__, entry.getRefType(), entry.getRefId());
+        return -1;
+    }
+    // The set's entries packed into this row carry its id from now on, as a
+    // read gives them back.
+    for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd(); ++it) {
+        if (packedIds.count(it->getMetaDataId()) != 0 && it->getRefType() == entry.getRefType() &&
+            it->getRefId() == entry.getRefId()) {
+            it->setMetaDataId(entry.getMetaDataId());
+            it->setDbOpMode(MMSM_DBOP_STORED);
         }
     }
     return 0;

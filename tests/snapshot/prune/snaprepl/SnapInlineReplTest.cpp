@@ -119,6 +119,14 @@ TEST_F(SnapInlineReplTest, ReplicaEntriesAreMadeHereOnlyForAnActiveAssociatedRep
         EXPECT_EQ(c.asked, !zqProcCalls(*db).empty()) << c.what;
     }
     EXPECT_EQ(0, facade.getErrorCode());
+
+    // A replica copy that cannot be read is no copy without one: the job fails.
+    zqArmFault("archGroupCopy", 1, 5, "database is locked");
+    SMVolSnapInfo set = inlineSet(5, 30);
+    int replicaCopyId = 42;
+    bool failJob = false;
+    EXPECT_EQ(0, facade.skipCreateCloneForInLineReplication(set, replicaCopyId, failJob));
+    EXPECT_TRUE(failJob);
 }
 
 TEST_F(SnapInlineReplTest, TheCriticalBranchRaisesItsEventInstead)
