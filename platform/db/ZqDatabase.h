@@ -37,14 +37,25 @@ int zqCreateDatabase(const char* path, std::string* errorText = nullptr);
 
 // Points the library at the database at path (null: keep the configured
 // one) and opens the calling thread's connection now, so a file that is
-// missing or of another schema version is reported here rather than by the
-// first operation. 0 or the open's code (ZQDB_ERR_SCHEMA_VERSION, an engine
-// code, ZQDB_ERR_NO_DATABASE); errorText receives the text.
+// missing, not a management database or of a version this library does not
+// open is reported here rather than by the first operation. 0 or the open's
+// code (ZQDB_ERR_SCHEMA_VERSION, an engine code, ZQDB_ERR_NO_DATABASE);
+// errorText receives the text, which names the file.
+//
+// Every connection looks at the file read-only before it writes anything, so
+// a file it refuses is left as it was. A database of this library's table
+// version whose procedure bodies differ from the library's (a library with
+// mended or faster bodies) has them replaced, in one transaction. A database
+// of an older table version is upgraded by the library's migration steps in
+// one transaction, after a copy of it is written to <path>.pre-<its table
+// version>. A database of a newer or unknown table version is refused with
+// both versions in the text.
 int zqOpenDatabase(const char* path, std::string* errorText = nullptr);
 
-// The schema version this library makes and opens. A connection to a
-// database that records another version, or none, fails when it opens with
-// ZQDB_ERR_SCHEMA_VERSION.
+// The table version this library makes and opens: a sequence number, raised
+// by every change of the tables or indexes, and a digest of them. Procedure
+// bodies are not part of it.
+int zqSchemaSequence();
 const char* zqSchemaVersion();
 
 // Closes the calling thread's connection once no statement uses it (the next
@@ -58,7 +69,8 @@ void zqCloseThreadConnection();
 // "COMMIT"), "EXEC <name>" for a procedure call, "addObject <name>" for a
 // statement joining its transaction (which then throws) and
 // "CREATE DATABASE <path>" for zqCreateDatabase once its schema is in place
-// (the file is then removed).
+// (the file is then removed) and "UPGRADE DATABASE <path>" for an open that
+// refreshes the bodies of a database or upgrades it, before its commit.
 void zqDbFailStatement(const char* pattern, int nth, int code, const char* text);
 void zqDbClearFaults();
 // Whether an armed fault has fired since the faults were last cleared, and
@@ -95,7 +107,7 @@ enum {
     ZQDB_ERR_WRONG_THREAD = 20007,       // transaction used from another thread
     ZQDB_ERR_COMMIT_ROLLED_BACK = 20008, // commit of a unit that was rolled back
     ZQDB_ERR_NO_PROCEDURE = 20009,       // no routine body stored under the procedure's name
-    ZQDB_ERR_SCHEMA_VERSION = 20010,     // the database records no schema version or one not known here
+    ZQDB_ERR_SCHEMA_VERSION = 20010,     // not a management database, or one of a table version not opened here
     ZQDB_ERR_OUT_OF_RANGE = 20011,       // a stored value does not fit the field it is read into
     ZQDB_ERR_COLUMN_MISMATCH = 20012     // a procedure's or cursor's result columns are not its binding's
 };

@@ -92,6 +92,18 @@ struct OpenOptions {
 int openBackend(const std::string& path, bool create, const OpenOptions& options, std::unique_ptr<BackendConn>& out,
                 std::string& errorText);
 
+// Opens the database at path for reading only: nothing is set up and nothing
+// of the file can change through it (the open's check of a file before the
+// library writes to it). 0 or an error code with a text that names the file.
+int openBackendReadOnly(const std::string& path, const OpenOptions& options, std::unique_ptr<BackendConn>& out,
+                        std::string& errorText);
+
+// Writes a consistent copy of the database at from (its last commit) into
+// the new file to, read through a read-only connection of its own; 0 or an
+// error code with its text.
+int copyDatabaseFile(const std::string& from, const std::string& to, const OpenOptions& options,
+                     std::string& errorText);
+
 // Generic text of an engine code, without a connection.
 const char* backendCodeText(int code);
 

@@ -16,6 +16,7 @@
 
 #include "db/ZqDatabase.h"
 #include "db/ZqSchema.h"
+#include "db/ZqSchemaVersion.h"
 #include "log/ZqLog.h"
 #include "sys/ZqSettings.h"
 
@@ -185,36 +186,6 @@ std::string lower(const std::string& s)
     for (char& c : out)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
-}
-
-// A database of this library's schema version, or ZQDB_ERR_SCHEMA_VERSION
-// with a text that says what was found.
-int checkSchemaVersion(BackendConn& conn, const std::string& path, std::string& text)
-{
-    std::unique_ptr<BackendStmt> st;
-    std::string found;
-    bool have = false;
-    if (conn.prepare("SELECT version FROM zq_schema", st) == 0) {
-        int rc = st->step();
-        if (rc == kStepRow) {
-            std::size_t n = 0;
-            const char* v = st->columnText(0, &n);
-            found.assign(v ? v : "", v ? n : 0);
-            have = true;
-        } else if (rc != kStepDone) {
-            text = "cannot read the schema version of " + path + ": " + conn.errorText();
-            return rc;
-        }
-    }
-    if (have && found == schemaVersion())
-        return 0;
-    if (have)
-        text = "the database " + path + " has schema version " + found +
-            ", which this library does not know (it knows " + schemaVersion() +
-            "); make the database anew with zqCreateDatabase";
-    else
-        text = "the database " + path + " records no schema version: it was not made by zqCreateDatabase";
-    return ZQDB_ERR_SCHEMA_VERSION;
 }
 
 // ------------------------------------------------------------ scan check
@@ -502,13 +473,21 @@ std::shared_ptr<Connection> threadConnection(int& code, std::string& text)
         mine = std::move(idle);
         return mine;
     }
+    // The file is looked at read-only first: one that is refused is left
+    // exactly as it was (never switched to WAL, never given a schema).
+    SchemaWork work = SchemaWork::None;
+    code = inspectDatabase(path, options, work, text);
+    if (code != 0)
+        return nullptr;
     auto conn = std::make_shared<Connection>();
     code = openBackend(path, false, options, conn->backend, text);
     if (code != 0)
         return nullptr;
-    code = checkSchemaVersion(*conn->backend, path, text);
-    if (code != 0)
-        return nullptr;
+    if (work != SchemaWork::None) {
+        code = bringUpToDate(*conn->backend, path, options, text);
+        if (code != 0)
+            return nullptr;
+    }
     conn->path = path;
     conn->generation = generation;
     conn->pid = pid;
@@ -628,7 +607,7 @@ int zqCreateDatabase(const char* path, std::string* errorText)
                 // One transaction: the file holds the whole schema or nothing.
                 code = conn->exec("BEGIN");
                 if (code == 0)
-                    code = conn->exec(zqdb::schemaDdl());
+                    code = zqdb::writeNewSchema(*conn, text);
                 if (code == 0 && !zqdb::faultFor(std::string("CREATE DATABASE ") + path, code, text))
                     code = conn->exec("COMMIT");
                 if (code != 0) {
@@ -650,6 +629,8 @@ int zqCreateDatabase(const char* path, std::string* errorText)
         *errorText = text;
     return code;
 }
+
+int zqSchemaSequence() { return zqdb::schemaSequence(); }
 
 const char* zqSchemaVersion() { return zqdb::schemaVersion(); }
 

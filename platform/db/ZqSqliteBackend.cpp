@@ -271,7 +271,7 @@ int openBackend(const std::string& path, bool create, const OpenOptions& options
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        errorText = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        errorText = std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ": " + path;
         sqlite3_close_v2(db);
         return rc;
     }
@@ -307,6 +307,48 @@ int openBackend(const std::string& path, bool create, const OpenOptions& options
         return rc;
     out = std::move(conn);
     return 0;
+}
+
+int openBackendReadOnly(const std::string& path, const OpenOptions& options, std::unique_ptr<BackendConn>& out,
+                        std::string& errorText)
+{
+    static const int memstatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)memstatus;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        errorText = std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ": " + path;
+        sqlite3_close_v2(db);
+        return rc;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, options.busyTimeoutMs > 0 ? options.busyTimeoutMs : 0);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    out.reset(new SqliteConn(db));
+    return 0;
+}
+
+int copyDatabaseFile(const std::string& from, const std::string& to, const OpenOptions& options,
+                     std::string& errorText)
+{
+    std::unique_ptr<BackendConn> conn;
+    int rc = openBackendReadOnly(from, options, conn, errorText);
+    if (rc != 0)
+        return rc;
+    // The file name is bound, never placed in the statement.
+    std::unique_ptr<BackendStmt> st;
+    rc = conn->prepare("VACUUM INTO ?1", st);
+    if (rc == 0)
+        rc = st->bindText(1, to.data(), to.size());
+    if (rc == 0) {
+        rc = st->step();
+        if (rc == kStepDone || rc == kStepRow)
+            rc = 0;
+    }
+    if (rc != 0)
+        errorText = conn->errorText();
+    return rc;
 }
 
 } // namespace zqdb

@@ -85,7 +85,7 @@ class Ddl(unittest.TestCase):
     def ddl_of(self, tables: str, procs: str) -> sqlite3.Connection:
         descs = load(tables, procs)
         conn = sqlite3.connect(":memory:")
-        conn.executescript(dbgen.ddl_text(descs))
+        conn.executescript(dbgen.tables_ddl(descs) + dbgen.routines_sql(descs))
         return conn
 
     def test_indexes_and_foreign_keys_become_indexes(self):
@@ -113,19 +113,45 @@ class Ddl(unittest.TestCase):
         self.assertEqual([('SELECT "o_id", "o_name" FROM box_list(?1, ?2)',)],
                          conn.execute("SELECT body FROM zq_routine WHERE name = 'BoxList'").fetchall())
 
-    def test_version_is_recorded_and_follows_every_change(self):
-        base = load(TABLE.format(extra=""), PROC.format(extra='body = "SELECT 1 AS o_id, 2 AS o_name"'))
-        ddl, version = dbgen.full_ddl(base)
+    def test_version_covers_tables_and_indexes_and_the_bodies_have_their_own(self):
+        body = 'body = "SELECT 1 AS o_id, 2 AS o_name"'
+        base = load(TABLE.format(extra=""), PROC.format(extra=body))
+        ddl, version = dbgen.full_ddl(base, sequence=4)
         conn = sqlite3.connect(":memory:")
         conn.executescript(ddl)
-        self.assertEqual([(version,)], conn.execute("SELECT version FROM zq_schema").fetchall())
+        routines = dbgen.routines_version(base)
+        self.assertEqual([(4, version, routines)], conn.execute("SELECT * FROM zq_schema").fetchall())
         self.assertIn(f'"{version}"', dbgen.schema_source(base))
-        changed = [
-            load(TABLE.format(extra='indexes = [["Name"]]'), PROC.format(extra='body = "SELECT 1 AS o_id, 2 AS o_name"')),
-            load(TABLE.format(extra=""), PROC.format(extra='body = "SELECT 1 AS o_id, 3 AS o_name"')),
-        ]
-        for descs in changed:
-            self.assertNotEqual(version, dbgen.full_ddl(descs)[1])
+        self.assertIn(f'"{routines}"', dbgen.schema_source(base))
+        # A table or index changed: another table version.
+        indexed = load(TABLE.format(extra='indexes = [["Name"]]'), PROC.format(extra=body))
+        self.assertNotEqual(version, dbgen.tables_version(indexed))
+        # A body changed: the same table version, other bodies.
+        mended = load(TABLE.format(extra=""), PROC.format(extra='body = "SELECT 1 AS o_id, 3 AS o_name"'))
+        self.assertEqual(version, dbgen.tables_version(mended))
+        self.assertNotEqual(routines, dbgen.routines_version(mended))
+        # Comments (a description moved to another folder) change neither.
+        self.assertEqual(dbgen.digest("-- a\nCREATE TABLE t (x);\n"), dbgen.digest("-- b\n\nCREATE TABLE t (x);"))
+
+    def test_migration_steps_run_in_order_and_lead_to_the_tables(self):
+        base = load(TABLE.format(extra=""), "")
+        now = dbgen.tables_version(base)
+        step1 = 'sequence = 1\nversion = "zq2-00000000000000aa"\nfrom = ["zq1-00000000000000bb"]\nsql = "SELECT 1;"\n'
+        step2 = f'sequence = 2\nversion = "{now}"\nsql = """\nCREATE INDEX x ON Box (Name);\n"""\n'
+        with tempfile.TemporaryDirectory() as tmp:
+            folder = Path(tmp) / "migrations"
+            folder.mkdir()
+            (folder / "0002-name-index.toml").write_text(step2)
+            (folder / "0001-first.toml").write_text(step1)
+            steps = dbgen.load_steps(Path(tmp))
+        self.assertEqual([1, 2], [s.sequence for s in steps])
+        self.assertEqual([["zq1-00000000000000bb"], ["zq2-00000000000000aa"]], [s.accepts for s in steps])
+        dbgen.check_steps(base, steps)
+        source = dbgen.schema_source(base, steps)
+        self.assertIn("int schemaSequence() { return 2; }", source)
+        self.assertIn('{2, "zq2-00000000000000aa", "' + now + '",', source)
+        self.assertIn("INSERT INTO zq_schema (sequence, version, routines) VALUES (2, ",
+                      dbgen.full_ddl(base, dbgen.table_sequence(steps))[0])
 
 
 if __name__ == "__main__":

@@ -226,6 +226,53 @@ class Refusals(unittest.TestCase):
             with self.subTest(what):
                 self.assertRefused(files, message)
 
+    def test_migration_step_rules(self):
+        first = 'sequence = 1\nversion = "zq2-00000000000000aa"\nfrom = ["zq1-00000000000000bb"]\nsql = "SELECT 1;"\n'
+        second = 'sequence = 2\nversion = "zq2-00000000000000cc"\nsql = "SELECT 2;"\n'
+        cases = [
+            ("not a step", {"0001-a.sql": "SELECT 1;"}, "only migration steps"),
+            ("unknown key", {"0001-a.toml": first + 'down = "x"\n'}, "unknown keys: down"),
+            ("no sequence", {"0001-a.toml": first.replace("sequence = 1\n", "")}, "'sequence' must be"),
+            ("named otherwise", {"1-a.toml": first}, "file must be named 0001-<what>.toml"),
+            ("version of another form", {"0001-a.toml": first.replace("zq2-00000000000000aa", "zq2-x")},
+             "'version' must be the tables version"),
+            ("no statements", {"0001-a.toml": first.replace('sql = "SELECT 1;"', 'sql = " "')},
+             "'sql' must hold the statements"),
+            ("first step without from", {"0001-a.toml": first.replace('from = ["zq1-00000000000000bb"]\n', "")},
+             "'from' must list the versions"),
+            ("later step with from", {"0001-a.toml": first, "0002-b.toml": second + 'from = ["zq1-00000000000000bb"]\n'},
+             "'from' belongs to step 1 only"),
+            ("a gap", {"0001-a.toml": first, "0003-b.toml": second.replace("sequence = 2", "sequence = 3")},
+             "without a gap: this one should be 2"),
+            ("one step twice", {"0001-a.toml": first, "0001-b.toml": first}, "step 1 is also"),
+        ]
+        for what, files, message in cases:
+            with self.subTest(what):
+                with tempfile.TemporaryDirectory() as tmp:
+                    folder = Path(tmp) / "migrations"
+                    folder.mkdir()
+                    for name, text in files.items():
+                        (folder / name).write_text(text)
+                    with self.assertRaises(dbgen.DescriptionError) as ctx:
+                        dbgen.load_steps(Path(tmp))
+                self.assertIn(message, str(ctx.exception))
+                self.assertIn("migrations/", str(ctx.exception))
+
+    def test_tables_changed_without_a_step(self):
+        descs = load({"tables/Crate.toml": table()})
+        with tempfile.TemporaryDirectory() as tmp:
+            folder = Path(tmp) / "migrations"
+            folder.mkdir()
+            (folder / "0001-a.toml").write_text(
+                'sequence = 1\nversion = "zq2-00000000000000aa"\nfrom = ["zq1-00000000000000bb"]\nsql = "SELECT 1;"\n')
+            steps = dbgen.load_steps(Path(tmp))
+        with self.assertRaises(dbgen.DescriptionError) as ctx:
+            dbgen.check_steps(descs, steps)
+        message = str(ctx.exception)
+        self.assertIn("no longer those of table version 1 (zq2-00000000000000aa)", message)
+        self.assertIn(f'Add migration step 2, schema/migrations/0002-<what>.toml, with sequence = 2, '
+                      f'version = "{dbgen.tables_version(descs)}"', message)
+
     def test_missing_schema_folder(self):
         with self.assertRaises(dbgen.DescriptionError) as ctx:
             dbgen.load_all(Path(tempfile.gettempdir()) / "no-such-schema-folder")

@@ -1,14 +1,18 @@
 // The database as the library makes it: zqCreateDatabase needs nothing but a
-// path, records the schema version, and a database of another version (or
-// none) is refused when it is opened, with a code and a text that say so.
+// path and records the table version; a file that is not a management
+// database, or one of a table version the library does not open, is refused
+// when it is opened, with a code and a text that say so, and left as it was.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "Db/Tbl/MMConfigs.h"
 #include "db/ZqDatabase.h"
@@ -44,6 +48,17 @@ protected:
         sqlite3_close(db);
     }
     static bool exists(const std::string& file) { return access(file.c_str(), F_OK) == 0; }
+    // The file's bytes ("" when there is none).
+    static std::string bytes(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static long long fileSize(const std::string& file)
+    {
+        struct stat sb;
+        return stat(file.c_str(), &sb) == 0 ? static_cast<long long>(sb.st_size) : -1;
+    }
 
     std::string m_dir;
 };
@@ -60,55 +75,92 @@ TEST_F(SchemaTest, NewDatabaseNeedsOnlyAPathAndRecordsItsVersion)
     sqlite3* db = nullptr;
     ASSERT_EQ(SQLITE_OK, sqlite3_open(path().c_str(), &db));
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, "SELECT version, (SELECT COUNT(*) FROM zq_schema) FROM zq_schema", -1,
-                                            &st, nullptr));
+    ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, "SELECT version, (SELECT COUNT(*) FROM zq_schema), sequence FROM zq_schema",
+                                            -1, &st, nullptr));
     ASSERT_EQ(SQLITE_ROW, sqlite3_step(st));
     EXPECT_STREQ(zqSchemaVersion(), reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     EXPECT_EQ(1, sqlite3_column_int(st, 1));
+    EXPECT_EQ(zqSchemaSequence(), sqlite3_column_int(st, 2));
     sqlite3_finalize(st);
     sqlite3_close(db);
 }
 
-TEST_F(SchemaTest, DatabaseOfAnotherVersionOrNoneIsRefusedAtOpen)
+TEST_F(SchemaTest, FilesItDoesNotOpenAreRefusedAndLeftAsTheyWere)
 {
+    const std::string ours = "table version " + std::to_string(zqSchemaSequence()) + " (" + zqSchemaVersion() + ")";
+    const std::string newer = std::to_string(zqSchemaSequence() + 1);
     struct Case {
         const char* what;
         std::function<void(const std::string&)> make;
         int code;
-        const char* text;
+        std::vector<std::string> texts; // each in the error text
     } cases[] = {
-        {"another version",
+        {"a newer table version",
+         [&](const std::string& p) {
+             ASSERT_EQ(0, zqCreateDatabase(p.c_str()));
+             sql(p, "UPDATE zq_schema SET sequence = " + newer + ", version = 'zq2-0123456789abcdef'");
+         },
+         ZQDB_ERR_SCHEMA_VERSION,
+         {"has table version " + newer + " (zq2-0123456789abcdef), newer than this library's " + ours}},
+        {"its table version with other tables",
          [](const std::string& p) {
              ASSERT_EQ(0, zqCreateDatabase(p.c_str()));
-             sql(p, "UPDATE zq_schema SET version = 'zq1-0123456789abcdef'");
+             sql(p, "UPDATE zq_schema SET version = 'zq2-0123456789abcdef'");
          },
-         ZQDB_ERR_SCHEMA_VERSION, "has schema version zq1-0123456789abcdef, which this library does not know"},
+         ZQDB_ERR_SCHEMA_VERSION,
+         {"has table version " + std::to_string(zqSchemaSequence()) +
+              " (zq2-0123456789abcdef), which this library does not know (it has " + ours + ")"}},
+        {"an older version no step takes",
+         [](const std::string& p) {
+             ASSERT_EQ(0, zqCreateDatabase(p.c_str()));
+             sql(p, "DROP TABLE zq_schema; CREATE TABLE zq_schema (version TEXT NOT NULL);"
+                    "INSERT INTO zq_schema VALUES ('zq1-0123456789abcdef')");
+         },
+         ZQDB_ERR_SCHEMA_VERSION,
+         {"has table version 0 (zq1-0123456789abcdef), which this library does not know and cannot upgrade (it has " +
+          ours + ")"}},
         {"version row missing",
          [](const std::string& p) {
              ASSERT_EQ(0, zqCreateDatabase(p.c_str()));
              sql(p, "DELETE FROM zq_schema");
          },
-         ZQDB_ERR_SCHEMA_VERSION, "records no schema version"},
-        {"some other SQLite file", [](const std::string& p) { sql(p, "CREATE TABLE MMConfigs(name TEXT)"); },
-         ZQDB_ERR_SCHEMA_VERSION, "records no schema version"},
-        {"no file", [](const std::string&) {}, SQLITE_CANTOPEN, "unable to open"},
+         ZQDB_ERR_SCHEMA_VERSION, {"is not a management database: it records no schema version"}},
+        {"another program's SQLite database",
+         [](const std::string& p) { sql(p, "CREATE TABLE MMConfigs(name TEXT); INSERT INTO MMConfigs VALUES ('x')"); },
+         ZQDB_ERR_SCHEMA_VERSION, {"is not a management database"}},
+        {"an empty file", [](const std::string& p) { std::ofstream(p.c_str()).flush(); }, ZQDB_ERR_SCHEMA_VERSION,
+         {"is empty, not a management database"}},
+        {"a text file", [](const std::string& p) { std::ofstream(p.c_str()) << std::string(4096, 'x'); },
+         SQLITE_NOTADB, {"file is not a database"}},
+        {"no file", [](const std::string&) {}, SQLITE_CANTOPEN, {"unable to open database file: "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        unlink(path().c_str());
+        for (const char* suffix : {"", "-wal", "-shm"})
+            unlink((path() + suffix).c_str());
         c.make(path());
+        const std::string before = bytes(path());
+        const bool hadWal = exists(path() + "-wal");
+
         std::string error;
         EXPECT_EQ(c.code, zqOpenDatabase(path().c_str(), &error));
-        EXPECT_NE(std::string::npos, error.find(c.text)) << error;
+        EXPECT_NE(std::string::npos, error.find(path())) << error;
+        for (const std::string& text : c.texts)
+            EXPECT_NE(std::string::npos, error.find(text)) << error;
 
         // Every operation fails the same way, never with a query's error.
         MMConfigs configs(nullptr);
         int code = getOneRow(&configs);
         EXPECT_EQ(c.code, code);
-        EXPECT_NE(std::string::npos, std::string(configs.getErrorStr(code)).find(c.text));
+        EXPECT_NE(std::string::npos, std::string(configs.getErrorStr(code)).find(c.texts.front()));
         DBtran tran;
         EXPECT_EQ(c.code, tran.startTran());
         zqCloseThreadConnection();
+
+        // Nothing of the file changed: not switched to WAL, given no schema.
+        EXPECT_EQ(before, bytes(path()));
+        if (!hadWal)
+            EXPECT_FALSE(exists(path() + "-wal") && fileSize(path() + "-wal") > 0);
     }
 }
 
