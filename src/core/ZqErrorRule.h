@@ -7,6 +7,8 @@
 // file of the library, never from a public header.
 #pragma once
 
+#include <cstdio>
+
 #include "log/MMDebug.h"
 #include "log/MMS2BaseError.h"
 
@@ -78,6 +80,19 @@ inline void zqPassError(MMS2BaseError& facade, const MMS2BaseError& from)
 template <class Header> void zqSetHeaderCode(Header& header, const MMS2BaseError& facade)
 {
     header.errorCode = facade.m_errorCode;
+}
+
+// A pointer argument the operation needs (its request, a name it reads or a
+// buffer or list it fills) is null: code 103 with the catalogue text and
+// "argument <name> is null" after it, the database-error flag clear, nothing
+// else done. Returns -1, the failure of the facades' operations (the report
+// facade, whose failure is 0, returns 0 in its place).
+inline int zqNullArgument(MMS2BaseError& facade, const char* argument)
+{
+    char detail[128];
+    std::snprintf(detail, sizeof detail, "argument %s is null", argument);
+    zqSetCode(facade, MM_ERR_BAD_ARGUMENT, false, detail);
+    return -1;
 }
 
 // A response allocation failed: the out-of-memory event, code 105 with its

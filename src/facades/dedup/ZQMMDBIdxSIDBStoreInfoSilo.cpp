@@ -172,7 +172,14 @@ int ZQMMDBIdxSIDBStoreInfo::getSiloVolRecallInfo(MMRecallSiloVolResp& resp, int 
 {
     const char* const kTag = SiloRecall::kTag;
     resp = MMRecallSiloVolResp();
-    if (volumeId < 1 || kelVaneId <= 1 || sourcePath == nullptr) {
+    if (sourcePath == nullptr) {
+        zqNullArgument(*this, "sourcePath");
+        m_bDBError = true; // as every refusal of this operation
+        m_debug.Error(kTag, ":%s:%d: Failed to get silo volume recall information: no source path given for volume "
+                      "[%d].", ZQ_FILE, __LINE__, volumeId);
+        return -1;
+    }
+    if (volumeId < 1 || kelVaneId <= 1) {
         return siloFailed(*this, m_debug, MM_ERR_BAD_ARGUMENT, kTag,
                           ":%s:%d: Failed to get silo volume recall information due to invalid arguments volumeId [%d] "
                           "kelVaneId [%d].",

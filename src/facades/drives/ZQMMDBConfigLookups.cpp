@@ -131,6 +131,8 @@ void ZQMMDBConfig::freeInfoForDiskArrayVendorInfo(MMConfigGetDiskArrayVendorInfo
 
 int ZQMMDBConfig::getMMConfigsParam(const char* name, MMGetMMConfigsParamResp& resp)
 {
+    if (name == nullptr)
+        return zqNullArgument(*this, "name");
     MMConfigsDB configs(m_debug);
     MMConfigs_t row;
     const int rc = configs.getValue(name, row, nullptr);

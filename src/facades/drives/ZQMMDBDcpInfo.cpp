@@ -231,6 +231,8 @@ int ZQMMDBDcpInfo::getDcpInfo(int dcpId, MMGetDcpInfo2Resp& resp)
 
 int ZQMMDBDcpInfo::getHostIdFromHostName(char* hostName, int& hostId)
 {
+    if (hostName == nullptr)
+        return zqNullArgument(*this, "hostName");
     static const char kTag[] = "ZQMMDBDcpInfo::getHostIdFromHostName";
     MMHostDB hosts(m_debug);
     MMHost_t row;

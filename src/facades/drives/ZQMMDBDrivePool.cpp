@@ -321,8 +321,10 @@ int ZQMMDBDrivePool::getMAClientName(MMGetMAClientNameByDrivePoolReq& req, MMGet
 
 int ZQMMDBDrivePool::getMANameForDrivePool(int drivePoolId, char* hostName, int hostNameSize)
 {
-    if (hostName == nullptr || hostNameSize < 1) {
-        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, m_bDBError);
+    if (hostName == nullptr)
+        return zqNullArgument(*this, "hostName");
+    if (hostNameSize < 1) {
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, m_bDBError, "hostName has no room");
         return -1;
     }
     MMHostDB hosts(m_debug);
@@ -422,6 +424,8 @@ int ZQMMDBDrivePool::getDrivePoolType(MMGetDrivePoolTypeReq& req, MMGetDrivePool
 
 int ZQMMDBDrivePool::setDrivepoolName(int drivePoolId, const char* name, DBtran* tran)
 {
+    if (name == nullptr)
+        return zqNullArgument(*this, "name");
     MMDrivePoolDB pools(m_debug);
     return zqTableResult(*this, pools, pools.setDrivepoolName(drivePoolId, name, tran));
 }

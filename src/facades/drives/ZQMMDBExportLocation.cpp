@@ -23,6 +23,8 @@ template <class Table> int tableResult(ZQMMDBbase& facade, Table& table, int rc)
 int ZQMMDBExportLocation::addExportLocation(std::int32_t& exportLocationId, const char* name, std::int32_t value,
                                             const char* text, DBtran* tran)
 {
+    if (name == nullptr)
+        return zqNullArgument(*this, "name");
     MMExportLocationDB table(m_debug);
     int id = exportLocationId;
     const int rc = table.addExportLocation(name, id, value, text, tran);
@@ -33,6 +35,8 @@ int ZQMMDBExportLocation::addExportLocation(std::int32_t& exportLocationId, cons
 int ZQMMDBExportLocation::updateExportLocation(std::int32_t exportLocationId, const char* name, std::int32_t value,
                                                const char* text, DBtran* tran)
 {
+    if (name == nullptr)
+        return zqNullArgument(*this, "name");
     MMExportLocationDB table(m_debug);
     return tableResult(*this, table, table.updateExportLocation(exportLocationId, name, value, text, tran));
 }

@@ -72,9 +72,8 @@ int ZQMMDBHost::setMediaAgentIndexCacheLocation(int maClientId, char* path, char
 {
     static const char kTag[] = "ZQMMDBHost::setMediaAgentIndexCacheLocation";
     if (path == nullptr) {
-        setError(MM_ERR_BAD_ARGUMENT, "No index cache path given.");
         m_debug.Debug(kTag, "No index cache path given for media agent [%d].", maClientId);
-        return -1;
+        return zqNullArgument(*this, "path");
     }
 
     DBtran own(false);
@@ -167,8 +166,7 @@ int ZQMMDBHost::getMediaAgentIdxCacheLocationUserNameAndPasswd(int maClientId, c
         password[0] = '\0';
     if (path == nullptr || userName == nullptr || password == nullptr) {
         m_debug.Error(kTag, ":%s:%d: Invalid return argument specified for host [%d]..", ZQ_FILE, __LINE__, maClientId);
-        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
-        return -1;
+        return zqNullArgument(*this, path == nullptr ? "path" : userName == nullptr ? "userName" : "password");
     }
 
     int release = 0;

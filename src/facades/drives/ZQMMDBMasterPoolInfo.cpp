@@ -180,6 +180,8 @@ void ZQMMDBMasterPoolInfo::freeGetMasterDrivePoolListResp(MMGetMasterDrivePoolLi
 
 int ZQMMDBMasterPoolInfo::setMasterpoolName(int masterPoolId, const char* name, DBtran* tran)
 {
+    if (name == nullptr)
+        return zqNullArgument(*this, "name");
     MMMasterPoolDB masterPools(m_debug);
     return zqTableResult(*this, masterPools, masterPools.setMasterpoolName(masterPoolId, name, tran));
 }

@@ -35,7 +35,7 @@ constexpr char kDeleteTag[] = "ZQMMDBMediaAgent::DeleteHost";
 int ZQMMDBMediaAgent::DeleteHost(char* clientName, DBtran* tran)
 {
     if (clientName == nullptr) {
-        setOwnError(MM_ERR_BAD_ARGUMENT);
+        zqNullArgument(*this, "clientName");
         m_debug.Error(kDeleteTag, ":%s:%d:Unable to Host Info  for client %s due to error %d, string : %s", ZQ_FILE,
                       __LINE__, "", m_errorCode, m_errorString);
         return -1;

@@ -24,7 +24,7 @@ int ZQMMDBMediaAgent::AddHost(char* clientName, int unused, DBtran* tran)
     static const char kTag[] = "ZQMMDBMediaAgent::AddHost";
     (void)unused;
     if (clientName == nullptr) {
-        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
+        zqNullArgument(*this, "clientName");
         m_debug.Error(kTag, ":%s:%d:Unable to add host [%s] due to error %d, string : %s", ZQ_FILE, __LINE__, "",
                       m_errorCode, m_errorString);
         return -1;

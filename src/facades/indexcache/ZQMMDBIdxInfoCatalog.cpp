@@ -28,6 +28,8 @@ std::string portText(int port)
 
 int ZQMMDBIdxInfo::getCatalogServerDetails(const char* clientName, MMCatalogServerInfo& info)
 {
+    if (clientName == nullptr)
+        return zqNullArgument(*this, "clientName");
     static const char kTag[] = "ZQMMDBIdxInfo::getCatalogServerDetails";
     const char* name = clientName != nullptr ? clientName : "";
     MMDebug debug; // this operation's own logger

@@ -42,6 +42,8 @@ bool enableFollowUp(int enabled, int softState, int offlineReason, int& newState
 
 int ZQMMDBIdxInfo::createIndexPool(const char* poolName, int& idxPoolId)
 {
+    if (poolName == nullptr)
+        return zqNullArgument(*this, "poolName");
     static const char kTag[] = "ZQMMDBIdxInfo::createIndexPool";
     IdxPool_t row;
     copyFirst(row.poolName, poolName, 127);
@@ -58,6 +60,8 @@ int ZQMMDBIdxInfo::createIndexPool(const char* poolName, int& idxPoolId)
 
 int ZQMMDBIdxInfo::createIndexCache(int cacheType, const char* cacheName, int idxPoolId, int& idxCacheId)
 {
+    if (cacheName == nullptr)
+        return zqNullArgument(*this, "cacheName");
     static const char kTag[] = "ZQMMDBIdxInfo::createIndexCache";
     IdxCache_t row;
     copyFirst(row.cacheName, cacheName, 128);
@@ -79,6 +83,10 @@ int ZQMMDBIdxInfo::createIndexCache(int cacheType, const char* cacheName, int id
 int ZQMMDBIdxInfo::createIndexPoolAndCache(int cacheType, const char* poolName, const char* cacheName, int& idxPoolId,
                                            int& idxCacheId)
 {
+    if (poolName == nullptr)
+        return zqNullArgument(*this, "poolName");
+    if (cacheName == nullptr)
+        return zqNullArgument(*this, "cacheName");
     idxPoolId = -1;
     idxCacheId = -1;
     const int rc = createIndexPool(poolName, idxPoolId);
@@ -166,6 +174,8 @@ int ZQMMDBIdxInfo::setIndexCacheTimeStamp(int idxCacheId, int idxAccessPathId, i
 
 int ZQMMDBIdxInfo::updateIndexPoolName(int idxPoolId, const char* poolName)
 {
+    if (poolName == nullptr)
+        return zqNullArgument(*this, "poolName");
     IDXPoolDB pools(m_debug);
     if (pools.setPoolName(idxPoolId, poolName, nullptr) == 0)
         return 0;
@@ -263,6 +273,8 @@ int ZQMMDBIdxInfo::getIndexPoolInfo(int idxPoolId, MMIndexPoolInfo& poolInfo)
 
 int ZQMMDBIdxInfo::updateIndexCacheName(int idxCacheId, const char* cacheName)
 {
+    if (cacheName == nullptr)
+        return zqNullArgument(*this, "cacheName");
     IDXCacheDB caches(m_debug);
     if (caches.setCacheName(idxCacheId, cacheName, nullptr) == 0)
         return 0;

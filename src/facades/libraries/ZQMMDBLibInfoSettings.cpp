@@ -67,6 +67,8 @@ int ZQMMDBLibInfo::setPNPMinDiskSize(int libraryId, int sizeMB, DBtran* tran)
 int ZQMMDBLibInfo::createMediaForShelf(int libraryId, int mediaTypeId, char const* barCode, int spareGroupId,
                                        int containerId, int& mediaId, DBtran* tran)
 {
+    if (barCode == nullptr)
+        return zqNullArgument(*this, "barCode");
     MMLibraryDB libraries(m_debug);
     return tableResult(
         *this, libraries,

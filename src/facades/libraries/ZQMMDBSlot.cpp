@@ -9,6 +9,8 @@ ZQMMDBSlot::~ZQMMDBSlot() = default;
 
 int ZQMMDBSlot::setCAPForAction(int libraryId, const char* capName, int action, DBtran* tran)
 {
+    if (capName == nullptr)
+        return zqNullArgument(*this, "capName");
     MMSlotDB slots(m_debug);
     if (slots.setCAPForAction(libraryId, capName, action, tran) != 0) {
         zqPassError(*this, slots);

@@ -122,6 +122,8 @@ int ZQMMDBSpareGroup::setMediaType(int spareGroupId, int value, DBtran* tran)
 
 int ZQMMDBSpareGroup::setSpareGroupName(int spareGroupId, const char* name, DBtran* tran)
 {
+    if (name == nullptr)
+        return zqNullArgument(*this, "name");
     MMSpareGroupDB groups(m_debug);
     return zqTableResult(*this, groups, groups.setSpareGroupName(spareGroupId, name, tran));
 }

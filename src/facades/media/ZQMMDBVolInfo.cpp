@@ -173,7 +173,10 @@ int ZQMMDBVolInfo::getMagneticVolPath(char* path, int pathSize, bool& isMagnetic
 {
     static const char kTag[] = "ZQMMDBVolInfo::getMagneticVolPath";
     if (path == nullptr || pathSize <= 0) {
-        setOwnError(MM_ERR_BAD_ARGUMENT, false);
+        if (path == nullptr)
+            zqNullArgument(*this, "path");
+        else
+            setOwnError(MM_ERR_BAD_ARGUMENT, false);
         m_debug.Error(kTag, ":%s:%d: No path buffer given for Volume %d", ZQ_FILE, __LINE__, m_volumeId);
         return -1;
     }

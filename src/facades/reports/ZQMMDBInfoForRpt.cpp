@@ -106,8 +106,10 @@ int ZQMMDBInfoForRpt::getMediaLocation(int mediaId, int mediaLocation, const cha
                                        std::size_t size)
 {
     static const char kTag[] = "ZQMMDBInfoForRpt::getMediaLocation";
-    if (locationText == nullptr || size == 0) {
-        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
+    if (zqrpt::noList(*this, locationText, "locationText"))
+        return 0;
+    if (size == 0) {
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, "locationText has no room");
         return 0;
     }
     locationText[0] = '\0';
@@ -155,6 +157,8 @@ int ZQMMDBInfoForRpt::getMediaLocation(MMExportedMediaInfo media, char* location
 
 int ZQMMDBInfoForRpt::getMediaBarCodeByVolumeId(int volumeId, char* barCode)
 {
+    if (zqrpt::noList(*this, barCode, "barCode"))
+        return 0;
     static const char kTag[] = "ZQMMDBInfoForRpt::getMediaBarCodeByVolumeId";
     MMMediaDB table(m_debug);
     MMTableList<MMMedia_t> media;
@@ -176,6 +180,8 @@ int ZQMMDBInfoForRpt::getMediaBarCodeByVolumeId(int volumeId, char* barCode)
 
 int ZQMMDBInfoForRpt::getMediaTypeName(int mediaTypeId, char* name)
 {
+    if (zqrpt::noList(*this, name, "name"))
+        return 0;
     MMMediaTypeDB table(m_debug);
     MMMediaType_t type;
     if (table.getInfo(mediaTypeId, type, nullptr) != 0) {
@@ -190,6 +196,8 @@ int ZQMMDBInfoForRpt::getMediaTypeName(int mediaTypeId, char* name)
 
 int ZQMMDBInfoForRpt::getLocName(int exportLocationId, char* name)
 {
+    if (zqrpt::noList(*this, name, "name"))
+        return 0;
     MMExportLocationDB table(m_debug);
     MMExportLocation_t location;
     if (table.getInfo(exportLocationId, location, nullptr) != 0)
@@ -202,6 +210,8 @@ int ZQMMDBInfoForRpt::getLocName(int exportLocationId, char* name)
 
 int ZQMMDBInfoForRpt::getScratchPoolName(int spareGroupId, char* name)
 {
+    if (zqrpt::noList(*this, name, "name"))
+        return 0;
     MMSpareGroupDB table(m_debug);
     MMSpareGroup_t group;
     if (table.getInfo(spareGroupId, group, nullptr) != 0)

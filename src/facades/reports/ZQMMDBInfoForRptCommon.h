@@ -43,12 +43,13 @@ int tableFailed(MMS2BaseError& facade, MMDebug& debug, const MMS2BaseError& tabl
     return 0;
 }
 
-// A list handed in as a null pointer: 103 and true.
-inline bool noList(MMS2BaseError& facade, const void* list)
+// A list or text buffer handed in as a null pointer: 103 with the text
+// naming the argument (zqNullArgument) and true; the operation returns 0.
+inline bool noList(MMS2BaseError& facade, const void* list, const char* argument)
 {
     if (list != nullptr)
         return false;
-    zqSetCode(facade, MM_ERR_BAD_ARGUMENT, false);
+    zqNullArgument(facade, argument);
     return true;
 }
 

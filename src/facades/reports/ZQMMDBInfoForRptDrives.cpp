@@ -43,7 +43,7 @@ void fillDrive(DriveInfo& drive, const RptGetDriveListByLibId_t& row)
 int ZQMMDBInfoForRpt::getDriveListByLibId(int libraryId, std::vector<DriveInfo>* drives)
 {
     static const char kTag[] = "ZQMMDBInfoForRpt::getDriveListByLibId";
-    if (zqrpt::noList(*this, drives))
+    if (zqrpt::noList(*this, drives, "drives"))
         return 0;
     RptGetDriveListByLibId st(nullptr);
     st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
@@ -77,7 +77,7 @@ int ZQMMDBInfoForRpt::getDriveListByLibId(int libraryId, std::vector<DriveInfo>*
 
 int ZQMMDBInfoForRpt::getDriveListByLibId(int libraryId, std::vector<MMDrive_t>* drives)
 {
-    if (zqrpt::noList(*this, drives))
+    if (zqrpt::noList(*this, drives, "drives"))
         return 0;
     MMDrive st(nullptr);
     int rc = st.setWhere("MasterPoolId IN (SELECT MasterPoolId FROM MMMasterPool WHERE LibraryId = %d)", libraryId);
@@ -103,6 +103,10 @@ int ZQMMDBInfoForRpt::getDriveListByDrivePoolId(int drivePoolId, std::vector<MMD
 
 int ZQMMDBInfoForRpt::getDriveSCSIId(int driveId, int drivePoolId, char* scsiId, char* accessPath)
 {
+    if (zqrpt::noList(*this, scsiId, "scsiId"))
+        return 0;
+    if (zqrpt::noList(*this, accessPath, "accessPath"))
+        return 0;
     MMDriveControllerDB table(m_debug);
     MMDriveController_t controller;
     if (table.getInfoByDrvAndPoolId(driveId, drivePoolId, controller, nullptr) == -1)

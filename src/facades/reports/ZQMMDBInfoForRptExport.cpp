@@ -40,7 +40,7 @@ int ZQMMDBInfoForRpt::getExportMediaList(std::uint64_t libraryId, std::uint64_t 
                                          std::uint64_t olderThan, int lastRead, int preserveActive,
                                          std::vector<MMExportedMediaInfo>* media)
 {
-    if (zqrpt::noList(*this, media))
+    if (zqrpt::noList(*this, media, "media"))
         return 0;
     GetExportMediaList st(nullptr);
     st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
@@ -80,7 +80,7 @@ int ZQMMDBInfoForRpt::getMediaListByCopyId(std::uint64_t libraryId, std::uint64_
 int ZQMMDBInfoForRpt::getExportMediaListByCopyList(const char* copyIdList, std::uint64_t olderThan, int lastRead,
                                                    int preserveActive, std::vector<MMExportedMediaInfo>* media)
 {
-    if (zqrpt::noList(*this, media))
+    if (zqrpt::noList(*this, media, "media"))
         return 0;
     // The age condition names the volumes' times, which the list keeps and
     // orders by.

@@ -40,7 +40,7 @@ int ZQMMDBInfoForRpt::getJobListByVolumeId(int volumeId, int second, int third, 
 int ZQMMDBInfoForRpt::getJobListByMediaId(std::uint64_t mediaId, std::vector<std::int64_t>* jobIds,
                                           std::vector<std::uint64_t>* volumeIds, std::vector<std::uint64_t>* copyIds)
 {
-    if (zqrpt::noList(*this, jobIds))
+    if (zqrpt::noList(*this, jobIds, "jobIds"))
         return 0;
     GetJobListByMediaId st(nullptr);
     st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
@@ -81,6 +81,8 @@ int ZQMMDBInfoForRpt::getDataSizeOnMountPath(int mediaSideId, std::int64_t& tota
 
 int ZQMMDBInfoForRpt::getTmPolicyName(int policyId, char* name)
 {
+    if (zqrpt::noList(*this, name, "name"))
+        return 0;
     QWPolicy st(nullptr);
     int rc = st.setWhere("PolicyId = %d", policyId);
     if (rc == 0)
@@ -94,6 +96,8 @@ int ZQMMDBInfoForRpt::getTmPolicyName(int policyId, char* name)
 
 int ZQMMDBInfoForRpt::getTmRuleName(int ruleId, char* name)
 {
+    if (zqrpt::noList(*this, name, "name"))
+        return 0;
     QWRule st(nullptr);
     int rc = st.setWhere("RuleId = %d", ruleId);
     if (rc == 0)

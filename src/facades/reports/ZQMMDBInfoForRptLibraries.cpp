@@ -16,6 +16,8 @@
 
 int ZQMMDBInfoForRpt::getLibInfo(int libraryId, char* aliasName, int& typeId)
 {
+    if (zqrpt::noList(*this, aliasName, "aliasName"))
+        return 0;
     MMLibraryDB table(m_debug);
     MMLibrary_t library;
     if (table.getInfo(libraryId, library, nullptr) != 0)
@@ -29,6 +31,8 @@ int ZQMMDBInfoForRpt::getLibInfo(int libraryId, char* aliasName, int& typeId)
 
 int ZQMMDBInfoForRpt::getLibInfoByAGC(int copyId, int& libraryId, char* aliasName, int& typeId)
 {
+    if (zqrpt::noList(*this, aliasName, "aliasName"))
+        return 0;
     MMLibrary st(nullptr);
     int rc = st.setWhere("LibraryId IN (SELECT P.LibraryId FROM MMMasterPool AS P, MMDrivePool AS D, MMMediaGroup AS "
                          "G, archStream AS S WHERE P.MasterPoolId = D.masterPoolId AND D.drivePoolId = G.DrivePoolId "
@@ -48,6 +52,8 @@ int ZQMMDBInfoForRpt::getLibInfoByAGC(int copyId, int& libraryId, char* aliasNam
 
 int ZQMMDBInfoForRpt::getMANameByLibId(int libraryId, char* clientName)
 {
+    if (zqrpt::noList(*this, clientName, "clientName"))
+        return 0;
     APP_Client st(nullptr);
     int rc = st.setWhere(
         "id IN (SELECT ClientId FROM MMLibraryController WHERE LibraryControllerActive = 1 AND LibraryId = %d)",
@@ -95,7 +101,7 @@ int ZQMMDBInfoForRpt::getSlotNMedInfo(int libraryId, int& totalSlots, int& freeS
 
 int ZQMMDBInfoForRpt::getLibListByClients(const char* condition, std::vector<std::uint64_t>* libraryIds)
 {
-    if (zqrpt::noList(*this, libraryIds))
+    if (zqrpt::noList(*this, libraryIds, "libraryIds"))
         return 0;
     RptGetLibListByClients st(nullptr);
     st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
@@ -113,7 +119,7 @@ int ZQMMDBInfoForRpt::getLibListByClients(const char* condition, std::vector<std
 
 int ZQMMDBInfoForRpt::getMAList(std::vector<std::uint64_t>* clientIds)
 {
-    if (zqrpt::noList(*this, clientIds))
+    if (zqrpt::noList(*this, clientIds, "clientIds"))
         return 0;
     MMHost st(nullptr);
     int rc = st.setWhere("ClientId > 1");
@@ -129,7 +135,7 @@ int ZQMMDBInfoForRpt::getMAList(std::vector<std::uint64_t>* clientIds)
 
 int ZQMMDBInfoForRpt::getLibList(std::vector<std::uint64_t>* libraryIds)
 {
-    if (zqrpt::noList(*this, libraryIds))
+    if (zqrpt::noList(*this, libraryIds, "libraryIds"))
         return 0;
     MMLibrary st(nullptr);
     int rc = st.setWhere("LibraryId > 0");
@@ -145,7 +151,7 @@ int ZQMMDBInfoForRpt::getLibList(std::vector<std::uint64_t>* libraryIds)
 
 int ZQMMDBInfoForRpt::getLibDetails(const char* libraryIdList, std::vector<RptGetLibraryDetails_t>* rows)
 {
-    if (zqrpt::noList(*this, rows))
+    if (zqrpt::noList(*this, rows, "rows"))
         return 0;
     RptGetLibraryDetails st(nullptr);
     st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
@@ -162,7 +168,7 @@ int ZQMMDBInfoForRpt::getLibDetails(const char* libraryIdList, std::vector<RptGe
 int ZQMMDBInfoForRpt::getLibControllersByLibId(std::uint64_t libraryId,
                                                std::vector<RptGetLibControllersByLibId_t>* rows)
 {
-    if (zqrpt::noList(*this, rows))
+    if (zqrpt::noList(*this, rows, "rows"))
         return 0;
     RptGetLibControllersByLibId st(nullptr);
     st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);

@@ -11,6 +11,10 @@
 
 int ZQMMDBInfoForRpt::getSPInfoByMediaGroupId(int mediaGroupId, char* storagePolicyName, char* copyName)
 {
+    if (zqrpt::noList(*this, storagePolicyName, "storagePolicyName"))
+        return 0;
+    if (zqrpt::noList(*this, copyName, "copyName"))
+        return 0;
     RptGetSPInfo st(nullptr);
     st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     int rc = st.setValues(mediaGroupId);
@@ -57,7 +61,7 @@ int ZQMMDBInfoForRpt::getAGListByMediaId(int mediaId, std::vector<AGInfo_t>& pol
 
 int ZQMMDBInfoForRpt::getDataPathByCopy(std::uint64_t copyId, std::vector<MMS2getCopyFailOverConfig_t>* dataPaths)
 {
-    if (zqrpt::noList(*this, dataPaths))
+    if (zqrpt::noList(*this, dataPaths, "dataPaths"))
         return 0;
     MMS2getCopyFailOverConfig st(nullptr);
     st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);

@@ -331,10 +331,8 @@ int releaseVolumeReservation(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const S
 
 int ZQMMDBSnapInfo::addSnapResource(SMVolSnapInfo* set, DBtran* tran)
 {
-    if (set == nullptr) {
-        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
-        return m_errorCode;
-    }
+    if (set == nullptr)
+        return zqNullArgument(*this, "set");
     const int jobId = set->getJobId();
     auto failed = [&]() {
         setStatusAndError(set, kStatusAddFailed);
@@ -371,10 +369,8 @@ int ZQMMDBSnapInfo::addSnapResource(SMVolSnapInfo* set, DBtran* tran)
 
 int ZQMMDBSnapInfo::deleteSnapResource(SMVolSnapInfo* set, DBtran* tran)
 {
-    if (set == nullptr) {
-        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
-        return m_errorCode;
-    }
+    if (set == nullptr)
+        return zqNullArgument(*this, "set");
     const int jobId = set->getJobId();
     int failures = 0;
     if (tran == nullptr || !tran->isStarted()) {

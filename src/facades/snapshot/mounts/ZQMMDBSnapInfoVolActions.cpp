@@ -63,10 +63,8 @@ template <class Write>
 int writeEachVolume(ZQMMDBSnapInfo& facade, SMVolSnapInfo* set, DBtran* tran, const char* tag, const char* what,
                     int failCode, Write write)
 {
-    if (set == nullptr) {
-        zqSetCode(facade, MM_ERR_BAD_ARGUMENT, false);
-        return facade.getErrorCode();
-    }
+    if (set == nullptr)
+        return zqNullArgument(facade, "set");
     if (checkVolumeTran(facade, *set, tran, tag) == 0) {
         SMVolumeDB table(*facade.getDebug());
         bool failed = false;
@@ -91,10 +89,8 @@ int writeEachVolume(ZQMMDBSnapInfo& facade, SMVolSnapInfo* set, DBtran* tran, co
 int ZQMMDBSnapInfo::addVolAction(SMVolSnapInfo* set, DBtran* tran)
 {
     static const char kTag[] = "ZQMMDBSnapInfo::addVolAction";
-    if (set == nullptr) {
-        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
-        return m_errorCode;
-    }
+    if (set == nullptr)
+        return zqNullArgument(*this, "set");
     std::string opType;
     set->getSnapOpTypeStr(opType);
     int hostId = 0;
@@ -153,10 +149,8 @@ int ZQMMDBSnapInfo::addVolAction(SMVolSnapInfo* set, DBtran* tran)
 int ZQMMDBSnapInfo::deleteVolAction(SMVolSnapInfo* set, DBtran* tran)
 {
     static const char kTag[] = "ZQMMDBSnapInfo::deleteVolAction";
-    if (set == nullptr) {
-        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
-        return m_errorCode;
-    }
+    if (set == nullptr)
+        return zqNullArgument(*this, "set");
     if (tran == nullptr || checkVolumeTran(*this, *set, tran, kTag) == 0) {
         std::string opType;
         set->getSnapOpTypeStr(opType);

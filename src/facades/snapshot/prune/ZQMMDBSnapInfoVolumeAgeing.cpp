@@ -51,11 +51,8 @@ template <class Statement>
 int runVolumeProcedure(ZQMMDBSnapInfo& facade, SMVolSnapInfo* set, DBtran* tran, const VolumeProcedure& what)
 {
     MMDebug& debug = *facade.getDebug();
-    if (set == nullptr) {
-        zqSetCode(facade, MM_ERR_BAD_ARGUMENT, false, "no volume-snapshot set");
-        debug.DebugMM(1, 0, what.tag, -123456, -1, "No volume-snapshot set given.");
-        return facade.m_errorCode;
-    }
+    if (set == nullptr)
+        return zqNullArgument(facade, "set");
     const long long jobId = set->getJobId();
     Statement statement(tran);
     int failures = 0;
