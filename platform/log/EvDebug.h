@@ -20,7 +20,8 @@ public:
     EvDebug& operator=(const EvDebug&) = default;
 
     // Error line; by rule the format begins ":%s:%d: " for the caller's
-    // source file and line.
+    // source file and line, which the log leaves out of the line (file and
+    // line are written in debug lines only).
     void Error(const char* tag, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
     // Debug line (level 3).
     void Debug(const char* tag, const char* fmt, ...) __attribute__((format(printf, 3, 4)));

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -120,6 +121,52 @@ void appendClean(std::string& out, const char* text)
     }
 }
 
+bool isSourceChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-';
+}
+
+// Where in text a leading source location "<file>.<ext>:<line>:" (written
+// ":%s:%d: " or "%s:%d: " by the callers, after a "[context] " of the line's
+// own) starts and ends, or false when the text has none.
+bool sourceLocation(const char* text, std::size_t& from, std::size_t& to)
+{
+    std::size_t i = 0;
+    if (text[0] == '[') {
+        const char* close = std::strchr(text, ']');
+        if (close == nullptr || close[1] != ' ')
+            return false;
+        i = static_cast<std::size_t>(close - text) + 2;
+    }
+    from = i;
+    if (text[i] == ':')
+        ++i;
+    const std::size_t name = i;
+    std::size_t dot = 0;
+    while (isSourceChar(text[i])) {
+        if (text[i] == '.')
+            dot = i;
+        ++i;
+    }
+    // A file name with an extension of letters (file.cpp, file.h).
+    if (i == name || dot == 0 || dot + 1 == i || text[i] != ':')
+        return false;
+    for (std::size_t e = dot + 1; e < i; ++e)
+        if (!std::isalpha(static_cast<unsigned char>(text[e])))
+            return false;
+    ++i;
+    const std::size_t digits = i;
+    while (std::isdigit(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (i == digits || text[i] != ':')
+        return false;
+    ++i;
+    while (text[i] == ' ')
+        ++i;
+    to = i;
+    return true;
+}
+
 void writeAll(int fd, const std::string& line)
 {
     const char* p = line.data();
@@ -193,6 +240,15 @@ extern "C" void zq_log_write(int level, const char* tag, long long jobId, const 
 
 void zq::log::writeLine(int level, const char* tag, long long jobId, const char* text)
 {
+    // The source file and line of a line are for those who debug: lines an
+    // operator reads (errors, warnings, information) are written without.
+    std::string cut;
+    std::size_t from = 0, to = 0;
+    if (level < ZQ_LOG_DEBUG && text != nullptr && sourceLocation(text, from, to)) {
+        cut.assign(text, from);
+        cut += text + to;
+        text = cut.c_str();
+    }
     LogState& s = state();
     if (zq::log::LogSink* sink = s.sink.load()) {
         sink->write(level, tag ? tag : "", jobId, text ? text : "");

@@ -55,7 +55,9 @@ int debugLevel();
 bool enabled(int level);
 
 // Writes the line whatever the debug level (for writers that filter by a
-// level of their own, such as EvDebug).
+// level of their own, such as EvDebug). A line below the debug level
+// ZQ_LOG_DEBUG loses a leading source location ("file.cpp:12: ", also after
+// a "[context] "): file and line are in debug lines only.
 void writeLine(int level, const char* tag, long long jobId, const char* text);
 
 // printf into a string of any length.

@@ -58,9 +58,9 @@ int ZQMMDBIdxSIDBStoreInfo::sendBadChunkDocument(BadChunkCall& call, std::string
         return -1;
     }
     if (document.size() <= kLoggedDocument)
-        m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, call.jobId, -1, "XML BadChunk Marker[%s]", document.c_str());
+        m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, call.jobId, -1, "XML BadChunk Marker[%s]", document.c_str());
     else
-        m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, call.jobId, -1, "XML BadChunk Marker[%.*s...] (%zu bytes)",
+        m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, call.jobId, -1, "XML BadChunk Marker[%.*s...] (%zu bytes)",
                         static_cast<int>(kLoggedDocument), document.c_str(), document.size());
 
     MMProcessBadChunkInfoList& st = call.procedure;

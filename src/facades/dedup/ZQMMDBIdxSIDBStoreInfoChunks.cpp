@@ -33,7 +33,7 @@ int ZQMMDBIdxSIDBStoreInfo::getChunkStatus(MMValidateChunkListReq& req, MMValida
         return -1;
     }
     MMValidateChunksForStore st(nullptr);
-    m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, req.jobId, -1, "Validate [%d]Chunks DDB[%d] request.", req.numChunks,
+    m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, req.jobId, -1, "Validate [%d]Chunks DDB[%d] request.", req.numChunks,
                     req.storeId);
     std::vector<MMChunkInfo> results;
     results.reserve(req.numChunks > 0 ? static_cast<std::size_t>(req.numChunks) : 0u);
@@ -115,7 +115,7 @@ int ZQMMDBIdxSIDBStoreInfo::getVolListForStore(MMGetStoreVolsReq& req, MMGetStor
         });
     if (rc != 0)
         return rc;
-    m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, req.jobId, -1, "Num MPs[%d] DDB[%d] jobId[%lld] request.",
+    m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, req.jobId, -1, "Num MPs[%d] DDB[%d] jobId[%lld] request.",
                     static_cast<int>(volumes.size()), req.storeId, static_cast<long long>(req.jobId));
     MMMountPathVolList* list = new (std::nothrow) MMMountPathVolList[volumes.size()];
     if (list == nullptr)
@@ -125,7 +125,7 @@ int ZQMMDBIdxSIDBStoreInfo::getVolListForStore(MMGetStoreVolsReq& req, MMGetStor
         MMMountPathVolList& entry = list[filled];
         entry.mountPathId = mountPath.first;
         const std::vector<int>& ids = mountPath.second;
-        m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, req.jobId, -1, "Num Vols[%d] on MP[%d] DDB[%d] request.",
+        m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, req.jobId, -1, "Num Vols[%d] on MP[%d] DDB[%d] request.",
                         static_cast<int>(ids.size()), mountPath.first, req.storeId);
         entry.volumes = new (std::nothrow) MMVolumeInfo[ids.size()];
         if (entry.volumes == nullptr) {

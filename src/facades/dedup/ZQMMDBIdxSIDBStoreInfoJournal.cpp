@@ -121,20 +121,20 @@ int ZQMMDBIdxSIDBStoreInfo::journalApply(JournalEntry& e)
     bool changed = false;
 
     if (set.StartSeq[0] != '\0') {
-        m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, -1, -1,
+        m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, -1, -1,
                         "START LOG SEQUENCE OF STORE [%d] SUBSTORE[%d] BEING UPDATED TO [%s]", store, sub,
                         set.StartSeq);
         zqstrcpy(row.StartLogSeq, set.StartSeq);
         if (row.SnapLogSeq[0] == '\0') {
             zqstrcpy(row.SnapLogSeq, set.StartSeq);
-            m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, -1, -1,
+            m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, -1, -1,
                             "SNAP LOG SEQUENCE OF STORE [%d] SUBSTORE[%d] BEING UPDATED TO [%s]", store, sub,
                             set.StartSeq);
         }
         changed = true;
     }
     if (set.EndSeq[0] != '\0') {
-        m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, -1, -1,
+        m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, -1, -1,
                         "LOG SEQUENCE OF STORE [%d] SUBSTORE[%d] BEING UPDATED FROM [%s] TO [%s]", store, sub,
                         row.LogSeq, set.EndSeq);
         zqstrcpy(row.LogSeq, set.EndSeq);
@@ -179,14 +179,14 @@ int ZQMMDBIdxSIDBStoreInfo::journalApply(JournalEntry& e)
         changed = true;
     }
     if (set.MaxAFPerSecFile > 0) {
-        m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, -1, -1,
+        m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, -1, -1,
                         "MAXAFPERSECFILE OF STORE [%d] SUBSTORE[%d] BEING UPDATED FROM [%d] TO [%d]", store, sub,
                         row.MaxNumOfAFsInSecFile, set.MaxAFPerSecFile);
         row.MaxNumOfAFsInSecFile = set.MaxAFPerSecFile;
         changed = true;
     }
     if (set.SetExtFlags != 0) {
-        m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, -1, -1,
+        m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, -1, -1,
                         "SET EXTFLAGS OF STORE [%d] SUBSTORE[%d] BEING UPDATED TO [%llu]", store, sub,
                         static_cast<unsigned long long>(set.SetExtFlags));
         row.ExtendedFlags = static_cast<long long>(static_cast<std::uint64_t>(row.ExtendedFlags) | set.SetExtFlags);
@@ -209,7 +209,7 @@ int ZQMMDBIdxSIDBStoreInfo::journalApply(JournalEntry& e)
         changed = true;
     }
     if (set.UnSetExtFlags != 0) {
-        m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, -1, -1,
+        m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, -1, -1,
                         "UNSET EXTFLAGS OF STORE [%d] SUBSTORE[%d] BEING UPDATED TO [%llu]", store, sub,
                         static_cast<unsigned long long>(set.UnSetExtFlags));
         row.ExtendedFlags = static_cast<long long>(static_cast<std::uint64_t>(row.ExtendedFlags) & ~set.UnSetExtFlags);

@@ -106,7 +106,7 @@ int ZQMMDBIdxSIDBStoreInfo::checkAndExpandDDBStoreConfiguration(int storeId, int
                               rc, storeId);
                 return -1;
             }
-            m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, -1, -1, "Expand DDB Request MaxPartitionConfig[%d] [%s]",
+            m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, -1, -1, "Expand DDB Request MaxPartitionConfig[%d] [%s]",
                             maxSubStores, request.c_str());
             // The request travels as a bound value, never as SQL text.
             MMS2ConfigureSIDBStoreAndSubStoreInfo st(nullptr);
@@ -131,7 +131,7 @@ int ZQMMDBIdxSIDBStoreInfo::checkAndExpandDDBStoreConfiguration(int storeId, int
                 return -1;
             }
         } else {
-            m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, -1, -1,
+            m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, -1, -1,
                             "DDB Paths [%d] are already configured for Store[%d] Max[%d]. Skipping Host[%d]", count,
                             storeId, maxSubStores, hostId);
         }

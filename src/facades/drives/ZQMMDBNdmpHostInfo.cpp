@@ -189,7 +189,7 @@ int ZQMMDBNdmpHostInfo::addNDMPHost(MMAddNdmpHostReq& req, std::int32_t& ndmpHos
                       ZQ_FILE, __LINE__, hostName);
         return fail();
     } else {
-        m_debug.DebugMM(1, 0, kTraceCategory, -1, -1,
+        m_debug.DebugMM(3, 0, kTraceCategory, -1, -1,
                         "Installing Non APP_Client NDMPHost.. will add APP_Client to the table");
         (void)client->setOSType(kNasClientOsType);
         if (client->createClient(unit) != 0) {
@@ -206,7 +206,7 @@ int ZQMMDBNdmpHostInfo::addNDMPHost(MMAddNdmpHostReq& req, std::int32_t& ndmpHos
             return fail();
         }
         row.NasClientId = static_cast<int>(static_cast<std::uint32_t>(newClientId & 0xffffffffULL));
-        m_debug.DebugMM(1, 0, kTraceCategory, -1, -1, "Added APP_Client with id = %d for host %s", row.NasClientId,
+        m_debug.DebugMM(3, 0, kTraceCategory, -1, -1, "Added APP_Client with id = %d for host %s", row.NasClientId,
                         hostName);
     }
 
@@ -263,7 +263,7 @@ int ZQMMDBNdmpHostInfo::deleteNDMPHost(MMDeleteNdmpHostReq& req, DBtran* tran)
     if (result != 0) {
         zqPassError(*this, hosts);
         if (m_errorCode == MM_NDMP_ERR_NO_HOST) {
-            m_debug.DebugMM(1, 0, kTraceCategory, -1, -1, "Nothing to delete..");
+            m_debug.DebugMM(3, 0, kTraceCategory, -1, -1, "Nothing to delete..");
             result = 0;
         } else {
             m_debug.Error(kTag,

@@ -85,7 +85,7 @@ int ZQMMDBIdxSIDBStoreInfo::storeUpdateRead(StoreUpdate& u)
                              ZQ_FILE, __LINE__, storeId, kelVaneId);
     if (u.subStores.count == 1) {
         u.single = u.subStores.list;
-        m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, -1, -1,
+        m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, -1, -1,
                         "UPDATING SUBSTORE[%d] INFO FOR STORE[%d] KELVANEID[%d] BELONGING TO SINGLE PARTITION DDB",
                         u.single->SubStoreId, storeId, kelVaneId);
     }
@@ -252,7 +252,7 @@ int ZQMMDBIdxSIDBStoreInfo::storeUpdateWrite(StoreUpdate& u)
         return -1;
     }
     if (u.single != nullptr)
-        m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, -1, -1,
+        m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, -1, -1,
                         "UPDATED SUBSTORE[%d] INFO FOR STORE[%d] KELVANEID[%d] VALIDFLAGS[%d] BELONGING TO OLD "
                         "RELEASE MAs",
                         u.single->SubStoreId, storeId, kelVaneId, u.validFlags);

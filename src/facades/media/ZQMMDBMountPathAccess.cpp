@@ -115,7 +115,7 @@ int ZQMMDBMountPath::accessKelVaneId(const char* kelVaneGUID)
     } else {
         kelVaneId = kelVane.id;
     }
-    m_debug.DebugMM(1, 0, kTraceCategory, -1, -1, "Using ID [%d] for KelVane GUID [%s].", kelVaneId, kelVaneGUID);
+    m_debug.DebugMM(3, 0, kTraceCategory, -1, -1, "Using ID [%d] for KelVane GUID [%s].", kelVaneId, kelVaneGUID);
     return kelVaneId;
 }
 
@@ -150,7 +150,7 @@ int ZQMMDBMountPath::accessReadMountPath(const MMGetMountPathInfoReq2& req, int 
                                      ZQ_FILE, __LINE__, req.volumeId, volume.PhysicalBytesMB, volume.LogicalBytesMB,
                                      volume.CurrMountPathId);
 
-            m_debug.DebugMM(1, 0, kTraceCategory, -1, -1,
+            m_debug.DebugMM(3, 0, kTraceCategory, -1, -1,
                             "Volume [%d] - PhysSizeMB [%d], LogicalSizeMB [%d], OldCurrMPId [%d], Use NewCurrMPId "
                             "[%d], FreeSpaceMB [%lld].",
                             volume.VolumeId, volume.PhysicalBytesMB, volume.LogicalBytesMB, volume.CurrMountPathId,

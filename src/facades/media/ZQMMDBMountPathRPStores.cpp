@@ -49,7 +49,7 @@ using zqmountpath::procedureFailed;
 
 int ZQMMDBMountPath::getRPStoreConfigForHost(int rpStoreId, int appId, int hostId, MMGetRPStoreConfigResp& resp)
 {
-    m_debug.DebugMM(1, 0, kTraceCategory, -1, -1, "Request RPStores info for rpStoreId[%d] appId[%d] hostId [%d].",
+    m_debug.DebugMM(3, 0, kTraceCategory, -1, -1, "Request RPStores info for rpStoreId[%d] appId[%d] hostId [%d].",
                     rpStoreId, appId, hostId);
 
     MMGetRPStoresForHost st(nullptr);
@@ -64,7 +64,7 @@ int ZQMMDBMountPath::getRPStoreConfigForHost(int rpStoreId, int appId, int hostI
     if (rc != 0)
         return -1;
     if (rows.empty()) {
-        m_debug.DebugMM(1, 0, kTraceCategory, -1, -1, "No RPStores returned for rpStoreId[%d] appId[%d] hostId [%d].",
+        m_debug.DebugMM(3, 0, kTraceCategory, -1, -1, "No RPStores returned for rpStoreId[%d] appId[%d] hostId [%d].",
                         rpStoreId, appId, hostId);
         return 0;
     }

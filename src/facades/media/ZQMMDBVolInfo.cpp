@@ -595,7 +595,7 @@ int ZQMMDBVolInfo::getMediaAgentAndDrivePoolForVolume_AF(int volumeId, int propo
         chosen.libraryAttribute = row.i_libraryAttribute;
         zqstrcpy(chosen.libraryName, row.s_libraryName);
         zqstrcpy(chosen.libraryAliasName, row.s_libraryAliasName);
-        m_debug.DebugMM(1, 0, "MOUNT   ", jobId, volumeId,
+        m_debug.DebugMM(3, 0, "MOUNT   ", jobId, volumeId,
                         "DATAPATH SELECTED = <%d, %s>, DRIVEPOOL <%d> LIBRARY <%d, %s>", chosen.clientId,
                         chosen.mediaAgentName, chosen.drivePoolId, chosen.libraryId, chosen.libraryAliasName);
 

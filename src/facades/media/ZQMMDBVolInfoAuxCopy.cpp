@@ -124,7 +124,7 @@ int ZQMMDBVolInfo::getMediaAgentByVolumeForAuxCopy(int volumeId, int destCopyId,
                         "Auxillary Copy may not happen LANFREE as Source Client  = (%s)%d and \tDestination Client = "
                         "(%s)%d.",
                         source.mediaAgentName, source.clientId, destination.mediaAgentName, destination.clientId);
-        m_debug.DebugMM(1, 0, kTraceCategory, jobId, volumeId,
+        m_debug.DebugMM(3, 0, kTraceCategory, jobId, volumeId,
                         "Input: VolumeId = %d, \tdestCopyId = %d, destDrivePoolId = %d, canAlterDestDrivePool = %s",
                         volumeId, destCopyId, destDrivePoolId, canAlterDestDrivePool ? "TRUE" : "FALSE");
     }

@@ -186,7 +186,7 @@ int exchange(ZQMMDBSProvInfo& facade, MMDebug& debug, MMSProvInfo& info, DBtran*
             fail(MM_ERR_BAD_ARGUMENT, "the provisioning message holds a field it cannot write", false);
         } else {
             if (!x.inputAfterRun)
-                debug.DebugMM(1, 0, x.tag, kNoJob, -1, "Input to SP %s:[%s]", x.procedure,
+                debug.DebugMM(3, 0, x.tag, kNoJob, -1, "Input to SP %s:[%s]", x.procedure,
                               CNMessageBase::maskedText(xml).c_str());
             int rc = own ? unit.start() : 0;
             if (rc != 0) {
@@ -198,7 +198,7 @@ int exchange(ZQMMDBSProvInfo& facade, MMDebug& debug, MMSProvInfo& info, DBtran*
                 bind(st, xml.c_str());
                 rc = getOneRow(&st, false, -1, 0);
                 if (x.inputAfterRun)
-                    debug.DebugMM(1, 0, x.tag, kNoJob, -1, "Input to SP %s:[%s]", x.procedure,
+                    debug.DebugMM(3, 0, x.tag, kNoJob, -1, "Input to SP %s:[%s]", x.procedure,
                                   CNMessageBase::maskedText(xml).c_str());
                 if (rc != 0) {
                     fail(x.statementCode, st.getErrorStr(rc), true);
@@ -206,7 +206,7 @@ int exchange(ZQMMDBSProvInfo& facade, MMDebug& debug, MMSProvInfo& info, DBtran*
                 } else {
                     const char* text = st.getDataPtr()->o_outXML;
                     out = text != nullptr ? text : "";
-                    debug.DebugMM(1, 0, x.tag, kNoJob, -1, "Output from SP %s:[%s]", x.procedure,
+                    debug.DebugMM(3, 0, x.tag, kNoJob, -1, "Output from SP %s:[%s]", x.procedure,
                                   CNMessageBase::maskedText(out).c_str());
                 }
             }

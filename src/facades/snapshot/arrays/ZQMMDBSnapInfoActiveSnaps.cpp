@@ -109,7 +109,7 @@ int ZQMMDBSnapInfo::getActiveSnaps(SMActiveSnapInfoMsg& msg, int, DBtran* tran)
     std::string xml = "<MM_SMActiveSnapOperation ArrayName = \"";
     xml += escapeXmlText(msg.getActiveSnapInfoList().front().getArrayName());
     xml += "\" />";
-    m_pDebug->DebugMM(1, 0, kGetTag, jobId, -1, "Input to set MM_SMActiveSnapOperation [%s]", xml.c_str());
+    m_pDebug->DebugMM(3, 0, kGetTag, jobId, -1, "Input to set MM_SMActiveSnapOperation [%s]", xml.c_str());
     msg.getActiveSnapInfoList().clear();
     msg.setJobId(jobId);
     if (startUnit(*this, unit, jobId, kGetTag) != 0)
@@ -167,7 +167,7 @@ int ZQMMDBSnapInfo::activeSnapsOperation(SMActiveSnapInfoMsg& msg, int opType, c
     xml += "</ActiveSnapList></MM_SMActiveSnapOperation>";
     msg.getActiveSnapInfoList().clear();
     msg.setJobId(jobId);
-    m_pDebug->DebugMM(1, 0, tag, jobId, -1, "Input to set MM_SMActiveSnapOperation [%s]", xml.c_str());
+    m_pDebug->DebugMM(3, 0, tag, jobId, -1, "Input to set MM_SMActiveSnapOperation [%s]", xml.c_str());
     if (startUnit(*this, unit, jobId, tag) != 0)
         return 0;
     st.setValues(opType, xml.c_str(), 0, "");

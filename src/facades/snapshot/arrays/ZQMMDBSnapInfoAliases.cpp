@@ -34,7 +34,7 @@ int ZQMMDBSnapInfo::updateArrayAliases(const std::vector<std::string>& aliases, 
     const int arrayNum = record.getControlHostId();
     std::string merged;
     mergeWithDelim(aliases, "|", merged);
-    m_pDebug->DebugMM(1, 0, kAliasTag, -1, -1, "Updating alias list-[%d:%s] for Array[%d:%s]",
+    m_pDebug->DebugMM(3, 0, kAliasTag, -1, -1, "Updating alias list-[%d:%s] for Array[%d:%s]",
                       static_cast<int>(aliases.size()), merged.c_str(), arrayNum, nameText(record).c_str());
     setErrorCode(0);
 
@@ -94,7 +94,7 @@ int ZQMMDBSnapInfo::updateArrayAliases(const std::vector<std::string>& aliases, 
             return m_errorCode;
         }
     }
-    m_pDebug->DebugMM(1, 0, kCategory, -1, -1, "Alias for ArrayId[%d]:[%s]", arrayNum, merged.c_str());
+    m_pDebug->DebugMM(3, 0, kCategory, -1, -1, "Alias for ArrayId[%d]:[%s]", arrayNum, merged.c_str());
     record.setReserveFieldStr(merged);
     return 0;
 }

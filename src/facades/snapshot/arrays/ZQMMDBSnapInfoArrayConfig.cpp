@@ -185,7 +185,7 @@ int ZQMMDBSnapInfo::getArrayConfigs(ISArrayInfo& record, unsigned long /*flags*/
             record.setArrayConfigsStr(configs);
         m_pDebug->DebugMM(3, 0, kConfigsTag, -1, -1, "Array configs: [%s]", record.getArrayConfigsStr().c_str());
     } else if (rc == 100) {
-        m_pDebug->DebugMM(1, 0, kConfigsTag, -1, -1,
+        m_pDebug->DebugMM(3, 0, kConfigsTag, -1, -1,
                           "No array configs found for array num [%d] copy [%d] app [%d] MA host [%lu]", arrayNum,
                           copyId, appId, hostId);
     } else {

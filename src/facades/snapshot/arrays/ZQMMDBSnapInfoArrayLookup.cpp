@@ -118,7 +118,7 @@ int ZQMMDBSnapInfo::getArrayInfo(SMControlHostInfo& record, int flag, unsigned l
     }
     if (record.getControlHostId() < 1) {
         setErrorCode(kNoArray);
-        m_pDebug->DebugMM(1, 0, kArrayInfoTag, -1, -1, "No Array info found for xml request[%s]", xml.c_str());
+        m_pDebug->DebugMM(3, 0, kArrayInfoTag, -1, -1, "No Array info found for xml request[%s]", xml.c_str());
         return kNoArray;
     }
     return 0;
@@ -129,7 +129,7 @@ int ZQMMDBSnapInfo::getArrayInfoByArrayAliases(const std::vector<std::string>& n
 {
     std::string joined;
     mergeWithDelim(names, "|", joined);
-    m_pDebug->DebugMM(1, 0, kHostInfoTag, -1, -1, "Doing exhaustive search using alias list-[%d:%s]",
+    m_pDebug->DebugMM(3, 0, kHostInfoTag, -1, -1, "Doing exhaustive search using alias list-[%d:%s]",
                       static_cast<int>(names.size()), joined.c_str());
     record.setSMArrayId(joined);
     const int rc = getArrayInfo(record, kByArrayId, clientId, nullptr);
@@ -141,7 +141,7 @@ int ZQMMDBSnapInfo::getArrayInfoByArrayAliases(const std::vector<std::string>& n
     }
     if (record.getControlHostId() > 0) {
         const std::string& name = record.getSMArrayId().empty() ? record.getSMHostName() : record.getSMArrayId();
-        m_pDebug->DebugMM(1, 0, kHostInfoTag, -1, -1, "Found Array info[%d:%s] with aliasList[%s]",
+        m_pDebug->DebugMM(3, 0, kHostInfoTag, -1, -1, "Found Array info[%d:%s] with aliasList[%s]",
                           record.getControlHostId(), name.c_str(), record.getReserveFieldStr().c_str());
         return 0;
     }
@@ -282,7 +282,7 @@ int ZQMMDBSnapInfo::lookUpArrayConfigs(SMControlHostInfo& record, int flag, unsi
             record.setReserveFieldStr(configs);
         m_pDebug->DebugMM(3, 0, kHostInfoTag, -1, -1, "Array configs: %s", record.getReserveFieldStr().c_str());
     } else if (rc == 100) {
-        m_pDebug->DebugMM(1, 0, kHostInfoTag, -1, -1, "No Array Configs found for Array[%d] Copy[%d] App[%d]",
+        m_pDebug->DebugMM(3, 0, kHostInfoTag, -1, -1, "No Array Configs found for Array[%d] Copy[%d] App[%d]",
                           record.getControlHostId(), copyId, secondId);
     } else {
         // A failed read, or an answer that reports an error instead of
@@ -316,7 +316,7 @@ int ZQMMDBSnapInfo::lookUpByHostNames(SMControlHostInfo& record, unsigned long r
             continue;
         }
         if (table.getDBError() == 100) {
-            m_pDebug->DebugMM(1, 0, kHostInfoTag, -1, -1, "No Array info found for SMHostName[%s]", name.c_str());
+            m_pDebug->DebugMM(3, 0, kHostInfoTag, -1, -1, "No Array info found for SMHostName[%s]", name.c_str());
             continue;
         }
         zqPassError(*this, table);

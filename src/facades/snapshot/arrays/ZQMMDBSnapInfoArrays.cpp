@@ -98,7 +98,7 @@ int ZQMMDBSnapInfo::updateArrayClientId(int arrayNum, const std::string& arrayNa
             setErrorCode(row.o_ErrorCode);
             setErrorString(row.o_ErrorStr);
         } else {
-            m_pDebug->DebugMM(1, 0, kClientIdTag, -1, -1,
+            m_pDebug->DebugMM(3, 0, kClientIdTag, -1, -1,
                               "Successfully updated array [ %s ] num [ %d ] with client id [ %d ] ", arrayName.c_str(),
                               arrayNum, clientId);
         }

@@ -39,7 +39,7 @@ int ZQMMDBSnapInfo::updateSnapIndexMA(MM_SMSetSnapIndexMAReq& request)
                 setErrorString("Error in updating Snap Index MA. Unable to get ClientId for Host Name.");
                 return 1;
             }
-            m_pDebug->DebugMM(1, 0, kIndexMATag, -1, -1, "From ClientName[%s] to ClientId[%d] obtained.", hostName,
+            m_pDebug->DebugMM(3, 0, kIndexMATag, -1, -1, "From ClientName[%s] to ClientId[%d] obtained.", hostName,
                               static_cast<int>(clientId));
         }
         char element[1024];
@@ -62,7 +62,7 @@ int ZQMMDBSnapInfo::updateSnapIndexMA(MM_SMSetSnapIndexMAReq& request)
     const int rc = getNextRow(&st, &counter);
     const MM_SMSetSMSnapIndexMA_t& row = *st.getDataPtr();
     if (rc == 0 && row.errorCode <= 0) {
-        m_pDebug->DebugMM(1, 0, kIndexMATag, -1, -1,
+        m_pDebug->DebugMM(3, 0, kIndexMATag, -1, -1,
                           row.output == 1
                               ? "JobId[%d] KelVaneId[%d] SnapIndexMA[%d] flags[%d] pair already exist."
                               : "JobId[%d] KelVaneId[%d] SnapIndexMA[%d] flags[%d] pair added successfully.",

@@ -145,7 +145,7 @@ int ZQMMDBSnapInfo::getSnapShotsForJobId(const MM_SMGetSnapShotsForJobReq& req, 
         return -1;
     }
     if (rows.list == nullptr || rows.count <= 0) {
-        m_pDebug->DebugMM(1, 0, kCategory, req.jobId, -1, "No snapshots found for jobId [%d].", req.jobId);
+        m_pDebug->DebugMM(3, 0, kCategory, req.jobId, -1, "No snapshots found for jobId [%d].", req.jobId);
         return 0;
     }
     resp.snapShots = newEntries<MM_SMSnapShotInfo>(rows.count);
@@ -294,7 +294,7 @@ int ZQMMDBSnapInfo::getSnapShotsList(const MM_SMGetSnapShotsListReq& req, MM_SMG
         }
     }
     if (live.list == nullptr || live.count <= 0) {
-        m_pDebug->DebugMM(1, 0, kCategory, -1, -1, "No snapshots found for validFlags [%d].", flags);
+        m_pDebug->DebugMM(3, 0, kCategory, -1, -1, "No snapshots found for validFlags [%d].", flags);
         return 0;
     }
     const int total = live.count + deleted.count;
@@ -359,7 +359,7 @@ int ZQMMDBSnapInfo::getSnapReservationsList(const MM_SMGetSnapReservationsReq& r
         return -1;
     }
     if (rows.list == nullptr || rows.count <= 0) {
-        m_pDebug->DebugMM(1, 0, kCategory, -1, -1,
+        m_pDebug->DebugMM(3, 0, kCategory, -1, -1,
                           "No Snap Reservations found for SnapShot [%d], JobId [%d], ValidFlags [%d].",
                           bySnapShot || byJob ? snapShotId : 0, bySnapShot || byJob ? jobId : 0, flags);
         return 0;

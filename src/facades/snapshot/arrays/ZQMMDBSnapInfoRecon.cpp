@@ -153,7 +153,7 @@ int ZQMMDBSnapInfo::getSnapsForRecon(int adminJobId, int controlHostId, int batc
             ? std::string()
             : requests.front().controlHosts().front().getSMArrayId();
         if (updateReconStats(requests.front(), -1, kClearEarlierJobs))
-            m_pDebug->DebugMM(1, 0, kReconTag, adminJobId, -1,
+            m_pDebug->DebugMM(3, 0, kReconTag, adminJobId, -1,
                               "Successfully deleted previous job entries in SMReconStats for array[%s].",
                               arrayId.c_str());
         else

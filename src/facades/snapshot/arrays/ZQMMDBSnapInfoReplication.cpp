@@ -31,7 +31,7 @@ int ZQMMDBSnapInfo::getAppReplicationConfig(unsigned long appId, unsigned long a
     MM_SMGetAppReplConfig st(tran);
     config.reset();
     controlHost.reset();
-    m_pDebug->DebugMM(1, 0, kReplConfigTag, kConsoleJobId, -1, "AppId[%d] Flags[%d] ArchGroupId[%lu]",
+    m_pDebug->DebugMM(3, 0, kReplConfigTag, kConsoleJobId, -1, "AppId[%d] Flags[%d] ArchGroupId[%lu]",
                       static_cast<int>(appId), flags, archGroupId);
     st.setValues(static_cast<int>(appId), 0, static_cast<int>(archGroupId), 0);
     char message[1024] = {};
@@ -90,7 +90,7 @@ int ZQMMDBSnapInfo::getAppReplicationConfig(unsigned long appId, unsigned long a
         return m_errorCode;
     }
     copyDBToXDRInfo(controlHost, row);
-    m_pDebug->DebugMM(1, 0, kReplConfigTag, kConsoleJobId, -1,
+    m_pDebug->DebugMM(3, 0, kReplConfigTag, kConsoleJobId, -1,
                       "Retrieved Replication Config details successfully AppId[%d] CopyId[%d] CtrlHostId[%d] "
                       "DataSetId[%d] VfilerId[%d] VolName[%s] DataSetName[%s] RelationId[%d] ExtRelationId[%d] "
                       "ExtRelationName[%s] NodeId[%d]",

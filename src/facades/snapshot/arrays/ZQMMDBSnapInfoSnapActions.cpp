@@ -81,7 +81,7 @@ int runSnapActions(ZQMMDBSnapInfo& facade, MMDebug& debug, SMVolSnapInfo& set, c
         facade.setErrorCode(row.o_ErrorCode);
         facade.setErrorString(row.o_ErrorStr);
     } else {
-        debug.DebugMM(1, 0, texts.tag, context.c_str(), set.getJobId(), texts.done, set.getJobId(), set.getRequestId());
+        debug.DebugMM(3, 0, texts.tag, context.c_str(), set.getJobId(), texts.done, set.getJobId(), set.getRequestId());
     }
     return facade.getErrorCode();
 }

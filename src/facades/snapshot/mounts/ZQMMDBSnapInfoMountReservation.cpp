@@ -38,7 +38,7 @@ int ZQMMDBSnapInfo::extendSnapVolumeMountList(const std::vector<ISVolMountRsrvIn
     static const char kTag[] = "extendSnapVolumeMountList";
     if (list.empty()) {
         zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, "no mounted volume to extend the reservation of");
-        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, "No mounted volume to extend the reservation of.");
+        m_pDebug->DebugMM(3, 0, kTag, kNoJob, -1, "No mounted volume to extend the reservation of.");
         return m_errorCode;
     }
     DBtran local(false);

@@ -27,7 +27,7 @@ int ZQMMDBSnapInfo::updateVolumeMountStatusTimeForLinkedVolumes(SMVolSnapInfo& s
     std::string request;
     buildXMLStrForSMVolumeMountStatusTimeUpdate(set, request);
     MM_SMUpdateMountStatusTime statement(tran);
-    m_pDebug->DebugMM(1, 0, kTag, set.getJobId(), -1, "inXmlStr: %s", request.c_str());
+    m_pDebug->DebugMM(3, 0, kTag, set.getJobId(), -1, "inXmlStr: %s", request.c_str());
     statement.setValues(request.c_str());
     const int rc = getOneRow(&statement);
     if (rc == 0) {

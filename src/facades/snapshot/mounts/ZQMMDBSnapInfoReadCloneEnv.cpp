@@ -41,7 +41,7 @@ public:
         std::string request;
         m_facade.buildGetVolSnapsXmlString(m_set, request);
         m_set.reset(SM_RESET_RECORDS);
-        m_debug.DebugMM(1, 0, m_tag, m_set.getJobId(), -1, "inXmlStr: %s", request.c_str());
+        m_debug.DebugMM(3, 0, m_tag, m_set.getJobId(), -1, "inXmlStr: %s", request.c_str());
         Listing listing;
         drainListing(request, 0, m_statementTran, listing);
         if (listing.fetchResult != 0) {
@@ -298,7 +298,7 @@ private:
 int ZQMMDBSnapInfo::getVolSnapInfoForCloneEnv(SMVolSnapInfo& set, DBtran* tran)
 {
     if (isDBOptimizationEnabled(MMSM_REGKEY_DB_OPTIMIZATION)) {
-        m_pDebug->DebugMM(1, 0, "ZQMMDBSnapInfo::getVolSnapForCloneEnv", set.getJobId(), -1,
+        m_pDebug->DebugMM(3, 0, "ZQMMDBSnapInfo::getVolSnapForCloneEnv", set.getJobId(), -1,
                           "Using Snap Mgr DB optimization.");
         return getVolSnapInfoForCloneEnvDbOpt(set, tran);
     }

@@ -296,7 +296,7 @@ int releaseVolumeReservation(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const S
                             volumeId, jobId);
     }
     if (rows.count == 0) {
-        debug.DebugMM(1, 0, kDeleteTag, jobId, -1, "No Reservation found for SMVolumeId[%d] JobId [%d]. Skipping...",
+        debug.DebugMM(3, 0, kDeleteTag, jobId, -1, "No Reservation found for SMVolumeId[%d] JobId [%d]. Skipping...",
                       volumeId, jobId);
         return 0;
     }

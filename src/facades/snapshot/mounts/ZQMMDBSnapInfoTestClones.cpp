@@ -232,7 +232,7 @@ int ZQMMDBSnapInfo::convertOracleTestCloneToPermClone(long cloneJobId, DBtran* t
         setErrorString(row.o_ErrorMsg);
         m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, kFailure, ZQ_FILE, __LINE__, row.o_errorCode, row.o_ErrorMsg, jobId);
     } else {
-        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, "Test clone is converted to permanent clone for Clone JobId [%d]",
+        m_pDebug->DebugMM(3, 0, kTag, kNoJob, -1, "Test clone is converted to permanent clone for Clone JobId [%d]",
                           jobId);
     }
     return m_errorCode == 0 ? 1 : 0;

@@ -133,7 +133,7 @@ int ZQMMDBSnapInfo::addVolAction(SMVolSnapInfo* set, DBtran* tran)
                 }
             } else {
                 m_pDebug->DebugMM(
-                    1, 0, kTag, jobId, -1,
+                    3, 0, kTag, jobId, -1,
                     "SMVolAction entry for SMVolumeId [%d] JobId [%d] SnapOpType [%s] already exists [%d]", volumeId,
                     jobId, opType.c_str(), rows.count);
                 volume->setReserveField4(rows.list[0].SMVolActionId);

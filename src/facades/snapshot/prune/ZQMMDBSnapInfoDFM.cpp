@@ -62,7 +62,7 @@ int ZQMMDBSnapInfo::updateDFMJobInfo(std::vector<SMDFMJobInfo> jobs, DBtran* tra
     DBtran local(false);
     DBtran* work = tran != nullptr ? tran : &local;
     if (jobs.empty()) {
-        m_pDebug->DebugMM(1, 0, kTag, 0, -1, "Empty dfmJobList. Nothing can be done.");
+        m_pDebug->DebugMM(3, 0, kTag, 0, -1, "Empty dfmJobList. Nothing can be done.");
         return -1;
     }
     const long long firstJob = jobs.front().getAuxCopyJobId();

@@ -111,7 +111,7 @@ int ZQMMDBSnapInfo::skipCreateCloneForInLineReplication(SMVolSnapInfo& set, int&
         return 0;
     }
     if (replicaCopyId != 0)
-        m_pDebug->DebugMM(1, 0, kSkipTag, jobId, -1, "Found Replica Copy[%d] isActive [%d] for Snap Copy[%d] ",
+        m_pDebug->DebugMM(3, 0, kSkipTag, jobId, -1, "Found Replica Copy[%d] isActive [%d] for Snap Copy[%d] ",
                           replicaCopyId, isActive, snapCopyId);
     if (isActive == 0)
         return 1;
@@ -139,7 +139,7 @@ int ZQMMDBSnapInfo::skipCreateCloneForInLineReplication(SMVolSnapInfo& set, int&
     }
     for (const SMVolumeInfo& volume : set.volumes()) {
         if (volume.getCopyId() == replicaCopyId && (volume.getVolumeFlags() & kVolumeFlagReplicaVolume) != 0) {
-            m_pDebug->DebugMM(1, 0, kSkipTag, jobId, -1,
+            m_pDebug->DebugMM(3, 0, kSkipTag, jobId, -1,
                               "Replica Volume [%d] present in request. Skipping Prepare-Remote request. ",
                               volume.getSMVolumeId());
             return 1;
@@ -234,7 +234,7 @@ int ZQMMDBSnapInfo::addInlineReplicaSMVolumeEntries(SMVolSnapInfo& set, int repl
                           "Failed to create replica VM/child for inline snap backup job");
         return -1;
     }
-    m_pDebug->DebugMM(1, 0, kEntriesTag, set.getJobId(), -1, "Created SMVolumes for inline replica copy [%d] too",
+    m_pDebug->DebugMM(3, 0, kEntriesTag, set.getJobId(), -1, "Created SMVolumes for inline replica copy [%d] too",
                       replicaCopyId);
     return 0;
 }

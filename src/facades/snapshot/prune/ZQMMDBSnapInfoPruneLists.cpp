@@ -412,7 +412,7 @@ int processSnapPruneList(ZQMMDBSnapInfo& facade, const char* tag, bool rowsFirst
 int ZQMMDBSnapInfo::getVolSnapListForSnapPruningWithoutDbOpt(std::vector<SMVolSnapInfo>& list,
                                                              bool callForNewlyAgedSnaps, DBtran* tran)
 {
-    m_pDebug->DebugMM(1, 0, kPlainTag, kNoJob, -1, "Using v11 snap pruning.");
+    m_pDebug->DebugMM(3, 0, kPlainTag, kNoJob, -1, "Using v11 snap pruning.");
     return processSnapPruneList(*this, kPlainTag, true, list, callForNewlyAgedSnaps, tran);
 }
 
@@ -430,7 +430,7 @@ int ZQMMDBSnapInfo::getVolSnapListForSnapPruning(std::vector<SMVolSnapInfo>& lis
     if (!isDBOptimizationEnabled(MMSM_REGKEY_DISABLE_NEW_PRUNING))
         return getVolSnapListForSnapPruningV3(list, callForNewlyAgedSnaps, tran);
     if (isDBOptimizationEnabled(MMSM_REGKEY_DB_OPTIMIZATION)) {
-        m_pDebug->DebugMM(1, 0, kDispatchTag, kNoJob, -1, "Using Snap Mgr DB optimization.");
+        m_pDebug->DebugMM(3, 0, kDispatchTag, kNoJob, -1, "Using Snap Mgr DB optimization.");
         return getVolSnapListForSnapPruningDbOpt(list, callForNewlyAgedSnaps, tran);
     }
     return getVolSnapListForSnapPruningWithoutDbOpt(list, callForNewlyAgedSnaps, tran);

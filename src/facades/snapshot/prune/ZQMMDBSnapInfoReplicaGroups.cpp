@@ -88,7 +88,7 @@ int ZQMMDBSnapInfo::fetchReplicaGroupForSnaps(SMVolSnapInfo& set, DBtran* tran)
 {
     const long long jobId = set.getJobId();
     if (set.numOfSnap() == 0) {
-        m_pDebug->DebugMM(1, 0, kFetchTag, jobId, -1, "snap count is 0");
+        m_pDebug->DebugMM(3, 0, kFetchTag, jobId, -1, "snap count is 0");
         return 0;
     }
     std::string ids = "(";

@@ -50,7 +50,7 @@ int ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo(SMVolSnapInfo& set)
 {
     MMDebug& debug = *m_pDebug;
     const int jobId = set.getJobId();
-    debug.DebugMM(1, 0, kTag, jobId, -1, "ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo");
+    debug.DebugMM(3, 0, kTag, jobId, -1, "ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo");
 
     bool rebuild = false;
     if (isRefreshSkipped(set, rebuild))
@@ -63,12 +63,12 @@ int ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo(SMVolSnapInfo& set)
     if (checkVolumesAgainstDb(set, call, refresh) != 0 || checkMapMetaDataAgainstDb(set, call, refresh) != 0)
         return 0;
     if (!refresh) {
-        debug.DebugMM(1, 0, kTag, jobId, -1, "ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo - No Refresh needed");
+        debug.DebugMM(3, 0, kTag, jobId, -1, "ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo - No Refresh needed");
         return 1;
     }
     if (refreshVolumesAndSnaps(set, call) != 0 || refreshSetMetaData(set, call) != 0)
         return 0;
-    debug.DebugMM(1, 0, kTag, jobId, -1, "ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo - Refresh done");
+    debug.DebugMM(3, 0, kTag, jobId, -1, "ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo - Refresh done");
     return 1;
 }
 
@@ -128,7 +128,7 @@ int ZQMMDBSnapInfo::rebuildMountedSet(SMVolSnapInfo& set, SetRefresh& call)
         if (volumes.getMountedVolumeInfo(volume.getSMVolumeId(), jobId, volume.getMountHostId(), flags & kLiveBrowse,
                                          (flags & kScsiServerMount) ? 0x40 : 0, *row, dbError, nullptr) != 0) {
             if (dbError == 100) {
-                debug.DebugMM(1, 0, kTag, jobId, -1, "No existing SMVolSnapInfo object for %s operation - JobId[%d]",
+                debug.DebugMM(3, 0, kTag, jobId, -1, "No existing SMVolSnapInfo object for %s operation - JobId[%d]",
                               (flags & kLiveBrowse) ? "Live Browse" : "Block Device SCSI Server Job Mount",
                               set.getSnapJobId());
                 return 0;
@@ -190,7 +190,7 @@ int ZQMMDBSnapInfo::checkVolumesAgainstDb(const SMVolSnapInfo& set, SetRefresh& 
         if (row->MountStatus != volume.getMountStatus() ||
             row->MountStatusUpdateTime != static_cast<long long>(volume.getMountStatusUpdateTime())) {
             refresh = true;
-            debug.DebugMM(1, 0, kTag, jobId, -1,
+            debug.DebugMM(3, 0, kTag, jobId, -1,
                           "ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo - Refresh is needed for atleast Volume[%d] "
                           "MS[%d-%d] MSUT[%d-%d]",
                           row->SMVolumeId, row->MountStatus, volume.getMountStatus(),
@@ -237,7 +237,7 @@ int ZQMMDBSnapInfo::checkMapMetaDataAgainstDb(const SMVolSnapInfo& set, SetRefre
         copyDBToXDRInfo(stored, *row);
         if (stored.getMetaData() != held->getMetaData()) {
             refresh = true;
-            debug.DebugMM(1, 0, kTag, jobId, -1,
+            debug.DebugMM(3, 0, kTag, jobId, -1,
                           "ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo - Refresh is needed for atleast MetaData[%d]",
                           row->MetaDataId);
             break;
@@ -353,7 +353,7 @@ bool ZQMMDBSnapInfo::updateSharedSnapsDetailsFromDB(SMVolSnapInfo& set)
     query.getSnapList(stored);
     if (rc != 0 || stored.empty())
         return rc == 0;
-    debug.DebugMM(1, 0, kTag, -1, -1, "After querying shared snaps. SharedSnapsReturned[%u]",
+    debug.DebugMM(3, 0, kTag, -1, -1, "After querying shared snaps. SharedSnapsReturned[%u]",
                   static_cast<unsigned>(stored.size()));
     SMVolSnapInfo::VolSnapMapList maps;
     SMVolSnapInfo::MetaDataList metaData;
@@ -383,7 +383,7 @@ bool ZQMMDBSnapInfo::updateSharedSnapsDetailsFromDB(SMVolSnapInfo& set)
                 const bool none = other.getSnapStatus() == kSnapStatusDeleted &&
                     (set.getSnapActionFlagsEx() & kKeepDeletedSnapsEx) == 0;
                 snap->setDbOpMode(none ? MMSM_DBOP_TRANSIENT : MMSM_DBOP_STORED);
-                debug.DebugMM(1, 0, kTag, -1, -1,
+                debug.DebugMM(3, 0, kTag, -1, -1,
                               "Current/DB => Id[%d] Status[%d]/[%d] CtrlHost[%d]/[%d] RepStatus[%d]/[%d] OpMode[%s] "
                               "UID[%s]/[%s]",
                               newId, snap->getSnapStatus(), other.getSnapStatus(), snap->getControlHostId(),
@@ -393,7 +393,7 @@ bool ZQMMDBSnapInfo::updateSharedSnapsDetailsFromDB(SMVolSnapInfo& set)
             }
             for (SMMetaDataInfo& entry : metaData) {
                 if (entry.getRefId() == oldId && entry.getRefType() == SM_REF_SNAP) {
-                    debug.DebugMM(1, 0, kTag, -1, -1, "Updating snapid for metadata list snapid %d = %d", oldId, newId);
+                    debug.DebugMM(3, 0, kTag, -1, -1, "Updating snapid for metadata list snapid %d = %d", oldId, newId);
                     entry.setRefId(newId);
                 }
             }

@@ -111,7 +111,7 @@ int ZQMMDBSnapInfo::getVolSnapInfoSMT(SMVolSnapInfo& set, DBtran* tran)
     set.setMetaDataList(SMVolSnapInfo::MetaDataList());
     set.reset(SM_RESET_RECORDS);
 
-    m_pDebug->DebugMM(1, 0, kReadTag, call.jobId, -1, "inXmlStr: %s", xml.c_str());
+    m_pDebug->DebugMM(3, 0, kReadTag, call.jobId, -1, "inXmlStr: %s", xml.c_str());
     st.setValues(xml.c_str(), 0, "");
     int counter = 0;
     int rc = 0;
@@ -313,7 +313,7 @@ int ZQMMDBSnapInfo::updateVolumeSnapsSMT(SMVolSnapInfo& set, int, DBtran* tran)
         m_pDebug->DebugMM(1, 0, kUpdateTag, jobId, -1, "inXmlStr is empty. Check if XML string is set by ZozoRoduRera");
         return failed();
     }
-    m_pDebug->DebugMM(1, 0, kUpdateTag, jobId, -1, "inXmlStr: %s", xml.c_str());
+    m_pDebug->DebugMM(3, 0, kUpdateTag, jobId, -1, "inXmlStr: %s", xml.c_str());
     st.setValues(xml.c_str());
     const int rc = getOneRow(&st, false, -1, 0);
     if (rc == 0) {

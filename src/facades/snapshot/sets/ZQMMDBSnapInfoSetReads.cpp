@@ -377,7 +377,7 @@ void prepareRequest(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const char* tag,
     set.reset(SM_RESET_RECORDS);
     if (set.getRetrieveValidFlags() & kRetrieveEnginesAndHosts)
         set.reset(SM_RESET_ENGINES_HOSTS);
-    facade.getDebug()->DebugMM(1, 0, tag, set.getJobId(), -1, "inXmlStr: %s", state.request.c_str());
+    facade.getDebug()->DebugMM(3, 0, tag, set.getJobId(), -1, "inXmlStr: %s", state.request.c_str());
 }
 
 // Records the failure of a drained listing in the facade (and, for an
@@ -414,7 +414,7 @@ void mountedVmGuid(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const SMVolumeInf
     std::string guid;
     const int rc = misc.getArchVSAAppAFLinkMountVMGUID(volume.getArchFileId(), copyId, guid, tran);
     MMDebug& debug = *facade.getDebug();
-    debug.DebugMM(1, 0, tag, set.getJobId(), -1,
+    debug.DebugMM(3, 0, tag, set.getJobId(), -1,
                   "Retrieved mountVMGUID [%s] from ArchVSAAppAFLink table for archFileId [%d]", guid.c_str(),
                   volume.getArchFileId());
     if (rc != 0 && rc != 100) {
@@ -439,7 +439,7 @@ void mountedVmGuid(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const SMVolumeInf
         }
         return;
     }
-    debug.DebugMM(1, 0, tag, set.getJobId(), -1,
+    debug.DebugMM(3, 0, tag, set.getJobId(), -1,
                   "Adding transient metadata SM_MDT_VSA_APPAWARE_MOUNTED_VM_GUID with value [%s] for Volume Id [%d]",
                   guid.c_str(), volume.getSMVolumeId());
     SMMetaDataInfo record;
@@ -569,7 +569,7 @@ int finishRead(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const ReadState& stat
         return 0;
     if (set.numOfVolume() == 0) {
         if (set.getRetrieveValidFlags() & kRetrieveSharedSnaps) {
-            debug.DebugMM(1, 0, tag, set.getJobId(), -1, " No shared snaps exists ");
+            debug.DebugMM(3, 0, tag, set.getJobId(), -1, " No shared snaps exists ");
             return 0;
         }
         char text[1023] = {};
@@ -585,7 +585,7 @@ int finishRead(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const ReadState& stat
                       set.getErrorCode(), set.getErrorString().c_str());
         std::string dump;
         set.dump(dump);
-        debug.DebugMM(1, 0, tag, set.getJobId(), -1, "SMVolSnapInfo Dump - <<[%s]>>", dump.c_str());
+        debug.DebugMM(3, 0, tag, set.getJobId(), -1, "SMVolSnapInfo Dump - <<[%s]>>", dump.c_str());
         return -1;
     }
 
@@ -653,7 +653,7 @@ int ZQMMDBSnapInfo::getVolSnapInfo(SMVolSnapInfo& set, DBtran* tran)
         return getVolSnapInfoForActiveSnap(set, tran);
     }
     if (isDBOptimizationEnabled(MMSM_REGKEY_DB_OPTIMIZATION)) {
-        m_pDebug->DebugMM(1, 0, "ZQMMDBSnapInfo::getVolSnapInfo", set.getJobId(), -1,
+        m_pDebug->DebugMM(3, 0, "ZQMMDBSnapInfo::getVolSnapInfo", set.getJobId(), -1,
                           "Using Snap Mgr DB optimization.");
         return getVolSnapInfoDBOpt(set, tran);
     }

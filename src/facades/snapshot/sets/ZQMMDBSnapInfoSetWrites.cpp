@@ -60,7 +60,7 @@ struct ZQMMDB_INTERNAL ZQMMDBSnapInfo::SetAdd {
 int ZQMMDBSnapInfo::addXDRInfoToDB(SMVolSnapInfo& set, DBtran* tran)
 {
     if (set.getOpMode() == SM_OPMODE_HW_ONLY) {
-        m_pDebug->DebugMM(1, 0, kAddTag, set.getJobId(), -1,
+        m_pDebug->DebugMM(3, 0, kAddTag, set.getJobId(), -1,
                           "OpMode [%d] set as HW-only so skipping DB op - addXDRInfoToDB",
                           static_cast<int>(set.getOpMode()));
         return 0;
