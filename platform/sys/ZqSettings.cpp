@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -82,22 +83,45 @@ const KnownKey kKnownKeys[] = {
     {"nSnapGetTransEnabled", Kind::Number},
     {"nSnapGetReadUncommitted", Kind::Number},
     {"nSnapDisableNewSnapPruning", Kind::Number},
+    // Debug levels of the library's areas (EvDebug::getAppDebugLevel).
+    {"SnapDebug", Kind::Number},
 };
-
-// Debug levels of the library's areas (EvDebug::getAppDebugLevel) are
-// named "<area>Debug".
-const KnownKey kAreaDebugLevel = {"<area>Debug", Kind::Number};
 
 const KnownKey* knownKey(const std::string& name)
 {
     for (const KnownKey& key : kKnownKeys)
         if (::strcasecmp(key.name, name.c_str()) == 0)
             return &key;
-    static const char kSuffix[] = "debug";
-    const std::size_t suffix = sizeof kSuffix - 1;
-    if (name.size() > suffix && ::strcasecmp(name.c_str() + name.size() - suffix, kSuffix) == 0)
-        return &kAreaDebugLevel;
     return nullptr;
+}
+
+// A section name meant as "MediaManager" and written otherwise: the same
+// letters with spaces or punctuation, or one or two letters off.
+bool looksLikeMediaManager(const std::string& section)
+{
+    std::string letters;
+    for (char c : section)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string want = "mediamanager";
+    if (letters == want)
+        return true;
+    // Edit distance of at most 2 (one row of the table at a time).
+    if (letters.size() + 2 < want.size() || letters.size() > want.size() + 2)
+        return false;
+    std::vector<std::size_t> row(want.size() + 1);
+    for (std::size_t j = 0; j <= want.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= letters.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= want.size(); ++j) {
+            const std::size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (letters[i - 1] == want[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return row[want.size()] <= 2;
 }
 
 // What a value of this kind must be, or null when the value is one.
@@ -192,14 +216,21 @@ struct Store {
         }
         std::string line, section;
         int lineNumber = 0;
+        bool inSection = false;     // a section header was seen
+        bool outsideWarned = false; // the lines before any section were reported
         while (std::getline(in, line)) {
             ++lineNumber;
             std::string t = trim(line);
             if (t.empty() || t[0] == ';' || t[0] == '#')
                 continue;
+            const std::string where = "line " + std::to_string(lineNumber) + ": ";
             if (t[0] == '[') {
                 std::size_t close = t.find(']');
                 section = trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+                inSection = true;
+                if (::strcasecmp(section.c_str(), kMediaManager) != 0 && looksLikeMediaManager(section))
+                    warn(where + "section [" + section + "] is not [" + kMediaManager +
+                         "]: this library reads none of its keys");
                 continue;
             }
             std::size_t eq = t.find('=');
@@ -209,8 +240,12 @@ struct Store {
             if (name.empty())
                 continue;
             const std::string value = trim(t.substr(eq + 1));
+            if (!inSection && !outsideWarned) {
+                outsideWarned = true;
+                warn(where + "\"" + name + "\" stands before any section: this library reads its settings from [" +
+                     kMediaManager + "] only");
+            }
             if (::strcasecmp(section.c_str(), kMediaManager) == 0) {
-                const std::string where = "line " + std::to_string(lineNumber) + ": ";
                 const KnownKey* key = knownKey(name);
                 if (key == nullptr) {
                     warn(where + "unknown key \"" + name + "\" in [" + kMediaManager +

@@ -120,10 +120,33 @@ TEST_F(SettingsFile, LogLinesGoToTheConfiguredDirectoryOneLinePerRecord)
     all << in.rdbuf();
     std::string text = all.str();
     EXPECT_NE(text.find("[MOUNT   ] job=-123456 Mounted [7]\\nforged line\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("[ZQMMDBLibInfo::getLibInfo] job=-1 :file.cpp:12: Failed\n"), std::string::npos) << text;
+    // File and line are left out of the lines an operator reads.
+    EXPECT_NE(text.find("[ZQMMDBLibInfo::getLibInfo] job=-1 Failed\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("file.cpp"), std::string::npos) << text;
     EXPECT_EQ(text.find("below the level"), std::string::npos);
     std::remove(logPath.c_str());
     ::rmdir(dir.c_str());
+}
+
+// Source file and line stay in debug lines only, wherever the caller put them.
+TEST_F(SettingsFile, SourceFileAndLineAreInDebugLinesOnly)
+{
+    m_settings.set("DebugLevel", "3");
+    RecordingLogSink log;
+    MMDebug debug;
+    debug.refreshAllParams();
+    debug.Error("tag", ":%s:%d: Failed to read [%d]", "ZQMMDBHost.cpp", 75, 4);
+    debug.DebugMM(1, 0, "tag", -1, -1, ":%s:%d:Failed without a space", "a_b-c.h", 9);
+    debug.DebugMM(1, 0, "tag", "req-1", 5, ":%s:%d: Failed in a context", "x.cpp", 1);
+    debug.DebugMM(1, 0, "tag", -1, -1, "ratio 3:2: kept, not a file");
+    debug.DebugMM(3, 0, "tag", -1, -1, ":%s:%d: Traced", "x.cpp", 7);
+    const auto lines = log.lines();
+    ASSERT_EQ(5u, lines.size());
+    EXPECT_EQ("Failed to read [4]", lines[0].text);
+    EXPECT_EQ("Failed without a space", lines[1].text);
+    EXPECT_EQ("[req-1] Failed in a context", lines[2].text);
+    EXPECT_EQ("ratio 3:2: kept, not a file", lines[3].text);
+    EXPECT_EQ(":x.cpp:7: Traced", lines[4].text);
 }
 
 TEST_F(SettingsFile, DebugLevelsAreRereadByRefreshAllParams)
@@ -170,6 +193,14 @@ TEST_F(SettingsFile, AWrongSettingsFileIsReportedOneWarningLineEach)
         {"unknown key",
          "[MediaManager]\nDebugLevel=1\nDebugLevl=2\n",
          {"line 3: unknown key \"DebugLevl\" in [MediaManager]"}},
+        {"a section written otherwise",
+         "[Media Manager]\nDebugLevel=2\n[MediaManger]\nSnapDebug=1\n[Media]\nx=1\n",
+         {"line 1: section [Media Manager] is not [MediaManager]: this library reads none of its keys",
+          "line 3: section [MediaManger] is not [MediaManager]"}},
+        {"no section", "; settings\nDebugLevel=2\nLogDirectory=/tmp\n",
+         {"line 2: \"DebugLevel\" stands before any section: this library reads its settings from [MediaManager] only"}},
+        {"unknown area debug level", "[MediaManager]\nSnapDebug=2\nMediaDebug=3\n",
+         {"line 3: unknown key \"MediaDebug\" in [MediaManager]"}},
         {"values that do not parse",
          "[MediaManager]\nDebugLevel=high\nDatabaseSynchronous=fast\nDatabaseBusyTimeoutMs=-5\n",
          {"line 2: the value \"high\" of DebugLevel is not a whole number",
