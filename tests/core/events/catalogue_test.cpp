@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,3 +104,34 @@ TEST_F(Catalogue, ReasonTextsFallBackToTheUnknownReasonText)
 }
 
 } // namespace
+
+// A code that several operations set has a text that fits each of them (the
+// embedded catalogue), not the text of one use only.
+TEST(EmbeddedCatalogue, CodesOfSeveralUsesHaveATextThatFitsEach)
+{
+    struct Case {
+        int code;
+        const char* uses;
+        std::vector<std::string> words; // each in the text
+    } cases[] = {
+        {261, "no such NDMP host; a new client id not read; a snapshot set read without its job's statistics row; "
+              "the engine row of a release-8.0 snapshot record",
+         {"record", "not found or could not be read"}},
+        {262, "no row of a procedure or a table read; a list of the configuration listing failed", {"no row", "list"}},
+        {288, "the client record of an NDMP host not made; an archive file not added to the key pruning",
+         {"client record", "key pruning"}},
+        {289, "sealing a store failed; the job of the external data-management product not written",
+         {"seal", "data-management"}},
+        {322, "no drive pool to read a volume; a pool without the recording format", {"drive pool", "recording format"}},
+        {60264, "adding a volume-snapshot set failed; a whole storage provisioning add or update failed",
+         {"volume-snapshot set", "storage provisioning"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uses);
+        char text[2048];
+        const std::string got = MMS2BaseError::getErrorStringForCode(c.code, text, sizeof text, 0);
+        for (const std::string& word : c.words)
+            EXPECT_NE(std::string::npos, got.find(word)) << c.code << ": " << got;
+        EXPECT_EQ(std::string::npos, got.find("client or host")) << got;
+    }
+}

@@ -125,7 +125,8 @@ TEST(SnapFacadeCore, ErrorTextOfACodeIsAppended)
     facade.setErrCodeAndErrStringForCode(60264);
     EXPECT_EQ(60264, facade.getErrorCode());
     EXPECT_EQ("first. " + textOf(60264), std::string(facade.m_errorString));
-    EXPECT_EQ("Failed to add the volume-snapshot set.", textOf(60264));
+    EXPECT_EQ("Failed to add or update the records: the volume-snapshot set, or the storage provisioning messages.",
+              textOf(60264));
     EXPECT_EQ("Snapshot operation failed with error 12345678.", textOf(12345678));
 }
 
