@@ -159,8 +159,9 @@ TEST_F(SchemaTest, FilesItDoesNotOpenAreRefusedAndLeftAsTheyWere)
 
         // Nothing of the file changed: not switched to WAL, given no schema.
         EXPECT_EQ(before, bytes(path()));
-        if (!hadWal)
+        if (!hadWal) {
             EXPECT_FALSE(exists(path() + "-wal") && fileSize(path() + "-wal") > 0);
+        }
     }
 }
 
