@@ -167,7 +167,8 @@ TEST(JournalJson, BadRequestReturnsFalseLeavesEverythingAndLogsOneLine)
         ASSERT_EQ(lines.size(), 1u) << c.request;
         EXPECT_EQ(lines[0].tag, "ZQMMDBbase::parseDDBJournalInfo");
         EXPECT_NE(lines[0].text.find(c.logged), std::string::npos) << lines[0].text;
-        EXPECT_EQ(lines[0].text.rfind(":ZQMMDBbaseJournal.cpp:", 0), 0u) << lines[0].text;
+        // An error line: the source file and line are left out (debug lines keep them).
+        EXPECT_EQ(lines[0].text.find("ZQMMDBbaseJournal.cpp"), std::string::npos) << lines[0].text;
     }
 }
 

@@ -633,7 +633,7 @@ TEST_P(FailureTest, FailsWithCodeTextAndLine)
     EXPECT_EQ(c.dbFlag, facade.m_bDBError);
     const std::string lines = errorLines();
     EXPECT_NE(std::string::npos, lines.find(c.line)) << lines;
-    EXPECT_NE(std::string::npos, lines.find(":ZQMMDBMediaInfo.cpp:")) << lines;
+    EXPECT_EQ(std::string::npos, lines.find("ZQMMDBMediaInfo.cpp")) << lines; // error lines leave out file and line
     if (c.code != 4242) {
         EXPECT_NE('\0', facade.m_errorString[0]);
     }

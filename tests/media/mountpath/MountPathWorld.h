@@ -59,6 +59,9 @@ inline int sideOf(int mountPathId) { return 2000 + mountPathId; }
 
 class MountPathDbTest : public ZqDbTest {
 protected:
+    // The debug level is set before the facades of derived fixtures read it.
+    MountPathDbTest() { settings.set("DebugLevel", "8"); }
+
     ScopedTestSettings settings;
     RecordingLogSink log;
     RecordingEventSink events;

@@ -63,6 +63,7 @@ protected:
     {
         VolInfoTest::SetUp();
         settings.set("HubkeeperHostName", "hub.example");
+        settings.set("DebugLevel", "3"); // the data path chosen is a debug line
         db->exec("CREATE TABLE t_calls (n INTEGER PRIMARY KEY, volumeId INTEGER, spare INTEGER, proposed INTEGER, "
                  "copyId INTEGER, jobId INTEGER, ignoreCheck INTEGER, pass1 INTEGER, pass2 INTEGER, passText TEXT)");
         // The database's own choice, each call noted.

@@ -5,6 +5,7 @@
 #include "SProvFixture.h"
 
 #include "db/DBtable.h"
+#include "support/TestSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,10 @@ TEST_F(ExchangeTest, GetAnswersStoredLUNsWithMountsAndTheirArrays)
 
 TEST_F(ExchangeTest, KorvidRequestsGoToTheirTwinAndComeBackFlaggedEight)
 {
+    // The request documents are debug lines.
+    ScopedTestSettings settings;
+    settings.set("DebugLevel", "3");
+    ZQMMDBSProvInfo facade;
     struct Case {
         const char* name;
         int (ZQMMDBSProvInfo::*op)(MMSProvInfo&, DBtran*);
@@ -240,6 +245,10 @@ TEST_F(ExchangeTest, CallersTransactionIsNeverEnded)
 
 TEST_F(ExchangeTest, PreProcessKeepsAssociationsAndPasswordsNeverReachTheLog)
 {
+    // The request documents are debug lines: passwords stay out of them too.
+    ScopedTestSettings settings;
+    settings.set("DebugLevel", "3");
+    ZQMMDBSProvInfo facade;
     answers("SProv_PreProcessSProvOperation",
             "<MMSProvInfo errorCode=\"0\"><associations><X/></associations><LUNs/></MMSProvInfo>");
     MMSProvInfo info = request();

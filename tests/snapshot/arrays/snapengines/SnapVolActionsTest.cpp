@@ -65,6 +65,7 @@ TEST_F(SnapVolActionsTest, ActionsAreOpenedOncePerJobAndVolume)
 {
     ScopedTestSettings settings;
     settings.set("DebugLevel", "3");
+    facade.getDebug()->refreshAllParams();
     RecordingLogSink log;
     ASSERT_EQ(0, facade.addVolAction(&set, &tran));
     const int first = volume(0).getReserveField4();

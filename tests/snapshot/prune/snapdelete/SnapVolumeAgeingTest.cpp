@@ -171,7 +171,8 @@ TEST_F(SnapVolumeAgeingTest, AnEmptyRequestStillRunsTheProcedure)
     EXPECT_EQ(0, facade.ageVolumes(&set, nullptr));
     ASSERT_EQ(1u, calls().size());
     EXPECT_EQ("archPruneSnapArchiveFiles|<archPruneSnapArchiveFiles></archPruneSnapArchiveFiles>", calls()[0]);
-    EXPECT_EQ(103, facade.ageVolumes(nullptr, nullptr));
+    EXPECT_EQ(-1, facade.ageVolumes(nullptr, nullptr));
+    EXPECT_EQ(103, facade.getErrorCode());
 }
 
 // Rows a real body does not give for the facade's requests: a failure about

@@ -229,6 +229,7 @@ TEST_F(SnapPruneTest, TheSettingsChooseTheList)
                      (c.dbOptimization ? c.dbOptimization : "-"));
         db->exec("DELETE FROM zqfx_calls");
         ScopedTestSettings settings;
+        settings.set("DebugLevel", "3"); // the list chosen is a debug line
         settings.set("nSnapDisableNewSnapPruning", c.disableNew);
         settings.set("nSnapDbOptimizationEnabled", c.dbOptimization);
         RecordingLogSink log;
