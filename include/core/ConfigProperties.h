@@ -1,6 +1,7 @@
-// Fixed table of the configuration properties shown to users: each property
-// name with the catalogue message ids of its display name and description.
-// The names are the keys of the configuration table (MMConfigs).
+/// \file
+/// Fixed table of the configuration properties shown to users: each property
+/// name with the catalogue message ids of its display name and description.
+/// The names are the keys of the configuration table (MMConfigs).
 #pragma once
 
 #include <cstddef>
@@ -10,12 +11,12 @@
 ZQMMDB_API_BEGIN
 
 struct ConfigPropertyRow {
-    const char* name; // exact, case-sensitive
-    int nameId;       // message id of the display name
-    int descId;       // message id of the description
+    const char* name; ///< exact, case-sensitive
+    int nameId;       ///< message id of the display name
+    int descId;       ///< message id of the description
 };
 
-// The rows in table order; count receives their number.
+/// The rows in table order; count receives their number.
 const ConfigPropertyRow* getConfigPropertyRows(std::size_t& count);
 
 ZQMMDB_API_END

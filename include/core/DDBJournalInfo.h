@@ -1,9 +1,10 @@
-// Journal record of one deduplication database partition: the values a
-// client exchanges with the deduplication store facade as JSON
-// (ZQMMDBbase::parseDDBJournalInfo / createDDBJournalInfo).
-//
-// An empty text or a zero number means "not given". Each text holds at most
-// DDB_JOURNAL_TEXT_LEN - 1 bytes and its terminator.
+/// \file
+/// Journal record of one deduplication database partition: the values a
+/// client exchanges with the deduplication store facade as JSON
+/// (ZQMMDBbase::parseDDBJournalInfo / createDDBJournalInfo).
+///
+/// An empty text or a zero number means "not given". Each text holds at most
+/// DDB_JOURNAL_TEXT_LEN - 1 bytes and its terminator.
 #pragma once
 
 #include <cstdint>

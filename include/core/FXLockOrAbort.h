@@ -1,6 +1,7 @@
-// Takes a lock that the caller must hold when this returns: when the lock
-// operation throws, a message goes to stderr and the process is aborted, so
-// the caller can never run unprotected.
+/// \file
+/// Takes a lock that the caller must hold when this returns: when the lock
+/// operation throws, a message goes to stderr and the process is aborted, so
+/// the caller can never run unprotected.
 #pragma once
 
 #include <cstdio>

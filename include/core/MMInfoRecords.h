@@ -1,8 +1,9 @@
-// Small information records that list responses carry, one per entry.
-//
-// The records own no memory by themselves: the operation that fills a list
-// allocates the heap texts of its entries and its release operation frees
-// them (new[]/delete[] unless the record says otherwise).
+/// \file
+/// Small information records that list responses carry, one per entry.
+///
+/// The records own no memory by themselves: the operation that fills a list
+/// allocates the heap texts of its entries and its release operation frees
+/// them (new[]/delete[] unless the record says otherwise).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 
 ZQMMDB_API_BEGIN
 
-// A volume: id and name (new[], length plus one).
+/// A volume: id and name (new[], length plus one).
 struct MMVolumeInfo {
     std::int32_t volumeId;
     char* volumeName;
@@ -19,7 +20,7 @@ struct MMVolumeInfo {
     MMVolumeInfo() : volumeId(0), volumeName(nullptr) { }
 };
 
-// A medium: id and a text of its row (the barcode), new[].
+/// A medium: id and a text of its row (the barcode), new[].
 struct MMMediaInfo {
     std::int32_t mediaId;
     char* barCode;
@@ -27,7 +28,7 @@ struct MMMediaInfo {
     MMMediaInfo() : mediaId(0), barCode(nullptr) { }
 };
 
-// A drive: id, name and alias name.
+/// A drive: id, name and alias name.
 struct MMDriveInfo {
     std::int32_t driveId;
     char driveName[1024];
@@ -36,7 +37,7 @@ struct MMDriveInfo {
     MMDriveInfo() : driveId(0), driveName {}, aliasName {} { }
 };
 
-// A media type: id, name and one further number.
+/// A media type: id, name and one further number.
 struct MMMediaTypes {
     std::int32_t mediaTypeId;
     char mediaTypeName[32];
@@ -45,8 +46,8 @@ struct MMMediaTypes {
     MMMediaTypes() : mediaTypeId(0), mediaTypeName {}, mediaTypeValue(0) { }
 };
 
-// A storage policy and copy pair. Its texts are C-library duplicates
-// (strdup), released with free by the pair's users.
+/// A storage policy and copy pair. Its texts are C-library duplicates
+/// (strdup), released with free by the pair's users.
 struct MMStoragePolicyPair {
     std::int32_t groupId;
     std::int32_t copyId;

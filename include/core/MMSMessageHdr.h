@@ -1,7 +1,8 @@
-// Headers at the start of every request and response message structure.
-//
-// The header words belong to the services that fill and read them; the
-// facades only release the response's error text (ZQMMDBbase::freeResponseStatus).
+/// \file
+/// Headers at the start of every request and response message structure.
+///
+/// The header words belong to the services that fill and read them; the
+/// facades only release the response's error text (ZQMMDBbase::freeResponseStatus).
 #pragma once
 
 #include <cstdint>
@@ -26,9 +27,9 @@ struct MMSResponseHdr {
     std::int32_t msgCode;
     unsigned char hdrFlags[4];
     std::int32_t errorCode;
-    // Error text owned by the header: allocated with new char[], released
-    // with delete[] (ZQMMDBbase::freeResponseStatus), null when there is none.
-    // A copy of the header shares the text; only one of them may release it.
+    /// Error text owned by the header: allocated with new char[], released
+    /// with delete[] (ZQMMDBbase::freeResponseStatus), null when there is none.
+    /// A copy of the header shares the text; only one of them may release it.
     char* errorString;
     std::int32_t word1;
     std::int32_t word2;

@@ -1,11 +1,12 @@
-// Typed bind values: one value of one column or one procedure input, in a
-// form the database layer can fill, print and bind.
-//
-// Four kinds, told apart by their type code:
-//   ZQDBInt      ZQDBPrimitiveType<int, &ZQDB_int_format, 1>          "i"
-//   ZQDBInt64    ZQDBPrimitiveType<long long, &ZQDB___int64_format, 4> "b", "x"
-//   ZQDB_datetime  over ZQTIMESTAMP_STRUCT, code 5                     "t"
-//   ZQDB_string    over std::string, code 6                            "s", "u"
+/// \file
+/// Typed bind values: one value of one column or one procedure input, in a
+/// form the database layer can fill, print and bind.
+///
+/// Four kinds, told apart by their type code:
+///   ZQDBInt      ZQDBPrimitiveType<int, &ZQDB_int_format, 1>          "i"
+///   ZQDBInt64    ZQDBPrimitiveType<long long, &ZQDB___int64_format, 4> "b", "x"
+///   ZQDB_datetime  over ZQTIMESTAMP_STRUCT, code 5                     "t"
+///   ZQDB_string    over std::string, code 6                            "s", "u"
 #pragma once
 
 #include <cstddef>
@@ -18,17 +19,19 @@
 
 ZQMMDB_API_BEGIN
 
-// Updated status of a value: 0 not updated, 1 updated.
+/// Updated status of a value: 0 not updated, 1 updated.
 enum UpdatedStatus { ZQDB_NOT_UPDATED = 0, ZQDB_UPDATED = 1 };
 
-// Type codes of the four kinds.
+/// Type codes of the four kinds.
 enum { ZQDB_TYPE_INT = 1, ZQDB_TYPE_INT64 = 4, ZQDB_TYPE_DATETIME = 5, ZQDB_TYPE_STRING = 6 };
 
-// printf formats of the two integer kinds (defined with the database layer).
-extern const char* const ZQDB_int_format;     // "%d"
-extern const char* const ZQDB___int64_format; // "%lld"
+///@{
+/// printf formats of the two integer kinds (defined with the database layer).
+extern const char* const ZQDB_int_format;     ///< "%d"
+extern const char* const ZQDB___int64_format; ///< "%lld"
+///@}
 
-// Layout of the ODBC timestamp structure.
+/// Layout of the ODBC timestamp structure.
 struct ZQTIMESTAMP_STRUCT {
     std::int16_t year;
     std::uint16_t month;
@@ -36,11 +39,11 @@ struct ZQTIMESTAMP_STRUCT {
     std::uint16_t hour;
     std::uint16_t minute;
     std::uint16_t second;
-    std::uint32_t fraction; // nanoseconds
+    std::uint32_t fraction; ///< nanoseconds
     ZQTIMESTAMP_STRUCT() : year(0), month(0), day(0), hour(0), minute(0), second(0), fraction(0) { }
 };
 
-// Timestamp field of a row structure ("t" column).
+/// Timestamp field of a row structure ("t" column).
 struct DB_DATETIME {
     std::int16_t year;
     std::uint16_t month;
@@ -49,7 +52,7 @@ struct DB_DATETIME {
     std::uint16_t minute;
     std::uint16_t second;
     std::uint32_t fraction;
-    char text[40]; // the value as text "YYYY-MM-DD HH:MM:SS.fff" after a read
+    char text[40]; ///< the value as text "YYYY-MM-DD HH:MM:SS.fff" after a read
     char text2[4];
     DB_DATETIME() { clear(); }
     ~DB_DATETIME() { }
@@ -69,19 +72,19 @@ public:
     ZQDBDataTypeBase(const ZQDBDataTypeBase&) = default;
     ZQDBDataTypeBase& operator=(const ZQDBDataTypeBase&) = default;
 
-    // Copies length bytes into the value, starting offset bytes into it.
-    // Returns 1, or 0 when the bytes don't fit the value.
+    /// Copies length bytes into the value, starting offset bytes into it.
+    /// Returns 1, or 0 when the bytes don't fit the value.
     virtual int setData(const void* bytes, int offset, int length, bool flag) = 0;
-    // Called when the value became null.
+    /// Called when the value became null.
     virtual void clearMemoryOnNULL() { }
-    // Refreshes the text form from the value.
+    /// Refreshes the text form from the value.
     virtual void setString() const = 0;
-    // The text form, as last set by setString.
+    /// The text form, as last set by setString.
     virtual const std::string& getStr() const { return m_str; }
     virtual ~ZQDBDataTypeBase() = default;
     virtual int getDataType() const = 0;
-    // The value as text. With a non-zero argument, as an SQL literal: NULL,
-    // a number, or a text in single quotes with every quote doubled.
+    /// The value as text. With a non-zero argument, as an SQL literal: NULL,
+    /// a number, or a text in single quotes with every quote doubled.
     virtual std::string toString(int asLiteral) const;
 
     void setInternalNull(bool isNull)
@@ -106,7 +109,7 @@ protected:
     mutable bool m_strCurrent = false;
 };
 
-// 32-bit and 64-bit integers.
+/// 32-bit and 64-bit integers.
 template <typename T, const char* const* FORMAT, int CODE> class ZQDBPrimitiveType : public ZQDBDataTypeBase {
 public:
     ZQDBPrimitiveType() : m_value()
@@ -142,7 +145,7 @@ public:
     static const char* getFormatString() { return *FORMAT; }
 
     T getValue() const { return m_value; }
-    // Sets the value: not null, updated.
+    /// Sets the value: not null, updated.
     void setValue(T value)
     {
         m_value = value;
@@ -158,7 +161,7 @@ private:
 using ZQDBInt = ZQDBPrimitiveType<int, &ZQDB_int_format, ZQDB_TYPE_INT>;
 using ZQDBInt64 = ZQDBPrimitiveType<long long, &ZQDB___int64_format, ZQDB_TYPE_INT64>;
 
-// Composite kinds: a value of type T.
+/// Composite kinds: a value of type T.
 template <typename T, int CODE> class ZQDBCompositeType : public ZQDBDataTypeBase {
 public:
     ZQDBCompositeType() : m_value() { }
@@ -181,7 +184,7 @@ public:
         setInternalNull(true);
         setUpdated(ZQDB_NOT_UPDATED);
     }
-    // A copy of the text; a null pointer gives a null value.
+    /// A copy of the text; a null pointer gives a null value.
     explicit ZQDB_string(const char* text)
     {
         if (text == nullptr) {
@@ -194,16 +197,16 @@ public:
         m_value = text;
     }
     explicit ZQDB_string(const std::string& text) : ZQDBCompositeType(text) { }
-    // The text may be a secret bound to a statement: wiped before it goes.
+    /// The text may be a secret bound to a statement: wiped before it goes.
     ~ZQDB_string() override;
 
     void clearMemoryOnNULL() override { m_value.clear(); }
-    // Places length bytes at offset (offset 0 replaces the text, a larger
-    // offset continues it); offset beyond the current length is refused.
+    /// Places length bytes at offset (offset 0 replaces the text, a larger
+    /// offset continues it); offset beyond the current length is refused.
     int setData(const void* bytes, int offset, int length, bool flag) override;
     void setString() const override;
 
-    // Sets the text: not null, updated. A null pointer makes the value null.
+    /// Sets the text: not null, updated. A null pointer makes the value null.
     void setValue(const char* text);
 };
 
@@ -216,9 +219,9 @@ public:
     }
     explicit ZQDB_datetime(const ZQTIMESTAMP_STRUCT& ts) : ZQDBCompositeType(ts) { }
 
-    // Raw bytes of a ZQTIMESTAMP_STRUCT at offset; refused beyond its size.
+    /// Raw bytes of a ZQTIMESTAMP_STRUCT at offset; refused beyond its size.
     int setData(const void* bytes, int offset, int length, bool flag) override;
-    // Text form "YYYY-MM-DD HH:MM:SS.fff".
+    /// Text form "YYYY-MM-DD HH:MM:SS.fff".
     void setString() const override;
 };
 

@@ -1,9 +1,10 @@
-// Row schema base: describes one row of a table, procedure result or cursor
-// result to the database layer. Owns one typed value per column.
-//
-// Each generated row schema class (_t2) fills its class-wide data once per
-// process under the schema semaphore s_semColumnVec; zqSchemaSetupOnce below
-// is the double-checked set-up (acquire/release on the class's flag).
+/// \file
+/// Row schema base: describes one row of a table, procedure result or cursor
+/// result to the database layer. Owns one typed value per column.
+///
+/// Each generated row schema class (_t2) fills its class-wide data once per
+/// process under the schema semaphore s_semColumnVec; zqSchemaSetupOnce below
+/// is the double-checked set-up (acquire/release on the class's flag).
 #pragma once
 
 #include <atomic>
@@ -19,13 +20,13 @@
 
 ZQMMDB_API_BEGIN
 
-class ZqSemaphoreH; // platform semaphore (sys/ZqSemaphoreH.h)
+class ZqSemaphoreH; ///< platform semaphore (sys/ZqSemaphoreH.h)
 
-// Counting semaphore over the platform semaphore.
+/// Counting semaphore over the platform semaphore.
 class ZqSemaphore {
 public:
-    // Throws "Not enough memory to initialize ZqSemaphore" (const char*) when
-    // no platform semaphore could be made.
+    /// Throws "Not enough memory to initialize ZqSemaphore" (const char*) when
+    /// no platform semaphore could be made.
     explicit ZqSemaphore(int units);
     ~ZqSemaphore();
     ZqSemaphore(const ZqSemaphore&) = delete;
@@ -57,13 +58,15 @@ public:
     ZQDBRowBase();
     ZQDBRowBase(const ZQDBRowBase&) = delete;
 
-    // Take / give back one unit of the schema semaphore.
+    ///@{
+    /// Take / give back one unit of the schema semaphore.
     virtual void lock();
     virtual void unLock();
-    // Deletes every value object once, in column order.
+    ///@}
+    /// Deletes every value object once, in column order.
     virtual ~ZQDBRowBase();
     virtual std::string getColumnName(const int& index);
-    // A copy of the column vector (the object keeps ownership).
+    /// A copy of the column vector (the object keeps ownership).
     virtual std::vector<ZQDBDataTypeBase*> getData();
     virtual int getSerialColNum() = 0;
     virtual std::string getTableName() = 0;
@@ -75,18 +78,18 @@ public:
     virtual void pushColumnName(const char* name) = 0;
     virtual int getHeaderType();
     virtual int searchForeignKey(const std::string& table);
-    // Copies nothing.
+    /// Copies nothing.
     virtual ZQDBRowBase& operator=(const ZQDBRowBase& other);
 
-    // The text with every "x" replaced by "b".
+    /// The text with every "x" replaced by "b".
     static std::string fillForTime(const char* schema);
 
-    // One semaphore with one unit for the whole process; never deleted.
+    /// One semaphore with one unit for the whole process; never deleted.
     static ZQSimpleDBSem* s_semColumnVec;
 
 protected:
-    // Enters a value object (owned from now on) under a column name, at the
-    // end of the column order.
+    /// Enters a value object (owned from now on) under a column name, at the
+    /// end of the column order.
     void addColumn(const char* name, ZQDBDataTypeBase* value);
 
     bool m_isGenerated = false;
@@ -97,9 +100,9 @@ protected:
     ZQSimpleDBSem* m_sem = nullptr;
 };
 
-// Double-checked schema set-up of a row schema class: runs setup() once per
-// process under the schema semaphore; the flag is read with acquire and
-// written (last) with release, so building later objects takes no lock.
+/// Double-checked schema set-up of a row schema class: runs setup() once per
+/// process under the schema semaphore; the flag is read with acquire and
+/// written (last) with release, so building later objects takes no lock.
 template <class Setup> void zqSchemaSetupOnce(ZQDBRowBase& row, std::atomic<bool>& initialized, Setup&& setup)
 {
     if (initialized.load(std::memory_order_acquire))

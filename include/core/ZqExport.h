@@ -1,10 +1,11 @@
-// What the shared library exports. The library is built with hidden
-// visibility; a public header puts its declarations between
-// ZQMMDB_API_BEGIN and ZQMMDB_API_END (after its own includes), and a single
-// declaration may carry ZQMMDB_API. Everything else stays inside the library;
-// a class of the library's own nested in a public one (a pimpl) is defined
-// with ZQMMDB_INTERNAL, as it would otherwise take its outer class's
-// visibility.
+/// \file
+/// What the shared library exports. The library is built with hidden
+/// visibility; a public header puts its declarations between
+/// ZQMMDB_API_BEGIN and ZQMMDB_API_END (after its own includes), and a single
+/// declaration may carry ZQMMDB_API. Everything else stays inside the library;
+/// a class of the library's own nested in a public one (a pimpl) is defined
+/// with ZQMMDB_INTERNAL, as it would otherwise take its outer class's
+/// visibility.
 #pragma once
 
 #if defined(__GNUC__) || defined(__clang__)

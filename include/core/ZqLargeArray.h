@@ -1,19 +1,20 @@
-// Memory of the library's large response arrays.
-//
-// A list entry type that a response can carry by the thousand (a drive, a
-// device, a mount path of the configuration listing) declares
-// ZQ_LARGE_ARRAY_ALLOCATION in its body. Its arrays are still made with
-// array new and released with array delete, by the library and by callers
-// alike; what changes is where an array of 64 KiB or more lives: in memory
-// aligned to the huge page size and offered to the system's transparent huge
-// pages, which the system then backs with a few large pages instead of
-// hundreds of small ones the first time the list is written (where the
-// system gives huge pages only on request, an ordinary heap array faults in
-// every 4 KiB page on its own, which costs more than reading the rows on some
-// virtual machines). Arrays below 2 MiB share 2 MiB chunks; larger ones have
-// a mapping of their own. Memory goes back to the system when its arrays are
-// deleted, except one chunk kept for the next arrays. Smaller arrays come from
-// the global array new as before. Nothing of the process's allocator changes.
+/// \file
+/// Memory of the library's large response arrays.
+///
+/// A list entry type that a response can carry by the thousand (a drive, a
+/// device, a mount path of the configuration listing) declares
+/// ZQ_LARGE_ARRAY_ALLOCATION in its body. Its arrays are still made with
+/// array new and released with array delete, by the library and by callers
+/// alike; what changes is where an array of 64 KiB or more lives: in memory
+/// aligned to the huge page size and offered to the system's transparent huge
+/// pages, which the system then backs with a few large pages instead of
+/// hundreds of small ones the first time the list is written (where the
+/// system gives huge pages only on request, an ordinary heap array faults in
+/// every 4 KiB page on its own, which costs more than reading the rows on some
+/// virtual machines). Arrays below 2 MiB share 2 MiB chunks; larger ones have
+/// a mapping of their own. Memory goes back to the system when its arrays are
+/// deleted, except one chunk kept for the next arrays. Smaller arrays come from
+/// the global array new as before. Nothing of the process's allocator changes.
 #pragma once
 
 #include <cstddef>
@@ -23,12 +24,12 @@
 
 ZQMMDB_API_BEGIN
 
-// The huge page size the arrays are laid out for.
+/// The huge page size the arrays are laid out for.
 constexpr std::size_t ZQ_LARGE_ARRAY_BYTES = std::size_t(2) << 20;
 
-// Memory for an array of `bytes` bytes; null when there is none.
+/// Memory for an array of `bytes` bytes; null when there is none.
 void* zqLargeArrayAllocate(std::size_t bytes) noexcept;
-// Releases memory zqLargeArrayAllocate gave for the same `bytes`.
+/// Releases memory zqLargeArrayAllocate gave for the same `bytes`.
 void zqLargeArrayRelease(void* block, std::size_t bytes) noexcept;
 
 ZQMMDB_API_END

@@ -1,6 +1,7 @@
-// Barcode pattern facade: barcode patterns and their conditions, and the
-// patterns linked to a spare media group. The operations are defined in
-// src/facades/media/ZQMMDBBarCodePatterns.cpp.
+/// \file
+/// Barcode pattern facade: barcode patterns and their conditions, and the
+/// patterns linked to a spare media group. The operations are defined in
+/// src/facades/media/ZQMMDBBarCodePatterns.cpp.
 #pragma once
 
 #include "Db/Platform/MMBarCodePatternConditions.h"
@@ -15,6 +16,7 @@ ZQMMDB_API_BEGIN
 
 class DBtran;
 
+/// Barcode pattern facade.
 class ZQMMDBBarCodePatterns : public ZQMMDBbase {
 public:
     ZQMMDBBarCodePatterns();
@@ -24,18 +26,22 @@ public:
     // text in this object. Every write runs on the caller's transaction
     // (null: none), which is neither started nor ended here.
 
-    // Adds the pattern (its new id to patternId), changes the pattern with
-    // the pattern's id, or removes one.
+    ///@{
+    /// Adds the pattern (its new id to patternId), changes the pattern with
+    /// the pattern's id, or removes one.
     int addPattern(MMBarCodePatterns_t pattern, int& patternId, DBtran* tran);
     int changePattern(MMBarCodePatterns_t pattern, DBtran* tran);
     int removePattern(int patternId, DBtran* tran);
-    // Adds a condition to a pattern, or removes all of a pattern's.
+    ///@}
+    ///@{
+    /// Adds a condition to a pattern, or removes all of a pattern's.
     int addPatternCondition(MMBarCodePatternConditions_t condition, DBtran* tran);
     int removeAllPatternConditions(int patternId, DBtran* tran);
-    // The spare group is linked to exactly these patterns from now on (none
-    // for an empty list). A failure leaves the links made so far, and the
-    // old ones removed, in the caller's transaction: the caller rolls it
-    // back to keep the old links.
+    ///@}
+    /// The spare group is linked to exactly these patterns from now on (none
+    /// for an empty list). A failure leaves the links made so far, and the
+    /// old ones removed, in the caller's transaction: the caller rolls it
+    /// back to keep the old links.
     int reassociatePatterns(std::list<int>& patternIds, int spareGroupId, DBtran* tran);
 };
 

@@ -1,4 +1,5 @@
-// Centera devices and the access nodes through which they are reached.
+/// \file
+/// Centera devices and the access nodes through which they are reached.
 #pragma once
 
 #include "core/MMSMessageHdr.h"
@@ -13,7 +14,7 @@ ZQMMDB_API_BEGIN
 
 struct MMGetInfoForLDConfig70Resp;
 
-// One Centera device.
+/// One Centera device.
 struct MMCenteraInfoMsg {
     ZQ_LARGE_ARRAY_ALLOCATION
     std::int32_t centeraId = 0;
@@ -27,7 +28,7 @@ struct MMCenteraInfoMsg {
     std::int32_t centeraNumber = 0;
 };
 
-// One access node of a Centera device.
+/// One access node of a Centera device.
 struct MMCenteraAccessNodeInfoMsg {
     ZQ_LARGE_ARRAY_ALLOCATION
     std::int32_t accessNodeId = 0;
@@ -35,7 +36,7 @@ struct MMCenteraAccessNodeInfoMsg {
     std::int32_t accessNodeValue = 0;
 };
 
-// The array (new[]) belongs to the response until freeCenteraList.
+/// The array (new[]) belongs to the response until freeCenteraList.
 struct MMGetCenteraListResp {
     MMSResponseHdr respHdr;
     std::uint32_t numCenteras = 0;
@@ -44,40 +45,44 @@ struct MMGetCenteraListResp {
 
 struct MMGetCenteraAccessNodeListReq {
     MMSRequestHdr reqHdr;
-    std::int32_t centeraId = 0; // the device whose access nodes are wanted; 0 or less: all
+    std::int32_t centeraId = 0; ///< the device whose access nodes are wanted; 0 or less: all
 };
 
-// The array (new[]) belongs to the response until freeAccessNodeList.
+/// The array (new[]) belongs to the response until freeAccessNodeList.
 struct MMGetCenteraAccessNodeListResp {
     MMSResponseHdr respHdr;
     std::uint32_t numAccessNodes = 0;
     MMCenteraAccessNodeInfoMsg* accessNodeList = nullptr;
 };
 
+/// Centera devices and the access nodes through which they are reached.
 class ZQMMDBCentera : public ZQMMDBbase {
 public:
     ZQMMDBCentera();
     ~ZQMMDBCentera() override;
 
-    // Every Centera device, in id order. 0 with an array of one entry per
-    // device (an array of no entries when there is none); -1 with the
-    // table's code and text (105 when the array cannot be allocated), the
-    // response untouched. Release with freeCenteraList.
+    /// Every Centera device, in id order. 0 with an array of one entry per
+    /// device (an array of no entries when there is none); -1 with the
+    /// table's code and text (105 when the array cannot be allocated), the
+    /// response untouched. Release with freeCenteraList.
     int getCenteraList(MMGetCenteraListResp& resp);
-    // Releases the array (count set to 0) and the response status; harmless
-    // on a response without array and when called twice.
+    /// Releases the array (count set to 0) and the response status; harmless
+    /// on a response without array and when called twice.
     void freeCenteraList(MMGetCenteraListResp& resp);
 
-    // The access nodes of the requested device (all when its id is 0 or
-    // less). Results as getCenteraList; release with freeAccessNodeList.
+    /// The access nodes of the requested device (all when its id is 0 or
+    /// less). Results as getCenteraList; release with freeAccessNodeList.
     int getAccessNodeList(const MMGetCenteraAccessNodeListReq& req, MMGetCenteraAccessNodeListResp& resp);
+    /// Releases the node array (null, count 0) and the header's error text; safe a second time.
     void freeAccessNodeList(MMGetCenteraAccessNodeListResp& resp);
 
-    // Every Centera device / access node into the configuration listing
-    // (pairs numCenteras/centeraList and numAccessNodes/accessNodeList);
-    // results as above, a failure leaving the pair as it was.
+    ///@{
+    /// Every Centera device / access node into the configuration listing
+    /// (pairs numCenteras/centeraList and numAccessNodes/accessNodeList);
+    /// results as above, a failure leaving the pair as it was.
     int getCenteraList70(MMGetInfoForLDConfig70Resp& resp);
     int getAccessNodeList70(MMGetInfoForLDConfig70Resp& resp);
+    ///@}
 
 private:
     int readCenteras(MMCenteraInfoMsg*& list, std::uint32_t& count, const char* tag);

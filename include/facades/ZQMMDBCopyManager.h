@@ -1,5 +1,6 @@
-// Copy managers and their controllers: the plain lists for the services and
-// the two lists of the configuration listing.
+/// \file
+/// Copy managers and their controllers: the plain lists for the services and
+/// the two lists of the configuration listing.
 #pragma once
 
 #include "core/MMSMessageHdr.h"
@@ -14,7 +15,7 @@ ZQMMDB_API_BEGIN
 
 struct MMGetInfoForLDConfig70Resp;
 
-// One copy manager.
+/// One copy manager.
 struct MMCopyMgr {
     ZQ_LARGE_ARRAY_ALLOCATION
     std::int32_t copyManagerId = 0;
@@ -29,8 +30,8 @@ struct MMCopyMgr {
     std::int32_t copyManagerType = 0;
 };
 
-// One copy manager controller of the plain list, with its client's network
-// host name.
+/// One copy manager controller of the plain list, with its client's network
+/// host name.
 struct MMCopyMgrCtrl {
     std::int32_t copyMgrCtrlId = 0;
     std::int32_t copyManagerId = 0;
@@ -40,7 +41,7 @@ struct MMCopyMgrCtrl {
     char scsiId[32] = {};
 };
 
-// One copy manager controller of the configuration listing.
+/// One copy manager controller of the configuration listing.
 struct MMCopyMgrCtrl70 {
     ZQ_LARGE_ARRAY_ALLOCATION
     std::int32_t copyMgrCtrlId = 0;
@@ -50,8 +51,8 @@ struct MMCopyMgrCtrl70 {
     char scsiId[32] = {};
 };
 
-// Plain lists. The response owns its array (new[]) until the matching
-// release operation.
+/// Plain lists. The response owns its array (new[]) until the matching
+/// release operation.
 struct MMGetCopyMgrListResp {
     MMSResponseHdr respHdr;
     std::int32_t numCopyMgrs = 0;
@@ -64,34 +65,39 @@ struct MMGetCopyMgrCtrlListResp {
     MMCopyMgrCtrl* copyMgrCtrlList = nullptr;
 };
 
+/// Copy managers and their controllers.
 class ZQMMDBCopyManager : public ZQMMDBbase {
 public:
     ZQMMDBCopyManager();
     ~ZQMMDBCopyManager() override;
 
-    // Every copy manager, by id. 0 (no copy manager: count 0 and an array of
-    // no entries, released as any other); -1 with the table's error in this
-    // object and the response untouched (105 when the array cannot be
-    // allocated). Texts longer than their entry field are cut, always
-    // terminated.
+    /// Every copy manager, by id. 0 (no copy manager: count 0 and an array of
+    /// no entries, released as any other); -1 with the table's error in this
+    /// object and the response untouched (105 when the array cannot be
+    /// allocated). Texts longer than their entry field are cut, always
+    /// terminated.
     int getCopyMgrList(MMGetCopyMgrListResp& resp);
-    // Every copy manager controller, by id, with its client's host name. A
-    // client that cannot be read is logged and leaves the entry's host name
-    // empty; the list goes on and the result is still 0, with that failure's
-    // error left in this object.
+    /// Every copy manager controller, by id, with its client's host name. A
+    /// client that cannot be read is logged and leaves the entry's host name
+    /// empty; the list goes on and the result is still 0, with that failure's
+    /// error left in this object.
     int getCopyMgrCtrlList(MMGetCopyMgrCtrlListResp& resp);
-    // Release the array (pointer null, count 0) and the response status;
-    // harmless twice.
+    ///@{
+    /// Release the array (pointer null, count 0) and the response status;
+    /// harmless twice.
     void freeCopyMgrList(MMGetCopyMgrListResp& resp);
     void freeCopyMgrCtrlList(MMGetCopyMgrCtrlListResp& resp);
+    ///@}
 
-    // Copy managers / their controllers of the configuration listing (pairs
-    // numCopyMgrs/copyMgrList and numCopyMgrCtrls/copyMgrCtrlList), sized by
-    // the first row's item count; rows past that count are dropped. No row:
-    // the pair stays as it was. A database failure gives -1 with 259 and
-    // keeps the entries read so far in the pair for the listing's release.
+    ///@{
+    /// Copy managers / their controllers of the configuration listing (pairs
+    /// numCopyMgrs/copyMgrList and numCopyMgrCtrls/copyMgrCtrlList), sized by
+    /// the first row's item count; rows past that count are dropped. No row:
+    /// the pair stays as it was. A database failure gives -1 with 259 and
+    /// keeps the entries read so far in the pair for the listing's release.
     int getCopyMgrList70(const char* maInList, MMGetInfoForLDConfig70Resp& resp);
     int getCopyMgrCtrlList70(const char* maInList, MMGetInfoForLDConfig70Resp& resp);
+    ///@}
 };
 
 ZQMMDB_API_END

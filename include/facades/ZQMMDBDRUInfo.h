@@ -1,4 +1,5 @@
-// DRUs: records tied to disk mount paths.
+/// \file
+/// DRUs: records tied to disk mount paths.
 #pragma once
 
 #include "core/MMSMessageHdr.h"
@@ -13,7 +14,7 @@ ZQMMDB_API_BEGIN
 
 struct MMGetInfoForLDConfig70Resp;
 
-// One DRU. The texts come from the DRU row in the order 2, 3, 1.
+/// One DRU. The texts come from the DRU row in the order 2, 3, 1.
 struct MMDRUInfoMsg {
     ZQ_LARGE_ARRAY_ALLOCATION
     std::int32_t druId = 0;
@@ -23,7 +24,7 @@ struct MMDRUInfoMsg {
     std::int32_t druValue = 0;
 };
 
-// The array (new[]) belongs to the response until freeGetDRUList.
+/// The array (new[]) belongs to the response until freeGetDRUList.
 struct MMGetDRUListResp {
     MMSResponseHdr respHdr;
     std::int32_t numDRUs = 0;
@@ -35,33 +36,34 @@ struct MMGetDRUInfoResp {
     MMDRUInfoMsg druInfo;
 };
 
+/// DRUs.
 class ZQMMDBDRUInfo : public ZQMMDBbase {
 public:
     ZQMMDBDRUInfo();
     ~ZQMMDBDRUInfo() override;
 
-    // Every DRU. Clears resp first; 0 with the list (no DRU: count 0, no
-    // array); -1 with the table's code and text when the DRUs cannot be read,
-    // 105 when the list cannot be allocated. Release with freeGetDRUList.
+    /// Every DRU. Clears resp first; 0 with the list (no DRU: count 0, no
+    /// array); -1 with the table's code and text when the DRUs cannot be read,
+    /// 105 when the list cannot be allocated. Release with freeGetDRUList.
     int getDRUList(MMGetDRUListResp& resp);
-    // Releases the array (count set to 0) and the response status; harmless
-    // on an empty response and when called twice.
+    /// Releases the array (count set to 0) and the response status; harmless
+    /// on an empty response and when called twice.
     void freeGetDRUList(MMGetDRUListResp& resp);
 
-    // One DRU into resp.druInfo: by its id when druId is 1 or more, else the
-    // DRU of the mount path. 0; -1 with the table's code and text (no such
-    // DRU included), the response untouched.
+    /// One DRU into resp.druInfo: by its id when druId is 1 or more, else the
+    /// DRU of the mount path. 0; -1 with the table's code and text (no such
+    /// DRU included), the response untouched.
     int getDRUInfo(MMGetDRUInfoResp& resp, int druId, int mountPathId);
-    // Releases the response status.
+    /// Releases the response status.
     void freeGetDruInfoResponse(MMGetDRUInfoResp& resp);
 
-    // Every DRU into the configuration listing (pair numDRUs/druList); no DRU
-    // leaves the pair as it was. 0, or -1 as getDRUList.
+    /// Every DRU into the configuration listing (pair numDRUs/druList); no DRU
+    /// leaves the pair as it was. 0, or -1 as getDRUList.
     int getDRUList70(MMGetInfoForLDConfig70Resp& resp);
 
 private:
-    // Reads every DRU into a new array: 0 with list and count (none: null
-    // and 0); -1 with this facade's error set and the tag's line logged.
+    /// Reads every DRU into a new array: 0 with list and count (none: null
+    /// and 0); -1 with this facade's error set and the tag's line logged.
     int readDRUs(MMDRUInfoMsg*& list, int& count, const char* tag);
 };
 

@@ -1,6 +1,7 @@
-// Storage devices and their device controllers: the device lists (release
-// 5.9, current, configuration listing), the mounted state of the controller
-// of an SNR volume and whether an SNR partition or volume is in use.
+/// \file
+/// Storage devices and their device controllers: the device lists (release
+/// 5.9, current, configuration listing), the mounted state of the controller
+/// of an SNR volume and whether an SNR partition or volume is in use.
 #pragma once
 
 #include "core/MMSMessageHdr.h"
@@ -17,8 +18,8 @@ ZQMMDB_API_BEGIN
 class DBtran;
 struct MMGetInfoForLDConfig70Resp;
 
-// One device controller of a device entry. The password is wiped when the
-// entry goes.
+/// One device controller of a device entry. The password is wiped when the
+/// entry goes.
 struct MMDeviceControllerMsg {
     std::int32_t deviceControllerId = 0;
     std::int32_t clientId = 0;
@@ -36,9 +37,9 @@ struct MMDeviceControllerMsg {
     MMDeviceControllerMsg& operator=(const MMDeviceControllerMsg&) = delete;
 };
 
-// One device. The entry owns its controller array (new[]; null when the
-// device has none); the release operation of the response frees it, and so
-// does the entry's destructor when it is still set.
+/// One device. The entry owns its controller array (new[]; null when the
+/// device has none); the release operation of the response frees it, and so
+/// does the entry's destructor when it is still set.
 struct MMDeviceInfo {
     ZQ_LARGE_ARRAY_ALLOCATION
     std::int32_t deviceId = 0;
@@ -63,8 +64,8 @@ struct MMDeviceInfo {
     MMDeviceInfo& operator=(const MMDeviceInfo&) = delete;
 };
 
-// Release-5.9 shapes: the controller's third field is always its active flag;
-// no access type, no number 11.
+/// Release-5.9 shapes: the controller's third field is always its active flag;
+/// no access type, no number 11.
 struct Rel59MMDeviceController {
     std::int32_t deviceControllerId = 0;
     std::int32_t clientId = 0;
@@ -103,9 +104,9 @@ struct Rel59MMDeviceInfo {
     Rel59MMDeviceInfo& operator=(const Rel59MMDeviceInfo&) = delete;
 };
 
-// Device lists. The response owns its device array (new[]);
-// ZQMMDBDeviceInfo::freeGetDeviceList releases it with every controller
-// array.
+/// Device lists. The response owns its device array (new[]);
+/// ZQMMDBDeviceInfo::freeGetDeviceList releases it with every controller
+/// array.
 struct MMGetDeviceListResp {
     MMSResponseHdr respHdr;
     std::int32_t numDevices = 0;
@@ -118,39 +119,48 @@ struct Rel59MMGetDeviceListResp {
     Rel59MMDeviceInfo* deviceList = nullptr;
 };
 
+/// Storage devices and their device controllers.
 class ZQMMDBDeviceInfo : public ZQMMDBbase {
 public:
     ZQMMDBDeviceInfo();
     ~ZQMMDBDeviceInfo() override;
 
-    // Every device with its controllers, by device id. 0; -1 with the error
-    // in this object (105 when an array cannot be allocated). The response is
-    // cleared first. After a failure the devices read so far stay in the
-    // response (count 0) for freeGetDeviceList.
+    ///@{
+    /// Every device with its controllers, by device id. 0; -1 with the error
+    /// in this object (105 when an array cannot be allocated). The response is
+    /// cleared first. After a failure the devices read so far stay in the
+    /// response (count 0) for freeGetDeviceList.
     int getdeviceList(MMGetDeviceListResp& resp);
     int getdeviceList(Rel59MMGetDeviceListResp& resp);
-    // Releases every controller array and the device array; count 0,
-    // pointers null; harmless twice. The header's error text is not touched.
+    ///@}
+    ///@{
+    /// Releases every controller array and the device array; count 0,
+    /// pointers null; harmless twice. The header's error text is not touched.
     void freeGetDeviceList(MMGetDeviceListResp& resp);
     void freeGetDeviceList(Rel59MMGetDeviceListResp& resp);
+    ///@}
 
-    // Every device with its controllers into the configuration listing (pair
-    // numDevices/deviceList); a controller with a credential association
-    // shows its credential id in place of its active flag. No device: the
-    // pair stays as it was.
+    /// Every device with its controllers into the configuration listing (pair
+    /// numDevices/deviceList); a controller with a credential association
+    /// shows its credential id in place of its active flag. No device: the
+    /// pair stays as it was.
     int getdeviceList70(MMGetInfoForLDConfig70Resp& resp);
 
-    // Marks the controllers of SNR volume snrVolumeId mounted (2) or not
-    // mounted (0); the table's result.
+    ///@{
+    /// Marks the controllers of SNR volume snrVolumeId mounted (2) or not
+    /// mounted (0); the table's result.
     int activateControllerBySNRVolId(int snrVolumeId, DBtran* tran);
     int deactivateControllerBySNRVolId(int snrVolumeId, DBtran* tran);
+    ///@}
 
-    // Whether a device carries SNR partition snrPartitionId / a controller
-    // carries SNR volume snrVolumeId. 0 with the answer (none found: false,
-    // with the table's error in this object); -1 with the answer true (in
-    // use) when the database cannot be read.
+    ///@{
+    /// Whether a device carries SNR partition snrPartitionId / a controller
+    /// carries SNR volume snrVolumeId. 0 with the answer (none found: false,
+    /// with the table's error in this object); -1 with the answer true (in
+    /// use) when the database cannot be read.
     int isSNRPartitionBeingUsed(int snrPartitionId, bool& used);
     int isSNRVolumeBeingUsed(int snrVolumeId, bool& used);
+    ///@}
 };
 
 ZQMMDB_API_END

@@ -1,6 +1,7 @@
-// Host facade: per-host values of a media agent (its host row by drive pool,
-// index cache location in both directions, reservation limits, online state
-// and description). Keeps no state between calls; one thread at a time.
+/// \file
+/// Host facade: per-host values of a media agent (its host row by drive pool,
+/// index cache location in both directions, reservation limits, online state
+/// and description). Keeps no state between calls; one thread at a time.
 #pragma once
 
 #include "core/ZQMMDBbase.h"
@@ -12,41 +13,44 @@ ZQMMDB_API_BEGIN
 class DBtran;
 struct MMHost_t;
 
+/// Host facade.
 class ZQMMDBHost : public ZQMMDBbase {
 public:
     ZQMMDBHost();
     ~ZQMMDBHost() override;
 
-    // Host row of the media agent that serves drive pool drivePoolId. -1 on
-    // a failed read, its error copied into this object.
+    /// Host row of the media agent that serves drive pool drivePoolId. -1 on
+    /// a failed read, its error copied into this object.
     int getInfoByDrivePoolId(int drivePoolId, MMHost_t& host, DBtran* tran);
-    // Client id and client name of that media agent; the name is cut to
-    // nameSize and terminated (not written when name is null or nameSize is
-    // 0 or less). -1 on a failed read, its error copied into this object,
-    // name and id then unchanged.
+    /// Client id and client name of that media agent; the name is cut to
+    /// nameSize and terminated (not written when name is null or nameSize is
+    /// 0 or less). -1 on a failed read, its error copied into this object,
+    /// name and id then unchanged.
     int getMediaAgentNameAndIdByDrivePool(int drivePoolId, char* name, int nameSize, int& id, DBtran* tran);
 
-    // Stores the index cache location of media agent maClientId (null user
-    // name and password stored as empty texts; the path must be given).
-    // Without a transaction the call runs in one of its own. -1 on failure
-    // (an own transaction rolled back).
+    /// Stores the index cache location of media agent maClientId (null user
+    /// name and password stored as empty texts; the path must be given).
+    /// Without a transaction the call runs in one of its own. -1 on failure
+    /// (an own transaction rolled back).
     int setMediaAgentIndexCacheLocation(int maClientId, char* path, char* userName, char* password, DBtran* tran);
     int setMediaAgentIndexCacheLocation(int maClientId, char* path, char* userName, char* password, bool flag,
                                         DBtran* tran);
 
-    // Reservation limits: the host table's result as it comes.
+    ///@{
+    /// Reservation limits: the host table's result as it comes.
     int setMaxReservations(int id, int maxReservations, DBtran* tran);
     int setMaxReservationsForMAClientId(int maClientId, int maxReservations, DBtran* tran);
+    ///@}
 
-    // online is false unless the host is known and online. -1 on a failed
-    // read, its error copied into this object.
+    /// online is false unless the host is known and online. -1 on a failed
+    /// read, its error copied into this object.
     int isHostOnline(int clientId, bool& online);
     int setDescription(int clientId, const char* description, DBtran* tran);
 
-    // Index cache path, user name and password of media agent maClientId
-    // (releases up to 15: from its index access path; 16 and later: the path
-    // from its client properties, user name and password empty). Each value
-    // is cut to its buffer and terminated. tran is not used.
+    /// Index cache path, user name and password of media agent maClientId
+    /// (releases up to 15: from its index access path; 16 and later: the path
+    /// from its client properties, user name and password empty). Each value
+    /// is cut to its buffer and terminated. tran is not used.
     int getMediaAgentIdxCacheLocationUserNameAndPasswd(int maClientId, char* path, int pathSize, char* userName,
                                                        int userNameSize, char* password, int passwordSize,
                                                        DBtran* tran);

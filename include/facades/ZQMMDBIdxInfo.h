@@ -1,34 +1,35 @@
-// Index cache facade: index pools, the index caches in them and each media
-// agent's access path to each cache.
-//
-// Media agents and the central server describe what they want in one index
-// cache request (MMIndexCacheReq: pool, cache and access path parts and an
-// operation code); executeIndexCacheRequest routes the code to one operation
-// and returns its result. Every operation is public and may be called
-// directly with the same arguments.
-//
-// Conventions of every operation:
-// - 0 is success; a failure returns the failing table call's non-zero result
-//   or -1 as each operation says, with the failing table object's code and
-//   text copied into this facade and one error line on its logger;
-// - the last integer argument clientId is the calling media agent's client
-//   id: 2 for the central server, 0 for reads made for no media agent. It is
-//   taken as the calling service states it: the service authenticates its
-//   peer before it asks;
-// - table calls run without a transaction, each a statement of its own, so a
-//   multi-step operation keeps the steps that succeeded before a failure;
-//   only deconfigureAccessPath runs its removals in a caller's transaction;
-// - owner rule: a value a cache carries per media agent (last update time,
-//   ageing values, capacity, free and used space, thresholds) lives on the
-//   cache row when the cache has no owner (ownerClientId below 1) or the
-//   media agent owns it, else in that media agent's access path row; each
-//   operation applies the rule in its own form, told with it;
-// - access path passwords are copied whole (at most MM_IDX_PASSWORD_MAX
-//   characters; a longer one is refused, never cut), never logged, and wiped
-//   by the release operations before their arrays are freed.
-//
-// The facade keeps no state between calls but its error holder and logger;
-// one object serves one call at a time.
+/// \file
+/// Index cache facade: index pools, the index caches in them and each media
+/// agent's access path to each cache.
+///
+/// Media agents and the central server describe what they want in one index
+/// cache request (MMIndexCacheReq: pool, cache and access path parts and an
+/// operation code); executeIndexCacheRequest routes the code to one operation
+/// and returns its result. Every operation is public and may be called
+/// directly with the same arguments.
+///
+/// Conventions of every operation:
+/// - 0 is success; a failure returns the failing table call's non-zero result
+///   or -1 as each operation says, with the failing table object's code and
+///   text copied into this facade and one error line on its logger;
+/// - the last integer argument clientId is the calling media agent's client
+///   id: 2 for the central server, 0 for reads made for no media agent. It is
+///   taken as the calling service states it: the service authenticates its
+///   peer before it asks;
+/// - table calls run without a transaction, each a statement of its own, so a
+///   multi-step operation keeps the steps that succeeded before a failure;
+///   only deconfigureAccessPath runs its removals in a caller's transaction;
+/// - owner rule: a value a cache carries per media agent (last update time,
+///   ageing values, capacity, free and used space, thresholds) lives on the
+///   cache row when the cache has no owner (ownerClientId below 1) or the
+///   media agent owns it, else in that media agent's access path row; each
+///   operation applies the rule in its own form, told with it;
+/// - access path passwords are copied whole (at most MM_IDX_PASSWORD_MAX
+///   characters; a longer one is refused, never cut), never logged, and wiped
+///   by the release operations before their arrays are freed.
+///
+/// The facade keeps no state between calls but its error holder and logger;
+/// one object serves one call at a time.
 #pragma once
 
 #include "Db/Platform/IdxAccessPath.h"
@@ -47,8 +48,8 @@ ZQMMDB_API_BEGIN
 
 class DBtran;
 
-// Index cache request codes (MMIndexCacheReq::operation; 25 and 26 in
-// MMIndexCacheReq2).
+/// Index cache request codes (MMIndexCacheReq::operation; 25 and 26 in
+/// MMIndexCacheReq2).
 enum MMIndexCacheOperation : std::uint32_t {
     MM_IDX_CREATE_POOL_AND_CACHE = 1,
     MM_IDX_CREATE_CACHE = 2,
@@ -78,11 +79,11 @@ enum MMIndexCacheOperation : std::uint32_t {
     MM_IDX_UPDATE_CACHE_TOTAL_CAPACITY = 26,
 };
 
-// Client id with which the central server calls.
+/// Client id with which the central server calls.
 constexpr int MM_IDX_CENTRAL_SERVER_CLIENT_ID = 2;
 
-// Identity of one access path entry's media agent, gathered by the
-// release-11 listing.
+/// Identity of one access path entry's media agent, gathered by the
+/// release-11 listing.
 struct ZQMMIdxGUIDs {
     std::string clientName;
     std::string cacheGuid;
@@ -95,6 +96,7 @@ struct ZQMMIdxGUIDs {
     ~ZQMMIdxGUIDs() = default;
 };
 
+/// Index cache facade.
 class ZQMMDBIdxInfo : public ZQMMDBbase {
 public:
     ZQMMDBIdxInfo();
@@ -102,107 +104,107 @@ public:
 
     // ---- dispatch (ZQMMDBIdxInfo.cpp) ----
 
-    // Routes the request's operation (1 to 24) to its operation with the
-    // request's fields and returns the operation's result; 0 and codes above
-    // 24 return -1 without a log line, the error holder and the response
-    // untouched. Only the response fields the operation names are written.
+    /// Routes the request's operation (1 to 24) to its operation with the
+    /// request's fields and returns the operation's result; 0 and codes above
+    /// 24 return -1 without a log line, the error holder and the response
+    /// untouched. Only the response fields the operation names are written.
     int executeIndexCacheRequest(MMIndexCacheReq& req, MMIndexCacheResp& resp, int clientId);
-    // Operations 25 (disk speed) and 26 (total capacity); any other code -1.
+    /// Operations 25 (disk speed) and 26 (total capacity); any other code -1.
     int executeIndexCacheRequest(MMIndexCacheReq2& req, MMIndexCacheResp& resp, int clientId);
-    // The first dispatcher on behalf of the central server (client id 2); a
-    // failure also logs one line on a logger of its own.
+    /// The first dispatcher on behalf of the central server (client id 2); a
+    /// failure also logs one line on a logger of its own.
     int executeIndexCacheRequestCS(MMIndexCacheReq& req, MMIndexCacheResp& resp);
-    // Operation 22 only, with its removals in the caller's transaction (which
-    // stays the caller's to commit or roll back); any other code -1.
+    /// Operation 22 only, with its removals in the caller's transaction (which
+    /// stays the caller's to commit or roll back); any other code -1.
     int executeIndexCacheRequestCS(MMIndexCacheReq& req, MMIndexCacheResp& resp, DBtran* tran);
-    // Operation 19 only: the media agent's staging cache flag and path.
+    /// Operation 19 only: the media agent's staging cache flag and path.
     int executeIndexAccessPathRequest(MMIndexAccessPathInfoReq& req, MMIndexAccessPathInfoResp& resp);
     int getStagingCacheFlagAndPath(MMIndexAccessPathInfoReq& req, MMIndexAccessPathInfoResp& resp);
 
-    // Access path resolution; 0 when none is found (never a failure, the
-    // error holder untouched). Plain rule: media agent clientId's path to
-    // cache idxCacheId.
+    /// Access path resolution; 0 when none is found (never a failure, the
+    /// error holder untouched). Plain rule: media agent clientId's path to
+    /// cache idxCacheId.
     int getAPId(int idxCacheId, int clientId);
-    // The request's access path id when it is not 0, else the plain rule for
-    // the request's cache.
+    /// The request's access path id when it is not 0, else the plain rule for
+    /// the request's cache.
     int getAPId(MMIndexCacheReq* req, int clientId);
-    // The request's access path id when it is not 0, else the plain rule for
-    // the first index cache (type 1) of the request's pool.
+    /// The request's access path id when it is not 0, else the plain rule for
+    /// the first index cache (type 1) of the request's pool.
     int getAPIdFromPoolReq(MMIndexCacheReq* req, int clientId);
 
     // ---- pools, caches, access paths (ZQMMDBIdxInfoUpdate.cpp) ----
 
-    // The pool name keeps its first 127 characters, the cache name its first
-    // 128 (the row holds more than a message field).
+    /// The pool name keeps its first 127 characters, the cache name its first
+    /// 128 (the row holds more than a message field).
     int createIndexPool(const char* poolName, int& idxPoolId);
-    // cacheType 0 is stored as 1 (an index cache).
+    /// cacheType 0 is stored as 1 (an index cache).
     int createIndexCache(int cacheType, const char* cacheName, int idxPoolId, int& idxCacheId);
-    // Both ids are -1 until created; a failed cache creation keeps the pool.
+    /// Both ids are -1 until created; a failed cache creation keeps the pool.
     int createIndexPoolAndCache(int cacheType, const char* poolName, const char* cacheName, int& idxPoolId,
                                 int& idxCacheId);
-    // Folder, user name and password of the record; its state, priority and
-    // local values are not taken (stored 0). A host client id of 0 or less is
-    // refused (103). The new path refreshes the cache's last update time.
+    /// Folder, user name and password of the record; its state, priority and
+    /// local values are not taken (stored 0). A host client id of 0 or less is
+    /// refused (103). The new path refreshes the cache's last update time.
     int createIndexAccessPath(MMIndexAccessInfo& accessInfo, int& idxAccessPathId, int& timestamp);
-    // New last update time (the table layer's) on the cache row when the
-    // cache has no owner, else on the access path's local time.
+    /// New last update time (the table layer's) on the cache row when the
+    /// cache has no owner, else on the access path's local time.
     int updateIndexCacheTimestamp(int idxCacheId, int idxAccessPathId, int& timestamp);
-    // Sets the cache row's last update time, whatever the owner.
+    /// Sets the cache row's last update time, whatever the owner.
     int setIndexCacheTimeStamp(int idxCacheId, int idxAccessPathId, int timestamp);
     int updateIndexPoolName(int idxPoolId, const char* poolName);
     int updateIndexPoolEnableDisable(int idxPoolId, int enabled);
     int updateIndexPoolSharedStatus(int idxPoolId, int shared);
-    // On the access path's local ageing days when a cache of the pool has an
-    // owner other than the path's media agent (the first such cache), else on
-    // the pool row.
+    /// On the access path's local ageing days when a cache of the pool has an
+    /// owner other than the path's media agent (the first such cache), else on
+    /// the pool row.
     int updateIndexPoolAgeingDays(int idxPoolId, int ageingDays, int idxAccessPathId);
     int getIndexPoolInfo(int idxPoolId, MMIndexPoolInfo& poolInfo);
     int updateIndexCacheName(int idxCacheId, const char* cacheName);
-    // Any nonzero word enables. Disabling takes an online cache offline
-    // (reason 1); enabling brings a cache offline for reason 1 back.
+    /// Any nonzero word enables. Disabling takes an online cache offline
+    /// (reason 1); enabling brings a cache offline for reason 1 back.
     int updateIndexCacheEnableDisable(int idxCacheId, int enabled);
     int updateIndexCacheSoftStateStatus(int idxCacheId, int softState, int offlineReason);
     int updateIndexCacheFillUpOrder(int idxCacheId, int fillUpOrder);
     int updateIndexCacheAgeingDiskSpacePercentage(int idxCacheId, int percentage, int idxAccessPathId);
-    // The cache row's values, or for a caller (1 or more) other than the
-    // cache's owner (1 or more) the caller's own last update time, ageing
-    // percentage and free space of the cache.
+    /// The cache row's values, or for a caller (1 or more) other than the
+    /// cache's owner (1 or more) the caller's own last update time, ageing
+    /// percentage and free space of the cache.
     int getIndexCacheInfo(int idxCacheId, int clientId, MMIndexCacheInfo& cacheInfo);
-    // As updateIndexCacheEnableDisable, through updateIndexAccessSoftStatus
-    // (with its events).
+    /// As updateIndexCacheEnableDisable, through updateIndexAccessSoftStatus
+    /// (with its events).
     int updateIndexAccessEnableStatus(int idxAccessPathId, int enabled);
     int updateIndexAccessPriority(int idxAccessPathId, int priority);
-    // Folder, then user name and password; -1 on a failure. A password
-    // longer than MM_IDX_PASSWORD_MAX is refused (103) before anything is
-    // written.
+    /// Folder, then user name and password; -1 on a failure. A password
+    /// longer than MM_IDX_PASSWORD_MAX is refused (103) before anything is
+    /// written.
     int updateIndexAccessPathUserAndPasswordNoTS(int idxAccessPathId, const char* accessPath, const char* userName,
                                                  const char* password);
-    // The same, then a new last update time on the path's cache row.
+    /// The same, then a new last update time on the path's cache row.
     int updateIndexAccessPathUserAndPassword(int idxAccessPathId, const char* accessPath, const char* userName,
                                              const char* password, int& timestamp);
-    // The access path record, password included, as stored.
+    /// The access path record, password included, as stored.
     int getIndexAccessInfo(int idxAccessPathId, MMIndexAccessInfo& accessInfo);
-    // -1 on a failure.
+    /// -1 on a failure.
     int updateIndexCacheDiskSpeed(int idxCacheId, int readSpeed, int writeSpeed);
-    // Owned cache without an access path (below 1): nothing written, 0.
+    /// Owned cache without an access path (below 1): nothing written, 0.
     int updateIndexCacheTotalCapacity(int idxCacheId, int idxAccessPathId, int totalCapacity);
     int getIndexCacheTotalCapacity(MMIndexCacheReq3& req, MMIndexCacheResp2& resp, int clientId);
 
     // ---- space monitoring (ZQMMDBIdxInfoSpace.cpp) ----
 
-    // Records free space reported by media agent clientId for a cache and
-    // takes the cache or the media agent's access path (by the owner rule)
-    // offline for lack of space (free space at or below the offline
-    // threshold) or back online, with events; index caches also get the
-    // free-space alert, and a warning alert between the two thresholds. A
-    // free space or offline threshold of -1 only stores the space. Returns
-    // the code of the last failed write (a failed state change raises
-    // nothing), else 0; the cache read's code when it fails.
+    /// Records free space reported by media agent clientId for a cache and
+    /// takes the cache or the media agent's access path (by the owner rule)
+    /// offline for lack of space (free space at or below the offline
+    /// threshold) or back online, with events; index caches also get the
+    /// free-space alert, and a warning alert between the two thresholds. A
+    /// free space or offline threshold of -1 only stores the space. Returns
+    /// the code of the last failed write (a failed state change raises
+    /// nothing), else 0; the cache read's code when it fails.
     int setFreeDiskSpaceMB(int idxCacheId, int clientId, int freeDiskSpaceMB);
-    // Sets an access path's soft state and offline reason; a real change
-    // (online/offline, or the reason while offline) raises the path's event
-    // and, for deduplication database caches, sends or clears the offline
-    // alert.
+    /// Sets an access path's soft state and offline reason; a real change
+    /// (online/offline, or the reason while offline) raises the path's event
+    /// and, for deduplication database caches, sends or clears the offline
+    /// alert.
     int updateIndexAccessSoftStatus(int idxAccessPathId, int softState, int offlineReason);
     int sendIndexFreeSpaceAlert(int clientId, const char* clientName, std::uint64_t freeSpaceMB,
                                 std::uint64_t thresholdMB, const char* folder);
@@ -211,26 +213,26 @@ public:
 
     // ---- removal (ZQMMDBIdxInfoRemove.cpp) ----
 
-    // One access path; its cache and pool stay.
+    /// One access path; its cache and pool stay.
     int deleteIndexCacheAcessPath(MMDeleteIndexAccessReq& req, MMDeleteIndexAccessResp& resp);
-    // Refused (-1) while the cache has access paths, unless forced.
+    /// Refused (-1) while the cache has access paths, unless forced.
     int deleteIndexCache(MMDeleteIndexCacheReq& req, MMDeleteIndexCacheResp& resp);
-    // Refused (-1) while the pool has caches, unless forced.
+    /// Refused (-1) while the pool has caches, unless forced.
     int deleteIndexPool(MMDeleteIndexPoolReq& req, MMDeleteIndexPoolResp& resp);
-    // Removes an access path, its cache when it was the cache's last path and
-    // the pool when that was the pool's last cache, in tran (may be null).
+    /// Removes an access path, its cache when it was the cache's last path and
+    /// the pool when that was the pool's last cache, in tran (may be null).
     int deconfigureAccessPath(int idxAccessPathId, DBtran* tran);
 
     // ---- used index disk space (ZQMMDBIdxInfoDiskUsage.cpp) ----
 
-    // Sets (operation 1) or reads the cache row's used space; the check
-    // interval comes from the configuration (-1 when it cannot be read).
+    /// Sets (operation 1) or reads the cache row's used space; the check
+    /// interval comes from the configuration (-1 when it cannot be read).
     int getsetIndexCacheDiskUsageMB(MMUpdateIndexCacheDiskUsageReq& req, MMUpdateIndexCacheDiskUsageResp& resp);
-    // The same for media agent clientId, by the owner rule.
+    /// The same for media agent clientId, by the owner rule.
     int getsetIndexCacheDiskUsageMB2(MMUpdateIndexCacheDiskUsageReq& req, MMUpdateIndexCacheDiskUsageResp& resp,
                                      int clientId);
     int setIndexCacheDiskUsageMB(int idxCacheId, int diskUsageMB, int& otherDataMB);
-    // Hands out the warning threshold before the offline threshold.
+    /// Hands out the warning threshold before the offline threshold.
     int getIndexCacheDiskUsage(int idxCacheId, int& diskUsageMB, int& otherDataMB, int& warningThresholdMB,
                                int& offlineThresholdMB);
     int setIndexCacheDiskUsageMB2(int idxCacheId, int idxAccessPathId, int diskUsageMB, int& otherDataMB);
@@ -241,66 +243,72 @@ public:
     // Each response comes in with counts 0 and null arrays, and is released
     // with its release operation on this facade, also after a failed call.
 
-    // The pools, caches and access paths of one media agent for one cache
-    // type, as a tree. With no media agent (host below 1) the access paths of
-    // every media agent: that response hands every media agent's folder, user
-    // name and password to the caller.
+    /// The pools, caches and access paths of one media agent for one cache
+    /// type, as a tree. With no media agent (host below 1) the access paths of
+    /// every media agent: that response hands every media agent's folder, user
+    /// name and password to the caller.
     int getIndexCacheList(MMGetIndexCacheListForMAReq& req, MMGetIndexCacheListForMAResp& resp);
-    // The same, and one identity entry per access path entry.
+    /// The same, and one identity entry per access path entry.
     int getIndexCacheList11(MMGetIndexCacheListForMAReq& req, MMGetIndexCacheListForMAResp11& resp);
-    // Every cache of every shared pool.
+    /// Every cache of every shared pool.
     int getSharedIndexCacheList(MMGetSharedIndexCacheListReq& req, MMGetSharedIndexCacheListResp& resp);
-    // Every access path of one cache, whatever its media agent, credentials
-    // included, with each media agent's network host name.
+    /// Every access path of one cache, whatever its media agent, credentials
+    /// included, with each media agent's network host name.
     int getIndexAPListForCache(MMGetAccessPathListForCacheIDReq& req, MMGetAccessPathListForCacheIDResp& resp);
-    // Building steps of getIndexCacheList: pool entries, then each pool's
-    // caches, then each cache's access paths, in gathered order.
+    ///@{
+    /// Building steps of getIndexCacheList: pool entries, then each pool's
+    /// caches, then each cache's access paths, in gathered order.
     int addIndexPoolToResponse(MMGetIndexCacheListForMAResp& resp, const std::vector<IdxPool_t>& pools);
     int addIndexCacheToResponse(MMGetIndexCacheListForMAResp& resp, const std::vector<IdxCache_t>& caches);
     int addIndexAccessToResponse(MMGetIndexCacheListForMAResp& resp, const std::vector<IdxAccessPath_t>& paths);
-    // Releases free the arrays (passwords wiped), null them and zero their
-    // counts, so a second release frees nothing. The header is not touched.
+    ///@}
+    ///@{
+    /// Releases free the arrays (passwords wiped), null them and zero their
+    /// counts, so a second release frees nothing. The header is not touched.
     void freeDriveIndexCacheListResp(MMGetIndexCacheListForMAResp& resp);
     void freeDriveIndexCacheListResp11(MMGetIndexCacheListForMAResp11& resp);
     void freeGetSharedIndexCacheListResponse(MMGetSharedIndexCacheListResp& resp);
     void freeGetAccessPathListForCacheIDResponse(MMGetAccessPathListForCacheIDResp& resp);
+    ///@}
 
     // ---- catalog server (ZQMMDBIdxInfoCatalog.cpp) ----
 
-    // The catalog server of the media agent of this client name: the owner of
-    // the index cache of its first index cache access path. No access path:
-    // 0 with info untouched. info is written only on success. Logs on a
-    // logger of its own and leaves this facade's error holder alone.
+    /// The catalog server of the media agent of this client name: the owner of
+    /// the index cache of its first index cache access path. No access path:
+    /// 0 with info untouched. info is written only on success. Logs on a
+    /// logger of its own and leaves this facade's error holder alone.
     int getCatalogServerDetails(const char* clientName, MMCatalogServerInfo& info);
-    // A client name of 256 characters or more is refused (-1).
+    /// A client name of 256 characters or more is refused (-1).
     int executeCatSvrRequest(MMCatalogServerReq& req, MMCatalogServerResp& resp);
-    // Whether the media agent's index cache has a catalog server, and whether
-    // it is that catalog server itself; both written only on success.
+    /// Whether the media agent's index cache has a catalog server, and whether
+    /// it is that catalog server itself; both written only on success.
     int isCatalogServerConfiguredforMA(int maClientId, bool& configured, bool& isCatalogServer);
 
 private:
     void freeGuids(MMGetIndexCacheListForMAResp11& resp);
-    // Removes the listed access paths of a cache, then the cache; stops at
-    // the first failure (its error set and logged under tag).
+    /// Removes the listed access paths of a cache, then the cache; stops at
+    /// the first failure (its error set and logged under tag).
     int removeCacheWithPaths(int idxCacheId, const IdxAccessPath_t* paths, int count, const char* tag);
-    // A failure this facade finds itself: code and a text of its own (not a
-    // database error). Returns -1.
+    /// A failure this facade finds itself: code and a text of its own (not a
+    /// database error). Returns -1.
     int ownError(int code, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
-    // Steps of setFreeDiskSpaceMB (ZQMMDBIdxInfoSpace.cpp). A failed write
-    // sets the facade's error, writes its line and leaves its code as the
-    // call's result; the steps after it still run as the rule says.
+    /// Steps of setFreeDiskSpaceMB (ZQMMDBIdxInfoSpace.cpp). A failed write
+    /// sets the facade's error, writes its line and leaves its code as the
+    /// call's result; the steps after it still run as the rule says.
     struct FreeSpaceCall;
-    // Stores the space on the cache, the path or both, and picks the deciding thresholds.
+    /// Stores the space on the cache, the path or both, and picks the deciding thresholds.
     void spaceWrite(FreeSpaceCall& c);
-    // Sends an index cache's warning alert when the space lies between the thresholds.
+    /// Sends an index cache's warning alert when the space lies between the thresholds.
     void spaceWarn(FreeSpaceCall& c);
-    // Stores a new soft state of the cache / the access path; false when the write failed.
+    ///@{
+    /// Stores a new soft state of the cache / the access path; false when the write failed.
     bool spaceStoreCacheState(FreeSpaceCall& c, int state, int reason);
     bool spaceStorePathState(FreeSpaceCall& c, int state, int reason);
-    // Brings a cache or path taken offline for lack of space back online, with its event.
+    ///@}
+    /// Brings a cache or path taken offline for lack of space back online, with its event.
     void spaceBackOnline(FreeSpaceCall& c);
-    // Takes an online cache or path offline for lack of space, with its event and alert.
+    /// Takes an online cache or path offline for lack of space, with its event and alert.
     void spaceTakeOffline(FreeSpaceCall& c);
 };
 

@@ -1,6 +1,7 @@
-// Media group facade: media groups (the media a storage policy copy writes
-// in one drive pool) and the stream reservations jobs hold in them. The
-// operations are defined in src/facades/media/ZQMMDBMediaGroupInfo.cpp.
+/// \file
+/// Media group facade: media groups (the media a storage policy copy writes
+/// in one drive pool) and the stream reservations jobs hold in them. The
+/// operations are defined in src/facades/media/ZQMMDBMediaGroupInfo.cpp.
 #pragma once
 
 #include "Db/Platform/MMMediaGroup.h"
@@ -17,11 +18,12 @@ ZQMMDB_API_BEGIN
 class DBtran;
 struct ArchCopyMediaRefreshProp_t;
 
-// The media refresh settings of copy copyId into row: 0 when copied, also 0
-// with row left as the caller set it when the copy has none; -1 on a
-// database error (an error line is written).
+/// The media refresh settings of copy copyId into row: 0 when copied, also 0
+/// with row left as the caller set it when the copy has none; -1 on a
+/// database error (an error line is written).
 int getMediaRefreshPropForCopy(int copyId, ArchCopyMediaRefreshProp_t& row);
 
+/// Media group facade.
 class ZQMMDBmediaGroupInfo : public ZQMMDBbase {
 public:
     ZQMMDBmediaGroupInfo();
@@ -32,63 +34,69 @@ public:
 
     // ---- media groups ----
 
-    // Whether drive pool drivePoolId belongs to library libraryId (through
-    // its master pool); a read that fails answers false.
+    /// Whether drive pool drivePoolId belongs to library libraryId (through
+    /// its master pool); a read that fails answers false.
     bool isDrivePoolInLibrary(int drivePoolId, int libraryId);
-    // Adds the row as a new media group (its id to mediaGroupId), or
-    // removes one, in the caller's transaction, which is opened when it is
-    // not open yet and is never ended here: the caller commits or rolls it
-    // back. The bool is not read.
+    ///@{
+    /// Adds the row as a new media group (its id to mediaGroupId), or
+    /// removes one, in the caller's transaction, which is opened when it is
+    /// not open yet and is never ended here: the caller commits or rolls it
+    /// back. The bool is not read.
     int createMediaGroup(MMMediaGroup_t& row, int& mediaGroupId, bool unused, DBtran* tran);
     int deleteMediaGroup(int mediaGroupId, DBtran* tran);
-    // Moves copy copyId (and the copy that refreshes its media, when media
-    // refresh names one) from the drive pool and spare group of its default
-    // data path to newDrivePoolId and newSpareGroupId, in the caller's
-    // transaction (opened when needed, never ended here). Nothing happens,
-    // and nothing is opened, when the ids are already those.
+    ///@}
+    /// Moves copy copyId (and the copy that refreshes its media, when media
+    /// refresh names one) from the drive pool and spare group of its default
+    /// data path to newDrivePoolId and newSpareGroupId, in the caller's
+    /// transaction (opened when needed, never ended here). Nothing happens,
+    /// and nothing is opened, when the ids are already those.
     int changeScratchPool(int copyId, int newSpareGroupId, int newDrivePoolId, DBtran* tran);
     int getInfo(int mediaGroupId, MMMediaGroup_t& row, DBtran* tran);
-    // The type of the drive pool of the media group (0 until known).
+    /// The type of the drive pool of the media group (0 until known).
     int getDrivePoolType(int mediaGroupId, int& drivePoolType, DBtran* tran);
-    // The network host name of the media agent of the group's drive pool.
+    /// The network host name of the media agent of the group's drive pool.
     int fastGetMediaGroupInfo(MMFastGetMedgrpInfoReq& req, MMFastGetMedgrpInfoResp& resp);
-    // The media groups of a library and/or drive pool (-1: any); both given:
-    // the drive pool's, refused with 103 when it is not in the library. A
-    // failed list read returns its result.
+    /// The media groups of a library and/or drive pool (-1: any); both given:
+    /// the drive pool's, refused with 103 when it is not in the library. A
+    /// failed list read returns its result.
     int getMediaGroupList(MMGetMediaGroupListReq& req, MMGetMediaGroupListResp& resp);
-    // The media used in a media group, with their barcodes.
+    /// The media used in a media group, with their barcodes.
     int getMediaListInGroup(MMGetMediaListInGroupReq& req, MMGetMediaListInGroupResp& resp);
 
-    // Releases of the responses above: each frees the header's error text
-    // and what the read put into the response; safe a second time.
+    ///@{
+    /// Releases of the responses above: each frees the header's error text
+    /// and what the read put into the response; safe a second time.
     void freeFastGetMedgrpInfoResp(MMFastGetMedgrpInfoResp& resp);
     void freeGetMediaGroupListResp(MMGetMediaGroupListResp& resp);
     void freeGetMediaListInGroupResp(MMGetMediaListInGroupResp& resp);
+    ///@}
 
     // ---- stream reservations ----
 
-    // The reservations of job jobId's copy copyId with in-use value inUse
-    // (with clientToken above 0: only those of that client token) into list
-    // and count, which the caller releases with deleteList (also after a
-    // failure); resourceConsumerId is the first job link's RCID of the first
-    // reservation, -1 when there is none.
+    /// The reservations of job jobId's copy copyId with in-use value inUse
+    /// (with clientToken above 0: only those of that client token) into list
+    /// and count, which the caller releases with deleteList (also after a
+    /// failure); resourceConsumerId is the first job link's RCID of the first
+    /// reservation, -1 when there is none.
     int getAllocatedStreams(std::int64_t jobId, int copyId, int inUse, int clientToken, MMResource_t*& list, int& count,
                             int& resourceConsumerId);
-    // Releases a list of getAllocatedStreams; null and a second call do
-    // nothing.
+    /// Releases a list of getAllocatedStreams; null and a second call do
+    /// nothing.
     void deleteList(MMResource_t*& list);
-    // Marks the stream in use or not: of job jobId's copy copyId and stream
-    // streamId, or of one resource consumer.
+    ///@{
+    /// Marks the stream in use or not: of job jobId's copy copyId and stream
+    /// streamId, or of one resource consumer.
     int setStreamInUse(std::int64_t jobId, int copyId, int streamId, bool inUse);
     int setStreamInUse(int resourceConsumerId, bool inUse);
-    // The RCID of job jobId's first link in the media group; no link is -1
-    // with code 262.
+    ///@}
+    /// The RCID of job jobId's first link in the media group; no link is -1
+    /// with code 262.
     int getResourceConsumerId(int mediaGroupId, std::int64_t jobId, int& resourceConsumerId, DBtran* tran);
-    // Stores the request's client token for its resource consumer and job.
+    /// Stores the request's client token for its resource consumer and job.
     int setClientToken(MMSetClientTokenReq req, MMSetClientTokenResp resp);
-    // The drive pool type and data mover type for a copy's volume on a drive
-    // pool, as the database answers them (jobId is not read); no answer is
-    // -1 with 259 and the outputs left.
+    /// The drive pool type and data mover type for a copy's volume on a drive
+    /// pool, as the database answers them (jobId is not read); no answer is
+    /// -1 with 259 and the outputs left.
     int getDatamoverType(std::int64_t jobId, int copyId, int volumeId, int drivePoolId, int& drivePoolType,
                          int& dataMoverType, DBtran* tran);
 };

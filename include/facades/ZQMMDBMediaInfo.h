@@ -1,9 +1,10 @@
-// Media facade: what the media-management services learn about media from
-// the management database. The operations of this class are defined in
-// src/facades/media/ZQMMDBMediaInfo.cpp (the description for a data mover) and
-// src/facades/media/ZQMMDBMediaInfoRecords.cpp (media records and lookups),
-// src/facades/media/ZQMMDBMediaInfoMoves.cpp (moving media between libraries) and
-// src/facades/media/ZQMMDBMediaInfoMetrics.cpp (data metrics of media sides).
+/// \file
+/// Media facade: what the media-management services learn about media from
+/// the management database. The operations of this class are defined in
+/// src/facades/media/ZQMMDBMediaInfo.cpp (the description for a data mover) and
+/// src/facades/media/ZQMMDBMediaInfoRecords.cpp (media records and lookups),
+/// src/facades/media/ZQMMDBMediaInfoMoves.cpp (moving media between libraries) and
+/// src/facades/media/ZQMMDBMediaInfoMetrics.cpp (data metrics of media sides).
 #pragma once
 
 #include "core/ZQMMDBbase.h"
@@ -23,6 +24,7 @@ class MMS2FillMediaInfoForDM;
 struct MMS2FillMediaInfoForDM_t;
 struct MMDeviceController_t;
 
+/// Media facade.
 class ZQMMDBMediaInfo : public ZQMMDBbase {
 public:
     ZQMMDBMediaInfo();
@@ -30,23 +32,23 @@ public:
 
     // ---- Media description for a data mover ----
 
-    // Everything a data mover needs to open volume volumeId: the medium and
-    // its side, the mount path, the volume's folder path or the device
-    // access text of the mount path (volumePath), the credentials for it,
-    // the deduplication block size and the hardware encryption key. A named
-    // media agent (mediaAgentName neither null nor empty) gets the
-    // controller and credentials through which it reaches the mount path's
-    // device. flags are passed to the database unchanged. Uses no
-    // transaction.
-    //
-    // 0 when the description is complete; -1 on failure with the code and
-    // text in this object (the response keeps what was written before the
-    // failing step). A composed path or device text whose name parts hold a
-    // "|" or "##" that the data mover would read as a delimiter, or a ".."
-    // folder, or that does not fit volumePath, fails with code 103 and
-    // volumePath unwritten. The key (resp.hwEncKey) belongs to the caller;
-    // a key the response still held is wiped and freed before a new one is
-    // stored.
+    /// Everything a data mover needs to open volume volumeId: the medium and
+    /// its side, the mount path, the volume's folder path or the device
+    /// access text of the mount path (volumePath), the credentials for it,
+    /// the deduplication block size and the hardware encryption key. A named
+    /// media agent (mediaAgentName neither null nor empty) gets the
+    /// controller and credentials through which it reaches the mount path's
+    /// device. flags are passed to the database unchanged. Uses no
+    /// transaction.
+    ///
+    /// 0 when the description is complete; -1 on failure with the code and
+    /// text in this object (the response keeps what was written before the
+    /// failing step). A composed path or device text whose name parts hold a
+    /// "|" or "##" that the data mover would read as a delimiter, or a ".."
+    /// folder, or that does not fit volumePath, fails with code 103 and
+    /// volumePath unwritten. The key (resp.hwEncKey) belongs to the caller;
+    /// a key the response still held is wiped and freed before a new one is
+    /// stored.
     int getMediaInfoForDM(int volumeId, const char* mediaAgentName, REL100MMMediaInfoForDM& resp,
                           MMOtherRetArgsForMediaInfo& otherArgs, int flags);
 
@@ -54,67 +56,71 @@ public:
     // Each returns 0 on success and -1 on failure with the code and text in
     // this object, unless said otherwise. The reads use no transaction.
 
-    // The medium, its place and its sides with the volume of each side.
-    // Location: empty for disk media (type 10001); otherwise by the medium's
-    // location, the slot name, the drive alias or the export location name
-    // ("Not Available" when none). A failure keeps what was written before
-    // the failing step (sides allocated and zeroed included); the extended
-    // read without a row fails with 259.
+    /// The medium, its place and its sides with the volume of each side.
+    /// Location: empty for disk media (type 10001); otherwise by the medium's
+    /// location, the slot name, the drive alias or the export location name
+    /// ("Not Available" when none). A failure keeps what was written before
+    /// the failing step (sides allocated and zeroed included); the extended
+    /// read without a row fails with 259.
     int getMediaInfo(MMGetMediaInfoReq& req, MMGetMediaInfoResp& resp);
-    // The library that holds the medium: its id and alias name (127
-    // characters at most).
+    /// The library that holds the medium: its id and alias name (127
+    /// characters at most).
     int getLibForMedia(MMGetLibForMediaReq& req, MMGetLibForMediaResp& resp);
-    // The id of the medium with a barcode (isBarcode non-zero) or a unique
-    // id. A barcode that names no medium or several is 0 with mediaId 0 and
-    // code 409 in this object: callers tell it by mediaId.
+    /// The id of the medium with a barcode (isBarcode non-zero) or a unique
+    /// id. A barcode that names no medium or several is 0 with mediaId 0 and
+    /// code 409 in this object: callers tell it by mediaId.
     int getMediaIdForBarUniqId(MMGetMediaIdForBarUniqReq& req, MMGetMediaIdForBarUniqResp& resp);
-    // The ids of the medium's volumes (none: numVolumes 0, volumeIds left).
+    /// The ids of the medium's volumes (none: numVolumes 0, volumeIds left).
     int getVolumeListForMedia(MMVolumeListReq& req, MMVolumeListResp& resp);
 
-    // Releases of the responses above: each frees the header's error text
-    // and what the read put into the response; safe a second time.
+    ///@{
+    /// Releases of the responses above: each frees the header's error text
+    /// and what the read put into the response; safe a second time.
     void freeGetMediaInfoResp(MMGetMediaInfoResp& resp);
     void freeGetLibForMediaResp(MMGetLibForMediaResp& resp);
     void freeGetMediaIdForBarUniqResp(MMGetMediaIdForBarUniqResp& resp);
     void freeVolumeListResp(MMVolumeListResp& resp);
+    ///@}
 
-    // One-call setters on the caller's transaction (the table operations of
-    // the same names): the media of storage policy copy copyId were last
-    // written in library libraryId; media labelled for export; description;
-    // pinning.
+    ///@{
+    /// One-call setters on the caller's transaction (the table operations of
+    /// the same names): the media of storage policy copy copyId were last
+    /// written in library libraryId; media labelled for export; description;
+    /// pinning.
     int setLastWriteLibrary(int copyId, int libraryId, DBtran& tran);
     int labelMediaExportable(std::list<int> mediaIds, int label, int value, DBtran& tran);
     int setDescription(int mediaId, const char* description, DBtran* tran);
     int setMediaPinned(int mediaId, int value, DBtran* tran);
     int setMediaUnPinned(int mediaId, DBtran* tran);
+    ///@}
 
-    // Appends the ids of the storage policies whose copies wrote the media
-    // now in drives (the list is not emptied first). 0 at the end of the
-    // rows; -1 on a database error, the ids appended so far staying and the
-    // error holder unchanged.
+    /// Appends the ids of the storage policies whose copies wrote the media
+    /// now in drives (the list is not emptied first). 0 at the end of the
+    /// rows; -1 on a database error, the ids appended so far staying and the
+    /// error holder unchanged.
     int getSPForMediaInDrive(std::list<std::uint64_t>& storagePolicyIds);
-    // The storage policy and copy that write the medium, on the caller's
-    // transaction. The names are copied into the caller's buffers of the
-    // given lengths, cut to length - 1 bytes and always terminated. No
-    // single copy (none, several, or a failed read): 0 with both ids 0 and
-    // both names empty. A storage policy that cannot be read: -1 with its
-    // name empty.
+    /// The storage policy and copy that write the medium, on the caller's
+    /// transaction. The names are copied into the caller's buffers of the
+    /// given lengths, cut to length - 1 bytes and always terminated. No
+    /// single copy (none, several, or a failed read): 0 with both ids 0 and
+    /// both names empty. A storage policy that cannot be read: -1 with its
+    /// name empty.
     int getAGandAGCInfoForMediaId(int mediaId, int& storagePolicyId, char* storagePolicyName,
                                   int storagePolicyNameLength, int& copyId, char* copyName, int copyNameLength,
                                   DBtran* tran);
 
     // ---- Moving media between libraries ----
 
-    // Moves the media (ids used as 32-bit numbers) of de-configured
-    // libraries (type 9) into library destLibraryId, which must not be a
-    // disk library (type 3), and its spare media group destSpareGroupId, all
-    // or none: on the caller's transaction when one is given (neither
-    // committed nor rolled back here), else on one of its own. Every medium's
-    // library is checked before anything is written. Refusals: 103 no media;
-    // 265 a medium not in a de-configured library, or a disk library as
-    // destination; 404 no spare group. 290 the own transaction did not
-    // start; 254 its commit failed (nothing moved); a medium that cannot be
-    // moved gives the table's code, the own transaction rolled back.
+    /// Moves the media (ids used as 32-bit numbers) of de-configured
+    /// libraries (type 9) into library destLibraryId, which must not be a
+    /// disk library (type 3), and its spare media group destSpareGroupId, all
+    /// or none: on the caller's transaction when one is given (neither
+    /// committed nor rolled back here), else on one of its own. Every medium's
+    /// library is checked before anything is written. Refusals: 103 no media;
+    /// 265 a medium not in a de-configured library, or a disk library as
+    /// destination; 404 no spare group. 290 the own transaction did not
+    /// start; 254 its commit failed (nothing moved); a medium that cannot be
+    /// moved gives the table's code, the own transaction rolled back.
     int moveMediaBetweenLibraries(std::list<std::uint64_t> mediaIds, int destLibraryId, int destSpareGroupId,
                                   DBtran* tran);
 
@@ -124,26 +130,26 @@ public:
     // another value is refused with 103. Every table call runs on tran (null:
     // none).
 
-    // The side's two metrics, written only on success.
+    /// The side's two metrics, written only on success.
     int getDataMetrics(int id, int& uploadedMB, int& downloadedMB, MediaIdParamType type, DBtran* tran);
-    // Writes both metrics.
+    /// Writes both metrics.
     int setDataMetrics(int id, int uploadedMB, int downloadedMB, MediaIdParamType type, DBtran* tran);
-    // Adds the amounts above 0 to the metrics in one statement of the
-    // database: increments made at the same time by other threads and
-    // processes are never lost. A sum beyond a 32-bit number is refused and
-    // changes nothing.
+    /// Adds the amounts above 0 to the metrics in one statement of the
+    /// database: increments made at the same time by other threads and
+    /// processes are never lost. A sum beyond a 32-bit number is refused and
+    /// changes nothing.
     int incrDataMetrics(int id, int uploadedMB, int downloadedMB, MediaIdParamType type, DBtran* tran);
 
 private:
-    // The side that id names under type: 0 with its id (and, for a media
-    // id, the metrics of the one side read with it), or -1 with the code,
-    // text and error line of tag.
+    /// The side that id names under type: 0 with its id (and, for a media
+    /// id, the metrics of the one side read with it), or -1 with the code,
+    /// text and error line of tag.
     int metricsSide(const char* tag, int id, MediaIdParamType type, DBtran* tran, int& sideId, int& uploadedMB,
                     int& downloadedMB);
 
     // ---- steps of getMediaInfoForDM ----
-    // Each gives 0, or -1 with the code and text in this object and the
-    // error line written.
+    /// Each gives 0, or -1 with the code and text in this object and the
+    /// error line written.
     int dmReadRow(int volumeId, int flags, MMS2FillMediaInfoForDM& proc);
     void dmCopyRow(int volumeId, const MMS2FillMediaInfoForDM_t& row, REL100MMMediaInfoForDM& resp);
     int dmStoreBlockSize(const MMS2FillMediaInfoForDM_t& row, REL100MMMediaInfoForDM& resp);
@@ -156,12 +162,12 @@ private:
     int dmClusterPeers(int volumeId, int mountPathId, long room, std::string& hosts, bool& hostsArePeers);
     int dmFinish(int volumeId, const MMS2FillMediaInfoForDM_t& row, REL100MMMediaInfoForDM& resp,
                  MMOtherRetArgsForMediaInfo& otherArgs);
-    // A composed text refused: code 103, the reason, the error line; -1.
+    /// A composed text refused: code 103, the reason, the error line; -1.
     int dmRefuse(int volumeId, int line, const char* what, const char* value, const char* reason);
-    // dmRefuse when a name part is unsafe; 0 otherwise.
+    /// dmRefuse when a name part is unsafe; 0 otherwise.
     int dmCheckPart(int volumeId, int line, const char* what, const char* value, bool deviceText);
-    // Stores a composed path into volumePath, or refuses one that does not
-    // fit (code 103, volumePath unwritten).
+    /// Stores a composed path into volumePath, or refuses one that does not
+    /// fit (code 103, volumePath unwritten).
     int dmStorePath(int volumeId, int line, const std::string& path, REL100MMMediaInfoForDM& resp);
 };
 

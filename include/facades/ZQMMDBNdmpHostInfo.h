@@ -1,10 +1,11 @@
-// NDMP hosts: network-attached storage servers that serve drives over NDMP.
-// Every NDMP host is tied to a client record; drive pools of the NDMP kind
-// name the host they use.
-//
-// The password of a host is carried in its stored form: copied unchanged in
-// both directions, never decoded or logged here. Messages wipe it when they
-// are destroyed, and the release operations wipe it too.
+/// \file
+/// NDMP hosts: network-attached storage servers that serve drives over NDMP.
+/// Every NDMP host is tied to a client record; drive pools of the NDMP kind
+/// name the host they use.
+///
+/// The password of a host is carried in its stored form: copied unchanged in
+/// both directions, never decoded or logged here. Messages wipe it when they
+/// are destroyed, and the release operations wipe it too.
 #pragma once
 
 #include "core/MMSMessageHdr.h"
@@ -20,16 +21,16 @@ ZQMMDB_API_BEGIN
 class DBtran;
 struct MMNDMPHostInfo_t;
 
-// One NDMP host as exchanged with callers. The constructor zeroes every
-// field.
+/// One NDMP host as exchanged with callers. The constructor zeroes every
+/// field.
 struct MMNDMPHostInfoMsg {
-    char hostName[1024] = {}; // network host name of the host's client record
+    char hostName[1024] = {}; ///< network host name of the host's client record
     char userName[1024] = {};
-    char password[2048] = {}; // stored form; secret
+    char password[2048] = {}; ///< stored form; secret
     std::int32_t hostValue1 = 0;
     char hostText1[32] = {};
     std::int32_t hostValue2 = 0;
-    std::int32_t clientId = 0; // the host's client record
+    std::int32_t clientId = 0; ///< the host's client record
     std::int32_t hostValue3 = 0;
     char hostText2[32] = {};
     std::int32_t hostValue4 = 0;
@@ -44,7 +45,7 @@ struct MMNDMPHostInfoMsg {
 
 struct MMGetNDMPHostReq {
     MMSRequestHdr reqHdr;
-    char hostName[1024] = {}; // client name of the host
+    char hostName[1024] = {}; ///< client name of the host
 };
 
 struct MMGetNDMPHostResp {
@@ -56,12 +57,12 @@ struct MMGetNDMPListReq {
     MMSRequestHdr reqHdr;
 };
 
-// The array (new[]) belongs to the response until freeGetNDMPListResp.
+/// The array (new[]) belongs to the response until freeGetNDMPListResp.
 struct MMGetNDMPListResp {
     MMSResponseHdr respHdr;
     std::uint32_t numNDMPHosts = 0;
     MMNDMPHostInfoMsg* ndmpHosts = nullptr;
-    std::int32_t totalNDMPHosts = 0; // hosts the table reported
+    std::int32_t totalNDMPHosts = 0; ///< hosts the table reported
 };
 
 struct MMAddNdmpHostReq {
@@ -69,9 +70,9 @@ struct MMAddNdmpHostReq {
     MMNDMPHostInfoMsg ndmpHostInfo;
 };
 
-// Which host to delete: by clientName when clientId is below 1, else by
-// clientId, and when osType is 1 or more only if the client has that
-// operating system type.
+/// Which host to delete: by clientName when clientId is below 1, else by
+/// clientId, and when osType is 1 or more only if the client has that
+/// operating system type.
 struct MMDeleteNdmpHostReq {
     MMSRequestHdr reqHdr;
     std::int32_t clientId = 0;
@@ -79,47 +80,48 @@ struct MMDeleteNdmpHostReq {
     std::int32_t osType = 0;
 };
 
+/// NDMP hosts.
 class ZQMMDBNdmpHostInfo : public ZQMMDBbase {
 public:
     ZQMMDBNdmpHostInfo();
     ~ZQMMDBNdmpHostInfo() override;
 
-    // The host whose client has the name req.hostName. 0; -1 with the
-    // failing table's code and text (a host that does not exist: code 261,
-    // no error line).
+    /// The host whose client has the name req.hostName. 0; -1 with the
+    /// failing table's code and text (a host that does not exist: code 261,
+    /// no error line).
     int getNDMPHostInfo(MMGetNDMPHostReq& req, MMGetNDMPHostResp& resp);
-    // The host of client clientId whose client has operating system type
-    // osType, read on tran (may be null). 0 or -1 as getNDMPHostInfo.
+    /// The host of client clientId whose client has operating system type
+    /// osType, read on tran (may be null). 0 or -1 as getNDMPHostInfo.
     int getNDMPHostInfoByClientIdAndOSType(int clientId, int osType, MMGetNDMPHostResp& resp, DBtran* tran);
-    // Every host. totalNDMPHosts is the number the table reported; with
-    // hosts, ndmpHosts holds as many entries (numNDMPHosts), without any both
-    // stay as the caller set them. -1 with the failing table's code and text
-    // (the entries filled before a failing client read stay), or 105 when
-    // the array could not be allocated (counts 0).
+    /// Every host. totalNDMPHosts is the number the table reported; with
+    /// hosts, ndmpHosts holds as many entries (numNDMPHosts), without any both
+    /// stay as the caller set them. -1 with the failing table's code and text
+    /// (the entries filled before a failing client read stay), or 105 when
+    /// the array could not be allocated (counts 0).
     int getNDMPHostList(MMGetNDMPListReq& req, MMGetNDMPListResp& resp);
-    // Fills row from message: the user name, password, values, texts and
-    // client id (hostName and the host id are not touched). Texts are read
-    // no further than their message field and terminated in the row.
+    /// Fills row from message: the user name, password, values, texts and
+    /// client id (hostName and the host id are not touched). Texts are read
+    /// no further than their message field and terminated in the row.
     void copyNDMPHostInfoXDRToDB(const MMNDMPHostInfoMsg& message, MMNDMPHostInfo_t& row);
-    // Adds the host of req, creating its client record first when no client
-    // has the name req.ndmpHostInfo.hostName, both in one transaction: tran,
-    // or one of its own (committed on success, rolled back on failure). 0
-    // with the new NDMP host id in ndmpHostId; -1 with the code (290 own
-    // transaction not started, 288 client record not written, 261 its id
-    // not read, 254 own transaction not committed, else the failing table's)
-    // and ndmpHostId untouched.
+    /// Adds the host of req, creating its client record first when no client
+    /// has the name req.ndmpHostInfo.hostName, both in one transaction: tran,
+    /// or one of its own (committed on success, rolled back on failure). 0
+    /// with the new NDMP host id in ndmpHostId; -1 with the code (290 own
+    /// transaction not started, 288 client record not written, 261 its id
+    /// not read, 254 own transaction not committed, else the failing table's)
+    /// and ndmpHostId untouched.
     int addNDMPHost(MMAddNdmpHostReq& req, std::int32_t& ndmpHostId, DBtran* tran);
-    // Deletes the host that req names unless drive pools use it (469), in
-    // tran or a transaction of its own. 0 also when there is no such host;
-    // -1 with the code (290, 254 as for addNDMPHost, 469, or the failing
-    // table's, a failed read of the host's drive pools included); nothing is
-    // deleted on any failure of an own transaction.
+    /// Deletes the host that req names unless drive pools use it (469), in
+    /// tran or a transaction of its own. 0 also when there is no such host;
+    /// -1 with the code (290, 254 as for addNDMPHost, 469, or the failing
+    /// table's, a failed read of the host's drive pools included); nothing is
+    /// deleted on any failure of an own transaction.
     int deleteNDMPHost(MMDeleteNdmpHostReq& req, DBtran* tran);
 
-    // Release the header's error text and wipe the password.
+    /// Release the header's error text and wipe the password.
     void freeGetNDMPHostResp(MMGetNDMPHostResp& resp);
-    // Release the header's error text, then the array when it is set and the
-    // count is not 0 (passwords wiped, pointer nulled).
+    /// Release the header's error text, then the array when it is set and the
+    /// count is not 0 (passwords wiped, pointer nulled).
     void freeGetNDMPListResp(MMGetNDMPListResp& resp);
 
 private:
@@ -127,8 +129,8 @@ private:
     void setOwnError(int code, bool dbError);
 };
 
-// Fills message from an NDMP host row and the network host name of its
-// client record (every text cut to its field and terminated).
+/// Fills message from an NDMP host row and the network host name of its
+/// client record (every text cut to its field and terminated).
 void mmNdmpRowToMessage(const MMNDMPHostInfo_t& row, const char* netHostName, MMNDMPHostInfoMsg& message);
 
 ZQMMDB_API_END

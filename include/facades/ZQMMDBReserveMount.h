@@ -1,6 +1,7 @@
-// Release of the reservations that jobs no longer running still hold: one
-// reservation, every reservation, or those of one drive. The operations are
-// defined in src/facades/media/ZQMMDBReserveMount.cpp.
+/// \file
+/// Release of the reservations that jobs no longer running still hold: one
+/// reservation, every reservation, or those of one drive. The operations are
+/// defined in src/facades/media/ZQMMDBReserveMount.cpp.
 #pragma once
 
 #include "core/ZQMMDBbase.h"
@@ -13,44 +14,45 @@ ZQMMDB_API_BEGIN
 
 class DBtran;
 
+/// Release of the reservations that jobs no longer running still hold.
 class ZQMMDBReserveMount : public ZQMMDBbase {
 public:
     // Each operation returns 0 on success and -1 on failure with the code
     // and text in this object.
 
-    // Whether job jobId (of the local deployment) is running. A job the job
-    // table does not know is not running; a read that fails is -1 with 259
-    // and running false.
+    /// Whether job jobId (of the local deployment) is running. A job the job
+    /// table does not know is not running; a read that fails is -1 with 259
+    /// and running false.
     int isJobRunning(std::int64_t jobId, bool& running);
 
-    // Releases reservation resourceId when none of its jobs is running: each
-    // job link by its resource consumer (the reservation goes with its last
-    // link), or the reservation itself when it has no link. Runs on the
-    // caller's transaction when one is given (a nested start and end of it:
-    // the caller's own end decides), else on its own; every failure after
-    // the start rolls the transaction back. Refusals write nothing: 836 the
-    // reservation is released logically already, 837 a job of it is still
-    // running or its state cannot be read. 290 the transaction did not
-    // start, 254 the commit failed.
+    /// Releases reservation resourceId when none of its jobs is running: each
+    /// job link by its resource consumer (the reservation goes with its last
+    /// link), or the reservation itself when it has no link. Runs on the
+    /// caller's transaction when one is given (a nested start and end of it:
+    /// the caller's own end decides), else on its own; every failure after
+    /// the start rolls the transaction back. Refusals write nothing: 836 the
+    /// reservation is released logically already, 837 a job of it is still
+    /// running or its state cannot be read. 290 the transaction did not
+    /// start, 254 the commit failed.
     int releaseResForJobsNotRunning(int resourceId, DBtran* tran);
-    // Releases every reservation whose jobs no longer run, in one
-    // transaction of its own. A reservation refused with 836 or 837 is
-    // skipped (its code stays in this object) and the others go on; any
-    // other failure rolls everything back.
+    /// Releases every reservation whose jobs no longer run, in one
+    /// transaction of its own. A reservation refused with 836 or 837 is
+    /// skipped (its code stays in this object) and the others go on; any
+    /// other failure rolls everything back.
     int releaseAllResForJobsNotRunning();
-    // Releases the reservations of drive driveId, all or none, on the
-    // caller's transaction or its own; the first failure, a refusal
-    // included, rolls the transaction back. A list that cannot be read
-    // starts no transaction.
+    /// Releases the reservations of drive driveId, all or none, on the
+    /// caller's transaction or its own; the first failure, a refusal
+    /// included, rolls the transaction back. A list that cannot be read
+    /// starts no transaction.
     int releaseDriveResForJobsNotRunning(int driveId, DBtran* tran);
 
 private:
-    // The work of releasing one reservation on unit, which is started and
-    // is neither ended nor rolled back here. 0 released; -1 with the code
-    // set, refused set when nothing was written (836, 837).
+    /// The work of releasing one reservation on unit, which is started and
+    /// is neither ended nor rolled back here. 0 released; -1 with the code
+    /// set, refused set when nothing was written (836, 837).
     int releaseOne(int resourceId, DBtran* unit, bool& refused);
-    // Ends a started transaction: commit after success (254 when it fails),
-    // rollback after a failure; the operation's result.
+    /// Ends a started transaction: commit after success (254 when it fails),
+    /// rollback after a failure; the operation's result.
     int endTran(DBtran& unit, int result, const char* tag);
 };
 

@@ -1,18 +1,19 @@
-// Storage provisioning: provisioning records of arrays, storage pools, array
-// volumes, LUNs and hosts kept in their tables, and whole provisioning
-// messages (StorageProvisioning::MMSProvInfo) exchanged as XML with the
-// provisioning procedures of the database.
-//
-// Files: construction, error setters and message status in
-// ZQMMDBSProvInfo.cpp; the procedure exchange in ZQMMDBSProvInfoExchange.cpp;
-// the work lists in ZQMMDBSProvInfoWorkLists.cpp; row conversions in
-// ZQMMDBSProvInfoConvert.cpp; table writes in ZQMMDBSProvInfoWrites.cpp; host
-// management and lists in ZQMMDBSProvInfoHosts.cpp.
-//
-// Results: the procedure operations and the work lists 0 or -1; the table
-// writes and the lists 0 or the facade's error code; manageHost 0 or -1.
-// On failure the facade holds a code and a text that is never empty. Message
-// texts are logged with every password masked (CNMessageBase::maskedText).
+/// \file
+/// Storage provisioning: provisioning records of arrays, storage pools, array
+/// volumes, LUNs and hosts kept in their tables, and whole provisioning
+/// messages (StorageProvisioning::MMSProvInfo) exchanged as XML with the
+/// provisioning procedures of the database.
+///
+/// Files: construction, error setters and message status in
+/// ZQMMDBSProvInfo.cpp; the procedure exchange in ZQMMDBSProvInfoExchange.cpp;
+/// the work lists in ZQMMDBSProvInfoWorkLists.cpp; row conversions in
+/// ZQMMDBSProvInfoConvert.cpp; table writes in ZQMMDBSProvInfoWrites.cpp; host
+/// management and lists in ZQMMDBSProvInfoHosts.cpp.
+///
+/// Results: the procedure operations and the work lists 0 or -1; the table
+/// writes and the lists 0 or the facade's error code; manageHost 0 or -1.
+/// On failure the facade holds a code and a text that is never empty. Message
+/// texts are logged with every password masked (CNMessageBase::maskedText).
 #pragma once
 
 #include "core/ZQMMDBbase.h"
@@ -33,34 +34,41 @@ struct SProvArray_t;
 struct SProvCriteria_t;
 struct SProvProtocol_t;
 
-// Codes of the provisioning operations.
-constexpr int SPROV_ERR_GET_INFO = 70001;      // reading a provisioning message failed
-constexpr int SPROV_ERR_PREPROCESS = 70006;    // pre-processing a provisioning request failed
-constexpr int SPROV_ERR_CLEANUP = 70007;       // the cleanup procedure failed
-constexpr int SPROV_ERR_MAP = 70008;           // pre-processing a map or reading the expired LUNs failed
-constexpr int SPROV_ERR_UNMAP_LIST = 70010;    // reading the disks to unmap failed
-constexpr int SPROV_ERR_DELETE_LIST = 70012;   // reading the disks to delete failed
-constexpr int SPROV_ERR_UPDATE = 70019;        // updating a message or resolving LUNs to users failed
-constexpr int SPROV_ERR_MESSAGE_WRITE = 60264; // status of a message whose whole add or update failed
-constexpr int SPROV_ERR_BAD_ANSWER = 70020;    // a procedure's answer is not a provisioning message
+///@{
+/// Codes of the provisioning operations.
+constexpr int SPROV_ERR_GET_INFO = 70001;      ///< reading a provisioning message failed
+constexpr int SPROV_ERR_PREPROCESS = 70006;    ///< pre-processing a provisioning request failed
+constexpr int SPROV_ERR_CLEANUP = 70007;       ///< the cleanup procedure failed
+constexpr int SPROV_ERR_MAP = 70008;           ///< pre-processing a map or reading the expired LUNs failed
+constexpr int SPROV_ERR_UNMAP_LIST = 70010;    ///< reading the disks to unmap failed
+constexpr int SPROV_ERR_DELETE_LIST = 70012;   ///< reading the disks to delete failed
+constexpr int SPROV_ERR_UPDATE = 70019;        ///< updating a message or resolving LUNs to users failed
+constexpr int SPROV_ERR_MESSAGE_WRITE = 60264; ///< status of a message whose whole add or update failed
+constexpr int SPROV_ERR_BAD_ANSWER = 70020;    ///< a procedure's answer is not a provisioning message
+///@}
 
+/// Storage provisioning.
 class ZQMMDBSProvInfo : public ZQMMDBbase {
 public:
+    /// flag is kept in the object; no operation reads it.
     explicit ZQMMDBSProvInfo(bool flag = false);
     ~ZQMMDBSProvInfo() override;
 
-    // Stores the code; appends the text to the error text.
+    ///@{
+    /// Stores the code; appends the text to the error text.
     void setErrorCode(int code);
     void setErrorString(const char* text);
-    // Error code (field 3) and status (field 2) of the message, both value.
+    ///@}
+    /// Error code (field 3) and status (field 2) of the message, both value.
     void setStatusAndError(StorageProvisioning::MMSProvInfo* info, int value);
 
     // ---- Procedure exchange (ZQMMDBSProvInfoExchange.cpp) ----
-    // The message goes to the procedure as XML; on success its lists
-    // (associations, LUNs, array families) and request client are replaced
-    // by the procedure's answer. A request flagged for Korvid goes to the
-    // Korvid twin, which also reports a failure into the message's error
-    // code and text, and sets the request's flags to 8 on success.
+    ///@{
+    /// The message goes to the procedure as XML; on success its lists
+    /// (associations, LUNs, array families) and request client are replaced
+    /// by the procedure's answer. A request flagged for Korvid goes to the
+    /// Korvid twin, which also reports a failure into the message's error
+    /// code and text, and sets the request's flags to 8 on success.
     int updateSProvInfo(StorageProvisioning::MMSProvInfo& info, DBtran* tran);
     int updateKorvidSProvInfo(StorageProvisioning::MMSProvInfo& info, DBtran* tran);
     int preProcessProvisionOp(StorageProvisioning::MMSProvInfo& info, DBtran* tran);
@@ -71,14 +79,17 @@ public:
     int addKorvidMountInfo(StorageProvisioning::MMSProvInfo& info, DBtran* tran);
     int doSProvCleanUp(StorageProvisioning::MMSProvInfo& info, DBtran* tran);
     int resolveLunsToUsers(StorageProvisioning::MMSProvInfo& info, DBtran* tran);
+    ///@}
 
     // ---- Work lists (ZQMMDBSProvInfoWorkLists.cpp) ----
-    // One message per result row of the procedure, in order; the list is
-    // emptied first. An answer with an error code of 1 or more ends the list
-    // there (-1 with that code).
+    ///@{
+    /// One message per result row of the procedure, in order; the list is
+    /// emptied first. An answer with an error code of 1 or more ends the list
+    /// there (-1 with that code).
     int getExpiredLUNs(std::list<StorageProvisioning::MMSProvInfo>& infos, DBtran* tran);
     int getDisksToUnmap(std::list<StorageProvisioning::MMSProvInfo>& infos, DBtran* tran);
     int getDisksToDelete(std::list<StorageProvisioning::MMSProvInfo>& infos, DBtran* tran);
+    ///@}
 
     // ---- Row conversions (ZQMMDBSProvInfoConvert.cpp) ----
     void copyDBToXDRInfo(StorageProvisioning::MMSProvHostInfo& info, const SProvHost_t& row);
@@ -95,9 +106,10 @@ public:
     int copyXDRInfoToDB(SProvArray_t& row, StorageProvisioning::MMSProvArrayInfo info);
 
     // ---- Table writes (ZQMMDBSProvInfoWrites.cpp) ----
-    // One record on the caller's transaction (may be null); the host and LUN
-    // adds write the new id into the message. The whole-message operations
-    // are one unit: on the caller's transaction, or on one of their own.
+    ///@{
+    /// One record on the caller's transaction (may be null); the host and LUN
+    /// adds write the new id into the message. The whole-message operations
+    /// are one unit: on the caller's transaction, or on one of their own.
     int addXDRInfoToDB(StorageProvisioning::MMSProvHostInfo& info, DBtran* tran);
     int addXDRInfoToDB(StorageProvisioning::MMSProvLUNInfo& info, DBtran* tran);
     int addXDRInfoToDB(StorageProvisioning::MMSProvArrayVolumeInfo& info, DBtran* tran);
@@ -112,11 +124,13 @@ public:
     int deleteXDRInfoFromDB(StorageProvisioning::MMSProvStoragePoolInfo& info, DBtran* tran);
     int deleteXDRInfoFromDB(StorageProvisioning::MMSProvArrayInfo& info, DBtran* tran);
     int deleteXDRInfoFromDB(StorageProvisioning::MMSProvInfo& info, DBtran* tran);
+    ///@}
 
     // ---- Hosts and lists (ZQMMDBSProvInfoHosts.cpp) ----
-    // Operation 1 adds the host (id below 1; the new id goes into the
-    // message), 2 deletes it, 3 writes its enabled value and flags where
-    // they differ (id not 0); any other operation does nothing.
+    ///@{
+    /// Operation 1 adds the host (id below 1; the new id goes into the
+    /// message), 2 deletes it, 3 writes its enabled value and flags where
+    /// they differ (id not 0); any other operation does nothing.
     int manageHost(StorageProvisioning::MMSProvHostInfo& info, int operation);
     int getGroupList(StorageProvisioning::MMSProvInfo& info);
     int getClientList(StorageProvisioning::MMSProvInfo& info);
@@ -126,6 +140,7 @@ public:
     int getEndPointList(StorageProvisioning::MMSProvInfo& info);
     int getArrayFamilyList(StorageProvisioning::MMSProvInfo& info);
     int getLUNList(StorageProvisioning::MMSProvInfo& info);
+    ///@}
 
 private:
     bool m_flag;

@@ -1,8 +1,9 @@
-// Spare media group facade: spare groups (scratch pools) of each kind,
-// their media, their barcode pattern links and settings, the cleaning media
-// list and the console's media list of a group. The operations are defined
-// in src/facades/media/ZQMMDBSpareGroup.cpp (groups, media, links, settings) and
-// src/facades/media/ZQMMDBSpareGroupLists.cpp (cleaning media and console list).
+/// \file
+/// Spare media group facade: spare groups (scratch pools) of each kind,
+/// their media, their barcode pattern links and settings, the cleaning media
+/// list and the console's media list of a group. The operations are defined
+/// in src/facades/media/ZQMMDBSpareGroup.cpp (groups, media, links, settings) and
+/// src/facades/media/ZQMMDBSpareGroupLists.cpp (cleaning media and console list).
 #pragma once
 
 #include "Db/Platform/MMSpareGroup.h"
@@ -19,6 +20,7 @@ ZQMMDB_API_BEGIN
 class DBtran;
 struct MMMedia_t;
 
+/// Spare media group facade.
 class ZQMMDBSpareGroup : public ZQMMDBbase {
 public:
     ZQMMDBSpareGroup();
@@ -30,63 +32,69 @@ public:
 
     // ---- spare groups and their media ----
 
-    // One spare group: its name (new[]), library, second number, type and
-    // the low 32 bits of its fourth number.
+    /// One spare group: its name (new[]), library, second number, type and
+    /// the low 32 bits of its fourth number.
     int getSpareInfo(MMGetSpareGrpInfoReq& req, MMGetSpareGrpInfoResp& resp);
-    // The media of a spare group with their barcodes (none: count 0, no
-    // array).
+    /// The media of a spare group with their barcodes (none: count 0, no
+    /// array).
     int getMediaListInGroup(MMGetMediaListInSpareGroupReq& req, MMGetMediaListInSpareGroupResp& resp);
-    // Releases of the responses above and of getCleaningMediaList: each
-    // frees the header's error text and what the read put into the
-    // response; safe a second time.
+    ///@{
+    /// Releases of the responses above and of getCleaningMediaList: each
+    /// frees the header's error text and what the read put into the
+    /// response; safe a second time.
     void freeGetSpareGrpInfoResp(MMGetSpareGrpInfoResp& resp);
     void freeGetMediaListInSpareGroupResp(MMGetMediaListInSpareGroupResp& resp);
     void freeGetCleaningMediaListResp(MMGetCleaningMediaListResp& resp);
+    ///@}
 
-    // Adds the row as a spare group of its SpareGroupType (1 regular, 16
-    // foreign, 32 cleaning, 8 deprecated, 64 aged); the new id goes to
-    // spareGroupId. Another type creates nothing and returns 0.
+    /// Adds the row as a spare group of its SpareGroupType (1 regular, 16
+    /// foreign, 32 cleaning, 8 deprecated, 64 aged); the new id goes to
+    /// spareGroupId. Another type creates nothing and returns 0.
     int createSpareGroup(MMSpareGroup_t& row, int& spareGroupId, DBtran* tran);
-    // Links pattern patternId to the spare group, or removes that link.
+    ///@{
+    /// Links pattern patternId to the spare group, or removes that link.
     int addPattern(int spareGroupId, int patternId, DBtran* tran);
     int removePattern(int spareGroupId, int patternId, DBtran* tran);
-    // Settings of the spare group.
+    ///@}
+    ///@{
+    /// Settings of the spare group.
     int setHighWaterMark(int spareGroupId, int value, DBtran* tran);
     int setAttributes(int spareGroupId, int value, DBtran* tran);
     int setMediaType(int spareGroupId, int value, DBtran* tran);
     int setSpareGroupName(int spareGroupId, const char* name, DBtran* tran);
+    ///@}
 
     // ---- cleaning media and the console list ----
 
-    // Every medium of the spare group with its barcode, unique id, place
-    // (location text, slot, drive or export location), container and flag
-    // bits. A medium in no container has container 0 and an empty name. A
-    // library or container that cannot be read fails the list (-1; the
-    // entries built so far stay for the release); a slot or drive that
-    // cannot be read leaves "Not Available" with its code in this object and
-    // the list goes on.
+    /// Every medium of the spare group with its barcode, unique id, place
+    /// (location text, slot, drive or export location), container and flag
+    /// bits. A medium in no container has container 0 and an empty name. A
+    /// library or container that cannot be read fails the list (-1; the
+    /// entries built so far stay for the release); a slot or drive that
+    /// cannot be read leaves "Not Available" with its code in this object and
+    /// the list goes on.
     int getCleaningMediaList(MMGetCleaningMediaListReq& req, MMGetCleaningMediaListResp& resp);
-    // Appends the spare group's media as the console shows them to list
-    // (rows of one medium merged into one element). A missing spare group
-    // or library is -1 with the table's code; a database error while
-    // reading is -1 with 259; the list is then as it was.
+    /// Appends the spare group's media as the console shows them to list
+    /// (rows of one medium merged into one element). A missing spare group
+    /// or library is -1 with the table's code; a database error while
+    /// reading is -1 with 259; the list is then as it was.
     int getMediaListInGroupForGUI(int spareGroupId, MediaInfoForGUIList& list);
-    // Empties a console list.
+    /// Empties a console list.
     void deleteList(MediaInfoForGUIList& list);
 
 private:
-    // Steps of getCleaningMediaList (ZQMMDBSpareGroupLists.cpp). Each gives
-    // 0, or -1 with the facade's error set and its line written.
+    /// Steps of getCleaningMediaList (ZQMMDBSpareGroupLists.cpp). Each gives
+    /// 0, or -1 with the facade's error set and its line written.
     struct CleaningList;
-    // Reads the slots and drives of the group's media, one statement each.
+    /// Reads the slots and drives of the group's media, one statement each.
     void cleaningReadPlaces(CleaningList& c, int spareGroupId);
-    // Fills one entry: texts, flags, place and container of the medium.
+    /// Fills one entry: texts, flags, place and container of the medium.
     int cleaningEntry(CleaningList& c, const MMMedia_t& medium, MMCleaningMediaInfo& entry);
-    // Sets the library flags of the entry, reading each library once.
+    /// Sets the library flags of the entry, reading each library once.
     int cleaningLibraryFlags(CleaningList& c, const MMMedia_t& medium, MMCleaningMediaInfo& entry);
-    // Sets the place and location text; a slot or drive not read leaves "Not Available".
+    /// Sets the place and location text; a slot or drive not read leaves "Not Available".
     void cleaningPlace(CleaningList& c, const MMMedia_t& medium, MMCleaningMediaInfo& entry, std::string& location);
-    // Sets the container and its name, reading each container once.
+    /// Sets the container and its name, reading each container once.
     int cleaningContainer(CleaningList& c, const MMMedia_t& medium, MMCleaningMediaInfo& entry,
                           std::string& containerName);
 };

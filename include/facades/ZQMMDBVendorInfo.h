@@ -1,5 +1,6 @@
-// Vendor lists: drive vendors (with the name of their drive type), library
-// vendors and copy manager vendors, as lists of fixed-width entries.
+/// \file
+/// Vendor lists: drive vendors (with the name of their drive type), library
+/// vendors and copy manager vendors, as lists of fixed-width entries.
 #pragma once
 
 #include "core/MMSMessageHdr.h"
@@ -15,11 +16,11 @@ struct MMDriveVendorInfo_t;
 struct MMLibraryVendorInfo_t;
 struct MMCopyMgrVendorInfo_t;
 
-// Entries: every text ends within its field.
+/// Entries: every text ends within its field.
 struct MMDriveVendorInfoMsg {
     char vendor[16] = {};
     char model[32] = {};
-    char driveTypeName[16] = {}; // empty when the drive type is unknown
+    char driveTypeName[16] = {}; ///< empty when the drive type is unknown
 };
 
 struct MMLibraryVendorInfoMsg {
@@ -34,7 +35,7 @@ struct MMCopyMgrVendorInfoMsg {
     char vendorText[256] = {};
 };
 
-// The requests carry nothing but their header.
+/// The requests carry nothing but their header.
 struct MMGetDriveVendorInfoListReq {
     MMSRequestHdr reqHdr;
 };
@@ -45,7 +46,7 @@ struct MMGetCopyMgrVendorInfoListReq {
     MMSRequestHdr reqHdr;
 };
 
-// The arrays (new[]) belong to the response until the matching release.
+/// The arrays (new[]) belong to the response until the matching release.
 struct MMGetDriveVendorInfoListResp {
     MMSResponseHdr respHdr;
     std::uint32_t numVendors = 0;
@@ -62,30 +63,37 @@ struct MMGetCopyMgrVendorInfoListResp {
     MMCopyMgrVendorInfoMsg* vendors = nullptr;
 };
 
+/// Vendor lists.
 class ZQMMDBVendorInfo : public ZQMMDBbase {
 public:
     ZQMMDBVendorInfo();
     ~ZQMMDBVendorInfo() override;
 
-    // Every vendor of the table (none: count 0, no array). 0; -1 with the
-    // table's code and text (105 when the array cannot be allocated), the
-    // response then without array and with a count of 0.
+    ///@{
+    /// Every vendor of the table (none: count 0, no array). 0; -1 with the
+    /// table's code and text (105 when the array cannot be allocated), the
+    /// response then without array and with a count of 0.
     int getDriveVendorList(MMGetDriveVendorInfoListReq& req, MMGetDriveVendorInfoListResp& resp);
     int getLibraryVendorList(MMGetLibraryVendorInfoListReq& req, MMGetLibraryVendorInfoListResp& resp);
     int getCopyMgrVendorList(MMGetCopyMgrVendorInfoListReq& req, MMGetCopyMgrVendorInfoListResp& resp);
+    ///@}
 
-    // Row to entry; texts cut to their fields. A null drive type name leaves
-    // driveTypeName empty; a library row without text leaves vendorText as
-    // it was.
+    ///@{
+    /// Row to entry; texts cut to their fields. A null drive type name leaves
+    /// driveTypeName empty; a library row without text leaves vendorText as
+    /// it was.
     void copyDBDriveVendorToXDR(MMDriveVendorInfoMsg& entry, const MMDriveVendorInfo_t& row, const char* driveTypeName);
     int copyDBLibraryVendorToXDR(MMLibraryVendorInfoMsg& entry, const MMLibraryVendorInfo_t& row);
     int copyDBCopyMgrVendorToXDR(MMCopyMgrVendorInfoMsg& entry, const MMCopyMgrVendorInfo_t& row);
+    ///@}
 
-    // Delete the array, leaving vendors null and numVendors 0; the status
-    // text is left alone. Harmless when called twice.
+    ///@{
+    /// Delete the array, leaving vendors null and numVendors 0; the status
+    /// text is left alone. Harmless when called twice.
     void freeDriveVendorInfoResp(MMGetDriveVendorInfoListResp& resp);
     void freeLibraryVendorInfoResp(MMGetLibraryVendorInfoListResp& resp);
     void freeCopyMgrVendorInfoResp(MMGetCopyMgrVendorInfoListResp& resp);
+    ///@}
 };
 
 ZQMMDB_API_END

@@ -1,4 +1,5 @@
-// Message ids of the media-management messages, as operations name them.
+/// \file
+/// Message ids of the media-management messages, as operations name them.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +9,9 @@
 ZQMMDB_API_BEGIN
 
 enum zqsPM_MediaManager : std::int32_t {
-    MM_MSG_LIST_MOUNT_PATHS = 0x200000b7,        // mount paths of one library
-    MM_MSG_LIST_MOUNT_PATHS_FOR_MA = 0x200000d3, // mount paths of a media agent
-    MM_MSG_GET_SIDB_SUBSTORE_LIST = 0x20000472,  // sub-stores of deduplication stores
+    MM_MSG_LIST_MOUNT_PATHS = 0x200000b7,        ///< mount paths of one library
+    MM_MSG_LIST_MOUNT_PATHS_FOR_MA = 0x200000d3, ///< mount paths of a media agent
+    MM_MSG_GET_SIDB_SUBSTORE_LIST = 0x20000472,  ///< sub-stores of deduplication stores
     MM_MSG_GET_SIDB_SUBSTORE_LIST_V1 = 0x200003fb,
 };
 

@@ -1,10 +1,11 @@
-// Messages of the media group facade (ZQMMDBmediaGroupInfo): a media
-// group's media agent host, the media groups of a library or drive pool,
-// the media used in a group, and the client token of a resource consumer.
-//
-// The caller owns every structure. Texts and arrays a response holds are
-// new[] memory owned by the response until the facade's matching release
-// operation deletes them; those responses are therefore not copyable.
+/// \file
+/// Messages of the media group facade (ZQMMDBmediaGroupInfo): a media
+/// group's media agent host, the media groups of a library or drive pool,
+/// the media used in a group, and the client token of a resource consumer.
+///
+/// The caller owns every structure. Texts and arrays a response holds are
+/// new[] memory owned by the response until the facade's matching release
+/// operation deletes them; those responses are therefore not copyable.
 #pragma once
 
 #include "core/MMInfoRecords.h"
@@ -16,10 +17,10 @@
 
 ZQMMDB_API_BEGIN
 
-// One media group of a media group list.
+/// One media group of a media group list.
 struct MMMediaGroupInfo {
     std::int32_t mediaGroupId;
-    char mediaGroupName[64]; // cut to 63 bytes
+    char mediaGroupName[64]; ///< cut to 63 bytes
 
     MMMediaGroupInfo() : mediaGroupId(0), mediaGroupName {} { }
 };
@@ -31,7 +32,7 @@ struct MMFastGetMedgrpInfoReq {
 
 struct MMFastGetMedgrpInfoResp {
     MMSResponseHdr hdr;
-    char* hostName = nullptr; // network host name of the group's media agent, new[]
+    char* hostName = nullptr; ///< network host name of the group's media agent, new[]
 
     MMFastGetMedgrpInfoResp() = default;
     MMFastGetMedgrpInfoResp(const MMFastGetMedgrpInfoResp&) = delete;
@@ -40,14 +41,14 @@ struct MMFastGetMedgrpInfoResp {
 
 struct MMGetMediaGroupListReq {
     MMSRequestHdr hdr;
-    std::int32_t libraryId = -1;   // -1: any library
-    std::int32_t drivePoolId = -1; // -1: any drive pool
+    std::int32_t libraryId = -1;   ///< -1: any library
+    std::int32_t drivePoolId = -1; ///< -1: any drive pool
 };
 
 struct MMGetMediaGroupListResp {
     MMSResponseHdr hdr;
     std::uint32_t numMediaGroups = 0;
-    MMMediaGroupInfo* mediaGroups = nullptr; // new[]
+    MMMediaGroupInfo* mediaGroups = nullptr; ///< new[]
 
     MMGetMediaGroupListResp() = default;
     MMGetMediaGroupListResp(const MMGetMediaGroupListResp&) = delete;
@@ -56,15 +57,15 @@ struct MMGetMediaGroupListResp {
 
 struct MMGetMediaListInGroupReq {
     MMSRequestHdr hdr;
-    std::int32_t reserved = 0; // not read
+    std::int32_t reserved = 0; ///< not read
     std::int32_t mediaGroupId = 0;
 };
 
 struct MMGetMediaListInGroupResp {
     MMSResponseHdr hdr;
     std::uint32_t numMedia = 0;
-    MMMediaInfo* media = nullptr;   // new[]; each entry owns its barcode text (new[])
-    std::uint32_t numMediaRows = 0; // rows read, set even when no array is made
+    MMMediaInfo* media = nullptr;   ///< new[]; each entry owns its barcode text (new[])
+    std::uint32_t numMediaRows = 0; ///< rows read, set even when no array is made
 
     MMGetMediaListInGroupResp() = default;
     MMGetMediaListInGroupResp(const MMGetMediaListInGroupResp&) = delete;
@@ -73,10 +74,10 @@ struct MMGetMediaListInGroupResp {
 
 struct MMSetClientTokenReq {
     MMSRequestHdr hdr;
-    std::int32_t rcid = 0; // resource consumer id
+    std::int32_t rcid = 0; ///< resource consumer id
     std::int64_t jobId = 0;
-    std::int32_t value1 = 0; // handed to the table layer unread
-    std::int32_t value2 = 0; // handed to the table layer unread
+    std::int32_t value1 = 0; ///< handed to the table layer unread
+    std::int32_t value2 = 0; ///< handed to the table layer unread
     std::int32_t clientToken = 0;
 };
 

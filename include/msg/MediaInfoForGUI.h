@@ -1,6 +1,7 @@
-// One medium as the console shows it, the element of the console's media
-// lists. A plain value: it owns no heap memory and is copied into the
-// caller's list. Every text is terminated within its field.
+/// \file
+/// One medium as the console shows it, the element of the console's media
+/// lists. A plain value: it owns no heap memory and is copied into the
+/// caller's list. Every text is terminated within its field.
 #pragma once
 
 #include <cstdint>
@@ -14,18 +15,18 @@ struct MediaInfoForGUI {
     std::int32_t mediaId = 0;
     char barCode[256] = {};
     char uniqueId[256] = {};
-    char locationName[64] = {}; // "Not Available", a slot, drive or export location name
+    char locationName[64] = {}; ///< "Not Available", a slot, drive or export location name
     char mediaTypeName[32] = {};
-    std::int32_t volumeCount = 0; // rows (volumes) merged into the element
-    std::int32_t volumeIdA = 0;   // volume of the first row
-    std::int32_t volumeIdB = 0;   // volume of the last further row
+    std::int32_t volumeCount = 0; ///< rows (volumes) merged into the element
+    std::int32_t volumeIdA = 0;   ///< volume of the first row
+    std::int32_t volumeIdB = 0;   ///< volume of the last further row
     std::int64_t guiAttributes = 0;
-    std::int32_t mediaLocation = 0; // 1 slot, 2 drive, 3 export location
-    std::int32_t slotId = 0;        // -1: the medium is elsewhere
+    std::int32_t mediaLocation = 0; ///< 1 slot, 2 drive, 3 export location
+    std::int32_t slotId = 0;        ///< -1: the medium is elsewhere
     char slotName[64] = {};
     std::int32_t slotElementAddress = 0;
     std::int32_t slotType = 0;
-    std::int32_t driveId = 0; // -1: the medium is elsewhere
+    std::int32_t driveId = 0; ///< -1: the medium is elsewhere
     char driveAliasName[64] = {};
     std::int32_t libraryId = 0;
     char libraryAliasName[64] = {};
@@ -58,8 +59,8 @@ struct MediaInfoForGUI {
     std::int64_t lastExportTime = 0;
 };
 
-// The caller's list of console media: insertion order kept, the last
-// element changed in place while rows of one medium are merged.
+/// The caller's list of console media: insertion order kept, the last
+/// element changed in place while rows of one medium are merged.
 using MediaInfoForGUIList = std::list<MediaInfoForGUI>;
 
 ZQMMDB_API_END

@@ -1,16 +1,17 @@
-// Requests and responses of the deduplication database journal exchange, of
-// the snapshot times of stores, and the archive files whose deduplication
-// keys are pruned (ZQMMDBIdxSIDBStoreInfo).
+/// \file
+/// Requests and responses of the deduplication database journal exchange, of
+/// the snapshot times of stores, and the archive files whose deduplication
+/// keys are pruned (ZQMMDBIdxSIDBStoreInfo).
 #pragma once
 
 #include "core/MMSMessageHdr.h"
 
 #include <cstdint>
 
-// One sub-store entry of a journal exchange, the same record in request and
-// response. ddbJournal: in a request the JSON request (an empty text carries
-// none); in a response the JSON reply, a new[] text that
-// freeUpdateDDBInfoResponse releases (null in an entry not processed).
+/// One sub-store entry of a journal exchange, the same record in request and
+/// response. ddbJournal: in a request the JSON request (an empty text carries
+/// none); in a response the JSON reply, a new[] text that
+/// freeUpdateDDBInfoResponse releases (null in an entry not processed).
 struct MMSubStoreInfo {
     std::int32_t subStoreId = 0;
     char* ddbJournal = nullptr;
@@ -23,14 +24,14 @@ struct MMSIDBSubStoreUpdateReq {
     MMSRequestHdr hdr;
     std::int32_t SIDBStoreId = 0;
     std::uint32_t numSubStores = 0;
-    MMSubStoreInfo* subStores = nullptr; // owned by the caller
+    MMSubStoreInfo* subStores = nullptr; ///< owned by the caller
 };
 
 struct MMSIDBSubStoreUpdateResp {
     MMSResponseHdr hdr;
     std::int32_t SIDBStoreId = 0;
     std::uint32_t numSubStores = 0;
-    MMSubStoreInfo* subStores = nullptr; // new[], released by freeUpdateDDBInfoResponse
+    MMSubStoreInfo* subStores = nullptr; ///< new[], released by freeUpdateDDBInfoResponse
 };
 
 struct MMSetSIDBLastSnapTimeReq {
@@ -53,9 +54,9 @@ struct MMGetSIDBLastSnapTimeResp {
     std::int32_t snapTime = 0;
 };
 
-// An archive file of a deployment and a copy.
+/// An archive file of a deployment and a copy.
 struct MMArchFileIdCCIdCopyIdInfo {
     std::int32_t archFileId = 0;
-    std::int32_t commCellId = 0; // deployment of the archive file
+    std::int32_t commCellId = 0; ///< deployment of the archive file
     std::int32_t copyId = 0;
 };

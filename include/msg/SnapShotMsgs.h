@@ -1,14 +1,15 @@
-// Release-8.0 snapshot messages of the snapshot facade (ZQMMDBSnapInfo):
-// flat records of a snapshot, its control host (storage array), its
-// snapshot engine and a snap reservation, and the request and response
-// envelopes of the operations on them.
-//
-// Texts are zero-terminated arrays of fixed capacity. Requests belong to the
-// caller; each response is filled by its operation and released by the
-// facade's release operation for it (safe to call again). A snapshot record
-// owns its metadata text (new[]); a control host record's password is wiped
-// when the record goes. Records that own data cannot be copied by value: the
-// facade's copySnapShotInfo copies a snapshot record.
+/// \file
+/// Release-8.0 snapshot messages of the snapshot facade (ZQMMDBSnapInfo):
+/// flat records of a snapshot, its control host (storage array), its
+/// snapshot engine and a snap reservation, and the request and response
+/// envelopes of the operations on them.
+///
+/// Texts are zero-terminated arrays of fixed capacity. Requests belong to the
+/// caller; each response is filled by its operation and released by the
+/// facade's release operation for it (safe to call again). A snapshot record
+/// owns its metadata text (new[]); a control host record's password is wiped
+/// when the record goes. Records that own data cannot be copied by value: the
+/// facade's copySnapShotInfo copies a snapshot record.
 #pragma once
 
 #include "core/MMSMessageHdr.h"
@@ -20,7 +21,7 @@
 
 ZQMMDB_API_BEGIN
 
-// One control host (storage array).
+/// One control host (storage array).
 struct REL80_MM_SMControlHostInfo {
     std::int32_t ControlHostId;
     std::int32_t SnapShotEngineId;
@@ -30,7 +31,7 @@ struct REL80_MM_SMControlHostInfo {
     char SMHostName[1024];
     std::int32_t SMHostPortNumber;
     char SMHostUserName[1024];
-    char SMHostPassword[2048]; // a secret: wiped when the record goes
+    char SMHostPassword[2048]; ///< a secret: wiped when the record goes
     std::int32_t SMHostFlags;
     std::int32_t SMHostStatus;
     char DeviceGroupName[1024];
@@ -43,11 +44,11 @@ struct REL80_MM_SMControlHostInfo {
     ~REL80_MM_SMControlHostInfo();
     REL80_MM_SMControlHostInfo(const REL80_MM_SMControlHostInfo&) = delete;
     REL80_MM_SMControlHostInfo& operator=(const REL80_MM_SMControlHostInfo&) = delete;
-    // Zeroes every member (the password wiped).
+    /// Zeroes every member (the password wiped).
     void clear();
 };
 
-// One snapshot engine.
+/// One snapshot engine.
 struct REL80_MM_SMSnapShotEngineInfo {
     std::int32_t SnapShotEngineId;
     char SnapVendorName[128];
@@ -63,11 +64,11 @@ struct REL80_MM_SMSnapShotEngineInfo {
     char reserveFieldStr[1024];
 };
 
-// One snapshot of the older snapshot table (SMSnapShot).
+/// One snapshot of the older snapshot table (SMSnapShot).
 struct MM_SMSnapShotInfo {
     std::int32_t snapShotId;
     char snapShotName[1024];
-    std::int32_t snapShotEngine; // snapshot engine id
+    std::int32_t snapShotEngine; ///< snapshot engine id
     std::int32_t srcClientId;
     char srcMountPath[1024];
     char srcDevice[1024];
@@ -79,43 +80,43 @@ struct MM_SMSnapShotInfo {
     char mountHostName[1024];
     std::int32_t mountHostId;
     std::int32_t mountStatus;
-    std::int32_t copyId; // the lookup by copy precedence reads the precedence here
+    std::int32_t copyId; ///< the lookup by copy precedence reads the precedence here
     char snapShotGUID[1024];
     std::int32_t jobId;
-    std::int32_t snapShotFlags; // 0x100: no longer valid
+    std::int32_t snapShotFlags; ///< 0x100: no longer valid
     std::int32_t archFileId;
-    std::int32_t kelVaneId; // deployment domain
+    std::int32_t kelVaneId; ///< deployment domain
     std::int32_t appTypeId;
-    std::int32_t carriedField1; // carried between records only
-    char carriedFieldStr[40];   // carried between records only
-    std::int32_t carriedField2; // carried between records only
+    std::int32_t carriedField1; ///< carried between records only
+    char carriedFieldStr[40];   ///< carried between records only
+    std::int32_t carriedField2; ///< carried between records only
     char snapShotLabel[40];
     std::int32_t reserveField1;
     std::int32_t reserveField2;
-    std::int32_t isValid; // set by the read by job (1 valid)
+    std::int32_t isValid; ///< set by the read by job (1 valid)
     std::int32_t reserveField3;
     std::int32_t reserveField4;
     std::int32_t reserveField5;
     char reserveFieldStr1[1024];
-    char* metaData; // owned (new[]), null when absent
+    char* metaData; ///< owned (new[]), null when absent
     char reserveFieldStr2[1024];
-    REL80_MM_SMControlHostInfo controlHost;           // filled by fillSnapShotInfoXDR
-    REL80_MM_SMSnapShotEngineInfo snapShotEngineInfo; // filled by fillSnapShotInfoXDR
+    REL80_MM_SMControlHostInfo controlHost;           ///< filled by fillSnapShotInfoXDR
+    REL80_MM_SMSnapShotEngineInfo snapShotEngineInfo; ///< filled by fillSnapShotInfoXDR
 
-    // Lists of snapshots are long and each entry some 14 KB.
+    /// Lists of snapshots are long and each entry some 14 KB.
     ZQ_LARGE_ARRAY_ALLOCATION
 
     MM_SMSnapShotInfo();
-    // Releases the metadata text.
+    /// Releases the metadata text.
     ~MM_SMSnapShotInfo();
     MM_SMSnapShotInfo(const MM_SMSnapShotInfo&) = delete;
     MM_SMSnapShotInfo& operator=(const MM_SMSnapShotInfo&) = delete;
-    // Zeroes every member (the metadata text released, the control host's
-    // password wiped).
+    /// Zeroes every member (the metadata text released, the control host's
+    /// password wiped).
     void clear();
 };
 
-// One snap reservation.
+/// One snap reservation.
 struct MM_SMSnapReservationInfo {
     std::int32_t reservationId;
     struct {
@@ -129,7 +130,7 @@ struct MM_SMSnapReservationInfo {
     MM_SMSnapReservationInfo() : reservationId(0), key {}, reserveField1(0), reserveField2(0) { }
 };
 
-// Entry of the reserve-for-mount response (filled by no operation here).
+/// Entry of the reserve-for-mount response (filled by no operation here).
 struct MM_SMSnapShotAndResourceIdInfo {
     std::int32_t snapShotId;
     std::int32_t resourceId;
@@ -141,14 +142,14 @@ struct MM_SMCreateSnapShotReq {
     MMSRequestHdr hdr;
     std::int32_t flags = 0;
     std::int32_t numSnapShots = 0;
-    MM_SMSnapShotInfo* snapShots = nullptr; // the caller's
+    MM_SMSnapShotInfo* snapShots = nullptr; ///< the caller's
 };
 
-// Responses with a list of snapshots (create, by job, list).
+/// Responses with a list of snapshots (create, by job, list).
 struct MM_SMCreateSnapShotResp {
     MMSResponseHdr hdr;
     std::int32_t numSnapShots = 0;
-    MM_SMSnapShotInfo* snapShots = nullptr; // new[], released by the facade
+    MM_SMSnapShotInfo* snapShots = nullptr; ///< new[], released by the facade
     std::int32_t flags = 0;
 };
 
@@ -156,7 +157,7 @@ struct MM_SMGetSnapShotsForJobReq {
     MMSRequestHdr hdr;
     std::int32_t jobId = 0;
     std::int32_t copyId = 0;
-    std::int32_t allSnapShots = 0; // not 0: also snapshots that are not valid
+    std::int32_t allSnapShots = 0; ///< not 0: also snapshots that are not valid
 };
 
 struct MM_SMGetSnapShotsForJobResp : MM_SMCreateSnapShotResp { };
@@ -196,14 +197,14 @@ struct MM_SMGetSnapShotsListResp : MM_SMCreateSnapShotResp { };
 
 struct MM_SMGetSnapReservationsReq {
     MMSRequestHdr hdr;
-    MM_SMSnapReservationInfo reservation; // snapshot id and job id
+    MM_SMSnapReservationInfo reservation; ///< snapshot id and job id
     std::int32_t validFlags = 0;
 };
 
 struct MM_SMGetSnapReservationsResp {
     MMSResponseHdr hdr;
     std::int32_t numReservations = 0;
-    MM_SMSnapReservationInfo* reservations = nullptr; // new[], released by the facade
+    MM_SMSnapReservationInfo* reservations = nullptr; ///< new[], released by the facade
     std::int32_t flags = 0;
 };
 

@@ -1,6 +1,7 @@
-// Messages and records of the volume facade (ZQMMDBVolInfo): the media of a
-// volume, the volume information response, and the data path chosen to read
-// a volume. The caller owns all of them.
+/// \file
+/// Messages and records of the volume facade (ZQMMDBVolInfo): the media of a
+/// volume, the volume information response, and the data path chosen to read
+/// a volume. The caller owns all of them.
 #pragma once
 
 #include "core/MMSMessageHdr.h"
@@ -11,13 +12,13 @@
 
 ZQMMDB_API_BEGIN
 
-// One medium of a volume, an element of a media list
-// (ZQMMDBVolInfo::getMediaInfoforVol; released by emptyMediaList).
+/// One medium of a volume, an element of a media list
+/// (ZQMMDBVolInfo::getMediaInfoforVol; released by emptyMediaList).
 struct ZQMMDBMedia_t {
     std::int32_t volumeId;
     std::int32_t mediaId;
-    char barCode[256];  // at most 255 characters
-    char uniqueId[300]; // at most 299 characters
+    char barCode[256];  ///< at most 255 characters
+    char uniqueId[300]; ///< at most 299 characters
     std::int32_t mediaTypeId;
 
     ZQMMDBMedia_t() : volumeId(0), mediaId(0), barCode {}, uniqueId {}, mediaTypeId(0) { }
@@ -30,8 +31,8 @@ struct MMGetVolInfo2Req {
     MMGetVolInfo2Req() : hdr(), volumeId(0) { }
 };
 
-// Volume information. Nothing in it is allocated but the header's error
-// text (ZQMMDBVolInfo::freeGetVolInfo2Resp).
+/// Volume information. Nothing in it is allocated but the header's error
+/// text (ZQMMDBVolInfo::freeGetVolInfo2Resp).
 struct MMGetVolInfo2Resp {
     MMSResponseHdr hdr;
     std::int32_t volumeFlags;
@@ -43,7 +44,7 @@ struct MMGetVolInfo2Resp {
     std::int32_t notFilled3;
     std::int32_t logicalBytesMB;
     std::int32_t physicalBytesMB;
-    std::int32_t availSpace; // low 32 bits of the side's available space
+    std::int32_t availSpace; ///< low 32 bits of the side's available space
     std::int32_t lastFile;
     std::int32_t numberOfActiveFiles;
     std::int32_t notFilled4;
@@ -53,14 +54,14 @@ struct MMGetVolInfo2Resp {
     std::int32_t notFilled5;
     std::int32_t numberOfSoftErrors;
     std::int32_t numberOfHardErrors;
-    std::int32_t mediaGroupId; // 0: none
-    std::int32_t mediaId;      // first medium of the volume, -1: none
+    std::int32_t mediaGroupId; ///< 0: none
+    std::int32_t mediaId;      ///< first medium of the volume, -1: none
     std::int32_t notFilled6;
     std::int32_t notFilled7;
     std::int32_t notFilled8;
     std::int32_t notFilled9;
-    std::int32_t mountPathId; // -1: none
-    char volumeName[113];     // at most 112 characters
+    std::int32_t mountPathId; ///< -1: none
+    char volumeName[113];     ///< at most 112 characters
 
     MMGetVolInfo2Resp()
         : hdr(), volumeFlags(0), notFilled1(0), notFilled2(0), recordingFormatId(0), recordingFormatValue(0),
@@ -71,24 +72,24 @@ struct MMGetVolInfo2Resp {
     { }
 };
 
-// The data path chosen to read a volume (or to serve one end of an
-// auxiliary copy): media agent, NAS filer, drive pool and library. A plain
-// record, copied whole by value; every number is -1 and every text empty
-// after construction.
+/// The data path chosen to read a volume (or to serve one end of an
+/// auxiliary copy): media agent, NAS filer, drive pool and library. A plain
+/// record, copied whole by value; every number is -1 and every text empty
+/// after construction.
 struct ZQMMDBMediaAgentMedia_t {
-    char mediaAgentName[1025]; // network host name of the media agent, at most 1024 characters
-    std::int32_t clientId;     // client id of the media agent
-    std::int32_t nasClientId;  // client id of the NAS filer (NDMP drive pool)
+    char mediaAgentName[1025]; ///< network host name of the media agent, at most 1024 characters
+    std::int32_t clientId;     ///< client id of the media agent
+    std::int32_t nasClientId;  ///< client id of the NAS filer (NDMP drive pool)
     std::int32_t clientReleaseId;
-    char filerName[1025]; // network host name of the NAS filer, at most 1024 characters
+    char filerName[1025]; ///< network host name of the NAS filer, at most 1024 characters
     std::int64_t hostId;
     std::int32_t drivePoolId;
-    std::int32_t drivePoolType; // 3: NDMP drive pool of a NAS filer
+    std::int32_t drivePoolType; ///< 3: NDMP drive pool of a NAS filer
     std::int32_t libraryId;
     std::int32_t libraryTypeId;
     std::int32_t libraryAttribute;
-    char libraryName[129];      // at most 128 characters
-    char libraryAliasName[129]; // at most 128 characters
+    char libraryName[129];      ///< at most 128 characters
+    char libraryAliasName[129]; ///< at most 128 characters
 
     ZQMMDBMediaAgentMedia_t()
         : mediaAgentName {}, clientId(-1), nasClientId(-1), clientReleaseId(-1), filerName {}, hostId(-1),

@@ -1,8 +1,9 @@
-// Error holder: the base of every facade and every table object.
-//
-// Callers read and set the public fields directly: the error code, the error
-// text (always a terminated text) and the database-error flag; the database
-// error number is what getDBError answers (100: no row).
+/// \file
+/// Error holder: the base of every facade and every table object.
+///
+/// Callers read and set the public fields directly: the error code, the error
+/// text (always a terminated text) and the database-error flag; the database
+/// error number is what getDBError answers (100: no row).
 #pragma once
 
 #include <string>
@@ -13,8 +14,8 @@ ZQMMDB_API_BEGIN
 
 constexpr int MMS2_ERROR_TEXT_SIZE = 2048;
 
-// Reasons for which a mount path, a medium, a drive or a media agent is
-// offline; the values are those stored in the database.
+/// Reasons for which a mount path, a medium, a drive or a media agent is
+/// offline; the values are those stored in the database.
 enum MountPathOfflineReason : int {};
 enum MediaStatusReason : int {};
 enum DriveOfflineReasons : int {};
@@ -32,34 +33,34 @@ public:
     bool m_bDBError;
     int m_dbErrorCode;
 
-    // Copies the other holder's code and text into this one.
+    /// Copies the other holder's code and text into this one.
     void getErrCodeAndString(const MMS2BaseError& other);
 
     int getErrorCode() const { return m_errorCode; }
-    // Copies the error text into buf (at most size bytes with the
-    // terminator) and returns buf.
+    /// Copies the error text into buf (at most size bytes with the
+    /// terminator) and returns buf.
     char* getLastError(char* buf, int size = MMS2_ERROR_TEXT_SIZE) const;
-    // Database error number of the last failed call; 100 means no row.
+    /// Database error number of the last failed call; 100 means no row.
     int getDBError() const { return m_dbErrorCode; }
 
-    // Code 0, empty text, flag cleared, database error 0.
+    /// Code 0, empty text, flag cleared, database error 0.
     void resetError();
-    // Appends text to the error text (cut at the buffer's end).
+    /// Appends text to the error text (cut at the buffer's end).
     void appendError(const char* text);
-    // Sets code and text (text may be null: empty).
+    /// Sets code and text (text may be null: empty).
     void setError(int code, const char* text);
 
-    // Text of an error code from the message catalogue, into buf (at most
-    // size bytes with the terminator); returns buf.
+    /// Text of an error code from the message catalogue, into buf (at most
+    /// size bytes with the terminator); returns buf.
     static char* getErrorStringForCode(int code, char* buf, int size, unsigned long locale);
 
-    // Message ids that name an error code in events and messages: its text,
-    // and the advice for it (0 when there is none).
+    /// Message ids that name an error code in events and messages: its text,
+    /// and the advice for it (0 when there is none).
     static int getEvEventErrorCodeID(int code);
     static int getEvEventAdviseCode(int code);
 
-    // Texts of offline and status reasons. text is assigned the whole text;
-    // messageId receives the message id the text was read from.
+    /// Texts of offline and status reasons. text is assigned the whole text;
+    /// messageId receives the message id the text was read from.
     static void GetMountPathOfflineString(MountPathOfflineReason reason, std::string& text, int& messageId,
                                           unsigned long locale);
     static void GetMediaStatusReasonString(MediaStatusReason reason, std::string& text, int& messageId,
@@ -70,7 +71,7 @@ public:
                                            unsigned long locale);
 };
 
-// Error translator: the text of an error code (as getErrorStringForCode).
+/// Error translator: the text of an error code (as getErrorStringForCode).
 class ErrorTrans {
 public:
     static char* getErrorString(int code, char* buf, int size, unsigned long locale);

@@ -1,13 +1,14 @@
-// Local settings of the running instance.
-//
-// The settings file is INI-like: "[Section]" lines open a section and
-// "name=value" lines set a value in it; blank lines and lines starting with
-// ';' or '#' are ignored. Section and value names compare without regard to
-// case. The file named by the environment variable ZQMMDB_SETTINGS is read on
-// first use; reload() reads it again.
-//
-// Values set in process (setTestValue) take precedence over the file, so a
-// test can set or hide a value without writing a file.
+/// \file
+/// Local settings of the running instance.
+///
+/// The settings file is INI-like: "[Section]" lines open a section and
+/// "name=value" lines set a value in it; blank lines and lines starting with
+/// ';' or '#' are ignored. Section and value names compare without regard to
+/// case. The file named by the environment variable ZQMMDB_SETTINGS is read on
+/// first use; reload() reads it again.
+///
+/// Values set in process (setTestValue) take precedence over the file, so a
+/// test can set or hide a value without writing a file.
 #pragma once
 
 #include <string>
@@ -19,30 +20,30 @@ ZQMMDB_API_BEGIN
 namespace zq {
 namespace settings {
 
-// The section that holds the media-management settings.
+/// The section that holds the media-management settings.
 constexpr const char* kMediaManager = "MediaManager";
 
-// Looks the value up; false when it is not set.
+/// Looks the value up; false when it is not set.
 bool get(const char* section, const char* name, std::string& value);
 
-// Parses the value as a signed decimal number (or 0x... hexadecimal);
-// false when it is not set or not a whole number in range.
+/// Parses the value as a signed decimal number (or 0x... hexadecimal);
+/// false when it is not set or not a whole number in range.
 bool getNumber(const char* section, const char* name, long long& value);
 
-// Rereads the file named by ZQMMDB_SETTINGS now (the in-process values stay).
+/// Rereads the file named by ZQMMDB_SETTINGS now (the in-process values stay).
 void reload();
 
-// Rereads the file only when its name, size or modification time changed.
+/// Rereads the file only when its name, size or modification time changed.
 void refresh();
 
-// Test hook: sets a value in process. A null value hides the setting, so it
-// reads as not set even when the file has it.
+/// Test hook: sets a value in process. A null value hides the setting, so it
+/// reads as not set even when the file has it.
 void setTestValue(const char* section, const char* name, const char* value);
 
-// Test hook: drops every value set in process.
+/// Test hook: drops every value set in process.
 void clearTestValues();
 
-} // namespace settings
-} // namespace zq
+} ///< namespace settings
+} ///< namespace zq
 
 ZQMMDB_API_END
