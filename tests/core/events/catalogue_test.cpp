@@ -117,6 +117,8 @@ TEST(EmbeddedCatalogue, CodesOfSeveralUsesHaveATextThatFitsEach)
         {261, "no such NDMP host; a new client id not read; a snapshot set read without its job's statistics row; "
               "the engine row of a release-8.0 snapshot record",
          {"record", "not found or could not be read"}},
+        {259, "a procedure or cursor read failed; any table call failed, reads and writes, or found no row",
+         {"read or write", "no row"}},
         {262, "no row of a procedure or a table read; a list of the configuration listing failed", {"no row", "list"}},
         {288, "the client record of an NDMP host not made; an archive file not added to the key pruning",
          {"client record", "key pruning"}},

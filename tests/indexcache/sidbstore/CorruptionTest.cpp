@@ -257,7 +257,7 @@ TEST_F(CorruptionTest, CorruptedSubStoresOfACopy)
 
     EXPECT_EQ(-1, facade.getCorruptedSubStoresForCopy(99, store, list, count, nullptr));
     EXPECT_EQ(259, facade.m_errorCode);
-    EXPECT_STREQ("Failed to read from the database.", facade.m_errorString);
+    EXPECT_STREQ("A database read or write failed, or found no row.", facade.m_errorString);
     EXPECT_TRUE(log.contains("Failed to retrive substore info for copyId[99] error[259"));
 }
 
