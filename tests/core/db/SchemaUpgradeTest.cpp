@@ -202,6 +202,46 @@ TEST_F(SchemaUpgradeTest, OlderTableVersionIsUpgradedAfterACopyIsKept)
     EXPECT_FALSE(exists(copy + ".2"));
 }
 
+// A database made before the dataset members, relations and replica group
+// maps existed (the first of the versions step 1 accepts) gets them and the
+// wider replica lookups' indexes; its rows stay.
+TEST_F(SchemaUpgradeTest, ADatabaseOlderThanTheDatasetTablesGetsThem)
+{
+    std::size_t count = 0;
+    const zqdb::SchemaStep* steps = zqdb::schemaSteps(count);
+    ASSERT_GE(count, 1u);
+    const std::string accepted(steps[0].accepts, std::strcspn(steps[0].accepts, "\n"));
+
+    ASSERT_EQ(0, zqCreateDatabase(path().c_str()));
+    rowsAndOlderBodies(path());
+    sql(path(), "DROP TABLE \"SMDataSetMember\"; DROP TABLE \"SMRelationNode\"; DROP TABLE \"SMRelation\";"
+                "DROP TABLE \"SMReplicaGroupMap\"; DROP TABLE \"SMSnapDataSetMemberMap\";"
+                "DROP INDEX \"ix_SMDataSetToSubClientMap_CopyId\";"
+                "DROP INDEX \"ix_SMReplicaEntities_ArrayNum_EntityType_EntityId\";"
+                "DROP INDEX \"ix_SMReplicaGroup_SrcEntityId_TgtEntityId_GroupId\";"
+                "DROP INDEX \"ix_SMSnapToReplicaGroupMap_CopyId_AppId\";"
+                "CREATE INDEX \"ix_SMReplicaEntities_ArrayNum\" ON \"SMReplicaEntities\" (\"ArrayNum\");"
+                "CREATE INDEX \"ix_SMReplicaGroup_SrcEntityId\" ON \"SMReplicaGroup\" (\"SrcEntityId\");"
+                "DROP TABLE zq_schema; CREATE TABLE zq_schema (version TEXT NOT NULL);"
+                "INSERT INTO zq_schema (version) VALUES ('" + accepted + "')");
+    const std::string rowsBefore = data(path());
+
+    std::string error;
+    ASSERT_EQ(0, zqOpenDatabase(path().c_str(), &error)) << error;
+    EXPECT_EQ(objects(fresh()), objects(path()));
+    EXPECT_EQ(record(fresh()), record(path()));
+    // Every row kept; the new tables are there, empty.
+    std::string after = data(path());
+    for (const char* added : {"SMDataSetMember:\n", "SMRelation:\n", "SMRelationNode:\n",
+                              "SMReplicaGroupMap:\n", "SMSnapDataSetMemberMap:\n"}) {
+        const std::size_t at = after.find(added);
+        ASSERT_NE(std::string::npos, at) << added;
+        after.erase(at, std::strlen(added));
+    }
+    EXPECT_EQ(rowsBefore, after);
+    EXPECT_EQ("2|lib2\n7|lib7\n", libraryList());
+}
+
 TEST_F(SchemaUpgradeTest, AFailedUpgradeOrRefreshLeavesTheDatabaseAsItWas)
 {
     std::size_t count = 0;
