@@ -1440,8 +1440,9 @@ public:
     int fetchReplicaGroupForSnaps(SMVolSnapInfo& set, DBtran* tran);
     // json becomes the array replica pairs of copy copyId (on tran, may be
     // null) with the names of their arrays, and their storage VM UUIDs on a
-    // multi-tenant site; texts are JSON-escaped. "[]" without pairs. The
-    // facade's error code; -1 (json empty) when the pairs cannot be read.
+    // multi-tenant site; texts are JSON-escaped. "[]" without pairs. 0; -1
+    // (json empty) with the database's code and text in the facade when the
+    // pairs or their array names cannot be read.
     int getReplicaPairInfoForOfflineRepl(int copyId, std::string& json, DBtran* tran);
     // json becomes the replica groups reserved for copy copyId and
     // application appId (on tran, may be null), by group id, each with its

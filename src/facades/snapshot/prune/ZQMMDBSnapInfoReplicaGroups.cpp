@@ -180,13 +180,22 @@ int ZQMMDBSnapInfo::getReplicaPairInfoForOfflineRepl(int copyId, std::string& js
         xml += "<ArrayNum>" + std::to_string(entry.first) + "</ArrayNum>";
     xml += "</MM_SMFetchSVMNameUsingArrayNum>";
     {
-        // A failure here leaves the names not read empty.
+        // A failed read of the names fails the description: a pair without
+        // its array names is no description to replicate by.
         MM_SMFetchSVMNameUsingArrayNum st(tran);
         st.setValues(xml.c_str());
         int counter = 0;
-        while (getNextRow(&st, &counter) == 0) {
+        int rc;
+        while ((rc = getNextRow(&st, &counter)) == 0) {
             const MM_SMFetchSVMNameUsingArrayNum_t& row = *st.getDataPtr();
             names[row.o_ArrayNum] = {row.o_SVMName, row.o_SVMUUID};
+        }
+        if (rc != MM_DB_NO_ROW) {
+            const char* text = st.getErrorStr(rc);
+            setErrorCode(rc);
+            setErrorString(text);
+            m_pDebug->DebugMM(1, 0, kPairsTag, kNoJob, -1, "Failed to get array names with error [%d:%s]", rc, text);
+            return -1;
         }
     }
 
@@ -211,7 +220,7 @@ int ZQMMDBSnapInfo::getReplicaPairInfoForOfflineRepl(int copyId, std::string& js
         out.pop_back();
     out += "]";
     json = out;
-    return getErrorCode();
+    return 0;
 }
 
 // ---------------------------------------------------------------- replica groups of a copy

@@ -92,6 +92,19 @@ TEST_F(SnapReplicaGroupsTest, PairsOfACopyWithTheirArrayNames)
     EXPECT_EQ(-1, facade.getReplicaPairInfoForOfflineRepl(5, json, nullptr));
     EXPECT_EQ("", json);
     EXPECT_EQ(5, facade.getErrorCode());
+
+    // Success is 0 whatever an earlier call left in the facade.
+    EXPECT_EQ(0, facade.getReplicaPairInfoForOfflineRepl(5, json, nullptr));
+    EXPECT_EQ('[', json.front());
+
+    // A failed read of the array names fails the description too.
+    ZQMMDBSnapInfo other;
+    zqArmFault("MM_SMFetchSVMNameUsingArrayNum", 1, 6, "disk I/O error");
+    json = "left over";
+    EXPECT_EQ(-1, other.getReplicaPairInfoForOfflineRepl(5, json, nullptr));
+    EXPECT_EQ("", json);
+    EXPECT_EQ(6, other.getErrorCode());
+    EXPECT_NE(std::string::npos, std::string(other.m_errorString).find("disk I/O error"));
 }
 
 TEST_F(SnapReplicaGroupsTest, GroupsOfACopyWithTheirEntities)
