@@ -285,6 +285,21 @@ TEST_F(SnapArrayConfigTest, ControlHostLookupReadsTheConfigurationText)
     none.setReserveFieldStr("before");
     EXPECT_EQ(0, facade.getControlHostInfo(none, 0x2000, nullptr, ""));
     EXPECT_EQ("before", none.getReserveFieldStr());
+
+    // With bit 1 the array is looked up first; the copy and the application
+    // the record held name their values (the application's over the copy's,
+    // the copy's over the array's).
+    config(231, 5, 12, 4, "ValueInt", "40");
+    config(254, 5, 30, 5, "ValueLL", "77");
+    config(254, 5, 12, 4, "ValueLL", "66");
+    SMControlHostInfo looked;
+    looked.setControlHostId(5);
+    looked.setReserveField1(12);
+    looked.setReserveField2(30);
+    EXPECT_EQ(0, facade.getControlHostInfo(looked, 0x2000 | 1, nullptr, "")) << facade.m_errorString;
+    EXPECT_EQ("array5", looked.getSMHostName());
+    EXPECT_EQ("HOST_LEVEL|9|old|3|::|MAX_BYTES|5|77|5|::|MAX_SNAPS|1|40|4|::|OTHER|9|old|3|::|POOL_NAME|9|old|3|::|",
+              looked.getReserveFieldStr());
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // the staleness check, the refresh in place, the rebuild from mounted
 // volumes and the ids of shared snaps.
 #include "SnapRecordBuilders.h"
+#include "support/RecordingSink.h"
 #include "support/TestSettings.h"
+#include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
 
 #include "facades/ZQMMDBSnapInfo.h"
@@ -134,6 +136,69 @@ TEST_F(SnapCloneEnvReadTest, AMissingMountRowFailsTheReadWithStatus60258)
     EXPECT_EQ(259, facade.getVolSnapInfoForCloneEnv(set, nullptr));
     EXPECT_EQ(60258, set.getStatus());
     EXPECT_EQ(1, set.numOfVolume()) << "what was added before the failure stays";
+}
+
+// A clone exported by a SCSI server (0x40) or live-browsed (0x20), as the
+// first volume's flags say, gets the export details of its mount snaps on
+// the plain way only: the target and the LUN text as transient metadata of
+// the source snap. A failed read of them fails the read with 60258.
+TEST_F(SnapCloneEnvReadTest, ThePlainWayAttachesTheScsiDetailsOfExportedClones)
+{
+    db->insert("SMSCSIExport", {{"SMMountSnapId", n(MS)},
+                                {"TargetIQN", "'iqn.target:a'"},
+                                {"LunNum", "3"},
+                                {"LunSerialNum", "'serial-3'"},
+                                {"InitiatorIQN", "'iqn.host:b'"}});
+    zqSpyOnProcedure(*db, "MM_SMGetSCSIDetails");
+    const auto scsiTexts = [](const SMVolSnapInfo& set) {
+        std::vector<std::string> texts;
+        for (const SMMetaDataInfo& m : set.metaData())
+            if (m.getMetaDataType() == 114 || m.getMetaDataType() == 115) {
+                EXPECT_EQ(SM_REF_SNAP, m.getRefType());
+                EXPECT_EQ(MMSM_DBOP_TRANSIENT, m.getDbOpMode());
+                texts.push_back(std::to_string(m.getMetaDataType()) + "@" + std::to_string(m.getRefId()) + ":" +
+                                m.getMetaData());
+            }
+        return texts;
+    };
+
+    SMVolSnapInfo plain = mountSet(0x800);
+    ASSERT_EQ(0, facade.getVolSnapInfoForCloneEnvWithoutDbOpt(plain, nullptr)) << facade.m_errorString;
+    EXPECT_TRUE(scsiTexts(plain).empty()) << "a clone that is not exported reads no details";
+    EXPECT_TRUE(zqProcCalls(*db).empty());
+
+    for (const char* flags : {"64", "32"}) {
+        db->exec(std::string("UPDATE SMMountVolume SET VolumeFlagsEx = ") + flags);
+        const std::size_t calls = zqProcCalls(*db).size();
+        SMVolSnapInfo optimised = mountSet(0x800);
+        ASSERT_EQ(0, facade.getVolSnapInfoForCloneEnvDbOpt(optimised, nullptr)) << facade.m_errorString;
+        EXPECT_TRUE(scsiTexts(optimised).empty()) << flags;
+        EXPECT_EQ(calls, zqProcCalls(*db).size()) << "the optimised way reads no details; " << flags;
+
+        SMVolSnapInfo set = mountSet(0x800);
+        ASSERT_EQ(0, facade.getVolSnapInfoForCloneEnvWithoutDbOpt(set, nullptr)) << facade.m_errorString;
+        EXPECT_EQ((std::vector<std::string> {"115@" + n(S) + ":iqn.target:a", "114@" + n(S) + ":3|serial-3|iqn.host:b"}),
+                  scsiTexts(set))
+            << flags;
+        EXPECT_EQ(0, set.getStatus()) << flags;
+    }
+    EXPECT_EQ(2u, zqProcCalls(*db).size());
+
+    // An error an earlier call left in the facade does not fail the read.
+    facade.setErrorCode(259);
+    SMVolSnapInfo again = mountSet(0x800);
+    EXPECT_EQ(0, facade.getVolSnapInfoForCloneEnvWithoutDbOpt(again, nullptr));
+    EXPECT_EQ(2u, scsiTexts(again).size());
+
+    RecordingLogSink log;
+    ZQMMDBSnapInfo other;
+    zqArmFault("EXEC MM_SMGetSCSIDetails", 1, 5, "database is locked");
+    SMVolSnapInfo failed = mountSet(0x800);
+    EXPECT_EQ(5, other.getVolSnapInfoForCloneEnvWithoutDbOpt(failed, nullptr));
+    EXPECT_EQ(60258, failed.getStatus());
+    EXPECT_EQ(1, failed.numOfVolume()) << "what was read before stays";
+    EXPECT_TRUE(log.contains("Failed to get SCSI details with error [5:")) << "the facade's code and text";
+    EXPECT_NE(std::string::npos, std::string(other.m_errorString).find("database is locked"));
 }
 
 // ---------------------------------------------------------------- refresh
