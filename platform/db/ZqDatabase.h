@@ -77,6 +77,12 @@ void zqDbClearFaults();
 // the text of the statement it last fired at (when statement is given).
 bool zqDbFaultFired(std::string* statement = nullptr);
 
+// Statements the calling thread has run so far: every query, write,
+// procedure body (and the lookup of its body), BEGIN and COMMIT. Taken before
+// and after a call, the difference is what the call ran (tests check that a
+// list runs as many statements for a thousand entries as for ten).
+unsigned long long zqDbStatementCount();
+
 // Debug switch: while on, each statement whose query plan reads a table
 // whole (a scan, also a scan of an index, or an index the engine has to
 // build for the statement) is noted, once per statement text and table; a

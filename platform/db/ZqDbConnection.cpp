@@ -165,6 +165,7 @@ struct ThreadConnection {
 };
 
 thread_local ThreadConnection t_thread;
+thread_local unsigned long long t_statements = 0; // statements this thread ran
 
 struct Fault {
     std::string pattern; // lower case
@@ -338,6 +339,7 @@ Connection::~Connection()
 
 StmtEntry* Connection::acquire(const std::string& sql, int& code, std::string& text)
 {
+    ++t_statements;
     auto it = cache.find(sql);
     if (it != cache.end()) {
         for (auto& entry : it->second) {
@@ -387,6 +389,7 @@ void Connection::release(StmtEntry* entry)
 
 int Connection::run(const char* sql, std::string& text)
 {
+    ++t_statements;
     int code = 0;
     if (faultFor(sql, code, text))
         return code;
@@ -684,6 +687,8 @@ bool zqDbFaultFired(std::string* statement)
         *statement = zqdb::g_firedStatement;
     return zqdb::g_faultFired;
 }
+
+unsigned long long zqDbStatementCount() { return zqdb::t_statements; }
 
 void zqDbSetScanCheck(bool on)
 {
