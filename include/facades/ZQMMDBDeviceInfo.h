@@ -21,6 +21,7 @@ struct MMGetInfoForLDConfig70Resp;
 /// One device controller of a device entry. The password is wiped when the
 /// entry goes.
 struct MMDeviceControllerMsg {
+    ZQ_LIST_ARRAY_ALLOCATION
     std::int32_t deviceControllerId = 0;
     std::int32_t clientId = 0;
     std::int32_t activeOrCredentialId = 0;
@@ -67,6 +68,7 @@ struct MMDeviceInfo {
 /// Release-5.9 shapes: the controller's third field is always its active flag;
 /// no access type, no number 11.
 struct Rel59MMDeviceController {
+    ZQ_LIST_ARRAY_ALLOCATION
     std::int32_t deviceControllerId = 0;
     std::int32_t clientId = 0;
     std::int32_t deviceControllerActive = 0;

@@ -4,14 +4,25 @@
 // - below 64 KiB: the global array new, as any other array;
 // - from 64 KiB to just under 2 MiB: carved from shared 2 MiB chunks, each
 //   aligned to a huge page and offered to the system's huge pages, handed out
-//   one after another and unmapped when their last array is released (the
-//   chunk being carved is kept and started again instead, so a service that
-//   lists again and again reuses memory it has already touched);
+//   one after another; a chunk whose last array is released is kept for the
+//   next arrays (the chunk being carved is started again instead);
+// - arrays of a list type (zqListArrayAllocate: many small arrays, one per
+//   entry of a long list) are carved at every size below 2 MiB;
 // - from just under 2 MiB: a mapping of its own, aligned to a huge page, its
 //   length rounded up to whole huge pages when the part past the last whole
-//   one is at least half a huge page (less is left to small pages).
+//   one is at least half a huge page (less is left to small pages); kept
+//   after its array is released like a chunk, for the next array of the
+//   same length.
 // Which of the three an array has is decided by its size alone, so release
 // needs nothing but the size that array delete passes.
+//
+// Spares: chunks and mappings whose arrays are all released are kept, up to
+// 128 MiB in all (kSpareBytes), and handed out again for the next arrays of
+// their length, so a service that lists again and again reuses memory it has
+// already touched rather than have the system clear fresh pages for every
+// list (the first touch of a page, on some virtual machines, costs more than
+// reading its rows); beyond that they are unmapped, and zqLargeArrayTrim
+// unmaps the spares at once.
 #include "core/ZqLargeArray.h"
 
 #include <cstdint>
@@ -47,6 +58,10 @@ struct ChunkHeader {
     std::size_t used; // bytes handed out, the header included
     std::size_t live; // arrays not yet released
 };
+// Memory kept for the next arrays: chunks and mappings of their own, at
+// most this many of them and this many bytes in all.
+constexpr int kSpareSlots = 64;
+constexpr std::size_t kSpareBytes = std::size_t(128) << 20;
 constexpr std::size_t kHeader = (sizeof(ChunkHeader) + kAlign - 1) / kAlign * kAlign;
 constexpr std::size_t kChunkMax = kHugePage - kHeader - kRedZone;
 
@@ -96,8 +111,44 @@ void unmap(void* block, std::size_t length)
     munmap(block, length);
 }
 
-std::mutex g_chunkLock;
+std::mutex g_chunkLock;            // guards the chunks and the spares
 ChunkHeader* g_current = nullptr; // the chunk being carved
+
+struct Spare {
+    void* block;
+    std::size_t length;
+};
+Spare g_spares[kSpareSlots];
+int g_spareCount = 0;
+std::size_t g_spareBytes = 0;
+
+// A spare mapping of exactly length bytes, taken out of the spares (its
+// memory poisoned), or null.
+void* takeSpare(std::size_t length)
+{
+    for (int i = 0; i < g_spareCount; ++i) {
+        if (g_spares[i].length != length)
+            continue;
+        void* block = g_spares[i].block;
+        g_spares[i] = g_spares[--g_spareCount];
+        g_spareBytes -= length;
+        return block;
+    }
+    return nullptr;
+}
+
+// A mapping none of whose arrays is live: kept as a spare while there is
+// room, else unmapped.
+void retire(void* block, std::size_t length)
+{
+    if (g_spareCount == kSpareSlots || g_spareBytes + length > kSpareBytes) {
+        unmap(block, length);
+        return;
+    }
+    ZQ_POISON(block, length);
+    g_spares[g_spareCount++] = Spare {block, length};
+    g_spareBytes += length;
+}
 
 ChunkHeader* chunkOf(void* block)
 {
@@ -109,15 +160,19 @@ void* carve(std::size_t bytes)
     const std::size_t step = roundUp(bytes + kRedZone, kAlign);
     std::lock_guard<std::mutex> lock(g_chunkLock);
     if (g_current == nullptr || g_current->used + step > kHugePage) {
-        ChunkHeader* chunk = static_cast<ChunkHeader*>(mapAligned(kHugePage));
-        if (chunk == nullptr)
-            return nullptr;
-        ZQ_POISON(reinterpret_cast<char*>(chunk) + kHeader, kHugePage - kHeader);
+        ChunkHeader* chunk = static_cast<ChunkHeader*>(takeSpare(kHugePage));
+        if (chunk == nullptr) {
+            chunk = static_cast<ChunkHeader*>(mapAligned(kHugePage));
+            if (chunk == nullptr)
+                return nullptr;
+            ZQ_POISON(chunk, kHugePage);
+        }
+        ZQ_UNPOISON(chunk, kHeader);
         chunk->used = kHeader;
         chunk->live = 0;
         // A full chunk lives on until its last array is released.
         if (g_current != nullptr && g_current->live == 0)
-            unmap(g_current, kHugePage);
+            retire(g_current, kHugePage);
         g_current = chunk;
     }
     char* block = reinterpret_cast<char*>(g_current) + g_current->used;
@@ -137,11 +192,23 @@ void giveBack(void* block, std::size_t bytes)
     if (chunk == g_current)
         chunk->used = kHeader; // carved again from the start
     else
-        unmap(chunk, kHugePage);
+        retire(chunk, kHugePage);
 }
 
 } // namespace
 #endif
+
+void zqLargeArrayTrim() noexcept
+{
+#if defined(ZQ_LARGE_ARRAY_MAPPED)
+    std::lock_guard<std::mutex> lock(g_chunkLock);
+    while (g_spareCount > 0) {
+        --g_spareCount;
+        unmap(g_spares[g_spareCount].block, g_spares[g_spareCount].length);
+    }
+    g_spareBytes = 0;
+#endif
+}
 
 void* zqLargeArrayAllocate(std::size_t bytes) noexcept
 {
@@ -152,13 +219,41 @@ void* zqLargeArrayAllocate(std::size_t bytes) noexcept
         const std::size_t length = mappedLength(bytes);
         if (length < bytes)
             return nullptr;
-        void* block = mapAligned(length);
-        if (block != nullptr)
+        void* block = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(g_chunkLock);
+            block = takeSpare(length);
+        }
+        if (block == nullptr)
+            block = mapAligned(length);
+        if (block != nullptr) {
+            ZQ_UNPOISON(block, bytes);
             ZQ_POISON(static_cast<char*>(block) + bytes, length - bytes); // not the array's
+        }
         return block;
     }
 #endif
     return ::operator new[](bytes, std::nothrow);
+}
+
+void* zqListArrayAllocate(std::size_t bytes) noexcept
+{
+#if defined(ZQ_LARGE_ARRAY_MAPPED)
+    if (bytes <= kChunkMax)
+        return carve(bytes);
+#endif
+    return zqLargeArrayAllocate(bytes);
+}
+
+void zqListArrayRelease(void* block, std::size_t bytes) noexcept
+{
+#if defined(ZQ_LARGE_ARRAY_MAPPED)
+    if (block != nullptr && bytes <= kChunkMax) {
+        giveBack(block, bytes);
+        return;
+    }
+#endif
+    zqLargeArrayRelease(block, bytes);
 }
 
 void zqLargeArrayRelease(void* block, std::size_t bytes) noexcept
@@ -171,7 +266,8 @@ void zqLargeArrayRelease(void* block, std::size_t bytes) noexcept
         return;
     }
     if (bytes > kChunkMax) {
-        unmap(block, mappedLength(bytes));
+        std::lock_guard<std::mutex> lock(g_chunkLock);
+        retire(block, mappedLength(bytes));
         return;
     }
 #endif
