@@ -39,6 +39,7 @@
 #include "msg/IndexCacheMsgs.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,20 @@ public:
     int isCatalogServerConfiguredforMA(int maClientId, bool& configured, bool& isCatalogServer);
 
 private:
+    /// Steps of getIndexCacheList (ZQMMDBIdxInfoLists.cpp): the access paths;
+    /// their caches and pools read for the whole list; the gathering of each
+    /// cache and pool once.
+    struct CacheListCall;
+    int cacheListPaths(CacheListCall& c);
+    int cacheListReadReferences(CacheListCall& c);
+    int cacheListGather(CacheListCall& c);
+    /// The building steps from gathered entries: the pool entries; each pool
+    /// entry's caches (by pool id); each cache entry's access entries, count
+    /// of them, entry i under the cache cacheIdOf(i) and filled by fill.
+    int addPoolEntries(MMGetIndexCacheListForMAResp& resp, const std::vector<MMIndexPoolInfo>& pools);
+    int addCacheEntries(MMGetIndexCacheListForMAResp& resp, const std::vector<MMIndexCacheInfo>& caches);
+    int addAccessEntries(MMGetIndexCacheListForMAResp& resp, int count, const std::function<int(int)>& cacheIdOf,
+                         const std::function<void(int, MMIndexAccessInfo&)>& fill);
     void freeGuids(MMGetIndexCacheListForMAResp11& resp);
     /// Removes the listed access paths of a cache, then the cache; stops at
     /// the first failure (its error set and logged under tag).

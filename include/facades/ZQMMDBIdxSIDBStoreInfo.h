@@ -450,19 +450,22 @@ private:
     /// Lookups of the two lists, kept for the call: operation 18, operation
     /// 19 and the host part of a client. An id found before is not read again
     /// (id 0 read all the same when idZeroToo). Null with the error set and
-    /// its line written (traceTag: the category of the host name trace).
+    /// its line written (traceTag: the category of the host name trace). With
+    /// failedRead, an id not found is not read: the failed read of the whole
+    /// list (its code and text) is its failure.
     struct LookupMaps;
     const MMIndexCacheInfo* lookupCache(ZQMMDBIdxInfo& index, LookupMaps& maps, int id, bool idZeroToo,
                                         const char* tag);
     const MMIndexAccessInfo* lookupPath(ZQMMDBIdxInfo& index, LookupMaps& maps, int id, bool idZeroToo,
-                                        const char* tag);
+                                        const char* tag, const MMS2BaseError* failedRead = nullptr);
     const MMIdxSIDBHostInfo* lookupHost(LookupMaps& maps, int clientId, bool idZeroToo, const char* traceTag,
-                                        const char* tag);
+                                        const char* tag, const MMS2BaseError* failedRead = nullptr);
 
     /// Steps of getSIDBSubStoreList.
     struct SubStoreListCall;
     int subStoreListRead(SubStoreListCall& c);
     int subStoreListStore(SubStoreListCall& c);
+    int subStoreListReadReferences(SubStoreListCall& c);
     int subStoreListFill(SubStoreListCall& c);
     int subStoreListEntry(SubStoreListCall& c, const IdxSIDBSubStore_t& row, MMIdxSIDBSubStoreInfo& entry);
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "core/ZqExport.h"
+#include "core/ZqLargeArray.h"
 
 ZQMMDB_API_BEGIN
 
@@ -59,6 +60,7 @@ struct MMIndexCacheInfo {
 /// structures that hold one zero it. idxAccessPathId 0 in a request names no
 /// access path.
 struct MMIndexAccessInfo {
+    ZQ_LIST_ARRAY_ALLOCATION
     std::int32_t idxAccessPathId;
     std::int32_t idxCacheId;
     std::int32_t reserved; ///< no operation reads or writes it
@@ -188,6 +190,7 @@ struct MMGetIndexCacheListForMAReq {
 };
 
 struct MMIndexCacheCompInfo {
+    ZQ_LIST_ARRAY_ALLOCATION
     MMIndexCacheInfo cacheInfo;
     std::int32_t numIndexAccess;
     MMIndexAccessInfo* indexAccess;
@@ -198,6 +201,7 @@ struct MMIndexCacheCompInfo {
 };
 
 struct MMIndexPoolCompInfo {
+    ZQ_LARGE_ARRAY_ALLOCATION
     MMIndexPoolInfo poolInfo;
     std::int32_t numIndexCaches;
     MMIndexCacheCompInfo* indexCaches;

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "core/ZqExport.h"
+#include "core/ZqLargeArray.h"
 
 ZQMMDB_API_BEGIN
 
@@ -59,6 +60,7 @@ enum : std::int32_t {
 
 /// One sub-store (partition) of a store.
 struct MMIdxSIDBSubStoreInfo {
+    ZQ_LARGE_ARRAY_ALLOCATION
     std::int32_t SIDBStoreId = 0;
     std::int32_t subStoreId = 0;
     std::int32_t kelVaneId = 0;

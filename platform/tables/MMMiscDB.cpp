@@ -225,6 +225,19 @@ int MMMiscDB::getClientListByIds(const std::vector<long long>& ids, const MMColu
     return readEachByKeys<APP_Client_t>(columns, "id", ids, each, "MMMiscDB::getClientListByIds", tran);
 }
 
+int MMMiscDB::getCopiesForStores(const std::vector<long long>& storeIds, const MMColumns& columns,
+                                 const std::function<void(const ArchGroupCopy_t&)>& each, DBtran* tran)
+{
+    return readEachByKeys<ArchGroupCopy_t>(columns, "SIDBStoreId", storeIds, each, "MMMiscDB::getCopiesForStores",
+                                           tran, "SIDBStoreId, id");
+}
+
+int MMMiscDB::getSPListByIds(const std::vector<long long>& ids, const MMColumns& columns,
+                             const std::function<void(const ArchGroup_t&)>& each, DBtran* tran)
+{
+    return readEachByKeys<ArchGroup_t>(columns, "id", ids, each, "MMMiscDB::getSPListByIds", tran);
+}
+
 int MMMiscDB::getArchVSAAppAFLinkMountVMGUID(int archFileId, int& copyId, std::string& guid, DBtran* tran)
 {
     static const char kOp[] = "MMMiscDB::getArchVSAAppAFLinkMountVMGUID";

@@ -57,6 +57,12 @@ public:
     // The storage policy copy that deduplication store storeId belongs to
     // (the lowest copy id when several name it).
     int getCopyInfoForStore(int storeId, ArchGroupCopy_t& row, DBtran* tran = nullptr);
+    // The copies of deduplication stores storeIds in one read, by store and
+    // copy id (so a store's first is the one getCopyInfoForStore gives),
+    // only the columns of columns, each handed to each in turn. None is no
+    // failure.
+    int getCopiesForStores(const std::vector<long long>& storeIds, const MMColumns& columns,
+                           const std::function<void(const ArchGroupCopy_t&)>& each, DBtran* tran = nullptr);
     // The storage policy copy with this id.
     int getSPCopyInfo(int copyId, ArchGroupCopy_t& row, DBtran* tran = nullptr);
     // The GUID of the virtual machine that the application-aware archive file
@@ -66,6 +72,10 @@ public:
     int getArchVSAAppAFLinkMountVMGUID(int archFileId, int& copyId, std::string& guid, DBtran* tran = nullptr);
     // The storage policy with this id.
     int getSPInfo(int storagePolicyId, ArchGroup_t& row, DBtran* tran = nullptr);
+    // The storage policies of these ids in one read, only the columns of
+    // columns, each handed to each in turn. None is no failure.
+    int getSPListByIds(const std::vector<long long>& ids, const MMColumns& columns,
+                       const std::function<void(const ArchGroup_t&)>& each, DBtran* tran = nullptr);
     // Storage policies with object-level deduplication (flag
     // MM_SP_FLAG_OBJECT_LEVEL_DEDUP) that have a copy writing into a
     // deduplication store with a partition on media agent hostClientId, by

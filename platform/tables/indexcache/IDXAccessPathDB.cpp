@@ -10,6 +10,21 @@ namespace {
 
 const ZqRowLayout& pathLayout() { return zqRowLayout(static_cast<const IdxAccessPath_t*>(nullptr)); }
 
+// The paths of a host to caches of a type: the host's paths in id order (its
+// index), each cache looked up by its key.
+int whereHostAndType(MMRowStatement& st, int hostClientId, int cacheType)
+{
+    return st.setWhere("hostClientId = %d AND EXISTS (SELECT 1 FROM IdxCache c WHERE c.idxCacheId = "
+                       "IdxAccessPath.idxCacheId AND c.cacheType = %d)",
+                       hostClientId, cacheType);
+}
+
+// The paths of every host to caches of a type.
+int whereType(MMRowStatement& st, int cacheType)
+{
+    return st.setWhere("idxCacheId IN (SELECT idxCacheId FROM IdxCache WHERE cacheType = %d)", cacheType);
+}
+
 } // namespace
 
 int IDXAccessPathDB::addIDXAccessPath(IdxAccessPath_t& row, int& idxAccessPathId, DBtran* tran)
@@ -90,9 +105,7 @@ int IDXAccessPathDB::getListOfIndexPathForHostAndCacheType(int hostClientId, int
 {
     MMRowStatement st(pathLayout(), nullptr, tran);
     st.setOrderBy("idxAccessPathId");
-    const int rc = st.setWhere("hostClientId = %d AND idxCacheId IN (SELECT idxCacheId FROM IdxCache WHERE "
-                               "cacheType = %d)",
-                               hostClientId, cacheType);
+    const int rc = whereHostAndType(st, hostClientId, cacheType);
     return readListOrNone(st, rc, list, count, "IDXAccessPathDB::getListOfIndexPathForHostAndCacheType");
 }
 
@@ -100,8 +113,28 @@ int IDXAccessPathDB::getListByCacheType(int cacheType, IdxAccessPath_t*& list, i
 {
     MMRowStatement st(pathLayout(), nullptr, tran);
     st.setOrderBy("idxAccessPathId");
-    const int rc = st.setWhere("idxCacheId IN (SELECT idxCacheId FROM IdxCache WHERE cacheType = %d)", cacheType);
+    const int rc = whereType(st, cacheType);
     return readListOrNone(st, rc, list, count, "IDXAccessPathDB::getListByCacheType");
+}
+
+int IDXAccessPathDB::getListOfIndexPathForHostAndCacheType(int hostClientId, int cacheType,
+                                                           MMPackedRows<IdxAccessPath_t>& rows, DBtran* tran)
+{
+    return readPackedList(rows, "idxAccessPathId", "IDXAccessPathDB::getListOfIndexPathForHostAndCacheType", tran,
+                          [&](MMRowStatement& st) { return whereHostAndType(st, hostClientId, cacheType); });
+}
+
+int IDXAccessPathDB::getListByCacheType(int cacheType, MMPackedRows<IdxAccessPath_t>& rows, DBtran* tran)
+{
+    return readPackedList(rows, "idxAccessPathId", "IDXAccessPathDB::getListByCacheType", tran,
+                          [&](MMRowStatement& st) { return whereType(st, cacheType); });
+}
+
+int IDXAccessPathDB::getListByIds(const std::vector<long long>& ids, const MMColumns& columns,
+                                  const std::function<void(const IdxAccessPath_t&)>& each, DBtran* tran)
+{
+    return readEachByKeys<IdxAccessPath_t>(columns, "idxAccessPathId", ids, each, "IDXAccessPathDB::getListByIds",
+                                           tran);
 }
 
 int IDXAccessPathDB::removeIDXAccessPath(int idxAccessPathId, DBtran* tran)

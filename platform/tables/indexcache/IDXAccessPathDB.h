@@ -49,6 +49,15 @@ public:
     int getListOfIndexPathForHostAndCacheType(int hostClientId, int cacheType, IdxAccessPath_t*& list, int& count,
                                               DBtran* tran = nullptr);
     int getListByCacheType(int cacheType, IdxAccessPath_t*& list, int& count, DBtran* tran = nullptr);
+    // The same two lists with only the columns that rows holds (its
+    // MMColumns), packed: none is no failure (no row).
+    int getListOfIndexPathForHostAndCacheType(int hostClientId, int cacheType, MMPackedRows<IdxAccessPath_t>& rows,
+                                              DBtran* tran = nullptr);
+    int getListByCacheType(int cacheType, MMPackedRows<IdxAccessPath_t>& rows, DBtran* tran = nullptr);
+    // The paths of these ids in one read, by id, only the columns of columns,
+    // each handed to each in turn. None is no failure.
+    int getListByIds(const std::vector<long long>& ids, const MMColumns& columns,
+                     const std::function<void(const IdxAccessPath_t&)>& each, DBtran* tran = nullptr);
 
     // Removes access path idxAccessPathId; none is a failure with database
     // error 100.

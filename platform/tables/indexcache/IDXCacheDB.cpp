@@ -34,6 +34,12 @@ int IDXCacheDB::getListOfIndexCacheForPool(int idxPoolId, IdxCache_t*& list, int
     return readListOrNone(st, rc, list, count, "IDXCacheDB::getListOfIndexCacheForPool");
 }
 
+int IDXCacheDB::getListByIds(const std::vector<long long>& ids, const MMColumns& columns,
+                             const std::function<void(const IdxCache_t&)>& each, DBtran* tran)
+{
+    return readEachByKeys<IdxCache_t>(columns, "idxCacheId", ids, each, "IDXCacheDB::getListByIds", tran);
+}
+
 int IDXCacheDB::removeIDXCache(int idxCacheId, DBtran* tran)
 {
     return deleteKeyedRow(cacheLayout(), "idxCacheId", idxCacheId, "IDXCacheDB::removeIDXCache", tran);

@@ -21,6 +21,11 @@ public:
     // Caches of pool idxPoolId, by id. None is no failure (null list,
     // count 0). Release with DeleteList.
     int getListOfIndexCacheForPool(int idxPoolId, IdxCache_t*& list, int& count, DBtran* tran = nullptr);
+    // The caches of the ids (each once, by id) in one statement, only the
+    // columns of columns, each handed to each(row) as it arrives; ids
+    // without a row are left out. No id given: no statement.
+    int getListByIds(const std::vector<long long>& ids, const MMColumns& columns,
+                     const std::function<void(const IdxCache_t&)>& each, DBtran* tran = nullptr);
     // Removes cache idxCacheId; none is a failure with database error 100.
     int removeIDXCache(int idxCacheId, DBtran* tran = nullptr);
 

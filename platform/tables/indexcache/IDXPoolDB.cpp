@@ -29,6 +29,12 @@ int IDXPoolDB::getListOfSharedPools(IdxPool_t*& list, int& count, DBtran* tran)
     return readListOrNone(st, rc, list, count, "IDXPoolDB::getListOfSharedPools");
 }
 
+int IDXPoolDB::getListByIds(const std::vector<long long>& ids, const std::function<void(const IdxPool_t&)>& each,
+                            DBtran* tran)
+{
+    return readEachByKeys<IdxPool_t>("idxPoolId", ids, each, "IDXPoolDB::getListByIds", tran);
+}
+
 int IDXPoolDB::setPoolName(int idxPoolId, const char* poolName, DBtran* tran)
 {
     static const char kOp[] = "IDXPoolDB::setPoolName";

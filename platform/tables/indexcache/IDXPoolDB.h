@@ -20,6 +20,11 @@ public:
     // Pools whose shared value is nonzero, by id. None is no failure (null
     // list, count 0). Release with DeleteList.
     int getListOfSharedPools(IdxPool_t*& list, int& count, DBtran* tran = nullptr);
+    // The pools of the ids (each once, by id) in one statement, each handed
+    // to each(row) as it arrives; ids without a row are left out. No id
+    // given: no statement.
+    int getListByIds(const std::vector<long long>& ids, const std::function<void(const IdxPool_t&)>& each,
+                     DBtran* tran = nullptr);
 
     // Setters of one column of pool idxPoolId; none is a failure with
     // database error 100. A null name is refused.

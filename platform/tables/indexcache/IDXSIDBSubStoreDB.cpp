@@ -17,6 +17,39 @@ int IDXSIDBSubStoreDB::readSubStores(const char* operation, IdxSIDBSubStore_t*& 
     return readListOrNone(st, rc, list, count, operation);
 }
 
+int IDXSIDBSubStoreDB::readSubStores(const char* operation, MMPackedRows<IdxSIDBSubStore_t>& rows, DBtran* tran,
+                                     const char* where, int first, int second)
+{
+    return readPackedList(rows, "SIDBStoreId, SubStoreId", operation, tran, [&](MMRowStatement& st) {
+        return where != nullptr ? st.setWhere(where, first, second) : 0;
+    });
+}
+
+int IDXSIDBSubStoreDB::getList(MMPackedRows<IdxSIDBSubStore_t>& rows, DBtran* tran)
+{
+    return readSubStores("IDXSIDBSubStoreDB::getList", rows, tran, nullptr, 0, 0);
+}
+
+int IDXSIDBSubStoreDB::getListBySIDBStoreId(int storeId, int kelVaneId, MMPackedRows<IdxSIDBSubStore_t>& rows,
+                                            DBtran* tran)
+{
+    return readSubStores("IDXSIDBSubStoreDB::getListBySIDBStoreId", rows, tran, "SIDBStoreId = %d AND KelVaneId = %d",
+                         storeId, kelVaneId);
+}
+
+int IDXSIDBSubStoreDB::getCorruptedSubStoreForStore(int storeId, MMPackedRows<IdxSIDBSubStore_t>& rows, DBtran* tran)
+{
+    return readSubStores("IDXSIDBSubStoreDB::getCorruptedSubStoreForStore", rows, tran,
+                         "SIDBStoreId = %d AND Status = %d", storeId, kStatusCorrupted);
+}
+
+int IDXSIDBSubStoreDB::getActiveSubStoreListByHostClientId(int hostClientId, MMPackedRows<IdxSIDBSubStore_t>& rows,
+                                                           DBtran* tran)
+{
+    return readSubStores("IDXSIDBSubStoreDB::getActiveSubStoreListByHostClientId", rows, tran,
+                         "ClientId = %d AND InactiveMarker = %d", hostClientId, 0);
+}
+
 int IDXSIDBSubStoreDB::getList(IdxSIDBSubStore_t*& list, int& count, DBtran* tran)
 {
     return readSubStores("IDXSIDBSubStoreDB::getList", list, count, tran, nullptr, 0);

@@ -57,6 +57,14 @@ public:
     // (InactiveMarker 0).
     int getActiveSubStoreListByHostClientId(int hostClientId, IdxSIDBSubStore_t*& list, int& count,
                                             DBtran* tran = nullptr);
+    // The same four lists with only the columns that rows holds (its
+    // MMColumns), packed: none is no failure (no row).
+    int getList(MMPackedRows<IdxSIDBSubStore_t>& rows, DBtran* tran = nullptr);
+    int getListBySIDBStoreId(int storeId, int kelVaneId, MMPackedRows<IdxSIDBSubStore_t>& rows,
+                             DBtran* tran = nullptr);
+    int getCorruptedSubStoreForStore(int storeId, MMPackedRows<IdxSIDBSubStore_t>& rows, DBtran* tran = nullptr);
+    int getActiveSubStoreListByHostClientId(int hostClientId, MMPackedRows<IdxSIDBSubStore_t>& rows,
+                                            DBtran* tran = nullptr);
 
     // Sub-store subStoreId of store storeId (any store when storeId is 0, the
     // lowest store id first) in deployment domain kelVaneId.
@@ -107,6 +115,9 @@ private:
     // sub-store), by store and sub-store id.
     int readSubStores(const char* operation, IdxSIDBSubStore_t*& list, int& count, DBtran* tran, const char* where,
                       int value);
+    // The same packed (where takes up to two integers).
+    int readSubStores(const char* operation, MMPackedRows<IdxSIDBSubStore_t>& rows, DBtran* tran, const char* where,
+                      int first, int second);
 };
 
 ZQMMDB_API_END

@@ -5,16 +5,23 @@
 
 #include "Db/Tbl/APP_Client.h"
 #include "Db/Tbl/APP_ClientProp.h"
+#include "db/ZqReadScope.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/indexcache/ZQMMDBIdxInfoRecords.h"
 #include "tables/indexcache/IDXAccessPathDB.h"
 #include "tables/indexcache/IDXCacheDB.h"
 #include "tables/indexcache/IDXPoolDB.h"
 #include "tables/MMMiscDB.h"
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <new>
+#include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,146 +41,313 @@ void fillPool(MMIndexPoolInfo& entry, const IdxPool_t& pool)
     entry.ageingDays = pool.ageingDays;
 }
 
-void fillCache(MMIndexCacheInfo& entry, const IdxCache_t& cache)
-{
-    entry.idxCacheId = cache.idxCacheId;
-    entry.idxPoolId = cache.idxPoolId;
-    copyText(entry.cacheName, cache.cacheName);
-    entry.enabled = cache.enabled;
-    entry.cacheAttribute = cache.cacheAttribute;
-    entry.softState = cache.softState;
-    entry.offlineReason = cache.offlineReason;
-    entry.ageingDiskSpacePercentage = cache.ageingDiskSpacePercentage;
-    entry.fillUpOrder = cache.fillUpOrder;
-    entry.timestamp = cache.lastUpdateTime;
-    entry.freeDiskSpaceMB = cache.freeDiskSpaceMB;
-}
-
-// Every field of an access path entry from its row; the password whole.
-void fillAccess(MMIndexAccessInfo& entry, const IdxAccessPath_t& path)
-{
-    entry.idxAccessPathId = path.idxAccessPathId;
-    entry.idxCacheId = path.idxCacheId;
-    entry.reserved = 0;
-    entry.hostClientId = path.hostClientId;
-    copyText(entry.accessPath, path.accessPath);
-    copyText(entry.userName, path.userName);
-    copyText(entry.password, path.password);
-    entry.enabled = path.enabled;
-    entry.softState = path.softState;
-    entry.offlineReason = path.offlineReason;
-    entry.priority = path.priority;
-}
-
 void wipeAccess(MMIndexAccessInfo& entry) { zqWipe(entry.password, sizeof entry.password); }
 
-// Positions of the entries of a list by a key, each key's positions in list
-// order.
-template <class Row, class Key>
-std::unordered_map<int, std::vector<std::size_t>> groupBy(const std::vector<Row>& rows, Key key)
+// Positions 0..count-1 of a list grouped by a key of theirs, each key's
+// positions in list order: one map and two arrays for the whole list, so a
+// list of ten thousand keys makes no list per key.
+class Grouped {
+public:
+    // Throws std::bad_alloc.
+    template <class Key> Grouped(int count, Key key)
+    {
+        std::vector<int> groupOfPosition(static_cast<std::size_t>(count));
+        m_groupOf.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const auto group = m_groupOf.emplace(key(i), static_cast<int>(m_start.size()));
+            if (group.second)
+                m_start.push_back(0);
+            groupOfPosition[static_cast<std::size_t>(i)] = group.first->second;
+            ++m_start[static_cast<std::size_t>(group.first->second)];
+        }
+        // Counts into starts, then each position into its group's next place.
+        int at = 0;
+        for (int& start : m_start) {
+            const int size = start;
+            start = at;
+            at += size;
+        }
+        m_start.push_back(at);
+        std::vector<int> next(m_start.begin(), m_start.end() - 1);
+        m_members.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            m_members[static_cast<std::size_t>(next[static_cast<std::size_t>(groupOfPosition[static_cast<std::size_t>(i)])]++)] = i;
+    }
+    // The positions of key in list order; size 0 when it has none.
+    const int* of(int key, std::size_t& size) const
+    {
+        const auto group = m_groupOf.find(key);
+        if (group == m_groupOf.end()) {
+            size = 0;
+            return nullptr;
+        }
+        const std::size_t g = static_cast<std::size_t>(group->second);
+        size = static_cast<std::size_t>(m_start[g + 1] - m_start[g]);
+        return m_members.data() + m_start[g];
+    }
+
+private:
+    std::unordered_map<int, int> m_groupOf; // key -> group
+    std::vector<int> m_start;               // each group's first place in m_members, then the end
+    std::vector<int> m_members;
+};
+
+// What the tree's access entries take of an access path row, and the local
+// values the gathering applies.
+const MMColumns& accessColumns()
 {
-    std::unordered_map<int, std::vector<std::size_t>> groups;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        groups[key(rows[i])].push_back(i);
-    return groups;
+    static const MMColumns columns(zqRowLayout(static_cast<const IdxAccessPath_t*>(nullptr)),
+                                   {"idxAccessPathId", "idxCacheId", "hostClientId", "accessPath", "userName",
+                                    "password", "enabled", "softState", "offlineReason", "priority", "localTimestamp",
+                                    "localAgeingDays", "localAgeingDiskSpacePercentage"});
+    return columns;
+}
+
+// What the tree's cache entries take of a cache row, with its owner.
+const MMColumns& cacheColumns()
+{
+    static const MMColumns columns(zqRowLayout(static_cast<const IdxCache_t*>(nullptr)),
+                                   {"idxCacheId", "idxPoolId", "cacheName", "enabled", "cacheAttribute", "softState",
+                                    "offlineReason", "ageingDiskSpacePercentage", "fillUpOrder", "lastUpdateTime",
+                                    "freeDiskSpaceMB", "ownerClientId"});
+    return columns;
 }
 
 } // namespace
+
+// What one tree listing carries from step to step. The access paths are kept
+// packed with what their entries take; the caches and pools of all of them
+// are read in one statement per kind, kept by id with what the entries take
+// (listedCaches, listedPools), then gathered once each in the order the paths
+// bring them in.
+//
+// The listed caches stay in the order of their ids, as the read gives them,
+// and are found by a binary search: one array for ten thousand caches.
+struct ZQMMDBIdxInfo::CacheListCall {
+    CacheListCall(MMDebug& debug, MMGetIndexCacheListForMAResp& r)
+        : resp(r), paths(debug), cacheTable(debug), poolTable(debug), rows(accessColumns())
+    { }
+    struct ListedCache {
+        MMIndexCacheInfo info;
+        int ownerClientId;
+        bool gathered;
+    };
+    static constexpr const char* kTag = "ZQMMDBIdxInfo::getIndexCacheList";
+    MMGetIndexCacheListForMAResp& resp;
+    int host = 0;
+    int cacheType = 1;
+    IDXAccessPathDB paths;
+    IDXCacheDB cacheTable;
+    IDXPoolDB poolTable;
+    MMPackedRows<IdxAccessPath_t> rows;
+    std::unique_ptr<IdxAccessPath_t> path {new IdxAccessPath_t}; // the path in turn (wipes its password)
+    bool cachesRead = false;
+    bool poolsRead = false;
+    std::vector<ListedCache> listedCaches; // by id, as the read gives them
+    std::unordered_map<int, MMIndexPoolInfo> listedPools;
+    std::vector<MMIndexPoolInfo> pools;   // gathered
+    std::vector<MMIndexCacheInfo> caches; // gathered
+    std::vector<int> pathCaches;          // the cache id of each path
+};
 
 // ---------------------------------------------------------------- the tree
 
 int ZQMMDBIdxInfo::getIndexCacheList(MMGetIndexCacheListForMAReq& req, MMGetIndexCacheListForMAResp& resp)
 {
-    static const char kTag[] = "ZQMMDBIdxInfo::getIndexCacheList";
-    int host = 0;
-    int cacheType = 1;
+    CacheListCall c(m_debug, resp);
     if (req.hostClientId > 0) {
-        host = req.hostClientId;
+        c.host = req.hostClientId;
     } else {
         const auto word = static_cast<std::uint32_t>(req.mmHostClientId);
-        host = static_cast<int>(word & 0xFFFFFFu);
-        cacheType = static_cast<int>((word >> 24) & 0xFu);
-        if (cacheType == 0)
-            cacheType = 1;
+        c.host = static_cast<int>(word & 0xFFFFFFu);
+        c.cacheType = static_cast<int>((word >> 24) & 0xFu);
+        if (c.cacheType == 0)
+            c.cacheType = 1;
     }
 
-    IDXAccessPathDB paths(m_debug);
-    MMTableList<IdxAccessPath_t> list;
-    if (host >= 1) {
-        if (paths.getListOfIndexPathForHostAndCacheType(host, cacheType, list.list, list.count, nullptr) != 0)
-            return zqTableFailed(*this, m_debug, paths, kTag,
-                                 ":%s:%d: Failed to get list of IndexAccessPath for MMHostClient id [%d]due to error "
-                                 "%d, string %s",
-                                 ZQ_FILE, __LINE__, host);
-    } else if (paths.getListByCacheType(cacheType, list.list, list.count, nullptr) != 0) {
-        return zqTableFailed(*this, m_debug, paths, kTag,
-                             ":%s:%d: Failed to get list of All IndexAccessPath due to error %d, string %s", ZQ_FILE,
-                             __LINE__);
-    }
-    if (list.count <= 0 || list.list == nullptr) {
+    ZqReadScope reads; // one snapshot for the paths, their caches and pools
+    if (cacheListPaths(c) != 0)
+        return -1;
+    if (c.rows.size() == 0) {
         m_debug.DebugMM(3, 0, "MOUNT   ", 0, -1,
                         "There are no indexAccessPaths for MMHostClientId [%d]. This is normal ONLY if this is the "
                         "first media agent start",
-                        host);
+                        c.host);
         resp.numIndexPools = 0;
         resp.indexPools = nullptr;
         return 0;
     }
+    if (cacheListReadReferences(c) != 0 || cacheListGather(c) != 0)
+        return -1;
 
-    // Gathering: each cache once (with the local values of the first access
-    // path that brings it in), each pool once, every access path.
-    std::vector<IdxPool_t> pools;
-    std::vector<IdxCache_t> caches;
-    std::vector<IdxAccessPath_t> gathered;
-    gathered.reserve(static_cast<std::size_t>(list.count));
-    std::unordered_map<int, std::size_t> cacheAt;
-    std::unordered_map<int, std::size_t> poolAt;
-    IDXCacheDB cacheTable(m_debug);
-    IDXPoolDB poolTable(m_debug);
-    for (const IdxAccessPath_t& path : list) {
-        if (cacheAt.find(path.idxCacheId) == cacheAt.end()) {
-            IdxCache_t cache;
-            const int rc = cacheTable.getInfo(path.idxCacheId, cache, nullptr);
-            if (rc != 0) {
-                return zqTableFailed(
-                    *this, m_debug, cacheTable, kTag,
-                    ":%s:%d: Failed to get Index Cache Info for cache id [%d]due to error %d, string %s", ZQ_FILE,
-                    __LINE__, path.idxCacheId);
+    if (addPoolEntries(resp, c.pools) != 0 || addCacheEntries(resp, c.caches) != 0)
+        return -1;
+    return addAccessEntries(
+        resp, c.rows.size(), [&](int i) { return c.pathCaches[static_cast<std::size_t>(i)]; },
+        [&](int i, MMIndexAccessInfo& entry) {
+            c.rows.get(i, *c.path);
+            zqIdxAccessFields(*c.path, entry);
+        });
+}
+
+// The access paths of the host and cache type, or of every host.
+int ZQMMDBIdxInfo::cacheListPaths(CacheListCall& c)
+{
+    if (c.host >= 1) {
+        if (c.paths.getListOfIndexPathForHostAndCacheType(c.host, c.cacheType, c.rows, nullptr) != 0)
+            return zqTableFailed(*this, m_debug, c.paths, c.kTag,
+                                 ":%s:%d: Failed to get list of IndexAccessPath for MMHostClient id [%d]due to error "
+                                 "%d, string %s",
+                                 ZQ_FILE, __LINE__, c.host);
+    } else if (c.paths.getListByCacheType(c.cacheType, c.rows, nullptr) != 0) {
+        return zqTableFailed(*this, m_debug, c.paths, c.kTag,
+                             ":%s:%d: Failed to get list of All IndexAccessPath due to error %d, string %s", ZQ_FILE,
+                             __LINE__);
+    }
+    return 0;
+}
+
+// The caches of every path, then the pools of those caches, each kind in one
+// statement. A row such a read does not hold is read on its own while
+// gathering, so a missing one fails at its path; a read that failed fails
+// the first path that needs it.
+int ZQMMDBIdxInfo::cacheListReadReferences(CacheListCall& c)
+{
+    try {
+        const int count = c.rows.size();
+        std::vector<long long> ids;
+        ids.reserve(static_cast<std::size_t>(count));
+        c.pathCaches.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            c.rows.get(i, *c.path);
+            c.pathCaches.push_back(c.path->idxCacheId);
+            ids.push_back(c.path->idxCacheId);
+        }
+        c.listedCaches.reserve(ids.size()); // at most (ids repeat)
+        c.cachesRead = c.cacheTable.getListByIds(ids, cacheColumns(), [&](const IdxCache_t& row) {
+            CacheListCall::ListedCache listed {};
+            zqIdxCacheFields(row, listed.info);
+            listed.ownerClientId = row.ownerClientId;
+            c.listedCaches.push_back(listed);
+        }) == 0;
+        if (!c.cachesRead)
+            return 0;
+        ids.clear();
+        for (const CacheListCall::ListedCache& listed : c.listedCaches)
+            ids.push_back(listed.info.idxPoolId);
+        c.poolsRead = c.poolTable.getListByIds(ids, [&](const IdxPool_t& row) {
+            MMIndexPoolInfo pool;
+            fillPool(pool, row);
+            c.listedPools.emplace(row.idxPoolId, pool);
+        }) == 0;
+    } catch (const std::bad_alloc&) {
+        ownError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the index cache listing");
+        m_debug.Error(c.kTag, ":%s:%d: Failed to allocate memory for the index cache listing due to error %d",
+                      ZQ_FILE, __LINE__, m_errorCode);
+        return -1;
+    }
+    return 0;
+}
+
+// Gathering, path by path in list order: each cache once, with the local
+// values of the first path that brings it in (its last update time when the
+// cache has an owner; the ageing percentage, and the pool's ageing days when
+// the pool comes in with it, when that owner is another media agent), and
+// each pool once.
+int ZQMMDBIdxInfo::cacheListGather(CacheListCall& c)
+{
+    try {
+        std::unordered_set<int> gatheredAlone; // caches read alone
+        std::unordered_map<int, std::size_t> poolAt;
+        c.caches.reserve(c.listedCaches.size());
+        for (int i = 0; i < c.rows.size(); ++i) {
+            const int cacheId = c.pathCaches[static_cast<std::size_t>(i)];
+            auto listed = std::lower_bound(
+                c.listedCaches.begin(), c.listedCaches.end(), cacheId,
+                [](const CacheListCall::ListedCache& l, int id) { return l.info.idxCacheId < id; });
+            if (listed == c.listedCaches.end() || listed->info.idxCacheId != cacheId)
+                listed = c.listedCaches.end();
+            if (listed != c.listedCaches.end() ? listed->gathered : gatheredAlone.count(cacheId) != 0)
+                continue;
+            c.rows.get(i, *c.path);
+            const IdxAccessPath_t& path = *c.path;
+            CacheListCall::ListedCache cache {};
+            if (listed != c.listedCaches.end()) {
+                listed->gathered = true;
+                cache = *listed;
+            } else {
+                IdxCache_t row;
+                if (!c.cachesRead || c.cacheTable.getInfo(cacheId, row, nullptr) != 0)
+                    return zqTableFailed(
+                        *this, m_debug, c.cacheTable, c.kTag,
+                        ":%s:%d: Failed to get Index Cache Info for cache id [%d]due to error %d, string %s", ZQ_FILE,
+                        __LINE__, cacheId);
+                zqIdxCacheFields(row, cache.info);
+                cache.ownerClientId = row.ownerClientId;
+                gatheredAlone.insert(cacheId);
             }
             const bool foreignOwner = cache.ownerClientId > 0 && cache.ownerClientId != path.hostClientId;
             if (cache.ownerClientId > 0) {
-                cache.lastUpdateTime = path.localTimestamp;
+                cache.info.timestamp = path.localTimestamp;
                 if (foreignOwner)
-                    cache.ageingDiskSpacePercentage = path.localAgeingDiskSpacePercentage;
+                    cache.info.ageingDiskSpacePercentage = path.localAgeingDiskSpacePercentage;
             }
-            // The cache's pool was gathered with it, or is gathered now.
-            if (poolAt.find(cache.idxPoolId) == poolAt.end()) {
-                IdxPool_t pool;
-                const int poolRc = poolTable.getInfo(cache.idxPoolId, pool, nullptr);
-                if (poolRc != 0) {
-                    return zqTableFailed(*this, m_debug, poolTable, kTag,
-                                         ":%s:%d: Failed to get Index pool Info for index pool id [%d]due to error %d, "
-                                         "string %s",
-                                         ZQ_FILE, __LINE__, cache.idxPoolId);
+            const int poolId = cache.info.idxPoolId;
+            if (poolAt.find(poolId) == poolAt.end()) {
+                MMIndexPoolInfo pool;
+                const auto listedPool = c.listedPools.find(poolId);
+                if (listedPool != c.listedPools.end()) {
+                    pool = listedPool->second;
+                } else {
+                    IdxPool_t row;
+                    if (!c.poolsRead || c.poolTable.getInfo(poolId, row, nullptr) != 0)
+                        return zqTableFailed(*this, m_debug, c.poolTable, c.kTag,
+                                             ":%s:%d: Failed to get Index pool Info for index pool id [%d]due to "
+                                             "error %d, string %s",
+                                             ZQ_FILE, __LINE__, poolId);
+                    fillPool(pool, row);
                 }
                 if (foreignOwner)
                     pool.ageingDays = path.localAgeingDays;
-                poolAt.emplace(pool.idxPoolId, pools.size());
-                pools.push_back(pool);
+                poolAt.emplace(poolId, c.pools.size());
+                c.pools.push_back(pool);
             }
-            cacheAt.emplace(cache.idxCacheId, caches.size());
-            caches.push_back(cache);
+            c.caches.push_back(cache.info);
         }
-        gathered.push_back(path);
-    }
-
-    if (addIndexPoolToResponse(resp, pools) != 0 || addIndexCacheToResponse(resp, caches) != 0 ||
-        addIndexAccessToResponse(resp, gathered) != 0)
+    } catch (const std::bad_alloc&) {
+        ownError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the index cache listing");
+        m_debug.Error(c.kTag, ":%s:%d: Failed to allocate memory for the index cache listing due to error %d",
+                      ZQ_FILE, __LINE__, m_errorCode);
         return -1;
+    }
     return 0;
 }
 
 int ZQMMDBIdxInfo::addIndexPoolToResponse(MMGetIndexCacheListForMAResp& resp, const std::vector<IdxPool_t>& pools)
+{
+    std::vector<MMIndexPoolInfo> entries(pools.size());
+    for (std::size_t i = 0; i < pools.size(); ++i)
+        fillPool(entries[i], pools[i]);
+    return addPoolEntries(resp, entries);
+}
+
+int ZQMMDBIdxInfo::addIndexCacheToResponse(MMGetIndexCacheListForMAResp& resp, const std::vector<IdxCache_t>& caches)
+{
+    std::vector<MMIndexCacheInfo> entries(caches.size());
+    for (std::size_t i = 0; i < caches.size(); ++i)
+        zqIdxCacheFields(caches[i], entries[i]);
+    return addCacheEntries(resp, entries);
+}
+
+int ZQMMDBIdxInfo::addIndexAccessToResponse(MMGetIndexCacheListForMAResp& resp,
+                                            const std::vector<IdxAccessPath_t>& paths)
+{
+    return addAccessEntries(
+        resp, static_cast<int>(paths.size()), [&](int i) { return paths[static_cast<std::size_t>(i)].idxCacheId; },
+        [&](int i, MMIndexAccessInfo& entry) { zqIdxAccessFields(paths[static_cast<std::size_t>(i)], entry); });
+}
+
+int ZQMMDBIdxInfo::addPoolEntries(MMGetIndexCacheListForMAResp& resp, const std::vector<MMIndexPoolInfo>& pools)
 {
     resp.indexPools = nullptr;
     if (pools.empty()) {
@@ -189,65 +363,78 @@ int ZQMMDBIdxInfo::addIndexPoolToResponse(MMGetIndexCacheListForMAResp& resp, co
         return -1;
     }
     for (std::size_t i = 0; i < pools.size(); ++i)
-        fillPool(entries[i].poolInfo, pools[i]);
+        entries[i].poolInfo = pools[i];
     resp.indexPools = entries;
     resp.numIndexPools = static_cast<std::int32_t>(pools.size());
     return 0;
 }
 
-int ZQMMDBIdxInfo::addIndexCacheToResponse(MMGetIndexCacheListForMAResp& resp, const std::vector<IdxCache_t>& caches)
+int ZQMMDBIdxInfo::addCacheEntries(MMGetIndexCacheListForMAResp& resp, const std::vector<MMIndexCacheInfo>& caches)
 {
-    const auto byPool = groupBy(caches, [](const IdxCache_t& cache) { return cache.idxPoolId; });
-    for (std::int32_t p = 0; p < resp.numIndexPools && resp.indexPools != nullptr; ++p) {
-        MMIndexPoolCompInfo& pool = resp.indexPools[p];
-        pool.indexCaches = nullptr;
-        const auto picked = byPool.find(pool.poolInfo.idxPoolId);
-        if (picked == byPool.end())
-            continue;
-        const std::vector<std::size_t>& members = picked->second;
-        MMIndexCacheCompInfo* entries = new (std::nothrow) MMIndexCacheCompInfo[members.size()];
-        if (entries == nullptr) {
-            ownError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the index cache buffer");
-            m_debug.Error("ZQMMDBIdxInfo::addIndexCacheToResponse",
-                          ":%s:%d: Failed to allocate memory for the index cache bufferdue to error %d", ZQ_FILE,
-                          __LINE__, m_errorCode);
-            return -1;
+    const auto noMemory = [&] {
+        ownError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the index cache buffer");
+        m_debug.Error("ZQMMDBIdxInfo::addIndexCacheToResponse",
+                      ":%s:%d: Failed to allocate memory for the index cache bufferdue to error %d", ZQ_FILE, __LINE__,
+                      m_errorCode);
+        return -1;
+    };
+    try {
+        const Grouped byPool(static_cast<int>(caches.size()),
+                             [&](int i) { return caches[static_cast<std::size_t>(i)].idxPoolId; });
+        for (std::int32_t p = 0; p < resp.numIndexPools && resp.indexPools != nullptr; ++p) {
+            MMIndexPoolCompInfo& pool = resp.indexPools[p];
+            pool.indexCaches = nullptr;
+            std::size_t size = 0;
+            const int* members = byPool.of(pool.poolInfo.idxPoolId, size);
+            if (size == 0)
+                continue;
+            MMIndexCacheCompInfo* entries = new (std::nothrow) MMIndexCacheCompInfo[size];
+            if (entries == nullptr)
+                return noMemory();
+            for (std::size_t i = 0; i < size; ++i)
+                entries[i].cacheInfo = caches[static_cast<std::size_t>(members[i])];
+            pool.indexCaches = entries;
+            pool.numIndexCaches = static_cast<std::int32_t>(size);
         }
-        for (std::size_t i = 0; i < members.size(); ++i)
-            fillCache(entries[i].cacheInfo, caches[members[i]]);
-        pool.indexCaches = entries;
-        pool.numIndexCaches = static_cast<std::int32_t>(members.size());
+    } catch (const std::bad_alloc&) {
+        return noMemory();
     }
     return 0;
 }
 
-int ZQMMDBIdxInfo::addIndexAccessToResponse(MMGetIndexCacheListForMAResp& resp,
-                                            const std::vector<IdxAccessPath_t>& paths)
+int ZQMMDBIdxInfo::addAccessEntries(MMGetIndexCacheListForMAResp& resp, int count,
+                                    const std::function<int(int)>& cacheIdOf,
+                                    const std::function<void(int, MMIndexAccessInfo&)>& fill)
 {
-    const auto byCache = groupBy(paths, [](const IdxAccessPath_t& path) { return path.idxCacheId; });
-    for (std::int32_t p = 0; p < resp.numIndexPools && resp.indexPools != nullptr; ++p) {
-        MMIndexPoolCompInfo& pool = resp.indexPools[p];
-        for (std::int32_t c = 0; c < pool.numIndexCaches && pool.indexCaches != nullptr; ++c) {
-            MMIndexCacheCompInfo& cache = pool.indexCaches[c];
-            cache.indexAccess = nullptr;
-            const auto picked = byCache.find(cache.cacheInfo.idxCacheId);
-            if (picked == byCache.end())
-                continue;
-            const std::vector<std::size_t>& members = picked->second;
-            MMIndexAccessInfo* entries = new (std::nothrow) MMIndexAccessInfo[members.size()]();
-            if (entries == nullptr) {
-                ownError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the index cache access path buffer");
-                m_debug.Error("ZQMMDBIdxInfo::addIndexCacheToResponse",
-                              ":%s:%d: Failed to allocate memory for the index cache access path bufferdue to error "
-                              "%d",
-                              ZQ_FILE, __LINE__, m_errorCode);
-                return -1;
+    const auto noMemory = [&] {
+        ownError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the index cache access path buffer");
+        m_debug.Error("ZQMMDBIdxInfo::addIndexCacheToResponse",
+                      ":%s:%d: Failed to allocate memory for the index cache access path bufferdue to error %d",
+                      ZQ_FILE, __LINE__, m_errorCode);
+        return -1;
+    };
+    try {
+        const Grouped byCache(count, cacheIdOf);
+        for (std::int32_t p = 0; p < resp.numIndexPools && resp.indexPools != nullptr; ++p) {
+            MMIndexPoolCompInfo& pool = resp.indexPools[p];
+            for (std::int32_t k = 0; k < pool.numIndexCaches && pool.indexCaches != nullptr; ++k) {
+                MMIndexCacheCompInfo& cache = pool.indexCaches[k];
+                cache.indexAccess = nullptr;
+                std::size_t size = 0;
+                const int* members = byCache.of(cache.cacheInfo.idxCacheId, size);
+                if (size == 0)
+                    continue;
+                MMIndexAccessInfo* entries = new (std::nothrow) MMIndexAccessInfo[size]();
+                if (entries == nullptr)
+                    return noMemory();
+                cache.indexAccess = entries;
+                cache.numIndexAccess = static_cast<std::int32_t>(size);
+                for (std::size_t i = 0; i < size; ++i)
+                    fill(members[i], entries[i]);
             }
-            for (std::size_t i = 0; i < members.size(); ++i)
-                fillAccess(entries[i], paths[members[i]]);
-            cache.indexAccess = entries;
-            cache.numIndexAccess = static_cast<std::int32_t>(members.size());
         }
+    } catch (const std::bad_alloc&) {
+        return noMemory();
     }
     return 0;
 }
@@ -374,7 +561,7 @@ int ZQMMDBIdxInfo::getSharedIndexCacheList(MMGetSharedIndexCacheListReq& req, MM
         return -1;
     }
     for (std::size_t i = 0; i < gathered.size(); ++i) {
-        fillCache(entries[i], gathered[i]);
+        zqIdxCacheFields(gathered[i], entries[i]);
         entries[i].fillUpOrder = static_cast<std::int32_t>(static_cast<std::uint32_t>(gathered[i].cacheType) << 24);
     }
     resp.indexCaches = entries;
@@ -424,7 +611,7 @@ int ZQMMDBIdxInfo::getIndexAPListForCache(MMGetAccessPathListForCacheIDReq& req,
             known = hostNames.emplace(path.hostClientId, client.net_hostname).first;
         }
         zqstrcpy(entries[i].hostName, known->second.c_str());
-        fillAccess(entries[i].accessInfo, path);
+        zqIdxAccessFields(path, entries[i].accessInfo);
     }
     resp.indexAccess = entries;
     resp.numIndexAccess = list.count;

@@ -8,9 +8,12 @@
 #include "facades/indexcache/ZQMMDBIdxSIDBStoreInfoCommon.h"
 
 #include "facades/ZQMMDBIdxInfo.h"
+#include "db/ZqReadScope.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/indexcache/ZQMMDBIdxInfoRecords.h"
 #include "sys/ZqHostName.h"
 #include "sys/ZqString.h"
+#include "tables/indexcache/IDXAccessPathDB.h"
 #include "tables/indexcache/IDXCacheDB.h"
 #include "tables/indexcache/IDXSIDBStoreDB.h"
 #include "tables/MMConfigsDB.h"
@@ -18,7 +21,11 @@
 
 #include <ctime>
 #include <map>
+#include <memory>
 #include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -58,6 +65,19 @@ int readIndexRecord(ZQMMDBIdxInfo& index, MMIndexCacheOperation operation, int i
     return index.executeIndexCacheRequest(req, resp, 0);
 }
 
+// The host part of a client: its id, name and the name by which it is
+// reached; false when that name cannot be made.
+bool hostPart(const APP_Client_t& client, MMIdxSIDBHostInfo& part)
+{
+    const std::string reached = MangleHostName(client.net_hostname, client.name, client.zqdPort, client.evmgrcPort);
+    if (reached.empty())
+        return false;
+    part.hostClientId = client.id;
+    zqstrcpy(part.clientName, client.name);
+    zqstrcpy(part.hostName, reached.c_str());
+    return true;
+}
+
 void wipePasswords(MMIdxSIDBStoreInfo* entries, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -91,17 +111,18 @@ const MMIndexCacheInfo* ZQMMDBIdxSIDBStoreInfo::lookupCache(ZQMMDBIdxInfo& index
 }
 
 const MMIndexAccessInfo* ZQMMDBIdxSIDBStoreInfo::lookupPath(ZQMMDBIdxInfo& index, LookupMaps& maps, int id,
-                                                            bool idZeroToo, const char* tag)
+                                                            bool idZeroToo, const char* tag,
+                                                            const MMS2BaseError* failedRead)
 {
     auto found = maps.paths.find(id);
     if (found != maps.paths.end() && (id != 0 || !idZeroToo))
         return &found->second;
     MMIndexCacheResp r;
-    const int rc = readIndexRecord(index, MM_IDX_GET_ACCESS_INFO, id, r);
+    const int rc = failedRead != nullptr ? -1 : readIndexRecord(index, MM_IDX_GET_ACCESS_INFO, id, r);
     const MMIndexAccessInfo* path = rc == 0 ? &maps.paths.insert_or_assign(id, r.accessInfo).first->second : nullptr;
     zqWipe(r.accessInfo.password, sizeof r.accessInfo.password);
     if (rc != 0) {
-        zqPassError(*this, index);
+        zqPassError(*this, failedRead != nullptr ? *failedRead : static_cast<const MMS2BaseError&>(index));
         m_debug.Error(tag,
                       ":%s:%d: Failed to get the index Accessinfo for access path id [%d]due to error %d, string %s",
                       ZQ_FILE, __LINE__, id, m_errorCode, m_errorString);
@@ -110,30 +131,27 @@ const MMIndexAccessInfo* ZQMMDBIdxSIDBStoreInfo::lookupPath(ZQMMDBIdxInfo& index
 }
 
 const MMIdxSIDBHostInfo* ZQMMDBIdxSIDBStoreInfo::lookupHost(LookupMaps& maps, int clientId, bool idZeroToo,
-                                                            const char* traceTag, const char* tag)
+                                                            const char* traceTag, const char* tag,
+                                                            const MMS2BaseError* failedRead)
 {
     auto found = maps.hosts.find(clientId);
     if (found != maps.hosts.end() && (clientId != 0 || !idZeroToo))
         return &found->second;
     MMMiscDB misc(m_debug);
     APP_Client_t client;
-    if (misc.getClientInfo(clientId, client, nullptr) != 0) {
-        zqPassError(*this, misc);
+    if (failedRead != nullptr || misc.getClientInfo(clientId, client, nullptr) != 0) {
+        zqPassError(*this, failedRead != nullptr ? *failedRead : static_cast<const MMS2BaseError&>(misc));
         m_debug.Error(tag, ":%s:%d: Failed to get the client info for client id [%d]due to error %d, string %s",
                       ZQ_FILE, __LINE__, clientId, m_errorCode, m_errorString);
         return nullptr;
     }
     MMIdxSIDBHostInfo part;
-    part.hostClientId = clientId;
-    zqstrcpy(part.clientName, client.name);
-    const std::string reached = MangleHostName(client.net_hostname, client.name, client.zqdPort, client.evmgrcPort);
-    if (reached.empty()) {
+    if (!hostPart(client, part)) {
         m_debug.DebugMM(1, 0, traceTag, -1, -1, "--MangleHostName() failed for host id [%d] name [%s].", clientId,
                         client.net_hostname);
         zqSetCode(*this, MM_ERR_HOST_NAME, true);
         return nullptr;
     }
-    zqstrcpy(part.hostName, reached.c_str());
     return &maps.hosts.insert_or_assign(clientId, part).first->second;
 }
 
@@ -234,26 +252,126 @@ int ZQMMDBIdxSIDBStoreInfo::getSIDBStoreList(const MMGetSIDBStoreListReq& req, M
 
 // ================================================================ sub-store list
 
+namespace {
+
+// What the entries take of a sub-store row.
+const MMColumns& subStoreColumns()
+{
+    static const MMColumns columns(zqRowLayout(static_cast<const IdxSIDBSubStore_t*>(nullptr)),
+                                   {"SIDBStoreId", "SubStoreId", "KelVaneId", "GroupNumber", "IdxCacheId",
+                                    "IdxAccessPathId", "ClientId", "FirstBackupTime", "Flags", "TotalDataSizeBytes",
+                                    "InstancedDataSizeBytes", "Status", "LastAccessTime", "InactiveMarker", "Version",
+                                    "LastSnapTime", "ReconstructionLevel", "PrimaryId", "MemDBTimeStamp",
+                                    "CorruptionTime", "ZeroRefBatch", "MaxNumOfAFsInSecFile", "ExtendedFlags",
+                                    "PageSize"});
+    return columns;
+}
+
+// What the entries take of the rows the sub-store list reads for all of them.
+const MMColumns& subStoreCacheColumns()
+{
+    static const MMColumns columns(zqRowLayout(static_cast<const IdxCache_t*>(nullptr)),
+                                   {"idxCacheId", "idxPoolId", "cacheName", "enabled", "cacheAttribute", "softState",
+                                    "offlineReason", "ageingDiskSpacePercentage", "fillUpOrder", "lastUpdateTime",
+                                    "freeDiskSpaceMB", "offlineThresholdMB", "warningThresholdMB"});
+    return columns;
+}
+
+const MMColumns& subStorePathColumns()
+{
+    static const MMColumns columns(zqRowLayout(static_cast<const IdxAccessPath_t*>(nullptr)),
+                                   {"idxAccessPathId", "idxCacheId", "hostClientId", "accessPath", "userName",
+                                    "password", "enabled", "softState", "offlineReason", "priority"});
+    return columns;
+}
+
+const MMColumns& subStoreClientColumns()
+{
+    static const MMColumns columns(zqRowLayout(static_cast<const APP_Client_t*>(nullptr)),
+                                   {"id", "name", "net_hostname", "zqdPort", "evmgrcPort"});
+    return columns;
+}
+
+const MMColumns& subStoreCopyColumns()
+{
+    static const MMColumns columns(zqRowLayout(static_cast<const ArchGroupCopy_t*>(nullptr)),
+                                   {"id", "archGroupId", "name", "SIDBStoreId"});
+    return columns;
+}
+
+const MMColumns& subStorePolicyColumns()
+{
+    static const MMColumns columns(zqRowLayout(static_cast<const ArchGroup_t*>(nullptr)), {"id", "name"});
+    return columns;
+}
+
+} // namespace
+
+// What one sub-store list carries from step to step. The caches, access
+// paths, hosts, copies and storage policies the entries name are read for
+// the whole list, one statement per kind (subStoreListReadReferences), and
+// kept by id with what the entries take: the cache record with its
+// thresholds, the access paths packed, each host's part, each store's copy
+// and policy names. An id such a read does not give is looked up on its own
+// by the entry that names it, so its failure is the one it always was; a
+// read that failed fails the first entry that needs it, with its code and
+// text.
 struct ZQMMDBIdxSIDBStoreInfo::SubStoreListCall {
-    SubStoreListCall(const MMGetSIDBSubStoreListReq& q, MMGetSIDBSubStoreListResp& r) : req(q), resp(r) { }
+    SubStoreListCall(MMDebug& debug, const MMGetSIDBSubStoreListReq& q, MMGetSIDBSubStoreListResp& r)
+        : req(q), resp(r), packed(subStoreColumns()), cacheTable(debug), pathTable(debug), clientTable(debug),
+          copyTable(debug), policyTable(debug), listedPaths(subStorePathColumns())
+    { }
     static constexpr const char* kTag = "ZQMMDBIdxSIDBStoreInfo::getSIDBSubStoreList";
     const MMGetSIDBSubStoreListReq& req;
     MMGetSIDBSubStoreListResp& resp;
+    // The list: read packed with what the entries take, or (the corrupted
+    // sub-stores of a job or copy) as the corruption reads hand it out.
+    MMPackedRows<IdxSIDBSubStore_t> packed;
     MMTableList<IdxSIDBSubStore_t> rows;
+    std::unique_ptr<IdxSIDBSubStore_t> current {new IdxSIDBSubStore_t}; // a packed row in turn
+    int count() const { return rows.list != nullptr ? rows.count : packed.size(); }
+    const IdxSIDBSubStore_t& row(int i)
+    {
+        if (rows.list != nullptr)
+            return rows.list[i];
+        packed.get(i, *current);
+        return *current;
+    }
     bool storeMode = false;
     std::map<int, int> fallback;
     int days = 0;
-    // Per call, by id: the thresholds of a cache row, the copy and storage
-    // policy names of a store.
+    // Per call, by id: the thresholds of a cache row read on its own, the
+    // copy and storage policy names of a store.
     std::map<int, std::pair<int, int>> thresholds;
     struct CopyNames {
         int copyId = 0;
+        int policyId = 0;
         std::string policy;
         std::string copy;
     };
-    std::map<int, CopyNames> copies;
+    std::unordered_map<int, CopyNames> copies;
     LookupMaps maps;
     ZQMMDBIdxInfo index;
+    // Read for the whole list.
+    struct ListedCache {
+        MMIndexCacheInfo info;
+        int offlineThresholdMB;
+        int warningThresholdMB;
+    };
+    IDXCacheDB cacheTable;
+    IDXAccessPathDB pathTable;
+    MMMiscDB clientTable;
+    MMMiscDB copyTable;
+    MMMiscDB policyTable;
+    bool cachesRead = false;
+    bool pathsRead = false;
+    bool clientsRead = false;
+    bool copiesRead = false;
+    bool policiesRead = false;
+    std::unordered_map<int, ListedCache> listedCaches;
+    MMPackedRows<IdxAccessPath_t> listedPaths;
+    std::unordered_map<int, int> pathAt; // place in listedPaths by id
+    std::unique_ptr<IdxAccessPath_t> path {new IdxAccessPath_t}; // the path in turn (wipes its password)
 };
 
 int ZQMMDBIdxSIDBStoreInfo::getSIDBSubStoreList(const MMGetSIDBSubStoreListReq& req, MMGetSIDBSubStoreListResp& resp)
@@ -264,13 +382,16 @@ int ZQMMDBIdxSIDBStoreInfo::getSIDBSubStoreList(const MMGetSIDBSubStoreListReq& 
     resp.currentTime = static_cast<std::int32_t>(std::time(nullptr));
     resp.pruneInvalidChunksDays = 0;
 
-    SubStoreListCall c(req, resp);
+    ZqReadScope reads; // one snapshot for the list and what its entries name
+    SubStoreListCall c(m_debug, req, resp);
     if (subStoreListRead(c) != 0)
         return -1;
     if (c.storeMode && subStoreListStore(c) != 0)
         return -1;
-    if (c.rows.count < 1)
+    if (c.count() < 1)
         return 0;
+    if (subStoreListReadReferences(c) != 0)
+        return -1;
     return subStoreListFill(c);
 }
 
@@ -285,19 +406,19 @@ int ZQMMDBIdxSIDBStoreInfo::subStoreListRead(SubStoreListCall& c)
         return -1;
     };
     if (q.SIDBStoreId > 0 && (q.flags & MM_SIDB_SUBSTORE_LIST_CORRUPTED) != 0) {
-        if (subStores.getCorruptedSubStoreForStore(q.SIDBStoreId, c.rows.list, c.rows.count, nullptr) != 0)
+        if (subStores.getCorruptedSubStoreForStore(q.SIDBStoreId, c.packed, nullptr) != 0)
             return tableFailed(":%s:%d:Unable get List of SIDBSubStores for SIDBStoreId [%d], due to error %s:%d\n",
                                q.SIDBStoreId);
     } else if (q.SIDBStoreId < 1 && q.hostClientId < 1 && q.jobId < 1 && q.copyId < 1) {
-        if (subStores.getList(c.rows.list, c.rows.count, nullptr) != 0)
+        if (subStores.getList(c.packed, nullptr) != 0)
             return tableFailed(":%s:%d:Unable get List of all SIDBSubStores due to error %s:%d\n");
     } else if (q.SIDBStoreId > 0 && q.kelVaneId > 0) {
         c.storeMode = true;
-        if (subStores.getListBySIDBStoreId(q.SIDBStoreId, q.kelVaneId, c.rows.list, c.rows.count, nullptr) != 0)
+        if (subStores.getListBySIDBStoreId(q.SIDBStoreId, q.kelVaneId, c.packed, nullptr) != 0)
             return tableFailed(":%s:%d:Unable get List of SIDBSubStores for SIDBStoreId [%d], due to error %s:%d\n",
                                q.SIDBStoreId);
     } else if (q.hostClientId >= 1) {
-        if (subStores.getActiveSubStoreListByHostClientId(q.hostClientId, c.rows.list, c.rows.count, nullptr) != 0)
+        if (subStores.getActiveSubStoreListByHostClientId(q.hostClientId, c.packed, nullptr) != 0)
             return tableFailed(":%s:%d:Unable get List of SIDBSubStores for clientId [%d], due to error %s:%d\n",
                                q.hostClientId);
     } else if (q.jobId >= 1) {
@@ -325,7 +446,7 @@ int ZQMMDBIdxSIDBStoreInfo::subStoreListRead(SubStoreListCall& c)
 int ZQMMDBIdxSIDBStoreInfo::subStoreListStore(SubStoreListCall& c)
 {
     const MMGetSIDBSubStoreListReq& q = c.req;
-    m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, q.jobId, -1, "Retreived [%d] substores for store [%d]", c.rows.count,
+    m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, q.jobId, -1, "Retreived [%d] substores for store [%d]", c.count(),
                     q.SIDBStoreId);
     MMGetSIDBStoreInfoResp store;
     const int rc = getSIDBStoreInfo(store, q.SIDBStoreId, q.kelVaneId, 0, 0, 0);
@@ -348,9 +469,86 @@ int ZQMMDBIdxSIDBStoreInfo::subStoreListStore(SubStoreListCall& c)
     return 0;
 }
 
+// The caches, access paths, hosts, copies and storage policies of every row,
+// each kind in one statement (see SubStoreListCall).
+int ZQMMDBIdxSIDBStoreInfo::subStoreListReadReferences(SubStoreListCall& c)
+{
+    try {
+        const std::size_t count = static_cast<std::size_t>(c.count());
+        std::vector<long long> cacheIds, pathIds, clientIds, storeIds, policyIds;
+        cacheIds.reserve(count);
+        pathIds.reserve(count);
+        clientIds.reserve(count);
+        storeIds.reserve(count);
+        for (int i = 0; i < c.count(); ++i) {
+            const IdxSIDBSubStore_t& row = c.row(i);
+            cacheIds.push_back(row.IdxCacheId);
+            pathIds.push_back(row.IdxAccessPathId);
+            clientIds.push_back(row.ClientId);
+            storeIds.push_back(row.SIDBStoreId);
+        }
+        c.listedCaches.reserve(count);
+        c.cachesRead = c.cacheTable.getListByIds(cacheIds, subStoreCacheColumns(), [&](const IdxCache_t& row) {
+            SubStoreListCall::ListedCache listed {};
+            zqIdxCacheFields(row, listed.info);
+            listed.offlineThresholdMB = row.offlineThresholdMB;
+            listed.warningThresholdMB = row.warningThresholdMB;
+            c.listedCaches.emplace(row.idxCacheId, listed);
+        }) == 0;
+        c.pathAt.reserve(count);
+        c.pathsRead = c.pathTable.getListByIds(pathIds, subStorePathColumns(), [&](const IdxAccessPath_t& row) {
+            if (c.pathAt.emplace(row.idxAccessPathId, c.listedPaths.size()).second)
+                c.listedPaths.add(row);
+        }) == 0;
+        c.clientsRead = c.clientTable.getClientListByIds(clientIds, subStoreClientColumns(), [&](const APP_Client_t& r) {
+            // A host whose name cannot be made is left to its entry, which
+            // reads it on its own and reports it.
+            MMIdxSIDBHostInfo part;
+            if (c.maps.hosts.find(r.id) == c.maps.hosts.end() && hostPart(r, part))
+                c.maps.hosts.emplace(r.id, part);
+        }) == 0;
+        // A store's lowest copy comes first and is the one kept.
+        c.copies.reserve(count);
+        c.copiesRead = c.copyTable.getCopiesForStores(storeIds, subStoreCopyColumns(), [&](const ArchGroupCopy_t& r) {
+            if (c.copies.find(r.SIDBStoreId) != c.copies.end())
+                return;
+            SubStoreListCall::CopyNames& names = c.copies[r.SIDBStoreId];
+            names.copyId = r.id;
+            names.policyId = r.archGroupId;
+            names.copy = r.name;
+            policyIds.push_back(r.archGroupId);
+        }) == 0;
+        if (!c.copiesRead) {
+            c.copies.clear();
+            return 0;
+        }
+        std::unordered_map<int, std::string> policies;
+        c.policiesRead = c.policyTable.getSPListByIds(policyIds, subStorePolicyColumns(), [&](const ArchGroup_t& r) {
+            policies.emplace(r.id, r.name);
+        }) == 0;
+        // A store whose policy the read did not give is read on its own by
+        // its entry.
+        for (auto it = c.copies.begin(); it != c.copies.end();) {
+            const auto policy = policies.find(it->second.policyId);
+            if (policy == policies.end()) {
+                it = c.copies.erase(it);
+                continue;
+            }
+            it->second.policy = policy->second;
+            ++it;
+        }
+    } catch (const std::bad_alloc&) {
+        zqSetCode(*this, MM_ERR_NO_MEMORY, false);
+        m_debug.Error(c.kTag, ":%s:%d:Failed to allocate memory for storeId[%d] numsubstores[%d]", ZQ_FILE, __LINE__,
+                      c.req.SIDBStoreId, c.count());
+        return -1;
+    }
+    return 0;
+}
+
 int ZQMMDBIdxSIDBStoreInfo::subStoreListFill(SubStoreListCall& c)
 {
-    const int count = c.rows.count;
+    const int count = c.count();
     MMIdxSIDBSubStoreInfo* entries = new (std::nothrow) MMIdxSIDBSubStoreInfo[count];
     if (entries == nullptr) {
         m_debug.Error(c.kTag, ":%s:%d:Failed to allocate memory for storeId[%d] numsubstores[%d]", ZQ_FILE, __LINE__,
@@ -359,7 +557,7 @@ int ZQMMDBIdxSIDBStoreInfo::subStoreListFill(SubStoreListCall& c)
     }
     c.resp.subStoreList = entries;
     for (int i = 0; i < count; ++i) {
-        if (subStoreListEntry(c, c.rows.list[i], entries[i]) != 0) {
+        if (subStoreListEntry(c, c.row(i), entries[i]) != 0) {
             wipePasswords(entries, i + 1);
             return -1;
         }
@@ -388,47 +586,66 @@ int ZQMMDBIdxSIDBStoreInfo::subStoreListEntry(SubStoreListCall& c, const IdxSIDB
         }
     }
 
-    auto limits = c.thresholds.find(row.IdxCacheId);
-    if (limits == c.thresholds.end()) {
-        IDXCacheDB caches(m_debug);
-        IdxCache_t cache;
-        if (caches.getInfo(row.IdxCacheId, cache, nullptr) != 0) {
-            zqPassError(*this, caches);
-            m_debug.Error(c.kTag, ":%s:%d:Failed to get cacheInfo for cacheId [%d], due to error %s:%d\n", ZQ_FILE,
-                          __LINE__, row.IdxCacheId, m_errorString, m_errorCode);
-            return -1;
+    // The cache row as listed for the call, else read on its own.
+    const auto listedCache = c.listedCaches.find(row.IdxCacheId);
+    const SubStoreListCall::ListedCache* listed = listedCache != c.listedCaches.end() ? &listedCache->second : nullptr;
+    if (listed != nullptr) {
+        e.diskFreeThresholdMB = listed->offlineThresholdMB;
+        e.diskFreeWarningThresholdMB = listed->warningThresholdMB;
+    } else {
+        auto limits = c.thresholds.find(row.IdxCacheId);
+        if (limits == c.thresholds.end()) {
+            IdxCache_t cache;
+            if (!c.cachesRead || c.cacheTable.getInfo(row.IdxCacheId, cache, nullptr) != 0) {
+                zqPassError(*this, c.cacheTable);
+                m_debug.Error(c.kTag, ":%s:%d:Failed to get cacheInfo for cacheId [%d], due to error %s:%d\n",
+                              ZQ_FILE, __LINE__, row.IdxCacheId, m_errorString, m_errorCode);
+                return -1;
+            }
+            limits = c.thresholds
+                         .emplace(row.IdxCacheId, std::make_pair(cache.offlineThresholdMB, cache.warningThresholdMB))
+                         .first;
         }
-        limits =
-            c.thresholds.emplace(row.IdxCacheId, std::make_pair(cache.offlineThresholdMB, cache.warningThresholdMB))
-                .first;
+        e.diskFreeThresholdMB = limits->second.first;
+        e.diskFreeWarningThresholdMB = limits->second.second;
     }
-    e.diskFreeThresholdMB = limits->second.first;
-    e.diskFreeWarningThresholdMB = limits->second.second;
 
     // Every entry is looked up, an id of 0 too (no cache, path or host of
-    // that id fails the list).
-    const MMIndexCacheInfo* cache = lookupCache(c.index, c.maps, row.IdxCacheId, true, c.kTag);
-    const MMIndexAccessInfo* path = cache ? lookupPath(c.index, c.maps, row.IdxAccessPathId, true, c.kTag) : nullptr;
+    // that id fails the list): from what the call read for all entries, else
+    // on its own.
+    const MMIndexCacheInfo* cache =
+        listed != nullptr ? &listed->info : lookupCache(c.index, c.maps, row.IdxCacheId, true, c.kTag);
+    const auto listedPath = c.pathAt.find(row.IdxAccessPathId);
+    const MMIndexAccessInfo* path = nullptr;
+    if (cache != nullptr && listedPath != c.pathAt.end())
+        c.listedPaths.get(listedPath->second, *c.path);
+    else if (cache != nullptr)
+        path = lookupPath(c.index, c.maps, row.IdxAccessPathId, true, c.kTag, c.pathsRead ? nullptr : &c.pathTable);
     e.hostClientId = row.ClientId;
-    const MMIdxSIDBHostInfo* host = path ? lookupHost(c.maps, row.ClientId, true, MM_SIDB_TRACE_TAG, c.kTag) : nullptr;
+    const MMIdxSIDBHostInfo* host = path != nullptr || (cache != nullptr && listedPath != c.pathAt.end())
+        ? lookupHost(c.maps, row.ClientId, true, MM_SIDB_TRACE_TAG, c.kTag, c.clientsRead ? nullptr : &c.clientTable)
+        : nullptr;
     if (host == nullptr)
         return -1;
     e.idxCacheInfo = *cache;
-    e.idxAccessInfo = *path;
+    if (path != nullptr)
+        e.idxAccessInfo = *path;
+    else
+        zqIdxAccessFields(*c.path, e.idxAccessInfo);
 
     auto names = c.copies.find(row.SIDBStoreId);
     if (names == c.copies.end()) {
-        MMMiscDB misc(m_debug);
+        MMMiscDB& misc = c.copyTable;
         ArchGroupCopy_t copy;
-        if (misc.getCopyInfoForStore(row.SIDBStoreId, copy, nullptr) != 0) {
+        if (!c.copiesRead || misc.getCopyInfoForStore(row.SIDBStoreId, copy, nullptr) != 0) {
             zqPassError(*this, misc);
             m_debug.Error(c.kTag, ":%s:%d: Failed to get the copy info for SIDBStoreid [%d]due to error %d, string %s",
                           ZQ_FILE, __LINE__, row.SIDBStoreId, m_errorCode, m_errorString);
             return -1;
         }
         ArchGroup_t policy;
-        if (misc.getSPInfo(copy.archGroupId, policy, nullptr) != 0) {
-            zqPassError(*this, misc);
+        if (!c.policiesRead || c.policyTable.getSPInfo(copy.archGroupId, policy, nullptr) != 0) {
+            zqPassError(*this, c.policyTable);
             m_debug.Error(c.kTag,
                           ":%s:%d: Failed to get the StoragePolicy info for CopyId [%d] archGroupId[%d]due to error "
                           "%d, string %s",

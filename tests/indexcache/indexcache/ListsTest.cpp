@@ -3,6 +3,8 @@
 // caches and the access paths of one cache, and their releases.
 #include "IdxFixture.h"
 
+#include "db/ZqDatabase.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -137,6 +139,44 @@ TEST_F(ListsTest, EntriesCarryRowsAndTheFirstPathsLocalValues)
     EXPECT_EQ(-1, idx->getIndexCacheList(req, resp));
     EXPECT_EQ(nullptr, resp.indexPools);
     EXPECT_TRUE(log.contains("Failed to get Index Cache Info for cache id [10]"));
+}
+
+TEST_F(ListsTest, OneReadPerKindWhateverTheListsLength)
+{
+    // Every media agent's paths: their caches and pools are read in one
+    // statement per kind, so thirty more of each take no more statements.
+    MMGetIndexCacheListForMAReq req = request(0, 0);
+    const auto statementsOfOneListing = [&] {
+        MMGetIndexCacheListForMAResp resp;
+        const unsigned long long before = zqDbStatementCount();
+        EXPECT_EQ(0, idx->getIndexCacheList(req, resp)) << idx->m_errorString;
+        const unsigned long long statements = zqDbStatementCount() - before;
+        idx->freeDriveIndexCacheListResp(resp);
+        return statements;
+    };
+    const unsigned long long few = statementsOfOneListing();
+    for (int i = 0; i < 30; ++i) {
+        addPool(300 + i);
+        addCache(3000 + i, 300 + i, i % 2 ? 9 : 0);
+        addPath(30000 + i, 3000 + i, i % 2 ? 5 : 9);
+    }
+    EXPECT_EQ(few, statementsOfOneListing());
+
+    // A cache whose pool has no row fails the listing at that cache, as the
+    // pool's own read does; the response stays as it came.
+    set("IdxCache", "idxPoolId = 99", "idxCacheId = 11");
+    MMGetIndexCacheListForMAResp resp;
+    EXPECT_EQ(-1, idx->getIndexCacheList(req, resp));
+    EXPECT_EQ(nullptr, resp.indexPools);
+    EXPECT_EQ(259, idx->getErrorCode());
+    EXPECT_TRUE(log.contains("Failed to get Index pool Info for index pool id [99]"));
+    // A pool read that fails fails the first path that needs a pool.
+    set("IdxCache", "idxPoolId = 1", "idxCacheId = 11");
+    zqArmFault("FROM \"IdxPool\"", 1, 10, "disk I/O error");
+    EXPECT_EQ(-1, idx->getIndexCacheList(req, resp));
+    EXPECT_EQ(nullptr, resp.indexPools);
+    EXPECT_TRUE(log.contains("Failed to get Index pool Info for index pool id [1]"));
+    EXPECT_NE(nullptr, std::strstr(idx->m_errorString, "disk I/O error"));
 }
 
 TEST_F(ListsTest, Release11AddsOneIdentityPerAccessEntry)

@@ -257,6 +257,9 @@ TEST_F(ListTest, SubStoreListFailures)
         {"cache row", 0, 0, "FROM \"IdxCache\"", 1, "Failed to get cacheInfo for cacheId [1]", true},
         {"copy read", 0, 0, "FROM \"archGroupCopy\"", 1, "Failed to get the copy info for SIDBStoreid [5]", true},
         {"policy read", 0, 0, "FROM \"archGroup\" ", 1, "Failed to get the StoragePolicy info for CopyId [50]", true},
+        {"path read", 0, 0, "FROM \"IdxAccessPath\"", 1, "Failed to get the index Accessinfo for access path id [1]",
+         true},
+        {"host read", 0, 0, "FROM \"APP_Client\"", 1, "Failed to get the client info for client id [10]", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,6 +285,41 @@ TEST_F(ListTest, SubStoreListFailures)
     EXPECT_EQ(0, facade.getSIDBSubStoreList(req, resp));
     EXPECT_EQ(2, resp.numSubStores);
     EXPECT_TRUE(log.contains("Error computing Fallback substore info for resiliency error[259]"));
+    facade.freeGetSIDBSubStoreList(resp);
+}
+
+TEST_F(ListTest, SubStoreListReadsPerKindAndRowsItLacksAlone)
+{
+    // What the entries name is read once per kind for the whole list: twenty
+    // more sub-stores, each with a store, copy, cache, path and host of its
+    // own, take no more statements.
+    MMGetSIDBSubStoreListReq req;
+    const auto statementsOfOneList = [&] {
+        MMGetSIDBSubStoreListResp resp;
+        const unsigned long long before = zqDbStatementCount();
+        EXPECT_EQ(0, facade.getSIDBSubStoreList(req, resp)) << facade.m_errorString;
+        const unsigned long long statements = zqDbStatementCount() - before;
+        facade.freeGetSIDBSubStoreList(resp);
+        return statements;
+    };
+    const unsigned long long few = statementsOfOneList();
+    for (int i = 0; i < 20; ++i) {
+        mediaAgent(100 + i, "ma" + n(100 + i));
+        cache(100 + i);
+        path(100 + i, 100 + i, 100 + i);
+        store(100 + i, 100 + i, 100 + i, 100 + i);
+        subStore(100 + i, 10000 + i, 100 + i, 100 + i, 100 + i);
+        copy(1000 + i, 1, "copy" + n(1000 + i), 100 + i);
+    }
+    EXPECT_EQ(few, statementsOfOneList());
+
+    // A path the list's read does not give is read on its own, and fails
+    // the list as that read does.
+    db->exec("UPDATE IdxSIDBSubStore SET IdxAccessPathId = 99 WHERE SubStoreId = 10005");
+    MMGetSIDBSubStoreListResp resp;
+    EXPECT_EQ(-1, facade.getSIDBSubStoreList(req, resp));
+    EXPECT_EQ(0, resp.numSubStores);
+    EXPECT_TRUE(log.contains("Failed to get the index Accessinfo for access path id [99]"));
     facade.freeGetSIDBSubStoreList(resp);
 }
 
