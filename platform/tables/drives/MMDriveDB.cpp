@@ -153,7 +153,9 @@ int MMDriveDB::getList(int libraryId, MMDrive_t*& list, int& count, DBtran* tran
     return readListOrNone(st, rc, list, count, "MMDriveDB::getList");
 }
 
-int MMDriveDB::getListByMediaIds(const std::vector<long long>& mediaIds, MMRowMap<MMDrive_t>& rows, DBtran* tran)
+int MMDriveDB::getListByMediaIds(const std::vector<long long>& mediaIds, const MMColumns& columns,
+                                 const std::function<void(const MMDrive_t&)>& each, DBtran* tran)
 {
-    return readRowsByKeys("MediaId", mediaIds, rows, "MMDriveDB::getListByMediaIds", tran, "DriveId");
+    return readEachByKeys<MMDrive_t>(columns, "MediaId", mediaIds, each, "MMDriveDB::getListByMediaIds", tran,
+                                     "DriveId");
 }

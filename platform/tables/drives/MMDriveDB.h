@@ -73,10 +73,11 @@ public:
     // of 0.
     int getListForMediaInLibrary(int libraryId, MMDrive_t*& list, int& count, DBtran* tran = nullptr);
 
-    // The rows of the media mediaIds, in one statement, by drive id (so indexed
-    // by medium, a medium's lowest wins). 0 (none: rows stays empty); -1 on
-    // a database failure.
-    int getListByMediaIds(const std::vector<long long>& mediaIds, MMRowMap<MMDrive_t>& rows, DBtran* tran = nullptr);
+    // The drives of the media mediaIds, in one statement, by drive id (a
+    // medium's lowest first), only the columns of columns, each handed to
+    // each in turn. 0 (none is no failure); -1 on a database failure.
+    int getListByMediaIds(const std::vector<long long>& mediaIds, const MMColumns& columns,
+                          const std::function<void(const MMDrive_t&)>& each, DBtran* tran = nullptr);
 };
 
 ZQMMDB_API_END

@@ -104,7 +104,8 @@ int MMSlotDB::getNewMediaList(int libraryId, MMSlot_t*& list, int& count, DBtran
     return readListOrNone(st, rc, list, count, "MMSlotDB::getNewMediaList");
 }
 
-int MMSlotDB::getListByMediaIds(const std::vector<long long>& mediaIds, MMRowMap<MMSlot_t>& rows, DBtran* tran)
+int MMSlotDB::getListByMediaIds(const std::vector<long long>& mediaIds, const MMColumns& columns,
+                                const std::function<void(const MMSlot_t&)>& each, DBtran* tran)
 {
-    return readRowsByKeys("MediaId", mediaIds, rows, "MMSlotDB::getListByMediaIds", tran, "SlotId");
+    return readEachByKeys<MMSlot_t>(columns, "MediaId", mediaIds, each, "MMSlotDB::getListByMediaIds", tran, "SlotId");
 }

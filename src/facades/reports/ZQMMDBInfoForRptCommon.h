@@ -1,9 +1,12 @@
 // What the report facade's files share: the failure of a read through a
-// binding, and the loops over a binding's rows.
+// binding, the loops over a binding's rows and the packed reads of the
+// lists.
 #pragma once
 
 #include "facades/ZqFacadeSupport.h"
+#include "tables/MMTableBase.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -83,5 +86,18 @@ template <class Statement, class Each> int eachRow(Statement& st, Each each)
         return kNoMemory;
     }
 }
+
+// Reads every row of st into rows (the columns of rows' MMColumns, texts at
+// their length), as eachRow does: the report lists read their rows packed,
+// then make room in the caller's list once for all of them and fill it in
+// order, so the list grows once rather than by doubling and no row is kept
+// at its full declared width.
+template <class Statement, class Row> int packRows(Statement& st, MMPackedRows<Row>& rows)
+{
+    return eachRow(st, [&](const Row& row) { rows.add(row); });
+}
+
+// Room in list for count more entries (throws std::bad_alloc).
+template <class List> void roomFor(List& list, std::size_t count) { list.reserve(list.size() + count); }
 
 } // namespace zqrpt

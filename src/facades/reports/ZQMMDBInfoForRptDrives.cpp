@@ -38,6 +38,18 @@ void fillDrive(DriveInfo& drive, const RptGetDriveListByLibId_t& row)
     drive.attributes = row.attributes;
 }
 
+const MMColumns& driveRowColumns()
+{
+    static const MMColumns columns(
+        zqRowLayout(static_cast<const RptGetDriveListByLibId_t*>(nullptr)),
+        {"DriveId", "AliasName", "DriveSoftState", "DriveEnabled", "DriveBroken", "CleaningRequired", "MediaId",
+         "barCode", "DriveVendor", "DriveModel", "firmwareRevision", "NumRestoresLifeTime", "NumBackupsLifeTime",
+         "NumMountsLifeTime", "NumSoftErrsSinceClean", "NumSoftErrsLifeTime", "NumHardErrsSinceClean",
+         "NumHardErrsLifeTime", "MinutesUsedSinceClean", "MinutesUsedLifeTime", "LastCleantime", "OfflineReason",
+         "attributes", "jobId"});
+    return columns;
+}
+
 } // namespace
 
 int ZQMMDBInfoForRpt::getDriveListByLibId(int libraryId, std::vector<DriveInfo>* drives)
@@ -47,31 +59,41 @@ int ZQMMDBInfoForRpt::getDriveListByLibId(int libraryId, std::vector<DriveInfo>*
         return 0;
     RptGetDriveListByLibId st(nullptr);
     st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
+    // The rows (one per drive and job, by drive) packed; the drives counted
+    // as they come, so the list makes room for all of them at once.
+    MMPackedRows<RptGetDriveListByLibId_t> rows(driveRowColumns());
+    std::size_t count = 0;
+    int lastDrive = 0;
     int rc = st.setValues(libraryId);
-    DriveInfo gathering;
-    bool holding = false;
     if (rc == 0)
         rc = zqrpt::eachRow(st, [&](const RptGetDriveListByLibId_t& row) {
-            if (!holding || row.DriveId != gathering.driveId) {
-                if (holding)
-                    drives->push_back(std::move(gathering));
-                gathering = DriveInfo();
-                fillDrive(gathering, row);
-                holding = true;
-            }
-            gathering.jobIds.push_back(row.jobId);
+            if (rows.size() == 0 || row.DriveId != lastDrive)
+                ++count;
+            lastDrive = row.DriveId;
+            rows.add(row);
         });
+    // A read that failed keeps the drives whose rows all came before it; the
+    // drive it was reading is left out.
+    const std::size_t first = drives->size();
+    try {
+        zqrpt::roomFor(*drives, count);
+        RptGetDriveListByLibId_t row;
+        for (int i = 0; i < rows.size(); ++i) {
+            rows.get(i, row);
+            if (i == 0 || row.DriveId != drives->back().driveId) {
+                drives->emplace_back();
+                fillDrive(drives->back(), row);
+            }
+            drives->back().jobIds.push_back(row.jobId);
+        }
+        if (rc != 0 && drives->size() > first)
+            drives->pop_back();
+    } catch (const std::bad_alloc&) {
+        rc = zqrpt::kNoMemory;
+    }
     if (rc != 0)
         return zqrpt::readFailed(*this, m_debug, st, rc, kTag, "Error fetching drive list for lib [%d]. Error [%s]",
                                  libraryId);
-    if (holding) {
-        try {
-            drives->push_back(std::move(gathering));
-        } catch (const std::bad_alloc&) {
-            return zqrpt::readFailed(*this, m_debug, st, zqrpt::kNoMemory, kTag,
-                                     "Error fetching drive list for lib [%d]. Error [%s]", libraryId);
-        }
-    }
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 // ---- export candidates ----
 
@@ -34,6 +35,44 @@ template <class Row> MMExportedMediaInfo exportedMedia(const Row& row, std::int3
 
 int low32(std::uint64_t value) { return static_cast<int>(static_cast<std::uint32_t>(value)); }
 
+// What an entry takes of a candidate row of either list.
+const MMColumns& candidateColumns()
+{
+    static const MMColumns columns(zqRowLayout(static_cast<const GetExportMediaList_t*>(nullptr)),
+                                   {"r_mediaId", "r_uniqueId", "r_barCode", "r_libraryId", "r_mediaGroupId",
+                                    "r_exportLocation", "r_mediaLocation", "r_externalGUID", "r_mediaFlags"});
+    return columns;
+}
+
+const MMColumns& candidateByCopyColumns()
+{
+    static const MMColumns columns(zqRowLayout(static_cast<const MMS2getMediaListByRWTimeNAGC_t*>(nullptr)),
+                                   {"r_mediaId", "r_uniqueId", "r_barCode", "r_libraryId", "r_exportLocation",
+                                    "r_mediaLocation", "r_externalGUID", "r_mediaFlags"});
+    return columns;
+}
+
+// The candidate rows of st, packed, then appended to media at once (entry
+// mediaGroupId: groupOf(row)). The rows read before a failed read are
+// appended too. 0 or the failing read's code (eachRow).
+template <class Row, class Statement, class GroupOf>
+int readCandidates(Statement& st, const MMColumns& columns, std::vector<MMExportedMediaInfo>& media, GroupOf groupOf)
+{
+    MMPackedRows<Row> rows(columns);
+    int rc = zqrpt::packRows(st, rows);
+    try {
+        zqrpt::roomFor(media, static_cast<std::size_t>(rows.size()));
+        Row row;
+        for (int i = 0; i < rows.size(); ++i) {
+            rows.get(i, row);
+            media.push_back(exportedMedia(row, groupOf(row)));
+        }
+    } catch (const std::bad_alloc&) {
+        rc = zqrpt::kNoMemory;
+    }
+    return rc;
+}
+
 } // namespace
 
 int ZQMMDBInfoForRpt::getExportMediaList(std::uint64_t libraryId, std::uint64_t storagePolicyId, std::uint64_t copyId,
@@ -47,8 +86,8 @@ int ZQMMDBInfoForRpt::getExportMediaList(std::uint64_t libraryId, std::uint64_t 
     int rc = st.setValues(low32(libraryId), low32(storagePolicyId), low32(copyId), low32(olderThan), lastRead,
                           preserveActive);
     if (rc == 0)
-        rc = zqrpt::eachRow(
-            st, [&](const GetExportMediaList_t& row) { media->push_back(exportedMedia(row, row.r_mediaGroupId)); });
+        rc = readCandidates<GetExportMediaList_t>(st, candidateColumns(), *media,
+                                                  [](const GetExportMediaList_t& row) { return row.r_mediaGroupId; });
     if (rc != 0)
         return zqrpt::readFailed(*this, m_debug, st, rc, "ZQMMDBInfoForRpt::getExportMediaList",
                                  "Error fetching media list for [lib:%" PRIu64 ", policy:%" PRIu64 ", copy:%" PRIu64
@@ -98,8 +137,8 @@ int ZQMMDBInfoForRpt::getExportMediaListByCopyList(const char* copyIdList, std::
     st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     int rc = st.setValues(list, condition, preserveActive, lastRead);
     if (rc == 0)
-        rc = zqrpt::eachRow(
-            st, [&](const MMS2getMediaListByRWTimeNAGC_t& row) { media->push_back(exportedMedia(row, 0)); });
+        rc = readCandidates<MMS2getMediaListByRWTimeNAGC_t>(st, candidateByCopyColumns(), *media,
+                                                            [](const MMS2getMediaListByRWTimeNAGC_t&) { return 0; });
     if (rc != 0)
         return zqrpt::readFailed(*this, m_debug, st, rc, "ZQMMDBInfoForRpt::getExportMediaListByCopyList",
                                  "Error fetching media list for copy:%s, olderThan:%s, preserveActive:%d, "
