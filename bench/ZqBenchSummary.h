@@ -225,7 +225,7 @@ inline void zqBenchRatios(const ZqBenchFigures& figures, const char* what, const
         ratioAtLargest = ratio;
     }
     if (largest == 0) {
-        std::printf("TARGET %-7s %s: did not run\n", "missed", what);
+        std::printf("TARGET %-7s %s: no figure (not run, or the run failed)\n", "missed", what);
         return;
     }
     zqBenchTarget(std::string(what) + " at N = " + std::to_string(largest) + ", time against the raw read",

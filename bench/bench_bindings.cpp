@@ -17,6 +17,7 @@
 
 #include "Db/Tbl/MMConfigs.h"
 #include "ZqBenchDatabase.h"
+#include "ZqBenchSummary.h"
 
 namespace {
 
@@ -233,6 +234,10 @@ public:
         std::printf("\nBinding against raw SQLite, time per row:\n");
         line("one row by key", "BM_Binding_OneRowByKey", "BM_Raw_OneRowByKey");
         line("list of 10,000 rows", "BM_Binding_List10k", "BM_Raw_List10k");
+        auto b = m_nsPerRow.find("BM_Binding_List10k");
+        auto r = m_nsPerRow.find("BM_Raw_List10k");
+        if (b != m_nsPerRow.end() && r != m_nsPerRow.end() && r->second > 0)
+            zqBenchTarget("binding list of 10,000 rows, time per row against raw SQLite", b->second / r->second, 1.3);
     }
 
 private:

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "ZqBenchDatabase.h"
+#include "ZqBenchSummary.h"
 #include "ZqHeapMeter.h"
 #include "facades/ZQMMDBCentera.h"
 #include "facades/ZQMMDBConfig.h"
@@ -943,6 +944,8 @@ public:
         };
         for (const auto& p : pairs) {
             double perEntity1000 = 0, perEntity10000 = 0;
+            int largest = 0;
+            double ratioAtLargest = 0;
             for (int n : m_sizes) {
                 const Figure* facade = find(std::string(p.name) + "_Facade", n, 1);
                 const Figure* raw = find(std::string(p.name) + "_Raw", n, 1);
@@ -957,7 +960,12 @@ public:
                 std::printf("  %-26s %7d %10.3f ms %10.3f ms %7.2fx %14.0f %6.0fx %s\n", p.what, n,
                             facade->seconds * 1e3, raw->seconds * 1e3, ratio, nsPerEntity, p.target,
                             ratio <= p.target ? "" : "(above target)");
+                largest = n;
+                ratioAtLargest = ratio;
             }
+            if (largest > 0)
+                zqBenchTarget(std::string(p.what) + " at N = " + std::to_string(largest) + ", time against the raw joins",
+                              ratioAtLargest, p.target);
             if (p.perEntity && perEntity1000 > 0 && perEntity10000 > 0)
                 std::printf("  %-26s time per entity at 10,000 / at 1,000: %.2f\n", p.what,
                             perEntity10000 / perEntity1000);
@@ -978,6 +986,9 @@ public:
             std::printf("  listing heap at N = %d: peak %.1f MB, response %.1f MB, ratio %.2fx (target 1.25x)\n", n,
                         memory->counters.at("peak_MB"), memory->counters.at("response_MB"),
                         memory->counters.at("peak_per_response"));
+            if (n == *m_sizes.rbegin())
+                zqBenchTarget("configuration listing at N = " + std::to_string(n) + ", peak heap against its response",
+                              memory->counters.at("peak_per_response"), 1.25);
         }
         for (int n : m_sizes) {
             const Figure* one = find("BM_Threads", n, 1);
@@ -986,6 +997,9 @@ public:
                 continue;
             std::printf("  reads at N = %d: 1 thread %.0f/s, 8 threads %.0f/s, ratio %.2fx (target 5x)\n", n,
                         one->itemsPerSecond, eight->itemsPerSecond, eight->itemsPerSecond / one->itemsPerSecond);
+            if (n == *m_sizes.rbegin())
+                zqBenchTarget("reads at N = " + std::to_string(n) + ", eight threads against one",
+                              eight->itemsPerSecond / one->itemsPerSecond, 5, "x", true);
         }
     }
 

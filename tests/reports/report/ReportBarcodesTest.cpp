@@ -4,6 +4,7 @@
 #include "reports/report/ReportFixture.h"
 
 #include "Db/Proc/RptGetDuplicateBarCodeForSlot.h"
+#include "db/ZqDatabase.h"
 #include "support/ZqProcRows.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,24 @@ TEST_F(ReportBarcodesTest, SlotRowsThenEveryMediumOfADuplicatedBarcode)
     list.clear();
     ASSERT_EQ(1, rpt.getDuplicateBarcodeList(list));
     EXPECT_TRUE(list.empty());
+}
+
+TEST_F(ReportBarcodesTest, PlacesAreReadOncePerKindWhateverTheNumberOfMedia)
+{
+    const auto statementsOfOneList = [&] {
+        std::vector<DuplicateBarcodeInfo> list;
+        const unsigned long long before = zqDbStatementCount();
+        EXPECT_EQ(1, rpt.getDuplicateBarcodeList(list)) << rpt.m_errorString;
+        return zqDbStatementCount() - before;
+    };
+    const unsigned long long few = statementsOfOneList();
+    for (int i = 0; i < 20; ++i) {
+        add(100 + 2 * i, "MORE" + n(i), 4, 1);
+        inSlot(100 + 2 * i, 100 + 2 * i, 4);
+        add(101 + 2 * i, "MORE" + n(i), 4, 2);
+        addDrive(100 + 2 * i, 101 + 2 * i, "drive " + n(i));
+    }
+    EXPECT_EQ(few, statementsOfOneList());
 }
 
 TEST_F(ReportBarcodesTest, AFailureKeepsWhatWasAppended)
