@@ -10,8 +10,8 @@ namespace {
 
 const ZqRowLayout& pathLayout() { return zqRowLayout(static_cast<const IdxAccessPath_t*>(nullptr)); }
 
-// The paths of a host to caches of a type: the host's paths in id order (its
-// index), each cache looked up by its key.
+// The paths of a host to caches of a type: the host's paths, each cache
+// looked up by its key.
 int whereHostAndType(MMRowStatement& st, int hostClientId, int cacheType)
 {
     return st.setWhere("hostClientId = %d AND EXISTS (SELECT 1 FROM IdxCache c WHERE c.idxCacheId = "
