@@ -1,11 +1,12 @@
-// Array-side records of the snapshot manager: snap-to-snap relations, and
-// the storage arrays, storage pools, array volumes and LUNs that the storage
-// side describes.
+// Array-side records of the snapshot manager: snap-to-snap relations,
+// snapshots of the older snapshot table, and the storage arrays, storage
+// pools, array volumes and LUNs that the storage side describes.
 //
-// SMSnapToSnapInfo is a value like the records of snapmsg/SMRecords.h. The
-// four others are handles: each owns one data object (SMArrayInfoIn, ...)
-// that holds the fields, and its getters and setters are those of the data
-// object, which getData() gives. Copying a handle copies its data object.
+// SMSnapToSnapInfo and SMSnapShotInfo are values like the records of
+// snapmsg/SMRecords.h. The four others are handles: each owns one data
+// object (SMArrayInfoIn, ...) that holds the fields, and its getters and
+// setters are those of the data object, which getData() gives. Copying a
+// handle copies its data object.
 // Numbers are 32-bit unless the field list says otherwise; space values are
 // 64-bit. A login password is kept as a secret text (wiped when released,
 // "****" in a dump).
@@ -141,6 +142,55 @@ class SMSnapToSnapInfo {
     SM_SNAPTOSNAP_FIELDS(SM_DECLARE_NUM, SM_DECLARE_TEXT, SM_DECLARE_SECRET)
 public:
     void reset() { *this = SMSnapToSnapInfo(); }
+    void dump(std::string& text) const;
+};
+
+// A snapshot of the older (release-8.0) snapshot table, one value per row of
+// SMSnapShot: its engine, source and target, control host, mount state, the
+// archive file, deployment domain, copy and job it belongs to, flags (0x100:
+// no longer valid), times and metadata text. The release-8.0 messages carry
+// the same snapshot as MM_SMSnapShotInfo (msg/SnapShotMsgs.h).
+#define SM_SNAPSHOT_FIELDS(F, T, S)   \
+    F(std::int32_t, SnapShotId)       \
+    T(SnapShotName)                   \
+    F(std::int32_t, SnapShotEngineId) \
+    F(std::int32_t, SrcClientId)      \
+    T(SrcMountPath)                   \
+    T(SrcDevice)                      \
+    F(std::int32_t, SnapShotType)     \
+    F(std::int32_t, SnapShotStatus)   \
+    F(std::int32_t, SnapShotTime)     \
+    T(TgtMountPath)                   \
+    T(TgtDevice)                      \
+    F(std::int32_t, ControlHostId)    \
+    T(MountHostName)                  \
+    F(std::int32_t, MountHostId)      \
+    F(std::int32_t, MountStatus)      \
+    F(std::int32_t, ArchFileId)       \
+    F(std::int32_t, KelVaneId)        \
+    F(std::int32_t, AppTypeId)        \
+    F(std::int32_t, CopyId)           \
+    T(SnapShotGUID)                   \
+    F(std::int32_t, JobId)            \
+    F(std::int32_t, SnapShotFlags)    \
+    F(std::int64_t, CreatedTime)      \
+    T(SnapShotLabel)                  \
+    F(std::int32_t, ReserveField1)    \
+    F(std::int32_t, ReserveField2)    \
+    F(std::int32_t, RetryCount)       \
+    T(ReserveFieldStr1)               \
+    F(std::int32_t, ReserveField3)    \
+    F(std::int32_t, ReserveField4)    \
+    F(std::int32_t, ReserveField5)    \
+    T(MetaData)                       \
+    T(ReserveFieldStr2)               \
+    F(std::int32_t, LastModifiedTime) \
+    T(ReserveFieldStr)
+
+class SMSnapShotInfo {
+    SM_SNAPSHOT_FIELDS(SM_DECLARE_NUM, SM_DECLARE_TEXT, SM_DECLARE_SECRET)
+public:
+    void reset() { *this = SMSnapShotInfo(); }
     void dump(std::string& text) const;
 };
 

@@ -107,6 +107,12 @@ void SMSnapToSnapInfo::dump(std::string& text) const
     SM_SNAPTOSNAP_FIELDS(SM_DUMP_NUM, SM_DUMP_TEXT, SM_DUMP_SECRET)
 }
 
+void SMSnapShotInfo::dump(std::string& text) const
+{
+    text.clear();
+    SM_SNAPSHOT_FIELDS(SM_DUMP_NUM, SM_DUMP_TEXT, SM_DUMP_SECRET)
+}
+
 void ISArrayInfo::dump(std::string& text) const
 {
     text.clear();

@@ -355,4 +355,21 @@ TEST_F(LegacySnapshotsTest, ReservationsBySnapShotOrJob)
     EXPECT_NE(0, facade.getErrorCode());
 }
 
+
+// The upgrade list answers an empty success: it reads nothing and leaves the
+// caller's records as they were.
+TEST_F(LegacySnapshotsTest, TheUpgradeListReadsNothingAndKeepsTheCallersRecords)
+{
+    std::vector<SMSnapShotInfo> list(1);
+    list.front().setSnapShotId(9);
+    list.front().setSrcMountPath("/data");
+    db->exec("DROP TABLE SMSnapShot"); // any read would fail
+    EXPECT_EQ(0, facade.getSnapShotsListForUpgrade(0, list));
+    ASSERT_EQ(1u, list.size());
+    std::string text;
+    list.front().dump(text);
+    EXPECT_NE(std::string::npos, text.find("SnapShotId[9]")) << text;
+    EXPECT_NE(std::string::npos, text.find("SrcMountPath[/data]")) << text;
+}
+
 } // namespace
