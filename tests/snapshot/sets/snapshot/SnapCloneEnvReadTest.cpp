@@ -54,6 +54,8 @@ protected:
         B = set.volumes().back().getSMVolumeId();
         S = set.snaps().front().getSMSnapId();
         mapA = set.volSnapMaps().front().getSMVolSnapMapId();
+        volumeB = set.volumes().back();
+        mapB = set.volSnapMaps().back();
 
         SMVolumeDB volumes(*facade.getDebug());
         SMMountVolume_t mv;
@@ -89,6 +91,8 @@ protected:
     ZQMMDBSnapInfo facade;
     ScopedTestSettings settings;
     int A = 0, B = 0, S = 0, mapA = 0, MA = 0, MS = 0, MM = 0;
+    SMVolumeInfo volumeB;
+    SMVolSnapMapInfo mapB;
 };
 
 TEST_F(SnapCloneEnvReadTest, MountSideOverlaysTheSourceRecordsOnBothWays)
@@ -199,6 +203,38 @@ TEST_F(SnapCloneEnvReadTest, ThePlainWayAttachesTheScsiDetailsOfExportedClones)
     EXPECT_EQ(1, failed.numOfVolume()) << "what was read before stays";
     EXPECT_TRUE(log.contains("Failed to get SCSI details with error [5:")) << "the facade's code and text";
     EXPECT_NE(std::string::npos, std::string(other.m_errorString).find("database is locked"));
+}
+
+// Only the first volume of the set decides on the SCSI details: a second
+// mount volume exported by a SCSI server does not make the read ask for them.
+TEST_F(SnapCloneEnvReadTest, OnlyTheFirstVolumeDecidesOnTheScsiDetails)
+{
+    SMVolumeDB volumes(*facade.getDebug());
+    SMMountVolume_t mv;
+    facade.createMountVolumeDbFromVolumeInfo(volumeB, 80, 1000, 0, mv);
+    int MB = 0;
+    ASSERT_EQ(0, volumes.addMountVolume(mv, MB, nullptr));
+    SMVolSnapMapDB maps(*facade.getDebug());
+    SMMountMap_t mm;
+    facade.createMountMapDbFromMapInfo(mapB, 80, {{B, MB}}, {{S, MS}}, mm);
+    int MMB = 0;
+    ASSERT_EQ(0, maps.addMountMap(mm, MMB, nullptr));
+    zqSpyOnProcedure(*db, "MM_SMGetSCSIDetails");
+
+    struct Case {
+        int first, second;
+        std::size_t calls;
+    };
+    for (const Case& c : {Case {0, 0x40, 0}, Case {0x40, 0, 1}}) {
+        db->exec("UPDATE SMMountVolume SET VolumeFlagsEx = " + n(c.first) + " WHERE SMMountVolumeId = " + n(MA));
+        db->exec("UPDATE SMMountVolume SET VolumeFlagsEx = " + n(c.second) + " WHERE SMMountVolumeId = " + n(MB));
+        const std::size_t before = zqProcCalls(*db).size();
+        SMVolSnapInfo set = mountSet(0x800);
+        ASSERT_EQ(0, facade.getVolSnapInfoForCloneEnvWithoutDbOpt(set, nullptr)) << facade.m_errorString;
+        ASSERT_EQ(2, set.numOfVolume());
+        ASSERT_EQ(MA, set.volumes().front().getReserveField3()) << "the first volume is A's mount";
+        EXPECT_EQ(c.calls, zqProcCalls(*db).size() - before) << c.first << "/" << c.second;
+    }
 }
 
 // ---------------------------------------------------------------- refresh
