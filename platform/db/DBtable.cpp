@@ -736,6 +736,7 @@ void DBtable::bindRowFields(const ZqRowField* fields, int count, void* row)
     m_impl->row = row;
     m_impl->insertSql.clear();
     m_impl->insertReturningSql.clear();
+    m_impl->replaceSql.clear();
 }
 
 void DBtable::setCursorQuery(const char* sqliteQuery) { m_impl->cursorQuery = sqliteQuery ? sqliteQuery : ""; }
@@ -806,7 +807,11 @@ int DBtable::rowUpdate(const char* fmt, ...)
     return code;
 }
 
-int DBtable::rowInsert(bool returnKey)
+int DBtable::rowInsert(bool returnKey) { return insertRow(returnKey, false); }
+
+int DBtable::rowReplace() { return insertRow(false, true); }
+
+int DBtable::insertRow(bool returnKey, bool replace)
 {
     Impl& s = *m_impl;
     std::shared_ptr<zqdb::Connection> c;
@@ -816,14 +821,14 @@ int DBtable::rowInsert(bool returnKey)
     if (s.fields == nullptr || s.fieldCount == 0)
         return s.fail(ZQDB_ERR_NO_STATEMENT, "the statement has no row binding");
     int keyField = -1;
-    if (m_keyColumn && *m_keyColumn) {
+    if (!replace && m_keyColumn && *m_keyColumn) {
         for (int i = 0; i < s.fieldCount; ++i)
             if (s.fields[i].column && strcasecmp(s.fields[i].column, m_keyColumn) == 0)
                 keyField = i;
     }
     const bool returning = returnKey && keyField >= 0 && m_keyRow != nullptr &&
         (s.fields[keyField].kind == ZqFieldKind::Int32 || s.fields[keyField].kind == ZqFieldKind::Int64);
-    std::string& sql = returning ? s.insertReturningSql : s.insertSql;
+    std::string& sql = replace ? s.replaceSql : returning ? s.insertReturningSql : s.insertSql;
     if (sql.empty()) {
         std::string cols, marks;
         for (int i = 0; i < s.fieldCount; ++i) {
@@ -836,7 +841,7 @@ int DBtable::rowInsert(bool returnKey)
             cols += quoteIdent(s.fields[i].column);
             marks += '?';
         }
-        sql = "INSERT INTO " + s.tableName();
+        sql = (replace ? "INSERT OR REPLACE INTO " : "INSERT INTO ") + s.tableName();
         sql += cols.empty() ? std::string(" DEFAULT VALUES") : " (" + cols + ") VALUES (" + marks + ")";
         if (returning)
             sql += " RETURNING " + quoteIdent(s.fields[keyField].column);

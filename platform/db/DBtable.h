@@ -91,6 +91,9 @@ public:
     int setWhere(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     int rowUpdate(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     int rowInsert(bool returnKey = true);
+    // Inserts the row, every column as it holds it, in place of a row that
+    // holds one of its unique keys already (INSERT OR REPLACE): one statement.
+    int rowReplace();
     int rowDelete();
     // Rows changed by the last successful rowUpdate or rowDelete of this
     // statement (0 after a failed one).
@@ -138,6 +141,7 @@ protected:
     bool m_inputsBound = false;
 
 private:
+    int insertRow(bool returnKey, bool replace);
     friend int getOneRow(DBtable*, bool, int, int);
     friend int getNextRow(DBtable*, int*, int, int);
     friend class DBtran;

@@ -64,6 +64,7 @@ struct ZQMMDB_INTERNAL DBtable::Impl {
 
     std::string insertSql;
     std::string insertReturningSql;
+    std::string replaceSql;
 
     int lastCode = 0;
     std::string lastText;

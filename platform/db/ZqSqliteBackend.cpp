@@ -283,11 +283,15 @@ int openBackend(const std::string& path, bool create, const OpenOptions& options
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     std::unique_ptr<SqliteConn> conn(new SqliteConn(db));
     // WAL needs a lock of its own for a moment; the busy timeout covers it.
-    const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;";
+    // Temporary storage stays in memory: the statement journal that an
+    // INSERT ... RETURNING keeps (every insert that takes its key from the
+    // table) would otherwise go to a temporary file, some twenty writes per
+    // insert.
+    const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY;";
     if (options.sync == SyncLevel::Normal)
-        setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
+        setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;";
     else if (options.sync == SyncLevel::Off)
-        setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;";
+        setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF; PRAGMA temp_store=MEMORY;";
     rc = conn->exec(setup);
     if (rc != 0) {
         errorText = conn->errorText();

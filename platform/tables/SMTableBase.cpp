@@ -97,15 +97,8 @@ int SMTableBase::deleteToHistory(const ZqRowLayout& live, const ZqRowLayout& his
     stampNow(*reinterpret_cast<DB_DATETIME*>(static_cast<char*>(historyRow) + history.fields[0].offset));
 
     // A history row of the same id left by an earlier attempt is replaced.
-    MMRowStatement old(history, nullptr, tran);
-    int rc = old.setWhere("%s = %d", keyColumn, id);
-    if (rc != 0)
-        return whereFailed(old, rc, operation);
-    rc = old.rowDelete();
-    if (rc != 0)
-        return dbFailed(old, rc, operation);
     MMRowStatement keep(history, historyRow, tran);
-    rc = keep.rowInsert(false);
+    int rc = keep.rowReplace();
     if (rc != 0)
         return dbFailed(keep, rc, operation);
     MMRowStatement gone(live, nullptr, tran);
