@@ -142,22 +142,28 @@ private:
 // over (the source's pointer left null, the target's old text freed).
 void mmMoveRowFields(const ZqRowLayout& layout, void* to, void* from);
 
-// Rows read one after another into blocks that never move: a first block of
-// a few rows, then blocks of some 64 KB, so a long list is never copied as it
-// grows.
+// Rows read one after another into blocks that never move, so a long list
+// is never copied as it grows. Blocks are sized by bytes rather than rows:
+// the first holds up to 16 rows in at most 16 KB (one row when a row is
+// wider), each next one twice the rows of the one before, up to 1 MB (and
+// at least one row), so a few rows of a table whose rows are declared some
+// 40 KB wide make a few rows, not a block of sixteen.
 template <class Row> class MMRowBlocks {
 public:
-    static constexpr int kFirstRows = 16;
-    static constexpr std::size_t kBlockBytes = 64 * 1024;
-    static constexpr int kBlockRows =
-        sizeof(Row) * kFirstRows >= kBlockBytes ? kFirstRows : static_cast<int>(kBlockBytes / sizeof(Row));
+    static constexpr std::size_t kFirstBytes = 16 * 1024;
+    static constexpr std::size_t kMostBytes = 1024 * 1024;
+    static constexpr int kFirstRows =
+        sizeof(Row) >= kFirstBytes ? 1 : static_cast<int>(std::min<std::size_t>(16, kFirstBytes / sizeof(Row)));
+    static constexpr int kMostRows =
+        sizeof(Row) * kFirstRows >= kMostBytes ? kFirstRows : static_cast<int>(kMostBytes / sizeof(Row));
 
     int size() const { return m_used; }
     // A fresh row at the end (throws std::bad_alloc); kept by commit().
     Row& next()
     {
         if (m_used == m_capacity) {
-            const int rows = m_blocks.empty() ? kFirstRows : kBlockRows;
+            const int rows =
+                m_blocks.empty() ? kFirstRows : std::min(kMostRows, 2 * (m_capacity - m_starts.back()));
             m_blocks.emplace_back(new Row[rows]);
             m_starts.push_back(m_capacity);
             m_capacity += rows;
@@ -168,7 +174,8 @@ public:
     // Row i (0 <= i < size()).
     const Row& at(int i) const
     {
-        const std::size_t b = i < kFirstRows ? 0 : 1 + static_cast<std::size_t>((i - kFirstRows) / kBlockRows);
+        const std::size_t b =
+            static_cast<std::size_t>(std::upper_bound(m_starts.begin(), m_starts.end(), i) - m_starts.begin()) - 1;
         return m_blocks[b][i - m_starts[b]];
     }
     Row& at(int i) { return const_cast<Row&>(static_cast<const MMRowBlocks&>(*this).at(i)); }
@@ -187,7 +194,7 @@ public:
     {
         if (m_used == 0)
             return nullptr;
-        if (m_blocks.size() == 1 || m_used <= kFirstRows) {
+        if (m_blocks.size() == 1) {
             Row* rows = m_blocks.front().release();
             clear();
             return rows;
