@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <vector>
 
 std::string smPackMetaDataText(const std::list<const SMMetaDataInfo*>& entries);
@@ -25,6 +26,18 @@ void SMVolSnapInfo::addMetaData(const SMMetaDataInfo& metaData, bool) { m_metaDa
 void SMVolSnapInfo::addSnapShotEngine(const SMSnapShotEngineInfo& engine) { m_engines.push_back(engine); }
 
 void SMVolSnapInfo::addControlHost(const SMControlHostInfo& controlHost) { m_controlHosts.push_back(controlHost); }
+
+void SMVolSnapInfo::addVolume(SMVolumeInfo&& volume, bool) { m_volumes.push_back(std::move(volume)); }
+
+void SMVolSnapInfo::addSnap(SMSnapInfo&& snap, bool) { m_snaps.push_back(std::move(snap)); }
+
+void SMVolSnapInfo::addVolSnapMap(SMVolSnapMapInfo&& map, bool) { m_maps.push_back(std::move(map)); }
+
+void SMVolSnapInfo::addMetaData(SMMetaDataInfo&& metaData, bool) { m_metaData.push_back(std::move(metaData)); }
+
+void SMVolSnapInfo::addSnapShotEngine(SMSnapShotEngineInfo&& engine) { m_engines.push_back(std::move(engine)); }
+
+void SMVolSnapInfo::addControlHost(SMControlHostInfo&& controlHost) { m_controlHosts.push_back(std::move(controlHost)); }
 
 void SMVolSnapInfo::deleteMetaData(const std::set<int>& ids)
 {

@@ -122,6 +122,13 @@ public:
     void addMetaData(const SMMetaDataInfo& metaData, bool madeUp = false);
     void addSnapShotEngine(const SMSnapShotEngineInfo& engine);
     void addControlHost(const SMControlHostInfo& controlHost);
+    // The same, taking the record over (a reader hands on what it read).
+    void addVolume(SMVolumeInfo&& volume, bool madeUp = false);
+    void addSnap(SMSnapInfo&& snap, bool madeUp = false);
+    void addVolSnapMap(SMVolSnapMapInfo&& map, bool madeUp = false);
+    void addMetaData(SMMetaDataInfo&& metaData, bool madeUp = false);
+    void addSnapShotEngine(SMSnapShotEngineInfo&& engine);
+    void addControlHost(SMControlHostInfo&& controlHost);
 
     // Copy out or replace a whole list.
     void getSnapList(SnapList& out) const { out = m_snaps; }

@@ -35,12 +35,14 @@ public:
 
     // The same, each row read into one Row and handed to each(row) in turn
     // (no row array: a caller that keeps records of its own makes them
-    // there). each returns 0 to go on; another number stops the read and is
-    // returned. 0, -1 on a database failure.
+    // there), ordered by orderBy (null: the key column). each returns
+    // nothing, or 0 to go on and another number to stop the read, which is
+    // then returned. 0, -1 on a database failure.
     template <class Row, class Each>
-    int getEachByIds(const char* keyColumn, const std::vector<long long>& ids, Each each, DBtran* tran = nullptr)
+    int getEachByIds(const char* keyColumn, const std::vector<long long>& ids, Each each, DBtran* tran = nullptr,
+                     const char* orderBy = nullptr)
     {
-        return readEachByKeys<Row>(keyColumn, ids, each, "SMTableBase::getEachByIds", tran);
+        return readEachByKeys<Row>(keyColumn, ids, each, "SMTableBase::getEachByIds", tran, orderBy);
     }
 
 protected:

@@ -4,10 +4,11 @@
 // A read first drains the listing (MM_SMGetVolSnaps) into ListingRow
 // entries, then reads every map, volume, snap, metadata item, engine and
 // control host that the entries name in one statement per kind
-// (SetRecords::prefetch), and then hands the records to the set entry by
-// entry, in the listing's order, as the rows would have given them one by
-// one. An id the statements did not return is read on its own, so that its
-// failure is the table's own (no row: database error 100).
+// (SetRecords::prefetch, each row made into its record as it arrives), and
+// then hands the records to the set entry by entry, in the listing's order,
+// as the rows would have given them one by one. An id the statements did not
+// return is read on its own, so that its failure is the table's own (no row:
+// database error 100).
 #pragma once
 
 #include "facades/ZQMMDBSnapInfo.h"
@@ -24,6 +25,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zqsnapread {
@@ -71,7 +73,9 @@ constexpr int kErrStartTran = 290;
 constexpr int kErrCommit = 254;
 
 // Records of the kinds the reads hand to a set, fetched for a list of
-// listing rows and handed out by id.
+// listing rows and handed out by id. Each record is made from its row as the
+// row arrives (no row array) and handed out once: it moves to the caller,
+// and a second request for the same id reads its row again.
 class SetRecords {
 public:
     SetRecords(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran* tran, const char* tag);
@@ -81,7 +85,7 @@ public:
     // read), with their engines and control hosts.
     int prefetch(const std::vector<ListingRow>& rows, bool snapsOnly);
 
-    // The record of an id, filled from the prefetched row or, when there is
+    // The record of an id, taken from what prefetch read or, when there is
     // none, from a read of its own. 0; 1 (only with missingIsNone) when a
     // live row does not exist; -1 with the facade's error set and traced.
     int map(int id, bool deleted, SMVolSnapMapInfo& record);
@@ -95,11 +99,16 @@ public:
     int controlHostMetaData(int id, bool dfm, std::list<SMMetaDataInfo>& list);
 
 private:
+    template <class Record> using ById = std::unordered_map<int, Record>;
+
+    template <class Row, class Record, class Table>
+    int fetch(Table& table, const char* keyColumn, const std::vector<long long>& ids, ById<Record>& records);
+    int fetchMaps(const std::vector<ListingRow>& rows);
+    int fetchHostMetaData(const std::vector<long long>& hosts);
     template <class Record, class Table, class Live, class Deleted>
-    int record(int id, bool deleted, Record& record, Table& table, const MMRowMap<Live>& live,
-               const MMRowMap<Deleted>& gone, int (Table::*readLive)(int, Live&, DBtran*),
-               int (Table::*readGone)(int, Deleted&, DBtran*), const char* liveWhat, const char* goneWhat,
-               bool missingIsNone);
+    int record(int id, bool deleted, Record& record, Table& table, ById<Record>& live, ById<Record>& gone,
+               int (Table::*readLive)(int, Live&, DBtran*), int (Table::*readGone)(int, Deleted&, DBtran*),
+               const char* liveWhat, const char* goneWhat, bool missingIsNone);
     int tableFailed(MMS2BaseError& table, const char* what, int id, bool withId = true);
 
     ZQMMDBSnapInfo& m_facade;
@@ -114,16 +123,12 @@ private:
     SMSnapShotEngineDB m_engines;
     SMControlHostDB m_hosts;
 
-    MMRowMap<SMVolSnapMap_t> m_liveMaps;
-    MMRowMap<SMVolSnapMapDeleted_t> m_deletedMaps;
-    MMRowMap<SMMetaData_t> m_liveMetaData;
-    MMRowMap<SMMetaDataDeleted_t> m_deletedMetaData;
-    MMRowMap<SMVolume_t> m_liveVolumes;
-    MMRowMap<SMVolumeDeleted_t> m_deletedVolumes;
-    MMRowMap<SMSnap_t> m_liveSnaps;
-    MMRowMap<SMSnapDeleted_t> m_deletedSnaps;
-    MMRowMap<SMSnapShotEngine_t> m_engineRows;
-    MMRowMap<SMControlHost_t> m_hostRows;
+    ById<SMVolSnapMapInfo> m_liveMaps, m_deletedMaps;
+    ById<SMMetaDataInfo> m_liveMetaData, m_deletedMetaData;
+    ById<SMVolumeInfo> m_liveVolumes, m_deletedVolumes;
+    ById<SMSnapInfo> m_liveSnaps, m_deletedSnaps;
+    ById<SMSnapShotEngineInfo> m_engineRecords;
+    ById<SMControlHostInfo> m_hostRecords;
     std::map<int, std::list<SMMetaDataInfo>> m_hostMetaData;
     std::set<int> m_hostMetaDataRead;
 };

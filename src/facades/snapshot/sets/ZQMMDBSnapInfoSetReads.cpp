@@ -24,8 +24,13 @@ std::string dbErrorText(int code)
     return text;
 }
 
-// Rows of the map mm indexed by their key field.
-template <class Row, class Key> void indexBy(MMRowMap<Row>& rows, Key key) { rows.index(key); }
+// The id of a record as the prefetch keeps it.
+int idOf(const SMVolSnapMapInfo& r) { return r.getSMVolSnapMapId(); }
+int idOf(const SMMetaDataInfo& r) { return r.getMetaDataId(); }
+int idOf(const SMVolumeInfo& r) { return r.getSMVolumeId(); }
+int idOf(const SMSnapInfo& r) { return r.getSMSnapId(); }
+int idOf(const SMSnapShotEngineInfo& r) { return r.getSnapShotEngineId(); }
+int idOf(const SMControlHostInfo& r) { return r.getControlHostId(); }
 
 } // namespace
 
@@ -77,20 +82,65 @@ int SetRecords::tableFailed(MMS2BaseError& table, const char* what, int id, bool
     return -1;
 }
 
+template <class Row, class Record, class Table>
+int SetRecords::fetch(Table& table, const char* keyColumn, const std::vector<long long>& ids, ById<Record>& records)
+{
+    Record record;
+    return table.template getEachByIds<Row>(
+        keyColumn, ids,
+        [&](const Row& row) {
+            record.reset();
+            m_facade.copyDBToXDRInfo(record, row);
+            const int id = idOf(record);
+            records.emplace(id, std::move(record));
+        },
+        m_tran);
+}
+
+// The maps of the rows, live and deleted.
+int SetRecords::fetchMaps(const std::vector<ListingRow>& rows)
+{
+    std::vector<long long> live, deleted;
+    for (const ListingRow& row : rows)
+        if (row.mapId >= 1)
+            (row.mark == kMarkDeleted ? deleted : live).push_back(row.mapId);
+    if (fetch<SMVolSnapMap_t>(m_maps, "SMVolSnapMapId", live, m_liveMaps) != 0)
+        return tableFailed(m_maps, "SMVolSnapMap info for Map Id", static_cast<int>(live.front()));
+    if (fetch<SMVolSnapMapDeleted_t>(m_maps, "SMVolSnapMapId", deleted, m_deletedMaps) != 0)
+        return tableFailed(m_maps, "SMVolSnapMapDeleted info for Map Id", static_cast<int>(deleted.front()));
+    return 0;
+}
+
+// The metadata of the control hosts, in one statement, by host.
+int SetRecords::fetchHostMetaData(const std::vector<long long>& hosts)
+{
+    SMMetaDataInfo record;
+    const int rc = m_metaData.getEachByIds<SMMetaData_t>(
+        "RefId", hosts,
+        [&](const SMMetaData_t& r) {
+            if (r.RefType != SM_REF_CONTROL_HOST)
+                return;
+            record.reset();
+            m_facade.copyDBToXDRInfo(record, r);
+            m_hostMetaData[r.RefId].push_back(record);
+        },
+        m_tran, "MetaDataId");
+    if (rc != 0) {
+        zqPassError(m_facade, m_metaData);
+        m_facade.getDebug()->DebugMM(1, 0, m_tag, m_set.getJobId(), -1,
+                                     "Failed to get MetaData for array [%d] with error [%d:%s]",
+                                     static_cast<int>(hosts.front()), m_facade.m_errorCode, m_facade.m_errorString);
+        return -1;
+    }
+    for (long long id : hosts)
+        m_hostMetaDataRead.insert(static_cast<int>(id));
+    return 0;
+}
+
 int SetRecords::prefetch(const std::vector<ListingRow>& rows, bool snapsOnly)
 {
-    std::vector<long long> liveMaps, deletedMaps;
-    if (!snapsOnly) {
-        for (const ListingRow& row : rows)
-            if (row.mapId >= 1)
-                (row.mark == kMarkDeleted ? deletedMaps : liveMaps).push_back(row.mapId);
-        if (m_maps.getRowsByIds("SMVolSnapMapId", liveMaps, m_liveMaps, m_tran) != 0)
-            return tableFailed(m_maps, "SMVolSnapMap info for Map Id", static_cast<int>(liveMaps.front()));
-        if (m_maps.getRowsByIds("SMVolSnapMapId", deletedMaps, m_deletedMaps, m_tran) != 0)
-            return tableFailed(m_maps, "SMVolSnapMapDeleted info for Map Id", static_cast<int>(deletedMaps.front()));
-        indexBy(m_liveMaps, [](const SMVolSnapMap_t& r) { return r.SMVolSnapMapId; });
-        indexBy(m_deletedMaps, [](const SMVolSnapMapDeleted_t& r) { return r.SMVolSnapMapId; });
-    }
+    if (!snapsOnly && fetchMaps(rows) != 0)
+        return -1;
 
     std::vector<long long> liveVolumes, deletedVolumes, liveSnaps, deletedSnaps, liveMetaData, deletedMetaData;
     for (const ListingRow& row : rows) {
@@ -106,112 +156,72 @@ int SetRecords::prefetch(const std::vector<ListingRow>& rows, bool snapsOnly)
         }
         long long metaDataId = row.metaDataId;
         if (row.mapId >= 1) {
-            int volumeId = 0, snapId = 0;
-            if (deleted) {
-                const SMVolSnapMapDeleted_t* map = m_deletedMaps.find(row.mapId);
-                if (map == nullptr)
-                    continue; // read on its own when its turn comes
-                volumeId = map->SMVolumeId;
-                snapId = map->SMSnapId;
-                metaDataId = map->MetaDataId;
-            } else {
-                const SMVolSnapMap_t* map = m_liveMaps.find(row.mapId);
-                if (map == nullptr)
-                    continue;
-                volumeId = map->SMVolumeId;
-                snapId = map->SMSnapId;
-                metaDataId = map->MetaDataId;
-            }
+            const ById<SMVolSnapMapInfo>& maps = deleted ? m_deletedMaps : m_liveMaps;
+            const auto map = maps.find(static_cast<int>(row.mapId));
+            if (map == maps.end())
+                continue; // read on its own when its turn comes
+            metaDataId = map->second.getMetaDataId();
             if (row.mark != kMarkNoVolume)
-                (deleted ? deletedVolumes : liveVolumes).push_back(volumeId);
-            (deleted ? deletedSnaps : liveSnaps).push_back(snapId);
+                (deleted ? deletedVolumes : liveVolumes).push_back(map->second.getSMVolumeId());
+            (deleted ? deletedSnaps : liveSnaps).push_back(map->second.getSMSnapId());
         }
         if (metaDataId >= 1)
             (deleted ? deletedMetaData : liveMetaData).push_back(metaDataId);
     }
-    if (m_volumes.getRowsByIds("SMVolumeId", liveVolumes, m_liveVolumes, m_tran) != 0)
+    if (fetch<SMVolume_t>(m_volumes, "SMVolumeId", liveVolumes, m_liveVolumes) != 0)
         return tableFailed(m_volumes, "SMVolume info for Volume Id", static_cast<int>(liveVolumes.front()));
-    if (m_volumes.getRowsByIds("SMVolumeId", deletedVolumes, m_deletedVolumes, m_tran) != 0)
+    if (fetch<SMVolumeDeleted_t>(m_volumes, "SMVolumeId", deletedVolumes, m_deletedVolumes) != 0)
         return tableFailed(m_volumes, "SMVolumeDeleted info for Volume Id", static_cast<int>(deletedVolumes.front()));
-    if (m_snaps.getRowsByIds("SMSnapId", liveSnaps, m_liveSnaps, m_tran) != 0)
+    if (fetch<SMSnap_t>(m_snaps, "SMSnapId", liveSnaps, m_liveSnaps) != 0)
         return tableFailed(m_snaps, "SMSnap info for Snap Id", static_cast<int>(liveSnaps.front()));
-    if (m_snaps.getRowsByIds("SMSnapId", deletedSnaps, m_deletedSnaps, m_tran) != 0)
+    if (fetch<SMSnapDeleted_t>(m_snaps, "SMSnapId", deletedSnaps, m_deletedSnaps) != 0)
         return tableFailed(m_snaps, "SMSnapDeleted info for Snap Id", static_cast<int>(deletedSnaps.front()));
-    if (m_metaData.getRowsByIds("MetaDataId", liveMetaData, m_liveMetaData, m_tran) != 0)
+    if (fetch<SMMetaData_t>(m_metaData, "MetaDataId", liveMetaData, m_liveMetaData) != 0)
         return tableFailed(m_metaData, "SMMetaData info for MetaData Id", static_cast<int>(liveMetaData.front()));
-    if (m_metaData.getRowsByIds("MetaDataId", deletedMetaData, m_deletedMetaData, m_tran) != 0)
+    if (fetch<SMMetaDataDeleted_t>(m_metaData, "MetaDataId", deletedMetaData, m_deletedMetaData) != 0)
         return tableFailed(m_metaData, "SMMetaDataDeleted info for MetaData Id",
                            static_cast<int>(deletedMetaData.front()));
-    indexBy(m_liveVolumes, [](const SMVolume_t& r) { return r.SMVolumeId; });
-    indexBy(m_deletedVolumes, [](const SMVolumeDeleted_t& r) { return r.SMVolumeId; });
-    indexBy(m_liveSnaps, [](const SMSnap_t& r) { return r.SMSnapId; });
-    indexBy(m_deletedSnaps, [](const SMSnapDeleted_t& r) { return r.SMSnapId; });
-    indexBy(m_liveMetaData, [](const SMMetaData_t& r) { return r.MetaDataId; });
-    indexBy(m_deletedMetaData, [](const SMMetaDataDeleted_t& r) { return r.MetaDataId; });
 
     // Engines and control hosts of every snap read (arrays and DFM hosts).
     std::vector<long long> engines, hosts;
-    auto noteSnap = [&](int engineId, int hostId, int reserveField1) {
-        if (engineId > 0)
-            engines.push_back(engineId);
-        if (hostId >= 1)
-            hosts.push_back(hostId);
-        if (!snapsOnly && reserveField1 > 0 && engineId == 3)
-            hosts.push_back(reserveField1);
+    auto noteSnap = [&](const SMSnapInfo& r) {
+        if (r.getSnapShotEngineId() > 0)
+            engines.push_back(r.getSnapShotEngineId());
+        if (r.getControlHostId() >= 1)
+            hosts.push_back(r.getControlHostId());
+        if (!snapsOnly && r.getReserveField1() > 0 && r.getSnapShotEngineId() == 3)
+            hosts.push_back(r.getReserveField1());
     };
-    m_liveSnaps.rows.each([&](const SMSnap_t& r) { noteSnap(r.SnapShotEngineId, r.ControlHostId, r.ReserveField1); });
-    m_deletedSnaps.rows.each(
-        [&](const SMSnapDeleted_t& r) { noteSnap(r.SnapShotEngineId, r.ControlHostId, r.ReserveField1); });
-    if (m_engines.getRowsByIds("SnapShotEngineId", engines, m_engineRows, m_tran) != 0)
+    for (const auto& snap : m_liveSnaps)
+        noteSnap(snap.second);
+    for (const auto& snap : m_deletedSnaps)
+        noteSnap(snap.second);
+    if (fetch<SMSnapShotEngine_t>(m_engines, "SnapShotEngineId", engines, m_engineRecords) != 0)
         return tableFailed(m_engines, "SMSnapShotEngine info", 0, false);
-    if (m_hosts.getRowsByIds("ControlHostId", hosts, m_hostRows, m_tran) != 0)
+    if (fetch<SMControlHost_t>(m_hosts, "ControlHostId", hosts, m_hostRecords) != 0)
         return tableFailed(m_hosts, "details for array", static_cast<int>(hosts.front()));
-    indexBy(m_engineRows, [](const SMSnapShotEngine_t& r) { return r.SnapShotEngineId; });
-    indexBy(m_hostRows, [](const SMControlHost_t& r) { return r.ControlHostId; });
     if (snapsOnly || hosts.empty())
         return 0;
-
-    // The metadata of those control hosts, in one statement.
-    MMRowMap<SMMetaData_t> hostMetaData;
-    if (m_metaData.getRowsByIds("RefId", hosts, hostMetaData, m_tran, "MetaDataId") != 0) {
-        zqPassError(m_facade, m_metaData);
-        m_facade.getDebug()->DebugMM(1, 0, m_tag, m_set.getJobId(), -1,
-                                     "Failed to get MetaData for array [%d] with error [%d:%s]",
-                                     static_cast<int>(hosts.front()), m_facade.m_errorCode, m_facade.m_errorString);
-        return -1;
-    }
-    SMMetaDataInfo record;
-    hostMetaData.rows.each([&](const SMMetaData_t& r) {
-        if (r.RefType != SM_REF_CONTROL_HOST)
-            return;
-        record.reset();
-        m_facade.copyDBToXDRInfo(record, r);
-        m_hostMetaData[r.RefId].push_back(record);
-    });
-    for (long long id : hosts)
-        m_hostMetaDataRead.insert(static_cast<int>(id));
-    return 0;
+    return fetchHostMetaData(hosts);
 }
 
 template <class Record, class Table, class Live, class Deleted>
-int SetRecords::record(int id, bool deleted, Record& record, Table& table, const MMRowMap<Live>& live,
-                       const MMRowMap<Deleted>& gone, int (Table::*readLive)(int, Live&, DBtran*),
-                       int (Table::*readGone)(int, Deleted&, DBtran*), const char* liveWhat, const char* goneWhat,
-                       bool missingIsNone)
+int SetRecords::record(int id, bool deleted, Record& record, Table& table, ById<Record>& live, ById<Record>& gone,
+                       int (Table::*readLive)(int, Live&, DBtran*), int (Table::*readGone)(int, Deleted&, DBtran*),
+                       const char* liveWhat, const char* goneWhat, bool missingIsNone)
 {
+    ById<Record>& fetched = deleted ? gone : live;
+    const auto found = fetched.find(id);
+    if (found != fetched.end()) {
+        record = std::move(found->second);
+        fetched.erase(found);
+        return 0;
+    }
     record.reset();
     if (deleted) {
-        if (const Deleted* row = gone.find(id)) {
-            m_facade.copyDBToXDRInfo(record, *row);
-            return 0;
-        }
         auto row = std::make_unique<Deleted>();
         if ((table.*readGone)(id, *row, m_tran) != 0)
             return tableFailed(table, goneWhat, id);
-        m_facade.copyDBToXDRInfo(record, *row);
-        return 0;
-    }
-    if (const Live* row = live.find(id)) {
         m_facade.copyDBToXDRInfo(record, *row);
         return 0;
     }
@@ -254,11 +264,13 @@ int SetRecords::snap(int id, bool deleted, SMSnapInfo& out, bool missingIsNone)
 
 int SetRecords::engine(int id, SMSnapShotEngineInfo& record)
 {
-    record.reset();
-    if (const SMSnapShotEngine_t* row = m_engineRows.find(id)) {
-        m_facade.copyDBToXDRInfo(record, *row);
+    const auto found = m_engineRecords.find(id);
+    if (found != m_engineRecords.end()) {
+        record = std::move(found->second);
+        m_engineRecords.erase(found);
         return 0;
     }
+    record.reset();
     auto row = std::make_unique<SMSnapShotEngine_t>();
     if (m_engines.getInfo(id, *row, m_tran) != 0)
         return tableFailed(m_engines, "SMSnapShotEngine info", id, false);
@@ -268,11 +280,13 @@ int SetRecords::engine(int id, SMSnapShotEngineInfo& record)
 
 int SetRecords::controlHost(int id, bool dfm, SMControlHostInfo& record)
 {
-    record.reset();
-    if (const SMControlHost_t* row = m_hostRows.find(id)) {
-        m_facade.copyDBToXDRInfo(record, *row);
+    const auto found = m_hostRecords.find(id);
+    if (found != m_hostRecords.end()) {
+        record = std::move(found->second);
+        m_hostRecords.erase(found);
         return 0;
     }
+    record.reset();
     auto row = std::make_unique<SMControlHost_t>();
     if (m_hosts.getInfo(id, *row, m_tran) != 0)
         return tableFailed(m_hosts, dfm ? "details for DFM" : "details for array", id);
@@ -479,7 +493,7 @@ int addRowRecords(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, SetRecords& record
             return -1;
         if ((set.getRetrieveValidFlags() & kRetrieveRefType12AsSnap) && record.getRefType() == SM_REF_MOUNT_SNAP)
             record.setRefType(SM_REF_SNAP);
-        set.addMetaData(record, false);
+        set.addMetaData(std::move(record), false);
     }
     if (row.mapId < 1)
         return 0;
@@ -488,28 +502,32 @@ int addRowRecords(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, SetRecords& record
         if (records.volume(map.getSMVolumeId(), deleted, volume) != 0)
             return -1;
         volume.setIsValidArchFile(static_cast<int>(row.mark));
-        set.addVolume(volume, false);
+        // The GUID goes to the set's metadata, the volume to its volumes.
         if (volume.getVolumeFlags() & kAppAwareVolume)
             mountedVmGuid(facade, set, volume, guidTran, tag, optimised);
+        set.addVolume(std::move(volume), false);
     }
     if (!seen.snaps.insert(map.getSMSnapId()).second)
         return 0;
     SMSnapInfo snap;
     if (records.snap(map.getSMSnapId(), deleted, snap) != 0)
         return -1;
-    set.addSnap(snap, false);
-    if (snap.getSnapShotEngineId() > 0 && seen.engines.insert(snap.getSnapShotEngineId()).second) {
+    const int engineId = snap.getSnapShotEngineId();
+    const int hostId = snap.getControlHostId();
+    const int dfmHostId = snap.getReserveField1();
+    set.addSnap(std::move(snap), false);
+    if (engineId > 0 && seen.engines.insert(engineId).second) {
         SMSnapShotEngineInfo engine;
-        if (records.engine(snap.getSnapShotEngineId(), engine) != 0)
+        if (records.engine(engineId, engine) != 0)
             return -1;
-        set.addSnapShotEngine(engine);
+        set.addSnapShotEngine(std::move(engine));
     }
     auto addHost = [&](int id, bool dfm) {
         if (seen.hosts.insert(id).second) {
             SMControlHostInfo host;
             if (records.controlHost(id, dfm, host) != 0)
                 return -1;
-            set.addControlHost(host);
+            set.addControlHost(std::move(host));
         }
         std::list<SMMetaDataInfo> list;
         if (records.controlHostMetaData(id, dfm, list) != 0)
@@ -524,10 +542,9 @@ int addRowRecords(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, SetRecords& record
                 set.addMetaData(entry, false);
         return 0;
     };
-    if (snap.getControlHostId() >= 1 && addHost(snap.getControlHostId(), false) != 0)
+    if (hostId >= 1 && addHost(hostId, false) != 0)
         return -1;
-    if (snap.getReserveField1() > 0 && snap.getSnapShotEngineId() == kDfmEngine &&
-        addHost(snap.getReserveField1(), true) != 0)
+    if (dfmHostId > 0 && engineId == kDfmEngine && addHost(dfmHostId, true) != 0)
         return -1;
     return 0;
 }
