@@ -252,3 +252,12 @@ int MMMiscDB::getArchVSAAppAFLinkMountVMGUID(int archFileId, int& copyId, std::s
     guid = row.mountVMGUID;
     return 0;
 }
+
+int MMMiscDB::getArchVSAAppAFLinkMountVMGUIDs(const std::vector<long long>& archFileIds,
+                                              const std::function<void(int, int, const char*)>& each, DBtran* tran)
+{
+    return readEachByKeys<ArchVSAAppAFLink_t>(
+        "archFileId", archFileIds,
+        [&](const ArchVSAAppAFLink_t& row) { each(row.archFileId, row.copyId, row.mountVMGUID); },
+        "MMMiscDB::getArchVSAAppAFLinkMountVMGUIDs", tran);
+}

@@ -70,6 +70,12 @@ public:
     // holds none): 0, or 100 when there is no link (guid empty); -1 on a
     // database failure. copyId is left as given.
     int getArchVSAAppAFLinkMountVMGUID(int archFileId, int& copyId, std::string& guid, DBtran* tran = nullptr);
+    // The links of archive files archFileIds (every copy of each) to the
+    // virtual machine they are mounted on, in one read, each handed to
+    // each(archive file id, copy id, GUID) in turn: 0 (none is no failure),
+    // -1 on a database failure. getArchVSAAppAFLinkMountVMGUID for a list.
+    int getArchVSAAppAFLinkMountVMGUIDs(const std::vector<long long>& archFileIds,
+                                        const std::function<void(int, int, const char*)>& each, DBtran* tran = nullptr);
     // The storage policy with this id.
     int getSPInfo(int storagePolicyId, ArchGroup_t& row, DBtran* tran = nullptr);
     // The storage policies of these ids in one read, only the columns of

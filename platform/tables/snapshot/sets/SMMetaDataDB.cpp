@@ -156,3 +156,22 @@ int SMMetaDataDB::getListBySMSnapId(int snapId, SMMetaData_t*& list, int& count,
 {
     return getMetaDataListByRefIdRefType(snapId, 2, list, count, tran);
 }
+
+int SMMetaDataDB::getEachByRefIds(int refType, std::vector<long long> refIds,
+                                  const std::function<void(const SMMetaData_t&)>& each, DBtran* tran)
+{
+    static const char kOp[] = "SMMetaDataDB::getEachByRefIds";
+    std::string text;
+    if (keysText(refIds, text, kOp) != 0)
+        return -1;
+    if (text.empty())
+        return 0;
+    SMMetaData_t row;
+    MMRowStatement st(metaDataLayout(), &row, tran);
+    st.setOrderBy("MetaDataId");
+    const int rc =
+        st.setWhere("RefType = %d AND RefId IN (SELECT value FROM zq_inlist('%s'))", refType, text.c_str());
+    if (rc != 0)
+        return whereFailed(st, rc, kOp);
+    return readEach(st, row, each, kOp);
+}

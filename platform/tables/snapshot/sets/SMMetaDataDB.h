@@ -54,6 +54,12 @@ public:
     int getListBySMVolumeId(int volumeId, SMMetaData_t*& list, int& count, DBtran* tran = nullptr);
     int getListByMountSnapId(int mountSnapId, SMMetaData_t*& list, int& count, DBtran* tran = nullptr);
     int getListBySMSnapId(int snapId, SMMetaData_t*& list, int& count, DBtran* tran = nullptr);
+    // The metadata of reference type refType of every reference id of
+    // refIds, ascending by id, each row handed to each in turn, in one
+    // statement (the ids bound as one in-list): 0 (none is no failure), -1
+    // on a database failure.
+    int getEachByRefIds(int refType, std::vector<long long> refIds, const std::function<void(const SMMetaData_t&)>& each,
+                        DBtran* tran = nullptr);
 };
 
 ZQMMDB_API_END

@@ -1,21 +1,30 @@
 // Snapshot facade: the volumes a host is to delete, as sets grouped by
 // control host and snapshot engine (getVolSnapListToDelete) or all in one
 // set (getVolSnapToDelete), from MM_SMGetVolumesToDelete.
+//
+// Both drain the procedure first, then read every record its rows name in
+// one statement per kind (RecordReads), all in one read transaction, and
+// then take the rows in order as reads of one row at a time would: a record
+// the statements lacked is read on its own at its row, so its failure keeps
+// its code, text and line.
 #include "facades/snapshot/sets/ZQMMDBSnapInfoRecordReads.h"
 
 #include "Db/Proc/MM_SMGetVolumesToDelete.h"
+#include "db/ZqReadScope.h"
 
 #include <cstdio>
 #include <list>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr long long kNoJob = -123456;
 constexpr int kMultiArrayEngine = 3;
+const char kDeleteListTag[] = "ZQMMDBSnapInfo::getVolSnapListToDelete";
 
 void formatRequest(int hostId, DBtran* tran, char (&xml)[1024])
 {
@@ -23,6 +32,90 @@ void formatRequest(int hostId, DBtran* tran, char (&xml)[1024])
                   "<MM_SMGetVolumesToDelete><HostId>%d</HostId><UseTransaction>%d</UseTransaction>"
                   "</MM_SMGetVolumesToDelete>",
                   hostId, tran == nullptr ? 1 : 0);
+}
+
+// The rows of MM_SMGetVolumesToDelete as the lists keep them (its columns),
+// and how the rows ended: 100 at their end, else the failure's code and the
+// statement's text for it.
+struct DeleteRows {
+    struct Row {
+        int o_SMVolSnapMapId;
+        int o_SMVolumeId;
+        int o_SMSnapId;
+        int o_SMMetaDataId;
+        int o_IsSnapLinked;
+        int o_MMErrorCode;
+    };
+    std::vector<Row> rows;
+    int end = 100;
+    std::string endText;
+};
+
+// Runs the procedure for hostId on tran and keeps its rows, up to the first
+// row that reports an error (kept, the last) when stopAtError. logRequest:
+// where the request is written (null: nowhere).
+void drainDeleteRows(int hostId, DBtran* tran, bool stopAtError, MMDebug* logRequest, DeleteRows& drained)
+{
+    MM_SMGetVolumesToDelete statement(tran);
+    char xml[1024] = {};
+    formatRequest(hostId, tran, xml);
+    if (logRequest != nullptr)
+        logRequest->DebugMM(3, 0, kDeleteListTag, kNoJob, -1, "Input XML for MM_SMGetVolumesToDelete: %s", xml);
+    statement.setValues(xml, 0, "");
+    int counter = 0;
+    while ((drained.end = getNextRow(&statement, &counter)) == 0) {
+        const MM_SMGetVolumesToDelete_t& row = *statement.getDataPtr();
+        drained.rows.push_back({row.o_SMVolSnapMapId, row.o_SMVolumeId, row.o_SMSnapId, row.o_SMMetaDataId,
+                                row.o_IsSnapLinked, row.o_MMErrorCode});
+        if (stopAtError && row.o_MMErrorCode != 0)
+            break;
+    }
+    if (drained.end != 0 && drained.end != 100)
+        drained.endText = statement.getErrorStr(drained.end);
+    statement.closeCursor();
+}
+
+// Whether a row without a map names metadata of a volume (or of a snap).
+bool volumeMetaDataRow(const DeleteRows::Row& row)
+{
+    return row.o_SMMetaDataId > 0 && row.o_SMVolumeId > 0 && row.o_SMSnapId == 0;
+}
+bool snapMetaDataRow(const DeleteRows::Row& row)
+{
+    return row.o_SMMetaDataId > 0 && row.o_SMSnapId > 0 && row.o_SMVolumeId == 0;
+}
+
+// Each id once, in the order first named.
+class Distinct {
+public:
+    void add(long long id)
+    {
+        if (m_seen.insert(id).second)
+            m_ids.push_back(id);
+    }
+    const std::vector<long long>& ids() const { return m_ids; }
+
+private:
+    std::set<long long> m_seen;
+    std::vector<long long> m_ids;
+};
+
+// The control hosts and engines of the snaps fetched (positiveOnly: ids
+// above 0 only).
+void fetchHostsAndEngines(zqsnaprecords::RecordReads& reads, const std::vector<long long>& snaps, bool positiveOnly)
+{
+    Distinct hosts, engines;
+    for (long long id : snaps) {
+        const SMSnapInfo* snap = reads.fetchedSnap(static_cast<int>(id));
+        if (snap == nullptr)
+            continue;
+        if (!positiveOnly || snap->getControlHostId() > 0)
+            hosts.add(snap->getControlHostId());
+        if (!positiveOnly || snap->getSnapShotEngineId() > 0)
+            engines.add(snap->getSnapShotEngineId());
+    }
+    reads.fetchControlHosts(hosts.ids());
+    reads.fetchEngines(engines.ids());
 }
 
 // What one call of the grouped list read: every record once, by id, and how
@@ -104,12 +197,13 @@ struct ZQMMDB_INTERNAL ZQMMDBSnapInfo::DeleteListCall {
     // The control host and engine of each snap read so far: a snap's row
     // places every map that names it, and it does not change within a call.
     std::map<int, std::pair<int, int>> snapPlaces;
-    const MM_SMGetVolumesToDelete_t* row = nullptr;
+    // The group key of each map (of the volume its row names).
+    std::map<int, std::string> mapKeys;
+    const DeleteRows::Row* row = nullptr;
 };
 
 namespace {
 
-const char kDeleteListTag[] = "ZQMMDBSnapInfo::getVolSnapListToDelete";
 const char kMetaDataFailed[] = "Failed to get MetaData info for MetaDataId [%d] with error [%d:%s]";
 
 // First pass: one set per control host and engine (engine 3 aside).
@@ -124,11 +218,35 @@ void addSetPerHostAndEngine(DeleteRecords& records, std::list<SMVolSnapInfo>& li
             scope.clear();
             for (int mapId : engine.second)
                 addMap(records, mapId, scope, set);
-            set.addControlHost(records.hosts[host.first]);
-            set.addSnapShotEngine(records.engines[engine.first]);
-            list.push_back(set);
+            set.addControlHost(records.hosts.at(host.first));
+            set.addSnapShotEngine(records.engines.at(engine.first));
+            list.push_back(std::move(set));
         }
     }
+}
+
+// Every record the rows name, in one statement per kind, each to be taken once.
+void fetchDeleteListRecords(zqsnaprecords::RecordReads& reads, const std::vector<DeleteRows::Row>& rows)
+{
+    Distinct maps, volumes, snaps, metaData;
+    for (const DeleteRows::Row& row : rows) {
+        if (row.o_MMErrorCode != 0)
+            break;
+        if (row.o_SMVolSnapMapId != 0) {
+            maps.add(row.o_SMVolSnapMapId);
+            volumes.add(row.o_SMVolumeId);
+            snaps.add(row.o_SMSnapId);
+            if (row.o_SMMetaDataId > 0)
+                metaData.add(row.o_SMMetaDataId);
+        }
+        if (volumeMetaDataRow(row) || snapMetaDataRow(row))
+            metaData.add(row.o_SMMetaDataId);
+    }
+    reads.fetchMaps(maps.ids());
+    reads.fetchVolumes(volumes.ids());
+    reads.fetchMetaData(metaData.ids());
+    reads.fetchSnaps(snaps.ids());
+    fetchHostsAndEngines(reads, snaps.ids(), false);
 }
 
 } // namespace
@@ -136,32 +254,27 @@ void addSetPerHostAndEngine(DeleteRecords& records, std::list<SMVolSnapInfo>& li
 int ZQMMDBSnapInfo::getVolSnapListToDelete(int hostId, std::list<SMVolSnapInfo>& list, DBtran* tran)
 {
     list.clear();
-    MM_SMGetVolumesToDelete statement(tran);
-    char xml[1024] = {};
-    formatRequest(hostId, tran, xml);
-    m_pDebug->DebugMM(3, 0, kDeleteListTag, kNoJob, -1, "Input XML for MM_SMGetVolumesToDelete: %s", xml);
-    statement.setValues(xml, 0, "");
+    resetError();
+    ZqReadScope readScope(tran);
+    DeleteRows drained;
+    drainDeleteRows(hostId, tran, true, m_pDebug, drained);
 
     DeleteListCall call(*this, *m_pDebug);
-    int counter = 0;
-    int rc = 0;
-    while ((rc = getNextRow(&statement, &counter)) == 0) {
-        call.row = statement.getDataPtr();
-        if (call.row->o_MMErrorCode != 0) {
-            const int code = refuseDeleteListRow(call.row->o_MMErrorCode);
-            statement.closeCursor();
-            return code;
-        }
+    fetchDeleteListRecords(call.reads, drained.rows);
+    for (const DeleteRows::Row& row : drained.rows) {
+        if (row.o_MMErrorCode != 0)
+            return refuseDeleteListRow(row.o_MMErrorCode);
+        call.row = &row;
         int failed = 0;
         if ((failed = takeDeleteListMap(call)) != 0 || (failed = takeDeleteListMetaData(call)) != 0)
             return failed;
     }
-    if (rc != 100) {
-        const char* text = statement.getErrorStr(rc);
-        setErrorCode(rc);
-        setErrorString(text);
-        m_pDebug->Error(kDeleteListTag, "Failed to run SP MM_SMGetVolumesToDelete with error [%d]: %s", rc, text);
-        return rc;
+    if (drained.end != 100) {
+        setErrorCode(drained.end);
+        setErrorString(drained.endText.c_str());
+        m_pDebug->Error(kDeleteListTag, "Failed to run SP MM_SMGetVolumesToDelete with error [%d]: %s", drained.end,
+                        drained.endText.c_str());
+        return drained.end;
     }
     addSetPerHostAndEngine(call.records, list);
     addMultiArrayDeleteSets(call, list);
@@ -193,7 +306,7 @@ int ZQMMDBSnapInfo::readDeleteListMetaData(DeleteListCall& call, int id)
     SMMetaDataInfo record;
     if (call.reads.metaData(id, record) != 0)
         return deleteListReadFailed(kMetaDataFailed, id);
-    call.records.metaData[id] = record;
+    call.records.metaData[id] = std::move(record);
     return 0;
 }
 
@@ -201,7 +314,7 @@ int ZQMMDBSnapInfo::readDeleteListMetaData(DeleteListCall& call, int id)
 // engine, each read once, and the map placed under its host, engine and group.
 int ZQMMDBSnapInfo::takeDeleteListMap(DeleteListCall& call)
 {
-    const MM_SMGetVolumesToDelete_t& row = *call.row;
+    const DeleteRows::Row& row = *call.row;
     if (row.o_SMVolSnapMapId == 0)
         return 0;
     zqsnaprecords::RecordReads& reads = call.reads;
@@ -213,14 +326,14 @@ int ZQMMDBSnapInfo::takeDeleteListMap(DeleteListCall& call)
             return deleteListReadFailed("Failed to get VolSnapMap info for SMVolSnapMapId [%d] with error [%d:%s]",
                                         mapId);
         map.setMetaDataId(0);
-        records.maps[mapId] = map;
+        records.maps[mapId] = std::move(map);
     }
     if (call.seenVolumes.insert(row.o_SMVolumeId).second) {
         SMVolumeInfo volume;
         if (reads.volume(row.o_SMVolumeId, volume) != 0)
             return deleteListReadFailed("Failed to get Volume info for SMVolumeId [%d] with error [%d:%s]",
                                         row.o_SMVolumeId);
-        records.volumes[row.o_SMVolumeId] = volume;
+        records.volumes[row.o_SMVolumeId] = std::move(volume);
     }
     // A map without metadata names none (id 0): nothing to read.
     if (row.o_SMMetaDataId > 0 && call.seenMetaData.insert(row.o_SMMetaDataId).second) {
@@ -239,7 +352,7 @@ int ZQMMDBSnapInfo::takeDeleteListMap(DeleteListCall& call)
         if (call.seenSnaps.insert(row.o_SMSnapId).second) {
             if (row.o_IsSnapLinked != 0)
                 snap.setSnapAged(1);
-            records.snaps[row.o_SMSnapId] = snap;
+            records.snaps[row.o_SMSnapId] = std::move(snap);
         }
     }
     const int hostIdOfSnap = place->second.first;
@@ -249,16 +362,18 @@ int ZQMMDBSnapInfo::takeDeleteListMap(DeleteListCall& call)
         if (reads.controlHost(hostIdOfSnap, host) != 0)
             return deleteListReadFailed("Failed to get ControlHost info for ControlHostId [%d] with error [%d:%s]",
                                         hostIdOfSnap);
-        records.hosts[hostIdOfSnap] = host;
+        records.hosts[hostIdOfSnap] = std::move(host);
     }
     if (call.seenEngines.insert(engineId).second) {
         SMSnapShotEngineInfo engine;
         if (reads.engine(engineId, engine) != 0)
             return deleteListReadFailed(
                 "Failed to get SnapShotEngine info for SnapShotEngineId [%d] with error [%d:%s]", engineId);
-        records.engines[engineId] = engine;
+        records.engines[engineId] = std::move(engine);
     }
-    records.groupHosts[getUniqIdForMultiArraySnapPrune(records.volumes[row.o_SMVolumeId])].insert(hostIdOfSnap);
+    const std::string key = getUniqIdForMultiArraySnapPrune(records.volumes.at(row.o_SMVolumeId));
+    records.groupHosts[key].insert(hostIdOfSnap);
+    call.mapKeys.emplace(mapId, key);
     records.pairs[hostIdOfSnap][engineId].push_back(mapId);
     return 0;
 }
@@ -266,16 +381,14 @@ int ZQMMDBSnapInfo::takeDeleteListMap(DeleteListCall& call)
 // A row with metadata of a volume or of a snap alone: that metadata, read once.
 int ZQMMDBSnapInfo::takeDeleteListMetaData(DeleteListCall& call)
 {
-    const MM_SMGetVolumesToDelete_t& row = *call.row;
-    if (row.o_SMMetaDataId > 0 && row.o_SMVolumeId > 0 && row.o_SMSnapId == 0 &&
-        call.seenMetaData.insert(row.o_SMMetaDataId).second) {
+    const DeleteRows::Row& row = *call.row;
+    if (volumeMetaDataRow(row) && call.seenMetaData.insert(row.o_SMMetaDataId).second) {
         const int failed = readDeleteListMetaData(call, row.o_SMMetaDataId);
         if (failed != 0)
             return failed;
         call.records.volumeMetaData[row.o_SMVolumeId].push_back(row.o_SMMetaDataId);
     }
-    if (row.o_SMMetaDataId > 0 && row.o_SMSnapId > 0 && row.o_SMVolumeId == 0 &&
-        call.seenMetaData.insert(row.o_SMMetaDataId).second) {
+    if (snapMetaDataRow(row) && call.seenMetaData.insert(row.o_SMMetaDataId).second) {
         const int failed = readDeleteListMetaData(call, row.o_SMMetaDataId);
         if (failed != 0)
             return failed;
@@ -298,17 +411,17 @@ void ZQMMDBSnapInfo::addMultiArrayDeleteSets(DeleteListCall& call, std::list<SMV
             continue;
         gathered.emplace_back();
         SMVolSnapInfo& current = gathered.back();
-        const SMControlHostInfo& hostRecord = records.hosts[host.first];
+        const SMControlHostInfo& hostRecord = records.hosts.at(host.first);
         for (int mapId : engine->second) {
             const int volumeId = records.maps.at(mapId).getSMVolumeId();
-            const std::string key = getUniqIdForMultiArraySnapPrune(records.volumes[volumeId]);
-            const std::size_t hostsOfGroup = records.groupHosts[key].size();
+            const std::string& key = call.mapKeys.at(mapId);
+            const std::size_t hostsOfGroup = records.groupHosts.at(key).size();
             const auto collected = groupIdVolSnapInfoMap.find(key);
             if (hostsOfGroup == 1 || collected == groupIdVolSnapInfoMap.end()) {
                 m_pDebug->DebugMM(3, 0, kDeleteListTag, -1, -1, "New volId [%d] - groupId [%s]", volumeId, key.c_str());
                 addMap(records, mapId, scope, current);
                 current.addControlHost(hostRecord);
-                current.addSnapShotEngine(records.engines[kMultiArrayEngine]);
+                current.addSnapShotEngine(records.engines.at(kMultiArrayEngine));
                 if (hostsOfGroup > 1)
                     groupIdVolSnapInfoMap.emplace(key, &current);
             } else {
@@ -320,31 +433,63 @@ void ZQMMDBSnapInfo::addMultiArrayDeleteSets(DeleteListCall& call, std::list<SMV
             }
         }
     }
-    for (const SMVolSnapInfo& set : gathered) {
+    for (SMVolSnapInfo& set : gathered) {
         if (set.numOfVolume() > 0)
-            list.push_back(set);
+            list.push_back(std::move(set));
     }
 }
+
+namespace {
+
+// The records of the one-set list: every map row's map, and what the maps
+// and the other rows name, each once.
+void fetchOneSetRecords(zqsnaprecords::RecordReads& reads, const std::vector<DeleteRows::Row>& rows)
+{
+    std::vector<long long> maps;
+    for (const DeleteRows::Row& row : rows)
+        if (row.o_SMVolSnapMapId != 0)
+            maps.push_back(row.o_SMVolSnapMapId);
+    reads.fetchMaps(maps);
+    Distinct metaData, volumes, snaps;
+    for (const DeleteRows::Row& row : rows) {
+        if (row.o_SMVolSnapMapId == 0) {
+            if (row.o_SMMetaDataId > 0)
+                metaData.add(row.o_SMMetaDataId);
+            continue;
+        }
+        const SMVolSnapMapInfo* map = reads.fetchedMap(row.o_SMVolSnapMapId);
+        if (map == nullptr)
+            continue; // read on its own at its row
+        if (map->getMetaDataId() > 0)
+            metaData.add(map->getMetaDataId());
+        volumes.add(map->getSMVolumeId());
+        snaps.add(map->getSMSnapId());
+    }
+    reads.fetchMetaData(metaData.ids());
+    reads.fetchVolumes(volumes.ids());
+    reads.fetchSnaps(snaps.ids());
+    fetchHostsAndEngines(reads, snaps.ids(), true);
+}
+
+} // namespace
 
 int ZQMMDBSnapInfo::getVolSnapToDelete(int hostId, SMVolSnapInfo& set, DBtran* tran)
 {
     static const char kTag[] = "ZQMMDBSnapInfo::getVolSnapToDelete";
-    MM_SMGetVolumesToDelete statement(tran);
-    char xml[1024] = {};
-    formatRequest(hostId, tran, xml);
-    statement.setValues(xml, 0, "");
+    resetError();
+    ZqReadScope readScope(tran);
+    DeleteRows drained;
+    drainDeleteRows(hostId, tran, false, nullptr, drained);
 
     zqsnaprecords::RecordReads reads(*this, *m_pDebug);
+    fetchOneSetRecords(reads, drained.rows);
     std::set<int> seenVolumes, seenSnaps, seenMetaData, seenEngines, seenHosts;
     const auto tableFailed = [&](const char* format, int id) {
         m_pDebug->Error(kTag, format, id, m_errorCode, m_errorString);
         return m_errorCode;
     };
 
-    int counter = 0;
-    int rc = 0;
-    while ((rc = getNextRow(&statement, &counter)) == 0) {
-        const MM_SMGetVolumesToDelete_t& row = *statement.getDataPtr();
+    for (const DeleteRows::Row& row : drained.rows) {
         SMVolSnapMapInfo map;
         const bool mapped = row.o_SMVolSnapMapId != 0;
         int metaDataId = 0;
@@ -361,7 +506,7 @@ int ZQMMDBSnapInfo::getVolSnapToDelete(int hostId, SMVolSnapInfo& set, DBtran* t
             SMMetaDataInfo metaData;
             if (reads.metaData(metaDataId, metaData) != 0)
                 return tableFailed("MetaDataId [%d]: Failed to get SMMetaData info with error [%d]: %s", metaDataId);
-            set.addMetaData(metaData, false);
+            set.addMetaData(std::move(metaData), false);
         }
         if (!mapped)
             continue;
@@ -370,7 +515,7 @@ int ZQMMDBSnapInfo::getVolSnapToDelete(int hostId, SMVolSnapInfo& set, DBtran* t
             SMVolumeInfo volume;
             if (reads.volume(volumeId, volume) != 0)
                 return tableFailed("SMVolumeId [%d]: Failed to get SMVolume info with error [%d]: %s", volumeId);
-            set.addVolume(volume, false);
+            set.addVolume(std::move(volume), false);
         }
         const int snapId = map.getSMSnapId();
         if (!seenSnaps.insert(snapId).second)
@@ -380,29 +525,29 @@ int ZQMMDBSnapInfo::getVolSnapToDelete(int hostId, SMVolSnapInfo& set, DBtran* t
             return tableFailed("SMSnapId [%d]: Failed to get SMSnap info with error [%d]: %s", snapId);
         if (row.o_IsSnapLinked != 0)
             snap.setSnapAged(1);
-        set.addSnap(snap, false);
         const int engineId = snap.getSnapShotEngineId();
+        const int hostIdOfSnap = snap.getControlHostId();
+        set.addSnap(std::move(snap), false);
         if (engineId > 0 && seenEngines.insert(engineId).second) {
             SMSnapShotEngineInfo engine;
             if (reads.engine(engineId, engine) != 0)
                 return tableFailed("SnapShotEngineId [%d]: Failed to get SMSnapShotEngine info with error [%d]: %s",
                                    engineId);
-            set.addSnapShotEngine(engine);
+            set.addSnapShotEngine(std::move(engine));
         }
-        const int hostIdOfSnap = snap.getControlHostId();
         if (hostIdOfSnap > 0 && seenHosts.insert(hostIdOfSnap).second) {
             SMControlHostInfo host;
             if (reads.controlHost(hostIdOfSnap, host) != 0)
                 return tableFailed("ControlHostId [%d]: Failed to get Control Host info with error [%d]: %s",
                                    hostIdOfSnap);
-            set.addControlHost(host);
+            set.addControlHost(std::move(host));
         }
     }
-    if (rc != 100) {
-        const char* text = statement.getErrorStr(rc);
-        setErrorCode(rc);
-        setErrorString(text);
-        m_pDebug->Error(kTag, "Failed to run SP MM_SMGetVolumesToDelete with error [%d]: %s", rc, text);
+    if (drained.end != 100) {
+        setErrorCode(drained.end);
+        setErrorString(drained.endText.c_str());
+        m_pDebug->Error(kTag, "Failed to run SP MM_SMGetVolumesToDelete with error [%d]: %s", drained.end,
+                        drained.endText.c_str());
         return m_errorCode;
     }
     return 0;

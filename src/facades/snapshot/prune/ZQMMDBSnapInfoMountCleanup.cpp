@@ -3,11 +3,18 @@
 // MM_SMCleanupVolumeMounts) and application-aware mounts with the GUID of
 // the mounted virtual machine (getVolSnapListForCleanupAppAware, from
 // MM_SMCleanupAppAwareVolumeMounts).
+//
+// Both read their procedure to its end first, then every record its rows
+// name in one statement per kind (RecordReads), all in one read
+// transaction, and then build the sets as reads of one record at a time
+// would: a record the statements lacked is read on its own where it is
+// needed, so its failure keeps its code, text and line.
 #include "facades/snapshot/prune/ZQMMDBSnapInfoPruneMaps.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoRecordReads.h"
 
 #include "Db/Proc/MM_SMCleanupAppAwareVolumeMounts.h"
 #include "Db/Proc/MM_SMCleanupVolumeMounts.h"
+#include "db/ZqReadScope.h"
 #include "tables/MMMiscDB.h"
 
 #include <map>
@@ -15,6 +22,7 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,12 +62,80 @@ const Record* cachedOrRead(std::map<int, Record>& cache, int id, Read read, IdOf
     return &(cache[idOf(record)] = record);
 }
 
+// Each id once per group, counted over the groups.
+class PerGroup {
+public:
+    void startGroup() { m_inGroup.clear(); }
+    void add(long long id)
+    {
+        if (m_inGroup.insert(id).second)
+            m_ids.push_back(id);
+    }
+    const std::vector<long long>& ids() const { return m_ids; }
+
+private:
+    std::set<long long> m_inGroup;
+    std::vector<long long> m_ids;
+};
+
+// The records the groups read, each named once per group that reads it: the
+// maps, then what they name (their metadata, volumes and snaps with the
+// metadata of both), then the engines and control hosts of the snaps.
+void fetchUnmountRecords(zqsnaprecords::RecordReads& reads,
+                         const std::map<std::string, std::vector<int>>& groups)
+{
+    PerGroup maps;
+    for (const auto& group : groups) {
+        maps.startGroup();
+        for (int id : group.second)
+            maps.add(id);
+    }
+    reads.fetchMaps(maps.ids());
+    PerGroup metaData, volumes, snaps;
+    for (const auto& group : groups) {
+        metaData.startGroup();
+        volumes.startGroup();
+        snaps.startGroup();
+        for (int id : group.second) {
+            const SMVolSnapMapInfo* map = reads.fetchedMap(id);
+            if (map == nullptr)
+                continue; // read on its own in its group
+            if (map->getMetaDataId() > 0)
+                metaData.add(map->getMetaDataId());
+            volumes.add(map->getSMVolumeId());
+            snaps.add(map->getSMSnapId());
+        }
+    }
+    reads.fetchMetaData(metaData.ids());
+    reads.fetchVolumes(volumes.ids());
+    reads.fetchVolumeMetaData(volumes.ids());
+    reads.fetchSnaps(snaps.ids());
+    reads.fetchSnapMetaData(snaps.ids());
+    PerGroup engines, hosts;
+    for (const auto& group : groups) {
+        engines.startGroup();
+        hosts.startGroup();
+        for (int id : group.second) {
+            const SMVolSnapMapInfo* map = reads.fetchedMap(id);
+            const SMSnapInfo* snap = map != nullptr ? reads.fetchedSnap(map->getSMSnapId()) : nullptr;
+            if (snap == nullptr)
+                continue;
+            engines.add(snap->getSnapShotEngineId());
+            hosts.add(snap->getControlHostId());
+        }
+    }
+    reads.fetchEngines(engines.ids());
+    reads.fetchControlHosts(hosts.ids());
+}
+
 } // namespace
 
 int ZQMMDBSnapInfo::getVolSnapListForUnmount(std::vector<SMVolSnapInfo>& list, DBtran*)
 {
     static const char kTag[] = "ZQMMDBSnapInfo::getVolSnapListForUnmount";
     MMDebug& log = getBaseDebug();
+    resetError();
+    ZqReadScope readScope(nullptr);
     zqsnaprecords::RecordReads reads(*this, log);
     MM_SMCleanupVolumeMounts statement(nullptr);
     statement.setValues(0);
@@ -80,6 +156,7 @@ int ZQMMDBSnapInfo::getVolSnapListForUnmount(std::vector<SMVolSnapInfo>& list, D
         return rc;
     }
     list.clear();
+    fetchUnmountRecords(reads, groups);
 
     for (const auto& group : groups) {
         SMVolSnapInfo set;
@@ -198,7 +275,7 @@ int ZQMMDBSnapInfo::getVolSnapListForUnmount(std::vector<SMVolSnapInfo>& list, D
                       group.first.c_str(), m_errorCode, m_errorString);
             continue;
         }
-        list.push_back(set);
+        list.push_back(std::move(set));
     }
     return m_errorCode;
 }
@@ -230,6 +307,78 @@ struct AppAwareCache {
 };
 
 const char kAppAwareTag[] = "ZQMMDBSnapInfo::getVolSnapListForCleanupAppAware";
+
+// The rows of MM_SMCleanupAppAwareVolumeMounts as the list keeps them (its
+// columns), and how they ended: 100 at their end, else the failure's code
+// and the statement's text for it.
+struct AppAwareRows {
+    struct Row {
+        int o_SMVolSnapMapId;
+        int o_SMVolumeId;
+        int o_SMSnapId;
+        int o_SMMetaDataId;
+        std::string o_KeyForDel;
+    };
+    std::vector<Row> rows;
+    int end = 100;
+    std::string endText;
+};
+
+void drainAppAwareRows(AppAwareRows& drained)
+{
+    MM_SMCleanupAppAwareVolumeMounts statement(nullptr);
+    statement.setValues(0);
+    int counter = 0;
+    while ((drained.end = getNextRow(&statement, &counter)) == 0) {
+        const MM_SMCleanupAppAwareVolumeMounts_t& row = *statement.getDataPtr();
+        drained.rows.push_back(
+            {row.o_SMVolSnapMapId, row.o_SMVolumeId, row.o_SMSnapId, row.o_SMMetaDataId, row.o_KeyForDel});
+    }
+    if (drained.end != 100)
+        drained.endText = statement.getErrorStr(drained.end);
+    statement.closeCursor();
+}
+
+// Whether a row without a map links metadata to a volume (or to a snap).
+bool linksVolumeMetaData(const AppAwareRows::Row& row)
+{
+    return row.o_SMMetaDataId > 0 && row.o_SMVolumeId > 0 && row.o_SMSnapId == 0;
+}
+bool linksSnapMetaData(const AppAwareRows::Row& row)
+{
+    return row.o_SMMetaDataId > 0 && row.o_SMSnapId > 0 && row.o_SMVolumeId == 0;
+}
+
+// Every record the rows name, each once: maps, volumes, snaps, metadata,
+// then the control hosts and engines of the snaps.
+void fetchAppAwareRecords(zqsnaprecords::RecordReads& reads, const std::vector<AppAwareRows::Row>& rows)
+{
+    std::set<long long> maps, volumes, snaps, metaData;
+    for (const AppAwareRows::Row& row : rows) {
+        if (row.o_SMVolSnapMapId != 0) {
+            maps.insert(row.o_SMVolSnapMapId);
+            volumes.insert(row.o_SMVolumeId);
+            snaps.insert(row.o_SMSnapId);
+        }
+        if ((row.o_SMVolSnapMapId != 0 || linksVolumeMetaData(row) || linksSnapMetaData(row)) &&
+            row.o_SMMetaDataId > 0)
+            metaData.insert(row.o_SMMetaDataId);
+    }
+    const auto ids = [](const std::set<long long>& set) { return std::vector<long long>(set.begin(), set.end()); };
+    reads.fetchMaps(ids(maps));
+    reads.fetchVolumes(ids(volumes));
+    reads.fetchSnaps(ids(snaps));
+    std::set<long long> hosts, engines;
+    for (long long id : snaps) {
+        if (const SMSnapInfo* snap = reads.fetchedSnap(static_cast<int>(id))) {
+            hosts.insert(snap->getControlHostId());
+            engines.insert(snap->getSnapShotEngineId());
+        }
+    }
+    reads.fetchControlHosts(ids(hosts));
+    reads.fetchEngines(ids(engines));
+    reads.fetchMetaData(ids(metaData));
+}
 
 template <class Record> const Record* lookUp(const std::map<int, Record*>& cache, int id)
 {
@@ -285,7 +434,34 @@ struct ZQMMDB_INTERNAL ZQMMDBSnapInfo::AppAwareCall {
     std::map<int, std::vector<int>> volumeMetaData, snapMetaData;
     std::map<std::string, std::vector<int>> runs;
     std::string previousKey;
-    const MM_SMCleanupAppAwareVolumeMounts_t* row = nullptr;
+    const AppAwareRows::Row* row = nullptr;
+    // The virtual machines of the flagged volumes' archive files, by archive
+    // file and copy, read for every volume at once (guidsRead: that read
+    // went through; else each volume's is read on its own).
+    std::map<std::pair<int, int>, std::string> guids;
+    bool guidsRead = false;
+
+    void readGuids()
+    {
+        std::vector<long long> archFiles;
+        for (const auto& volume : cache.volumes)
+            if ((volume.second->getVolumeFlagsEx() & kAppAwareMountFlag) != 0)
+                archFiles.push_back(volume.second->getArchFileId());
+        guidsRead = misc.getArchVSAAppAFLinkMountVMGUIDs(
+                        archFiles, [&](int archFileId, int copyId, const char* guid) {
+                            guids.emplace(std::make_pair(archFileId, copyId), guid);
+                        }) == 0;
+    }
+    // The GUID of a volume's archive file and copy as getArchVSAAppAFLinkMountVMGUID gives it.
+    int guidOf(const SMVolumeInfo& volume, std::string& guid)
+    {
+        int copyId = volume.getCopyId();
+        if (!guidsRead)
+            return misc.getArchVSAAppAFLinkMountVMGUID(volume.getArchFileId(), copyId, guid, nullptr);
+        const auto found = guids.find(std::make_pair(volume.getArchFileId(), copyId));
+        guid = found != guids.end() ? found->second : std::string();
+        return found != guids.end() ? 0 : MM_DB_NO_ROW;
+    }
 };
 
 namespace {
@@ -338,37 +514,36 @@ void fillAppAwareSet(const AppAwareCache& cache, const std::map<int, std::vector
 
 int ZQMMDBSnapInfo::getVolSnapListForCleanupAppAware(std::vector<SMVolSnapInfo>& list, DBtran*)
 {
-    MM_SMCleanupAppAwareVolumeMounts statement(nullptr);
-    AppAwareCall call(*this, *m_pDebug);
     list.clear();
-    statement.setValues(0);
+    resetError();
+    ZqReadScope readScope(nullptr);
+    AppAwareRows drained;
+    drainAppAwareRows(drained);
+    AppAwareCall call(*this, *m_pDebug);
+    fetchAppAwareRecords(call.reads, drained.rows);
 
-    int counter = 0;
-    int rc = 0;
-    int failure = 0;
-    while (failure == 0 && (rc = getNextRow(&statement, &counter)) == 0) {
-        call.row = statement.getDataPtr();
-        failure = takeAppAwareMapRow(call);
+    for (const AppAwareRows::Row& row : drained.rows) {
+        call.row = &row;
+        int failure = takeAppAwareMapRow(call);
         if (failure == 0)
             failure = takeAppAwareMetaDataRow(call);
+        if (failure != 0)
+            return m_errorCode != 0 ? m_errorCode : failure;
     }
-    if (failure == 0 && rc != 100) {
-        const char* text = statement.getErrorStr(rc);
-        setErrorCode(rc);
-        setErrorString(text);
-        m_pDebug->Error(kAppAwareTag, "Failed to run SP MM_SMCleanupAppAwareVolumeMounts with error [%d]: %s", rc,
-                        text);
-        failure = rc;
+    if (drained.end != 100) {
+        setErrorCode(drained.end);
+        setErrorString(drained.endText.c_str());
+        m_pDebug->Error(kAppAwareTag, "Failed to run SP MM_SMCleanupAppAwareVolumeMounts with error [%d]: %s",
+                        drained.end, drained.endText.c_str());
+        return m_errorCode != 0 ? m_errorCode : drained.end;
     }
-    statement.closeCursor();
-    if (failure != 0)
-        return m_errorCode != 0 ? m_errorCode : failure;
 
+    call.readGuids();
     for (const auto& run : call.runs) {
         SMVolSnapInfo set;
         fillAppAwareSet(call.cache, call.volumeMetaData, call.snapMetaData, run.second, set);
         addMountedVmGuids(call, set);
-        list.push_back(set);
+        list.push_back(std::move(set));
     }
     return 0;
 }
@@ -377,7 +552,7 @@ int ZQMMDBSnapInfo::getVolSnapListForCleanupAppAware(std::vector<SMVolSnapInfo>&
 // engine) and metadata, each read once, and the map added to its key's run.
 int ZQMMDBSnapInfo::takeAppAwareMapRow(AppAwareCall& call)
 {
-    const MM_SMCleanupAppAwareVolumeMounts_t& row = *call.row;
+    const AppAwareRows::Row& row = *call.row;
     if (row.o_SMVolSnapMapId == 0)
         return 0;
     zqsnaprecords::RecordReads& reads = call.reads;
@@ -441,16 +616,14 @@ int ZQMMDBSnapInfo::takeAppAwareMapRow(AppAwareCall& call)
 int ZQMMDBSnapInfo::takeAppAwareMetaDataRow(AppAwareCall& call)
 {
     static const char kLinkedFailed[] = "Failed to get MetaData info for MetaDataId [%d] with error [%d:%s]";
-    const MM_SMCleanupAppAwareVolumeMounts_t& row = *call.row;
+    const AppAwareRows::Row& row = *call.row;
     int failure = 0;
-    if (row.o_SMMetaDataId > 0 && row.o_SMVolumeId > 0 && row.o_SMSnapId == 0 &&
-        call.seenMetaData.insert(row.o_SMMetaDataId).second) {
+    if (linksVolumeMetaData(row) && call.seenMetaData.insert(row.o_SMMetaDataId).second) {
         failure = call.readMetaData(row.o_SMMetaDataId, kLinkedFailed);
         if (failure == 0)
             call.volumeMetaData[row.o_SMVolumeId].push_back(row.o_SMMetaDataId);
     }
-    if (failure == 0 && row.o_SMMetaDataId > 0 && row.o_SMSnapId > 0 && row.o_SMVolumeId == 0 &&
-        call.seenMetaData.insert(row.o_SMMetaDataId).second) {
+    if (failure == 0 && linksSnapMetaData(row) && call.seenMetaData.insert(row.o_SMMetaDataId).second) {
         failure = call.readMetaData(row.o_SMMetaDataId, kLinkedFailed);
         if (failure == 0)
             call.snapMetaData[row.o_SMSnapId].push_back(row.o_SMMetaDataId);
@@ -468,8 +641,7 @@ void ZQMMDBSnapInfo::addMountedVmGuids(AppAwareCall& call, SMVolSnapInfo& set)
         if ((volume->getVolumeFlagsEx() & kAppAwareMountFlag) == 0)
             continue;
         std::string guid;
-        int copyId = volume->getCopyId();
-        const int found = call.misc.getArchVSAAppAFLinkMountVMGUID(volume->getArchFileId(), copyId, guid, nullptr);
+        const int found = call.guidOf(*volume, guid);
         log.Error(kAppAwareTag, "Retrieved mountVMGUID [%s] from ArchVSAAppAFLink table for archFileId [%d]",
                   guid.c_str(), volume->getArchFileId());
         if (found != 0 && found != 100) {

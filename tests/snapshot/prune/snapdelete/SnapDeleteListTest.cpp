@@ -3,6 +3,7 @@
 #include "snapshot/sets/snapshot/SnapRecordBuilders.h"
 #include "support/ZqTestDb.h"
 
+#include "db/ZqDatabase.h"
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include <gtest/gtest.h>
@@ -297,6 +298,54 @@ TEST_F(SnapDeleteListTest, OneSetKeepsWhatWasAddedBeforeAFailedRead)
     EXPECT_EQ((std::vector<int> {1, 2}), volumeIds(set));
     EXPECT_EQ((std::vector<int> {101, 102, 103}), mapIds(set));
     EXPECT_EQ(2, set.numOfSnap());
+}
+
+// Both lists read each kind of record in one statement for the whole call:
+// as many statements for many volumes as for a few, with every record there.
+TEST_F(SnapDeleteListTest, StatementsPerCallDoNotGrowWithTheVolumes)
+{
+    engine(2);
+    host(5, 2);
+    int added = 0;
+    const auto addVolumes = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const int v = ++added;
+            volume(v, 1, v);
+            snap(10 + v, 5, 2);
+            map(100 + v, v, 10 + v, 900 + v);
+            metaData(900 + v, 3, 100 + v);
+        }
+    };
+    struct Counted {
+        unsigned long long grouped, oneSet;
+    };
+    const auto count = [&](int volumes) {
+        Counted c {};
+        std::list<SMVolSnapInfo> sets;
+        unsigned long long before = zqDbStatementCount();
+        EXPECT_EQ(0, facade.getVolSnapListToDelete(kHost, sets, nullptr)) << facade.m_errorString;
+        c.grouped = zqDbStatementCount() - before;
+        EXPECT_EQ(1u, sets.size());
+        if (!sets.empty()) {
+            EXPECT_EQ(volumes, sets.front().numOfVolume());
+            EXPECT_EQ(static_cast<std::size_t>(volumes), metaDataIds(sets.front()).size());
+        }
+        SMVolSnapInfo set;
+        before = zqDbStatementCount();
+        EXPECT_EQ(0, facade.getVolSnapToDelete(kHost, set, nullptr)) << facade.m_errorString;
+        c.oneSet = zqDbStatementCount() - before;
+        EXPECT_EQ(volumes, set.numOfVolume());
+        EXPECT_EQ(volumes, set.numOfSnap());
+        EXPECT_EQ(static_cast<std::size_t>(volumes), metaDataIds(set).size());
+        EXPECT_EQ((std::vector<int> {5}), hostIds(set));
+        return c;
+    };
+    addVolumes(2);
+    const Counted few = count(2);
+    addVolumes(10);
+    const Counted many = count(12);
+    EXPECT_EQ(few.grouped, many.grouped);
+    EXPECT_EQ(few.oneSet, many.oneSet);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "support/ZqTestDb.h"
 
 #include "Db/Proc/MM_SMCleanupAppAwareVolumeMounts.h"
+#include "db/ZqDatabase.h"
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include <gtest/gtest.h>
@@ -127,8 +128,10 @@ TEST_F(SnapUnmountListTest, OneSetPerGroupingKeyInByteOrder)
     mount(5, 4, 10, 5, true, 79); // unmounted
     mountMap(5, 105);
 
+    facade.setErrorCode(5); // an earlier call's failure is not this one's
     std::vector<SMVolSnapInfo> list(3);
     EXPECT_EQ(0, facade.getVolSnapListForUnmount(list, nullptr)) << facade.m_errorString;
+    EXPECT_EQ(0, facade.m_errorCode);
     ASSERT_EQ(2u, list.size());
     EXPECT_EQ((std::vector<int> {102, 103}), maps(list[0]));
     EXPECT_EQ((std::vector<int> {2, 1}), volumes(list[0]));
@@ -284,6 +287,61 @@ TEST_F(SnapUnmountListTest, AppAwareFailuresLeaveTheListEmpty)
     EXPECT_NE(0, second.getVolSnapListForCleanupAppAware(list, nullptr));
     EXPECT_TRUE(list.empty());
     EXPECT_NE('\0', second.m_errorString[0]);
+}
+
+// Both lists read each kind of record in one statement for the whole call:
+// as many statements for many mounts as for a few, with every set whole.
+TEST_F(SnapUnmountListTest, StatementsPerCallDoNotGrowWithTheMounts)
+{
+    array(5, 2);
+    int added = 0;
+    const auto addMounts = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const int v = ++added;
+            for (long long flags : {0LL, kAppAware}) {
+                const int id = flags == 0 ? v : 1000 + v;
+                volume(id, flags, 500 + id, 3);
+                snap(id, 5, 2);
+                map(id, id, id, 5000 + id);
+                metaData(5000 + id, 3, id);
+                metaData(6000 + id, 1, id);
+                metaData(7000 + id, 2, id);
+                mount(id, id, 4, id);
+                mountMap(id, id);
+                exec("INSERT INTO ArchVSAAppAFLink (archFileId, copyId, mountVMGUID, flags) VALUES (" + n(500 + id) +
+                     ", 3, 'vm-" + n(id) + "', 0)");
+            }
+        }
+    };
+    struct Counted {
+        unsigned long long plain, appAware;
+    };
+    const auto count = [&](std::size_t sets) {
+        std::vector<SMVolSnapInfo> list;
+        Counted c {};
+        unsigned long long before = zqDbStatementCount();
+        EXPECT_EQ(0, facade.getVolSnapListForUnmount(list, nullptr)) << facade.m_errorString;
+        c.plain = zqDbStatementCount() - before;
+        EXPECT_EQ(sets, list.size());
+        for (const SMVolSnapInfo& set : list)
+            EXPECT_EQ((std::vector<int> {set.volSnapMaps().front().getMetaDataId(),
+                                         6000 + set.volumes().front().getSMVolumeId(),
+                                         7000 + set.snaps().front().getSMSnapId()}),
+                      metaDataIds(set));
+        before = zqDbStatementCount();
+        EXPECT_EQ(0, facade.getVolSnapListForCleanupAppAware(list, nullptr)) << facade.m_errorString;
+        c.appAware = zqDbStatementCount() - before;
+        EXPECT_EQ(sets, list.size());
+        for (const SMVolSnapInfo& set : list)
+            EXPECT_EQ("vm-" + n(set.volumes().front().getSMVolumeId()), set.metaData().back().getMetaData());
+        return c;
+    };
+    addMounts(2);
+    const Counted few = count(2);
+    addMounts(10);
+    const Counted many = count(12);
+    EXPECT_EQ(few.plain, many.plain);
+    EXPECT_EQ(few.appAware, many.appAware);
 }
 
 } // namespace
