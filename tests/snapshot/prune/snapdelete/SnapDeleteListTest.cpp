@@ -291,6 +291,9 @@ TEST_F(SnapDeleteListTest, OneSetKeepsWhatWasAddedBeforeAFailedRead)
         snap(10 + v, 5, 2);
         map(100 + v, v, 10 + v);
     }
+    // The volumes' read for the whole call fails, so each is read on its own
+    // at its row, and the third of those fails.
+    zqArmFault("\"SMVolumeId\" IN (", 1, 5, "database is locked");
     zqArmFault("FROM \"SMVolume\"", 3, 5, "database is locked");
     SMVolSnapInfo set;
     EXPECT_NE(0, facade.getVolSnapToDelete(kHost, set, nullptr));
@@ -312,8 +315,9 @@ TEST_F(SnapDeleteListTest, StatementsPerCallDoNotGrowWithTheVolumes)
             const int v = ++added;
             volume(v, 1, v);
             snap(10 + v, 5, 2);
-            map(100 + v, v, 10 + v, 900 + v);
-            metaData(900 + v, 3, 100 + v);
+            map(100 + v, v, 10 + v, 2000 + v);
+            metaData(2000 + v, 3, 100 + v); // the map's own: in the one set only
+            metaData(3000 + v, 1, v);
         }
     };
     struct Counted {
@@ -336,7 +340,7 @@ TEST_F(SnapDeleteListTest, StatementsPerCallDoNotGrowWithTheVolumes)
         c.oneSet = zqDbStatementCount() - before;
         EXPECT_EQ(volumes, set.numOfVolume());
         EXPECT_EQ(volumes, set.numOfSnap());
-        EXPECT_EQ(static_cast<std::size_t>(volumes), metaDataIds(set).size());
+        EXPECT_EQ(static_cast<std::size_t>(2 * volumes), metaDataIds(set).size());
         EXPECT_EQ((std::vector<int> {5}), hostIds(set));
         return c;
     };

@@ -302,10 +302,10 @@ TEST_F(SnapUnmountListTest, StatementsPerCallDoNotGrowWithTheMounts)
                 const int id = flags == 0 ? v : 1000 + v;
                 volume(id, flags, 500 + id, 3);
                 snap(id, 5, 2);
-                map(id, id, id, 5000 + id);
-                metaData(5000 + id, 3, id);
-                metaData(6000 + id, 1, id);
-                metaData(7000 + id, 2, id);
+                map(id, id, id, 10000 + id);
+                metaData(10000 + id, 3, id);
+                metaData(20000 + id, 1, id);
+                metaData(30000 + id, 2, id);
                 mount(id, id, 4, id);
                 mountMap(id, id);
                 exec("INSERT INTO ArchVSAAppAFLink (archFileId, copyId, mountVMGUID, flags) VALUES (" + n(500 + id) +
@@ -325,8 +325,8 @@ TEST_F(SnapUnmountListTest, StatementsPerCallDoNotGrowWithTheMounts)
         EXPECT_EQ(sets, list.size());
         for (const SMVolSnapInfo& set : list)
             EXPECT_EQ((std::vector<int> {set.volSnapMaps().front().getMetaDataId(),
-                                         6000 + set.volumes().front().getSMVolumeId(),
-                                         7000 + set.snaps().front().getSMSnapId()}),
+                                         20000 + set.volumes().front().getSMVolumeId(),
+                                         30000 + set.snaps().front().getSMSnapId()}),
                       metaDataIds(set));
         before = zqDbStatementCount();
         EXPECT_EQ(0, facade.getVolSnapListForCleanupAppAware(list, nullptr)) << facade.m_errorString;
