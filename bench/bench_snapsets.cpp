@@ -98,6 +98,16 @@ ZqBenchDatabases<> g_databases("zq_bench_snapsets", [](sqlite3* db, ZqBenchDatab
 
 void useDatabase(const benchmark::State& state) { g_databases.use(state); }
 
+// A raw connection closed at the end of its scope, after what was made on
+// it (declared first, so its statements are finalized before).
+struct RawConnection {
+    RawConnection(const ZqBenchDatabase& d, bool write) : db(zqRawOpen(d, write)) { }
+    ~RawConnection() { sqlite3_close(db); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+    sqlite3* db;
+};
+
 // ---------------------------------------------------------------- reads
 
 bool setIsWhole(const SMVolSnapInfo& set, std::size_t n)
@@ -347,7 +357,8 @@ void BM_SetAdd(benchmark::State& state)
 {
     const ZqBenchDatabase& d = g_databases.forSize(static_cast<int>(state.range(0)));
     const int n = d.n;
-    sqlite3* db = zqRawOpen(d, true);
+    RawConnection connection(d, true);
+    sqlite3* db = connection.db;
     RawAdd raw(db);
     ZqBenchTimed t;
     t.setup = [&] { clearAdded(db); };
@@ -362,7 +373,6 @@ void BM_SetAdd(benchmark::State& state)
     t.raw = [&] { return raw.add(n); };
     zqBenchTimed(state, "set add failed or incomplete", t);
     clearAdded(db);
-    sqlite3_close(db);
 }
 
 // The records of the set added last by kAddJob, as a set to delete.
@@ -483,13 +493,16 @@ struct RawSetUpdate {
                                   {"CreationTime", s.getCreationTime()}},
                                  {{"SnapDevice", s.getSnapDevice()}, {"UniqueIdentifier", s.getUniqueIdentifier()}}) &&
                 whole;
-        for (const SMMetaDataInfo& md : set.metaData())
+        for (const SMMetaDataInfo& md : set.metaData()) {
+            if (md.getDbOpMode() == MMSM_DBOP_TRANSIENT)
+                continue; // made up for the caller, never stored
             whole = metaData.update(md.getMetaDataId(),
                                     {{"MetaDataType", md.getMetaDataType()},
                                      {"RefType", md.getRefType()},
                                      {"RefId", md.getRefId()}},
                                     {{"MetaData", md.getMetaData()}}) &&
                 whole;
+        }
         for (const SMVolSnapMapInfo& m : set.volSnapMaps())
             whole = maps.update(m.getSMVolSnapMapId(), {{"SMVolumeId", m.getSMVolumeId()}, {"SMSnapId", m.getSMSnapId()}},
                                 {}) &&
@@ -506,7 +519,8 @@ void BM_SetUpdate(benchmark::State& state)
 {
     const ZqBenchDatabase& d = g_databases.forSize(static_cast<int>(state.range(0)));
     const int n = d.n;
-    sqlite3* db = zqRawOpen(d, true);
+    RawConnection connection(d, true);
+    sqlite3* db = connection.db;
     RawSetUpdate raw(db);
     AddedSet facadeSet, rawSet;
     bool collected = true;
@@ -520,6 +534,8 @@ void BM_SetUpdate(benchmark::State& state)
         ZQMMDBSnapInfo facade;
         const int rc = facade.updateXDRInfoToDB(facadeSet.set, true, true, true, true, nullptr);
         held();
+        if (rc != 0)
+            std::fprintf(stderr, "set update: %d %s\n", rc, facade.m_errorString);
         return collected && rc == 0 && facadeSet.set.numOfVolume() == n;
     };
     t.rawSetup = [&] {
@@ -530,7 +546,6 @@ void BM_SetUpdate(benchmark::State& state)
     t.raw = [&] { return collected && raw.update(rawSet.set); };
     zqBenchTimed(state, "set update failed or incomplete", t);
     clearAdded(db);
-    sqlite3_close(db);
 }
 
 // The same records deleted by hand: each copied into its history (the time
@@ -582,7 +597,8 @@ void BM_SetDelete(benchmark::State& state)
 {
     const ZqBenchDatabase& d = g_databases.forSize(static_cast<int>(state.range(0)));
     const int n = d.n;
-    sqlite3* db = zqRawOpen(d, true);
+    RawConnection connection(d, true);
+    sqlite3* db = connection.db;
     RawDelete raw(db);
     AddedSet facadeSet, rawSet;
     bool collected = true;
@@ -604,7 +620,6 @@ void BM_SetDelete(benchmark::State& state)
     t.raw = [&] { return collected && raw.remove(rawSet); };
     zqBenchTimed(state, "set delete failed or incomplete", t);
     clearAdded(db);
-    sqlite3_close(db);
 }
 
 std::vector<int> parseSizes(const char* text) { return zqBenchParseSizes(text, 100000); }
