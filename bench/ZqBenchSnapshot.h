@@ -1,15 +1,17 @@
 // What the snapshot benchmarks (bench_snapsets.cpp, bench_snapprune.cpp)
 // share: a facade call timed against the same rows read or written with the
 // raw SQLite API, alternating in every iteration, with statements per call
-// and peak heap; the raw reads' rows kept as a hand-written reader keeps
-// them; the summary lines of the targets.
+// and peak heap (set-up untimed before each call, for writes); the raw
+// reads' rows kept as a hand-written reader keeps them; the summary of a
+// benchmark with its target lines (ZqBenchSummary.h's zqBenchTarget, which
+// scripts/bench gathers).
 //
 //     ZqBenchTimed t;
 //     t.facade = [&](const std::function<void()>& held) { ...; held(); return whole; };
 //     t.raw = [&] { return rawRead(); };
 //     zqBenchTimed(state, "list failed or incomplete", t);
 //     ...
-//     ZqBenchCounters figures;
+//     ZqBenchFigures figures;
 //     benchmark::RunSpecifiedBenchmarks(&figures);
 //     zqBenchSummary(figures, "prune list", "BM_PruneList", sizes, 2, 0, 1.5);
 #pragma once
@@ -34,7 +36,9 @@
 #include <vector>
 
 #include "ZqBenchDatabase.h"
+#include "ZqBenchSummary.h"
 #include "ZqHeapMeter.h"
+#include "core/ZqLargeArray.h"
 #include "db/ZqDatabase.h"
 #include "sys/ZqSettings.h"
 
@@ -93,16 +97,6 @@ inline sqlite3* zqRawOpen(const ZqBenchDatabase& d, bool write)
     return db;
 }
 
-// Processor time of the calling thread in seconds: what a call costs on a
-// shared machine (its page faults and system calls included, its waits for
-// a processor or a disk not).
-inline double zqThreadSeconds()
-{
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // One facade call and its raw twin. facade(held) makes the call, calls
 // held() while its result is still held and returns whether the result was
 // whole; raw() reads or writes the same rows and returns whether they were
@@ -147,6 +141,7 @@ inline void zqBenchTimed(benchmark::State& state, const char* failure, const ZqB
     state.counters["statements"] = static_cast<double>(zqDbStatementCount() - before);
     if (zqbench::HeapMeter::available()) {
         const auto trim = [] {
+            zqLargeArrayTrim();
 #if defined(__GLIBC__)
             malloc_trim(0);
 #endif
@@ -169,13 +164,13 @@ inline void zqBenchTimed(benchmark::State& state, const char* failure, const ZqB
     std::vector<double> facadeTimes, rawTimes;
     for (auto _ : state) {
         rawSetup();
-        const double t0 = zqThreadSeconds();
+        const double t0 = zqBenchThreadSeconds();
         const bool rawWhole = t.raw();
-        const double t1 = zqThreadSeconds();
+        const double t1 = zqBenchThreadSeconds();
         setup();
-        const double t2 = zqThreadSeconds();
+        const double t2 = zqBenchThreadSeconds();
         const bool whole = t.facade([] { });
-        const double t3 = zqThreadSeconds();
+        const double t3 = zqBenchThreadSeconds();
         if (!rawWhole || !whole) {
             state.SkipWithError(failure);
             return;
@@ -194,77 +189,40 @@ inline void zqBenchTimed(benchmark::State& state, const char* failure, const ZqB
     state.counters["ratio"] = r > 0 ? f / r : 0;
 }
 
-// The counters of every run, by benchmark and size.
-class ZqBenchCounters : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration)
-                continue;
-            auto& c = m_counters[keyOf(run.run_name.function_name, std::atoi(run.run_name.args.c_str()))];
-            for (const auto& counter : run.counters)
-                c[counter.first] = counter.second;
-        }
-    }
-    // Counter counter of benchmark name at size n, or -1.
-    double get(const std::string& name, int n, const char* counter) const
-    {
-        auto it = m_counters.find(keyOf(name, n));
-        if (it == m_counters.end())
-            return -1;
-        auto c = it->second.find(counter);
-        return c == it->second.end() ? -1 : c->second;
-    }
-
-private:
-    static std::string keyOf(const std::string& name, int n) { return name + "/" + std::to_string(n); }
-    std::map<std::string, std::map<std::string, double>> m_counters;
-};
-
-// One line of a target: met when value is at most limit.
-inline bool zqBenchTargetLine(const std::string& what, double value, double limit)
-{
-    const bool met = value <= limit;
-    std::printf("TARGET %-7s %s: %.2fx (at most %gx)\n", met ? "met" : "missed", what.c_str(), value, limit);
-    return met;
-}
-
 // The figures of benchmark name at each size that ran, then its targets:
 // time at most ratioTarget times the raw side's; when heapTarget > 0, peak
 // heap at most that many times the result's; when rawHeapTarget > 0, at most
 // that many times the raw read's peak; the same statements per call at every
 // size (when several ran).
-inline void zqBenchSummary(const ZqBenchCounters& f, const char* what, const std::string& name,
+inline void zqBenchSummary(const ZqBenchFigures& f, const char* what, const std::string& name,
                            const std::vector<int>& sizes, double ratioTarget, double heapTarget, double rawHeapTarget)
 {
     std::set<long long> statements;
     int ran = 0;
     for (int n : sizes) {
-        const double facade = f.get(name, n, "facade_ms");
-        const double raw = f.get(name, n, "raw_ms");
+        const double facade = f.counter(name, n, "facade_ms");
+        const double raw = f.counter(name, n, "raw_ms");
         if (facade < 0 || raw <= 0)
             continue;
         ++ran;
         std::printf("  %-34s %7d %11.3f ms %11.3f ms %7.2fx", what, n, facade, raw, facade / raw);
-        const double perCall = f.get(name, n, "statements");
+        const double perCall = f.counter(name, n, "statements");
         if (perCall >= 0) {
             std::printf("  %6.0f statements", perCall);
             statements.insert(static_cast<long long>(perCall));
         }
-        const double peak = f.get(name, n, "peak_MB");
-        const double result = f.get(name, n, "result_MB");
-        const double rawPeak = f.get(name, n, "raw_peak_MB");
+        const double peak = f.counter(name, n, "peak_MB");
+        const double result = f.counter(name, n, "result_MB");
+        const double rawPeak = f.counter(name, n, "raw_peak_MB");
         if (peak >= 0)
             std::printf("  peak heap %.2f MB (result %.2f MB, raw read %.2f MB)", peak, result, rawPeak);
         std::printf("\n");
         const std::string at = std::string(what) + " at N = " + std::to_string(n);
-        zqBenchTargetLine(at + ", time against the raw read", facade / raw, ratioTarget);
+        zqBenchTarget(at + ", time against the raw read", facade / raw, ratioTarget);
         if (heapTarget > 0 && peak >= 0 && result > 0)
-            zqBenchTargetLine(at + ", peak heap against the result", peak / result, heapTarget);
+            zqBenchTarget(at + ", peak heap against the result", peak / result, heapTarget);
         if (rawHeapTarget > 0 && peak >= 0 && rawPeak > 0)
-            zqBenchTargetLine(at + ", peak heap against the raw read's", peak / rawPeak, rawHeapTarget);
+            zqBenchTarget(at + ", peak heap against the raw read's", peak / rawPeak, rawHeapTarget);
     }
     if (ran == 0)
         std::printf("TARGET %-7s %s: did not run\n", "missed", what);

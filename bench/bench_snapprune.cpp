@@ -289,7 +289,7 @@ int main(int argc, char** argv)
         {"BM_CleanupList", BM_CleanupList, "clean-up list, plain mounts"},
         {"BM_CleanupAppAwareList", BM_CleanupAppAwareList, "clean-up list, application-aware"},
     };
-    ZqBenchCounters figures;
+    ZqBenchFigures figures;
     ZqBenchLog log("zq_bench_snapprune");
     try {
         for (const auto& b : all) {

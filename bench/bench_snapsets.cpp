@@ -644,7 +644,7 @@ int main(int argc, char** argv)
         {"BM_SetUpdate", BM_SetUpdate, false},
         {"BM_SetDelete", BM_SetDelete, false},
     };
-    ZqBenchCounters figures;
+    ZqBenchFigures figures;
     ZqBenchLog log("zq_bench_snapsets");
     try {
         for (const auto& b : all) {
