@@ -27,7 +27,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/ DESTINATION ${ZQ_INSTALL_HEADE
   PATTERN "db/ZqSchema.h" EXCLUDE
   PATTERN "db/ZqSqliteBackend.h" EXCLUDE
   PATTERN "db/ZqTableFunction.h" EXCLUDE
-  PATTERN "db/routines" EXCLUDE)
+  PATTERN "db/routines" EXCLUDE
+  PATTERN "xml/ZqXmlDocument.h" EXCLUDE)
 install(DIRECTORY ${PROJECT_BINARY_DIR}/include/ DESTINATION ${ZQ_INSTALL_HEADERS}
   FILES_MATCHING PATTERN "*.h"
   PATTERN "BindingCatalog.h" EXCLUDE)

@@ -1,5 +1,7 @@
 #include "json/ZqJson.h"
 
+#include "sys/ZqDocumentDepth.h"
+
 #include <limits>
 #include <utility>
 
@@ -15,10 +17,40 @@ const ZqJson::Value* findMember(const ZqJson::Object& obj, const std::string& na
 
 bool ZqJson::Unserialize(const std::string& text, Object& obj)
 {
-    // No exceptions: a parse error gives a discarded value.
-    Value doc = Value::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object())
+    std::string reason;
+    return Unserialize(text, obj, reason);
+}
+
+bool ZqJson::Unserialize(const std::string& text, Object& obj, std::string& reason)
+{
+    // No exceptions: a parse error gives a discarded value. The parser
+    // itself keeps its nesting on the heap; the callback sees where each
+    // object or array starts (the top level at depth 0) and drops one that
+    // lies deeper than the limit, so a deep text never becomes a deep tree.
+    bool tooDeep = false;
+    Value doc = Value::parse(
+        text,
+        [&tooDeep](int depth, Value::parse_event_t event, Value&) {
+            const bool opens =
+                event == Value::parse_event_t::object_start || event == Value::parse_event_t::array_start;
+            if (!opens || depth < kZqDocumentDepthLimit)
+                return true;
+            tooDeep = true;
+            return false;
+        },
+        false);
+    if (tooDeep) {
+        reason = std::string("the document ") + kZqDocumentTooDeep;
         return false;
+    }
+    if (doc.is_discarded()) {
+        reason = "the document is not JSON";
+        return false;
+    }
+    if (!doc.is_object()) {
+        reason = "the document is not a JSON object";
+        return false;
+    }
     obj = std::move(doc.get_ref<Object&>());
     return true;
 }

@@ -21,9 +21,11 @@ public:
     typedef Value::array_t Array;
 
     // Reads text holding one JSON object into obj (replacing its contents).
-    // Returns false, obj untouched, when the text is not JSON or its top
-    // level is not an object.
+    // Returns false, obj untouched, when the text is not JSON, its top level
+    // is not an object, or it nests deeper than kZqDocumentDepthLimit levels
+    // (sys/ZqDocumentDepth.h); the second form then says why in reason.
     static bool Unserialize(const std::string& text, Object& obj);
+    static bool Unserialize(const std::string& text, Object& obj, std::string& reason);
 
     // Writes obj as compact JSON text into text. Bytes that are not valid
     // UTF-8 inside a text value are written as U+FFFD. Returns true.

@@ -10,6 +10,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -21,7 +22,8 @@ constexpr std::size_t kPrefixLen = sizeof kPrefix - 1;
 constexpr int kNonceLen = 12;
 constexpr int kTagLen = 16;
 constexpr std::size_t kKeyHexLen = 64;
-constexpr std::size_t kMaxStored = 4096; // longer texts are not of the stored form
+constexpr std::size_t kKeyFileMax = kKeyHexLen + 1; // the key and one newline
+constexpr std::size_t kMaxStored = 4096;            // longer texts are not of the stored form
 
 int hexValue(char c)
 {
@@ -47,6 +49,39 @@ struct CipherCtx {
     EVP_CIPHER_CTX* ctx;
 };
 
+// Reads the key file's text into text (kKeyFileMax bytes at most, n of
+// them read): 0, ZQ_PASSWORD_ERR_NO_KEY when it cannot be opened (also a
+// symbolic link), ZQ_PASSWORD_ERR_KEY_FILE when it is not safe or holds
+// more. The file is opened without following a link and without waiting (a
+// FIFO or a device would otherwise hold the caller); its type, owner and
+// mode are checked on the open file before any byte is read, and all it
+// holds must be read.
+long readKeyFile(const std::string& path, char* text, std::size_t& n)
+{
+    n = 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return ZQ_PASSWORD_ERR_NO_KEY;
+    struct stat st { };
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0 &&
+        st.st_size > 0 && static_cast<std::size_t>(st.st_size) <= kKeyFileMax;
+    while (ok) {
+        char* into = n < kKeyFileMax ? text + n : nullptr;
+        char more = 0;
+        // Past kKeyFileMax one byte more is asked for: the file grew.
+        const ssize_t got = into != nullptr ? ::read(fd, into, kKeyFileMax - n) : ::read(fd, &more, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0)
+            break;
+        ok = got > 0 && into != nullptr;
+        if (ok)
+            n += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    return ok ? 0 : ZQ_PASSWORD_ERR_KEY_FILE;
+}
+
 } // namespace
 
 ZQPassword::ZQPassword() { zqWipe(m_key, sizeof m_key); }
@@ -62,21 +97,17 @@ bool ZQPassword::loadKey()
         m_lastError = ZQ_PASSWORD_ERR_NO_KEY;
         return false;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        m_lastError = ZQ_PASSWORD_ERR_NO_KEY;
+    // Exactly the key: 64 hexadecimal digits, then at most one newline.
+    char text[kKeyFileMax] = {};
+    std::size_t n = 0;
+    const long refused = readKeyFile(path, text, n);
+    if (refused == ZQ_PASSWORD_ERR_NO_KEY) {
+        m_lastError = refused;
         return false;
     }
-    struct stat st { };
-    char text[kKeyHexLen + 2] = {};
-    ssize_t got = -1;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0)
-        got = ::read(fd, text, sizeof text);
-    ::close(fd);
-    std::size_t n = got > 0 ? static_cast<std::size_t>(got) : 0;
-    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r'))
-        --n;
-    bool ok = n == kKeyHexLen;
+    if (n == kKeyFileMax && text[kKeyHexLen] == '\n')
+        n = kKeyHexLen;
+    bool ok = refused == 0 && n == kKeyHexLen;
     for (std::size_t i = 0; ok && i < kKeyHexLen / 2; ++i) {
         const int hi = hexValue(text[2 * i]);
         const int lo = hexValue(text[2 * i + 1]);

@@ -5,8 +5,11 @@
 // The key is 32 bytes written as 64 hexadecimal characters in the file that
 // the setting "PasswordKeyFile" (section "MediaManager") names. The file must
 // be a regular file (not a symbolic link) owned by the service user and
-// closed to group and others; any other file is refused. No key is built
-// into the library.
+// closed to group and others, and hold exactly the key, with at most one
+// newline after it; any other file or text is refused. It is opened without
+// following a link and without waiting (a FIFO or a device never holds the
+// caller), and its type is checked before anything of it is read. No key is
+// built into the library.
 //
 // Stored form: "z1:" followed by the base64 text of the 12-byte nonce, the
 // cipher text and the 16-byte tag. Key material and plain texts are wiped

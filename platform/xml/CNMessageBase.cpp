@@ -1,6 +1,7 @@
 #include "xml/CNMessageBase.h"
 
 #include "sys/ZqString.h"
+#include "xml/ZqXmlDocument.h"
 
 #include <pugixml.hpp>
 
@@ -287,14 +288,27 @@ bool namesSecret(const char* name)
     return false;
 }
 
-void maskNode(pugi::xml_node node)
+// Masks the secret attributes of every element under top, walking the tree
+// without recursion (a loaded document is bounded in depth, but the walk
+// need not rely on it).
+void maskTree(pugi::xml_node top)
 {
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
-        if (namesSecret(a.name()))
-            a.set_value("****");
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_element)
-            maskNode(child);
+    pugi::xml_node node = top.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element)
+            for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+                if (namesSecret(a.name()))
+                    a.set_value("****");
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (!node.next_sibling() && node != top)
+            node = node.parent();
+        if (node == top)
+            break;
+        node = node.next_sibling();
+    }
 }
 
 } // namespace
@@ -302,12 +316,10 @@ void maskNode(pugi::xml_node node)
 std::string CNMessageBase::maskedText(const std::string& text)
 {
     pugi::xml_document doc;
-    const unsigned flags = pugi::parse_default & ~pugi::parse_pi;
-    if (!doc.load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8))
+    std::string reason;
+    if (!zqxml::loadDocument(text, pugi::parse_default & ~pugi::parse_pi, doc, reason))
         return "<not XML: " + std::to_string(text.size()) + " bytes>";
-    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
-        if (n.type() == pugi::node_element)
-            maskNode(n);
+    maskTree(doc);
     std::ostringstream out;
     doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return out.str();
@@ -335,7 +347,8 @@ int CNMessageBase::serialize(std::string& text, bool withDeclaration) const
         pugi::xml_node holder = node.append_child(name);
         for (const std::string& text : field.second) {
             pugi::xml_document child;
-            if (!child.load_string(text.c_str()))
+            std::string reason;
+            if (!zqxml::loadDocument(text, pugi::parse_default, child, reason))
                 return -1; // written by serialize, so never
             holder.append_copy(child.document_element());
         }
@@ -353,18 +366,35 @@ int CNMessageBase::unserialize(const char* text)
 {
     if (text == nullptr)
         return -1;
+    return unserialize(std::string(text));
+}
+
+int CNMessageBase::unserialize(const std::string& text, std::string* reason)
+{
+    std::string refused;
+    const int rc = readElement(text, refused);
+    if (reason != nullptr)
+        *reason = refused;
+    return rc;
+}
+
+int CNMessageBase::readElement(const std::string& text, std::string& reason)
+{
     pugi::xml_document doc;
-    // parse_doctype keeps a declaration as a node so that it can be refused;
-    // pugixml itself never loads a DTD or expands an entity of a document.
-    const unsigned flags = (pugi::parse_default | pugi::parse_doctype) & ~pugi::parse_pi;
-    if (!doc.load_string(text, flags))
+    // pugixml itself never loads a DTD or expands an entity of a document;
+    // the loader refuses a declaration, a second root, a NUL and a document
+    // nested too deep.
+    if (!zqxml::loadDocument(text, pugi::parse_default & ~pugi::parse_pi, doc, reason)) {
+        reason = "the message " + reason;
         return -1;
-    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
-        if (n.type() == pugi::node_doctype)
-            return -1;
+    }
+    const auto refuse = [&reason](const std::string& why) {
+        reason = why;
+        return -1;
+    };
     const pugi::xml_node node = doc.document_element();
     if (std::strcmp(node.name(), m_element) != 0)
-        return -1;
+        return refuse(std::string("the element is <") + node.name() + ">, not <" + m_element + ">");
     std::map<int, std::string> values;
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
         const FieldDef* field = nullptr;
@@ -372,12 +402,12 @@ int CNMessageBase::unserialize(const char* text)
             if (std::strcmp(m_fields[i].name, a.name()) == 0)
                 field = &m_fields[i];
         if (field == nullptr || field->kind == FieldKind::Object || field->kind == FieldKind::ObjectList)
-            return -1;
+            return refuse(std::string("<") + m_element + "> has no value field " + a.name());
         long long number = 0;
         std::list<std::int32_t> list;
         if ((field->kind == FieldKind::Int64 && !parseNumber(a.value(), LLONG_MIN, LLONG_MAX, number)) ||
             (field->kind == FieldKind::IntList && !parseList(a.value(), list)))
-            return -1;
+            return refuse(std::string("the value of ") + a.name() + " does not fit its field");
         values[field->index] = a.value();
     }
     std::map<int, std::list<std::string>> children;
@@ -385,26 +415,27 @@ int CNMessageBase::unserialize(const char* text)
         if (holder.type() == pugi::node_pcdata && isBlank(holder.value()))
             continue;
         if (holder.type() != pugi::node_element)
-            return -1;
+            return refuse(std::string("<") + m_element + "> holds something other than its message fields");
         const FieldDef* field = nullptr;
         for (std::size_t i = 0; i < m_fieldCount && field == nullptr; ++i)
             if (std::strcmp(m_fields[i].name, holder.name()) == 0 &&
                 (m_fields[i].kind == FieldKind::Object || m_fields[i].kind == FieldKind::ObjectList))
                 field = &m_fields[i];
         if (field == nullptr || children.count(field->index) != 0 || holder.first_attribute())
-            return -1;
+            return refuse(std::string("<") + holder.name() + "> is not a message field of <" + m_element +
+                          "> given once");
         std::list<std::string>& texts = children[field->index];
         for (pugi::xml_node element = holder.first_child(); element; element = element.next_sibling()) {
             if (element.type() == pugi::node_pcdata && isBlank(element.value()))
                 continue;
             if (element.type() != pugi::node_element)
-                return -1;
+                return refuse(std::string("<") + holder.name() + "> holds something other than messages");
             std::ostringstream out;
             element.print(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
             texts.push_back(out.str());
         }
         if (field->kind == FieldKind::Object && texts.size() != 1)
-            return -1;
+            return refuse(std::string("<") + holder.name() + "> holds other than one message");
     }
     wipeValues();
     m_values = std::move(values);
@@ -414,7 +445,7 @@ int CNMessageBase::unserialize(const char* text)
 
 int XMLDecoder::unSerialize(CNMessageBase& message, const std::string& text, void*)
 {
-    return message.unserialize(text.c_str());
+    return message.unserialize(text);
 }
 
 namespace App {

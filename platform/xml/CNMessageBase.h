@@ -15,8 +15,9 @@
 // unserialize reads such an element back. It refuses a document with a
 // document type declaration, so no DTD and no entity of a document's own is
 // ever loaded (only the five predefined entities and character references
-// are understood), and a document whose element or fields do not fit the
-// class.
+// are understood), a document that is not exactly one element (a second
+// root, a NUL byte part-way) or nests deeper than kZqDocumentDepthLimit
+// levels, and a document whose element or fields do not fit the class.
 //
 // A field of kind SecretText holds a password or a key: it is a text like
 // any other for its accessors, its name contains "password" so that
@@ -93,7 +94,7 @@ public:
         if (texts != nullptr) {
             for (const std::string& text : *texts) {
                 read.emplace_back();
-                if (read.back().unserialize(text.c_str()) != 0)
+                if (read.back().unserialize(text) != 0)
                     return -1;
             }
         }
@@ -115,7 +116,9 @@ public:
 
     // A message text (as serialize writes it, at any depth) for a log line:
     // the value of every attribute whose name contains "password" (any case)
-    // replaced by "****". Text that is not XML gives "<not XML: N bytes>".
+    // replaced by "****". Text that unserialize would refuse as a document
+    // (not XML, a second root, a NUL byte, nested too deep) gives
+    // "<not XML: N bytes>". Build it only for a line that is written.
     static std::string maskedText(const std::string& text);
 
     // Writes the message as XML into text (withDeclaration: an XML declaration
@@ -123,15 +126,19 @@ public:
     int serialize(std::string& text, bool withDeclaration) const;
     // Reads the fields of text, an element of this class, replacing the
     // values held. 0; -1 when the text is not such an element (not XML, a
-    // document type declaration, another element, a value that does not fit
-    // its field's kind), the values then unchanged.
+    // document type declaration, a second root element, a NUL byte, nesting
+    // deeper than kZqDocumentDepthLimit, another element, a value that does
+    // not fit its field's kind), the values then unchanged; reason (when
+    // given) then says why.
     int unserialize(const char* text);
+    int unserialize(const std::string& text, std::string* reason = nullptr);
 
 protected:
     CNMessageBase(int group, int id, const char* element, std::uint32_t classNumber, const FieldDef* fields,
                   std::size_t fieldCount);
 
 private:
+    int readElement(const std::string& text, std::string& reason);
     void wipeValues();
     const FieldDef* find(int index, int id, FieldKind kind, std::uint32_t classNumber, std::uint32_t fieldNumber) const;
     const FieldDef* declare(int index, int id, FieldKind kind, std::uint32_t classNumber, std::uint32_t fieldNumber);

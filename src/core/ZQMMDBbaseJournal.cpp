@@ -37,8 +37,9 @@ bool ZQMMDBbase::parseDDBJournalInfo(const std::string& jsonString, DDBJournalIn
                                      std::vector<std::string>& names)
 {
     ZqJson::Object request;
-    if (!ZqJson::Unserialize(jsonString, request)) {
-        m_debug.Error(kParseTag, ":%s:%d: Failed to unserialize jsonString", ZQ_FILE, __LINE__);
+    std::string reason;
+    if (!ZqJson::Unserialize(jsonString, request, reason)) {
+        m_debug.Error(kParseTag, ":%s:%d: Failed to unserialize jsonString: %s", ZQ_FILE, __LINE__, reason.c_str());
         return false;
     }
 

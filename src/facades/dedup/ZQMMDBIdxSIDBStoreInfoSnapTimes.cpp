@@ -162,7 +162,7 @@ int ZQMMDBIdxSIDBStoreInfo::setLastSnapTimeForDDB(const std::string& jobDetails,
     }
     BkpJobDetailsXml root;
     DDBBackupJob job;
-    rc = root.unserialize(jobDetails.c_str());
+    rc = root.unserialize(jobDetails);
     if (rc == 0)
         rc = root.getObjectAccessor(12, 12, BkpJobDetailsXml::kClassNumber, BkpJobDetailsXml::kDDBBackupJobField, job);
     std::list<SIDBStoreInfo> storeList;

@@ -185,7 +185,7 @@ int exchange(ZQMMDBSProvInfo& facade, MMDebug& debug, MMSProvInfo& info, DBtran*
         if (info.serialize(xml, false) != 0) {
             fail(MM_ERR_BAD_ARGUMENT, "the provisioning message holds a field it cannot write", false);
         } else {
-            if (!x.inputAfterRun)
+            if (!x.inputAfterRun && debug.isLevelOn(3))
                 debug.DebugMM(3, 0, x.tag, kNoJob, -1, "Input to SP %s:[%s]", x.procedure,
                               CNMessageBase::maskedText(xml).c_str());
             int rc = own ? unit.start() : 0;
@@ -197,7 +197,7 @@ int exchange(ZQMMDBSProvInfo& facade, MMDebug& debug, MMSProvInfo& info, DBtran*
             } else {
                 bind(st, xml.c_str());
                 rc = getOneRow(&st, false, -1, 0);
-                if (x.inputAfterRun)
+                if (x.inputAfterRun && debug.isLevelOn(3))
                     debug.DebugMM(3, 0, x.tag, kNoJob, -1, "Input to SP %s:[%s]", x.procedure,
                                   CNMessageBase::maskedText(xml).c_str());
                 if (rc != 0) {
@@ -206,15 +206,17 @@ int exchange(ZQMMDBSProvInfo& facade, MMDebug& debug, MMSProvInfo& info, DBtran*
                 } else {
                     const char* text = st.getDataPtr()->o_outXML;
                     out = text != nullptr ? text : "";
-                    debug.DebugMM(3, 0, x.tag, kNoJob, -1, "Output from SP %s:[%s]", x.procedure,
-                                  CNMessageBase::maskedText(out).c_str());
+                    if (debug.isLevelOn(3))
+                        debug.DebugMM(3, 0, x.tag, kNoJob, -1, "Output from SP %s:[%s]", x.procedure,
+                                      CNMessageBase::maskedText(out).c_str());
                 }
             }
         }
     }
-    if (code == 0 && answer.unserialize(out.c_str()) != 0) {
-        fail(SPROV_ERR_BAD_ANSWER, std::string("the answer of ") + x.procedure + " is not a provisioning message",
-             false);
+    std::string refused;
+    if (code == 0 && answer.unserialize(out, &refused) != 0) {
+        fail(SPROV_ERR_BAD_ANSWER,
+             std::string("the answer of ") + x.procedure + " is not a provisioning message: " + refused, false);
         debug.DebugMM(-1, 0, x.tag, kNoJob, -1, x.answerFormat, code, detail.c_str());
     }
     if (code == 0) {

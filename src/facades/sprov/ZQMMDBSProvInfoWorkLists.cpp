@@ -72,8 +72,10 @@ int ZQMMDBSProvInfo::getExpiredLUNs(std::list<MMSProvInfo>& infos, DBtran* tran)
     infos.clear();
     st.setValues("", 0, "");
     return readWorkList(*this, m_debug, st, kExpired, infos, [this](const Sprov_GetExpiredLUNs_t& row) {
-        m_debug.DebugMM(3, 0, kExpired.tag, kNoJob, -1, "Output from SP SProv_GetExpiredLUNs:ArrayNum[%d], XML[%s]",
-                        row.o_ArrayNum, CNMessageBase::maskedText(row.o_outXML != nullptr ? row.o_outXML : "").c_str());
+        if (m_debug.isLevelOn(3))
+            m_debug.DebugMM(3, 0, kExpired.tag, kNoJob, -1, "Output from SP SProv_GetExpiredLUNs:ArrayNum[%d], XML[%s]",
+                            row.o_ArrayNum,
+                            CNMessageBase::maskedText(row.o_outXML != nullptr ? row.o_outXML : "").c_str());
         return row.o_outXML;
     });
 }
@@ -84,9 +86,11 @@ int ZQMMDBSProvInfo::getDisksToUnmap(std::list<MMSProvInfo>& infos, DBtran* tran
     infos.clear();
     st.setValues("");
     return readWorkList(*this, m_debug, st, kUnmap, infos, [this](const SProv_GetDisksToUnmap_t& row) {
-        m_debug.DebugMM(3, 0, kUnmap.tag, kNoJob, -1,
-                        "Output from SP SProv_GetDisksToUnmap : ArrayNum[%d], Subclient-[%d], XML[%s]", row.o_ArrayNum,
-                        row.o_AppId, CNMessageBase::maskedText(row.o_outXML != nullptr ? row.o_outXML : "").c_str());
+        if (m_debug.isLevelOn(3))
+            m_debug.DebugMM(3, 0, kUnmap.tag, kNoJob, -1,
+                            "Output from SP SProv_GetDisksToUnmap : ArrayNum[%d], Subclient-[%d], XML[%s]",
+                            row.o_ArrayNum, row.o_AppId,
+                            CNMessageBase::maskedText(row.o_outXML != nullptr ? row.o_outXML : "").c_str());
         return row.o_outXML;
     });
 }
@@ -97,9 +101,11 @@ int ZQMMDBSProvInfo::getDisksToDelete(std::list<MMSProvInfo>& infos, DBtran* tra
     infos.clear();
     st.setValues("");
     return readWorkList(*this, m_debug, st, kDelete, infos, [this](const SProv_GetDisksToDelete_t& row) {
-        m_debug.DebugMM(3, 0, kDelete.tag, kNoJob, -1,
-                        "Output from SP SProv_GetDisksToDelete : ArrayNum[%d], Subclient-[%d], XML[%s]", row.o_ArrayNum,
-                        row.o_AppId, CNMessageBase::maskedText(row.o_outXML != nullptr ? row.o_outXML : "").c_str());
+        if (m_debug.isLevelOn(3))
+            m_debug.DebugMM(3, 0, kDelete.tag, kNoJob, -1,
+                            "Output from SP SProv_GetDisksToDelete : ArrayNum[%d], Subclient-[%d], XML[%s]",
+                            row.o_ArrayNum, row.o_AppId,
+                            CNMessageBase::maskedText(row.o_outXML != nullptr ? row.o_outXML : "").c_str());
         return row.o_outXML;
     });
 }

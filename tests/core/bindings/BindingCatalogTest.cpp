@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -524,6 +525,29 @@ TEST(BindingCatalog, NewDatabaseHoldsEveryIndexAndRoutineBodyItsDescriptionsDecl
         }
     }
     EXPECT_GT(indexes, 0);
+}
+
+TEST(BindingCatalog, NoBodyLeavesATableBehindOnTheConnection)
+{
+    // A cursor's query or a procedure's body is one call's work: what it
+    // keeps between statements lives in the statement (a WITH clause), never
+    // in a table it creates, which a call stopped early would leave on the
+    // connection for the next call to trip over. The printed T-SQL batches
+    // are never run.
+    int bodies = 0;
+    for (const ZqCatalogEntry& e : ZqDbgenCatalog::entries()) {
+        for (const char* text : {e.sqliteQuery, e.routineBody}) {
+            if (text == nullptr || *text == '\0')
+                continue;
+            ++bodies;
+            std::string upper(text);
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (const char* word : {"CREATE ", "TEMP.", "DROP "})
+                EXPECT_EQ(std::string::npos, upper.find(word)) << e.name << " holds " << word;
+        }
+    }
+    EXPECT_GT(bodies, 0);
 }
 
 // ---------------------------------------------------------------------------

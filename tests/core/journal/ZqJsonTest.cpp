@@ -1,5 +1,6 @@
 // ZqJson: reading documents and members of every shape without throwing.
 #include "json/ZqJson.h"
+#include "sys/ZqDocumentDepth.h"
 
 #include <gtest/gtest.h>
 
@@ -45,15 +46,29 @@ TEST(ZqJson, UnserializeAcceptsOnlyAnObject)
     }
 }
 
-TEST(ZqJson, DeeplyNestedInputIsHandledWithoutRecursion)
+TEST(ZqJson, NestingIsBoundedAndDeeperDocumentsAreRefused)
 {
-    const int depth = 100000;
-    std::string text = "{\"a\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+    // The object at the top is level 1; arrays inside it add one level each.
+    const auto nested = [](int levels) {
+        return "{\"a\":" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+    };
     ZqJson::Object obj;
-    ASSERT_TRUE(ZqJson::Unserialize(text, obj));
+    ASSERT_TRUE(ZqJson::Unserialize(nested(kZqDocumentDepthLimit), obj));
     const ZqJson::Array* a = nullptr;
     EXPECT_TRUE(ZqJson::FindArrayValue(obj, "a", a));
     EXPECT_NE(a, nullptr);
+    for (const int levels : {kZqDocumentDepthLimit + 1, 100000}) {
+        SCOPED_TRACE(levels);
+        ZqJson::Object kept;
+        kept["keep"] = ZqJson::Value(1);
+        std::string reason;
+        EXPECT_FALSE(ZqJson::Unserialize(nested(levels), kept, reason));
+        EXPECT_NE(std::string::npos, reason.find("deeper than 256 levels")) << reason;
+        EXPECT_EQ(1u, kept.size()); // untouched
+    }
+    std::string reason;
+    EXPECT_FALSE(ZqJson::Unserialize("{\"a\": }", obj, reason));
+    EXPECT_EQ("the document is not JSON", reason);
 }
 
 TEST(ZqJson, GettersGiveEmptyForAbsentAndReportWrongTypes)

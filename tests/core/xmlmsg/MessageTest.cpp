@@ -64,4 +64,64 @@ TEST(XmlMessage, ReaderRefusesWhatIsNotThisMessage)
     }
 }
 
+// A text nested depth elements deep: <a><a>...</a></a>.
+std::string nested(int depth, const std::string& inner = std::string())
+{
+    std::string text;
+    text.reserve(static_cast<std::size_t>(depth) * 7 + inner.size());
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+    text += inner;
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+    return text;
+}
+
+TEST(XmlMessage, OnlyOneWholeDocumentIsRead)
+{
+    const std::string good = "<TMMsg_DedupDBSyncOption subStoreId=\"5\"/>";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* reason;
+    } refused[] = {
+        {"a second root element", good + "<TMMsg_DedupDBSyncOption subStoreId=\"6\"/>", "more than one root"},
+        {"text after the root", good + "tail", "text outside its root"},
+        {"a NUL part-way", good + std::string(1, '\0') + "<x/>", "NUL byte at byte 41"},
+        {"a NUL inside", std::string("<TMMsg_DedupDBSyncOption subStoreId=\"5\0\"/>", 42), "NUL byte at byte 38"},
+        {"nested far too deep", "<TMMsg_DedupDBSyncOption>" + nested(50000) + "</TMMsg_DedupDBSyncOption>",
+         "deeper than 256 levels"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        DedupDBSyncOption m;
+        ASSERT_EQ(0, m.unserialize(good));
+        std::string reason;
+        EXPECT_EQ(-1, m.unserialize(c.text, &reason));
+        EXPECT_NE(std::string::npos, reason.find(c.reason)) << reason;
+        XMLDecoder decoder;
+        EXPECT_NE(0, decoder.unSerialize(m, c.text, nullptr));
+        EXPECT_EQ((std::list<std::int32_t> {5}), subStores(m)); // unchanged
+    }
+    // Comments and a declaration beside the root are no second root.
+    DedupDBSyncOption m;
+    EXPECT_EQ(0, m.unserialize("<?xml version=\"1.0\"?><!-- c -->" + good + "<!-- d -->"));
+}
+
+TEST(XmlMessage, MaskingCopesWithAnyDepthAndHidesSecretsAtEach)
+{
+    // Deep, but within the limit: every level masked.
+    const std::string inner = "<b userPassword=\"s3cret\"/>";
+    const std::string deep = nested(250, inner);
+    const std::string masked = CNMessageBase::maskedText(deep);
+    EXPECT_EQ(std::string::npos, masked.find("s3cret"));
+    EXPECT_NE(std::string::npos, masked.find("userPassword=\"****\""));
+    // Far deeper than any message: refused as a text, not walked (a
+    // recursive walk of 50,000 levels overflows the stack).
+    const std::string hostile = nested(50000, inner);
+    EXPECT_EQ("<not XML: " + std::to_string(hostile.size()) + " bytes>", CNMessageBase::maskedText(hostile));
+    // A second root of a text to mask is no message text either.
+    EXPECT_EQ("<not XML: 8 bytes>", CNMessageBase::maskedText("<a/><b/>"));
+}
+
 } // namespace

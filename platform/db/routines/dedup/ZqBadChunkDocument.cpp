@@ -4,10 +4,12 @@
 //
 // The document is "<r>" holding one empty element "<h .../>" per chunk,
 // whose attributes are whole numbers in decimal (the chunk id 64-bit, the
-// others 32-bit; a missing attribute is 0). It is read as data: a document
-// type declaration, another element, an unknown attribute or a value that
-// is not such a number fails the call with the reason. Nothing of it ever
-// becomes SQL.
+// others 32-bit; a missing attribute is 0). It is read as data through the
+// loader of documents from outside (xml/ZqXmlDocument.h): a document that is
+// not one well-formed element (a document type declaration, a second root,
+// a NUL byte, nesting too deep), another element, an unknown attribute or a
+// value that is not such a number fails the call with the reason. Nothing
+// of it ever becomes SQL.
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -19,6 +21,7 @@
 #include <pugixml.hpp>
 
 #include "db/ZqTableFunction.h"
+#include "xml/ZqXmlDocument.h"
 
 namespace zqdb {
 namespace {
@@ -48,15 +51,9 @@ int badChunkDocument(BackendConn&, const std::vector<Param>& args, std::vector<T
 {
     const std::string xml = !args.empty() && args[0].kind == Param::Text ? args[0].s : std::string();
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_doctype);
-    if (!parsed)
-        return fail(error,
-                    std::string("not well-formed XML (") + parsed.description() + " at byte " +
-                        std::to_string(parsed.offset) + ")");
-    for (pugi::xml_node node = doc.first_child(); node; node = node.next_sibling())
-        if (node.type() == pugi::node_doctype)
-            return fail(error, "it carries a document type declaration");
+    std::string reason;
+    if (!zqxml::loadDocument(xml, pugi::parse_default, doc, reason))
+        return fail(error, "it " + reason);
     const pugi::xml_node root = doc.document_element();
     if (std::strcmp(root.name(), "r") != 0)
         return fail(error, std::string("the root element is <") + root.name() + ">, not <r>");

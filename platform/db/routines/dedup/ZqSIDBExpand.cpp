@@ -47,7 +47,7 @@ bool readRequest(const std::string& text, Request& r)
     ParallelDedupConfigReq root;
     IdxSIDBStore store;
     ParallelDedupConfig config;
-    if (root.unserialize(text.c_str()) != 0 ||
+    if (root.unserialize(text) != 0 ||
         root.getObjectAccessor(8, 8, ParallelDedupConfigReq::kClassNumber, ParallelDedupConfigReq::kStoreField,
                                store) != 0 ||
         root.getObjectAccessor(9, 9, ParallelDedupConfigReq::kClassNumber, ParallelDedupConfigReq::kConfigField,

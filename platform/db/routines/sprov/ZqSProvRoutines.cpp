@@ -77,10 +77,11 @@ void answer(std::vector<TableRow>& rows, MMSProvInfo& message, long long code, c
 // a provisioning message.
 bool readRequest(const std::vector<Param>& args, MMSProvInfo& request, std::vector<TableRow>& rows)
 {
-    if (!args.empty() && args[0].kind == Param::Text && request.unserialize(args[0].s.c_str()) == 0)
+    std::string reason = "it is not a text";
+    if (!args.empty() && args[0].kind == Param::Text && request.unserialize(args[0].s, &reason) == 0)
         return true;
     MMSProvInfo refused;
-    answer(rows, refused, kBadRequest, "The request is not a storage provisioning message.");
+    answer(rows, refused, kBadRequest, "The request is not a storage provisioning message: " + reason + ".");
     return false;
 }
 

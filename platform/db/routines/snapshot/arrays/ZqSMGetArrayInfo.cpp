@@ -72,7 +72,8 @@ bool readRequest(const std::string& xml, Lookup& lookup, std::string& reason)
             good = lookup.hasAddrType = routineWholeNumber(value, lookup.addrType);
         else if (name == "ReqClntId") {
             long long ignored = 0;
-            good = routineWholeNumber(value, ignored);
+            // Written unsigned by the facades: kept as its bits.
+            good = routineUnsignedBits(value, ignored) || routineWholeNumber(value, ignored);
         } else if (name == "ArrayName") {
             lookup.hasArrayName = true;
             lookup.arrayName = value;

@@ -15,8 +15,10 @@
 //   <MM_SMUpdateReconStatus><OpType>..</OpType><SnapShotEngineId>..
 //   ...<InvalidSnaps>..</InvalidSnaps></MM_SMUpdateReconStatus>
 // with OpType 1 removes the statistics of the array's earlier jobs, with any
-// other adds a row for the batch. A request that is not such a document, or
-// asks for no snap, gives one row with code 103 and the reason.
+// other adds a row for the batch. A request that is not such a document,
+// lacks one of its numbers (an empty request too: nothing is written) or
+// asks for no snap gives one row with code 103 and the reason.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -62,11 +64,18 @@ bool readNumbers(const std::string& xml, const char* rootName, const std::vector
         bool known = false;
         for (const std::string& expected : names)
             known = known || expected == name;
-        if (!known || !routineWholeNumber(element.child_value(), value)) {
-            reason = "<" + name + "> is not a whole number of the request";
+        if (!known || numbers.count(name) != 0 || !routineWholeNumber(element.child_value(), value)) {
+            reason = "<" + name + "> is not a whole number of the request given once";
             return false;
         }
         numbers[name] = value;
+    }
+    // Every number is needed: a missing one is never taken as 0.
+    for (const std::string& expected : names) {
+        if (numbers.count(expected) == 0) {
+            reason = "the request has no <" + expected + ">";
+            return false;
+        }
     }
     return true;
 }
@@ -118,6 +127,16 @@ int updateReconStatus(BackendConn& conn, const std::vector<Param>& args, std::ve
                      n, nullptr, reason)) {
         rows.push_back(TableRow {Param::integer(kRefused), Param::text(reason)});
         return 0;
+    }
+    // Every number lands in a 32-bit column: a wider one is refused, never
+    // narrowed.
+    for (const auto& number : n) {
+        if (number.second < INT32_MIN || number.second > INT32_MAX) {
+            rows.push_back(TableRow {Param::integer(kRefused),
+                                     Param::text("<" + number.first + "> " + std::to_string(number.second) +
+                                                 " is out of range of its 32-bit column")});
+            return 0;
+        }
     }
     const int rc = n["OpType"] == kClearEarlierJobs
         ? runRoutineStatement(conn, "DELETE FROM SMReconStats WHERE ControlHostId = ?1 AND ReconJobId <> ?2",

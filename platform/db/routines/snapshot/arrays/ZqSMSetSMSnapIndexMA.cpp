@@ -16,6 +16,7 @@
 // is not such a document, or names a client that does not exist, gives one
 // row with error code 103 and the reason, and nothing is written. A failing
 // statement fails the call.
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -46,9 +47,11 @@ bool readRequest(const std::string& xml, std::vector<Pair>& pairs, std::string& 
         Pair pair;
         // The flags travel as an unsigned 64-bit number: kept as its bits.
         const char* flags = item.attribute("flags").value();
+        // Beyond 64 bits it is refused, never taken at the limit.
         char* end = nullptr;
+        errno = 0;
         const unsigned long long flagBits = std::strtoull(flags, &end, 10);
-        if (std::string(item.name()) != "JobIndexMAPair" ||
+        if (std::string(item.name()) != "JobIndexMAPair" || errno != 0 ||
             !routineWholeNumber(item.attribute("jobId").value(), pair.jobId) ||
             !routineWholeNumber(item.attribute("kelVaneId").value(), pair.kelVaneId) ||
             !routineWholeNumber(item.attribute("snapIndexMAClientId").value(), pair.clientId) || flags[0] == '\0' ||

@@ -47,20 +47,6 @@ bool elementNumber(const pugi::xml_node& root, const char* name, long long& valu
     return routineWholeNumber(text.c_str(), value);
 }
 
-// A whole unsigned 64-bit number, kept as its bit pattern.
-bool unsignedNumber(const char* text, long long& value)
-{
-    if (text == nullptr || *text < '0' || *text > '9')
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long number = std::strtoull(text, &end, 10);
-    if (errno != 0 || end == nullptr || *end != '\0')
-        return false;
-    value = static_cast<long long>(number);
-    return true;
-}
-
 int updateMAStats(BackendConn& conn, const std::vector<Param>& args, std::vector<TableRow>& rows, std::string& error)
 {
     const std::string xml = args[0].kind == Param::Text ? args[0].s : std::string();
@@ -103,8 +89,8 @@ bool readProgress(const pugi::xml_node& root, std::vector<Progress>& entries, st
             continue;
         long long reqId = 0, process = 0, thread = 0;
         if (std::string(stat.name()) != "ISSnapOpStat" || !routineWholeNumber(stat.attribute("ReqId").value(), reqId) ||
-            !unsignedNumber(stat.attribute("WorkerProcessId").value(), process) ||
-            !unsignedNumber(stat.attribute("WorkerThreadId").value(), thread)) {
+            !routineUnsignedBits(stat.attribute("WorkerProcessId").value(), process) ||
+            !routineUnsignedBits(stat.attribute("WorkerThreadId").value(), thread)) {
             reason = "an entry of the request is not an ISSnapOpStat with whole ReqId, WorkerProcessId and "
                      "WorkerThreadId";
             return false;

@@ -20,6 +20,8 @@
 // zq_SMFetchSVMNameUsingArrayNum(request)
 //   <MM_SMFetchSVMNameUsingArrayNum><ArrayNum>n</ArrayNum>...: one row per
 //   listed array that exists: its array id as name and its storage VM UUID.
+//   Its rows carry no code, so a request that is not its document fails the
+//   call with the reason.
 //
 // Requests are read as documents and every value is bound. A request that is
 // not its document, or names a copy, snap or volume that does not exist, is
@@ -37,6 +39,7 @@ namespace zqdb {
 namespace {
 
 constexpr long long kRefused = 103;
+constexpr int kMalformed = 1; // the engine's generic error
 constexpr long long kReplicaVolumeFlag = 0x100000;
 
 std::string requestText(const std::vector<Param>& args)
@@ -247,8 +250,11 @@ int fetchSVMNameUsingArrayNum(BackendConn& conn, const std::vector<Param>& args,
     std::string reason;
     long long unused = 0;
     std::vector<long long> arrays;
-    if (!readIdList(args, "MM_SMFetchSVMNameUsingArrayNum", nullptr, unused, "ArrayNum", arrays, reason))
-        return 0;
+    if (!readIdList(args, "MM_SMFetchSVMNameUsingArrayNum", nullptr, unused, "ArrayNum", arrays, reason)) {
+        // No row to carry a code: the call fails, never an empty answer.
+        error = reason;
+        return kMalformed;
+    }
     return forEachRoutineStatementRow(
         conn,
         "SELECT ControlHostId, SMArrayId, SVMUUID FROM SMControlHost"

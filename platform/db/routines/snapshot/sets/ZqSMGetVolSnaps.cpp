@@ -138,7 +138,12 @@ bool readRequest(const std::string& xml, const char* rootName, Criteria& criteri
             }
             continue;
         }
-        if (!routineWholeNumber(element.child_value(), value)) {
+        // The client ids travel unsigned (kept as their bits); every other
+        // number is signed. Beyond 64 bits either is refused.
+        const bool unsignedId = name == "ReqClntId" || name == "ConfigsFromClientId";
+        if (!(unsignedId ? routineUnsignedBits(element.child_value(), value) ||
+                      routineWholeNumber(element.child_value(), value)
+                         : routineWholeNumber(element.child_value(), value))) {
             reason = "<" + name + "> holds no whole number";
             return false;
         }
