@@ -582,7 +582,9 @@ public:
     int buildXMLStrForReconGetSnaps(int adminJobId, int controlHostId, int batchCount, int lastSnapProcessed,
                                     std::string& xml);
     // The next batch of snaps of array controlHostId after lastSnapProcessed
-    // (which becomes the last snap of the batch): requests becomes one set
+    // (which becomes the last snap of the batch when the call succeeds; a
+    // failure leaves it as it was, so no snap is passed over without being
+    // in a request handed out): requests becomes one set
     // per grouping key (ascending) with its snaps and their metadata in row
     // order, the array and engine of its first snap, the key's media agent
     // as source client and adminJobId as job id. Reads without a
@@ -774,12 +776,14 @@ public:
     int addMountVolumeMap(const SMVolSnapInfo& parent, const SMVolSnapInfo& child, DBtran* tran);
     // Appends to parent one volume per volume of child: its id, deployment
     // and, in reserve field 2, the parent mount volume mapped to its mount
-    // volume (0 when none). Nothing is appended on failure.
+    // volume (0 when none). The facade's error is reset first; 0, or the
+    // read's code. Nothing is appended on failure.
     int getMountVolumeMap(const SMVolSnapInfo& child, SMVolSnapInfo& parent, DBtran* tran);
     // Reads the SCSI server's set of a child mount into parent: the mapped
     // mount volumes (the map read without a transaction), then the set read
     // on tran as a SCSI server mount; the remote operation, its status and
-    // the VM host of the set are cleared after a good read.
+    // the VM host of the set are cleared after a good read. The facade's
+    // error is reset first; 0, or the code of the read that failed.
     int getSCSIServerMountInfo(const SMVolSnapInfo& child, SMVolSnapInfo& parent, DBtran* tran);
 
     // ---- test clones (src/facades/snapshot/mounts/ZQMMDBSnapInfoTestClones.cpp) ----
@@ -793,10 +797,10 @@ public:
     // Stores the test clones of one mount job (the first record's job), each
     // with the creation time of the job's first mount volume and status 1,
     // under ZQ_RM_SNAP_ADD_TCLONE_LOCK with the lock flag. Every statement
-    // runs on its own (the int and tran are not used); a failing insert
-    // leaves the ones before it. 1; 0 with the code in the facade (60359: an
-    // empty list or a job without mount volumes; 124: no lock object; else
-    // the database's code).
+    // runs on tran when given (its rollback undoes them), else on its own
+    // (the int is not used); a failing insert leaves the ones before it. 1;
+    // 0 with the code in the facade (60359: an empty list or a job without
+    // mount volumes; 124: no lock object; else the database's code).
     int addTestCloneDetails(const std::vector<ISTestCloneInfo>& list, int unused, DBtran* tran);
     // Appends the test clones of job jobId to list (without a transaction).
     // 1; 0 with 60363 when there are none or the read fails.
@@ -831,12 +835,15 @@ public:
     // volumes and snaps with their mount sides (mount row id in reserve field
     // 3), the maps with their mount map ids and metadata, the metadata of the
     // mount side and, where the mount side has none of a kind, of the source,
-    // and the clone-environment entry last. No engine or control host. Reads
-    // outside any transaction; "nSnapDbOptimizationEnabled" picks the
-    // optimised way, which differs only in adding no SCSI export details (the
-    // plain way reads them, on tran, for clones whose first volume has flag
-    // 0x40 or 0x20). Always 0: failures are in the facade and the log, and the
-    // clones hold what was read.
+    // and the clone-environment entry last (when the clone has one). No
+    // engine or control host. Reads outside any transaction;
+    // "nSnapDbOptimizationEnabled" picks the optimised way, which differs
+    // only in adding no SCSI export details (the plain way reads them, on
+    // tran, for clones whose first volume has flag 0x40 or 0x20). The
+    // facade's error is reset first. 0; when the procedure, a read of a
+    // record or of SCSI details fails, the facade's code (also in the
+    // facade, with the text and the log line) and clones empty: a clone is
+    // never handed out with a record missing or a zeroed one in its place.
     int getVolumeClonesForCleanup(std::map<int, SMVolSnapInfo>& clones, int mountHostId, DBtran* tran);
     int getVolumeClonesForCleanupWithoutDbOpt(std::map<int, SMVolSnapInfo>& clones, int mountHostId, DBtran* tran);
     int getVolumeClonesForCleanupDbOpt(std::map<int, SMVolSnapInfo>& clones, int mountHostId, DBtran* tran);
@@ -1090,7 +1097,7 @@ public:
     // Always 0.
     int buildXMLStrForUpdateArrayClientId(int arrayNum, int clientId, std::string& xml);
     // Sets the client id of array arrayNum (its control host id); arrayName
-    // is for the log only. Runs outside any transaction (tran is not used)
+    // is for the log only. Runs on tran when given (its rollback undoes it)
     // and clears the facade's error first. 1 on success; 0 with the
     // procedure's code and text, or the database code (100: no answer) and
     // its text, in the facade.
@@ -1618,9 +1625,12 @@ public:
     // Adds aliases to the alias record of array record.getControlHostId()
     // (created when it has none), each unless the record holds it already
     // (exact comparison; names given here are not compared with one
-    // another), without a transaction; the merged list (joined by "|")
-    // becomes the record's reserve field text. 0 (also for no aliases:
-    // nothing read); else the table's code (the record unchanged).
+    // another); the merged list (joined by "|") becomes the record's reserve
+    // field text. The record is read and written in one transaction of its
+    // own (inside the thread's open one, if any), so concurrent updates of
+    // one array keep each other's aliases. 0 (also for no aliases: nothing
+    // read); else the table's code, 290 (not started) or 254 (not
+    // committed), the record and the database unchanged.
     int updateArrayAliases(const std::vector<std::string>& aliases, SMControlHostInfo& record);
     // aliases becomes the host aliases of array controlHostId (each once),
     // read on tran (may be null). 0, or the table's code (aliases empty).
@@ -1705,6 +1715,10 @@ protected:
                           const std::string& xml);
     // getArrayInfo with the lookup's own error line on failure.
     int lookUpThroughProcedure(SMControlHostInfo& record, int lookup, unsigned long clientId, DBtran* tran);
+    // The read, merge and write of updateArrayAliases on tran; merged becomes
+    // the list written. 0, or -1 with the facade's error set.
+    int mergeArrayAliases(const std::vector<std::string>& aliases, const SMControlHostInfo& record, std::string& merged,
+                          DBtran* tran);
 
     std::string m_snapOpTypeStr;
     std::uint64_t m_snapLockRequestTime;

@@ -117,4 +117,18 @@ TEST_F(ReportBarcodesTest, AFailureKeepsWhatWasAppended)
     EXPECT_EQ(259, rpt.m_errorCode);
 }
 
+TEST_F(ReportBarcodesTest, AReportStoppedEarlyLeavesNothingForTheNextCall)
+{
+    // The cursor's batch fails part-way; the next call on the same
+    // connection runs it whole (no intermediate table survives the stop).
+    zqArmFault("kept AS", 1, 5, "disk I/O error");
+    std::vector<DuplicateBarcodeInfo> list;
+    EXPECT_EQ(0, rpt.getDuplicateBarcodeList(list));
+    zqDbClearFaults();
+    ZQMMDBInfoForRpt again;
+    list.clear();
+    ASSERT_EQ(1, again.getDuplicateBarcodeList(list)) << again.m_errorString;
+    EXPECT_EQ((std::vector<std::string> {"DUP", "DUP", "DRV", "DRV", "DUP", "DUP", "DUP"}), column(list, 0));
+}
+
 } // namespace

@@ -102,10 +102,10 @@ int ZQMMDBSnapInfo::getActiveSnaps(SMActiveSnapInfoMsg& msg, int, DBtran* tran)
         m_pDebug->DebugMM(-1, 0, kGetTag, jobId, -1, "%s", text);
         return 0;
     }
-    // The statement runs on the thread's connection: in the caller's
-    // transaction when there is one, else in the own one.
-    MM_SMActiveSnapOperation st(nullptr);
+    // The statement runs on the caller's transaction when there is one, else
+    // on the own one.
     ZqWriteTran unit(tran);
+    MM_SMActiveSnapOperation st(unit.get());
     std::string xml = "<MM_SMActiveSnapOperation ArrayName = \"";
     xml += escapeXmlText(msg.getActiveSnapInfoList().front().getArrayName());
     xml += "\" />";
@@ -149,8 +149,8 @@ int ZQMMDBSnapInfo::getActiveSnaps(SMActiveSnapInfoMsg& msg, int, DBtran* tran)
 int ZQMMDBSnapInfo::activeSnapsOperation(SMActiveSnapInfoMsg& msg, int opType, const char* tag, int, DBtran* tran)
 {
     const long long jobId = msg.getJobId();
-    MM_SMActiveSnapOperation st(nullptr);
     ZqWriteTran unit(tran);
+    MM_SMActiveSnapOperation st(unit.get());
     std::string xml = "<MM_SMActiveSnapOperation><ActiveSnapList>";
     for (const SMActiveSnapInfo& info : msg.getActiveSnapInfoList()) {
         char number[64] = {};

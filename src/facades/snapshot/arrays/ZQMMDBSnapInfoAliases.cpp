@@ -38,14 +38,45 @@ int ZQMMDBSnapInfo::updateArrayAliases(const std::vector<std::string>& aliases, 
                       static_cast<int>(aliases.size()), merged.c_str(), arrayNum, nameText(record).c_str());
     setErrorCode(0);
 
+    // The record is read, merged and written in one write transaction (its
+    // write lock taken before the read), so two updates of one array never
+    // both start from the same record: each keeps the other's aliases.
+    ZqWriteTran unit(nullptr);
+    const int started = unit.start();
+    if (started != 0) {
+        zqSetCode(*this, MM_ERR_TRAN_NOT_STARTED, true, unit.get()->getErrorStr(started));
+        m_pDebug->Error(kAliasTag, "Failed to start a transaction for the alias list of Array[%d] due to error[%d:%s]",
+                        arrayNum, m_errorCode, m_errorString);
+        return m_errorCode;
+    }
+    if (mergeArrayAliases(aliases, record, merged, unit.get()) != 0) {
+        unit.rollback();
+        return m_errorCode;
+    }
+    const int committed = unit.commit();
+    if (committed != 0) {
+        zqSetCode(*this, MM_ERR_COMMIT, true, unit.get()->getErrorStr(committed));
+        m_pDebug->Error(kAliasTag, "Failed to commit the alias list of Array[%d] due to error[%d:%s]", arrayNum,
+                        m_errorCode, m_errorString);
+        return m_errorCode;
+    }
+    m_pDebug->DebugMM(3, 0, kCategory, -1, -1, "Alias for ArrayId[%d]:[%s]", arrayNum, merged.c_str());
+    record.setReserveFieldStr(merged);
+    return 0;
+}
+
+int ZQMMDBSnapInfo::mergeArrayAliases(const std::vector<std::string>& aliases, const SMControlHostInfo& record,
+                                      std::string& merged, DBtran* tran)
+{
+    const int arrayNum = record.getControlHostId();
     SMMetaDataDB table(*m_pDebug);
     SMMetaData_t row;
-    if (table.getArrayAliasInfo(arrayNum, row, nullptr) != 0) {
+    if (table.getArrayAliasInfo(arrayNum, row, tran) != 0) {
         if (table.getDBError() != 100) {
             zqPassError(*this, table);
             m_pDebug->Error(kAliasTag, "Failed to get array info for id[%d] due to error[%d:%s]", arrayNum, m_errorCode,
                             m_errorString);
-            return m_errorCode;
+            return -1;
         }
         m_pDebug->Error(kAliasTag, "No Alias found for Array[%d: %s:%s]", arrayNum, nameKind(record),
                         nameText(record).c_str());
@@ -69,33 +100,31 @@ int ZQMMDBSnapInfo::updateArrayAliases(const std::vector<std::string>& aliases, 
         stored.setMetaData(merged);
         SMMetaData_t updated;
         if (copyXDRInfoToDB(updated, stored) != 0)
-            return m_errorCode;
-        if (table.updateMetaData(updated, nullptr) != 0) {
+            return -1;
+        if (table.updateMetaData(updated, tran) != 0) {
             zqPassError(*this, table);
             m_pDebug->Error(kAliasTag, "Failed to update array alias list [%d:%s %s:%s] due to error[%d:%s]", arrayNum,
                             record.getSMArrayId().c_str(), "HostName", record.getSMHostName().c_str(), m_errorCode,
                             m_errorString);
-            return m_errorCode;
+            return -1;
         }
-    } else {
-        SMMetaDataInfo created;
-        created.setMetaDataType(SM_MDT_ARRAY_ALIASES);
-        created.setRefType(SM_REF_CONTROL_HOST);
-        created.setRefId(arrayNum);
-        created.setMetaData(merged);
-        SMMetaData_t added;
-        if (copyXDRInfoToDB(added, created) != 0)
-            return m_errorCode;
-        int newId = 0;
-        if (table.addMetaData(added, newId, nullptr) != 0) {
-            zqPassError(*this, table);
-            m_pDebug->Error(kAliasTag, "Failed to add array alias list [%d: %s:%s] due to error[%d:%s]", arrayNum,
-                            nameKind(record), nameText(record).c_str(), m_errorCode, m_errorString);
-            return m_errorCode;
-        }
+        return 0;
     }
-    m_pDebug->DebugMM(3, 0, kCategory, -1, -1, "Alias for ArrayId[%d]:[%s]", arrayNum, merged.c_str());
-    record.setReserveFieldStr(merged);
+    SMMetaDataInfo created;
+    created.setMetaDataType(SM_MDT_ARRAY_ALIASES);
+    created.setRefType(SM_REF_CONTROL_HOST);
+    created.setRefId(arrayNum);
+    created.setMetaData(merged);
+    SMMetaData_t added;
+    if (copyXDRInfoToDB(added, created) != 0)
+        return -1;
+    int newId = 0;
+    if (table.addMetaData(added, newId, tran) != 0) {
+        zqPassError(*this, table);
+        m_pDebug->Error(kAliasTag, "Failed to add array alias list [%d: %s:%s] due to error[%d:%s]", arrayNum,
+                        nameKind(record), nameText(record).c_str(), m_errorCode, m_errorString);
+        return -1;
+    }
     return 0;
 }
 

@@ -77,12 +77,12 @@ int ZQMMDBSnapInfo::buildXMLStrForUpdateArrayClientId(int arrayNum, int clientId
     return 0;
 }
 
-int ZQMMDBSnapInfo::updateArrayClientId(int arrayNum, const std::string& arrayName, int clientId, DBtran*)
+int ZQMMDBSnapInfo::updateArrayClientId(int arrayNum, const std::string& arrayName, int clientId, DBtran* tran)
 {
     setErrorCode(0);
     resetError();
-    // Runs outside the caller's transaction.
-    MM_SMUpdateArrayClientId st(nullptr);
+    // On the caller's transaction when one is given, so its rollback undoes it.
+    MM_SMUpdateArrayClientId st(tran);
     std::string xml;
     buildXMLStrForUpdateArrayClientId(arrayNum, clientId, xml);
     m_pDebug->DebugMM(3, 0, kClientIdTag, -1, -1, "Input XML to stored procedure MM_SMUpdateArrayClientId[%s]",

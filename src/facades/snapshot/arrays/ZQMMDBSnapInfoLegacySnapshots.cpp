@@ -60,8 +60,14 @@ int ZQMMDBSnapInfo::createSnapShotsForPaths(const MM_SMCreateSnapShotReq& req, M
     freeCreateSnapShotsResp(resp);
     resp = MM_SMCreateSnapShotResp();
     const int count = req.numSnapShots;
-    if (count <= 0)
-        return 0;
+    // An empty request, or a count without its entries, is refused before
+    // anything is read or written.
+    if (count <= 0 || req.snapShots == nullptr) {
+        m_pDebug->Error(kCreateTag, ":%s:%d: Invalid request: [%d] snapshots %s.", ZQ_FILE, __LINE__, count,
+                        req.snapShots == nullptr ? "without entries" : "asked for");
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
+        return -1;
+    }
     resp.snapShots = newEntries<MM_SMSnapShotInfo>(count);
     if (resp.snapShots == nullptr)
         return noMemory(*this, kCreateTag, count);
@@ -77,7 +83,7 @@ int ZQMMDBSnapInfo::createSnapShotsForPaths(const MM_SMCreateSnapShotReq& req, M
         return -1;
     }
     SMSnapShotDB snapShots(*m_pDebug);
-    for (int i = 0; i < count && req.snapShots != nullptr; ++i) {
+    for (int i = 0; i < count; ++i) {
         const MM_SMSnapShotInfo& entry = req.snapShots[i];
         SMSnapShot_t row;
         if (entry.archFileId < 1) {
@@ -293,25 +299,32 @@ int ZQMMDBSnapInfo::getSnapShotsList(const MM_SMGetSnapShotsListReq& req, MM_SMG
             return -1;
         }
     }
-    if (live.list == nullptr || live.count <= 0) {
+    // Without the deleted ones, a snapshot no longer valid is left out: it
+    // gives no entry (never a zeroed one).
+    const auto kept = [&req](const SMSnapShot_t& row) {
+        return req.includeDeleted >= 1 || (row.SnapShotFlags & SM_SNAPSHOT_NOT_VALID) == 0;
+    };
+    int keptLive = 0;
+    for (int i = 0; live.list != nullptr && i < live.count; ++i)
+        keptLive += kept(live.list[i]) ? 1 : 0;
+    if (keptLive == 0) {
         m_pDebug->DebugMM(3, 0, kCategory, -1, -1, "No snapshots found for validFlags [%d].", flags);
         return 0;
     }
-    const int total = live.count + deleted.count;
+    const int total = keptLive + deleted.count;
     resp.snapShots = newEntries<MM_SMSnapShotInfo>(total);
     if (resp.snapShots == nullptr) {
-        noMemory(*this, kListTag, live.count);
+        noMemory(*this, kListTag, keptLive);
         freeGetSnapShotsListResp(resp);
         return -1;
     }
     resp.numSnapShots = total;
-    for (int i = 0; i < live.count; ++i) {
-        if (req.includeDeleted < 1 && (live.list[i].SnapShotFlags & SM_SNAPSHOT_NOT_VALID) != 0)
-            continue;
-        fillSnapShotInfoXDR(live.list[i], resp.snapShots[i]);
-    }
+    int entry = 0;
+    for (int i = 0; i < live.count; ++i)
+        if (kept(live.list[i]))
+            fillSnapShotInfoXDR(live.list[i], resp.snapShots[entry++]);
     for (int j = 0; j < deleted.count; ++j)
-        fillSnapShotInfoXDR(deleted.list[j], resp.snapShots[live.count + j]);
+        fillSnapShotInfoXDR(deleted.list[j], resp.snapShots[entry++]);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // Snapshot facade: reconciliation of an array's snaps. The next batch of
 // snaps gathered into one set per grouping key (MM_SMSnapReconGetSnaps), and
-// the reconciliation statistics of a set (MM_SMUpdateReconStatus).
+// the reconciliation statistics of a set (MM_SMUpdateReconStatus). The last
+// snap processed moves past a batch only when all of it was handed out.
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include "Db/Proc/MM_SMSnapReconGetSnaps.h"
@@ -43,7 +44,11 @@ int ZQMMDBSnapInfo::buildXMLStrForReconGetSnaps(int adminJobId, int controlHostI
 int ZQMMDBSnapInfo::getSnapsForRecon(int adminJobId, int controlHostId, int batchCount, int& lastSnapProcessed,
                                      std::vector<SMVolSnapInfo>& requests, std::string& errorText)
 {
+    // The caller's last snap processed moves only when every snap of the
+    // batch is in a request: a failure leaves it where it was, so no snap is
+    // passed over without having been handed out.
     const int firstSnap = lastSnapProcessed;
+    int batchLast = lastSnapProcessed;
     resetError();
     requests.clear();
     std::string xml;
@@ -73,7 +78,7 @@ int ZQMMDBSnapInfo::getSnapsForRecon(int adminJobId, int controlHostId, int batc
             }
             groups[row.o_GroupingKey].push_back(SnapReconInfo {row.o_SMSnapId, row.o_MetaDataId});
             mediaAgents.emplace(row.o_GroupingKey, row.o_MediaAgentId);
-            lastSnapProcessed = row.o_SMSnapId;
+            batchLast = row.o_SMSnapId;
         }
         if (rc != 100) {
             const std::string reason = st.getErrorStr(rc);
@@ -147,6 +152,7 @@ int ZQMMDBSnapInfo::getSnapsForRecon(int adminJobId, int controlHostId, int batc
     }
     m_pDebug->DebugMM(3, 0, kReconTag, adminJobId, -1, "Number of requests populated[%d]",
                       static_cast<int>(requests.size()));
+    lastSnapProcessed = batchLast;
 
     if (firstSnap == 0 && !requests.empty()) {
         const std::string arrayId = requests.front().controlHosts().empty()

@@ -47,9 +47,11 @@ public:
           m_maps(m_debug), m_volumes(m_debug), m_snaps(m_debug), m_metaData(m_debug)
     { }
 
-    void run()
+    // 0, or the code of the first read that failed (the result then empty).
+    int run()
     {
         m_result.clear();
+        m_facade.resetError();
         std::unique_ptr<MM_SMCleanupTestCloneMNM> st(new MM_SMCleanupTestCloneMNM(nullptr));
         st->setValues(m_input);
         int counter = 0;
@@ -66,14 +68,24 @@ public:
                           m_optimised ? "MM_SMCleanupTestCloneMNM failed for Volume Clone cleanup with error [%d:%s]"
                                       : "MM_SMCleanupTestCloneMNM failed for cleanup with error [%d:%s]",
                           m_facade.m_errorCode, m_facade.m_errorString);
+            m_failed = true;
         }
         if (m_optimised)
             st.reset();
-        prefetch();
-        for (const CleanupCloneVolume& r : m_rows)
-            gather(r);
-        for (auto& clone : m_result)
-            assemble(clone.first, clone.second);
+        if (!m_failed) {
+            prefetch();
+            for (const CleanupCloneVolume& r : m_rows)
+                gather(r);
+        }
+        for (auto clone = m_result.begin(); !m_failed && clone != m_result.end(); ++clone)
+            assemble(clone->first, clone->second);
+        // A list with a record that could not be read is no list: a clone
+        // cleaned up from part of its records would leave the rest behind.
+        if (m_failed) {
+            m_result.clear();
+            return m_facade.m_errorCode != 0 ? m_facade.m_errorCode : -1;
+        }
+        return 0;
     }
 
 private:
@@ -147,6 +159,7 @@ private:
     template <class... Args> void failed(MMS2BaseError& table, const char* format, Args... args)
     {
         zqTableFailed(m_facade, m_debug, table, m_tag, format, args...);
+        m_failed = true;
     }
 
     // Keeps the metadata item of an id, prefetched or read alone: false when
@@ -393,7 +406,8 @@ private:
         m_addedMaps.clear();
         m_typeKeys.clear();
         auto envId = m_envOfClone.find(key);
-        const SMMetaDataInfo env = recordOf(m_metaDataRecords, envId != m_envOfClone.end() ? envId->second : 0);
+        const bool hasEnv = envId != m_envOfClone.end();
+        const SMMetaDataInfo env = recordOf(m_metaDataRecords, hasEnv ? envId->second : 0);
         std::map<int, int> volumeMap, snapMap, mapMap;
         m_facade.createCloneEnvMapFromMetaData(env, volumeMap, snapMap, mapMap);
 
@@ -457,12 +471,17 @@ private:
             addSourceMetaData(set, idsOf(m_metaOfSnap, pair.first));
         }
 
-        set.addMetaData(env, false);
+        // A clone without its environment entry has none to add (never an
+        // empty record in its place).
+        if (hasEnv)
+            set.addMetaData(env, false);
 
         if (!m_optimised && set.numOfVolume() > 0 && (set.volumes().front().getVolumeFlags() & kScsiExportFlags) != 0 &&
-            m_facade.getSCSIDetails(set, m_tran) != 0)
+            m_facade.getSCSIDetails(set, m_tran) != 0) {
             m_debug.Error(m_tag, "Failed to get SCSI details with error [%d:%s]", m_facade.m_errorCode,
                           m_facade.m_errorString);
+            m_failed = true;
+        }
     }
 
     ZQMMDBSnapInfo& m_facade;
@@ -478,6 +497,7 @@ private:
     SMMetaDataDB m_metaData;
 
     std::vector<CleanupCloneVolume> m_rows;
+    bool m_failed = false;
     // Prefetched rows.
     MMRowMap<SMVolSnapMap_t> m_preMaps;
     MMRowMap<SMVolume_t> m_preVolumes;
@@ -521,12 +541,10 @@ int ZQMMDBSnapInfo::getVolumeClonesForCleanup(std::map<int, SMVolSnapInfo>& clon
 
 int ZQMMDBSnapInfo::getVolumeClonesForCleanupWithoutDbOpt(std::map<int, SMVolSnapInfo>& clones, int input, DBtran* tran)
 {
-    CloneCleanupRead(*this, clones, input, tran, false).run();
-    return 0;
+    return CloneCleanupRead(*this, clones, input, tran, false).run();
 }
 
 int ZQMMDBSnapInfo::getVolumeClonesForCleanupDbOpt(std::map<int, SMVolSnapInfo>& clones, int input, DBtran* tran)
 {
-    CloneCleanupRead(*this, clones, input, tran, true).run();
-    return 0;
+    return CloneCleanupRead(*this, clones, input, tran, true).run();
 }

@@ -345,12 +345,12 @@ int ZQMMDBSnapInfo::updateMountDetails(SMVolSnapInfo& set, DBtran* tran)
     SMSnapDB snaps(*m_pDebug);
     SMMetaDataDB metaData(*m_pDebug);
 
-    // Mount volumes: read outside the caller's transaction, written in it.
+    // Mount volumes: read and written in the caller's transaction.
     const bool newMountHost = (set.getSnapActionFlagsEx() & kActionExNewMountHost) != 0 && set.getErrorCode() == 0;
     for (auto volume = set.volumeListBegin(); volume != set.volumeListEnd(); ++volume) {
         const int mountVolumeId = volumeMap[volume->getSMVolumeId()];
         auto row = std::make_unique<SMMountVolume_t>();
-        if (volumes.getMountVolumeInfo(mountVolumeId, *row, nullptr) != 0) {
+        if (volumes.getMountVolumeInfo(mountVolumeId, *row, tran) != 0) {
             zqTableFailed(*this, *m_pDebug, volumes, kRowTag,
                           "Failed to get Mount Volume info for MountVolume[%d] Volume[%d] with error[%d:%s]",
                           mountVolumeId, volume->getSMVolumeId());
@@ -381,7 +381,7 @@ int ZQMMDBSnapInfo::updateMountDetails(SMVolSnapInfo& set, DBtran* tran)
     for (auto snap = set.snapListBegin(); snap != set.snapListEnd(); ++snap) {
         const int mountSnapId = snapMap[snap->getSMSnapId()];
         auto row = std::make_unique<SMMountSnap_t>();
-        if (snaps.getMountSnapInfo(mountSnapId, *row, nullptr) != 0) {
+        if (snaps.getMountSnapInfo(mountSnapId, *row, tran) != 0) {
             zqTableFailed(*this, *m_pDebug, snaps, kRowTag,
                           "Failed to get Mount Snap info for MountSnap[%d] Snap[%d] with error[%d:%s]", mountSnapId,
                           snap->getSMSnapId());

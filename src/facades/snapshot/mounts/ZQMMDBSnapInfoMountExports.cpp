@@ -269,6 +269,8 @@ int readMountVolumeMap(ZQMMDBSnapInfo& facade, const SMVolSnapInfo& child, SMVol
 
 int ZQMMDBSnapInfo::getMountVolumeMap(const SMVolSnapInfo& child, SMVolSnapInfo& parent, DBtran* tran)
 {
+    // The result is this read's: a code an earlier call left is cleared.
+    resetError();
     const int rc = readMountVolumeMap(*this, child, parent, tran);
     return rc != 0 ? rc : m_errorCode;
 }
@@ -276,8 +278,8 @@ int ZQMMDBSnapInfo::getMountVolumeMap(const SMVolSnapInfo& child, SMVolSnapInfo&
 int ZQMMDBSnapInfo::getSCSIServerMountInfo(const SMVolSnapInfo& child, SMVolSnapInfo& parent, DBtran* tran)
 {
     static const char kTag[] = "ZQMMDBSnapInfo::getSCSIServerMountInfo";
-    // Only a failure of the map read stops here, not a code an earlier call
-    // left in the facade.
+    // The result is this call's: a code an earlier call left is cleared.
+    resetError();
     const int mapped = readMountVolumeMap(*this, child, parent, nullptr);
     if (mapped != 0) {
         m_pDebug->DebugMM(-1, 0, kTag, child.getJobId(), -1, "Failed to get MountVolume mapping with error [%d]",

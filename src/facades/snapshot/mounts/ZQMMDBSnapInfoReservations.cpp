@@ -117,7 +117,7 @@ int addVolumeReservation(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, int volumeI
     MMDebug& debug = *facade.getDebug();
     const int jobId = set.getJobId();
     MMTableList<SMSnapResource_t> rows;
-    if (resources.getListBySMVolumeIdJobId(volumeId, jobId, rows.list, rows.count, nullptr) != 0) {
+    if (resources.getListBySMVolumeIdJobId(volumeId, jobId, rows.list, rows.count, tran) != 0) {
         return traceFailure(facade, resources, kAddTag, jobId,
                             "Failed to get SMSnapResource entries for SMVolumeId[%d] JobId [%d] with error [%d:%s]",
                             volumeId, jobId);
@@ -142,7 +142,7 @@ int addVolumeReservation(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, int volumeI
         row.JobId = kConsoleJob;
         int hours = 0;
         MMConfigsDB configs(debug);
-        if (configs.getConfigParamValue("MMCONFIG_SNAP_FAILOVER_EXPIRY_INTERVAL_HOURS", hours, nullptr) != 0 ||
+        if (configs.getConfigParamValue("MMCONFIG_SNAP_FAILOVER_EXPIRY_INTERVAL_HOURS", hours, tran) != 0 ||
             hours == 0)
             hours = kDefaultFailoverHours;
         row.ExpiryPeriod = clampToInt(static_cast<long long>(hours) * 60);
@@ -195,7 +195,7 @@ int addMountReservation(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, int volumeId
     MMDebug& debug = *facade.getDebug();
     const int jobId = set.getJobId();
     SMSnapResource_t row;
-    if (resources.getInfoByJobIdAndMountVolumeId(jobId, mountVolumeId, row, nullptr) != 0) {
+    if (resources.getInfoByJobIdAndMountVolumeId(jobId, mountVolumeId, row, tran) != 0) {
         if (resources.getDBError() != 100) {
             return traceFailure(facade, resources, kAddTag, jobId,
                                 "Failed to get SMSnapResource entries for SMVolumeId[%d] JobId [%d] with error [%d:%s]",
@@ -290,7 +290,7 @@ int releaseVolumeReservation(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const S
         return 0;
     }
     MMTableList<SMSnapResource_t> rows;
-    if (resources.getListBySMVolumeIdJobId(volumeId, jobId, rows.list, rows.count, nullptr) != 0) {
+    if (resources.getListBySMVolumeIdJobId(volumeId, jobId, rows.list, rows.count, tran) != 0) {
         return traceFailure(facade, resources, kDeleteTag, jobId,
                             "Failed to get SMSnapResource entries for SMVolumeId[%d] JobId [%d] with error [%d:%s]",
                             volumeId, jobId);
@@ -428,7 +428,7 @@ int ZQMMDBSnapInfo::extendSnapVolumeMount(SMVolSnapInfo& set, DBtran* tran)
         const int mountVolumeId = volume.getMountVolumeId();
         if (mountVolumeId == 0) {
             auto row = std::make_unique<SMVolume_t>();
-            if (volumes.getInfo(volumeId, *row, nullptr) != 0) {
+            if (volumes.getInfo(volumeId, *row, tran) != 0) {
                 zqPassError(*this, volumes);
                 m_pDebug->DebugMM(1, 0, kTag, jobId, -1, "Failed to get details of SMVolumeId [%d] with error [%d]: %s",
                                   volumeId, m_errorCode, m_errorString);
@@ -443,7 +443,7 @@ int ZQMMDBSnapInfo::extendSnapVolumeMount(SMVolSnapInfo& set, DBtran* tran)
             }
         } else {
             auto row = std::make_unique<SMMountVolume_t>();
-            if (volumes.getMountVolumeInfo(mountVolumeId, *row, nullptr) != 0) {
+            if (volumes.getMountVolumeInfo(mountVolumeId, *row, tran) != 0) {
                 zqPassError(*this, volumes);
                 m_pDebug->DebugMM(1, 0, kTag, jobId, -1,
                                   "Failed to get details of MountVolumeId [%d] with error [%d]: %s", mountVolumeId,
@@ -482,7 +482,7 @@ int ZQMMDBSnapInfo::extendSnapVolumeMount(SMVolSnapInfo& set, DBtran* tran)
         const int mountVolumeId = volume.getMountVolumeId();
         if (mountVolumeId == 0) {
             MMTableList<SMSnapResource_t> rows;
-            if (resources.getListBySMVolumeIdJobId(volumeId, jobId, rows.list, rows.count, nullptr) != 0) {
+            if (resources.getListBySMVolumeIdJobId(volumeId, jobId, rows.list, rows.count, tran) != 0) {
                 zqPassError(*this, resources);
                 m_pDebug->DebugMM(
                     1, 0, kTag, jobId, -1,
@@ -505,7 +505,7 @@ int ZQMMDBSnapInfo::extendSnapVolumeMount(SMVolSnapInfo& set, DBtran* tran)
             continue;
         }
         SMSnapResource_t row;
-        if (resources.getInfoByJobIdAndMountVolumeId(jobId, mountVolumeId, row, nullptr) != 0) {
+        if (resources.getInfoByJobIdAndMountVolumeId(jobId, mountVolumeId, row, tran) != 0) {
             zqPassError(*this, resources);
             m_pDebug->DebugMM(1, 0, kTag, jobId, -1,
                               "Failed to get SMSnapResource entry for SMVolumeId[%d], MountVolumeId[%d], JobId [%d] "

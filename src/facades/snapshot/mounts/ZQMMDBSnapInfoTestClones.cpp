@@ -90,7 +90,7 @@ int ZQMMDBSnapInfo::copyDBToXDRInfo(ISTestCloneInfo& record, const SMTestCloneDe
     return 0;
 }
 
-int ZQMMDBSnapInfo::addTestCloneDetails(const std::vector<ISTestCloneInfo>& list, int, DBtran*)
+int ZQMMDBSnapInfo::addTestCloneDetails(const std::vector<ISTestCloneInfo>& list, int, DBtran* tran)
 {
     static const char kTag[] = "ZQMMDBSnapInfo::addTestCloneDetails";
     if (list.empty()) {
@@ -107,13 +107,13 @@ int ZQMMDBSnapInfo::addTestCloneDetails(const std::vector<ISTestCloneInfo>& list
     }
 
     // The mount job's volumes give the clones their creation time. Every
-    // read and insert runs on its own, outside the caller's transaction.
+    // read and insert runs on the caller's transaction when one is given.
     const int mountJobId = low32(list.front().getOpJobId());
     SMVolumeDB volumes(*m_pDebug);
     long long creationTime = 0;
     {
         MMTableList<SMMountVolume_t> mounts;
-        if (volumes.getMountVolumeList(mountJobId, mounts.list, mounts.count, nullptr) != 0) {
+        if (volumes.getMountVolumeList(mountJobId, mounts.list, mounts.count, tran) != 0) {
             zqPassError(*this, volumes);
             const int dbError = volumes.getDBError();
             m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1,
@@ -140,7 +140,7 @@ int ZQMMDBSnapInfo::addTestCloneDetails(const std::vector<ISTestCloneInfo>& list
         row->CreateTime = creationTime;
         row->OpStatus = 1;
         int newId = 0;
-        if (clones.addTestCloneDetail(*row, newId, nullptr) != 0) {
+        if (clones.addTestCloneDetail(*row, newId, tran) != 0) {
             zqPassError(*this, clones);
             const int dbError = clones.getDBError();
             m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, "Failed to add Test Clone details . DB Err[%d:%s]", dbError,

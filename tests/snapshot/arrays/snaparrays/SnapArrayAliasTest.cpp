@@ -7,9 +7,15 @@
 
 #include "facades/ZQMMDBSnapInfo.h"
 
+#include "db/DBtable.h"
+#include "db/ZqDatabase.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -117,6 +123,53 @@ TEST_F(SnapArrayAliasTest, AliasFailuresLeaveTheRecord)
     EXPECT_EQ("before", record.getReserveFieldStr());
     EXPECT_EQ(std::vector<std::string> {"a"}, aliasRecords(5));
     EXPECT_TRUE(log.contains("Failed to update array alias list [5:arr5 HostName:] due to error["));
+}
+
+TEST_F(SnapArrayAliasTest, ConcurrentUpdatesKeepBothAliases)
+{
+    // Thread B adds "b" inside its own write transaction and holds it open
+    // while thread A adds "a"; A's read must not see the record as it was
+    // before B's write and then write over it. Each thread reads and writes
+    // on its own connection.
+    for (bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "an alias record exists" : "no alias record yet");
+        db->exec("DELETE FROM SMMetaData");
+        if (existing) {
+            SMControlHostInfo seed = array(5, "arr5");
+            ASSERT_EQ(0, ZQMMDBSnapInfo().updateArrayAliases({"x"}, seed));
+        }
+        std::promise<void> bWrote;
+        std::future<void> bWroteSeen = bWrote.get_future();
+        int resultA = -1, resultB = -1;
+        std::thread b([&] {
+            ZQMMDBSnapInfo facade;
+            SMControlHostInfo record = array(5, "arr5");
+            DBtran tran;
+            if (tran.startTran() != 0) {
+                bWrote.set_value();
+                return;
+            }
+            resultB = facade.updateArrayAliases({"b"}, record);
+            bWrote.set_value();
+            // Long enough for A to have read, were its read not held back.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (tran.commitTran() != 0)
+                resultB = -2;
+            zqCloseThreadConnection();
+        });
+        std::thread a([&] {
+            bWroteSeen.wait();
+            ZQMMDBSnapInfo facade;
+            SMControlHostInfo record = array(5, "arr5");
+            resultA = facade.updateArrayAliases({"a"}, record);
+            zqCloseThreadConnection();
+        });
+        b.join();
+        a.join();
+        EXPECT_EQ(0, resultB);
+        EXPECT_EQ(0, resultA);
+        EXPECT_EQ(std::vector<std::string> {existing ? "x|b|a" : "b|a"}, aliasRecords(5));
+    }
 }
 
 TEST_F(SnapArrayAliasTest, HostAliasesOfAnArray)

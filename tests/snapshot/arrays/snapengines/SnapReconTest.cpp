@@ -2,9 +2,11 @@
 // real snap, metadata, volume, map, array and engine rows and the real
 // bodies of MM_SMSnapReconGetSnaps and MM_SMUpdateReconStatus.
 #include "support/RecordingSink.h"
+#include "db/ZqDatabase.h"
 #include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
 
+#include "Db/Proc/MM_SMSnapReconGetSnaps.h"
 #include "Db/Proc/MM_SMUpdateReconStatus.h"
 #include "facades/ZQMMDBSnapInfo.h"
 
@@ -124,14 +126,43 @@ TEST_F(SnapReconTest, ProcedureAndTableFailures)
     EXPECT_EQ(error, std::string(facade.m_errorString));
 
     // The third metadata read (snap 8, the second group) fails: the first
-    // request stays.
+    // request stays, and the last snap processed does not move past snap 8,
+    // whose request was never built.
     ZQMMDBSnapInfo failing;
     last = 0;
     zqArmFault("\"SMMetaData\"", 3, 5, "database is locked");
     EXPECT_EQ(259, failing.getSnapsForRecon(70, 5, 10, last, requests, error));
     ASSERT_EQ(1u, requests.size());
     EXPECT_EQ(7, requests[0].snaps().front().getSMSnapId());
+    EXPECT_EQ(0, last);
     EXPECT_EQ(1, earlierStats());
+    zqDbClearFaults();
+    // The next call gets the whole batch again.
+    ASSERT_EQ(0, failing.getSnapsForRecon(70, 5, 10, last, requests, error));
+    EXPECT_EQ(9, last);
+    EXPECT_EQ(2u, requests.size());
+}
+
+TEST_F(SnapReconTest, AFailedBatchLeavesTheLastSnapProcessed)
+{
+    // The procedure refuses at its second row, or its read fails there:
+    // snap 7 was never handed out, so the last snap processed stays.
+    ZqProcRows rows(*db, zqRowLayout(static_cast<const MM_SMSnapReconGetSnaps_t*>(nullptr)), "MM_SMSnapReconGetSnaps");
+    rows.add({{"o_SMSnapId", "7"}, {"o_MetaDataId", "107"}, {"o_MediaAgentId", "40"}, {"o_GroupingKey", "'40-2'"}});
+    rows.add({{"o_ErrorCode", "5"}, {"o_ErrorStr", ZqProcRows::lit("array busy")}});
+    int last = 3;
+    EXPECT_EQ(5, facade.getSnapsForRecon(70, 5, 10, last, requests, error));
+    EXPECT_EQ("array busy", error);
+    EXPECT_TRUE(requests.empty());
+    EXPECT_EQ(3, last);
+
+    db->exec("DELETE FROM zqfx_MM_SMSnapReconGetSnaps");
+    rows.add({{"o_SMSnapId", "7"}, {"o_MetaDataId", "107"}, {"o_MediaAgentId", "40"}, {"o_GroupingKey", "'40-2'"}});
+    rows.addFailingRow();
+    ZQMMDBSnapInfo fresh;
+    EXPECT_NE(0, fresh.getSnapsForRecon(70, 5, 10, last, requests, error));
+    EXPECT_NE('\0', fresh.m_errorString[0]);
+    EXPECT_EQ(3, last);
 }
 
 TEST_F(SnapReconTest, StatisticsOfASet)

@@ -65,11 +65,20 @@ TEST_F(LegacySnapshotsTest, CreateAddsOneRowPerPathInOneTransaction)
 {
     MM_SMCreateSnapShotReq req;
     MM_SMCreateSnapShotResp resp;
-    // Nothing requested: nothing started, nothing written.
+    // An empty request, or a count without entries, is refused (103) before
+    // anything is started, read or written.
     zqArmFault("BEGIN", 1, 5, "no transaction expected");
-    EXPECT_EQ(0, facade.createSnapShotsForPaths(req, resp));
-    EXPECT_EQ(0, resp.numSnapShots);
-    EXPECT_EQ(nullptr, resp.snapShots);
+    for (int count : {0, -1, 2}) {
+        SCOPED_TRACE(count);
+        ZQMMDBSnapInfo fresh;
+        req.numSnapShots = count;
+        EXPECT_EQ(-1, fresh.createSnapShotsForPaths(req, resp));
+        EXPECT_EQ(103, fresh.getErrorCode());
+        EXPECT_NE('\0', fresh.m_errorString[0]);
+        EXPECT_EQ(0, resp.numSnapShots);
+        EXPECT_EQ(nullptr, resp.snapShots);
+    }
+    EXPECT_EQ(0, snapShots());
     zqDbClearFaults();
 
     MM_SMSnapShotInfo entries[3];
@@ -278,10 +287,10 @@ TEST_F(LegacySnapshotsTest, ListsBySourcePathOrEngine)
     req.validFlags = 4;
     req.snapShot.snapShotEngine = 7;
     EXPECT_EQ(0, facade.getSnapShotsList(req, resp));
-    ASSERT_EQ(3, resp.numSnapShots);
+    // Snapshot 2 is no longer valid: it gives no entry, never a zeroed one.
+    ASSERT_EQ(2, resp.numSnapShots);
     EXPECT_EQ(1, resp.snapShots[0].snapShotId);
-    EXPECT_EQ(0, resp.snapShots[1].snapShotId); // not valid: left zeroed
-    EXPECT_EQ(3, resp.snapShots[2].snapShotId);
+    EXPECT_EQ(3, resp.snapShots[1].snapShotId);
 
     req.includeDeleted = 1;
     EXPECT_EQ(0, facade.getSnapShotsList(req, resp));
@@ -295,6 +304,14 @@ TEST_F(LegacySnapshotsTest, ListsBySourcePathOrEngine)
     req.snapShot.snapShotEngine = 9;
     EXPECT_EQ(0, facade.getSnapShotsList(req, resp));
     EXPECT_EQ(0, resp.numSnapShots);
+    // An engine whose snapshots are all no longer valid: no entries.
+    db->exec("UPDATE SMSnapShot SET SnapShotFlags = 256 WHERE SnapShotEngineId = 8");
+    req.snapShot.snapShotEngine = 8;
+    req.includeDeleted = 0;
+    EXPECT_EQ(0, facade.getSnapShotsList(req, resp));
+    EXPECT_EQ(0, resp.numSnapShots);
+    EXPECT_EQ(nullptr, resp.snapShots);
+    db->exec("UPDATE SMSnapShot SET SnapShotFlags = 0 WHERE SnapShotEngineId = 8");
 
     req.validFlags = 16;
     req.includeDeleted = 0;

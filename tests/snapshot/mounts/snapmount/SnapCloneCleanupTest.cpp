@@ -3,6 +3,7 @@
 // clone environment, on both ways.
 #include "snapshot/sets/snapshot/SnapRecordBuilders.h"
 #include "support/TestSettings.h"
+#include "db/ZqDatabase.h"
 #include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
 
@@ -149,14 +150,52 @@ TEST_F(SnapCloneCleanupTest, ClonesOfOneSourceAreKeptApartByTheirCreationTime)
     EXPECT_EQ(1, later.numOfVolSnapMap());
 }
 
-TEST_F(SnapCloneCleanupTest, AFailedFetchLeavesTheResultEmptyAndTheErrorInTheFacade)
+TEST_F(SnapCloneCleanupTest, AnyFailedReadFailsTheListAndLeavesItEmpty)
 {
-    zqArmFault("FROM SMTestCloneDetails WHERE OpStatus", 1, 5, "database is locked");
-    std::map<int, SMVolSnapInfo> clones {{1, SMVolSnapInfo()}};
-    EXPECT_EQ(0, facade.getVolumeClonesForCleanup(clones, 0, nullptr));
-    EXPECT_TRUE(clones.empty());
-    EXPECT_EQ(5, facade.m_errorCode);
-    EXPECT_NE(std::string::npos, std::string(facade.m_errorString).find("database is locked"));
+    // The procedure's fetch, or a read of a record it names, on either way:
+    // the code is the result, the result is empty (no clone with a record
+    // missing or zeroed in its place).
+    const struct {
+        const char* pattern;
+        const char* optimised;
+    } cases[] = {
+        {"FROM SMTestCloneDetails WHERE OpStatus", "0"},
+        {"FROM \"SMVolSnapMap\"", "0"},
+        {"FROM \"SMVolSnapMap\"", "1"},
+        {"FROM \"SMMetaData\"", "1"},
+        {"FROM \"SMMountVolume\"", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " optimised " + c.optimised);
+        settings.set("nSnapDbOptimizationEnabled", c.optimised);
+        ZQMMDBSnapInfo f;
+        zqArmFault(c.pattern, 0, 5, "database is locked");
+        std::map<int, SMVolSnapInfo> clones {{1, SMVolSnapInfo()}};
+        // The procedure's code, or the table's for a record it names.
+        const int rc = f.getVolumeClonesForCleanup(clones, 0, nullptr);
+        EXPECT_TRUE(rc == 5 || rc == 259) << rc;
+        EXPECT_TRUE(clones.empty());
+        EXPECT_EQ(rc, f.m_errorCode);
+        EXPECT_NE(std::string::npos, std::string(f.m_errorString).find("database is locked"));
+        zqDbClearFaults();
+    }
+    // An error an earlier call left is cleared first: a clean list is 0.
+    ZQMMDBSnapInfo f;
+    f.setErrorCode(254);
+    std::map<int, SMVolSnapInfo> clones;
+    EXPECT_EQ(0, f.getVolumeClonesForCleanup(clones, 0, nullptr));
+    EXPECT_EQ(0, f.m_errorCode);
+    EXPECT_EQ(1u, clones.size());
+}
+
+TEST_F(SnapCloneCleanupTest, ACloneWithoutItsEnvironmentEntryGetsNoZeroedRecord)
+{
+    db->exec("UPDATE SMMountVolume SET ReserveField1 = 0");
+    std::map<int, SMVolSnapInfo> clones;
+    ASSERT_EQ(0, facade.getVolumeClonesForCleanup(clones, 0, nullptr));
+    ASSERT_EQ(1u, clones.size());
+    for (const SMMetaDataInfo& m : clones.begin()->second.metaData())
+        EXPECT_NE(0, m.getMetaDataId()) << "a zeroed metadata record";
 }
 
 TEST_F(SnapCloneCleanupTest, OnlyThePlainWayReadsScsiDetailsForExportedClones)

@@ -316,6 +316,7 @@ TEST_F(SnapMountExportsTest, EntityMapLinksChildMountVolumesToTheServersOnes)
     SMVolSnapInfo wider = child;
     wider.addVolume(mounted(V2, MC2));
     SMVolSnapInfo found;
+    facade.setErrorCode(555); // an earlier call's code is not this read's result
     ASSERT_EQ(0, facade.getMountVolumeMap(wider, found, nullptr)) << facade.m_errorString;
     ASSERT_EQ(2, found.numOfVolume());
     EXPECT_EQ(V1, found.volumes().front().getSMVolumeId());
@@ -359,13 +360,15 @@ TEST_F(SnapMountExportsTest, ScsiServerSetIsReadThroughTheEntityMapWithItsDetail
     std::map<int, int> mounts {{S1, MS1}};
     ASSERT_EQ(0, facade.updateSCSIDetails(details, mounts, nullptr)) << facade.m_errorString;
 
-    // An error an earlier call left in the facade does not fail the read.
+    // An error an earlier call left in the facade is cleared first: it
+    // neither fails the read nor becomes its result.
     facade.setErrorCode(555);
     SMVolSnapInfo parent;
     parent.setSnapActionFlags(0x800);
     parent.setRemoteOp(static_cast<MMSMRemoteOpType>(4));
     parent.setVmHostId(77);
-    EXPECT_EQ(555, facade.getSCSIServerMountInfo(child, parent, nullptr)) << facade.m_errorString;
+    EXPECT_EQ(0, facade.getSCSIServerMountInfo(child, parent, nullptr)) << facade.m_errorString;
+    EXPECT_EQ(0, facade.getErrorCode());
     EXPECT_EQ(0x40000000, parent.getSnapActionFlags());
     EXPECT_EQ(0x48020, parent.getRetrieveValidFlags());
     EXPECT_EQ(90, parent.getJobId());
