@@ -61,8 +61,8 @@ struct DB_DATETIME {
         year = 0;
         month = day = hour = minute = second = 0;
         fraction = 0;
-        text[0] = '\0';
-        text2[0] = '\0';
+        std::memset(text, 0, sizeof text); // empty to the last byte
+        std::memset(text2, 0, sizeof text2);
     }
 };
 

@@ -625,19 +625,10 @@ def row_struct(d: Description) -> str:
     for c in d.columns:
         lines.append(f"    {c.cpp_decl()}")
     lines.append("")
-    # constructor
-    lines.append(f"    {n}() {{")
-    for c in d.columns:
-        if c.base in ("i", "b", "x"):
-            lines.append(f"        {c.name} = 0;")
-        elif c.base == "f":
-            lines.append(f"        {c.name} = 0.0f;")
-        elif c.heap:
-            lines.append(f"        {c.name} = nullptr;")
-        elif c.fixed_text:
-            lines.append(f"        {c.name}[0] = '\\0';")
-        # DB_DATETIME clears itself
-    lines.append("    }")
+    # constructor: every byte zero (numbers 0, sized texts empty to their
+    # last byte, heap texts null, times cleared), so no byte of a new row is
+    # left as the allocator had it
+    lines.append(f"    {n}() {{ zqdbgen::zeroBytes(this); }}")
     heaps = [c for c in d.columns if c.heap]
     secrets = [c for c in d.columns if c.secret and (c.heap or c.fixed_text)]
     if heaps or secrets:
@@ -1116,6 +1107,13 @@ namespace zqdbgen {
 // null source gives the empty text.
 inline void copyText(char* dst, std::size_t size, const char* src) {
     zqstrcpy(dst, src, size);
+}
+
+// Sets every byte of a row structure to zero: numbers 0, sized texts empty
+// to their last byte, heap texts null, times cleared.
+template <class Row>
+inline void zeroBytes(Row* row) {
+    std::memset(static_cast<void*>(row), 0, sizeof *row);
 }
 
 // Clears memory that held a secret, in a way the compiler cannot drop.

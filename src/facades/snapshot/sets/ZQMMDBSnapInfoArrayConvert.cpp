@@ -17,14 +17,12 @@ namespace {
 // A fixed text of a row, up to its terminator (never beyond the field).
 template <std::size_t N> std::string fieldText(const char (&field)[N]) { return std::string(field, strnlen(field, N)); }
 
-// The snap-to-snap texts: at most max bytes, the rest of the max bytes
-// zeroed; the field's last byte is left as it is.
+// The snap-to-snap texts: at most max bytes (and never more than the field
+// holds with its terminator), cut on a character boundary and terminated.
 template <std::size_t N> void copyCut(char (&field)[N], const std::string& text, std::size_t max)
 {
     static_assert(N > 1, "a text field holds at least its terminator");
-    if (max > N - 1)
-        max = N - 1;
-    std::strncpy(field, text.c_str(), max);
+    zqstrcpy(field, text.c_str(), max + 1 < N ? max + 1 : N);
 }
 
 // Properties, the one heap text of the rows: the record's whole text.
