@@ -319,12 +319,119 @@ Param typedValue(const ZQDBDataTypeBase* v)
     return Param::text(v->toString(0));
 }
 
+// One row of a held result (a call that may write reads its rows to their
+// end inside its unit): the values as the engine gave them, read back through
+// the statement interface the row fill reads.
+class HeldRow final : public zqdb::BackendStmt {
+public:
+    explicit HeldRow(const std::vector<Param>& row) : m_row(row) { }
+
+    const std::string& sql() const override
+    {
+        static const std::string none;
+        return none;
+    }
+    int paramCount() const override { return 0; }
+    int bindNull(int) override { return ZQDB_ERR_NO_STATEMENT; }
+    int bindInt64(int, long long) override { return ZQDB_ERR_NO_STATEMENT; }
+    int bindDouble(int, double) override { return ZQDB_ERR_NO_STATEMENT; }
+    int bindText(int, const char*, std::size_t) override { return ZQDB_ERR_NO_STATEMENT; }
+    int step() override { return ZQDB_ERR_NO_STATEMENT; }
+    void reset() override { }
+    bool readOnly() const override { return true; }
+
+    int columnCount() const override { return static_cast<int>(m_row.size()); }
+    std::string columnName(int) const override { return std::string(); }
+    zqdb::ColumnType columnType(int column) const override
+    {
+        switch (value(column).kind) {
+        case Param::Int: return zqdb::ColumnType::Integer;
+        case Param::Double: return zqdb::ColumnType::Float;
+        case Param::Text: return zqdb::ColumnType::Text;
+        default: return zqdb::ColumnType::Null;
+        }
+    }
+    long long columnInt64(int column) const override
+    {
+        const Param& v = value(column);
+        switch (v.kind) {
+        case Param::Int: return v.i;
+        case Param::Double: return static_cast<long long>(v.d);
+        case Param::Text: return std::strtoll(v.s.c_str(), nullptr, 10);
+        default: return 0;
+        }
+    }
+    double columnDouble(int column) const override
+    {
+        const Param& v = value(column);
+        switch (v.kind) {
+        case Param::Int: return static_cast<double>(v.i);
+        case Param::Double: return v.d;
+        case Param::Text: return std::strtod(v.s.c_str(), nullptr);
+        default: return 0.0;
+        }
+    }
+    // Texts as the engine gave them (a number's text was kept with it).
+    const char* columnText(int column, std::size_t* length) const override
+    {
+        const Param& v = value(column);
+        if (v.kind == Param::Null) {
+            if (length)
+                *length = 0;
+            return nullptr;
+        }
+        if (length)
+            *length = v.s.size();
+        return v.s.c_str();
+    }
+
+private:
+    const Param& value(int column) const
+    {
+        static const Param none;
+        return column >= 0 && static_cast<std::size_t>(column) < m_row.size() ? m_row[static_cast<std::size_t>(column)]
+                                                                              : none;
+    }
+
+    const std::vector<Param>& m_row;
+};
+
+// The current row of a statement as values (each number with its text, as
+// the engine gives it).
+void rowValues(const zqdb::BackendStmt& stmt, std::vector<Param>& row)
+{
+    const int n = stmt.columnCount();
+    row.clear();
+    row.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        std::size_t length = 0;
+        const zqdb::ColumnType type = stmt.columnType(i);
+        if (type == zqdb::ColumnType::Null) {
+            row.push_back(Param::null());
+            continue;
+        }
+        Param p;
+        if (type == zqdb::ColumnType::Integer) {
+            p = Param::integer(stmt.columnInt64(i));
+        } else if (type == zqdb::ColumnType::Float) {
+            p = Param::real(stmt.columnDouble(i));
+        } else {
+            p.kind = Param::Text;
+        }
+        const char* text = stmt.columnText(i, &length);
+        if (text)
+            p.s.assign(text, length);
+        row.push_back(std::move(p));
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- Impl
 
 int DBtable::Impl::checkRunnable(std::shared_ptr<zqdb::Connection>& out)
 {
+    zqdb::clearBusyFailure(); // a statement of the caller starts
     if (join == Join::Pending)
         return fail(ZQDB_ERR_NOT_JOINED, "the statement could not join its transaction");
     if (tran && tran->m_impl->starts > 0) {
@@ -382,12 +489,20 @@ void DBtable::Impl::inputParams(std::vector<Param>& out) const
     }
 }
 
-void DBtable::Impl::closeResult()
+void DBtable::Impl::releaseOpen()
 {
     if (open && conn)
         conn->release(open);
     open = nullptr;
+}
+
+void DBtable::Impl::closeResult()
+{
+    releaseOpen();
     openEmpty = false;
+    holding = false;
+    held.clear();
+    heldNext = 0;
     conn.reset();
 }
 
@@ -503,25 +618,35 @@ int DBtable::Impl::openProcedure(const std::shared_ptr<zqdb::Connection>& c)
 
     auto it = c->splitCache.find(body);
     if (it == c->splitCache.end()) {
-        std::vector<std::string> parts;
-        code = c->backend->split(body, parts);
+        zqdb::BodyPlan plan;
+        code = c->backend->split(body, plan.parts);
         if (code != 0)
             return fail(code, c->backend->errorText());
         if (c->splitCache.size() > 256)
             c->splitCache.clear();
-        it = c->splitCache.emplace(body, std::move(parts)).first;
+        it = c->splitCache.emplace(body, std::move(plan)).first;
     }
-    const std::vector<std::string>& parts = it->second;
+    zqdb::BodyPlan& plan = it->second;
+    if (plan.writes < 0) {
+        code = planWrites(c, plan);
+        if (code != 0)
+            return code;
+    }
+    const std::vector<std::string>& parts = plan.parts;
 
     std::vector<Param> params;
     inputParams(params);
+    if (zqdb::callTraceOn())
+        zqdb::noteCall(objectName, params);
     if (parts.empty()) {
         conn = c;
         openEmpty = true;
         return 0;
     }
-    // Every statement but the last runs to its end; the rows of the last are
-    // the procedure's result.
+    if (plan.writes != 0)
+        return runWritingCall(c, parts, params);
+    // A body that only reads: every statement but the last runs to its end;
+    // the rows of the last are the procedure's result, read as they come.
     for (std::size_t k = 0; k + 1 < parts.size(); ++k) {
         code = runOnce(c, parts[k], params, -1);
         if (code != 0)
@@ -530,9 +655,105 @@ int DBtable::Impl::openProcedure(const std::shared_ptr<zqdb::Connection>& c)
     return openSql(c, parts.back(), params);
 }
 
+int DBtable::Impl::planWrites(const std::shared_ptr<zqdb::Connection>& c, zqdb::BodyPlan& plan)
+{
+    // In order, up to the first statement that may write: a later one may use
+    // what that one makes (a table), and cannot be prepared before it ran.
+    plan.writes = 0;
+    for (const std::string& part : plan.parts) {
+        int code = 0;
+        std::string text;
+        zqdb::StmtEntry* entry = c->acquire(part, code, text);
+        if (entry == nullptr) {
+            plan.writes = -1;
+            return fail(code, text);
+        }
+        const bool writes = entry->mayWrite();
+        c->release(entry);
+        if (writes) {
+            plan.writes = 1;
+            break;
+        }
+    }
+    return 0;
+}
+
+int DBtable::Impl::runWritingCall(const std::shared_ptr<zqdb::Connection>& c, const std::vector<std::string>& parts,
+                                  const std::vector<Param>& params)
+{
+    std::string text;
+    bool own = false;
+    int code = c->beginCall(objectName, own, text);
+    if (code != 0)
+        return fail(code, text);
+    for (std::size_t k = 0; code == 0 && k + 1 < parts.size(); ++k)
+        code = runOnce(c, parts[k], params, -1);
+    if (code == 0)
+        code = openSql(c, parts.back(), params);
+    // A result that does not fit its binding fails the call (and so leaves
+    // nothing of it).
+    if (code == 0)
+        code = checkColumns(*open->stmt);
+    if (code == 0)
+        code = holdRows();
+    else
+        releaseOpen();
+    const int ended = c->endCall(objectName, own, code == 0, text);
+    if (code == 0 && ended != 0)
+        code = fail(ended, text);
+    if (code != 0) {
+        closeResult();
+        return code;
+    }
+    conn = c;
+    holding = true;
+    heldNext = 0;
+    return 0;
+}
+
+int DBtable::Impl::holdRows()
+{
+    zqdb::BackendStmt& stmt = *open->stmt;
+    held.clear();
+    int code = 0;
+    while (true) {
+        const int rc = stmt.step();
+        if (rc == zqdb::kStepDone)
+            break;
+        if (rc != zqdb::kStepRow) {
+            code = fail(rc, conn->backend->errorText());
+            break;
+        }
+        code = checkRowFits(stmt);
+        if (code != 0)
+            break;
+        held.emplace_back();
+        rowValues(stmt, held.back());
+    }
+    releaseOpen();
+    return code;
+}
+
+int DBtable::Impl::checkRowFits(const zqdb::BackendStmt& stmt)
+{
+    if (fields == nullptr || row == nullptr)
+        return 0;
+    const int n = std::min(fieldCount, stmt.columnCount());
+    for (int i = 0; i < n; ++i) {
+        const ZqRowField& f = fields[i];
+        long long value = 0;
+        if (f.kind == ZqFieldKind::Int32 && !integerIn(stmt, i, INT32_MIN, INT32_MAX, value))
+            return fail(ZQDB_ERR_OUT_OF_RANGE, doesNotFit(stmt, i, f, "32-bit"));
+        if (f.kind == ZqFieldKind::Int64 && !integerIn(stmt, i, INT64_MIN, INT64_MAX, value))
+            return fail(ZQDB_ERR_OUT_OF_RANGE, doesNotFit(stmt, i, f, "64-bit"));
+    }
+    return 0;
+}
+
 int DBtable::Impl::openResult()
 {
     closeResult();
+    zqdb::WaitLabel label(objectName);
     std::shared_ptr<zqdb::Connection> c;
     int code = checkRunnable(c);
     if (code != 0)
@@ -548,7 +769,13 @@ int DBtable::Impl::openResult()
         } else {
             std::vector<Param> params;
             inputParams(params);
-            code = openSql(c, cursorQuery, params);
+            std::string text;
+            zqdb::StmtEntry* entry = c->acquire(cursorQuery, code, text);
+            if (entry == nullptr)
+                return fail(code, text);
+            const bool writes = entry->mayWrite();
+            c->release(entry);
+            code = writes ? runWritingCall(c, {cursorQuery}, params) : openSql(c, cursorQuery, params);
         }
         // The result is matched to the binding once, before its first row,
         // so a body that gives other columns fails even when it has no rows.
@@ -664,8 +891,23 @@ int DBtable::Impl::fetch(int* counter)
         closeResult();
         return 100;
     }
+    if (holding) {
+        if (heldNext >= held.size()) {
+            closeResult();
+            return 100;
+        }
+        const int code = fillRow(HeldRow(held[heldNext++]));
+        if (code != 0) {
+            closeResult();
+            return code;
+        }
+        if (counter)
+            ++*counter;
+        return 0;
+    }
     if (open == nullptr)
         return 100;
+    zqdb::WaitLabel label(objectName);
     const int rc = open->stmt->step();
     if (rc == zqdb::kStepRow) {
         const int code = fillRow(*open->stmt);
@@ -796,6 +1038,7 @@ int DBtable::rowUpdate(const char* fmt, ...)
     if (s.whereError != 0)
         return s.fail(s.whereError, s.whereErrorText);
     std::shared_ptr<zqdb::Connection> c;
+    zqdb::WaitLabel label(s.objectName);
     code = s.checkRunnable(c);
     if (code != 0)
         return code;
@@ -815,6 +1058,7 @@ int DBtable::insertRow(bool returnKey, bool replace)
 {
     Impl& s = *m_impl;
     std::shared_ptr<zqdb::Connection> c;
+    zqdb::WaitLabel label(s.objectName);
     int code = s.checkRunnable(c);
     if (code != 0)
         return code;
@@ -862,6 +1106,7 @@ int DBtable::rowDelete()
     if (s.whereError != 0)
         return s.fail(s.whereError, s.whereErrorText);
     std::shared_ptr<zqdb::Connection> c;
+    zqdb::WaitLabel label(s.objectName);
     int code = s.checkRunnable(c);
     if (code != 0)
         return code;
@@ -883,6 +1128,7 @@ int DBtable::getRowsInTable(int& error, bool useWhere)
         return -1;
     }
     std::shared_ptr<zqdb::Connection> c;
+    zqdb::WaitLabel label(s.objectName);
     int code = s.checkRunnable(c);
     if (code != 0) {
         error = code;
@@ -1022,7 +1268,7 @@ int getNextRow(DBtable* statement, int* counter, int /*timeout*/, int /*reserved
     if (statement == nullptr)
         return ZQDB_ERR_NO_STATEMENT;
     DBtable::Impl& s = *statement->m_impl;
-    if (s.open == nullptr && !s.openEmpty) {
+    if (s.open == nullptr && !s.openEmpty && !s.holding) {
         int code = s.openResult();
         if (code != 0)
             return code;

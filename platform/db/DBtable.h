@@ -3,6 +3,17 @@
 // Every generated binding derives DBtable; facades and table classes read and
 // write through it. Values are always bound: printf-style conditions and
 // updates are turned into '?' parameters, never printed into SQL.
+//
+// A procedure or cursor call is one unit. A call whose statements may write
+// (a statement that writes, or one that calls a routine registered as one
+// that writes) runs, from its first statement to its last row, under a
+// savepoint of its own inside the caller's open transaction, or else in a
+// transaction of its own begun IMMEDIATE; its rows are read to their end
+// inside that unit and then handed out. A failure anywhere in it (a
+// statement, a routine, a value that does not fit its field, the commit)
+// rolls the unit back, so nothing of a failed call stays; a success releases
+// or commits it. A call that only reads runs as it always did, its rows read
+// as they come, with no unit, lock or transaction of its own.
 #pragma once
 
 #include <cstddef>

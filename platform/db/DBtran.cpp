@@ -37,6 +37,9 @@ DBtran::~DBtran()
 int DBtran::startTran()
 {
     Impl& t = *m_impl;
+    zqdb::clearBusyFailure(); // a transaction of the caller starts
+    static const std::string kLabel = "transaction start";
+    zqdb::WaitLabel label(kLabel);
     if (t.starts > 0 && t.owner != std::this_thread::get_id())
         return t.fail(ZQDB_ERR_WRONG_THREAD, "the transaction belongs to another thread");
     std::shared_ptr<zqdb::Connection> conn = t.conn;

@@ -83,6 +83,24 @@ bool zqDbFaultFired(std::string* statement = nullptr);
 // list runs as many statements for a thousand entries as for ten).
 unsigned long long zqDbStatementCount();
 
+// Test hook: while on, every procedure call of the process is noted as its
+// body starts (after the "EXEC <name>" fault check and the body's lookup):
+// the procedure's name and its inputs as texts (numbers in decimal). Notes
+// are kept in memory only, never logged; zqDbTakeCalls gives those noted
+// since the last take, in call order, and forgets them. Tests use it to see
+// which procedures a facade calls with which inputs without making the call
+// write anything.
+struct ZqDbCallInput {
+    bool null = false;
+    std::string text;
+};
+struct ZqDbCall {
+    std::string name;
+    std::vector<ZqDbCallInput> inputs;
+};
+void zqDbTraceCalls(bool on);
+std::vector<ZqDbCall> zqDbTakeCalls();
+
 // Debug switch: while on, each statement whose query plan reads a table
 // whole (a scan, also a scan of an index, or an index the engine has to
 // build for the statement) is noted, once per statement text and table; a

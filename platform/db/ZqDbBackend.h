@@ -66,6 +66,8 @@ public:
     virtual int split(const std::string& text, std::vector<std::string>& out) = 0;
     // The engine's diagnostic of the last failure on this connection.
     virtual std::string errorText() const = 0;
+    // Whether a transaction is open on the connection (BEGIN, SAVEPOINT).
+    virtual bool inTransaction() const = 0;
     // Rows that the last INSERT, UPDATE or DELETE finished on this connection
     // changed.
     virtual long long changes() const = 0;
@@ -84,6 +86,35 @@ enum class SyncLevel {
 struct OpenOptions {
     SyncLevel sync = SyncLevel::Full;
     int busyTimeoutMs = 60000; // wait for a lock held by another connection
+};
+
+// Waits for a lock another connection holds. A statement that finds the
+// database busy waits up to the connection's busy timeout; when the wait runs
+// out it fails with the engine's busy code, and one warning line of the log
+// says what waited (the label of the thread's current work and the
+// statement) and how long. The calling thread's last such failure is kept
+// until the layer starts its next statement or transaction, so that the
+// error a caller is given can say "busy" without its text being read.
+bool isBusyCode(int code);   // the engine's busy code or one of its extended forms
+constexpr int kBusyCode = 5; // what a caller is told for any of them
+// The database code a caller is told of a failure: kBusyCode for any busy
+// code, others as they are.
+inline int reportedCode(int code) { return isBusyCode(code) ? kBusyCode : code; }
+bool busyFailure();          // the thread's last failure was busy
+void noteFailure(int code);  // a failure of the thread (busy ones are kept)
+void clearBusyFailure();     // a statement or transaction of the caller starts
+
+// Names the thread's current work (a procedure, a table) for the log line of
+// a wait that runs out, for one scope.
+class WaitLabel {
+public:
+    explicit WaitLabel(const std::string& what);
+    ~WaitLabel();
+    WaitLabel(const WaitLabel&) = delete;
+    WaitLabel& operator=(const WaitLabel&) = delete;
+
+private:
+    const std::string* m_saved;
 };
 
 // Opens (creating when asked) the database at path: WAL journal, the sync

@@ -11,12 +11,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "db/ZqDatabase.h"
 #include "db/ZqSchema.h"
 #include "db/ZqSchemaVersion.h"
+#include "db/ZqTableFunction.h"
 #include "log/ZqLog.h"
 #include "sys/ZqSettings.h"
 
@@ -181,6 +183,10 @@ std::atomic<bool> g_anyFault {false};
 bool g_faultFired = false;    // under g_faultMutex: a fault fired since the last clear
 std::string g_firedStatement; // under g_faultMutex: the statement it fired at
 
+std::mutex g_callMutex;
+std::atomic<bool> g_callTrace {false};
+std::vector<ZqDbCall> g_calls; // under g_callMutex
+
 std::string lower(const std::string& s)
 {
     std::string out(s);
@@ -212,13 +218,12 @@ bool identChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c
 
 bool isKeyword(const std::string& word)
 {
-    static const char* const kWords[] = {"select", "from",  "join",   "on",    "where",     "and",    "or",
-                                         "not",    "by",    "when",   "then",  "else",      "case",   "end",
-                                         "in",     "is",    "null",   "group", "order",     "having", "limit",
-                                         "union",  "all",   "distinct", "exists", "between", "like", "set",
-                                         "values", "into",  "update", "delete", "insert",   "with",   "left",
-                                         "inner",  "outer", "cross",  "natural", "using",   "recursive", "desc",
-                                         "asc",    "over",  "returning", "offset", "cast",  "except", "intersect"};
+    static const char* const kWords[] = {
+        "select",    "from",   "join",   "on",       "where",     "and",     "or",    "not",    "by",       "when",
+        "then",      "else",   "case",   "end",      "in",        "is",      "null",  "group",  "order",    "having",
+        "limit",     "union",  "all",    "distinct", "exists",    "between", "like",  "set",    "values",   "into",
+        "update",    "delete", "insert", "with",     "left",      "inner",   "outer", "cross",  "natural",  "using",
+        "recursive", "desc",   "asc",    "over",     "returning", "offset",  "cast",  "except", "intersect"};
     for (const char* w : kWords)
         if (word == w)
             return true;
@@ -330,6 +335,13 @@ OpenOptions configuredOptions()
 
 } // namespace
 
+bool StmtEntry::mayWrite()
+{
+    if (writes < 0)
+        writes = !stmt->readOnly() || callsWritingRoutine(stmt->sql()) ? 1 : 0;
+    return writes != 0;
+}
+
 Connection::~Connection()
 {
     // Statements go before the connection that made them.
@@ -421,6 +433,53 @@ int Connection::runCached(const char* sql)
     return rc == kStepDone || rc == kStepRow ? 0 : rc;
 }
 
+namespace {
+
+// "<verb> "<name>"" (quotes in the name doubled).
+std::string savepointSql(const char* verb, const std::string& name)
+{
+    std::string sql = verb;
+    sql += " \"";
+    for (char c : name) {
+        if (c == '"')
+            sql += '"';
+        sql += c;
+    }
+    return sql + "\"";
+}
+
+} // namespace
+
+int Connection::beginCall(const std::string& name, bool& own, std::string& text)
+{
+    if (readOpen && depth == 0)
+        endReadTransaction(); // its snapshot cannot become a write without failing
+    own = !backend->inTransaction();
+    return own ? run("BEGIN IMMEDIATE", text) : run(savepointSql("SAVEPOINT", name).c_str(), text);
+}
+
+int Connection::endCall(const std::string& name, bool own, bool keep, std::string& text)
+{
+    if (keep) {
+        const int code = own ? run("COMMIT", text) : run(savepointSql("RELEASE", name).c_str(), text);
+        if (code == 0)
+            return 0;
+        std::string ignored;
+        endCall(name, own, false, ignored);
+        return code;
+    }
+    // Not through the fault hook: rolling back must not be made to fail.
+    if (backend->inTransaction()) {
+        if (own)
+            backend->exec("ROLLBACK");
+        else if (backend->exec(savepointSql("ROLLBACK TO", name).c_str()) == 0)
+            backend->exec(savepointSql("RELEASE", name).c_str());
+    }
+    if (depth > 0 && !backend->inTransaction())
+        aborted = true; // the engine rolled back the whole unit of the caller
+    return 0;
+}
+
 void Connection::enterReadScope()
 {
     if (++readDepth == 1 && depth == 0)
@@ -501,6 +560,31 @@ std::shared_ptr<Connection> threadConnection(int& code, std::string& text)
 
 bool faultsArmed() { return g_anyFault.load(std::memory_order_acquire); }
 
+bool callTraceOn() { return g_callTrace.load(std::memory_order_acquire); }
+
+void noteCall(const std::string& name, const std::vector<Param>& inputs)
+{
+    ZqDbCall call;
+    call.name = name;
+    for (const Param& p : inputs) {
+        ZqDbCallInput input;
+        switch (p.kind) {
+        case Param::Null: input.null = true; break;
+        case Param::Int: input.text = std::to_string(p.i); break;
+        case Param::Double: {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.15g", p.d);
+            input.text = buf;
+            break;
+        }
+        case Param::Text: input.text = p.s; break;
+        }
+        call.inputs.push_back(std::move(input));
+    }
+    std::lock_guard<std::mutex> lk(g_callMutex);
+    g_calls.push_back(std::move(call));
+}
+
 bool faultFor(const std::string& sql, int& code, std::string& text)
 {
     if (!g_anyFault.load(std::memory_order_acquire))
@@ -518,6 +602,7 @@ bool faultFor(const std::string& sql, int& code, std::string& text)
             text = f.text;
             g_faultFired = true;
             g_firedStatement = sql;
+            noteFailure(code); // as the engine's own failure would be noted
             return true;
         }
     }
@@ -689,6 +774,16 @@ bool zqDbFaultFired(std::string* statement)
 }
 
 unsigned long long zqDbStatementCount() { return zqdb::t_statements; }
+
+void zqDbTraceCalls(bool on) { zqdb::g_callTrace.store(on, std::memory_order_release); }
+
+std::vector<ZqDbCall> zqDbTakeCalls()
+{
+    std::lock_guard<std::mutex> lk(zqdb::g_callMutex);
+    std::vector<ZqDbCall> out;
+    out.swap(zqdb::g_calls);
+    return out;
+}
 
 void zqDbSetScanCheck(bool on)
 {

@@ -50,6 +50,18 @@ struct Connection;
 struct StmtEntry {
     std::unique_ptr<BackendStmt> stmt;
     bool inUse = false;
+    signed char writes = -1; // writes(): not known yet
+
+    // Whether running it may write: a statement that writes, or one that
+    // calls a routine registered as one that writes.
+    bool mayWrite();
+};
+
+// A routine body split into its statements, and whether any of them may
+// write (-1: not known yet).
+struct BodyPlan {
+    std::vector<std::string> parts;
+    int writes = -1;
 };
 
 struct Connection {
@@ -75,7 +87,7 @@ struct Connection {
     std::unordered_map<std::string, std::vector<std::unique_ptr<StmtEntry>>> cache;
     std::size_t cachedCount = 0;
     // Routine bodies already split into their statements.
-    std::unordered_map<std::string, std::vector<std::string>> splitCache;
+    std::unordered_map<std::string, BodyPlan> splitCache;
 
     ~Connection();
 
@@ -85,6 +97,20 @@ struct Connection {
     void release(StmtEntry* entry);
     // Runs a statement without results (BEGIN, COMMIT, ...) through the fault hook.
     int run(const char* sql, std::string& text);
+
+    // The unit of a procedure or cursor call that may write: inside an open
+    // transaction (the caller's) a savepoint of its own, named after the
+    // call's object (SAVEPOINT "<name>"); otherwise a transaction of its own
+    // begun IMMEDIATE, so that it waits for the write lock before it reads
+    // anything rather than fail when a read snapshot cannot become a write (a
+    // read scope's read transaction ends first). own tells which. Both
+    // through the fault hook. 0 or the code and text.
+    int beginCall(const std::string& name, bool& own, std::string& text);
+    // Ends the call's unit: keep (RELEASE or COMMIT; when that fails, rolled
+    // back and its code returned) or roll back to where it began (never
+    // fails; when the engine had rolled back the caller's whole transaction,
+    // the thread's unit is marked rolled back).
+    int endCall(const std::string& name, bool own, bool keep, std::string& text);
 
     // Read scopes: the outermost begins a read transaction (none while a
     // transaction of the thread is open) and its end ends it.
@@ -116,6 +142,10 @@ std::shared_ptr<Connection> threadConnection(int& code, std::string& text);
 // The calling process's id (kept current across fork without a system call
 // per statement).
 pid_t currentPid();
+
+// Call trace (zqDbTraceCalls): whether it is on, and a call noted.
+bool callTraceOn();
+void noteCall(const std::string& name, const std::vector<Param>& inputs);
 
 // Fault hook: true when the statement must fail; code and text filled.
 bool faultFor(const std::string& sql, int& code, std::string& text);

@@ -61,6 +61,11 @@ struct ZQMMDB_INTERNAL DBtable::Impl {
     std::shared_ptr<zqdb::Connection> conn;
     zqdb::StmtEntry* open = nullptr;
     bool openEmpty = false; // a routine without statements: no rows
+    // The result of a call that may write: read to its end inside the call's
+    // unit, then handed out row by row.
+    bool holding = false;
+    std::vector<std::vector<zqdb::Param>> held;
+    std::size_t heldNext = 0;
 
     std::string insertSql;
     std::string insertReturningSql;
@@ -86,6 +91,22 @@ struct ZQMMDB_INTERNAL DBtable::Impl {
     int openSql(const std::shared_ptr<zqdb::Connection>& c, const std::string& sql,
                 const std::vector<zqdb::Param>& params);
     int openProcedure(const std::shared_ptr<zqdb::Connection>& c);
+    // Whether any statement of a routine body may write (plan.writes set).
+    int planWrites(const std::shared_ptr<zqdb::Connection>& c, zqdb::BodyPlan& plan);
+    // Runs a call that may write as one unit (the connection's call unit):
+    // every statement but the last to its end, the last one's rows read and
+    // held; a failure anywhere rolls the unit back. 0 with the rows held, or
+    // the code with nothing of the call left in the database.
+    int runWritingCall(const std::shared_ptr<zqdb::Connection>& c, const std::vector<std::string>& parts,
+                       const std::vector<zqdb::Param>& params);
+    // Steps the open statement to its end, holding its rows; the open
+    // statement is released. 0 or the code.
+    int holdRows();
+    // Whether every number of the current row fits its integer field (the
+    // check fillRow makes, before anything is kept). 0 or
+    // ZQDB_ERR_OUT_OF_RANGE.
+    int checkRowFits(const zqdb::BackendStmt& stmt);
+    void releaseOpen();
     // A procedure's or cursor's result against its binding: the same number
     // of columns with the same names (case ignored) in the same order; 0 or
     // ZQDB_ERR_COLUMN_MISMATCH with a text naming the routine and the column.

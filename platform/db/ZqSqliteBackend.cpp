@@ -1,18 +1,68 @@
 // SQLite implementation of the database layer's seam.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <sys/time.h>
 
+#include "db/ZqDbConnection.h"
 #include "db/ZqSqliteBackend.h"
+#include "db/ZqTableFunction.h"
+#include "log/ZqLog.h"
 
 namespace zqdb {
 namespace {
 
 std::atomic<PlanObserver> g_planObserver {nullptr};
+
+// What the calling thread's connection does for its caller (for the log line
+// of a wait that runs out).
+thread_local const std::string* t_label = nullptr;
+// The thread's last failure for a lock another connection holds (0: none).
+thread_local int t_busy = 0;
+
+// Whether the thread's current statement has already said in the log that
+// it gave up waiting (a routine's statement inside it may have).
+thread_local bool t_busyLogged = false;
+
+long long msSince(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
+}
+
+// One log line for a statement that gave up waiting for a lock.
+void logGaveUp(const std::string& sql, long long waitedMs, int timeoutMs)
+{
+    std::string what;
+    if (t_label != nullptr && !t_label->empty())
+        what = *t_label + ": ";
+    // The statement (its values are parameters, never in the text), cut.
+    constexpr std::size_t kMost = 160;
+    what += sql.size() > kMost ? sql.substr(0, kMost) + "..." : sql;
+    const std::string line = "database busy: gave up after waiting " + std::to_string(waitedMs) +
+        " ms (busy timeout " + std::to_string(timeoutMs) + " ms) for a lock another connection holds: " + what;
+    zq_log_write(ZQ_LOG_WARN, "DB", 0, line.c_str());
+}
+
+// Runs one step of the engine (a statement's step, a prepare or an exec)
+// for the statement text sql, timing the first step of a run: when it fails
+// for a lock, says once in the log how long it waited.
+template <class Step> int timedStep(const std::string& sql, bool first, int timeoutMs, Step step)
+{
+    const bool outerLogged = t_busyLogged;
+    t_busyLogged = false;
+    const auto since = first ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
+    const int rc = step();
+    const bool busy = (rc & 0xff) == SQLITE_BUSY;
+    if (busy && !t_busyLogged)
+        logGaveUp(sql, first ? msSince(since) : 0, timeoutMs);
+    t_busyLogged = outerLogged || t_busyLogged || busy;
+    return rc;
+}
 
 // GETDATE() / GETUTCDATE(): the current time as "YYYY-MM-DD HH:MM:SS.fff".
 void currentTime(sqlite3_context* ctx, bool utc)
@@ -36,8 +86,12 @@ void fnGetUtcDate(sqlite3_context* ctx, int, sqlite3_value**) { currentTime(ctx,
 
 class SqliteStmt final : public BackendStmt {
 public:
-    SqliteStmt(sqlite3* db, sqlite3_stmt* stmt, std::string sql, std::string* connError)
-        : m_db(db), m_stmt(stmt), m_sql(std::move(sql)), m_connError(connError)
+    // faultHook: each run of the statement passes the fault hook first (the
+    // statements of routines; the layer's own pass it where it runs them).
+    SqliteStmt(sqlite3* db, sqlite3_stmt* stmt, std::string sql, std::string* connError, bool faultHook,
+               int busyTimeoutMs)
+        : m_db(db), m_stmt(stmt), m_sql(std::move(sql)), m_connError(connError), m_faultHook(faultHook),
+          m_busyTimeoutMs(busyTimeoutMs)
     { }
     ~SqliteStmt() override { sqlite3_finalize(m_stmt); }
 
@@ -54,18 +108,34 @@ public:
 
     int step() override
     {
-        int rc = sqlite3_step(m_stmt);
+        const bool first = !m_started;
+        m_started = true;
+        if (m_faultHook && first) {
+            int code = 0;
+            std::string text;
+            if (faultsArmed() && faultFor(m_sql, code, text)) {
+                *m_connError = text;
+                if (isBusyCode(code))
+                    t_busyLogged = true; // made to fail: nothing waited
+                return code;
+            }
+        }
+        // Locks are taken by the first step of a run; later steps only read on.
+        const int rc = timedStep(m_sql, first, m_busyTimeoutMs, [this] { return sqlite3_step(m_stmt); });
         if (rc == SQLITE_ROW)
             return kStepRow;
         if (rc == SQLITE_DONE)
             return kStepDone;
         m_connError->clear(); // the engine's own message describes this failure
-        return sqlite3_extended_errcode(m_db) ? sqlite3_extended_errcode(m_db) : rc;
+        const int code = sqlite3_extended_errcode(m_db) ? sqlite3_extended_errcode(m_db) : rc;
+        noteFailure(code);
+        return code;
     }
     void reset() override
     {
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
+        m_started = false;
     }
 
     bool readOnly() const override { return sqlite3_stmt_readonly(m_stmt) != 0; }
@@ -102,6 +172,9 @@ private:
     sqlite3_stmt* m_stmt;
     std::string m_sql;
     std::string* m_connError;
+    bool m_faultHook;
+    int m_busyTimeoutMs;
+    bool m_started = false; // run since its last reset
 };
 
 bool onlySpaceOrComments(const char* p)
@@ -126,7 +199,19 @@ bool onlySpaceOrComments(const char* p)
 
 class SqliteConn final : public BackendConn {
 public:
-    explicit SqliteConn(sqlite3* db, bool owns = true) : m_db(db), m_owns(owns) { }
+    // routine: the table function this borrowed view serves (null: the
+    // connection's owner).
+    explicit SqliteConn(sqlite3* db, bool owns = true, const TableFunction* routine = nullptr)
+        : m_db(db), m_owns(owns), m_routine(routine)
+    {
+        // The timeout set when the connection opened (a borrowed view reads
+        // it from the handle it is given).
+        sqlite3_stmt* st = nullptr;
+        if (!owns && sqlite3_prepare_v2(db, "PRAGMA busy_timeout", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            m_busyTimeoutMs = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
     ~SqliteConn() override
     {
         if (m_owns)
@@ -138,12 +223,16 @@ public:
         m_error.clear();
         sqlite3_stmt* stmt = nullptr;
         const char* tail = nullptr;
-        int rc = sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()) + 1, SQLITE_PREPARE_PERSISTENT,
-                                    &stmt, &tail);
+        const int rc = timedStep(sql, true, m_busyTimeoutMs, [&] {
+            return sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()) + 1, SQLITE_PREPARE_PERSISTENT,
+                                      &stmt, &tail);
+        });
         if (rc != SQLITE_OK) {
             m_error = sqlite3_errmsg(m_db);
             sqlite3_finalize(stmt);
-            return sqlite3_extended_errcode(m_db) ? sqlite3_extended_errcode(m_db) : rc;
+            const int code = sqlite3_extended_errcode(m_db) ? sqlite3_extended_errcode(m_db) : rc;
+            noteFailure(code);
+            return code;
         }
         if (stmt == nullptr) {
             m_error = "empty statement";
@@ -155,7 +244,15 @@ public:
             m_error = "more than one statement in one text";
             return SQLITE_ERROR;
         }
-        out.reset(new SqliteStmt(m_db, stmt, sql, &m_error));
+        if (m_routine != nullptr && m_routine->access == RoutineAccess::Reads &&
+            (sqlite3_stmt_readonly(stmt) == 0 || callsWritingRoutine(sql))) {
+            // What a call of it may leave is decided by its registration.
+            sqlite3_finalize(stmt);
+            m_error =
+                m_routine->name + " is registered as a routine that reads, and may not run a statement that writes";
+            return SQLITE_MISUSE;
+        }
+        out.reset(new SqliteStmt(m_db, stmt, sql, &m_error, m_routine != nullptr, m_busyTimeoutMs));
         if (PlanObserver observer = g_planObserver.load(std::memory_order_acquire))
             reportFullScans(observer, sql);
         return 0;
@@ -165,12 +262,16 @@ public:
     {
         m_error.clear();
         char* msg = nullptr;
-        int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &msg);
+        const std::string text(sql);
+        const int rc =
+            timedStep(text, true, m_busyTimeoutMs, [&] { return sqlite3_exec(m_db, sql, nullptr, nullptr, &msg); });
         if (rc != SQLITE_OK) {
             m_error = msg ? msg : sqlite3_errmsg(m_db);
             sqlite3_free(msg);
             int ext = sqlite3_extended_errcode(m_db);
-            return ext ? ext : rc;
+            const int code = ext ? ext : rc;
+            noteFailure(code);
+            return code;
         }
         return 0;
     }
@@ -228,25 +329,52 @@ public:
     }
 
     std::string errorText() const override { return m_error.empty() ? std::string(sqlite3_errmsg(m_db)) : m_error; }
+    bool inTransaction() const override { return sqlite3_get_autocommit(m_db) == 0; }
     const char* codeText(int code) const override { return backendCodeText(code); }
     long long changes() const override { return sqlite3_changes64(m_db); }
 
     void clearError() { m_error.clear(); }
 
+    // Waits for a lock another connection holds up to timeoutMs (0: not at
+    // all).
+    void setBusyTimeout(int timeoutMs)
+    {
+        m_busyTimeoutMs = timeoutMs > 0 ? timeoutMs : 0;
+        sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+    }
+
 private:
     sqlite3* m_db;
     bool m_owns;
+    const TableFunction* m_routine;
     std::string m_error;
+    int m_busyTimeoutMs = 0;
 };
 
 } // namespace
 
 void setPlanObserver(PlanObserver observer) { g_planObserver.store(observer, std::memory_order_release); }
 
-std::unique_ptr<BackendConn> borrowSqliteConnection(sqlite3* db)
+std::unique_ptr<BackendConn> borrowSqliteConnection(sqlite3* db, const TableFunction& routine)
 {
-    return std::unique_ptr<BackendConn>(new SqliteConn(db, false));
+    return std::unique_ptr<BackendConn>(new SqliteConn(db, false, &routine));
 }
+
+bool isBusyCode(int code) { return code > 0 && (code & 0xff) == SQLITE_BUSY; }
+
+bool busyFailure() { return t_busy != 0; }
+
+void noteFailure(int code)
+{
+    if (isBusyCode(code))
+        t_busy = code;
+}
+
+void clearBusyFailure() { t_busy = 0; }
+
+WaitLabel::WaitLabel(const std::string& what) : m_saved(t_label) { t_label = &what; }
+
+WaitLabel::~WaitLabel() { t_label = m_saved; }
 
 const char* backendCodeText(int code)
 {
@@ -276,12 +404,12 @@ int openBackend(const std::string& path, bool create, const OpenOptions& options
         return rc;
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, options.busyTimeoutMs > 0 ? options.busyTimeoutMs : 0);
     // A double-quoted name is always a name: a column the table lacks is an
     // error, never read back as the text of its own name.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     std::unique_ptr<SqliteConn> conn(new SqliteConn(db));
+    conn->setBusyTimeout(options.busyTimeoutMs);
     // WAL needs a lock of its own for a moment; the busy timeout covers it.
     // Temporary storage stays in memory: the statement journal that an
     // INSERT ... RETURNING keeps (every insert that takes its key from the

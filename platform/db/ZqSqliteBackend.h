@@ -13,9 +13,13 @@
 
 namespace zqdb {
 
-// A connection object over a handle someone else owns (a table function's
-// view of the connection that calls it); it never closes the handle.
-std::unique_ptr<BackendConn> borrowSqliteConnection(sqlite3* db);
+struct TableFunction;
+
+// A connection object over a handle someone else owns: a table function's
+// view of the connection that calls it; it never closes the handle. Its
+// statements pass the fault hook (each run counts as a statement), and a
+// function registered as one that reads is refused a statement that writes.
+std::unique_ptr<BackendConn> borrowSqliteConnection(sqlite3* db, const TableFunction& routine);
 
 // Makes every registered table function callable on db. 0 or an engine code
 // with errorText.

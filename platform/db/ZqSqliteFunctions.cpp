@@ -165,7 +165,7 @@ int fnFilter(sqlite3_vtab_cursor* base, int mask, const char*, int argc, sqlite3
         for (std::size_t a = 0; a < fn->arguments.size() && k < argc; ++a)
             if (mask & (1 << a))
                 cursor->args[a] = valueOf(argv[k++]);
-        std::unique_ptr<BackendConn> conn = borrowSqliteConnection(table->db);
+        std::unique_ptr<BackendConn> conn = borrowSqliteConnection(table->db, *fn);
         std::string error;
         int rc = fn->body(*conn, cursor->args, cursor->rows, error);
         if (rc != 0) {

@@ -12,9 +12,12 @@
 //
 //     const zqdb::TableFunctionRegistrar kMyRoutine({"MyRoutine", {"o_id", "o_name"}, {"clientId"}, &myRoutine});
 //
-// with myRoutine(conn, args, rows, error) filling rows. Registration happens
-// while the library loads; the registry is read-only afterwards. Internal to
-// platform/db.
+// with myRoutine(conn, args, rows, error) filling rows. A function that
+// writes says so (`zqdb::RoutineAccess::Writes` after the body): a call of a
+// procedure or cursor whose statements name it then runs as one unit (see
+// DBtable.h), and a function registered as one that reads is refused any
+// statement that writes. Registration happens while the library loads; the
+// registry is read-only afterwards. Internal to platform/db.
 #pragma once
 
 #include <deque>
@@ -39,11 +42,15 @@ using TableFunctionBody = std::function<int(BackendConn& conn, const std::vector
 
 constexpr std::size_t kMaxTableFunctionArguments = 30;
 
+// Whether a function only reads the database or also writes to it.
+enum class RoutineAccess { Reads, Writes };
+
 struct TableFunction {
     std::string name;                   // SQL name
     std::vector<std::string> columns;   // result columns
     std::vector<std::string> arguments; // argument names, in call order
     TableFunctionBody body;
+    RoutineAccess access = RoutineAccess::Reads;
 };
 
 // Adds a function for every connection opened afterwards; true when added
@@ -54,6 +61,10 @@ bool registerTableFunction(TableFunction function);
 const std::deque<TableFunction>& tableFunctions();
 // The function of a name (ignoring case), or null.
 const TableFunction* findTableFunction(const std::string& name);
+
+// Whether sql calls a function registered as one that writes: its name
+// (case ignored) as a word followed by "(" outside quotes.
+bool callsWritingRoutine(const std::string& sql);
 
 // Registers a function as a static object of the file that defines it.
 struct TableFunctionRegistrar {

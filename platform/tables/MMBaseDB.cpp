@@ -1,4 +1,5 @@
 #include "tables/MMBaseDB.h"
+#include "db/ZqDbBackend.h"
 
 #include <cstdio>
 
@@ -9,7 +10,7 @@ int MMBaseDB::tranFailed(DBtran& tran, int code, const char* operation)
     std::snprintf(text, sizeof text, "%s: database error %d: %s", operation, code, diagnostic ? diagnostic : "");
     setError(MM_TABLE_ERR_DB, text);
     m_bDBError = true;
-    m_dbErrorCode = code;
+    m_dbErrorCode = zqdb::reportedCode(code);
     return code;
 }
 

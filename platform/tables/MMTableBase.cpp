@@ -4,6 +4,7 @@
 #include "core/FXLocks.h"
 #include "core/ZQDBDataType.h"
 #include "sys/ZqString.h"
+#include "db/ZqDbBackend.h"
 
 #include <strings.h>
 
@@ -361,7 +362,7 @@ int MMTableBase::dbFailed(DBtable& statement, int dbCode, const char* operation)
                   statement.getObjectName(), diagnostic ? diagnostic : "");
     setError(MM_TABLE_ERR_DB, text);
     m_bDBError = true;
-    m_dbErrorCode = dbCode;
+    m_dbErrorCode = zqdb::reportedCode(dbCode);
     return -1;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "db/ZqDbBackend.h"
 #include "log/MMDebug.h"
 #include "log/MMS2BaseError.h"
 
@@ -44,6 +45,16 @@ constexpr int MM_ISOLATION_READ_UNCOMMITTED = 4;
 //     (zqSetHeaderCode).
 // The text is never empty after either of them.
 
+// A failure whose cause is a busy database (another connection held a lock
+// past the busy wait) is told the same way by every facade, whatever its own
+// rule for the flag: the database-error flag set and getDBError() the
+// database's busy code, 5, so a caller tells it apart without reading text.
+inline void zqMarkBusy(MMS2BaseError& facade)
+{
+    facade.m_bDBError = true;
+    facade.m_dbErrorCode = zqdb::kBusyCode;
+}
+
 // The catalogue text of code into the facade's text.
 inline void zqCatalogueText(MMS2BaseError& facade, int code)
 {
@@ -52,16 +63,20 @@ inline void zqCatalogueText(MMS2BaseError& facade, int code)
 
 // Sets a code of the facade's own: the code, the database-error flag and the
 // code's catalogue text, with ": <detail>" after it when detail (the
-// database's diagnostic) is given and not empty.
+// database's diagnostic) is given and not empty. A database failure (the flag
+// or a diagnostic given) caused by a busy database is marked busy.
 inline void zqSetCode(MMS2BaseError& facade, int code, bool dbError, const char* detail = nullptr)
 {
     facade.m_errorCode = code;
     facade.m_bDBError = dbError;
     zqCatalogueText(facade, code);
-    if (detail != nullptr && detail[0] != '\0') {
+    const bool diagnostic = detail != nullptr && detail[0] != '\0';
+    if (diagnostic) {
         facade.appendError(": ");
         facade.appendError(detail);
     }
+    if ((dbError || diagnostic) && zqdb::busyFailure())
+        zqMarkBusy(facade);
 }
 
 // Passes the failure of a table object or another facade up: its code and
@@ -74,6 +89,8 @@ inline void zqPassError(MMS2BaseError& facade, const MMS2BaseError& from)
     facade.getErrCodeAndString(from);
     if (facade.m_errorString[0] == '\0')
         zqCatalogueText(facade, facade.m_errorCode);
+    if (zqdb::isBusyCode(from.m_dbErrorCode))
+        zqMarkBusy(facade);
 }
 
 // The code of a response header that carries one: the facade's code.

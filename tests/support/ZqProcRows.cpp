@@ -1,14 +1,8 @@
 #include "support/ZqProcRows.h"
 
-#include <sstream>
 #include <stdexcept>
 
 namespace {
-
-void ensureCallLog(ZqTestDatabase& db)
-{
-    db.exec("CREATE TABLE IF NOT EXISTS zqfx_calls (seq INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, arg TEXT)");
-}
 
 std::string quoteIdent(const std::string& name) { return "\"" + name + "\""; }
 
@@ -19,7 +13,7 @@ std::string ZqProcRows::lit(const std::string& text) { return ZqTestDatabase::li
 ZqProcRows::ZqProcRows(ZqTestDatabase& db, const ZqRowLayout& layout, const std::string& name)
     : m_db(db), m_layout(layout), m_table("zqfx_" + name)
 {
-    ensureCallLog(db);
+    db.spyOn(name, 1);
     std::string columns;
     std::string create = "CREATE TABLE " + quoteIdent(m_table) + " (zq_seq INTEGER";
     for (int i = 0; i < layout.count; ++i) {
@@ -28,9 +22,7 @@ ZqProcRows::ZqProcRows(ZqTestDatabase& db, const ZqRowLayout& layout, const std:
     }
     create += ")";
     db.exec(create);
-    db.installRoutine(name,
-                      "INSERT INTO zqfx_calls (name, arg) VALUES (" + lit(name) + ", ?1); SELECT " + columns +
-                          " FROM " + quoteIdent(m_table) + " WHERE abs(zq_seq) >= 0");
+    db.installRoutine(name, "SELECT " + columns + " FROM " + quoteIdent(m_table) + " WHERE abs(zq_seq) >= 0");
 }
 
 void ZqProcRows::add(const std::map<std::string, std::string>& values)
@@ -59,33 +51,16 @@ void ZqProcRows::addFailingRow()
 
 void zqSpyOnProcedure(ZqTestDatabase& db, const std::string& name, int inputs)
 {
-    ensureCallLog(db);
-    const std::string body = db.routineBody(name);
-    if (body.empty())
+    if (db.routineBody(name).empty())
         throw std::runtime_error("zqSpyOnProcedure: no body stored for " + name);
-    std::string arg = "?1";
-    for (int i = 2; i <= inputs; ++i)
-        arg += " || '|' || ?" + std::to_string(i);
-    db.installRoutine(
-        name, "INSERT INTO zqfx_calls (name, arg) VALUES (" + ZqTestDatabase::lit(name) + ", " + arg + ");\n" + body);
+    db.spyOn(name, inputs);
 }
 
-std::vector<std::string> zqProcCalls(ZqTestDatabase& db)
-{
-    ensureCallLog(db);
-    const std::string all =
-        db.queryText("SELECT group_concat(entry, char(10)) FROM (SELECT name || '|' || ifnull(arg, '<null>') AS entry "
-                     "FROM zqfx_calls ORDER BY seq)");
-    std::vector<std::string> calls;
-    std::istringstream in(all);
-    std::string line;
-    while (std::getline(in, line))
-        calls.push_back(line);
-    return calls;
-}
+std::vector<std::string> zqProcCalls(ZqTestDatabase& db) { return db.procCalls(); }
 
 void zqNoteCall(ZqTestDatabase& db, const std::string& name, const std::string& arg)
 {
-    ensureCallLog(db);
-    db.exec("INSERT INTO zqfx_calls (name, arg) VALUES (" + ZqProcRows::lit(name) + ", " + ZqProcRows::lit(arg) + ")");
+    db.noteCall(name + "|" + arg);
 }
+
+void zqClearProcCalls(ZqTestDatabase& db) { db.clearProcCalls(); }

@@ -1,13 +1,13 @@
 // Stored procedure bodies for tests whose result rows come from a table of
 // the test's own.
 //
-// ZqProcRows installs procedure `name` with a body that first notes the call
-// (the procedure's name and its first input) in table zqfx_calls, then
-// returns the rows of table zqfx_<name> in the order they were added. The
-// table has one column per field of the binding's row layout (same names).
-// A row added with addFailingRow makes the read fail with a database error
-// ("integer overflow") when the procedure reaches it, after the rows before
-// it were delivered.
+// ZqProcRows installs procedure `name` with a body that returns the rows of
+// table zqfx_<name> in the order they were added, and notes each call (the
+// procedure's name and its first input) through the layer's call trace, so
+// the body only reads. The table has one column per field of the binding's
+// row layout (same names). A row added with addFailingRow makes the read
+// fail with a database error ("integer overflow") when the procedure reaches
+// it, after the rows before it were delivered.
 #pragma once
 
 #include "Db/DbgenSupport.h"
@@ -37,14 +37,16 @@ private:
     long long m_seq = 0;
 };
 
-// Makes every call of procedure `name` note itself in zqfx_calls (as
-// ZqProcRows does, with its first `inputs` inputs joined by '|') before the
-// body the database holds for it runs over the real tables: for tests that
-// look at which procedures a facade calls, and with which inputs, while the
-// rows come from the real body.
+// Notes every call of procedure `name` from now on (as ZqProcRows does, with
+// its first `inputs` inputs joined by '|') while the body the database holds
+// for it runs over the real tables: for tests that look at which procedures
+// a facade calls, and with which inputs, while the rows come from the real
+// body.
 void zqSpyOnProcedure(ZqTestDatabase& db, const std::string& name, int inputs = 1);
 
 // The procedure calls noted so far, in call order: "<name>|<first input>".
 std::vector<std::string> zqProcCalls(ZqTestDatabase& db);
 // Notes a call of the test's own in the same log (for placeholders).
 void zqNoteCall(ZqTestDatabase& db, const std::string& name, const std::string& arg);
+// Forgets the calls noted so far.
+void zqClearProcCalls(ZqTestDatabase& db);

@@ -103,6 +103,9 @@ ZqTestDatabase::ZqTestDatabase(const char* extraSql)
     // of a whole table.
     zqDbSetScanCheck(true);
     zqDbTakeScans();
+    // Procedure calls are noted (for the procedures a test spies on).
+    zqDbTraceCalls(true);
+    zqDbTakeCalls();
 }
 
 ZqTestDatabase::~ZqTestDatabase()
@@ -225,6 +228,68 @@ std::string ZqTestDatabase::queryText(const std::string& sql)
     if (rc != SQLITE_OK)
         throw std::runtime_error("queryText: " + msg);
     return v;
+}
+
+void ZqTestDatabase::drainCalls()
+{
+    for (const ZqDbCall& call : zqDbTakeCalls()) {
+        const auto spied = m_spied.find(call.name);
+        if (spied == m_spied.end())
+            continue;
+        // As SQL would join them: one null input (or one missing) makes the
+        // whole text null.
+        std::string arg;
+        bool null = static_cast<int>(call.inputs.size()) < spied->second;
+        for (int i = 0; i < spied->second && !null; ++i) {
+            const ZqDbCallInput& input = call.inputs[static_cast<std::size_t>(i)];
+            null = input.null;
+            arg += (i ? "|" : "") + input.text;
+        }
+        m_calls.push_back(call.name + "|" + (null ? std::string("<null>") : arg));
+    }
+}
+
+void ZqTestDatabase::spyOn(const std::string& name, int inputs)
+{
+    drainCalls();
+    m_spied[name] = inputs;
+}
+
+void ZqTestDatabase::noteCall(const std::string& entry)
+{
+    drainCalls();
+    m_calls.push_back(entry);
+}
+
+std::vector<std::string> ZqTestDatabase::procCalls()
+{
+    drainCalls();
+    return m_calls;
+}
+
+void ZqTestDatabase::clearProcCalls()
+{
+    drainCalls();
+    m_calls.clear();
+}
+
+void ZqTestDatabase::saveCopy(const std::string& path)
+{
+    // With every connection closed the file holds everything (no log).
+    zqCloseThreadConnection();
+    sqlite3_close(m_side);
+    m_side = nullptr;
+    copyFile(m_path, path);
+}
+
+void ZqTestDatabase::loadCopy(const std::string& path)
+{
+    zqCloseThreadConnection();
+    sqlite3_close(m_side);
+    m_side = nullptr;
+    unlink((m_path + "-wal").c_str());
+    unlink((m_path + "-shm").c_str());
+    copyFile(path, m_path);
 }
 
 ZqAllowFullScans::ZqAllowFullScans() : m_was(zqDbScanCheck()) { zqDbSetScanCheck(false); }

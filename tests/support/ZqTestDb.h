@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -48,9 +49,29 @@ public:
     // Every row of every table, as text (tables by name, rows in rowid
     // order): two equal texts are two databases with the same contents.
     std::string contents();
+    // Copies this database, as it is now, to the file at path; loadCopy
+    // replaces this database's contents with such a copy. So a fixture
+    // filled once serves many runs (every connection to the database is
+    // closed first; the next use opens it again).
+    void saveCopy(const std::string& path);
+    void loadCopy(const std::string& path);
+
+    // Procedure calls noted for the test (see ZqProcRows.h): calls of name
+    // are noted from now on as "<name>|<its first `inputs` inputs joined by
+    // '|'>" ("<null>" when one of them is null); noteCall adds a note of the
+    // test's own; procCalls gives the notes in order; clearProcCalls forgets
+    // them.
+    void spyOn(const std::string& name, int inputs);
+    void noteCall(const std::string& entry);
+    std::vector<std::string> procCalls();
+    void clearProcCalls();
 
 private:
     sqlite3* side();
+    void drainCalls();
+
+    std::map<std::string, int> m_spied; // procedure name -> inputs noted
+    std::vector<std::string> m_calls;
 
     std::string m_dir;
     bool m_ownDir = false;

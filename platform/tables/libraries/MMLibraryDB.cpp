@@ -3,6 +3,7 @@
 #include "Db/Platform/MMMedia.h"
 #include "sys/ZqString.h"
 #include "tables/MMKeyedInsert.h"
+#include "db/ZqDbBackend.h"
 
 #include <cstdio>
 #include <cstring>
@@ -193,7 +194,8 @@ int MMLibraryDB::createMediaForShelf(int libraryId, int mediaTypeId, std::list<s
             char text[512];
             std::snprintf(text, sizeof text, "%s: the transaction did not start: %s", kOp, own.getErrorStr(rc));
             setError(MM_TABLE_ERR_DB, text);
-            m_dbErrorCode = rc;
+            m_bDBError = true;
+            m_dbErrorCode = zqdb::reportedCode(rc);
             return -1;
         }
         unit = &own;
@@ -215,7 +217,8 @@ int MMLibraryDB::createMediaForShelf(int libraryId, int mediaTypeId, std::list<s
             std::snprintf(text, sizeof text, "%s: the commit failed: %s", kOp, own.getErrorStr(rc));
             own.rollbackTran();
             setError(MM_TABLE_ERR_DB, text);
-            m_dbErrorCode = rc;
+            m_bDBError = true;
+            m_dbErrorCode = zqdb::reportedCode(rc);
             return -1;
         }
     }

@@ -1,6 +1,7 @@
 #include "tables/media/MMDataPathDB.h"
 
 #include "tables/MMKeyedInsert.h"
+#include "db/ZqDbBackend.h"
 
 #include <cstdio>
 
@@ -206,7 +207,7 @@ int MMDataPathDB::tranFailed(DBtran& tran, int code, const char* operation)
     std::snprintf(text, sizeof text, "%s: database error %d: %s", operation, code, diagnostic ? diagnostic : "");
     setError(MM_TABLE_ERR_DB, text);
     m_bDBError = true;
-    m_dbErrorCode = code;
+    m_dbErrorCode = zqdb::reportedCode(code);
     return -1;
 }
 

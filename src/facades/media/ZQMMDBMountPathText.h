@@ -83,7 +83,7 @@ inline int procedureFailed(MMS2BaseError& facade, MMDebug& debug, const char* ta
                   diagnostic != nullptr ? diagnostic : "");
     facade.setError(MM_ERR_DATABASE, text);
     facade.m_bDBError = true;
-    facade.m_dbErrorCode = dbError;
+    facade.m_dbErrorCode = zqdb::reportedCode(dbError);
     debug.Error(tag, ":%s:%d: %s", file, line, text);
     return -1;
 }

@@ -86,7 +86,7 @@ TEST_F(BadChunkTest, ListsGoInDocumentsOfAtMostAThousandChunks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chunks);
         db->exec("DELETE FROM MMBadChunk");
-        db->exec("DELETE FROM zqfx_calls");
+        zqClearProcCalls(*db);
         std::vector<MMBadChunkInfo> list = chunks(c.chunks);
         ASSERT_EQ(0, report(list));
         const std::vector<std::string> calls = zqProcCalls(*db);

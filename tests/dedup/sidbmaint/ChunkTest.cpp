@@ -48,7 +48,7 @@ TEST_F(ChunkTest, ChunksAreValidatedInBatchesOfAHundredIds)
     zqSpyOnProcedure(*db, "MMValidateChunksForStore", 3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chunks);
-        db->exec("DELETE FROM zqfx_calls");
+        zqClearProcCalls(*db);
         std::vector<MMChunkInfo> chunks = ids(c.chunks);
         MMValidateChunkListResp resp;
         ASSERT_EQ(0, validate(chunks, resp)) << facade.m_errorString;

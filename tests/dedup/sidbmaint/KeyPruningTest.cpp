@@ -122,16 +122,21 @@ TEST_F(KeyPruningTest, TransactionFailures)
 {
     struct Case {
         const char* fault;
+        int nth;
         int code;
     };
+    // The collecting call of the one file is a unit of its own: its BEGIN
+    // and COMMIT come before those of the pruning's transaction.
     const Case cases[] = {
-        {"BEGIN", 290},
-        {"EXEC MMPruneArchFileSIDBKeys", 287},
-        {"COMMIT", 254},
+        {"BEGIN", 1, 288},
+        {"COMMIT", 1, 288},
+        {"BEGIN", 2, 290},
+        {"EXEC MMPruneArchFileSIDBKeys", 1, 287},
+        {"COMMIT", 2, 254},
     };
     for (const Case& c : cases) {
         zqDbClearFaults();
-        zqArmFault(c.fault, 1, 1, "disk I/O error");
+        zqArmFault(c.fault, c.nth, 1, "disk I/O error");
         EXPECT_EQ(-1, facade.pruneArchFileSIDBKeys({file(1, 10)})) << c.fault;
         EXPECT_EQ(c.code, facade.getErrorCode()) << c.fault;
         EXPECT_STRNE("", facade.m_errorString) << c.fault;

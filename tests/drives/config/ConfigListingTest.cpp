@@ -137,7 +137,7 @@ TEST_F(ConfigListingTest, ModeGatesTheListsAndTheTextTheyReceive)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        db->exec("DELETE FROM zqfx_calls");
+        zqClearProcCalls(*db);
         EXPECT_EQ(0, facade.getInfoForLDConfig(c.names, c.mode, resp));
         EXPECT_EQ(c.calls, zqProcCalls(*db));
         EXPECT_EQ(0, resp.respHdr.errorCode);
@@ -210,7 +210,7 @@ TEST_F(ConfigListingTest, AFailingListStopsTheListingWithItsCode)
     const Calls all = fullListing("('ma1')");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        db->exec("DELETE FROM zqfx_calls");
+        zqClearProcCalls(*db);
         zqDbClearFaults();
         zqArmFault(c.fault, 1, 10, "disk I/O error");
         ZQMMDBConfig listing;

@@ -91,7 +91,7 @@ TEST_F(HostSettingsTest, SetLocationWithoutRowRollsBackOwnTransactionLeavesCalle
     const std::string stores = db->routineBody("MMS2UpdateIndexCacheForInstall");
     // Changes the host, then returns no row: a shape of the test's own.
     db->installRoutine("MMS2UpdateIndexCacheForInstall",
-                       "UPDATE MMHost SET IndexCachePathName = ?2 WHERE ClientId = ?1; SELECT 1 WHERE 0");
+                       "UPDATE MMHost SET IndexCachePathName = ?2 WHERE ClientId = ?1; SELECT 1 AS dummy WHERE 0");
     char path[] = "/changed";
     EXPECT_EQ(-1, host.setMediaAgentIndexCacheLocation(5, path, nullptr, nullptr, nullptr));
     EXPECT_EQ("", db->queryText("SELECT IndexCachePathName FROM MMHost WHERE ClientId = 5"));

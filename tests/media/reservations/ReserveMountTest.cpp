@@ -137,7 +137,7 @@ TEST_F(ReserveMountTest, RefusedOrFailedReleasesLeaveEverything)
         addReservation(5);
         logs.clear();
         if (c.fault)
-            zqArmFault(c.fault, c.nth, 5, "disk I/O error");
+            zqArmFault(c.fault, c.nth, 10, "disk I/O error");
         ZQMMDBReserveMount facade;
         EXPECT_EQ(facade.releaseResForJobsNotRunning(c.resourceId, nullptr), -1);
         EXPECT_EQ(facade.m_errorCode, c.code);

@@ -154,7 +154,8 @@ const TableFunctionRegistrar kConfigureSIDBStoreAndSubStore(
     {"zq_configureSIDBStoreAndSubStore",
      {"o_SIDBStoreId", "o_SubStoreId", "o_cacheId", "o_accessPathId", "o_ClientId", "o_errorCode", "o_errorStr"},
      {"request", "reserved"},
-     &configure});
+     &configure,
+     RoutineAccess::Writes});
 
 } // namespace
 } // namespace zqdb

@@ -134,7 +134,8 @@ const TableFunctionRegistrar kArchCopyStartNewSIDBStore({"zq_archCopyStartNewSID
                                                           "o_newSIDBStoreId", "o_newSIDBStoreName", "o_recopyPartialAF",
                                                           "o_sealedReason"},
                                                          {"copyId", "sealedReason", "SIDBStoreId"},
-                                                         &startNewStore});
+                                                         &startNewStore,
+                                                         RoutineAccess::Writes});
 
 } // namespace
 } // namespace zqdb

@@ -500,9 +500,11 @@ const std::vector<std::string> kExchangeArgs {"request", "number", "text"};
 
 const TableFunctionRegistrar kGet({"zq_sprovGet", {"o_outXML"}, kExchangeArgs, &sprovGet});
 const TableFunctionRegistrar kPreProcess({"zq_sprovPreProcess", {"o_outXML"}, kExchangeArgs, &sprovPreProcess});
-const TableFunctionRegistrar kMap({"zq_sprovMap", {"o_outXML"}, kExchangeArgs, &sprovMap});
-const TableFunctionRegistrar kUpdate({"zq_sprovUpdate", {"o_outXML"}, kExchangeArgs, &sprovUpdate});
-const TableFunctionRegistrar kCleanup({"zq_sprovCleanup", {"o_outXML"}, kExchangeArgs, &sprovCleanup});
+const TableFunctionRegistrar kMap({"zq_sprovMap", {"o_outXML"}, kExchangeArgs, &sprovMap, RoutineAccess::Writes});
+const TableFunctionRegistrar
+    kUpdate({"zq_sprovUpdate", {"o_outXML"}, kExchangeArgs, &sprovUpdate, RoutineAccess::Writes});
+const TableFunctionRegistrar
+    kCleanup({"zq_sprovCleanup", {"o_outXML"}, kExchangeArgs, &sprovCleanup, RoutineAccess::Writes});
 const TableFunctionRegistrar kResolve({"zq_sprovResolveUsers", {"o_outXML"}, {"request", "text"}, &sprovResolveUsers});
 const TableFunctionRegistrar
     kExpired({"zq_sprovExpiredLUNs", {"o_ArrayNum", "o_outXML"}, kExchangeArgs, &sprovExpiredLUNs});

@@ -5,6 +5,7 @@
 #include "Db/Proc/MM_SMUpdateMAStats.h"
 #include "Db/Proc/MM_SMUpdateVolumeProgress.h"
 #include "db/DBtable.h"
+#include "facades/ZqFacadeSupport.h"
 
 #include <cstdio>
 
@@ -44,12 +45,14 @@ int ZQMMDBSnapInfo::updateMAStats(const int& hostId, SMVolSnapInfo& set, DBtran*
     if (rc != 0) {
         m_pDebug->DebugMM(-1, 0, kMAStatsTag, kConsoleJobId, -1, "Failed to update MediaAgent stats with error [%d]",
                           rc);
+        zqSetCode(*this, rc == 100 ? MM_ERR_NO_ROW : MM_ERR_DATABASE, true, st.getErrorStr(rc));
         return -1;
     }
     const MM_SMUpdateMAStats_t& row = *st.getDataPtr();
     if (row.o_ErrorCode != 0) {
         m_pDebug->DebugMM(-1, 0, kMAStatsTag, kConsoleJobId, -1, "Failed to update MediaAgent stats with error [%d:%s]",
                           row.o_ErrorCode, row.o_ErrorStr);
+        zqSetCode(*this, row.o_ErrorCode, false, row.o_ErrorStr);
         return row.o_ErrorCode;
     }
     return 0;
@@ -95,12 +98,14 @@ int ZQMMDBSnapInfo::updateVolumeProgress(const std::vector<std::shared_ptr<ISSna
     if (rc != 0) {
         m_pDebug->DebugMM(-1, 0, kProgressTag, kConsoleJobId, -1,
                           "Failed to update volume progress to db with error [%d]", rc);
+        zqSetCode(*this, rc == 100 ? MM_ERR_NO_ROW : MM_ERR_DATABASE, true, st.getErrorStr(rc));
         return -1;
     }
     const MM_SMUpdateVolumeProgress_t& row = *st.getDataPtr();
     if (row.o_ErrorCode != 0) {
         m_pDebug->DebugMM(-1, 0, kProgressTag, kConsoleJobId, -1,
                           "Failed to update volume progress to db with error [%d:%s]", row.o_ErrorCode, row.o_ErrorStr);
+        zqSetCode(*this, row.o_ErrorCode, false, row.o_ErrorStr);
         return row.o_ErrorCode;
     }
     return 0;

@@ -6,12 +6,19 @@
 #include "support/ZqTestDb.h"
 
 #include "db/DBtable.h"
+#include "db/ZqDatabase.h"
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -104,7 +111,7 @@ TEST_F(StatsAndDetachTest, VolumeProgressRequestAndRows)
     EXPECT_EQ(2, db->queryInt("SELECT COUNT(*) FROM SMVolumeProgress WHERE SMVolumeId IN (10, 11)"));
 }
 
-TEST_F(StatsAndDetachTest, StatisticsFailuresAreReportedByTheResultOnly)
+TEST_F(StatsAndDetachTest, StatisticsFailuresLeaveTheirCodeAndText)
 {
     SMVolSnapInfo set;
     const std::vector<std::shared_ptr<ISSnapOpStat>> stats = {opStat(1, 2, 3, {{4, 5}})};
@@ -113,19 +120,138 @@ TEST_F(StatsAndDetachTest, StatisticsFailuresAreReportedByTheResultOnly)
     db->installRoutine("MM_SMUpdateVolumeProgress", "SELECT 43 AS o_ErrorCode, 'progress refused' AS o_ErrorStr");
     RecordingLogSink log;
     EXPECT_EQ(42, facade.updateMAStats(1, set, nullptr));
+    EXPECT_EQ(42, facade.getErrorCode());
+    EXPECT_NE(nullptr, std::strstr(facade.m_errorString, "stats refused")) << facade.m_errorString;
     EXPECT_EQ(43, facade.updateVolumeProgress(stats, 0, nullptr));
+    EXPECT_EQ(43, facade.getErrorCode());
+    EXPECT_NE(nullptr, std::strstr(facade.m_errorString, "progress refused")) << facade.m_errorString;
     EXPECT_TRUE(log.contains("Failed to update MediaAgent stats with error [42:stats refused]"));
     EXPECT_TRUE(log.contains("Failed to update volume progress to db with error [43:progress refused]"));
     // No row at all.
     db->installRoutine("MM_SMUpdateMAStats", "SELECT 0 AS o_ErrorCode, '' AS o_ErrorStr WHERE 0");
     db->installRoutine("MM_SMUpdateVolumeProgress", "SELECT 0 AS o_ErrorCode, '' AS o_ErrorStr WHERE 0");
     EXPECT_EQ(-1, facade.updateMAStats(1, set, nullptr));
+    EXPECT_EQ(262, facade.getErrorCode());
     EXPECT_EQ(-1, facade.updateVolumeProgress(stats, 0, nullptr));
+    EXPECT_EQ(262, facade.getErrorCode());
     EXPECT_TRUE(log.contains("Failed to update volume progress to db with error [100]"));
-    // A database failure.
-    zqArmFault("MM_SMUpdateMAStats", 1, 5, "locked (injected)");
+    // A database failure: its code and the database's text, the flag set.
+    zqArmFault("MM_SMUpdateMAStats", 1, SQLITE_IOERR, "disk gone (injected)");
     EXPECT_EQ(-1, facade.updateMAStats(1, set, nullptr));
-    EXPECT_EQ(0, facade.getErrorCode());
+    EXPECT_EQ(259, facade.getErrorCode());
+    EXPECT_TRUE(facade.m_bDBError);
+    EXPECT_NE(nullptr, std::strstr(facade.m_errorString, "disk gone (injected)")) << facade.m_errorString;
+}
+
+// Statistics and progress written from threads of several processes at
+// once: each call waits for the write lock rather than fail while another
+// writer holds it, and no count is lost.
+TEST_F(StatsAndDetachTest, StatisticsWrittenByManyThreadsAndProcessesAtOnceNeverFail)
+{
+    constexpr int kProcesses = 3; // this one and two forked ones
+    constexpr int kThreads = 3;
+    constexpr int kCalls = 25;
+    auto work = [](int worker) {
+        int failures = 0;
+        ZQMMDBSnapInfo snap;
+        SMVolSnapInfo set;
+        set.setSnapOpType(4);
+        for (int i = 0; i < kCalls; ++i) {
+            if (snap.updateMAStats(7, set, nullptr) != 0)
+                ++failures;
+            if (snap.updateVolumeProgress({opStat(i, 100 + worker, 1, {{worker + 1, i}})}, 0, nullptr) != 0)
+                ++failures;
+        }
+        zqCloseThreadConnection();
+        return failures;
+    };
+    auto runThreads = [&](int process) {
+        std::atomic<int> failures {0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] { failures += work(process * kThreads + t); });
+        for (std::thread& thread : threads)
+            thread.join();
+        return failures.load();
+    };
+    std::vector<pid_t> children;
+    for (int p = 1; p < kProcesses; ++p) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            _exit(runThreads(p) == 0 ? 0 : 1);
+        children.push_back(child);
+    }
+    EXPECT_EQ(0, runThreads(0));
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a call failed in a forked process";
+    }
+    EXPECT_EQ(kProcesses * kThreads * kCalls,
+              db->queryInt("SELECT OperationCount FROM SMMAStats WHERE HostId = 7 AND OpType = 4"));
+    EXPECT_EQ(kProcesses * kThreads * kCalls, db->queryInt("SELECT COUNT(*) FROM SMVolumeProgress"));
+}
+
+// Another process holds the write lock past the busy wait: the call fails
+// with the database's busy code in getDBError(), the database-error flag set,
+// and one line of the log says what waited and how long.
+TEST_F(StatsAndDetachTest, ABusyDatabaseIsToldApartWithoutReadingText)
+{
+    ScopedTestSettings settings;
+    settings.set(kZqDbBusyTimeoutSetting, "200");
+    zqCloseThreadConnection();
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(0, pipe(ready));
+    ASSERT_EQ(0, pipe(release));
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        // Holds the write lock until told to let go.
+        sqlite3* other = nullptr;
+        bool held = sqlite3_open(db->path().c_str(), &other) == SQLITE_OK &&
+            sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO SMMAStats (HostId, OpType, OperationCount) "
+                                "VALUES (99, 99, 1)",
+                         nullptr, nullptr, nullptr) == SQLITE_OK;
+        char byte = held ? 'y' : 'n';
+        if (write(ready[1], &byte, 1) != 1 || read(release[0], &byte, 1) != 1)
+            _exit(2);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        _exit(held ? 0 : 1);
+    }
+    char byte = 0;
+    ASSERT_EQ(1, read(ready[0], &byte, 1));
+    ASSERT_EQ('y', byte);
+
+    RecordingLogSink log;
+    SMVolSnapInfo set;
+    set.setSnapOpType(4);
+    EXPECT_EQ(-1, facade.updateMAStats(7, set, nullptr));
+    EXPECT_EQ(SQLITE_BUSY, facade.getDBError());
+    EXPECT_TRUE(facade.m_bDBError);
+    EXPECT_EQ(259, facade.getErrorCode());
+    EXPECT_NE(nullptr, std::strstr(facade.m_errorString, "database is locked")) << facade.m_errorString;
+    int lines = 0;
+    for (const RecordedLogLine& line : log.lines())
+        if (line.text.find("database busy: gave up after waiting") != std::string::npos) {
+            ++lines;
+            EXPECT_NE(std::string::npos, line.text.find("MM_SMUpdateMAStats")) << line.text;
+            EXPECT_NE(std::string::npos, line.text.find("(busy timeout 200 ms)")) << line.text;
+        }
+    EXPECT_EQ(1, lines);
+
+    ASSERT_EQ(1, write(release[1], "x", 1));
+    int status = 0;
+    ASSERT_EQ(holder, waitpid(holder, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {ready[0], ready[1], release[0], release[1]})
+        close(fd);
+    // With the lock gone the same call writes.
+    EXPECT_EQ(0, facade.updateMAStats(7, set, nullptr));
+    EXPECT_EQ(1, db->queryInt("SELECT OperationCount FROM SMMAStats WHERE HostId = 7 AND OpType = 4"));
+    EXPECT_EQ(0, db->queryInt("SELECT COUNT(*) FROM SMMAStats WHERE HostId = 99"));
 }
 
 class DetachDisksTest : public ZqDbTest {

@@ -227,7 +227,7 @@ TEST_F(SnapPruneTest, TheSettingsChooseTheList)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.disableNew ? c.disableNew : "-") + "/" +
                      (c.dbOptimization ? c.dbOptimization : "-"));
-        db->exec("DELETE FROM zqfx_calls");
+        zqClearProcCalls(*db);
         ScopedTestSettings settings;
         settings.set("DebugLevel", "3"); // the list chosen is a debug line
         settings.set("nSnapDisableNewSnapPruning", c.disableNew);

@@ -110,7 +110,7 @@ TEST_F(SnapInlineReplTest, ReplicaEntriesAreMadeHereOnlyForAnActiveAssociatedRep
     };
     for (Case& c : cases) {
         zqSpyOnProcedure(*db, "MM_SMSPAsscToApp");
-        db->exec("DELETE FROM zqfx_calls");
+        zqClearProcCalls(*db);
         int replicaCopyId = 42;
         bool failJob = true;
         EXPECT_EQ(c.result, facade.skipCreateCloneForInLineReplication(c.set, replicaCopyId, failJob)) << c.what;

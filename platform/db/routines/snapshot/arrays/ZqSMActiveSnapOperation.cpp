@@ -170,7 +170,8 @@ const TableFunctionRegistrar kActiveSnapOperation({"zq_SMActiveSnapOperation",
                                                    {"o_SMSnapId", "o_ArrayName", "o_SourceDevice", "o_TargetDevice",
                                                     "o_Status", "o_Flags", "o_ErrCode", "o_ErrString"},
                                                    {"opType", "request", "reserved", "param"},
-                                                   &activeSnapOperation});
+                                                   &activeSnapOperation,
+                                                   RoutineAccess::Writes});
 
 } // namespace
 } // namespace zqdb

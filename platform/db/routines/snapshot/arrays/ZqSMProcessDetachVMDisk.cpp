@@ -71,7 +71,8 @@ int processDetachVMDisk(BackendConn& conn, const std::vector<Param>& args, std::
 const TableFunctionRegistrar kProcessDetachVMDisk({"zq_SMProcessDetachVMDisk",
                                                    {"o_Flags", "o_ErrorCode", "o_ErrorStr"},
                                                    {"request", "reserved", "param"},
-                                                   &processDetachVMDisk});
+                                                   &processDetachVMDisk,
+                                                   RoutineAccess::Writes});
 
 } // namespace
 } // namespace zqdb

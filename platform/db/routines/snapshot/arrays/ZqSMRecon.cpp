@@ -162,8 +162,8 @@ const TableFunctionRegistrar
                     {"o_SMSnapId", "o_MetaDataId", "o_MediaAgentId", "o_GroupingKey", "o_ErrorCode", "o_ErrorStr"},
                     {"request", "mode", "param3"},
                     &reconGetSnaps});
-const TableFunctionRegistrar
-    kUpdateReconStatus({"zq_SMUpdateReconStatus", {"o_ErrorCode", "o_ErrorStr"}, {"request"}, &updateReconStatus});
+const TableFunctionRegistrar kUpdateReconStatus(
+    {"zq_SMUpdateReconStatus", {"o_ErrorCode", "o_ErrorStr"}, {"request"}, &updateReconStatus, RoutineAccess::Writes});
 
 } // namespace
 } // namespace zqdb

@@ -132,7 +132,8 @@ const TableFunctionRegistrar
     kSetSnapIndexMA({"zq_SMSetSMSnapIndexMA",
                      {"errorCode", "errorMsg", "output", "jobId", "kelVaneId", "snapIndexMAClientId", "flags"},
                      {"request"},
-                     &setSnapIndexMA});
+                     &setSnapIndexMA,
+                     RoutineAccess::Writes});
 
 } // namespace
 } // namespace zqdb

@@ -114,10 +114,13 @@ int deleteSnapAction(BackendConn& conn, const std::vector<Param>& args, std::vec
     return answer(rows, 0, std::string());
 }
 
-const TableFunctionRegistrar
-    kAddSnapAction({"zq_SMAddSnapAction", {"o_ErrorCode", "o_ErrorStr"}, {"request", "mode"}, &addSnapAction});
-const TableFunctionRegistrar
-    kDeleteSnapAction({"zq_SMDeleteSnapAction", {"o_ErrorCode", "o_ErrorStr"}, {"request", "mode"}, &deleteSnapAction});
+const TableFunctionRegistrar kAddSnapAction(
+    {"zq_SMAddSnapAction", {"o_ErrorCode", "o_ErrorStr"}, {"request", "mode"}, &addSnapAction, RoutineAccess::Writes});
+const TableFunctionRegistrar kDeleteSnapAction({"zq_SMDeleteSnapAction",
+                                                {"o_ErrorCode", "o_ErrorStr"},
+                                                {"request", "mode"},
+                                                &deleteSnapAction,
+                                                RoutineAccess::Writes});
 
 } // namespace
 } // namespace zqdb

@@ -142,10 +142,16 @@ int updateVolumeProgress(BackendConn& conn, const std::vector<Param>& args, std:
     return 0;
 }
 
-const TableFunctionRegistrar kUpdateMAStats(
-    {"zq_SMUpdateMAStats", {"o_ErrorCode", "o_ErrorStr"}, {"request", "reserved", "param"}, &updateMAStats});
-const TableFunctionRegistrar kUpdateVolumeProgress(
-    {"zq_SMUpdateVolumeProgress", {"o_ErrorCode", "o_ErrorStr"}, {"request", "reserved"}, &updateVolumeProgress});
+const TableFunctionRegistrar kUpdateMAStats({"zq_SMUpdateMAStats",
+                                             {"o_ErrorCode", "o_ErrorStr"},
+                                             {"request", "reserved", "param"},
+                                             &updateMAStats,
+                                             RoutineAccess::Writes});
+const TableFunctionRegistrar kUpdateVolumeProgress({"zq_SMUpdateVolumeProgress",
+                                                    {"o_ErrorCode", "o_ErrorStr"},
+                                                    {"request", "reserved"},
+                                                    &updateVolumeProgress,
+                                                    RoutineAccess::Writes});
 
 } // namespace
 } // namespace zqdb

@@ -80,8 +80,11 @@ int updateArrayClientId(BackendConn& conn, const std::vector<Param>& args, std::
     return 0;
 }
 
-const TableFunctionRegistrar kUpdateArrayClientId(
-    {"zq_SMUpdateArrayClientId", {"o_ErrorCode", "o_ErrorStr"}, {"request", "mode"}, &updateArrayClientId});
+const TableFunctionRegistrar kUpdateArrayClientId({"zq_SMUpdateArrayClientId",
+                                                   {"o_ErrorCode", "o_ErrorStr"},
+                                                   {"request", "mode"},
+                                                   &updateArrayClientId,
+                                                   RoutineAccess::Writes});
 
 } // namespace
 } // namespace zqdb

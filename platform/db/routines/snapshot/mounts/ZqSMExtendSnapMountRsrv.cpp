@@ -117,8 +117,11 @@ int extendMountReservations(BackendConn& conn, const std::vector<Param>& args, s
     return 0;
 }
 
-const TableFunctionRegistrar kExtendMountReservations(
-    {"zq_SMExtendSnapMountRsrv", {"o_ErrorCode", "o_ErrorStr"}, {"request", "reserved"}, &extendMountReservations});
+const TableFunctionRegistrar kExtendMountReservations({"zq_SMExtendSnapMountRsrv",
+                                                       {"o_ErrorCode", "o_ErrorStr"},
+                                                       {"request", "reserved"},
+                                                       &extendMountReservations,
+                                                       RoutineAccess::Writes});
 
 } // namespace
 } // namespace zqdb

@@ -269,15 +269,21 @@ int getEntityMap(BackendConn& conn, const std::vector<Param>& args, std::vector<
                              });
 }
 
-const TableFunctionRegistrar kUpdateScsiDetails(
-    {"zq_SMUpdateSCSIDetails", {"o_ErrorCode", "o_ErrorStr"}, {"request", "reserved"}, &updateScsiDetails});
+const TableFunctionRegistrar kUpdateScsiDetails({"zq_SMUpdateSCSIDetails",
+                                                 {"o_ErrorCode", "o_ErrorStr"},
+                                                 {"request", "reserved"},
+                                                 &updateScsiDetails,
+                                                 RoutineAccess::Writes});
 const TableFunctionRegistrar kGetScsiDetails({"zq_SMGetSCSIDetails",
                                               {"o_SMMountSnapId", "o_LunNum", "o_LunSerialNum", "o_TgtIQN",
                                                "o_InitiatorIQN", "o_ErrorCode", "o_ErrorStr"},
                                               {"request", "reserved"},
                                               &getScsiDetails});
-const TableFunctionRegistrar
-    kAddEntityMap({"zq_SMAddEntityMap", {"o_ErrorCode", "o_ErrorStr"}, {"request", "reserved"}, &addEntityMap});
+const TableFunctionRegistrar kAddEntityMap({"zq_SMAddEntityMap",
+                                            {"o_ErrorCode", "o_ErrorStr"},
+                                            {"request", "reserved"},
+                                            &addEntityMap,
+                                            RoutineAccess::Writes});
 const TableFunctionRegistrar kGetEntityMap({"zq_SMGetEntityMap",
                                             {"o_ChildEntityId", "o_ParentEntityId", "o_ErrorCode", "o_ErrorStr"},
                                             {"request", "reserved"},

@@ -70,7 +70,8 @@ int updateMountStatusTime(BackendConn& conn, const std::vector<Param>& args, std
 const TableFunctionRegistrar kUpdateMountStatusTime({"zq_SMUpdateMountStatusTime",
                                                      {"o_SMVolumeId", "o_RetryCount", "o_ErrorCode", "o_ErrorStr"},
                                                      {"request"},
-                                                     &updateMountStatusTime});
+                                                     &updateMountStatusTime,
+                                                     RoutineAccess::Writes});
 
 } // namespace
 } // namespace zqdb

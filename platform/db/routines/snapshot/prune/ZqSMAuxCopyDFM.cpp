@@ -85,8 +85,11 @@ int auxCopyUpdateDFM(BackendConn& conn, const std::vector<Param>& args, std::vec
     return 0;
 }
 
-const TableFunctionRegistrar kAuxCopyUpdateDFM(
-    {"zq_SMAuxCopyUpdateDFM", {"o_RowInserted", "o_RowUpdated"}, {"request", "mode", "reserved"}, &auxCopyUpdateDFM});
+const TableFunctionRegistrar kAuxCopyUpdateDFM({"zq_SMAuxCopyUpdateDFM",
+                                                {"o_RowInserted", "o_RowUpdated"},
+                                                {"request", "mode", "reserved"},
+                                                &auxCopyUpdateDFM,
+                                                RoutineAccess::Writes});
 
 } // namespace
 } // namespace zqdb

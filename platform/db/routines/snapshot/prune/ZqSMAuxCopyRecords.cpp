@@ -214,11 +214,18 @@ int auxCopyUpdateExt(BackendConn& conn, const std::vector<Param>& args, std::vec
 const TableFunctionRegistrar kSetArchFileReplicationStatus({"zq_SMSetArchFileReplicationStatus",
                                                             {"o_errCode", "o_errMsg"},
                                                             {"request", "mode", "reserved"},
-                                                            &setArchFileReplicationStatus});
-const TableFunctionRegistrar kAddSnapToDatasetMap(
-    {"zq_SMAddSnapToDatasetMap", {"o_errCode", "o_errMsg"}, {"request", "mode", "reserved"}, &addSnapToDatasetMap});
-const TableFunctionRegistrar kAuxCopyUpdateExt(
-    {"zq_SMAuxCopyUpdateExt", {"o_retCode", "o_retString"}, {"request", "mode", "reserved"}, &auxCopyUpdateExt});
+                                                            &setArchFileReplicationStatus,
+                                                            RoutineAccess::Writes});
+const TableFunctionRegistrar kAddSnapToDatasetMap({"zq_SMAddSnapToDatasetMap",
+                                                   {"o_errCode", "o_errMsg"},
+                                                   {"request", "mode", "reserved"},
+                                                   &addSnapToDatasetMap,
+                                                   RoutineAccess::Writes});
+const TableFunctionRegistrar kAuxCopyUpdateExt({"zq_SMAuxCopyUpdateExt",
+                                                {"o_retCode", "o_retString"},
+                                                {"request", "mode", "reserved"},
+                                                &auxCopyUpdateExt,
+                                                RoutineAccess::Writes});
 
 } // namespace
 } // namespace zqdb

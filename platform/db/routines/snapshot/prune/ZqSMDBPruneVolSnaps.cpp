@@ -85,7 +85,8 @@ int pruneVolSnaps(BackendConn& conn, const std::vector<Param>&, std::vector<Tabl
     return 0;
 }
 
-const TableFunctionRegistrar kPruneVolSnaps({"zq_SMDBPruneVolSnaps", {"retVal"}, {"first", "second"}, &pruneVolSnaps});
+const TableFunctionRegistrar
+    kPruneVolSnaps({"zq_SMDBPruneVolSnaps", {"retVal"}, {"first", "second"}, &pruneVolSnaps, RoutineAccess::Writes});
 
 } // namespace
 } // namespace zqdb

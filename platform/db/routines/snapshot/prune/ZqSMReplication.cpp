@@ -270,14 +270,21 @@ int fetchSVMNameUsingArrayNum(BackendConn& conn, const std::vector<Param>& args,
         });
 }
 
-const TableFunctionRegistrar kUpdateDSReplicationInfo(
-    {"zq_SMUpdateDSReplicationInfo", {"o_errorcode", "o_errorstr"}, {"request", "mode"}, &updateDSReplicationInfo});
+const TableFunctionRegistrar kUpdateDSReplicationInfo({"zq_SMUpdateDSReplicationInfo",
+                                                       {"o_errorcode", "o_errorstr"},
+                                                       {"request", "mode"},
+                                                       &updateDSReplicationInfo,
+                                                       RoutineAccess::Writes});
 const TableFunctionRegistrar kAddMissingParentForSnapReplica({"zq_SMAddMissingParentForSnapReplica",
                                                               {"o_errorcode", "o_errorstr"},
                                                               {"request"},
-                                                              &addMissingParentForSnapReplica});
-const TableFunctionRegistrar kAddReplicaChildForInlineSnap(
-    {"zq_SMAddReplicaChildForInlineSnap", {"o_errorcode", "o_errorstr"}, {"request"}, &addReplicaChildForInlineSnap});
+                                                              &addMissingParentForSnapReplica,
+                                                              RoutineAccess::Writes});
+const TableFunctionRegistrar kAddReplicaChildForInlineSnap({"zq_SMAddReplicaChildForInlineSnap",
+                                                            {"o_errorcode", "o_errorstr"},
+                                                            {"request"},
+                                                            &addReplicaChildForInlineSnap,
+                                                            RoutineAccess::Writes});
 const TableFunctionRegistrar kFetchSVMNameUsingArrayNum({"zq_SMFetchSVMNameUsingArrayNum",
                                                          {"o_ArrayNum", "o_SVMName", "o_SVMUUID"},
                                                          {"request"},

@@ -100,7 +100,8 @@ const TableFunctionRegistrar
     kUpdateSMVolumeTable({"zq_SMUpdateSMVolumeTable",
                           {"o_SMVolumeId", "o_RetryCount", "o_MountStatusUpdateTime", "o_ErrorCode", "o_ErrorStr"},
                           {"request"},
-                          &updateSMVolumeTable});
+                          &updateSMVolumeTable,
+                          RoutineAccess::Writes});
 
 } // namespace
 } // namespace zqdb

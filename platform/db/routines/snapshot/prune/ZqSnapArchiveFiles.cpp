@@ -135,11 +135,13 @@ int deleteSnapArchiveFiles(BackendConn& conn, const std::vector<Param>& args, st
 const TableFunctionRegistrar kPrune({"zq_archPruneSnapArchiveFiles",
                                      {"retVal", "SMVolumeId", "MMErrCode", "retStr"},
                                      {"request"},
-                                     &pruneSnapArchiveFiles});
+                                     &pruneSnapArchiveFiles,
+                                     RoutineAccess::Writes});
 const TableFunctionRegistrar kDelete({"zq_archDeleteSnapArchiveFiles",
                                       {"retVal", "SMVolumeId", "MMErrCode", "retStr"},
                                       {"request"},
-                                      &deleteSnapArchiveFiles});
+                                      &deleteSnapArchiveFiles,
+                                      RoutineAccess::Writes});
 
 } // namespace
 } // namespace zqdb

@@ -110,8 +110,11 @@ int auxCopyCleanup(BackendConn& conn, const std::vector<Param>& args, std::vecto
     return 0;
 }
 
-const TableFunctionRegistrar kAuxCopyCleanup(
-    {"zq_SMAuxCopyCleanup", {"o_errCode", "o_errMsg"}, {"request", "mode", "reserved"}, &auxCopyCleanup});
+const TableFunctionRegistrar kAuxCopyCleanup({"zq_SMAuxCopyCleanup",
+                                              {"o_errCode", "o_errMsg"},
+                                              {"request", "mode", "reserved"},
+                                              &auxCopyCleanup,
+                                              RoutineAccess::Writes});
 
 } // namespace
 } // namespace zqdb

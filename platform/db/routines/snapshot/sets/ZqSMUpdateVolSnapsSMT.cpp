@@ -161,8 +161,8 @@ int updateVolSnapsSMT(BackendConn& conn, const std::vector<Param>& args, std::ve
     return 0;
 }
 
-const TableFunctionRegistrar
-    kUpdateVolSnapsSMT({"zq_SMUpdateVolSnapsSMT", {"o_xmlTextOutput"}, {"request"}, &updateVolSnapsSMT});
+const TableFunctionRegistrar kUpdateVolSnapsSMT(
+    {"zq_SMUpdateVolSnapsSMT", {"o_xmlTextOutput"}, {"request"}, &updateVolSnapsSMT, RoutineAccess::Writes});
 
 } // namespace
 } // namespace zqdb
