@@ -24,9 +24,147 @@
 
 namespace {
 
+// A provisioning request of client 1 and user 1 for one LUN.
+std::string sprovRequest(int flags, int lunId, int volumeId)
+{
+    return "<MMSProvInfo><request><MMSProvRequest operationType=\"0\"><options><MMSProvRequestOptions "
+           "requestId=\"req-1\" jobId=\"1\" flags=\"" +
+        std::to_string(flags) +
+        "\"><user><UserEntity userId=\"1\"/></user></MMSProvRequestOptions></options><client><ClientEntity "
+        "clientId=\"1\"/></client></MMSProvRequest></request><LUNs><MMSProvLUNInfo LUNId=\"" +
+        std::to_string(lunId) + "\" arrayVolumeId=\"" + std::to_string(volumeId) +
+        "\" storagePoolId=\"1\" arrayNum=\"1\" status=\"0\"/></LUNs></MMSProvInfo>";
+}
+
 // Inputs that make a routine write on the filled database where the walk's
 // inputs do not.
 const std::map<std::string, std::vector<std::string>> kWriteInputs = {
+    {"ArchCopyStartNewSIDBStore", {"1", "1", "1"}},
+    {"ArchDeleteSnapArchiveFiles", {"<archDeleteSnapArchiveFiles><SMVolumeId>1</SMVolumeId></archDeleteSnapArchiveFiles>"}},
+    {"ArchPruneSnapArchiveFiles", {"<archPruneSnapArchiveFiles><SMVolumeId>1</SMVolumeId></archPruneSnapArchiveFiles>"}},
+    {"MMInsertAFileIdsForSIDBKeyPruning", {"9", "1", "1"}},
+    {"MMS2ConfigureSIDBStoreAndSubStoreInfo",
+     {"<EVGui_ParallelDedupConfigReq kelVaneId=\"1\" operation=\"77\" option=\"16\"><store><EVGui_IdxSIDBStore "
+      "storeId=\"1\" kelVaneId=\"1\"/></store><config><EVGui_ParallelDedupConfig kelVaneId=\"1\"><mediaAgents>"
+      "<EVGui_SIDBMAInfo><mediaAgent><EVGui_IdName id=\"1\"/></mediaAgent><subStores><EVGui_SubStoreInfo>"
+      "<accessPath><EVGui_IdxAccessPath hostClientId=\"1\" path=\"/ddb/new\"/></accessPath></EVGui_SubStoreInfo>"
+      "</subStores></EVGui_SIDBMAInfo></mediaAgents></EVGui_ParallelDedupConfig></config>"
+      "</EVGui_ParallelDedupConfigReq>",
+      "0"}},
+    {"MMS2UpdateIndexCacheForInstall", {"1", "/new/cache", "user9", "secret9"}},
+    {"MM_SMActiveSnapOperation",
+     {"3",
+      "<MM_SMActiveSnapOperation><ActiveSnapList><ActiveSnap SMSnapId=\"1\" ArrayName=\"a9\" SourceDevice=\"/s\" "
+      "TargetDevice=\"/t\" Status=\"0\" Flags=\"0\"/></ActiveSnapList></MM_SMActiveSnapOperation>",
+      "0", ""}},
+    {"MM_SMAddEntityMap",
+     {"<MM_SMAddEntityMap MappingType=\"10\"><Mapping ParentEntityId=\"1\" ChildEntityId=\"601\"/></MM_SMAddEntityMap>",
+      "0"}},
+    {"MM_SMAddMissingParentForSnapReplica",
+     {"<MM_SMAddMissingParentForSnapReplica><CopyId>1</CopyId><smsnapid>1</smsnapid>"
+      "</MM_SMAddMissingParentForSnapReplica>"}},
+    {"MM_SMAddReplicaChildForInlineSnap",
+     {"<MM_SMAddReplicaChildForInlineSnap><ReplicaCopyId>2</ReplicaCopyId><SMVolumeId>1</SMVolumeId>"
+      "</MM_SMAddReplicaChildForInlineSnap>"}},
+    {"MM_SMAddSnapAction",
+     {"<MM_SMAddSnapAction><JobId>9</JobId><SnapOpType>1</SnapOpType><HostId>1</HostId><RequestId>1</RequestId>"
+      "<SnapList><SMSnap SMSnapId=\"1\" Status=\"0\"/><SMSnap SMSnapId=\"2\" Status=\"0\"/></SnapList>"
+      "</MM_SMAddSnapAction>",
+      "0"}},
+    {"MM_SMDeleteSnapAction",
+     {"<MM_SMDeleteSnapAction><JobId>1</JobId><SnapOpType>1</SnapOpType><HostId>1</HostId><RequestId>1</RequestId>"
+      "<SnapList><SMSnap SMSnapId=\"1\" Status=\"1\"/><SMSnap SMSnapId=\"2\" Status=\"0\"/></SnapList>"
+      "</MM_SMDeleteSnapAction>",
+      "0"}},
+    {"MM_SMAddSnapToDatasetMap",
+     {"<MM_SMAddSnapToDatasetMap><SnapToDatasetMap><SMSnapId>1</SMSnapId><ExtDataSetId>new</ExtDataSetId>"
+      "</SnapToDatasetMap><SnapToDatasetMap><SMSnapId>2</SMSnapId><ExtDataSetId>new</ExtDataSetId>"
+      "</SnapToDatasetMap></MM_SMAddSnapToDatasetMap>",
+      "0", ""}},
+    {"MM_SMAuxCopyCleanup",
+     {"<MM_SMAuxCopyCleanup><ArchFileList><ArchFileCopy ArchFileId=\"1\" KelVaneId=\"1\" CopyId=\"1\"/>"
+      "<ArchFileCopy ArchFileId=\"2\" KelVaneId=\"2\" CopyId=\"2\"/></ArchFileList></MM_SMAuxCopyCleanup>",
+      "0", ""}},
+    {"MM_SMAuxCopyCloseAF", {"1", "1", "2"}},
+    {"MM_SMAuxCopyUpdateExt",
+     {"<MM_SMAuxCopyUpdateExt><AuxCopyJobId>9</AuxCopyJobId><SMSnapId>1</SMSnapId><ExtBackupVersionSID>x"
+      "</ExtBackupVersionSID><ExtBackupInstanceSID>x</ExtBackupInstanceSID><ExtJobSID>x</ExtJobSID><DataSetSID>x"
+      "</DataSetSID></MM_SMAuxCopyUpdateExt>",
+      "0", ""}},
+    {"MM_SMExtendSnapMountRsrv",
+     {"<ISVolMountRsrvList MountJobId=\"1\" ExpiryIntervalTime=\"5\"><VolToExtend SMVolumeId=\"1\" "
+      "MountVolumeId=\"1\"/></ISVolMountRsrvList>",
+      "0"}},
+    {"MM_SMProcessDetachVMDisk",
+     {"<MM_SMProcessDetachVMDisk><MountVMGuid>v1</MountVMGuid><ParetIndexAFId>1</ParetIndexAFId><ChildAFId>1"
+      "</ChildAFId><ChildAFId>2</ChildAFId><Flags>0</Flags></MM_SMProcessDetachVMDisk>",
+      "0", ""}},
+    {"MM_SMSetArchFileReplicationStatus",
+     {"<MM_SMSetArchFileReplicationStatus><JobId>1</JobId><SMSnapId>1</SMSnapId></MM_SMSetArchFileReplicationStatus>",
+      "0", ""}},
+    {"MM_SMSetSMSnapIndexMA",
+     {"<MM_SMSetSMSnapIndexMAReq><JobIndexMAPair jobId=\"9\" kelVaneId=\"1\" snapIndexMAClientId=\"1\" flags=\"0\"/>"
+      "<JobIndexMAPair jobId=\"1\" kelVaneId=\"1\" snapIndexMAClientId=\"2\" flags=\"0\"/></MM_SMSetSMSnapIndexMAReq>"}},
+    {"MM_SMUpdateArrayClientId",
+     {"<MM_SMUpdateArrayClientId><Array ArrayNum=\"1\" ClientId=\"2\"/><Array ArrayNum=\"2\" ClientId=\"3\"/>"
+      "</MM_SMUpdateArrayClientId>",
+      "0"}},
+    {"MM_SMUpdateDSReplicationInfo",
+     {"<MM_SMUpdateDSReplicationInfo><JobId>1</JobId><CopyId>1</CopyId></MM_SMUpdateDSReplicationInfo>", "0"}},
+    {"MM_SMUpdateMAStats",
+     {"<MM_SMUpdateMAStats><OpType>9</OpType><HostId>1</HostId><ActionFlags>0</ActionFlags></MM_SMUpdateMAStats>",
+      "0", ""}},
+    {"MM_SMUpdateMountStatusTime", {"<MM_SMUpdateSMVolumeTable><Id>1</Id><Id>2</Id></MM_SMUpdateSMVolumeTable>"}},
+    {"MM_SMUpdateReconStatus",
+     {"<MM_SMUpdateReconStatus><OpType>2</OpType><SnapShotEngineId>1</SnapShotEngineId><ControlHostId>1"
+      "</ControlHostId><ReconJobId>9</ReconJobId><ReconHostId>1</ReconHostId><FirstSMSnapId>1</FirstSMSnapId>"
+      "<LastSMSnapId>2</LastSMSnapId><TotalSnaps>2</TotalSnaps><InvalidSnaps>0</InvalidSnaps>"
+      "</MM_SMUpdateReconStatus>"}},
+    {"MM_SMUpdateSCSIDetails",
+     {"<MM_SMUpdateSCSIDetails TgtClientd=\"1\" InitiatorClientId=\"1\"><MountSnap SMMountSnapId=\"1\" Target=\"t9\" "
+      "LunNum=\"9\" LunSerialNum=\"s9\" InitiatorIQN=\"i9\"/><MountSnap SMMountSnapId=\"2\" Target=\"t8\" "
+      "LunNum=\"8\" LunSerialNum=\"s8\" InitiatorIQN=\"i8\"/></MM_SMUpdateSCSIDetails>",
+      "0"}},
+    {"MM_SMUpdateSMVolumeTable",
+     {"<MM_SMUpdateSMVolumeTable><Flags>3</Flags><MountStatus>90</MountStatus><Id>1</Id><Id>2</Id>"
+      "</MM_SMUpdateSMVolumeTable>"}},
+    {"MM_SMUpdateVolSnapsSMT",
+     {"<MM_SMUpdateVolSnapsSMT><SMVolume SMVolumeId=\"1\" MountStatus=\"59\"/><SMSnap SMSnapId=\"1\" "
+      "SnapStatus=\"20\"/></MM_SMUpdateVolSnapsSMT>"}},
+    {"MM_SMUpdateVolumeProgress",
+     {"<MM_SMUpdateVolumeProgress><ISSnapOpStat ReqId=\"9\" WorkerProcessId=\"9\" WorkerThreadId=\"9\"><Volume "
+      "SMVolumeId=\"1\" MountVolumeId=\"1\"/><Volume SMVolumeId=\"2\" MountVolumeId=\"2\"/></ISSnapOpStat>"
+      "</MM_SMUpdateVolumeProgress>",
+      "0"}},
+    {"SProv_CleanupOperation", {sprovRequest(0, 9, 9), "0", ""}},
+    {"SProv_PreProcessSProvMapOperation", {sprovRequest(0, 1, 1), "0", ""}},
+    {"SProv_PreProcessSProvMapOperationKorvid", {sprovRequest(9, 1, 1), "0", ""}},
+    {"SProv_UpdateKorvidSProvInfo", {sprovRequest(0, 1, 1), "0", ""}},
+    {"Sprov_UpdateSProvInfo", {sprovRequest(0, 1, 1), "0", ""}},
+};
+
+// After the filled database's rows: what makes those inputs write.
+const char* const kSweepFill[] = {
+    // Store 1 not sealed (a partition is added to it, or it is sealed).
+    "UPDATE IdxSIDBStore SET SealedTime = 0 WHERE SIDBStoreId = 1",
+    // Volume 1 neither mounted nor aged (it is aged or deleted).
+    "UPDATE SMMountVolume SET MountStatus = 0 WHERE SMVolumeId = 1",
+    "UPDATE SMVolume SET PruneFlags = 0 WHERE SMVolumeId = 1",
+    // Archive-file copies open and not replicated.
+    "UPDATE archFileCopy SET isClosed = 0, replStatus = 0",
+    // Snaps without replica parents.
+    "DELETE FROM SMSnapReplicaParent",
+    // A second snap on volume 1's map, from the same job and path.
+    "INSERT INTO SMVolSnapMap (SMVolumeId, SMSnapId) VALUES (1, 2)",
+    // A dangling map (its snap is gone).
+    "INSERT INTO SMVolSnapMap (SMVolumeId, SMSnapId) VALUES (3, 99)",
+    // History rows older than the history keeps.
+    "UPDATE SMVolumeDeleted SET HistoryTime = '2000-01-01 00:00:00'",
+    "UPDATE SMSnapDeleted SET HistoryTime = '2000-01-01 00:00:00'",
+    "UPDATE SMVolSnapMapDeleted SET HistoryTime = '2000-01-01 00:00:00'",
+    "UPDATE SMMetaDataDeleted SET HistoryTime = '2000-01-01 00:00:00'",
+    // An array volume no LUN uses.
+    "INSERT INTO SProvArrayVolume (VolumeId, StoragePoolId, ArrayNum, Name) VALUES (9, 1, 1, 'vol9')",
 };
 
 const std::vector<std::string>* writeInputs(const ZqCatalogEntry& e)
@@ -60,6 +198,8 @@ TEST(RoutineFaultSweep, AFailedCallOfARoutineThatWritesLeavesNothing)
     const std::string filled = std::string(dir) + "/filled.sqlite";
     std::unique_ptr<ZqTestDatabase> db(new ZqTestDatabase);
     fillEveryTable(*db);
+    for (const char* change : kSweepFill)
+        db->exec(change);
     db->saveCopy(filled);
 
     std::unique_ptr<zqdb::BackendConn> conn;
