@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace {
@@ -59,6 +60,29 @@ TEST(SnapArrayConvert, SnapToSnapKeepsWhatFitsAndClearsReserveFieldsOneThreeFour
     EXPECT_EQ(0, facade.copyXDRInfoToDB(*row, record));
     facade.copyDBToXDRInfo(back, *row);
     EXPECT_EQ("/short", back.getSrcPath());
+
+    // A row whose bytes are not zero (reused, or as the allocator had it):
+    // every text written into it is terminated within its field.
+    std::memset(static_cast<void*>(row.get()), 'x', sizeof *row);
+    EXPECT_EQ(0, facade.copyXDRInfoToDB(*row, record));
+    facade.copyDBToXDRInfo(back, *row);
+    EXPECT_EQ(std::string(1020, 'r'), back.getReserveFieldStr());
+    EXPECT_EQ("/short", back.getSrcPath());
+    EXPECT_EQ(std::string(4096, 't'), back.getTgtPath());
+}
+
+TEST(SnapArrayConvert, ANewRowHasEveryByteZero)
+{
+    // Built where every byte was set: the constructor leaves none of them.
+    alignas(SMSnapToSnap_t) unsigned char storage[sizeof(SMSnapToSnap_t)];
+    std::memset(storage, 0xA5, sizeof storage);
+    SMSnapToSnap_t* row = new (storage) SMSnapToSnap_t;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(row);
+    std::size_t nonZero = 0;
+    for (std::size_t i = 0; i < sizeof *row; ++i)
+        nonZero += bytes[i] != 0;
+    EXPECT_EQ(0u, nonZero);
+    row->~SMSnapToSnap_t();
 }
 
 TEST(SnapArrayConvert, StorageRecordsRoundTripTheirFields)

@@ -383,11 +383,11 @@ int agedDataSetsAndMembers(BackendConn& conn, const std::vector<Param>&, std::ve
 const TableFunctionRegistrar kAddDataSetMembers({"zq_SMAddDFMDataSetMembers",
                                                  {"o_Id", "o_DataSetMemberId", "o_DataSetId", "o_errCode", "o_errMsg"},
                                                  {"request", "mode", "reserved"},
-                                                 &addDataSetMembers});
+                                                 &addDataSetMembers, RoutineAccess::Writes});
 const TableFunctionRegistrar kAddSnapDataSetMemberMap({"zq_SMAddSnapDataSetMemberMap",
                                                        {"o_errCode", "o_errMsg"},
                                                        {"request", "mode", "reserved"},
-                                                       &addSnapDataSetMemberMap});
+                                                       &addSnapDataSetMemberMap, RoutineAccess::Writes});
 const TableFunctionRegistrar
     kDeletionRequest({"zq_dfmDeletionRequest", {"kind", "id"}, {"request"}, &dfmDeletionRequest});
 const TableFunctionRegistrar kAgedDataSets({"zq_SMGetAgedDataSetsAndMembersByMA",

@@ -321,9 +321,9 @@ const TableFunctionRegistrar kReserveReplicaGroups({"zq_SMReserveReplicaGroups",
                                                     {"o_inpReplicaGroupId", "o_dbReplicaGroupId", "o_inpEntityId",
                                                      "o_dbEntityId", "o_MMErrorCode", "o_ErrorMsg"},
                                                     {"request"},
-                                                    &reserveReplicaGroups});
+                                                    &reserveReplicaGroups, RoutineAccess::Writes});
 const TableFunctionRegistrar kSnapToReplGroupAssoc(
-    {"zq_SMSnapToReplGroupAssoc", {"o_MMErrorCode", "o_ErrorMsg"}, {"request"}, &snapToReplGroupAssoc});
+    {"zq_SMSnapToReplGroupAssoc", {"o_MMErrorCode", "o_ErrorMsg"}, {"request"}, &snapToReplGroupAssoc, RoutineAccess::Writes});
 
 } // namespace
 } // namespace zqdb
