@@ -663,7 +663,7 @@ int DBtable::Impl::planWrites(const std::shared_ptr<zqdb::Connection>& c, zqdb::
     for (const std::string& part : plan.parts) {
         int code = 0;
         std::string text;
-        zqdb::StmtEntry* entry = c->acquire(part, code, text);
+        zqdb::StmtEntry* entry = c->acquire(part, code, text, false);
         if (entry == nullptr) {
             plan.writes = -1;
             return fail(code, text);
@@ -770,7 +770,7 @@ int DBtable::Impl::openResult()
             std::vector<Param> params;
             inputParams(params);
             std::string text;
-            zqdb::StmtEntry* entry = c->acquire(cursorQuery, code, text);
+            zqdb::StmtEntry* entry = c->acquire(cursorQuery, code, text, false);
             if (entry == nullptr)
                 return fail(code, text);
             const bool writes = entry->mayWrite();

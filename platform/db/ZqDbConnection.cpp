@@ -349,9 +349,10 @@ Connection::~Connection()
     backend.reset();
 }
 
-StmtEntry* Connection::acquire(const std::string& sql, int& code, std::string& text)
+StmtEntry* Connection::acquire(const std::string& sql, int& code, std::string& text, bool counted)
 {
-    ++t_statements;
+    if (counted)
+        ++t_statements;
     auto it = cache.find(sql);
     if (it != cache.end()) {
         for (auto& entry : it->second) {

@@ -92,8 +92,9 @@ struct Connection {
     ~Connection();
 
     // A free prepared statement for sql (prepared on first use); null with
-    // code and text on failure.
-    StmtEntry* acquire(const std::string& sql, int& code, std::string& text);
+    // code and text on failure. counted: it is acquired to run (the thread's
+    // statement count), not only to be looked at (whether it may write).
+    StmtEntry* acquire(const std::string& sql, int& code, std::string& text, bool counted = true);
     void release(StmtEntry* entry);
     // Runs a statement without results (BEGIN, COMMIT, ...) through the fault hook.
     int run(const char* sql, std::string& text);

@@ -136,6 +136,29 @@ const std::map<std::string, std::vector<std::string>> kWriteInputs = {
       "SMVolumeId=\"1\" MountVolumeId=\"1\"/><Volume SMVolumeId=\"2\" MountVolumeId=\"2\"/></ISSnapOpStat>"
       "</MM_SMUpdateVolumeProgress>",
       "0"}},
+    // Copy 4 is gone; its storage service is left.
+    {"ArchGroupCopyDelete", {"0", "4", "0", "0"}},
+    {"MM_SMAddDFMDataSetMembers",
+     {"<MM_SMAddDFMDataSetMembers><DataSetMember><Id>0</Id><ControlHostId>1</ControlHostId><AppId>1</AppId>"
+      "<DataSetId>1</DataSetId><DataSetMemberId>0</DataSetMemberId><ExtDataSetId>v1</ExtDataSetId>"
+      "<ExtDataSetMemberId>new</ExtDataSetMemberId><ExtDataSetMemberName>n</ExtDataSetMemberName><Flags>0</Flags>"
+      "</DataSetMember></MM_SMAddDFMDataSetMembers>",
+      "0", ""}},
+    {"MM_SMAddSnapDataSetMemberMap",
+     {"<MM_SMAddSnapDataSetMemberMap><SnapDataSetMemberMap><SMSnapId>1</SMSnapId><DataSetMemberId>2"
+      "</DataSetMemberId></SnapDataSetMemberMap></MM_SMAddSnapDataSetMemberMap>",
+      "0", ""}},
+    {"MM_SMReserveReplicaGroups",
+     {"<MM_SMReserveReplicaGroups><CopyId>1</CopyId><AppId>1</AppId><ReplicaGroup><ReplicaGroupId>1"
+      "</ReplicaGroupId><SrcEntityId>1</SrcEntityId><TgtEntityId>2</TgtEntityId><GroupId>g9</GroupId><GroupName>n"
+      "</GroupName><GroupType>0</GroupType><Flags>0</Flags></ReplicaGroup><ReplicaEntity><ReplicaEntityId>1"
+      "</ReplicaEntityId><ArrayNum>1</ArrayNum><EntityType>1</EntityType><EntityId>e9</EntityId><EntityName>n"
+      "</EntityName><Flags>0</Flags></ReplicaEntity><ReplicaEntity><ReplicaEntityId>2</ReplicaEntityId><ArrayNum>1"
+      "</ArrayNum><EntityType>1</EntityType><EntityId>e8</EntityId><EntityName>n</EntityName><Flags>0</Flags>"
+      "</ReplicaEntity></MM_SMReserveReplicaGroups>"}},
+    {"MM_SMSnapToReplGroupAssoc",
+     {"<MM_SMSnapToReplGroupAssoc><CopyId>2</CopyId><AppId>2</AppId><Assoc replicaGroupId=\"1\" snapId=\"1\"/>"
+      "<Assoc replicaGroupId=\"2\" snapId=\"1\"/></MM_SMSnapToReplGroupAssoc>"}},
     {"SProv_CleanupOperation", {sprovRequest(0, 9, 9), "0", ""}},
     {"SProv_PreProcessSProvMapOperation", {sprovRequest(0, 1, 1), "0", ""}},
     {"SProv_PreProcessSProvMapOperationKorvid", {sprovRequest(9, 1, 1), "0", ""}},

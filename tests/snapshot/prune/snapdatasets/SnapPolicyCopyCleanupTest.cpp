@@ -68,17 +68,18 @@ protected:
 TEST_F(SnapPolicyCopyCleanupTest, PoliciesThenCopiesAscendingALivePolicyIsRefused)
 {
     ASSERT_EQ(0, facade.dbCleanupDeletedStoragePolicyCopies({5, 3, 1}, {7}, nullptr)) << facade.m_errorString;
-    // The call for policy 5 was rolled back with its unit.
-    EXPECT_EQ(
-        (std::vector<std::string> {"archGroupCopyDelete|1|0", "archGroupCopyDelete|3|0", "archGroupCopyDelete|0|7"}),
-        zqProcCalls(*db));
+    // Every call is noted as it is made, also that for policy 5, whose unit
+    // was rolled back.
+    EXPECT_EQ((std::vector<std::string> {"archGroupCopyDelete|1|0", "archGroupCopyDelete|3|0",
+                                         "archGroupCopyDelete|5|0", "archGroupCopyDelete|0|7"}),
+              zqProcCalls(*db));
     EXPECT_TRUE(log.contains("Stored procedure ArchGroupCopyDelete returns AM error [1] for storage policy [5]"));
     EXPECT_EQ("5|51|5|42|8|8|8", left());
     EXPECT_EQ(0, facade.getErrorCode());
 
     // Nothing named: nothing runs.
     ASSERT_EQ(0, facade.dbCleanupDeletedStoragePolicyCopies({}, {}, nullptr));
-    EXPECT_EQ(3u, zqProcCalls(*db).size());
+    EXPECT_EQ(4u, zqProcCalls(*db).size());
 }
 
 TEST_F(SnapPolicyCopyCleanupTest, AFailedUnitLeavesItsPolicyAndTheNextOneRuns)
