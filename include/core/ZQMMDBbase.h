@@ -30,6 +30,11 @@ ZQMMDB_API_BEGIN
 /// Base of every facade class.
 class ZQMMDBbase : public MMS2BaseError {
 public:
+    // The console's job id: the job of what is done for no job (the
+    // console's snap reservations, the log lines of operations that run for
+    // no job), in every facade.
+    static constexpr long long kConsoleJobId = -123456;
+
     ZQMMDBbase();
     virtual ~ZQMMDBbase();
 

@@ -232,6 +232,21 @@ int CNMessageBase::getObjectAccessor(int index, int id, std::uint32_t classNumbe
     return child.unserialize(texts->front().c_str());
 }
 
+int CNMessageBase::readObject(int index, int id, std::uint32_t classNumber, std::uint32_t fieldNumber,
+                              CNMessageBase& child, bool& present) const
+{
+    present = false;
+    const std::list<std::string>* texts = nullptr;
+    if (childTexts(index, id, FieldKind::Object, classNumber, fieldNumber, texts) != 0)
+        return -1;
+    if (texts == nullptr)
+        return 0;
+    present = true;
+    if (texts->size() != 1)
+        return -1;
+    return child.unserialize(texts->front().c_str());
+}
+
 std::list<std::int32_t> CNMessageBase::getlistint(int index, int id, std::uint32_t classNumber,
                                                   std::uint32_t fieldNumber, bool) const
 {

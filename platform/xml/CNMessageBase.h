@@ -79,6 +79,11 @@ public:
     // is not set, matches no declared object field, or does not fit child.
     int getObjectAccessor(int index, int id, std::uint32_t classNumber, std::uint32_t fieldNumber,
                           CNMessageBase& child) const;
+    // Reads the message of an object field into child when the field is
+    // set: 0, present telling whether it was; -1 when the field matches no
+    // declared object field or its message does not fit child.
+    int readObject(int index, int id, std::uint32_t classNumber, std::uint32_t fieldNumber, CNMessageBase& child,
+                   bool& present) const;
     // Appends the messages of a list field to children, each read into a new
     // Child: 0 (a field not set: none appended); -1 when the field matches
     // no declared list field or an entry does not fit Child (nothing

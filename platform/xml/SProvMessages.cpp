@@ -152,4 +152,95 @@ MMSProvLUNInfo::MMSProvLUNInfo() : CNMessageBase(107, 24, "MMSProvLUNInfo", kCla
 MMSProvInfo::MMSProvInfo()
     : CNMessageBase(kGroup, kId, "MMSProvInfo", kClassNumber, kInfoFields, count(kInfoFields)) { }
 
+// ---------------------------------------------------------------- whole-message check
+
+namespace {
+
+// A part of m, read when set: false (reason set) when it is not readable.
+template <class Part, class M, class Check>
+bool partReadable(const M& m, const SProvField& f, const char* what, std::string& reason, Check check)
+{
+    Part part;
+    bool present = false;
+    if (m.readObject(f.index, f.id, M::kClassNumber, f.number, part, present) != 0) {
+        reason = std::string("the ") + what + " is not readable";
+        return false;
+    }
+    return !present || check(part);
+}
+
+template <class Part, class M> bool partReadable(const M& m, const SProvField& f, const char* what, std::string& reason)
+{
+    return partReadable<Part>(m, f, what, reason, [](const Part&) { return true; });
+}
+
+// The entries of a list field of m, each read and checked: false (reason
+// set) at the first that is not readable.
+template <class Child, class M, class Check>
+bool listReadable(const M& m, const SProvField& f, const char* what, std::string& reason, Check check)
+{
+    std::list<Child> children;
+    if (m.getlistobject(f.index, f.id, M::kClassNumber, f.number, children) != 0) {
+        reason = std::string("an entry of the ") + what + " list is not readable";
+        return false;
+    }
+    for (const Child& child : children) {
+        if (!check(child))
+            return false;
+    }
+    return true;
+}
+
+template <class Child, class M>
+bool listReadable(const M& m, const SProvField& f, const char* what, std::string& reason)
+{
+    return listReadable<Child>(m, f, what, reason, [](const Child&) { return true; });
+}
+
+} // namespace
+
+int sprovReadable(const MMSProvInfo& message, std::string& reason)
+{
+    std::string& r = reason;
+    const auto options = [&r](const MMSProvRequestOptions& o) {
+        return partReadable<UserEntity>(o, MMSProvRequestOptions::kUser, "request's user", r);
+    };
+    const auto request = [&](const MMSProvRequest& q) {
+        return partReadable<MMSProvRequestOptions>(q, MMSProvRequest::kOptions, "request's options", r, options) &&
+            partReadable<ClientEntity>(q, MMSProvRequest::kClient, "request's client", r);
+    };
+    const auto host = [&r](const MMSProvHostInfo& h) {
+        return partReadable<ClientEntity>(h, MMSProvHostInfo::kClient, "host's client", r) &&
+            partReadable<UserEntity>(h, MMSProvHostInfo::kUser, "host's user", r) &&
+            partReadable<UserGroupEntity>(h, MMSProvHostInfo::kUserGroup, "host's user group", r) &&
+            partReadable<MMSProvReserve>(h, MMSProvHostInfo::kReserve, "host's reserve", r);
+    };
+    const auto criteria = [&r](const MMSProvCriteriaInfo& c) {
+        return partReadable<MMSProvReserve>(c, MMSProvCriteriaInfo::kReserve, "criteria's reserve", r);
+    };
+    const auto protocol = [&r](const MMSProvProtocolInfo& p) {
+        return partReadable<MMSProvReserve>(p, MMSProvProtocolInfo::kReserve, "protocol's reserve", r);
+    };
+    const auto pool = [&r](const MMSProvStoragePoolInfo& p) {
+        return listReadable<MMSProvArrayVolumeInfo>(p, MMSProvStoragePoolInfo::kVolumes, "volume", r);
+    };
+    const auto array = [&](const MMSProvArrayInfo& a) {
+        return listReadable<MMSProvStoragePoolInfo>(a, MMSProvArrayInfo::kStoragePools, "storage pool", r, pool);
+    };
+    const auto family = [&](const MMSProvArrayFamilyInfo& f) {
+        return listReadable<MMSProvArrayInfo>(f, MMSProvArrayFamilyInfo::kArrays, "array", r, array);
+    };
+    const auto lun = [&r](const MMSProvLUNInfo& l) {
+        return partReadable<UserEntity>(l, MMSProvLUNInfo::kUser, "LUN's user", r) &&
+            listReadable<MMSProvMountLUNInfo>(l, MMSProvLUNInfo::kMounts, "mount", r);
+    };
+    const bool readable = partReadable<MMSProvRequest>(message, MMSProvInfo::kRequest, "request", r, request) &&
+        listReadable<MMSProvHostInfo>(message, MMSProvInfo::kHosts, "host", r, host) &&
+        listReadable<MMSProvCriteriaInfo>(message, MMSProvInfo::kCriteria, "criteria", r, criteria) &&
+        listReadable<MMSProvProtocolInfo>(message, MMSProvInfo::kProtocols, "protocol", r, protocol) &&
+        listReadable<MMSProvArrayFamilyInfo>(message, MMSProvInfo::kArrayFamilies, "array family", r, family) &&
+        listReadable<MMSProvLUNInfo>(message, MMSProvInfo::kLUNs, "LUN", r, lun);
+    return readable ? 0 : -1;
+}
+
 } // namespace StorageProvisioning

@@ -282,6 +282,16 @@ template <class Entity, class M> void sprovSetEntityId(M& m, const SProvField& f
     sprovSetPart(m, f, e);
 }
 
+// Reads every part and list entry of a whole message, at every depth (the
+// request and its options, hosts, criteria, protocols, array families with
+// their arrays, pools and volumes, LUNs with their mounts; the associations
+// are carried as they are): 0 when each is a readable message of its class;
+// -1 at the first that is not (a value that does not fit its field, an
+// element of another class), reason then naming it. A message is held with
+// its parts as text and read part by part, so an answer is checked whole when
+// it arrives rather than found unreadable, and taken as empty, later.
+int sprovReadable(const MMSProvInfo& message, std::string& reason);
+
 } // namespace StorageProvisioning
 
 ZQMMDB_API_END

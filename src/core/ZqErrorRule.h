@@ -13,6 +13,10 @@
 #include "log/MMDebug.h"
 #include "log/MMS2BaseError.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <type_traits>
+
 // ---------------------------------------------------------------- codes
 
 // Error codes that facades set themselves. Which one an operation sets, and
@@ -119,4 +123,41 @@ inline int zqNoMemory(MMS2BaseError& facade, MMDebug& debug, bool dbError = fals
     debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
     zqSetCode(facade, MM_ERR_NO_MEMORY, dbError);
     return -1;
+}
+
+// ---------------------------------------------------------------- ids
+//
+// Ids and counts the database keeps in 32-bit columns and bindings. One
+// given wider (a 64-bit job, client, copy or policy id) is refused, never
+// narrowed: 2^32 + 5 cut to 32 bits is 5, and would read or write the row of
+// id 5. An operation that takes such a value checks it first, through
+// zqRefuseWideId, before it reads or writes anything.
+
+// True when value fits a 32-bit signed id column.
+template <class Int> constexpr bool zqFitsId32(Int value)
+{
+    static_assert(std::is_integral_v<Int>, "an id is a whole number");
+    if constexpr (std::is_signed_v<Int>)
+        return value >= static_cast<Int>(INT32_MIN) && value <= static_cast<Int>(INT32_MAX);
+    else
+        return value <= static_cast<std::make_unsigned_t<std::int32_t>>(INT32_MAX);
+}
+
+// Refuses value when it does not fit a 32-bit id: code 103 with its catalogue
+// text and ": <what> [<value>] does not fit a 32-bit id" (the database-error
+// flag clear); true when refused, false when value may be used.
+//     if (zqRefuseWideId(*this, jobId, "job id"))
+//         return -1;
+template <class Int> bool zqRefuseWideId(MMS2BaseError& facade, Int value, const char* what)
+{
+    if (zqFitsId32(value))
+        return false;
+    char detail[128] = {};
+    if constexpr (std::is_signed_v<Int>)
+        std::snprintf(detail, sizeof detail, "%s [%lld] does not fit a 32-bit id", what, static_cast<long long>(value));
+    else
+        std::snprintf(detail, sizeof detail, "%s [%llu] does not fit a 32-bit id", what,
+                      static_cast<unsigned long long>(value));
+    zqSetCode(facade, MM_ERR_BAD_ARGUMENT, false, detail);
+    return true;
 }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 // ---------------------------------------------------------------- transactions
 
@@ -210,7 +211,10 @@ int zqReadCountRowList(Statement& st, CountOf countOf, Begin begin, Fill fill, F
 }
 
 // Reads every row of a procedure or cursor: each(row) for each, 0 at the end
-// of the rows, failed(rc) on a database error rc (its result is returned).
+// of the rows (100), failed(rc) on any other fetch result rc (its result is
+// returned). The end of the rows is never taken for a failure, nor a failure
+// for the end. each may give nothing, or an int: 0 to go on, any other value
+// to stop the read there (the cursor closed) with that value.
 template <class Statement, class Each, class Failed> int zqReadRows(Statement& st, Each each, Failed failed)
 {
     for (;;) {
@@ -219,6 +223,23 @@ template <class Statement, class Each, class Failed> int zqReadRows(Statement& s
             return 0;
         if (rc != 0)
             return failed(rc);
-        each(*st.getDataPtr());
+        if constexpr (std::is_void_v<decltype(each(*st.getDataPtr()))>) {
+            each(*st.getDataPtr());
+        } else {
+            const int stop = each(*st.getDataPtr());
+            if (stop != 0) {
+                st.closeCursor();
+                return stop;
+            }
+        }
     }
+}
+
+// A fetch that gave neither a row nor the end of the rows: the read failed.
+// Sets code (259 unless the operation has its own) with the database's
+// diagnostic of st and the database-error flag as given; -1.
+inline int zqFetchFailed(MMS2BaseError& facade, DBtable& st, int rc, int code = MM_ERR_DATABASE, bool dbError = true)
+{
+    zqSetCode(facade, code, dbError, st.getErrorStr(rc));
+    return -1;
 }
