@@ -66,7 +66,10 @@ public:
     ///@{
     /// The message goes to the procedure as XML; on success its lists
     /// (associations, LUNs, array families) and request client are replaced
-    /// by the procedure's answer. A request flagged for Korvid goes to the
+    /// by the procedure's answer. Every part and entry of the answer is read
+    /// when it arrives (sprovReadable): an answer with one that is not
+    /// readable fails the exchange with 70020 and leaves the message as it
+    /// was. A request flagged for Korvid goes to the
     /// Korvid twin, which also reports a failure into the message's error
     /// code and text, and sets the request's flags to 8 on success.
     int updateSProvInfo(StorageProvisioning::MMSProvInfo& info, DBtran* tran);
@@ -84,8 +87,10 @@ public:
     // ---- Work lists (ZQMMDBSProvInfoWorkLists.cpp) ----
     ///@{
     /// One message per result row of the procedure, in order; the list is
-    /// emptied first. An answer with an error code of 1 or more ends the list
-    /// there (-1 with that code).
+    /// emptied first. The first failure ends the list there: an answer with
+    /// an error code of 1 or more (-1 with that code), a row that is not a
+    /// provisioning message or has an entry that is not readable (-1 with
+    /// 70020), a failed read (-1 with the list's code).
     int getExpiredLUNs(std::list<StorageProvisioning::MMSProvInfo>& infos, DBtran* tran);
     int getDisksToUnmap(std::list<StorageProvisioning::MMSProvInfo>& infos, DBtran* tran);
     int getDisksToDelete(std::list<StorageProvisioning::MMSProvInfo>& infos, DBtran* tran);
@@ -99,6 +104,9 @@ public:
     void copyDBToXDRInfo(StorageProvisioning::MMSProvArrayVolumeInfo& info, const SProvArrayVolume_t& row);
     void copyDBToXDRInfo(StorageProvisioning::MMSProvStoragePoolInfo& info, const SProvStoragePool_t& row);
     void copyDBToXDRInfo(StorageProvisioning::MMSProvArrayInfo& info, const SProvArray_t& row);
+    // Into a row: 0, or 103 in the facade (the row untouched) for an id of
+    // the message wider than its 32-bit column; states and flags go in as
+    // their low 32 bits.
     int copyXDRInfoToDB(SProvHost_t& row, StorageProvisioning::MMSProvHostInfo info);
     int copyXDRInfoToDB(SProvLUN_t& row, StorageProvisioning::MMSProvLUNInfo info);
     int copyXDRInfoToDB(SProvArrayVolume_t& row, StorageProvisioning::MMSProvArrayVolumeInfo info);
@@ -109,7 +117,10 @@ public:
     ///@{
     /// One record on the caller's transaction (may be null); the host and LUN
     /// adds write the new id into the message. The whole-message operations
-    /// are one unit: on the caller's transaction, or on one of their own.
+    /// are one unit: on the caller's transaction, or on one of their own. An
+    /// id of the message wider than its 32-bit column (a record's, a LUN's,
+    /// a volume's, a mount's) is refused with 103 before it is used: nothing
+    /// is read or written for it, and a whole message's unit is rolled back.
     int addXDRInfoToDB(StorageProvisioning::MMSProvHostInfo& info, DBtran* tran);
     int addXDRInfoToDB(StorageProvisioning::MMSProvLUNInfo& info, DBtran* tran);
     int addXDRInfoToDB(StorageProvisioning::MMSProvArrayVolumeInfo& info, DBtran* tran);
@@ -130,7 +141,9 @@ public:
     ///@{
     /// Operation 1 adds the host (id below 1; the new id goes into the
     /// message), 2 deletes it, 3 writes its enabled value and flags where
-    /// they differ (id not 0); any other operation does nothing.
+    /// they differ (id not 0); any other operation does nothing. An id wider
+    /// than 32 bits: -1 with 103, nothing done (so also the user id of
+    /// getHostList: its code, nothing read).
     int manageHost(StorageProvisioning::MMSProvHostInfo& info, int operation);
     int getGroupList(StorageProvisioning::MMSProvInfo& info);
     int getClientList(StorageProvisioning::MMSProvInfo& info);

@@ -1,6 +1,8 @@
 // Provisioning rows to messages and back, field by field. Numbers of a row
-// are 32 bits: they widen with their sign into a message, and a message's
-// number goes into a row as its low 32 bits.
+// are 32 bits: they widen with their sign into a message. A message's id
+// that does not fit its 32-bit column is refused (103, the row untouched);
+// its other numbers (states, flags, reserve numbers) go into a row as their
+// low 32 bits.
 #include "facades/ZQMMDBSProvInfo.h"
 
 #include "Db/Platform/SProvArray.h"
@@ -10,6 +12,7 @@
 #include "Db/Platform/SProvLUN.h"
 #include "Db/Platform/SProvProtocol.h"
 #include "Db/Platform/SProvStoragePool.h"
+#include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
 
 #include <cstddef>
@@ -101,10 +104,15 @@ void ZQMMDBSProvInfo::copyDBToXDRInfo(MMSProvArrayInfo& info, const SProvArray_t
 
 int ZQMMDBSProvInfo::copyXDRInfoToDB(SProvHost_t& row, MMSProvHostInfo info)
 {
-    row.HostId = low32(sprovInt(info, MMSProvHostInfo::kHostId));
-    row.ClientId = low32(sprovEntityId<ClientEntity>(info, MMSProvHostInfo::kClient));
-    row.UserId = low32(sprovEntityId<UserEntity>(info, MMSProvHostInfo::kUser));
-    row.UserGroupId = low32(sprovEntityId<UserGroupEntity>(info, MMSProvHostInfo::kUserGroup));
+    if (zqRefuseWideId(*this, sprovInt(info, MMSProvHostInfo::kHostId), "host id") ||
+        zqRefuseWideId(*this, sprovEntityId<ClientEntity>(info, MMSProvHostInfo::kClient), "client id") ||
+        zqRefuseWideId(*this, sprovEntityId<UserEntity>(info, MMSProvHostInfo::kUser), "user id") ||
+        zqRefuseWideId(*this, sprovEntityId<UserGroupEntity>(info, MMSProvHostInfo::kUserGroup), "user group id"))
+        return m_errorCode;
+    row.HostId = static_cast<std::int32_t>(sprovInt(info, MMSProvHostInfo::kHostId));
+    row.ClientId = static_cast<std::int32_t>(sprovEntityId<ClientEntity>(info, MMSProvHostInfo::kClient));
+    row.UserId = static_cast<std::int32_t>(sprovEntityId<UserEntity>(info, MMSProvHostInfo::kUser));
+    row.UserGroupId = static_cast<std::int32_t>(sprovEntityId<UserGroupEntity>(info, MMSProvHostInfo::kUserGroup));
     row.Enabled = low32(sprovInt(info, MMSProvHostInfo::kEnabled));
     row.Flags = low32(sprovInt(info, MMSProvHostInfo::kFlags));
     const MMSProvReserve reserve = sprovPart<MMSProvReserve>(info, MMSProvHostInfo::kReserve);
@@ -116,12 +124,19 @@ int ZQMMDBSProvInfo::copyXDRInfoToDB(SProvHost_t& row, MMSProvHostInfo info)
 
 int ZQMMDBSProvInfo::copyXDRInfoToDB(SProvLUN_t& row, MMSProvLUNInfo info)
 {
-    row.LUNId = low32(sprovInt(info, MMSProvLUNInfo::kLUNId));
-    row.ArrayVolumeId = low32(sprovInt(info, MMSProvLUNInfo::kArrayVolumeId));
-    row.StoragePoolId = low32(sprovInt(info, MMSProvLUNInfo::kStoragePoolId));
-    row.ArrayNum = low32(sprovInt(info, MMSProvLUNInfo::kArrayNum));
-    row.AppId = low32(sprovInt(info, MMSProvLUNInfo::kAppId));
-    row.UserId = low32(sprovEntityId<UserEntity>(info, MMSProvLUNInfo::kUser));
+    if (zqRefuseWideId(*this, sprovInt(info, MMSProvLUNInfo::kLUNId), "LUN id") ||
+        zqRefuseWideId(*this, sprovInt(info, MMSProvLUNInfo::kArrayVolumeId), "array volume id") ||
+        zqRefuseWideId(*this, sprovInt(info, MMSProvLUNInfo::kStoragePoolId), "storage pool id") ||
+        zqRefuseWideId(*this, sprovInt(info, MMSProvLUNInfo::kArrayNum), "array number") ||
+        zqRefuseWideId(*this, sprovInt(info, MMSProvLUNInfo::kAppId), "application id") ||
+        zqRefuseWideId(*this, sprovEntityId<UserEntity>(info, MMSProvLUNInfo::kUser), "user id"))
+        return m_errorCode;
+    row.LUNId = static_cast<std::int32_t>(sprovInt(info, MMSProvLUNInfo::kLUNId));
+    row.ArrayVolumeId = static_cast<std::int32_t>(sprovInt(info, MMSProvLUNInfo::kArrayVolumeId));
+    row.StoragePoolId = static_cast<std::int32_t>(sprovInt(info, MMSProvLUNInfo::kStoragePoolId));
+    row.ArrayNum = static_cast<std::int32_t>(sprovInt(info, MMSProvLUNInfo::kArrayNum));
+    row.AppId = static_cast<std::int32_t>(sprovInt(info, MMSProvLUNInfo::kAppId));
+    row.UserId = static_cast<std::int32_t>(sprovEntityId<UserEntity>(info, MMSProvLUNInfo::kUser));
     row.Enabled = low32(sprovInt(info, MMSProvLUNInfo::kEnabled));
     row.Flags = low32(sprovInt(info, MMSProvLUNInfo::kFlags));
     row.RetryCount = 0;
@@ -131,9 +146,13 @@ int ZQMMDBSProvInfo::copyXDRInfoToDB(SProvLUN_t& row, MMSProvLUNInfo info)
 
 int ZQMMDBSProvInfo::copyXDRInfoToDB(SProvArrayVolume_t& row, MMSProvArrayVolumeInfo info)
 {
-    row.VolumeId = low32(sprovInt(info, MMSProvArrayVolumeInfo::kVolumeId));
-    row.StoragePoolId = low32(sprovInt(info, MMSProvArrayVolumeInfo::kStoragePoolId));
-    row.ArrayNum = low32(sprovInt(info, MMSProvArrayVolumeInfo::kArrayNum));
+    if (zqRefuseWideId(*this, sprovInt(info, MMSProvArrayVolumeInfo::kVolumeId), "array volume id") ||
+        zqRefuseWideId(*this, sprovInt(info, MMSProvArrayVolumeInfo::kStoragePoolId), "storage pool id") ||
+        zqRefuseWideId(*this, sprovInt(info, MMSProvArrayVolumeInfo::kArrayNum), "array number"))
+        return m_errorCode;
+    row.VolumeId = static_cast<std::int32_t>(sprovInt(info, MMSProvArrayVolumeInfo::kVolumeId));
+    row.StoragePoolId = static_cast<std::int32_t>(sprovInt(info, MMSProvArrayVolumeInfo::kStoragePoolId));
+    row.ArrayNum = static_cast<std::int32_t>(sprovInt(info, MMSProvArrayVolumeInfo::kArrayNum));
     row.Enabled = low32(sprovInt(info, MMSProvArrayVolumeInfo::kEnabled));
     row.Flags = low32(sprovInt(info, MMSProvArrayVolumeInfo::kFlags));
     cutCopy(row.Name, sprovText(info, MMSProvArrayVolumeInfo::kName));
@@ -142,8 +161,11 @@ int ZQMMDBSProvInfo::copyXDRInfoToDB(SProvArrayVolume_t& row, MMSProvArrayVolume
 
 int ZQMMDBSProvInfo::copyXDRInfoToDB(SProvStoragePool_t& row, MMSProvStoragePoolInfo info)
 {
-    row.PoolId = low32(sprovInt(info, MMSProvStoragePoolInfo::kStoragePoolId));
-    row.ArrayNum = low32(sprovInt(info, MMSProvStoragePoolInfo::kArrayNum));
+    if (zqRefuseWideId(*this, sprovInt(info, MMSProvStoragePoolInfo::kStoragePoolId), "storage pool id") ||
+        zqRefuseWideId(*this, sprovInt(info, MMSProvStoragePoolInfo::kArrayNum), "array number"))
+        return m_errorCode;
+    row.PoolId = static_cast<std::int32_t>(sprovInt(info, MMSProvStoragePoolInfo::kStoragePoolId));
+    row.ArrayNum = static_cast<std::int32_t>(sprovInt(info, MMSProvStoragePoolInfo::kArrayNum));
     row.Enabled = low32(sprovInt(info, MMSProvStoragePoolInfo::kEnabled));
     row.Flags = low32(sprovInt(info, MMSProvStoragePoolInfo::kFlags));
     return 0;
@@ -151,7 +173,9 @@ int ZQMMDBSProvInfo::copyXDRInfoToDB(SProvStoragePool_t& row, MMSProvStoragePool
 
 int ZQMMDBSProvInfo::copyXDRInfoToDB(SProvArray_t& row, MMSProvArrayInfo info)
 {
-    row.ArrayNum = low32(sprovInt(info, MMSProvArrayInfo::kArrayNum));
+    if (zqRefuseWideId(*this, sprovInt(info, MMSProvArrayInfo::kArrayNum), "array number"))
+        return m_errorCode;
+    row.ArrayNum = static_cast<std::int32_t>(sprovInt(info, MMSProvArrayInfo::kArrayNum));
     row.Enabled = low32(sprovInt(info, MMSProvArrayInfo::kEnabled));
     row.Flags = low32(sprovInt(info, MMSProvArrayInfo::kFlags));
     return 0;

@@ -22,7 +22,6 @@ using namespace StorageProvisioning;
 
 namespace {
 
-constexpr long long kNoJob = -123456;
 constexpr char kTranTag[] = "SPROV ";
 
 // What one operation of the exchange does.
@@ -186,7 +185,7 @@ int exchange(ZQMMDBSProvInfo& facade, MMDebug& debug, MMSProvInfo& info, DBtran*
             fail(MM_ERR_BAD_ARGUMENT, "the provisioning message holds a field it cannot write", false);
         } else {
             if (!x.inputAfterRun && debug.isLevelOn(3))
-                debug.DebugMM(3, 0, x.tag, kNoJob, -1, "Input to SP %s:[%s]", x.procedure,
+                debug.DebugMM(3, 0, x.tag, ZQMMDBbase::kConsoleJobId, -1, "Input to SP %s:[%s]", x.procedure,
                               CNMessageBase::maskedText(xml).c_str());
             int rc = own ? unit.start() : 0;
             if (rc != 0) {
@@ -198,16 +197,16 @@ int exchange(ZQMMDBSProvInfo& facade, MMDebug& debug, MMSProvInfo& info, DBtran*
                 bind(st, xml.c_str());
                 rc = getOneRow(&st, false, -1, 0);
                 if (x.inputAfterRun && debug.isLevelOn(3))
-                    debug.DebugMM(3, 0, x.tag, kNoJob, -1, "Input to SP %s:[%s]", x.procedure,
+                    debug.DebugMM(3, 0, x.tag, ZQMMDBbase::kConsoleJobId, -1, "Input to SP %s:[%s]", x.procedure,
                                   CNMessageBase::maskedText(xml).c_str());
                 if (rc != 0) {
                     fail(x.statementCode, st.getErrorStr(rc), true);
-                    debug.DebugMM(-1, 0, x.tag, kNoJob, -1, x.statementFormat, rc, detail.c_str());
+                    debug.DebugMM(-1, 0, x.tag, ZQMMDBbase::kConsoleJobId, -1, x.statementFormat, rc, detail.c_str());
                 } else {
                     const char* text = st.getDataPtr()->o_outXML;
                     out = text != nullptr ? text : "";
                     if (debug.isLevelOn(3))
-                        debug.DebugMM(3, 0, x.tag, kNoJob, -1, "Output from SP %s:[%s]", x.procedure,
+                        debug.DebugMM(3, 0, x.tag, ZQMMDBbase::kConsoleJobId, -1, "Output from SP %s:[%s]", x.procedure,
                                       CNMessageBase::maskedText(out).c_str());
                 }
             }
@@ -217,13 +216,21 @@ int exchange(ZQMMDBSProvInfo& facade, MMDebug& debug, MMSProvInfo& info, DBtran*
     if (code == 0 && answer.unserialize(out, &refused) != 0) {
         fail(SPROV_ERR_BAD_ANSWER,
              std::string("the answer of ") + x.procedure + " is not a provisioning message: " + refused, false);
-        debug.DebugMM(-1, 0, x.tag, kNoJob, -1, x.answerFormat, code, detail.c_str());
+        debug.DebugMM(-1, 0, x.tag, ZQMMDBbase::kConsoleJobId, -1, x.answerFormat, code, detail.c_str());
+    }
+    // Every entry of the answer is read now: one that is unreadable fails
+    // the exchange before anything of the answer reaches the caller's
+    // message (it would otherwise be taken as no entries at all).
+    std::string unreadable;
+    if (code == 0 && sprovReadable(answer, unreadable) != 0) {
+        fail(SPROV_ERR_BAD_ANSWER, std::string("the answer of ") + x.procedure + ": " + unreadable, false);
+        debug.DebugMM(-1, 0, x.tag, ZQMMDBbase::kConsoleJobId, -1, x.answerFormat, code, detail.c_str());
     }
     if (code == 0) {
         const int e = static_cast<int>(sprovInt(answer, MMSProvInfo::kErrorCode));
         if (x.korvid ? e != 0 : e > 0) {
             fail(e, sprovText(answer, MMSProvInfo::kErrorString), false);
-            debug.DebugMM(-1, 0, x.tag, kNoJob, -1, x.answerFormat, e, detail.c_str());
+            debug.DebugMM(-1, 0, x.tag, ZQMMDBbase::kConsoleJobId, -1, x.answerFormat, e, detail.c_str());
         }
     }
     if (code == 0 && own) {

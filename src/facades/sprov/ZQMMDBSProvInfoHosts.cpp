@@ -24,6 +24,11 @@ int ZQMMDBSProvInfo::manageHost(MMSProvHostInfo& info, int operation)
     static const char kTag[] = "ZQMMDBSProvInfo::manageHost";
     SProvHostDB table(m_debug);
     SProvHost_t row;
+    // A host id wider than its column would name another host.
+    if (zqRefuseWideId(*this, sprovInt(info, MMSProvHostInfo::kHostId), "host id")) {
+        m_debug.Error(kTag, "%s", m_errorString);
+        return -1;
+    }
     const int id = static_cast<int>(sprovInt(info, MMSProvHostInfo::kHostId));
     const bool suits =
         (operation == kAddHost && id < 1) || ((operation == kDeleteHost || operation == kUpdateHost) && id != 0);
@@ -34,7 +39,10 @@ int ZQMMDBSProvInfo::manageHost(MMSProvHostInfo& info, int operation)
     int rc = 0;
     switch (operation) {
     case kAddHost: {
-        copyXDRInfoToDB(row, info);
+        if (copyXDRInfoToDB(row, info) != 0) {
+            m_debug.Error(kTag, "%s", m_errorString);
+            return -1;
+        }
         int newId = 0;
         rc = table.addHost(row, newId, nullptr);
         if (rc == 0)
@@ -101,7 +109,12 @@ int ZQMMDBSProvInfo::getHostList(MMSProvInfo& info)
     SProvHostDB table(m_debug);
     const MMSProvRequestOptions options = sprovPart<MMSProvRequestOptions>(
         sprovPart<MMSProvRequest>(info, MMSProvInfo::kRequest), MMSProvRequest::kOptions);
-    const int user = static_cast<int>(sprovEntityId<UserEntity>(options, MMSProvRequestOptions::kUser));
+    const long long wideUser = sprovEntityId<UserEntity>(options, MMSProvRequestOptions::kUser);
+    if (zqRefuseWideId(*this, wideUser, "user id")) {
+        m_debug.Error("ZQMMDBSProvInfo::getHostList", "%s", m_errorString);
+        return m_errorCode;
+    }
+    const int user = static_cast<int>(wideUser);
     MMTableList<SProvHost_t> rows;
     if (table.getListByUserId(user, rows.list, rows.count, nullptr) != 0) {
         zqPassError(*this, table);

@@ -13,8 +13,6 @@ using namespace StorageProvisioning;
 
 namespace {
 
-constexpr long long kNoJob = -123456;
-
 struct WorkList {
     const char* tag;
     int readCode;
@@ -32,36 +30,45 @@ const WorkList kDelete {"ZQMMDBSProvInfo::getDisksToDelete", SPROV_ERR_DELETE_LI
                         "Failed to get disks for cleanup with error[%d:%s]",
                         "Failed to get SProv Info to cleanup with error[%d:%s]"};
 
-// Reads every row of st; trace(row) writes its line and gives its XML.
+// Reads every row of st; trace(row) writes its line and gives its XML. The
+// first failure (a row that is no readable message, an error row, a failed
+// read) ends the list there with -1; the messages before it stay.
 template <class Statement, class Trace>
 int readWorkList(ZQMMDBSProvInfo& facade, MMDebug& debug, Statement& st, const WorkList& w,
                  std::list<MMSProvInfo>& infos, Trace trace)
 {
-    MMSProvInfo message;
-    int counter = 0;
-    int rc = 0;
-    while ((rc = getNextRow(&st, &counter, -1, 0)) == 0) {
-        const char* xml = trace(*st.getDataPtr());
-        if (message.unserialize(xml != nullptr ? xml : "") != 0) {
-            zqSetCode(facade, SPROV_ERR_BAD_ANSWER, false, "a row of the work list is not a provisioning message");
-            debug.DebugMM(-1, 0, w.tag, kNoJob, -1, w.answerFormat, SPROV_ERR_BAD_ANSWER, facade.m_errorString);
+    const int rc = zqReadRows(
+        st,
+        [&](const auto& row) {
+            const char* xml = trace(row);
+            MMSProvInfo message;
+            std::string unreadable;
+            if (message.unserialize(xml != nullptr ? xml : "") != 0 || sprovReadable(message, unreadable) != 0) {
+                const std::string text = unreadable.empty()
+                    ? std::string("a row of the work list is not a provisioning message")
+                    : "a row of the work list: " + unreadable;
+                zqSetCode(facade, SPROV_ERR_BAD_ANSWER, false, text.c_str());
+                debug.DebugMM(-1, 0, w.tag, ZQMMDBbase::kConsoleJobId, -1, w.answerFormat, SPROV_ERR_BAD_ANSWER,
+                              facade.m_errorString);
+                return -1;
+            }
+            const int code = static_cast<int>(sprovInt(message, MMSProvInfo::kErrorCode));
+            if (code >= 1) {
+                const std::string text = sprovText(message, MMSProvInfo::kErrorString);
+                zqSetCode(facade, code, false, text.c_str());
+                debug.DebugMM(-1, 0, w.tag, ZQMMDBbase::kConsoleJobId, -1, w.answerFormat, code, text.c_str());
+                return -1;
+            }
+            infos.push_back(message);
+            return 0;
+        },
+        [&](int code) {
+            const char* text = st.getErrorStr(code);
+            zqSetCode(facade, w.readCode, true, text);
+            debug.DebugMM(-1, 0, w.tag, ZQMMDBbase::kConsoleJobId, -1, w.readFormat, code, text);
             return -1;
-        }
-        const int code = static_cast<int>(sprovInt(message, MMSProvInfo::kErrorCode));
-        if (code >= 1) {
-            const std::string text = sprovText(message, MMSProvInfo::kErrorString);
-            zqSetCode(facade, code, false, text.c_str());
-            debug.DebugMM(-1, 0, w.tag, kNoJob, -1, w.answerFormat, code, text.c_str());
-            return -1;
-        }
-        infos.push_back(message);
-    }
-    if (rc == 100)
-        return 0;
-    const char* text = st.getErrorStr(rc);
-    zqSetCode(facade, w.readCode, true, text);
-    debug.DebugMM(-1, 0, w.tag, kNoJob, -1, w.readFormat, rc, text);
-    return -1;
+        });
+    return rc != 0 ? -1 : 0;
 }
 
 } // namespace
@@ -73,7 +80,7 @@ int ZQMMDBSProvInfo::getExpiredLUNs(std::list<MMSProvInfo>& infos, DBtran* tran)
     st.setValues("", 0, "");
     return readWorkList(*this, m_debug, st, kExpired, infos, [this](const Sprov_GetExpiredLUNs_t& row) {
         if (m_debug.isLevelOn(3))
-            m_debug.DebugMM(3, 0, kExpired.tag, kNoJob, -1, "Output from SP SProv_GetExpiredLUNs:ArrayNum[%d], XML[%s]",
+            m_debug.DebugMM(3, 0, kExpired.tag, ZQMMDBbase::kConsoleJobId, -1, "Output from SP SProv_GetExpiredLUNs:ArrayNum[%d], XML[%s]",
                             row.o_ArrayNum,
                             CNMessageBase::maskedText(row.o_outXML != nullptr ? row.o_outXML : "").c_str());
         return row.o_outXML;
@@ -87,7 +94,7 @@ int ZQMMDBSProvInfo::getDisksToUnmap(std::list<MMSProvInfo>& infos, DBtran* tran
     st.setValues("");
     return readWorkList(*this, m_debug, st, kUnmap, infos, [this](const SProv_GetDisksToUnmap_t& row) {
         if (m_debug.isLevelOn(3))
-            m_debug.DebugMM(3, 0, kUnmap.tag, kNoJob, -1,
+            m_debug.DebugMM(3, 0, kUnmap.tag, ZQMMDBbase::kConsoleJobId, -1,
                             "Output from SP SProv_GetDisksToUnmap : ArrayNum[%d], Subclient-[%d], XML[%s]",
                             row.o_ArrayNum, row.o_AppId,
                             CNMessageBase::maskedText(row.o_outXML != nullptr ? row.o_outXML : "").c_str());
@@ -102,7 +109,7 @@ int ZQMMDBSProvInfo::getDisksToDelete(std::list<MMSProvInfo>& infos, DBtran* tra
     st.setValues("");
     return readWorkList(*this, m_debug, st, kDelete, infos, [this](const SProv_GetDisksToDelete_t& row) {
         if (m_debug.isLevelOn(3))
-            m_debug.DebugMM(3, 0, kDelete.tag, kNoJob, -1,
+            m_debug.DebugMM(3, 0, kDelete.tag, ZQMMDBbase::kConsoleJobId, -1,
                             "Output from SP SProv_GetDisksToDelete : ArrayNum[%d], Subclient-[%d], XML[%s]",
                             row.o_ArrayNum, row.o_AppId,
                             CNMessageBase::maskedText(row.o_outXML != nullptr ? row.o_outXML : "").c_str());

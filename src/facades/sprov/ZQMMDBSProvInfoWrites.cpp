@@ -44,7 +44,22 @@ long long jobOf(const MMSProvInfo& info)
                     MMSProvRequestOptions::kJobId);
 }
 
+// A number of the message that is no id (an operation type, a status):
+// its low 32 bits, as the columns keep it.
 int int32(long long value) { return static_cast<int>(value); }
+
+// An id of the message for a 32-bit column: true with id set when it fits;
+// false with 103 in the facade (zqRefuseWideId) and the line under tag, so
+// that nothing is read or written for another record's id.
+bool fitId(ZQMMDBSProvInfo& facade, MMDebug& debug, const char* tag, long long value, const char* what, int& id)
+{
+    if (zqRefuseWideId(facade, value, what)) {
+        debug.Error(tag, "%s", facade.m_errorString);
+        return false;
+    }
+    id = static_cast<int>(value);
+    return true;
+}
 
 // A lookup before an add that failed for another reason than no row: the
 // add fails rather than insert a record that may exist.
@@ -76,7 +91,10 @@ int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvHostInfo& info, DBtran* tran)
 {
     SProvHostDB table(m_debug);
     SProvHost_t row;
-    copyXDRInfoToDB(row, info);
+    if (copyXDRInfoToDB(row, info) != 0) {
+        m_debug.Error(kAddHostTag, "%s", m_errorString);
+        return m_errorCode;
+    }
     row.HostId = 0;
     int newId = 0;
     if (table.addHost(row, newId, tran) != 0)
@@ -92,11 +110,17 @@ int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvLUNInfo& info, DBtran* tran)
 {
     SProvLUNDB table(m_debug);
     SProvLUN_t row;
-    if (table.getInfo(int32(sprovInt(info, MMSProvLUNInfo::kLUNId)), row, tran) == 0)
+    int id = 0;
+    if (!fitId(*this, m_debug, kAddLUNTag, sprovInt(info, MMSProvLUNInfo::kLUNId), "LUN id", id))
+        return m_errorCode;
+    if (table.getInfo(id, row, tran) == 0)
         return 0;
     if (table.getDBError() != MM_DB_NO_ROW)
         return lookupFailed(*this, m_debug, table, kAddLUNTag);
-    copyXDRInfoToDB(row, info);
+    if (copyXDRInfoToDB(row, info) != 0) {
+        m_debug.Error(kAddLUNTag, "%s", m_errorString);
+        return m_errorCode;
+    }
     row.LUNId = 0;
     int newId = 0;
     if (table.addLUN(row, newId, tran) != 0)
@@ -112,11 +136,17 @@ int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvArrayVolumeInfo& info, DBtran* tran)
 {
     SProvArrayVolumeDB table(m_debug);
     SProvArrayVolume_t row;
-    if (table.getInfo(int32(sprovInt(info, MMSProvArrayVolumeInfo::kVolumeId)), row, tran) == 0)
+    int id = 0;
+    if (!fitId(*this, m_debug, kAddVolumeTag, sprovInt(info, MMSProvArrayVolumeInfo::kVolumeId), "array volume id", id))
+        return m_errorCode;
+    if (table.getInfo(id, row, tran) == 0)
         return 0;
     if (table.getDBError() != MM_DB_NO_ROW)
         return lookupFailed(*this, m_debug, table, kAddVolumeTag);
-    copyXDRInfoToDB(row, info);
+    if (copyXDRInfoToDB(row, info) != 0) {
+        m_debug.Error(kAddVolumeTag, "%s", m_errorString);
+        return m_errorCode;
+    }
     if (table.addVolume(row, tran) != 0)
         return addFailed(
             *this, m_debug, table, kAddVolumeTag,
@@ -130,11 +160,18 @@ int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvStoragePoolInfo& info, DBtran* tran)
 {
     SProvStoragePoolDB table(m_debug);
     SProvStoragePool_t row;
-    if (table.getInfo(int32(sprovInt(info, MMSProvStoragePoolInfo::kStoragePoolId)), row, tran) == 0)
+    int id = 0;
+    if (!fitId(*this, m_debug, kAddPoolTag, sprovInt(info, MMSProvStoragePoolInfo::kStoragePoolId), "storage pool id",
+               id))
+        return m_errorCode;
+    if (table.getInfo(id, row, tran) == 0)
         return 0;
     if (table.getDBError() != MM_DB_NO_ROW)
         return lookupFailed(*this, m_debug, table, kAddPoolTag);
-    copyXDRInfoToDB(row, info);
+    if (copyXDRInfoToDB(row, info) != 0) {
+        m_debug.Error(kAddPoolTag, "%s", m_errorString);
+        return m_errorCode;
+    }
     if (table.addStoragePool(row, tran) != 0)
         return addFailed(*this, m_debug, table, kAddPoolTag,
                          "Failed to add ArrayNum [%d] StoragePoolId [%d] Enable [%d] Flags [%d] with error [%d]: %s",
@@ -146,11 +183,17 @@ int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvArrayInfo& info, DBtran* tran)
 {
     SProvArrayDB table(m_debug);
     SProvArray_t row;
-    if (table.getInfo(int32(sprovInt(info, MMSProvArrayInfo::kArrayNum)), row, tran) == 0)
+    int id = 0;
+    if (!fitId(*this, m_debug, kAddArrayTag, sprovInt(info, MMSProvArrayInfo::kArrayNum), "array number", id))
+        return m_errorCode;
+    if (table.getInfo(id, row, tran) == 0)
         return 0;
     if (table.getDBError() != MM_DB_NO_ROW)
         return lookupFailed(*this, m_debug, table, kAddArrayTag);
-    copyXDRInfoToDB(row, info);
+    if (copyXDRInfoToDB(row, info) != 0) {
+        m_debug.Error(kAddArrayTag, "%s", m_errorString);
+        return m_errorCode;
+    }
     if (table.addArray(row, tran) != 0)
         return addFailed(*this, m_debug, table, kAddArrayTag,
                          "Failed to add ArrayNum [%d] Enable [%d] Flags [%d] with error [%d]: %s", row.ArrayNum,
@@ -164,10 +207,15 @@ int ZQMMDBSProvInfo::updateXDRInfoToDB(MMSProvLUNInfo& info, DBtran* tran)
 {
     SProvLUNDB table(m_debug);
     SProvLUN_t row;
-    const int id = int32(sprovInt(info, MMSProvLUNInfo::kLUNId));
+    int id = 0;
+    if (!fitId(*this, m_debug, kUpdateLUNTag, sprovInt(info, MMSProvLUNInfo::kLUNId), "LUN id", id))
+        return m_errorCode;
     int rc = table.getInfo(id, row, tran);
     if (rc == 0) {
-        copyXDRInfoToDB(row, info);
+        if (copyXDRInfoToDB(row, info) != 0) {
+            m_debug.Error(kUpdateLUNTag, "%s", m_errorString);
+            return m_errorCode;
+        }
         rc = table.updateLUN(row, tran);
     }
     if (rc != 0) {
@@ -184,11 +232,15 @@ int ZQMMDBSProvInfo::updateXDRInfoToDB(MMSProvLUNInfo& info, DBtran* tran)
 
 namespace {
 
-// A single-record delete: nothing for id 0.
+// A single-record delete: nothing for id 0; an id wider than its column is
+// refused (103), nothing deleted.
 template <class Table>
-int deleteById(ZQMMDBSProvInfo& facade, MMDebug& debug, Table& table, int id, int (Table::*remove)(int, DBtran*),
-               DBtran* tran, const char* tag, const char* format)
+int deleteById(ZQMMDBSProvInfo& facade, MMDebug& debug, Table& table, long long wideId, const char* what,
+               int (Table::*remove)(int, DBtran*), DBtran* tran, const char* tag, const char* format)
 {
+    int id = 0;
+    if (!fitId(facade, debug, tag, wideId, what, id))
+        return facade.m_errorCode;
     if (id == 0 || (table.*remove)(id, tran) == 0)
         return 0;
     zqPassError(facade, table);
@@ -202,22 +254,22 @@ int deleteById(ZQMMDBSProvInfo& facade, MMDebug& debug, Table& table, int id, in
 int ZQMMDBSProvInfo::deleteXDRInfoFromDB(MMSProvHostInfo& info, DBtran* tran)
 {
     SProvHostDB table(m_debug);
-    return deleteById(*this, m_debug, table, int32(sprovInt(info, MMSProvHostInfo::kHostId)), &SProvHostDB::deleteHost,
-                      tran, "ZQMMDBSProvInfo::deleteXDRInfoFromDB - MMSProvHostInfo",
+    return deleteById(*this, m_debug, table, sprovInt(info, MMSProvHostInfo::kHostId), "host id",
+                      &SProvHostDB::deleteHost, tran, "ZQMMDBSProvInfo::deleteXDRInfoFromDB - MMSProvHostInfo",
                       ":%s:%d: Failed for SProvHostId[%d]");
 }
 
 int ZQMMDBSProvInfo::deleteXDRInfoFromDB(MMSProvLUNInfo& info, DBtran* tran)
 {
     SProvLUNDB table(m_debug);
-    return deleteById(*this, m_debug, table, int32(sprovInt(info, MMSProvLUNInfo::kLUNId)), &SProvLUNDB::deleteLUN,
+    return deleteById(*this, m_debug, table, sprovInt(info, MMSProvLUNInfo::kLUNId), "LUN id", &SProvLUNDB::deleteLUN,
                       tran, "ZQMMDBSProvInfo::deleteXDRInfoFromDB - MMSProvLUNInfo", ":%s:%d: Failed for LUNId[%d]");
 }
 
 int ZQMMDBSProvInfo::deleteXDRInfoFromDB(MMSProvArrayVolumeInfo& info, DBtran* tran)
 {
     SProvArrayVolumeDB table(m_debug);
-    return deleteById(*this, m_debug, table, int32(sprovInt(info, MMSProvArrayVolumeInfo::kVolumeId)),
+    return deleteById(*this, m_debug, table, sprovInt(info, MMSProvArrayVolumeInfo::kVolumeId), "array volume id",
                       &SProvArrayVolumeDB::deleteVolume, tran,
                       "ZQMMDBSProvInfo::deleteXDRInfoFromDB - MMSProvArrayVolumeInfo",
                       ":%s:%d: Failed for VolumeId[%d]");
@@ -226,7 +278,7 @@ int ZQMMDBSProvInfo::deleteXDRInfoFromDB(MMSProvArrayVolumeInfo& info, DBtran* t
 int ZQMMDBSProvInfo::deleteXDRInfoFromDB(MMSProvStoragePoolInfo& info, DBtran* tran)
 {
     SProvStoragePoolDB table(m_debug);
-    return deleteById(*this, m_debug, table, int32(sprovInt(info, MMSProvStoragePoolInfo::kStoragePoolId)),
+    return deleteById(*this, m_debug, table, sprovInt(info, MMSProvStoragePoolInfo::kStoragePoolId), "storage pool id",
                       &SProvStoragePoolDB::deleteStoragePool, tran,
                       "ZQMMDBSProvInfo::deleteXDRInfoFromDB - MMSProvStoragePoolInfo",
                       ":%s:%d: Failed for StoragePoolId[%d]");
@@ -235,7 +287,7 @@ int ZQMMDBSProvInfo::deleteXDRInfoFromDB(MMSProvStoragePoolInfo& info, DBtran* t
 int ZQMMDBSProvInfo::deleteXDRInfoFromDB(MMSProvArrayInfo& info, DBtran* tran)
 {
     SProvArrayDB table(m_debug);
-    return deleteById(*this, m_debug, table, int32(sprovInt(info, MMSProvArrayInfo::kArrayNum)),
+    return deleteById(*this, m_debug, table, sprovInt(info, MMSProvArrayInfo::kArrayNum), "array number",
                       &SProvArrayDB::deleteArray, tran, "ZQMMDBSProvInfo::deleteXDRInfoFromDB - MMSProvArrayInfo",
                       ":%s:%d: Failed for ArrayNum[%d]");
 }
@@ -350,7 +402,12 @@ int ZQMMDBSProvInfo::updateXDRInfoToDB(MMSProvInfo& info, DBtran* tran)
         if (!added) {
             SProvLUNDB table(m_debug);
             SProvLUN_t row;
-            if (table.getInfo(int32(sprovInt(*lun, MMSProvLUNInfo::kLUNId)), row, unit.tran.get()) != 0) {
+            int lunId = 0;
+            if (!fitId(*this, m_debug, kUpdateTag, sprovInt(*lun, MMSProvLUNInfo::kLUNId), "LUN id", lunId)) {
+                rc = -1;
+                break;
+            }
+            if (table.getInfo(lunId, row, unit.tran.get()) != 0) {
                 if (table.getDBError() != MM_DB_NO_ROW) {
                     lookupFailed(*this, m_debug, table, kUpdateTag);
                     rc = -1;
@@ -371,8 +428,8 @@ int ZQMMDBSProvInfo::updateXDRInfoToDB(MMSProvInfo& info, DBtran* tran)
             }
         }
         if (updateXDRInfoToDB(*lun, unit.tran.get()) != 0) {
-            m_debug.DebugMM(1, 0, kUpdateTag, job, -1, ":%s:%d: Failed to update LUN [%d]", ZQ_FILE, __LINE__,
-                            int32(sprovInt(*lun, MMSProvLUNInfo::kLUNId)));
+            m_debug.DebugMM(1, 0, kUpdateTag, job, -1, ":%s:%d: Failed to update LUN [%lld]", ZQ_FILE, __LINE__,
+                            sprovInt(*lun, MMSProvLUNInfo::kLUNId));
             rc = -1;
         }
     }
@@ -414,7 +471,11 @@ int ZQMMDBSProvInfo::deleteXDRInfoFromDB(MMSProvInfo& info, DBtran* tran)
         rc = -1;
     };
     for (auto lun = list.begin(); rc == 0 && lun != list.end(); ++lun) {
-        const int id = int32(sprovInt(*lun, MMSProvLUNInfo::kLUNId));
+        int id = 0;
+        if (!fitId(*this, m_debug, kDeleteTag, sprovInt(*lun, MMSProvLUNInfo::kLUNId), "LUN id", id)) {
+            rc = -1;
+            break;
+        }
         const int status = int32(sprovInt(*lun, MMSProvLUNInfo::kStatus));
         const bool removeLUN = (operation == kOpCreate && status != kStatusCreated) ||
             (operation == kOpDelete && status == kStatusDeleted);
@@ -428,13 +489,23 @@ int ZQMMDBSProvInfo::deleteXDRInfoFromDB(MMSProvInfo& info, DBtran* tran)
             else if (luns.deleteSMLUN(id, working) != 0)
                 failed(":%s:%d: Failed to delete row in SMLUN table for LUNId[%d]", id, 0);
             else if (familyType != kFamilyKeepsVolumes) {
-                const int volumeId = int32(sprovInt(*lun, MMSProvLUNInfo::kArrayVolumeId));
+                int volumeId = 0;
+                if (!fitId(*this, m_debug, kDeleteTag, sprovInt(*lun, MMSProvLUNInfo::kArrayVolumeId),
+                           "array volume id", volumeId)) {
+                    rc = -1;
+                    break;
+                }
                 volumes.deleteVolume(volumeId, working); // a volume that stays is the cleanup's
                 volumes.deleteSMArrayVolume(volumeId, working);
             }
         } else if (removeMounts) {
             for (const MMSProvMountLUNInfo& mount : sprovList<MMSProvMountLUNInfo>(*lun, MMSProvLUNInfo::kMounts)) {
-                const int mountId = int32(sprovInt(mount, MMSProvMountLUNInfo::kMountLUNId));
+                int mountId = 0;
+                if (!fitId(*this, m_debug, kDeleteTag, sprovInt(mount, MMSProvMountLUNInfo::kMountLUNId),
+                           "mount LUN id", mountId)) {
+                    rc = -1;
+                    break;
+                }
                 if (luns.deleteMountLUNByMountLUNId(mountId, working) != 0) {
                     failed(":%s:%d: Failed to delete row in SProvMountLUN table for LUNId[%d] and MountLUNId[%d]", id,
                            mountId);
@@ -479,8 +550,13 @@ int ZQMMDBSProvInfo::deleteXDRInfoFromDB(MMSProvInfo& info, DBtran* tran)
                             "Volume[%s] is marked for deletion. Deleting this Volume from the DB "
                             "(This Volume may have been physically deleted on the array).",
                             it->second.c_str());
-            volumes.deleteVolume(int32(volumeId), working);
-            volumes.deleteSMArrayVolume(int32(volumeId), working);
+            int id = 0;
+            if (!fitId(*this, m_debug, kDeleteTag, volumeId, "array volume id", id)) {
+                rc = -1;
+                break;
+            }
+            volumes.deleteVolume(id, working);
+            volumes.deleteSMArrayVolume(id, working);
         }
     }
     if (rc == 0)

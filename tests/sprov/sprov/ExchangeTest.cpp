@@ -203,6 +203,32 @@ TEST_F(ExchangeTest, NoRowAndAnswersThatAreNotMessagesFailWithTheirCodes)
     }
 }
 
+// Every entry of an answer is read when it arrives: an answer whose list
+// holds an entry that cannot be read fails the exchange with 70020 and
+// leaves the caller's message as it was (it is never taken for an answer
+// without entries).
+TEST_F(ExchangeTest, AnAnswerWithAnUnreadableEntryFailsAndLeavesTheMessageAsItWas)
+{
+    const char* const answers_[] = {
+        "<MMSProvInfo><LUNs><MMSProvLUNInfo LUNId=\"abc\"/></LUNs></MMSProvInfo>",
+        "<MMSProvInfo><LUNs><MMSProvLUNInfo LUNId=\"5\"/><Unknown/></LUNs></MMSProvInfo>",
+        "<MMSProvInfo><LUNs><MMSProvLUNInfo LUNId=\"5\"><mounts><MMSProvMountLUNInfo mountLUNId=\"x\"/></mounts>"
+        "</MMSProvLUNInfo></LUNs></MMSProvInfo>",
+    };
+    for (const char* answer : answers_) {
+        SCOPED_TRACE(answer);
+        answers("Sprov_GetSProvInfo", answer);
+        ZQMMDBSProvInfo f;
+        MMSProvInfo info = request();
+        const std::string before = xml(info);
+        EXPECT_EQ(-1, f.getSProvInfo(info, nullptr));
+        EXPECT_EQ(70020, f.getErrorCode());
+        EXPECT_NE(std::string::npos, std::string(f.m_errorString).find("not readable")) << f.m_errorString;
+        EXPECT_EQ(before, xml(info));
+        EXPECT_EQ(1u, lunsOf(info).size());
+    }
+}
+
 TEST_F(ExchangeTest, OwnTransactionStartAndCommitFailuresLeaveEverythingAsItWas)
 {
     MMSProvInfo info = request();

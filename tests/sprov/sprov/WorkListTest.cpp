@@ -74,6 +74,18 @@ TEST_F(WorkListTest, AFailedAnswerOrReadEndsTheListThere)
     EXPECT_TRUE(infos.empty());
     EXPECT_EQ(70020, facade.getErrorCode());
 
+    // A row whose message holds an entry that cannot be read ends it too,
+    // with 70020: it is never taken for a message without entries.
+    db->installRoutine("SProv_GetDisksToDelete",
+                       "SELECT 1 AS o_ArrayNum, 2 AS o_AppId, '<MMSProvInfo/>' AS o_outXML "
+                       "UNION ALL SELECT 1, 2, '<MMSProvInfo><LUNs><MMSProvLUNInfo LUNId=\"abc\"/></LUNs>"
+                       "</MMSProvInfo>'");
+    ZQMMDBSProvInfo unreadable;
+    EXPECT_EQ(-1, unreadable.getDisksToDelete(infos, nullptr));
+    EXPECT_EQ(1u, infos.size());
+    EXPECT_EQ(70020, unreadable.getErrorCode());
+    EXPECT_NE(std::string::npos, std::string(unreadable.m_errorString).find("LUN")) << unreadable.m_errorString;
+
     // A database failure after two rows: the read code of the list.
     zqArmFault("zq_sprovDisksToUnmap", 1, 5, "database is locked (injected)");
     ZQMMDBSProvInfo f;

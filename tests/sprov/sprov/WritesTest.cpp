@@ -42,13 +42,20 @@ TEST_F(WritesTest, RowsAndMessagesConvertFieldByField)
     facade.copyXDRInfoToDB(back, info);
     EXPECT_EQ(std::string(1020, 'r'), back.ReserveText);
 
-    MMSProvLUNInfo lun = lunInfo((1LL << 32) + 1, 2, 3, 4);
+    MMSProvLUNInfo lun = lunInfo(1, 2, 3, 4);
     SProvLUN_t lunRow;
     lunRow.RetryCount = 5;
-    facade.copyXDRInfoToDB(lunRow, lun);
+    EXPECT_EQ(0, facade.copyXDRInfoToDB(lunRow, lun));
     EXPECT_EQ(1, lunRow.LUNId);
     EXPECT_EQ(4, lunRow.ArrayVolumeId);
     EXPECT_EQ(0, lunRow.RetryCount);
+    // An id wider than its column is refused, never cut: the row stays.
+    SProvLUN_t untouched {};
+    untouched.LUNId = 9;
+    EXPECT_EQ(103, facade.copyXDRInfoToDB(untouched, lunInfo((1LL << 32) + 1, 2, 3, 4)));
+    EXPECT_EQ(9, untouched.LUNId);
+    EXPECT_EQ(0, untouched.ArrayVolumeId);
+    facade.resetError();
 
     MMSProvArrayVolumeInfo volume;
     sprovSetText(volume, MMSProvArrayVolumeInfo::kName, "kept");
