@@ -454,7 +454,8 @@ public:
     // code first.
     int isReplicationEnabled(int id, int kind, bool& enabled, int& protocolType, std::string& errorText, DBtran* tran);
     // The replication settings of application appId in storage policy
-    // archGroupId (both sent in 32 bits; flags only traced) through
+    // archGroupId (flags only traced; an id wider than 32 bits: 103 with its
+    // text in the facade and errorText, nothing read) through
     // MM_SMGetAppReplConfig, then the array of the setting into controlHost;
     // both records are reset first and the last setting returned decides.
     // On tran (may be null). 0; 60908 when the procedure refuses, gives no
@@ -480,10 +481,11 @@ public:
     int getSnapShotEngineList(std::vector<SMSnapShotEngineInfo>& engines, int option);
     // Lets MM_SMGetAutoEngine choose the engines for the SCSI vendor names of
     // the entries of engines (option is its second input); engines becomes
-    // the engines it returns, in its order. 0 as soon as one came back (a
-    // later failed fetch included); else the read's code (100: none chosen),
-    // with the facade's error untouched. 109 with its text when a row has no
-    // data.
+    // the engines it returns, in its order. 0 when one or more came back;
+    // 100 when none was chosen (the facade's error untouched); a fetch that
+    // fails, first or later, gives the database's code with engines empty
+    // and 259 and the database's diagnostic in the facade. 109 with its text
+    // when a row has no data.
     int getAutoSnapShotEngine(std::vector<SMSnapShotEngineInfo>& engines, int option);
     // xml becomes that request: one Vendor element per entry (its SCSI vendor
     // name escaped). The integer is not read. Always 0.
@@ -719,7 +721,7 @@ private:
 
 public:
     // ---- snap reservations (src/facades/snapshot/mounts/ZQMMDBSnapInfoReservations.cpp) ----
-    // Reservations of the set's volumes for its job (-123456: the console),
+    // Reservations of the set's volumes for its job (kConsoleJobId: the console),
     // at volume level or, for a volume with a mount volume id, for that
     // mount. Writes go through tran, which must be started (290 otherwise);
     // the reads run outside it.
@@ -768,7 +770,9 @@ public:
     int updateSCSIDetails(SMVolSnapInfo& set, std::map<int, int>& snapToMountSnap, DBtran* tran);
     // Appends the stored SCSI details of the set's mount snaps (each snap's
     // SMMountSnapId) as transient metadata of its snap: type 115, then 114
-    // with a three-part LUN text. The facade's error code afterwards.
+    // with a three-part LUN text. 0; the code of an error row of the
+    // procedure (never taken for details) or of a failed read, each also in
+    // the facade; the entries of the rows before it stay.
     int getSCSIDetails(SMVolSnapInfo& set, DBtran* tran);
     // Records, per volume of the parent set (ascending volume id), the child
     // set's mount volume of the same volume as a child of the parent's mount
@@ -787,23 +791,37 @@ public:
     int getSCSIServerMountInfo(const SMVolSnapInfo& child, SMVolSnapInfo& parent, DBtran* tran);
 
     // ---- test clones (src/facades/snapshot/mounts/ZQMMDBSnapInfoTestClones.cpp) ----
-    // Record and row of a test clone: ids, job ids, entity types, parent id
-    // and flags cut to their low 32 bits into the row and sign-extended back;
-    // times zero-extended into the row and cut to 32 bits back; texts cut to
-    // their fields. Reserve fields, reserve text and user id are written but
-    // not read back. Always 0.
+    // Record and row of a test clone. Into the row: the id, job ids and
+    // parent id must fit their 32-bit columns (one that does not: -1 with
+    // 103 in the facade, the row left as it was); entity types and flags cut
+    // to their low 32 bits; times zero-extended; texts cut to their fields;
+    // 0. Back: ids, entity types and flags sign-extended, times cut to 32
+    // bits; reserve fields, reserve text and user id are written but not read
+    // back; always 0.
     int copyXDRInfoToDB(SMTestCloneDetails_t& row, const ISTestCloneInfo& record);
     int copyDBToXDRInfo(ISTestCloneInfo& record, const SMTestCloneDetails_t& row);
     // Stores the test clones of one mount job (the first record's job), each
     // with the creation time of the job's first mount volume and status 1,
-    // under ZQ_RM_SNAP_ADD_TCLONE_LOCK with the lock flag. Every statement
-    // runs on tran when given (its rollback undoes them), else on its own
-    // (the int is not used); a failing insert leaves the ones before it. 1;
-    // 0 with the code in the facade (60359: an empty list or a job without
-    // mount volumes; 124: no lock object; else the database's code).
+    // under ZQ_RM_SNAP_ADD_TCLONE_LOCK with the lock flag. One unit: every
+    // record is checked first (a job or parent id wider than its column:
+    // 103, nothing written), then the read and the inserts run on tran when
+    // given (never ended) or in one transaction of the call's own, so a
+    // failing insert leaves none of the list (with tran, the caller rolls its
+    // transaction back). 1; 0 with the code in the facade (60359: an empty
+    // list or a job without mount volumes; 124: no lock object; 103; 290 or
+    // 254: the own transaction did not start or commit; else the database's
+    // code).
     int addTestCloneDetails(const std::vector<ISTestCloneInfo>& list, int unused, DBtran* tran);
+
+private:
+    // The steps of addTestCloneDetails on its unit's transaction: the
+    // creation time read, every row inserted; 0, or -1 with the error set.
+    int storeTestClones(std::vector<std::unique_ptr<SMTestCloneDetails_t>>& rows, DBtran* tran);
+
+public:
     // Appends the test clones of job jobId to list (without a transaction).
-    // 1; 0 with 60363 when there are none or the read fails.
+    // 1; 0 with 60363 when there are none or the read fails, 103 for a job id
+    // wider than 32 bits (nothing read).
     int getTestCloneDetails(const long& jobId, std::vector<ISTestCloneInfo>& list, int unused, DBtran* tran);
     // period becomes the reservation time of the set's first mount volume
     // less its creation time (seconds). Resets the facade's error first;
@@ -811,7 +829,8 @@ public:
     int getTestCloneReservationPeriod(SMVolSnapInfo& set, int& period, DBtran* tran);
     // Makes the Oracle test clones of clone job cloneJobId permanent
     // (MM_SMConvertOracleTestCloneToPerm on tran). 1; 0 with the procedure's
-    // or the database's code and text in the facade.
+    // or the database's code and text in the facade (103 for a job id wider
+    // than 32 bits: nothing written).
     int convertOracleTestCloneToPermClone(long cloneJobId, DBtran* tran);
 
     // ---- mount reservations (src/facades/snapshot/mounts/ZQMMDBSnapInfoMountReservation.cpp) ----
@@ -831,7 +850,10 @@ public:
     // clones becomes one set per clone due for clean-up that
     // MM_SMCleanupTestCloneMNM names (input: the mount host, 0 or below for
     // every host; due: its test-environment reservation ended and not
-    // unmounted), keyed by the creation time its mount volumes share: the
+    // unmounted), keyed by the id of its clone-environment entry (the
+    // metadata id its mount volumes carry; two environments made in the same
+    // second are two sets; a mount volume without an entry: its own set,
+    // keyed by its mount volume id negated): the
     // volumes and snaps with their mount sides (mount row id in reserve field
     // 3), the maps with their mount map ids and metadata, the metadata of the
     // mount side and, where the mount side has none of a kind, of the source,
@@ -882,7 +904,9 @@ public:
     // rolled back on failure), under ZQ_RM_SNAP_DFM_JOB_LOCK with the lock
     // flag. 0; 124 when the lock object cannot be made; -1 for an empty list
     // (facade untouched) or with the facade's code: 290 start, 289 a record
-    // not written (the first such ends the list), 254 commit.
+    // not written (the first such ends the list), 254 commit. A list starts
+    // from a clean error state, so a code an earlier call left never fails a
+    // write that committed.
     int updateDFMJobInfo(std::vector<SMDFMJobInfo> jobs, DBtran* tran);
     // text becomes the request of one job record, its texts XML-escaped.
     static void buildDFMJobInfoXmlString(const SMDFMJobInfo& job, std::string& text);
@@ -1073,11 +1097,12 @@ public:
 
     // ---- host volume sizes (src/facades/snapshot/sets/ZQMMDBSnapInfoHostVolumes.cpp) ----
     // Total and used space of the job's host volumes (MM_SMGetHostVolumeSizeDetails
-    // on tran, may be null; the job id goes to it in 32 bits). Both sizes are
-    // 0 unless the procedure's row reports no error. The result is the
-    // facade's error code afterwards: 0; the read's result (100 for no
-    // row); or the procedure's code, its text then in errorText. The second
-    // argument is not used; the facade's error text is not touched.
+    // on tran, may be null). Both sizes are 0 unless the procedure's row
+    // reports no error. The result is the facade's error code afterwards: 0;
+    // 103 for a job id wider than the procedure's 32 bits (nothing read; its
+    // text in the facade and errorText); the read's result (100 for no row);
+    // or the procedure's code, its text then in errorText. The second
+    // argument is not used; otherwise the facade's error text is not touched.
     int getHostVolumeSizeDetails(long long jobId, int unused, unsigned long long& totalSpace,
                                  unsigned long long& usedSpace, std::string& errorText, DBtran* tran);
 
@@ -1086,11 +1111,10 @@ public:
     // controllers, in the procedure's order (the list is not emptied; rows
     // without a controller id are skipped). Reads outside any transaction;
     // param6 and param7 go to the procedure, the two before them are not
-    // used. 0, or -1 when the facade's error code is not 0 afterwards (also a
-    // code left by an earlier failure): a procedure error sets its code, a
-    // database failure 60915; both append the code's text (and the
-    // procedure's) to the facade's error text and copy it into errorText;
-    // controllers read before the failure stay.
+    // used. Starts from a clean error state: 0, or -1 when the read failed:
+    // a procedure error sets its code, a database failure 60915; both append
+    // the code's text (and the procedure's) to the facade's error text and
+    // copy it into errorText; controllers read before the failure stay.
     int getArrayControllerList(int controlHostId, std::vector<SMArrayControllerInfo>& controllers,
                                std::string& errorText, int unused1, int unused2, int param6, int param7);
     // xml becomes the request that sets client clientId on array arrayNum.
@@ -1126,7 +1150,8 @@ public:
     // One lookup through MM_SMGetArrayInfo (flag 1, 0x200, 0x800, 0x1000,
     // 0x10000 or 0x20000). The record is changed only when an array is
     // found: its row, the alias list as reserve field text. 0 when the
-    // record holds an array afterwards, else the code (60254: none).
+    // record holds an array afterwards, else the code (60254: none; 103 for
+    // a client id wider than 32 bits, nothing read; 259 for a failed read).
     int getArrayInfo(SMControlHostInfo& record, int flag, unsigned long clientId, DBtran* tran);
     // xml becomes the request of that lookup (texts escaped). Always 0.
     int buildGetArrayInfoXMLString(SMControlHostInfo& record, int flag, int clientId, std::string& xml);
@@ -1345,7 +1370,9 @@ public:
     // on success; 0 with the code and text in the facade (60327 a failed
     // request or database read, 290 and 254 the own transaction; a
     // procedure's error row and an unknown operation also go into the
-    // message). The int is not used.
+    // message). An error row is never an entry: for a read, a set or a
+    // delete it empties the list and nothing of the unit stays. The int is
+    // not used.
 
     // Dispatches on the message's operation type: 1 read, 3 set, 5 delete.
     int activeSnapOperation(SMActiveSnapInfoMsg& msg, int param, DBtran* tran);
@@ -1406,9 +1433,11 @@ public:
     // its own master job and has bit 32 of its extended flags (else 0, no
     // database work), on tran or, without one, outside any transaction.
     // 0; -1 at the first row reporting an error (its code and text then in
-    // the facade), or when the database fails (259 with its text).
+    // the facade) or when the rows cannot be read (259 with the database's
+    // diagnostic): a failed procedure is never taken for one that ran.
     int AddReplicaChildForInlineSnap(SMVolSnapInfo& set, int replicaCopyId, DBtran* tran);
-    // replicaCopyId below 1: -1, nothing run. Else AddReplicaChildForInlineSnap.
+    // replicaCopyId below 1: -1 (103), nothing run. Else
+    // AddReplicaChildForInlineSnap.
     int addInlineReplicaSMVolumeEntries(SMVolSnapInfo& set, int replicaCopyId, DBtran* tran);
     // text becomes the missing-parents request: the first volume's copy,
     // every snap id. 0; -1 for a set without volumes (text then only the
@@ -1418,22 +1447,25 @@ public:
     // Records data-store replication for each volume's job and copy, one
     // request per volume, unless the set is empty or its first volume is its
     // own master job. 0; -1 at the first row reporting an error (its code and
-    // text then in the facade; later volumes not sent).
+    // text then in the facade; later volumes not sent) or when a request's
+    // rows cannot be read (259 with the database's diagnostic).
     int updateDataStoreReplicationInfo(SMVolSnapInfo& set, DBtran* tran);
 
     // ---- jobs, sites, client access control (src/facades/snapshot/mounts/ZQMMDBSnapInfoAccessControl.cpp) ----
 
-    // True when job jobId (its low 32 bits, this deployment) is running or
-    // waiting; false for any other state, no job row or a failed read.
+    // True when job jobId (this deployment) is running or waiting; false for
+    // any other state, no job row, a failed read (259 in the facade) or a job
+    // id wider than the job table's 32 bits (103, nothing read).
     bool isJobRunning(long long jobId);
     // True only when the setting "MMS2_CONFIG_SNAP_MULTI_TENANT_SITE" reads
     // 1 (read anew each call, without a transaction).
     bool IsMultiSiteEnabled();
     // Gives access client accessClientId access control for privileged
     // client privilegedClientId (App_UpdateClientAccessControl on tran, may
-    // be null; each id as its low 32 bits). With checkJob, only while job
-    // runningJobId runs or waits. True when the procedure ran; failures are
-    // logged, the facade's error is not touched.
+    // be null). With checkJob, only while job runningJobId runs or waits.
+    // True when the procedure ran; false, logged, for a job that does not
+    // run, a client or job id wider than its 32-bit column (103 in the
+    // facade, nothing read or written) or a failed procedure (259).
     bool UpdateClientAccessControl(unsigned long long privilegedClientId, unsigned long long accessClientId,
                                    long long runningJobId, bool checkJob, DBtran* tran);
 

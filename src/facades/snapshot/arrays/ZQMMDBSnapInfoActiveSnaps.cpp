@@ -173,8 +173,24 @@ int ZQMMDBSnapInfo::activeSnapsOperation(SMActiveSnapInfoMsg& msg, int opType, c
     st.setValues(opType, xml.c_str(), 0, "");
     int counter = 0;
     int rc = 0;
-    while ((rc = getNextRow(&st, &counter)) == 0)
-        msg.getActiveSnapInfoList().push_back(activeSnapOf(*st.getDataPtr()));
+    while ((rc = getNextRow(&st, &counter)) == 0) {
+        const MM_SMActiveSnapOperation_t& row = *st.getDataPtr();
+        if (row.o_ErrCode != 0) {
+            // The procedure refused the request: an error, never a row of
+            // the answer; nothing of the unit stays.
+            msg.getActiveSnapInfoList().clear();
+            msg.setErrCode(row.o_ErrCode);
+            msg.setErrString(row.o_ErrString);
+            setErrorCode(row.o_ErrCode);
+            setErrorString(row.o_ErrString[0] != '\0' ? row.o_ErrString : "the procedure refused the request");
+            m_pDebug->DebugMM(-1, 0, tag, jobId, -1, "Failed to %s active snaps in Hubkeep database with error[%d:%s]",
+                              opType == kSet ? "set" : "delete", row.o_ErrCode, row.o_ErrString);
+            st.closeCursor();
+            unit.rollback();
+            return 0;
+        }
+        msg.getActiveSnapInfoList().push_back(activeSnapOf(row));
+    }
     if (rc != MM_DB_NO_ROW) {
         const std::string text =
             std::string("Failed to ") + (opType == kSet ? "set" : "delete") + " active snaps in Hubkeep database";

@@ -16,7 +16,6 @@ namespace {
 
 const char kUpdateTag[] = "ZQMMDBSnapInfo::updateTransientMetaDataToDB";
 const char kConfigsTag[] = "ZQMMDBSnapInfo::getArrayConfigs";
-constexpr int kConsoleJobId = -123456;
 constexpr int kNoArrayForConfigs = 60295;
 constexpr const char kTerminator[] = "|::|";
 constexpr std::size_t kTerminatorLength = sizeof kTerminator - 1;

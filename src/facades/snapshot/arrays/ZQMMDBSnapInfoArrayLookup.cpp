@@ -19,7 +19,6 @@ const char kHostInfoTag[] = "ZQMMDBSnapInfo::getControlHostInfo";
 const char kArrayInfoTag[] = "ZQMMDBSnapInfo::getArrayInfo";
 const char kBuildTag[] = "ZQMMDBSnapInfo::buildGetArrayInfoXMLString";
 const char kHostListTag[] = "ZQMMDBSnapInfo::getControlHostList";
-constexpr int kConsoleJobId = -123456;
 constexpr int kNoArray = 60254;
 constexpr int kNoArrayForConfigs = 60295;
 constexpr int kInvalidFlag = 103;
@@ -85,13 +84,26 @@ int ZQMMDBSnapInfo::buildGetArrayInfoXMLString(SMControlHostInfo& record, int fl
 
 int ZQMMDBSnapInfo::getArrayInfo(SMControlHostInfo& record, int flag, unsigned long clientId, DBtran* tran)
 {
+    // The client goes to a 32-bit id of the request: a wider one is refused.
+    if (zqRefuseWideId(*this, clientId, "client id")) {
+        m_pDebug->Error(kArrayInfoTag, "Failed to get array info: %s", m_errorString);
+        return m_errorCode;
+    }
     std::string xml;
     buildGetArrayInfoXMLString(record, flag, static_cast<int>(clientId), xml);
     m_pDebug->DebugMM(3, 0, kArrayInfoTag, kConsoleJobId, -1, "GetArrayInfoXml: %s", xml.c_str());
     MM_SMGetArrayInfo st(tran);
     st.setValues(xml.c_str(), 0, "");
     int counter = 0;
-    if (getNextRow(&st, &counter) == 0) {
+    const int fetched = getNextRow(&st, &counter);
+    if (fetched != 0 && fetched != MM_DB_NO_ROW) {
+        zqFetchFailed(*this, st, fetched);
+        m_pDebug->Error(kArrayInfoTag,
+                        "Failed to get array info for SMArrayId[%s] due to error[%d:%s] for xml request[%s]",
+                        record.getSMArrayId().c_str(), fetched, m_errorString, xml.c_str());
+        return m_errorCode;
+    }
+    if (fetched == 0) {
         const MM_SMGetArrayInfo_t& answer = *st.getDataPtr();
         if (answer.o_ErrorCode > 0) {
             setErrorCode(answer.o_ErrorCode);

@@ -14,7 +14,6 @@ namespace {
 
 const char kControllersTag[] = "ZQMMDBSnapInfo::getArrayControllerList";
 const char kClientIdTag[] = "ZQMMDBSnapInfo::updateArrayClientId";
-constexpr int kConsoleJobId = -123456;
 constexpr int kControllerReadFailed = 60915;
 
 // The catalogue text of code (at most 2047 characters).
@@ -30,6 +29,8 @@ std::string catalogueText(int code)
 int ZQMMDBSnapInfo::getArrayControllerList(int controlHostId, std::vector<SMArrayControllerInfo>& controllers,
                                            std::string& errorText, int, int, int param6, int param7)
 {
+    // The result is told by the facade's code: it starts clean.
+    resetError();
     MM_SMGetArrayControllers st(nullptr);
     st.setValues(controlHostId, 0, 0, param6, param7, 0, "");
     int counter = 0;

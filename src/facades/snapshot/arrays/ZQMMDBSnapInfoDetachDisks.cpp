@@ -12,7 +12,6 @@
 namespace {
 
 const char kDetachTag[] = "ZQMMDBSnapInfo::processDetachVMDisk";
-constexpr int kConsoleJobId = -123456;
 constexpr int kDetachFailed = 60329;
 
 } // namespace

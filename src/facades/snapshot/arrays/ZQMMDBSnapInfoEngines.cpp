@@ -14,7 +14,6 @@ const char kEngineListTag[] = "ZQMMDBSnapInfo::getSnapShotEngineList";
 const char kAutoEngineTag[] = "ZQMMDBSnapInfo::getSnapShotEngineFromVendor";
 const char kBuildAutoEngineTag[] = "ZQMMDBSnapInfo::buildGetAutoEngineXMLString";
 const char kSnapToSnapTag[] = "ZQMMDBSnapInfo::getSnapToSnapList";
-constexpr int kConsoleJobId = -123456;
 constexpr int kNoRowData = 109;
 
 // Selectors of getSnapToSnapList.
@@ -93,6 +92,14 @@ int ZQMMDBSnapInfo::getAutoSnapShotEngine(std::vector<SMSnapShotEngineInfo>& eng
         engine.setProductName(row->o_ProductName);
         engine.setVPDPages(row->o_VPDPages);
         engines.push_back(engine);
+    }
+    if (rc != MM_DB_NO_ROW) {
+        // A read that failed part-way is no list: nothing of it is kept.
+        engines.clear();
+        zqFetchFailed(*this, st, rc);
+        m_pDebug->DebugMM(1, 0, kAutoEngineTag, kConsoleJobId, -1, "Failed to read GetAutoEngine. Error[%d:%s]", rc,
+                          m_errorString);
+        return rc;
     }
     return counter > 0 ? 0 : rc;
 }

@@ -11,7 +11,6 @@
 namespace {
 
 const char kTag[] = "ZQMMDBSnapInfo::updateMountStatusForLVMSnaps";
-constexpr int kConsoleJobId = -123456;
 constexpr int kSnapStatusLVM = 21;
 constexpr int kSnapStatusKept = 20;
 constexpr int kMountStatusLVM = 98;

@@ -15,7 +15,6 @@ namespace {
 
 const char kReplConfigTag[] = "ZQMMDBSnapInfo::getAppReplicationConfig";
 const char kReplEnabledTag[] = "ZQMMDBSnapInfo::isReplicationEnabled";
-constexpr int kConsoleJobId = -123456;
 constexpr int kErrReplicationLookup = 60902;
 constexpr int kErrReplicationConfig = 60908;
 constexpr int kErrBadKind = 103;
@@ -31,8 +30,15 @@ int ZQMMDBSnapInfo::getAppReplicationConfig(unsigned long appId, unsigned long a
     MM_SMGetAppReplConfig st(tran);
     config.reset();
     controlHost.reset();
-    m_pDebug->DebugMM(3, 0, kReplConfigTag, kConsoleJobId, -1, "AppId[%d] Flags[%d] ArchGroupId[%lu]",
-                      static_cast<int>(appId), flags, archGroupId);
+    m_pDebug->DebugMM(3, 0, kReplConfigTag, kConsoleJobId, -1, "AppId[%lu] Flags[%d] ArchGroupId[%lu]", appId, flags,
+                      archGroupId);
+    // Both ids go to 32-bit columns: a wider one would read another
+    // application's or policy's settings.
+    if (zqRefuseWideId(*this, appId, "application id") || zqRefuseWideId(*this, archGroupId, "storage policy id")) {
+        errorText = m_errorString;
+        m_pDebug->DebugMM(1, 0, kReplConfigTag, kConsoleJobId, -1, "%s", m_errorString);
+        return m_errorCode;
+    }
     st.setValues(static_cast<int>(appId), 0, static_cast<int>(archGroupId), 0);
     char message[1024] = {};
     int rc = 0;

@@ -13,7 +13,6 @@ namespace {
 
 const char kMAStatsTag[] = "ZQMMDBSnapInfo::updateMAStats";
 const char kProgressTag[] = "updateVolumeProgress";
-constexpr int kConsoleJobId = -123456;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include "Db/Proc/App_UpdateClientAccessControl.h"
 #include "Db/Tbl/JMJobInfo.h"
+#include "facades/ZqFacadeSupport.h"
 #include "tables/MMConfigsDB.h"
 
 #include <cstdint>
@@ -23,15 +24,19 @@ constexpr int kJobWaiting = 3;
 
 bool ZQMMDBSnapInfo::isJobRunning(long long jobId)
 {
+    // The job table's id is a 32-bit number: a wider one names no job of it.
+    if (zqRefuseWideId(*this, jobId, "job id"))
+        return false;
     JMJobInfo job(nullptr);
-    // The job table's id is a 32-bit number: the job id's low 32 bits.
-    int rc = job.setWhere("jobId = %ld AND kelVaneId = %ld", static_cast<long>(static_cast<std::uint32_t>(jobId)),
-                          kLocalKelVaneId);
+    int rc = job.setWhere("jobId = %d AND kelVaneId = %ld", static_cast<int>(jobId), kLocalKelVaneId);
     job.setIsolationType(4);
     if (rc == 0)
         rc = getOneRow(&job);
-    if (rc != 0)
+    if (rc != 0) {
+        if (rc != MM_DB_NO_ROW)
+            zqFetchFailed(*this, job, rc);
         return false;
+    }
     const int state = job.getDataPtr()->state;
     return state == kJobRunning || state == kJobWaiting;
 }
@@ -43,13 +48,19 @@ bool ZQMMDBSnapInfo::IsMultiSiteEnabled()
     int value = 0;
     if (configs.getConfigParamValue("MMS2_CONFIG_SNAP_MULTI_TENANT_SITE", value) != 0 || value != 1)
         return false;
-    debug.DebugMM(5, 0, kMultiSiteTag, -123456, -1, "MultiSite enabled [%s]", "true");
+    debug.DebugMM(5, 0, kMultiSiteTag, kConsoleJobId, -1, "MultiSite enabled [%s]", "true");
     return true;
 }
 
 bool ZQMMDBSnapInfo::UpdateClientAccessControl(unsigned long long privilegedClientId, unsigned long long accessClientId,
                                                long long runningJobId, bool checkJob, DBtran* tran)
 {
+    if (zqRefuseWideId(*this, privilegedClientId, "privileged client id") ||
+        zqRefuseWideId(*this, accessClientId, "access client id") ||
+        (checkJob && zqRefuseWideId(*this, runningJobId, "running job id"))) {
+        m_pDebug->Error(kAccessTag, ":%s:%d: %s", kSource, __LINE__, m_errorString);
+        return false;
+    }
     App_UpdateClientAccessControl st(tran);
     if (checkJob && !isJobRunning(runningJobId)) {
         m_pDebug->Error(kAccessTag,
@@ -57,11 +68,11 @@ bool ZQMMDBSnapInfo::UpdateClientAccessControl(unsigned long long privilegedClie
                         __LINE__, runningJobId);
         return false;
     }
-    st.setValues(static_cast<int>(static_cast<std::uint32_t>(privilegedClientId)),
-                 static_cast<int>(static_cast<std::uint32_t>(accessClientId)));
+    st.setValues(static_cast<int>(privilegedClientId), static_cast<int>(accessClientId));
     const int rc = getOneRow(&st, false, -1, 0);
     if (rc == 0 || rc == 100)
         return true;
+    zqFetchFailed(*this, st, rc);
     m_pDebug->Error(kAccessTag,
                     ":%s:%d: Error while running the App_UpdateClientAccessControl procedure ,  priveleged client id "
                     "[%llu], access client id [%llu] . DB Err [%s]",

@@ -4,8 +4,10 @@
 //
 // MM_SMCleanupTestCloneMNM names the clones as rows of (map, mount volume,
 // mount snap, metadata); a gather pass reads every record they name once,
-// an assemble pass builds one set per clone key (the creation time that all
-// mount volumes of one environment share) from the environment's id maps.
+// an assemble pass builds one set per clone environment, keyed by the id of
+// the environment's entry (the metadata id every mount volume of the
+// environment carries), from the environment's id maps. Two environments
+// made in the same second stay two sets.
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include "Db/Platform/SMMetaData.h"
@@ -323,10 +325,12 @@ private:
                 failed(m_volumes, "During clean-up of Clone[%d] - Failed to get MountVolume[%d] with error [%d:%s]",
                        clone, mountVolumeId);
             } else {
-                const int key = static_cast<std::int32_t>(static_cast<std::uint32_t>(row->CreationTime));
+                // The environment's entry id keys its set; a mount volume
+                // without one is a set of its own.
+                const int envId = row->ReserveField1;
+                const int key = envId > 0 ? envId : -mountVolumeId;
                 if (m_cloneKeys.insert(key).second)
                     m_result[key] = SMVolSnapInfo();
-                const int envId = row->ReserveField1;
                 if (envId > 0 && m_metaDataIds.insert(envId).second) {
                     if (readMetaData(envId))
                         m_envOfClone[key] = envId;

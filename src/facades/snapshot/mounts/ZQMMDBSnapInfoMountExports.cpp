@@ -99,7 +99,7 @@ int statusRowResult(ZQMMDBSnapInfo& facade, Statement& statement, int rc, const 
         return row->o_ErrorCode;
     }
     debug.DebugMM(3, 0, tag, jobId, -1, "%s", success);
-    return facade.m_errorCode;
+    return 0;
 }
 
 } // namespace
@@ -147,11 +147,7 @@ int ZQMMDBSnapInfo::updateSCSIDetails(SMVolSnapInfo& set, std::map<int, int>& sn
                            "Failed to update SCSI details with error [%d:%s]", "Successfully updated SCSI tables.");
 }
 
-int ZQMMDBSnapInfo::getSCSIDetails(SMVolSnapInfo& set, DBtran* tran)
-{
-    readSCSIDetails(set, tran);
-    return m_errorCode;
-}
+int ZQMMDBSnapInfo::getSCSIDetails(SMVolSnapInfo& set, DBtran* tran) { return readSCSIDetails(set, tran); }
 
 int ZQMMDBSnapInfo::readSCSIDetails(SMVolSnapInfo& set, DBtran* tran)
 {
@@ -170,6 +166,14 @@ int ZQMMDBSnapInfo::readSCSIDetails(SMVolSnapInfo& set, DBtran* tran)
     int rc;
     while ((rc = getNextRow(&statement, &rows, -1, 0)) == 0) {
         const MM_SMGetSCSIDetails_t& row = *statement.getDataPtr();
+        if (row.o_ErrorCode != 0) {
+            m_pDebug->DebugMM(-1, 0, kTag, set.getJobId(), -1, "Failed to get SCSI details with error [%d:%s]",
+                              row.o_ErrorCode, row.o_ErrorStr);
+            setErrorCode(row.o_ErrorCode);
+            setErrorString(row.o_ErrorStr[0] != '\0' ? row.o_ErrorStr : "Failed to get SCSI details");
+            statement.closeCursor();
+            return row.o_ErrorCode;
+        }
         const auto snap = mountSnapToSnap.find(row.o_SMMountSnapId);
         SMMetaDataInfo entry;
         entry.setRefType(SM_REF_SNAP);
@@ -297,10 +301,10 @@ int ZQMMDBSnapInfo::getSCSIServerMountInfo(const SMVolSnapInfo& child, SMVolSnap
     if (read != 0) {
         m_pDebug->DebugMM(-1, 0, kTag, child.getJobId(), -1,
                           "Failed to get parent SMVolSnapInfo mapping with error [%d]", read);
-    } else {
-        parent.setRemoteOp(MMSM_REMOTE_OP_NONE);
-        parent.setRemoteOpStatus(MMSM_REMOTE_OP_STATUS_NONE);
-        parent.setVmHostId(0);
+        return m_errorCode != 0 ? m_errorCode : read;
     }
-    return m_errorCode;
+    parent.setRemoteOp(MMSM_REMOTE_OP_NONE);
+    parent.setRemoteOpStatus(MMSM_REMOTE_OP_STATUS_NONE);
+    parent.setVmHostId(0);
+    return 0;
 }

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr long long kNoJob = -123456;
 constexpr int kErrLockObject = 124;
 
 } // namespace
@@ -38,7 +37,7 @@ int ZQMMDBSnapInfo::extendSnapVolumeMountList(const std::vector<ISVolMountRsrvIn
     static const char kTag[] = "extendSnapVolumeMountList";
     if (list.empty()) {
         zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, "no mounted volume to extend the reservation of");
-        m_pDebug->DebugMM(3, 0, kTag, kNoJob, -1, "No mounted volume to extend the reservation of.");
+        m_pDebug->DebugMM(3, 0, kTag, kConsoleJobId, -1, "No mounted volume to extend the reservation of.");
         return m_errorCode;
     }
     DBtran local(false);
@@ -47,7 +46,7 @@ int ZQMMDBSnapInfo::extendSnapVolumeMountList(const std::vector<ISVolMountRsrvIn
         for (const ISVolMountRsrvInfo& record : list) {
             std::string text;
             ISVolMountRsrvInfo(record).dump(text, false);
-            m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, "ISVolMountRsrvInfo : [%s]", text.c_str());
+            m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, "ISVolMountRsrvInfo : [%s]", text.c_str());
         }
     }
     std::string xml;
@@ -55,7 +54,7 @@ int ZQMMDBSnapInfo::extendSnapVolumeMountList(const std::vector<ISVolMountRsrvIn
 
     ZQSnapLockScope lock(*this, ZQ_RM_SNAP_EXTEND_MNT_RSRV_LOCK, kTag, false);
     if (lock.failed()) {
-        m_pDebug->DebugMM(0, 0, kTag, kNoJob, -1, "Failed to create lock object");
+        m_pDebug->DebugMM(0, 0, kTag, kConsoleJobId, -1, "Failed to create lock object");
         setErrCodeAndErrStringForCode(kErrLockObject);
         setErrorString(": " + lock.error());
         return kErrLockObject;
@@ -70,7 +69,7 @@ int ZQMMDBSnapInfo::extendSnapVolumeMountList(const std::vector<ISVolMountRsrvIn
         if (started != 0) {
             setErrorCode(MM_ERR_TRAN_NOT_STARTED);
             setErrorString(local.getErrorStr(started));
-            m_pDebug->DebugMM(0, 0, kTag, kNoJob, -1,
+            m_pDebug->DebugMM(0, 0, kTag, kConsoleJobId, -1,
                               "Failed to start database transaction to extend mount reservations.");
             return fail(started);
         }
@@ -81,27 +80,27 @@ int ZQMMDBSnapInfo::extendSnapVolumeMountList(const std::vector<ISVolMountRsrvIn
         const int rc = getOneRow(&statement, false, -1, 0);
         if (rc != 0) {
             const char* text = statement.getErrorStr(rc);
-            m_pDebug->DebugMM(-1, 0, kTag, kNoJob, -1, "Failed to extend mount reservation with error [%d:%s]", rc,
-                              text);
+            m_pDebug->DebugMM(-1, 0, kTag, kConsoleJobId, -1, "Failed to extend mount reservation with error [%d:%s]",
+                              rc, text);
             setErrorCode(rc);
             setErrorString(text);
             return fail(rc);
         }
         const MM_SMExtendSnapMountRsrv_t& row = *statement.getDataPtr();
         if (row.o_ErrorCode != 0) {
-            m_pDebug->DebugMM(-1, 0, kTag, kNoJob, -1, "Failed to extend mount reservation with error [%d:%s]",
+            m_pDebug->DebugMM(-1, 0, kTag, kConsoleJobId, -1, "Failed to extend mount reservation with error [%d:%s]",
                               row.o_ErrorCode, row.o_ErrorStr);
             setErrorCode(row.o_ErrorCode);
             setErrorString(row.o_ErrorStr);
             return fail(row.o_ErrorCode);
         }
     }
-    m_pDebug->DebugMM(3, 0, kTag, kNoJob, -1, "Successfully extended mount reservations.");
+    m_pDebug->DebugMM(3, 0, kTag, kConsoleJobId, -1, "Successfully extended mount reservations.");
     if (tran == nullptr) {
         const int committed = local.commitTran(false);
         if (committed != 0) {
             zqSetCode(*this, MM_ERR_COMMIT, true, local.getErrorStr(committed));
-            m_pDebug->DebugMM(0, 0, kTag, kNoJob, -1,
+            m_pDebug->DebugMM(0, 0, kTag, kConsoleJobId, -1,
                               "Failed to commit database transaction after extending mount reservations.");
             return fail(committed);
         }

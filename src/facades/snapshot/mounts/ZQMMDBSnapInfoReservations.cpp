@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kConsoleJob = -123456;
 constexpr int kMdtGuiMount = 99;
 // Kinds of reservation (the flags of a row).
 constexpr int kResConsole = 0x2;
@@ -51,7 +50,7 @@ int reservationFlags(const SMVolSnapInfo& set, bool guiMount)
 {
     int flags = 0;
     const int actions = set.getSnapActionFlags();
-    if (set.getJobId() == kConsoleJob) {
+    if (set.getJobId() == ZQMMDBSnapInfo::kConsoleJobId) {
         if (guiMount)
             flags = kResGuiMount;
         else if (actions & kActionLiveBrowse)
@@ -139,7 +138,7 @@ int addVolumeReservation(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, int volumeI
     SMSnapResource_t& row = rows.list[0];
     if (flags & kResFailover) {
         row.PrevJobId = row.JobId;
-        row.JobId = kConsoleJob;
+        row.JobId = ZQMMDBSnapInfo::kConsoleJobId;
         int hours = 0;
         MMConfigsDB configs(debug);
         if (configs.getConfigParamValue("MMCONFIG_SNAP_FAILOVER_EXPIRY_INTERVAL_HOURS", hours, tran) != 0 ||
@@ -148,7 +147,7 @@ int addVolumeReservation(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, int volumeI
         row.ExpiryPeriod = clampToInt(static_cast<long long>(hours) * 60);
         row.Flags |= flags;
     }
-    if (jobId == kConsoleJob) {
+    if (jobId == ZQMMDBSnapInfo::kConsoleJobId) {
         if ((flags & kResLiveBrowse) == 0) {
             debug.DebugMM(1, 0, kAddTag, jobId, -1,
                           "Already Snap Reservation for GUI Mount for SMVolumeId[%d] JobId [%d] is present. Only "
@@ -208,7 +207,7 @@ int addMountReservation(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, int volumeId
         added.MountVolumeId = mountVolumeId;
         return addRow(facade, resources, added, tran);
     }
-    if (jobId == kConsoleJob) {
+    if (jobId == ZQMMDBSnapInfo::kConsoleJobId) {
         if ((flags & kResLiveBrowse) == 0) {
             debug.DebugMM(1, 0, kAddTag, jobId, -1,
                           "A snap reservation is already present for Live Browse mount for SMVolumeId[%d] "

@@ -17,7 +17,6 @@ namespace {
 constexpr int kErrAddTestClone = 60359;
 constexpr int kErrGetTestClone = 60363;
 constexpr int kErrLockObject = 124;
-constexpr long long kNoJob = -123456;
 
 std::int32_t low32(long long value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
 std::uint32_t time32(long long value) { return static_cast<std::uint32_t>(value); }
@@ -34,15 +33,20 @@ std::string dbErrorText(int dbError)
 
 int ZQMMDBSnapInfo::copyXDRInfoToDB(SMTestCloneDetails_t& row, const ISTestCloneInfo& record)
 {
-    row.Id = low32(record.getId());
-    row.OpJobId = low32(record.getOpJobId());
+    if (zqRefuseWideId(*this, record.getId(), "test clone id") ||
+        zqRefuseWideId(*this, record.getOpJobId(), "test clone job id") ||
+        zqRefuseWideId(*this, record.getParentJobId(), "test clone parent job id") ||
+        zqRefuseWideId(*this, record.getParentId(), "test clone parent id"))
+        return -1;
+    row.Id = static_cast<std::int32_t>(record.getId());
+    row.OpJobId = static_cast<std::int32_t>(record.getOpJobId());
     row.SourceClientId = static_cast<std::int32_t>(record.getSourceClientId());
     row.SourceInstanceId = static_cast<std::int32_t>(record.getSourceInstanceId());
     row.SourceSubClientId = static_cast<std::int32_t>(record.getSourceSubClientId());
     row.TargetClientId = static_cast<std::int32_t>(record.getTargetClientId());
     row.TargetInstanceId = static_cast<std::int32_t>(record.getTargetInstanceId());
     row.TargetSubClientId = static_cast<std::int32_t>(record.getTargetSubClientId());
-    row.ParentJobId = low32(record.getParentJobId());
+    row.ParentJobId = static_cast<std::int32_t>(record.getParentJobId());
     row.SrcEntityType = low32(record.getSrcEntityType());
     zqstrcpy(row.SourceEntityName, record.getSourceEntityName().c_str());
     row.TgtEntityType = low32(record.getTgtEntityType());
@@ -54,7 +58,7 @@ int ZQMMDBSnapInfo::copyXDRInfoToDB(SMTestCloneDetails_t& row, const ISTestClone
     row.OpStatus = static_cast<std::int32_t>(record.getOpStatus());
     row.ReasonCode = static_cast<std::int32_t>(record.getReasonCode());
     zqstrcpy(row.StatusMsg, record.getStatusMsg().c_str());
-    row.ParentId = low32(record.getParentId());
+    row.ParentId = static_cast<std::int32_t>(record.getParentId());
     row.Flags = low32(static_cast<long long>(record.getFlags()));
     row.ReserveField1 = record.getReserveField1();
     row.ReserveField2 = record.getReserveField2();
@@ -94,21 +98,57 @@ int ZQMMDBSnapInfo::addTestCloneDetails(const std::vector<ISTestCloneInfo>& list
 {
     static const char kTag[] = "ZQMMDBSnapInfo::addTestCloneDetails";
     if (list.empty()) {
-        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, "Failed to add Test Clone details - Test Clone Details List Empty");
+        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1,
+                          "Failed to add Test Clone details - Test Clone Details List Empty");
         setErrCodeAndErrStringForCode(kErrAddTestClone);
         return 0;
     }
+    // Every row is made before anything is read or written: a record that
+    // cannot be stored stores none of the list.
+    std::vector<std::unique_ptr<SMTestCloneDetails_t>> rows;
+    rows.reserve(list.size());
+    for (const ISTestCloneInfo& record : list) {
+        rows.push_back(std::make_unique<SMTestCloneDetails_t>());
+        if (copyXDRInfoToDB(*rows.back(), record) != 0) {
+            m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, "Failed to add Test Clone details - %s", m_errorString);
+            return 0;
+        }
+    }
     ZQSnapLockScope lock(*this, ZQ_RM_SNAP_ADD_TCLONE_LOCK, kTag, false);
     if (lock.failed()) {
-        m_pDebug->DebugMM(0, 0, kTag, kNoJob, -1, "Failed to create lock object");
+        m_pDebug->DebugMM(0, 0, kTag, kConsoleJobId, -1, "Failed to create lock object");
         setErrCodeAndErrStringForCode(kErrLockObject);
         setErrorString(": " + lock.error());
         return 0;
     }
 
-    // The mount job's volumes give the clones their creation time. Every
-    // read and insert runs on the caller's transaction when one is given.
-    const int mountJobId = low32(list.front().getOpJobId());
+    // One unit: the caller's transaction, or one of the call's own.
+    ZqWriteTran unit(tran);
+    if (const int started = unit.start(); started != 0) {
+        zqSetCode(*this, MM_ERR_TRAN_NOT_STARTED, true, unit.get()->getErrorStr(started));
+        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, "Failed to add Test Clone details - %s", m_errorString);
+        return 0;
+    }
+    const int stored = storeTestClones(rows, unit.get());
+    if (stored != 0) {
+        unit.rollback();
+        return 0;
+    }
+    if (const int committed = unit.commit(); committed != 0) {
+        zqSetCode(*this, MM_ERR_COMMIT, true, unit.get()->getErrorStr(committed));
+        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, "Failed to add Test Clone details - %s", m_errorString);
+        return 0;
+    }
+    return 1;
+}
+
+// The read of the mount job's creation time and the inserts of
+// addTestCloneDetails, on tran: 0, or -1 with the facade's error set.
+int ZQMMDBSnapInfo::storeTestClones(std::vector<std::unique_ptr<SMTestCloneDetails_t>>& rows, DBtran* tran)
+{
+    static const char kTag[] = "ZQMMDBSnapInfo::addTestCloneDetails";
+    // The mount job's volumes give the clones their creation time.
+    const int mountJobId = rows.front()->OpJobId;
     SMVolumeDB volumes(*m_pDebug);
     long long creationTime = 0;
     {
@@ -116,51 +156,53 @@ int ZQMMDBSnapInfo::addTestCloneDetails(const std::vector<ISTestCloneInfo>& list
         if (volumes.getMountVolumeList(mountJobId, mounts.list, mounts.count, tran) != 0) {
             zqPassError(*this, volumes);
             const int dbError = volumes.getDBError();
-            m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1,
+            m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1,
                               "Failed to get details from SMMountVolume for Mount Job Id[%d]. DB Err[%d:%s]",
                               mountJobId, dbError, dbErrorText(dbError).c_str());
             setErrorCode(dbError);
-            return 0;
+            return -1;
         }
         if (mounts.count == 0) {
-            m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1,
+            m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1,
                               "Failed to add Test Clone details - No rows returned from SMMountVolume for Mount Job "
                               "Id [%d]",
                               mountJobId);
             setErrCodeAndErrStringForCode(kErrAddTestClone);
-            return 0;
+            return -1;
         }
         creationTime = mounts.list[0].CreationTime;
     }
 
     SMTestCloneDetailsDB clones(*m_pDebug);
-    for (const ISTestCloneInfo& record : list) {
-        auto row = std::make_unique<SMTestCloneDetails_t>();
-        copyXDRInfoToDB(*row, record);
+    for (const auto& row : rows) {
         row->CreateTime = creationTime;
         row->OpStatus = 1;
         int newId = 0;
         if (clones.addTestCloneDetail(*row, newId, tran) != 0) {
             zqPassError(*this, clones);
             const int dbError = clones.getDBError();
-            m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, "Failed to add Test Clone details . DB Err[%d:%s]", dbError,
-                              dbErrorText(dbError).c_str());
+            m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, "Failed to add Test Clone details . DB Err[%d:%s]",
+                              dbError, dbErrorText(dbError).c_str());
             setErrorCode(dbError);
-            return 0;
+            return -1;
         }
-        m_pDebug->DebugMM(3, 0, kTag, kNoJob, -1, "Added Test Clone Detail with Id[%d]", newId);
+        m_pDebug->DebugMM(3, 0, kTag, kConsoleJobId, -1, "Added Test Clone Detail with Id[%d]", newId);
     }
-    return 1;
+    return 0;
 }
 
 int ZQMMDBSnapInfo::getTestCloneDetails(const long& jobId, std::vector<ISTestCloneInfo>& list, int, DBtran*)
 {
     static const char kTag[] = "ZQMMDBSnapInfo::getTestCloneDetails";
+    if (zqRefuseWideId(*this, jobId, "clone job id")) {
+        m_pDebug->DebugMM(3, 0, kTag, kConsoleJobId, -1, "Failed to get application clone details - %s", m_errorString);
+        return 0;
+    }
     SMTestCloneDetailsDB clones(*m_pDebug);
     MMTableList<SMTestCloneDetails_t> rows;
-    if (clones.getListByJobId(low32(jobId), rows.list, rows.count, nullptr) != 0) {
+    if (clones.getListByJobId(static_cast<int>(jobId), rows.list, rows.count, nullptr) != 0) {
         zqPassError(*this, clones);
-        m_pDebug->DebugMM(3, 0, kTag, kNoJob, -1,
+        m_pDebug->DebugMM(3, 0, kTag, kConsoleJobId, -1,
                           "Failed to get application clone details for clone job [%ld]. Error [%d:%s] DB err[%d]",
                           jobId, clones.getErrorCode(), m_errorString, clones.getDBError());
         setErrorCode(kErrGetTestClone);
@@ -168,7 +210,7 @@ int ZQMMDBSnapInfo::getTestCloneDetails(const long& jobId, std::vector<ISTestClo
         return 0;
     }
     if (rows.count == 0) {
-        m_pDebug->DebugMM(3, 0, kTag, kNoJob, -1,
+        m_pDebug->DebugMM(3, 0, kTag, kConsoleJobId, -1,
                           "Failed to get application clone details for clone job [%ld] - application clone list is "
                           "empty",
                           jobId);
@@ -216,8 +258,12 @@ int ZQMMDBSnapInfo::convertOracleTestCloneToPermClone(long cloneJobId, DBtran* t
     static const char kTag[] = "ZQMMDBSnapInfo::convertOracleTestCloneToPermClone";
     static const char kFailure[] =
         ":%s:%d: Stored procedure MM_SMConvertOracleTestCloneToPerm returns DB error [%d:%s] for clone job Id [%d]";
-    const int jobId = low32(cloneJobId);
     setErrorCode(0);
+    if (zqRefuseWideId(*this, cloneJobId, "clone job id")) {
+        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, "%s", m_errorString);
+        return 0;
+    }
+    const int jobId = static_cast<int>(cloneJobId);
     MM_SMConvertOracleTestCloneToPerm statement(tran);
     statement.setValues(jobId);
     const int rc = getOneRow(&statement, false, -1, 0);
@@ -225,15 +271,16 @@ int ZQMMDBSnapInfo::convertOracleTestCloneToPermClone(long cloneJobId, DBtran* t
         const char* text = statement.getErrorStr(rc);
         setErrorCode(rc);
         setErrorString(text);
-        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, kFailure, ZQ_FILE, __LINE__, rc, text, jobId);
+        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, kFailure, ZQ_FILE, __LINE__, rc, text, jobId);
     } else if (statement.getDataPtr()->o_errorCode != 0) {
         const MM_SMConvertOracleTestCloneToPerm_t& row = *statement.getDataPtr();
         setErrorCode(row.o_errorCode);
         setErrorString(row.o_ErrorMsg);
-        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, kFailure, ZQ_FILE, __LINE__, row.o_errorCode, row.o_ErrorMsg, jobId);
-    } else {
-        m_pDebug->DebugMM(3, 0, kTag, kNoJob, -1, "Test clone is converted to permanent clone for Clone JobId [%d]",
+        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, kFailure, ZQ_FILE, __LINE__, row.o_errorCode, row.o_ErrorMsg,
                           jobId);
+    } else {
+        m_pDebug->DebugMM(3, 0, kTag, kConsoleJobId, -1,
+                          "Test clone is converted to permanent clone for Clone JobId [%d]", jobId);
     }
     return m_errorCode == 0 ? 1 : 0;
 }

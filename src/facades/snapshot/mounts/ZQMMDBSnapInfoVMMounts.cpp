@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr long long kNoJob = -123456;
-
 // Appends one element, formatted into a zeroed buffer of 1024 characters.
 void element(std::string& xml, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void element(std::string& xml, const char* format, ...)
@@ -90,17 +88,19 @@ int ZQMMDBSnapInfo::getPRDMFlagAndvCenterName(const int& mountHostId, bool& perf
     int rc = readAdvanceSetting(flag, mountHostId, CZyString("bPerformRDMMount"), CZyString("BOOLEAN"), path);
     setErrorCode(rc);
     if (rc == 100) {
-        m_pDebug->DebugMM(3, 0, kTag, kNoJob, -1, "No pRDM related settings present for MountHost-[%d].", mountHostId);
+        m_pDebug->DebugMM(3, 0, kTag, kConsoleJobId, -1, "No pRDM related settings present for MountHost-[%d].",
+                          mountHostId);
         return 1;
     }
     if (rc != 0) {
-        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, "Failed to get pRDM details from APP_AdvanceSettings. DB Err[%d:%s]",
-                          rc, flag.getErrorStr(rc));
+        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1,
+                          "Failed to get pRDM details from APP_AdvanceSettings. DB Err[%d:%s]", rc,
+                          flag.getErrorStr(rc));
         return 0;
     }
     const char* value = flag.getDataPtr()->value;
     if (value == nullptr || value[0] == '\0') {
-        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, "pRDM option may not have been enabled on the mounthost-[%d]",
+        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, "pRDM option may not have been enabled on the mounthost-[%d]",
                           mountHostId);
         return 1;
     }
@@ -115,19 +115,19 @@ int ZQMMDBSnapInfo::getPRDMFlagAndvCenterName(const int& mountHostId, bool& perf
     rc = readAdvanceSetting(name, mountHostId, CZyString("sVCenterNameForVM"), CZyString("STRING"), path);
     setErrorCode(rc);
     if (rc != 0) {
-        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1,
+        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1,
                           "Failed to get pRDM vCenter details from APP_AdvanceSettings. DB Err[%d:%s]", rc,
                           name.getErrorStr(rc));
         return 0;
     }
     value = name.getDataPtr()->value;
     if (value == nullptr || value[0] == '\0') {
-        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, "pRDM vCenter name is not provided for the mounthost-[%d]",
+        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, "pRDM vCenter name is not provided for the mounthost-[%d]",
                           mountHostId);
         return 0;
     }
     vCenterName = value;
-    m_pDebug->DebugMM(3, 0, kTag, kNoJob, -1, "vCenterName = %s", vCenterName.c_str());
+    m_pDebug->DebugMM(3, 0, kTag, kConsoleJobId, -1, "vCenterName = %s", vCenterName.c_str());
     return 1;
 }
 
@@ -138,7 +138,7 @@ int ZQMMDBSnapInfo::getVCenterDetailsforRDM(SMPRDMDetails& details, DBtran* tran
     std::string xml = "<MM_SMGetPRDMMountDetails><vCenterName>" + escapeXmlText(details.vCenterName) + "</vCenterName>";
     element(xml, "<MountHostId>%d</MountHostId>", details.MountHostId);
     xml += "</MM_SMGetPRDMMountDetails>";
-    m_pDebug->DebugMM(3, 0, kTag, kNoJob, -1, "InXML-[%s]", xml.c_str());
+    m_pDebug->DebugMM(3, 0, kTag, kConsoleJobId, -1, "InXML-[%s]", xml.c_str());
 
     MM_SMGetPRDMMountDetails statement(tran);
     statement.setValues(xml.c_str(), 0);
@@ -147,9 +147,10 @@ int ZQMMDBSnapInfo::getVCenterDetailsforRDM(SMPRDMDetails& details, DBtran* tran
     while ((rc = getNextRow(&statement, &rows, -1, 0)) == 0) {
         const MM_SMGetPRDMMountDetails_t& row = *statement.getDataPtr();
         if (row.o_ErrorCode != 0) {
-            m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1,
+            m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1,
                               "Error while running the MM_SMGetPRDMMountDetails procedure. DB Err[%d:%s]",
                               row.o_ErrorCode, row.o_ErrorStr);
+            statement.closeCursor();
             return 0;
         }
         if (details.vCenterHost.empty())
@@ -164,14 +165,15 @@ int ZQMMDBSnapInfo::getVCenterDetailsforRDM(SMPRDMDetails& details, DBtran* tran
             details.ProxyNames.push_back(row.o_ProxyName);
     }
     if (rc != 100) {
-        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, "Failed to run MM_SMGetPRDMMountDetails procedure. DB Err[%d:%s]", rc,
+        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1,
+                          "Failed to run MM_SMGetPRDMMountDetails procedure. DB Err[%d:%s]", rc,
                           statement.getErrorStr(rc));
         return 0;
     }
     if (details.vCenterHost.empty() || details.vCenterUser.empty() || details.vCenterPass.empty() ||
         details.vVMUUID.empty() || details.ProxyNames.empty()) {
         // The password is never logged: only whether there is one.
-        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1,
+        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1,
                           "Insufficient parameters for pRDM operation. VCHost-[%s], VCUser-[%s], VCPass-[%s], "
                           "VCProxyList-[%zu] and VMUUID-[%s].",
                           details.vCenterHost.c_str(), details.vCenterUser.c_str(),

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kConsoleJobId = -123456;
 constexpr int kErrNoVolAction = 60267;
 constexpr int kErrPruneFlags = 60268;
 constexpr int kErrRetryCount = 60272;

@@ -25,7 +25,6 @@ const char kCloseTag[] = "ZQMMDBSnapInfo::closeArchFile";
 const char kExtJobTag[] = "ZQMMDBSnapInfo::updateExtJob";
 const char kDuplicatesTag[] = "ZQMMDBSnapInfo::checkAndRemoveSnapMetadataForAuxcopy";
 
-constexpr long long kNoJob = -123456;
 constexpr int kLocalKelVaneId = 2;
 constexpr int kAuxCopyOpType = 13;
 constexpr std::int64_t kFlagListVolumes = 0x100000000LL;
@@ -189,7 +188,7 @@ int ZQMMDBSnapInfo::updateExtJob(int auxCopyJobId, int snapId, const std::string
 bool ZQMMDBSnapInfo::checkAndRemoveSnapMetadataForAuxcopy(SMVolSnapInfo& set, DBtran*)
 {
     const long long jobId = set.getJobId();
-    if (jobId == kNoJob)
+    if (jobId == kConsoleJobId)
         return true;
 
     JMJobStats stats(nullptr);

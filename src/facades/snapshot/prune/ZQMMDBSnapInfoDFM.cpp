@@ -65,6 +65,9 @@ int ZQMMDBSnapInfo::updateDFMJobInfo(std::vector<SMDFMJobInfo> jobs, DBtran* tra
         m_pDebug->DebugMM(3, 0, kTag, 0, -1, "Empty dfmJobList. Nothing can be done.");
         return -1;
     }
+    // The result is told by this call's failures alone: a code an earlier
+    // call left in the facade does not fail a write that committed.
+    resetError();
     const long long firstJob = jobs.front().getAuxCopyJobId();
 
     ZQSnapLockScope lock(*this, ZQ_RM_SNAP_DFM_JOB_LOCK, kTag, false);
@@ -134,5 +137,5 @@ int ZQMMDBSnapInfo::updateDFMJobInfo(std::vector<SMDFMJobInfo> jobs, DBtran* tra
     if (failed && tran == nullptr && local.isStarted())
         local.rollbackTran();
     lock.release();
-    return m_errorCode != 0 ? -1 : 0;
+    return failed ? -1 : 0;
 }

@@ -31,7 +31,6 @@ namespace {
 
 const char kDataSetsTag[] = "ZQMMDBSnapInfo::getDatasetsAndMembersForPruning";
 const char kServicesTag[] = "ZQMMDBSnapInfo::getOCUMStorageServicesForPruning";
-constexpr long long kNoJob = -123456;
 
 // Ids above 0 of one kind of a list's rows, in one vector.
 template <class Rows, class Id> std::vector<long long> idsOf(const Rows& rows, std::size_t count, Id id)
@@ -106,8 +105,8 @@ int ZQMMDBSnapInfo::pruneLookupFailed(const MMS2BaseError& table, const char* ta
     const int dbError = table.getDBError();
     char text[MMS2_ERROR_TEXT_SIZE] = {};
     MMS2BaseError::getErrorStringForCode(dbError, text, MMS2_ERROR_TEXT_SIZE - 1, 0);
-    m_pDebug->DebugMM(1, 0, tag, kNoJob, -1, "Failed to get details for %s[%d]. DB Err[%d:%s]", what, id, dbError,
-                      text);
+    m_pDebug->DebugMM(1, 0, tag, kConsoleJobId, -1, "Failed to get details for %s[%d]. DB Err[%d:%s]", what, id,
+                      dbError, text);
     setErrorCode(dbError);
     return -1;
 }
@@ -117,10 +116,10 @@ int ZQMMDBSnapInfo::pruneListEnded(const PruneListEnd& end, const char* tag, con
     if (!end.failed)
         return 0;
     if (end.databaseError)
-        m_pDebug->DebugMM(1, 0, tag, kNoJob, -1, "Failed to run stored procedure %s. Err[%d:%s]", procedure, end.code,
-                          end.text.c_str());
+        m_pDebug->DebugMM(1, 0, tag, kConsoleJobId, -1, "Failed to run stored procedure %s. Err[%d:%s]", procedure,
+                          end.code, end.text.c_str());
     else
-        m_pDebug->DebugMM(1, 0, tag, kNoJob, -1, "Failed to get %s for pruning. Err[%d:%s].", what, end.code,
+        m_pDebug->DebugMM(1, 0, tag, kConsoleJobId, -1, "Failed to get %s for pruning. Err[%d:%s].", what, end.code,
                           end.text.c_str());
     // The text of this failure replaces whatever an earlier one left.
     resetError();

@@ -26,7 +26,6 @@ const char kAddTag[] = "ZQMMDBSnapInfo::addDatatSetMembers";
 const char kMapTag[] = "ZQMMDBSnapInfo::mapSnapDataSetMembers";
 const char kCleanupTag[] = "ZQMMDBSnapInfo::dbCleanupAgedDataSetsAndMembers";
 
-constexpr long long kNoJob = -123456;
 constexpr int kErrDataSetMembers = 60913;
 constexpr int kErrSnapMemberMap = 60914;
 
@@ -200,10 +199,10 @@ int ZQMMDBSnapInfo::mapSnapDataSetMembers(std::vector<SMSnapDataSetMemberMapInfo
 
 int ZQMMDBSnapInfo::cleanupDataSetUnit(const std::string& xml, DBtran* tran)
 {
-    m_pDebug->DebugMM(1, 0, kCleanupTag, kNoJob, -1,
+    m_pDebug->DebugMM(1, 0, kCleanupTag, kConsoleJobId, -1,
                       "Input XML to stored procedure MM_SMDeleteDFMDataSetsAndMembers [%s]", xml.c_str());
     ZqWriteTran unit(tran);
-    if (zqsnapunit::start(*this, unit, kCleanupTag, kNoJob) != 0)
+    if (zqsnapunit::start(*this, unit, kCleanupTag, kConsoleJobId) != 0)
         return -1;
     MM_SMDeleteDFMDataSetsAndMembers st(unit.get());
     st.setValues(xml.c_str(), 0, "");
@@ -212,13 +211,13 @@ int ZQMMDBSnapInfo::cleanupDataSetUnit(const std::string& xml, DBtran* tran)
     if (rc != 0 || row.o_errCode >= 1) {
         setErrorCode(kErrDataSetMembers);
         setErrorString("Failed to delete DFM Datasets and Dataset Members from Hubkeep database.");
-        m_pDebug->DebugMM(-1, 0, kCleanupTag, kNoJob, -1,
+        m_pDebug->DebugMM(-1, 0, kCleanupTag, kConsoleJobId, -1,
                           "Failed to delete DFM Datasets and Dataset Members from Hubkeep database with error[%d:%s]",
                           rc != 0 ? rc : row.o_errCode, rc != 0 ? st.getErrorStr(rc) : row.o_errMsg);
         unit.rollback();
         return 1;
     }
-    return zqsnapunit::commit(*this, unit, kCleanupTag, kNoJob) != 0 ? -1 : 0;
+    return zqsnapunit::commit(*this, unit, kCleanupTag, kConsoleJobId) != 0 ? -1 : 0;
 }
 
 int ZQMMDBSnapInfo::dbCleanupAgedDataSetsAndMembers(const std::vector<int>& dataSetIds,

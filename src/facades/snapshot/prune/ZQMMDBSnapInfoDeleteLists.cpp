@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr long long kNoJob = -123456;
 constexpr int kMultiArrayEngine = 3;
 const char kDeleteListTag[] = "ZQMMDBSnapInfo::getVolSnapListToDelete";
 
@@ -60,7 +59,8 @@ void drainDeleteRows(int hostId, DBtran* tran, bool stopAtError, MMDebug* logReq
     char xml[1024] = {};
     formatRequest(hostId, tran, xml);
     if (logRequest != nullptr)
-        logRequest->DebugMM(3, 0, kDeleteListTag, kNoJob, -1, "Input XML for MM_SMGetVolumesToDelete: %s", xml);
+        logRequest->DebugMM(3, 0, kDeleteListTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
+                            "Input XML for MM_SMGetVolumesToDelete: %s", xml);
     statement.setValues(xml, 0, "");
     int counter = 0;
     while ((drained.end = getNextRow(&statement, &counter)) == 0) {

@@ -21,7 +21,6 @@ const char kParentTag[] = "AddMissingParentsForSnapReplica";
 const char kEntriesTag[] = "ZQMMDBSnapInfo::updateXDRInfoToDBWithReplica";
 const char kDataStoreTag[] = "updateDataStoreReplicationInfo";
 
-constexpr long long kNoJob = -123456;
 constexpr std::int64_t kCapInlineReplication = 0x10000;
 constexpr std::int64_t kVolumeFlagReplicaRequest = 0x100000000LL;
 constexpr std::int32_t kVolumeFlagReplicaVolume = 0x100000;
@@ -66,19 +65,19 @@ const ReplicaCall kParentCall = {
 
 int ZQMMDBSnapInfo::isArchGroupCopyAssociatedToSubClient(int replicaCopyId, int appId, bool& associated)
 {
-    m_pDebug->DebugMM(3, 0, kAssocTag, kNoJob, -1, "Stored proc inputs replicaCopyId [%d], appId[%d]", replicaCopyId,
-                      appId);
+    m_pDebug->DebugMM(3, 0, kAssocTag, kConsoleJobId, -1, "Stored proc inputs replicaCopyId [%d], appId[%d]",
+                      replicaCopyId, appId);
     MM_SMSPAsscToApp st(nullptr);
     st.setValues(replicaCopyId, appId, 0, "");
     const int rc = getOneRow(&st);
     if (rc != 0) {
-        m_pDebug->DebugMM(-1, 0, kAssocTag, kNoJob, -1,
+        m_pDebug->DebugMM(-1, 0, kAssocTag, kConsoleJobId, -1,
                           "Failed to determine storage policy copy to subclient association. Err[%d]", rc);
         return -1;
     }
     const MM_SMSPAsscToApp_t& row = *st.getDataPtr();
     if (row.o_ErrorCode != 0) {
-        m_pDebug->DebugMM(-1, 0, kAssocTag, kNoJob, -1,
+        m_pDebug->DebugMM(-1, 0, kAssocTag, kConsoleJobId, -1,
                           "Failed to determine if the storage policy copy is associated to the subclient [%d:%s]",
                           row.o_ErrorCode, row.o_ErrorStr);
         return row.o_ErrorCode;
@@ -183,22 +182,26 @@ static int runReplicaProcedure(ZQMMDBSnapInfo& facade, const ReplicaCall& call, 
     st.setValues(xml.c_str());
     facade.getDebug()->DebugMM(3, 0, call.tag, jobId, -1, call.inputLine, xml.c_str());
     int rows = 0;
-    int rc = 0;
-    while ((rc = getNextRow(&st, &rows)) == 0) {
-        const auto& row = *st.getDataPtr();
-        if (row.o_errorcode < 1)
-            continue;
-        char text[2048] = {};
-        std::snprintf(text, sizeof text, call.failureLine, row.o_errorcode, row.o_errorstr, xml.c_str());
-        facade.setErrorCode(row.o_errorcode);
-        facade.setErrorString(text);
+    char text[2048] = {};
+    const int rc = zqReadRows(
+        st,
+        [&](const auto& row) {
+            ++rows;
+            if (row.o_errorcode < 1)
+                return 0;
+            std::snprintf(text, sizeof text, call.failureLine, row.o_errorcode, row.o_errorstr, xml.c_str());
+            facade.setErrorCode(row.o_errorcode);
+            facade.setErrorString(text);
+            return -1;
+        },
+        [&](int code) {
+            // The procedure did not run through: nothing was written.
+            std::snprintf(text, sizeof text, call.failureLine, code, st.getErrorStr(code), xml.c_str());
+            zqSetCode(facade, MM_ERR_DATABASE, true, st.getErrorStr(code));
+            return -1;
+        });
+    if (rc != 0) {
         facade.getDebug()->DebugMM(0, 0, call.tag, jobId, -1, "%s", text);
-        return -1;
-    }
-    if (rc != MM_DB_NO_ROW) {
-        // A database failure is no end of the rows: the records may be missing.
-        zqSetCode(facade, MM_ERR_DATABASE, true, st.getErrorStr(rc));
-        facade.getDebug()->DebugMM(0, 0, call.tag, jobId, -1, call.failureLine, rc, st.getErrorStr(rc), xml.c_str());
         return -1;
     }
     facade.getDebug()->DebugMM(3, 0, call.tag, jobId, -1, call.successLine, xml.c_str(), rows);
@@ -227,8 +230,10 @@ int ZQMMDBSnapInfo::AddMissingParentsForSnapReplica(SMVolSnapInfo& set, DBtran* 
 
 int ZQMMDBSnapInfo::addInlineReplicaSMVolumeEntries(SMVolSnapInfo& set, int replicaCopyId, DBtran* tran)
 {
-    if (replicaCopyId < 1)
+    if (replicaCopyId < 1) {
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, "no replica copy");
         return -1;
+    }
     if (AddReplicaChildForInlineSnap(set, replicaCopyId, tran) != 0) {
         m_pDebug->DebugMM(-1, 0, kEntriesTag, set.getJobId(), -1,
                           "Failed to create replica VM/child for inline snap backup job");
@@ -255,21 +260,33 @@ int ZQMMDBSnapInfo::updateDataStoreReplicationInfo(SMVolSnapInfo& set, DBtran* t
         m_pDebug->DebugMM(3, 0, kDataStoreTag, jobId, -1, "Input XML for MM_SMUpdateDSReplicationInfo: %s",
                           xml.c_str());
         int rows = 0;
-        while (getNextRow(&st, &rows) == 0) {
-            const MM_SMUpdateDSReplicationInfo_t& row = *st.getDataPtr();
-            if (row.o_errorcode <= 0) {
-                m_pDebug->DebugMM(3, 0, kDataStoreTag, jobId, -1,
-                                  "Successfully updated datastore replication information for input XmlStr[%s] "
-                                  "updated [%d] rows",
-                                  xml.c_str(), rows);
-                continue;
-            }
-            char text[2048] = {};
-            std::snprintf(text, sizeof text,
-                          "Failed to update datastore replication info with error [%d:%s] for input XmlStr - [%s]",
-                          row.o_errorcode, row.o_errorstr, xml.c_str());
-            setErrorCode(row.o_errorcode);
-            setErrorString(text);
+        char text[2048] = {};
+        const int rc = zqReadRows(
+            st,
+            [&](const MM_SMUpdateDSReplicationInfo_t& row) {
+                ++rows;
+                if (row.o_errorcode <= 0) {
+                    m_pDebug->DebugMM(3, 0, kDataStoreTag, jobId, -1,
+                                      "Successfully updated datastore replication information for input XmlStr[%s] "
+                                      "updated [%d] rows",
+                                      xml.c_str(), rows);
+                    return 0;
+                }
+                std::snprintf(text, sizeof text,
+                              "Failed to update datastore replication info with error [%d:%s] for input XmlStr - [%s]",
+                              row.o_errorcode, row.o_errorstr, xml.c_str());
+                setErrorCode(row.o_errorcode);
+                setErrorString(text);
+                return -1;
+            },
+            [&](int code) {
+                std::snprintf(text, sizeof text,
+                              "Failed to update datastore replication info with error [%d:%s] for input XmlStr - [%s]",
+                              code, st.getErrorStr(code), xml.c_str());
+                zqSetCode(*this, MM_ERR_DATABASE, true, st.getErrorStr(code));
+                return -1;
+            });
+        if (rc != 0) {
             m_pDebug->DebugMM(0, 0, kDataStoreTag, jobId, -1, "%s", text);
             return -1;
         }

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr long long kNoJob = -123456;
-
 // What the two operations say and return differently.
 struct Maintenance {
     const char* tag;
@@ -43,7 +41,7 @@ int runMaintenance(ZQMMDBSnapInfo& facade, DBtran* tran, const Maintenance& what
         if (rc != 0) {
             facade.setErrorCode(MM_ERR_TRAN_NOT_STARTED);
             facade.setErrorString(local.getErrorStr(rc));
-            debug.DebugMM(1, 0, what.tag, kNoJob, -1, "%s", what.startFailed);
+            debug.DebugMM(1, 0, what.tag, ZQMMDBSnapInfo::kConsoleJobId, -1, "%s", what.startFailed);
             return rc;
         }
     }
@@ -55,7 +53,7 @@ int runMaintenance(ZQMMDBSnapInfo& facade, DBtran* tran, const Maintenance& what
         // A failure of the procedure keeps an earlier error of the facade;
         // a facade without one takes this one, so it has a text to show.
         if (rc != 0) {
-            debug.DebugMM(-1, 0, what.tag, kNoJob, -1, what.readFailed, rc);
+            debug.DebugMM(-1, 0, what.tag, ZQMMDBSnapInfo::kConsoleJobId, -1, what.readFailed, rc);
             result = what.readFailureIsMinusOne ? -1 : rc;
             if (facade.m_errorCode == 0)
                 zqSetCode(facade, rc == 100 ? MM_ERR_NO_ROW : MM_ERR_DATABASE, rc != 100,
@@ -75,7 +73,7 @@ int runMaintenance(ZQMMDBSnapInfo& facade, DBtran* tran, const Maintenance& what
             return 0;
         facade.setErrorCode(MM_ERR_COMMIT);
         facade.setErrorString(local.getErrorStr(rc));
-        debug.DebugMM(1, 0, what.tag, kNoJob, -1, "%s", what.commitFailed);
+        debug.DebugMM(1, 0, what.tag, ZQMMDBSnapInfo::kConsoleJobId, -1, "%s", what.commitFailed);
         result = rc;
     }
     if (tran == nullptr)
@@ -92,7 +90,7 @@ int ZQMMDBSnapInfo::cleanupDanglingSnapEntries(DBtran* tran)
         [this](int retVal) {
             char text[MMS2_ERROR_TEXT_SIZE] = {};
             MMS2BaseError::getErrorStringForCode(retVal, text, MMS2_ERROR_TEXT_SIZE - 1, 0);
-            m_pDebug->DebugMM(-1, 0, kDangling.tag, kNoJob, -1,
+            m_pDebug->DebugMM(-1, 0, kDangling.tag, kConsoleJobId, -1,
                               "Failed to cleanup dangling snap entries with error [%d:%s]", retVal, text);
         });
 }
@@ -102,7 +100,7 @@ int ZQMMDBSnapInfo::pruneSnapHistoryTables(DBtran* tran)
     return runMaintenance<MM_SMSnapHistoryCleanup>(
         *this, tran, kHistory, [](MM_SMSnapHistoryCleanup& st) { st.setValues(""); },
         [this](int retVal) {
-            m_pDebug->DebugMM(-1, 0, kHistory.tag, kNoJob, -1, "Failed to prune snap history tables with error [%d]",
-                              retVal);
+            m_pDebug->DebugMM(-1, 0, kHistory.tag, kConsoleJobId, -1,
+                              "Failed to prune snap history tables with error [%d]", retVal);
         });
 }

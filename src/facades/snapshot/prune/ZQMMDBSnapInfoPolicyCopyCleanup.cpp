@@ -13,7 +13,6 @@
 namespace {
 
 const char kTag[] = "ZQMMDBSnapInfo::dbCleanupDeletedStoragePolicyCopies";
-constexpr long long kNoJob = -123456;
 
 // The texts of the lines of one kind of unit.
 struct UnitTexts {
@@ -47,7 +46,7 @@ int ZQMMDBSnapInfo::cleanupDeletedPolicyOrCopy(DBtran& own, int policyId, int co
     if (rc != 0) {
         setErrorCode(MM_ERR_TRAN_NOT_STARTED);
         setErrorString(own.getErrorStr(rc));
-        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, "Failed to start database transaction.");
+        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, "Failed to start database transaction.");
         return -1;
     }
     ArchGroupCopyDelete st(&own);
@@ -55,21 +54,22 @@ int ZQMMDBSnapInfo::cleanupDeletedPolicyOrCopy(DBtran& own, int policyId, int co
     rc = getOneRow(&st, false, -1, 0);
     const ArchGroupCopyDelete_t& row = *st.getDataPtr();
     if (rc == 0 && row.dbErrorCode == 0 && row.amErrorCode == 0) {
-        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, texts.done, id);
+        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, texts.done, id);
         const int committed = own.commitTran(false);
         if (committed == 0)
             return 0;
         const char* text = own.getErrorStr(committed);
         setErrorCode(MM_ERR_COMMIT);
         setErrorString(text);
-        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, texts.commitFailed, id, committed, text);
+        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, texts.commitFailed, id, committed, text);
         return -1;
     }
     if (rc != 0 || row.dbErrorCode != 0)
-        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, texts.dbError, "ZQMMDBSnapInfo", __LINE__,
+        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, texts.dbError, "ZQMMDBSnapInfo", __LINE__,
                           st.getErrorStr(rc != 0 ? rc : row.dbErrorCode), id);
     else
-        m_pDebug->DebugMM(1, 0, kTag, kNoJob, -1, texts.amError, "ZQMMDBSnapInfo", __LINE__, row.amErrorCode, id);
+        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, texts.amError, "ZQMMDBSnapInfo", __LINE__, row.amErrorCode,
+                          id);
     own.rollbackTran();
     return 0;
 }

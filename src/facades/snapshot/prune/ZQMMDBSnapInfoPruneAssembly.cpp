@@ -12,7 +12,6 @@ namespace zqprune {
 
 namespace {
 
-constexpr long long kNoJob = -123456;
 // What a prefetch callback returns when a copy cannot be made.
 constexpr int kStopNoMemory = 2;
 
@@ -252,7 +251,7 @@ int PruneSetAssembly::addRow(const PruneRow& row)
                 return -1;
         }
         if (volume->getSourceClientId() != row.agent)
-            m_debug.DebugMM(3, 0, m_tag, kNoJob, -1,
+            m_debug.DebugMM(3, 0, m_tag, ZQMMDBSnapInfo::kConsoleJobId, -1,
                             "Using an alternate MA with Id [%lld] for pruning for SMVolumeId [%lld] instead of source "
                             "MA id [%d]",
                             row.agent, row.volumeId, volume->getSourceClientId());

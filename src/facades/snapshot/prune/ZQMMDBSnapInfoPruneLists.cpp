@@ -26,7 +26,6 @@ const char* const kDispatchTag = "ZQMMDBSnapInfo::getVolSnapListForSnapPruning";
 const char* const kSchedulerTag = "ZQMMDBSnapInfo::getVolSnapListForSnapPruningV3";
 const char* const kPlainTag = "ZQMMDBSnapInfo::getVolSnapListForSnapPruningWithoutDbOpt";
 const char* const kDbOptTag = "ZQMMDBSnapInfo::getVolSnapListForSnapPruningDbOpt";
-constexpr long long kNoJob = -123456;
 
 // Scheduler settings (MMConfigs) and their defaults.
 const char* const kSlotsKey = "MMS2_CONFIG_NUM_OF_SNAP_DEL_REQ_PER_MA";
@@ -128,7 +127,8 @@ void drainProcessSnapPrune(ZQMMDBSnapInfo& facade, const char* tag, bool callFor
                   "<MM_SMProcessSnapPrune><useTransaction>%d</useTransaction><callForNewlyAgedSnaps>%d</"
                   "callForNewlyAgedSnaps></MM_SMProcessSnapPrune>",
                   tran == nullptr ? 1 : 0, callForNewlyAgedSnaps ? 1 : 0);
-    facade.getDebug()->DebugMM(3, 0, tag, kNoJob, -1, "Input XML for MM_SMProcessSnapPrune: %s", xml);
+    facade.getDebug()->DebugMM(3, 0, tag, ZQMMDBSnapInfo::kConsoleJobId, -1, "Input XML for MM_SMProcessSnapPrune: %s",
+                               xml);
     MM_SMProcessSnapPrune statement(tran);
     statement.setValues(xml, 0, "");
     drainPruneRows(statement, rows, drain);
@@ -210,8 +210,9 @@ SchedulerSettings readSchedulerSettings(ZQMMDBSnapInfo& facade)
     if (configs.getConfigParamValue(kSnapsPerRequestKey, settings.snapsPerRequest) != 0)
         settings.snapsPerRequest = kDefaultSnapsPerRequest;
     if (settings.snapsPerRequest < 1) {
-        facade.getDebug()->DebugMM(1, 0, kSchedulerTag, kNoJob, -1, "%s is [%d]; a request covers %d snaps instead",
-                                   kSnapsPerRequestKey, settings.snapsPerRequest, kDefaultSnapsPerRequest);
+        facade.getDebug()->DebugMM(1, 0, kSchedulerTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
+                                   "%s is [%d]; a request covers %d snaps instead", kSnapsPerRequestKey,
+                                   settings.snapsPerRequest, kDefaultSnapsPerRequest);
         settings.snapsPerRequest = kDefaultSnapsPerRequest;
     }
     return settings;
@@ -240,7 +241,8 @@ int readGroups(ZQMMDBSnapInfo& facade, const SchedulerSettings& settings, bool c
     std::snprintf(xml, sizeof xml,
                   "<MM_SMFetchPruneReq><callForNewlyAgedSnaps>%d</callForNewlyAgedSnaps></MM_SMFetchPruneReq>",
                   callForNewlyAgedSnaps ? 1 : 0);
-    facade.getDebug()->DebugMM(3, 0, kSchedulerTag, kNoJob, -1, "Input XML for MM_SMFetchPruneReq: %s", xml);
+    facade.getDebug()->DebugMM(3, 0, kSchedulerTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
+                               "Input XML for MM_SMFetchPruneReq: %s", xml);
     MM_SMFetchPruneReq statement(tran);
     statement.setValues(xml);
     for (;;) {
@@ -279,8 +281,8 @@ int readControllerClients(ZQMMDBSnapInfo& facade, const SchedulerSettings& setti
 {
     std::string xml;
     facade.buildGetArrayControllersListXMLString(schedule.controllerHosts, xml);
-    facade.getDebug()->DebugMM(3, 0, kSchedulerTag, kNoJob, -1, "Input XML for MM_SMGetArrayControllersList: %s",
-                               xml.c_str());
+    facade.getDebug()->DebugMM(3, 0, kSchedulerTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
+                               "Input XML for MM_SMGetArrayControllersList: %s", xml.c_str());
     MM_SMGetArrayControllersList statement(tran);
     statement.setValues(xml.c_str(), kControllerListOption);
     for (;;) {
@@ -367,7 +369,8 @@ int ZQMMDBSnapInfo::getVolSnapListForSnapPruningV3(std::vector<SMVolSnapInfo>& l
 
         std::string xml;
         buildFetchPruneReqDetailsXMLString(schedule.scheduled, callForNewlyAgedSnaps ? 1 : 0, xml);
-        m_pDebug->DebugMM(3, 0, kSchedulerTag, kNoJob, -1, "Input XML for MM_SMFetchPruneReqDetails: %s", xml.c_str());
+        m_pDebug->DebugMM(3, 0, kSchedulerTag, kConsoleJobId, -1, "Input XML for MM_SMFetchPruneReqDetails: %s",
+                          xml.c_str());
         std::vector<PruneRow> rows;
         Drain drain;
         {
@@ -412,7 +415,7 @@ int processSnapPruneList(ZQMMDBSnapInfo& facade, const char* tag, bool rowsFirst
 int ZQMMDBSnapInfo::getVolSnapListForSnapPruningWithoutDbOpt(std::vector<SMVolSnapInfo>& list,
                                                              bool callForNewlyAgedSnaps, DBtran* tran)
 {
-    m_pDebug->DebugMM(3, 0, kPlainTag, kNoJob, -1, "Using v11 snap pruning.");
+    m_pDebug->DebugMM(3, 0, kPlainTag, kConsoleJobId, -1, "Using v11 snap pruning.");
     return processSnapPruneList(*this, kPlainTag, true, list, callForNewlyAgedSnaps, tran);
 }
 
@@ -430,7 +433,7 @@ int ZQMMDBSnapInfo::getVolSnapListForSnapPruning(std::vector<SMVolSnapInfo>& lis
     if (!isDBOptimizationEnabled(MMSM_REGKEY_DISABLE_NEW_PRUNING))
         return getVolSnapListForSnapPruningV3(list, callForNewlyAgedSnaps, tran);
     if (isDBOptimizationEnabled(MMSM_REGKEY_DB_OPTIMIZATION)) {
-        m_pDebug->DebugMM(3, 0, kDispatchTag, kNoJob, -1, "Using Snap Mgr DB optimization.");
+        m_pDebug->DebugMM(3, 0, kDispatchTag, kConsoleJobId, -1, "Using Snap Mgr DB optimization.");
         return getVolSnapListForSnapPruningDbOpt(list, callForNewlyAgedSnaps, tran);
     }
     return getVolSnapListForSnapPruningWithoutDbOpt(list, callForNewlyAgedSnaps, tran);

@@ -29,7 +29,6 @@ const char kFetchTag[] = "ZQMMDBSnapInfo::fetchReplicaGroupForSnaps";
 const char kPairsTag[] = "ZQMMDBSnapInfo::getReplicaPairInfoForOfflineRepl";
 const char kGroupsTag[] = "ZQMMDBSnapInfo::getRelationInfoForOfflineRepl";
 
-constexpr long long kNoJob = -123456;
 constexpr int kReplicaGroupMetaData = 108;
 
 // One row of SMArrayReplicaPairs.
@@ -169,8 +168,8 @@ int ZQMMDBSnapInfo::getReplicaPairInfoForOfflineRepl(int copyId, std::string& js
             const char* text = st.getErrorStr(rc);
             setErrorCode(rc);
             setErrorString(text);
-            m_pDebug->DebugMM(1, 0, kPairsTag, kNoJob, -1, "Failed to get replica pair info with error [%d:%s]", rc,
-                              text);
+            m_pDebug->DebugMM(1, 0, kPairsTag, kConsoleJobId, -1, "Failed to get replica pair info with error [%d:%s]",
+                              rc, text);
             return -1;
         }
     }
@@ -194,7 +193,8 @@ int ZQMMDBSnapInfo::getReplicaPairInfoForOfflineRepl(int copyId, std::string& js
             const char* text = st.getErrorStr(rc);
             setErrorCode(rc);
             setErrorString(text);
-            m_pDebug->DebugMM(1, 0, kPairsTag, kNoJob, -1, "Failed to get array names with error [%d:%s]", rc, text);
+            m_pDebug->DebugMM(1, 0, kPairsTag, kConsoleJobId, -1, "Failed to get array names with error [%d:%s]", rc,
+                              text);
             return -1;
         }
     }
@@ -247,7 +247,8 @@ int ZQMMDBSnapInfo::readReplicaEntities(const std::vector<int>& ids, std::map<in
     const char* text = st.getErrorStr(rc);
     setErrorCode(rc);
     setErrorString(text);
-    m_pDebug->DebugMM(1, 0, kGroupsTag, kNoJob, -1, "Failed to get replica entity info with error [%d:%s]", rc, text);
+    m_pDebug->DebugMM(1, 0, kGroupsTag, kConsoleJobId, -1, "Failed to get replica entity info with error [%d:%s]", rc,
+                      text);
     return -1;
 }
 
@@ -265,7 +266,7 @@ int ZQMMDBSnapInfo::getRelationInfoForOfflineRepl(int copyId, int appId, std::st
             tran) != 0) {
         zqPassError(*this, misc);
         setErrorCode(misc.getDBError());
-        m_pDebug->DebugMM(1, 0, kGroupsTag, kNoJob, -1, "Failed to get replica group info with error [%d:%s]",
+        m_pDebug->DebugMM(1, 0, kGroupsTag, kConsoleJobId, -1, "Failed to get replica group info with error [%d:%s]",
                           m_errorCode, m_errorString);
         return -1;
     }
@@ -286,7 +287,7 @@ int ZQMMDBSnapInfo::getRelationInfoForOfflineRepl(int copyId, int appId, std::st
             continue;
         setErrorCode(MM_DB_NO_ROW);
         setErrorString("Replica entity " + std::to_string(g.srcEntityId) + " does not exist.");
-        m_pDebug->DebugMM(1, 0, kGroupsTag, kNoJob, -1, "Failed to get replica entity info with error [%d:%s]",
+        m_pDebug->DebugMM(1, 0, kGroupsTag, kConsoleJobId, -1, "Failed to get replica entity info with error [%d:%s]",
                           MM_DB_NO_ROW, "no row");
         return -1;
     }

@@ -4,6 +4,7 @@
 
 #include "Db/Proc/MM_SMGetHostVolumeSizeDetails.h"
 #include "db/DBtable.h"
+#include "facades/ZqFacadeSupport.h"
 
 namespace {
 
@@ -19,8 +20,13 @@ int ZQMMDBSnapInfo::getHostVolumeSizeDetails(long long jobId, int, unsigned long
     totalSpace = 0;
     setErrorCode(0);
     m_pDebug->DebugMM(3, 0, kSizeTag, jobId, -1, "Fetching host volume size details for JobId[%lld]", jobId);
-    // The procedure takes the job id in 32 bits.
-    st.setValues(static_cast<int>(static_cast<unsigned int>(jobId)), 0, 0, "");
+    // The procedure takes the job id in 32 bits: a wider one is refused.
+    if (zqRefuseWideId(*this, jobId, "job id")) {
+        errorText = m_errorString;
+        m_pDebug->DebugMM(1, 0, kSizeTag, jobId, -1, "%s", m_errorString);
+        return m_errorCode;
+    }
+    st.setValues(static_cast<int>(jobId), 0, 0, "");
     const int rc = getOneRow(&st, false, -1, 0);
     setErrorCode(rc);
     if (rc != 0) {

@@ -162,26 +162,33 @@ TEST_F(SnapEnginesTest, AutoEngineReplacesTheListByTheChosenEngines)
     EXPECT_TRUE(log.lines().empty());
 }
 
-TEST_F(SnapEnginesTest, AutoEngineKeepsTheRowsBeforeAFailedFetch)
+// A fetch that fails part-way is no list of engines: the call fails with the
+// database's code, no engine is kept, and the facade holds 259 with the
+// database's diagnostic.
+TEST_F(SnapEnginesTest, AutoEngineFailsWhenAFetchFails)
 {
     ZqProcRows rows(*db, zqRowLayout(static_cast<const MM_SMGetAutoEngine_t*>(nullptr)), "MM_SMGetAutoEngine");
     for (int id : {4, 6, 8})
         rows.add({{"o_SnapShotEngineId", std::to_string(id)}});
     rows.addFailingRow();
     std::vector<SMSnapShotEngineInfo> engines {withScsiVendor("A")};
-    EXPECT_EQ(0, facade.getAutoSnapShotEngine(engines, 0));
-    ASSERT_EQ(3u, engines.size());
-    EXPECT_EQ(8, engines[2].getSnapShotEngineId());
+    int rc = facade.getAutoSnapShotEngine(engines, 0);
+    EXPECT_NE(0, rc);
+    EXPECT_NE(100, rc);
+    EXPECT_TRUE(engines.empty());
+    EXPECT_EQ(259, facade.getErrorCode());
+    EXPECT_NE(std::string::npos, std::string(facade.m_errorString).find("integer overflow")) << facade.m_errorString;
 
-    // A failed first fetch gives the database's code and no engine.
+    // A failed first fetch likewise.
+    facade.resetError();
     db->exec("DELETE FROM zqfx_MM_SMGetAutoEngine");
     rows.addFailingRow();
     std::vector<SMSnapShotEngineInfo> lost {withScsiVendor("A")};
-    const int rc = facade.getAutoSnapShotEngine(lost, 0);
+    rc = facade.getAutoSnapShotEngine(lost, 0);
     EXPECT_NE(0, rc);
     EXPECT_NE(100, rc);
     EXPECT_TRUE(lost.empty());
-    EXPECT_EQ(0, facade.getErrorCode());
+    EXPECT_EQ(259, facade.getErrorCode());
 }
 
 TEST_F(SnapEnginesTest, SnapToSnapRelationsBySelector)

@@ -93,10 +93,6 @@ TEST_F(SnapReplicationTest, RefusalsGoToTheCallersTextOnly)
         std::string text;
     };
     const Case cases[] = {
-        // The policy id is sent in 32 bits (5, which does not exist); the
-        // message shows it whole.
-        {12, (1UL << 32) + 5,
-         "Getting Replication Config failed for AppId[12]. ArchGroupId input [4294967301] is invalid."},
         {12, 8, "No dataset row exists in SMDataSetToSubClientMap for ArchGroupId input [8]."},
         {13, 7, "Getting Replication Config failed for AppId[13]. No valid CopyId[0]. Err[60908]."},
     };

@@ -204,19 +204,25 @@ TEST_F(ActiveSnapsTest, DatabaseFailures)
     }
 }
 
-TEST_F(ActiveSnapsTest, AnErrorRowOfTheReadEmptiesTheListAndReportsIt)
+// An error row of the procedure is an error, never an active snap, for the
+// read as for set and delete: the list is emptied and the code reported.
+TEST_F(ActiveSnapsTest, AnErrorRowEmptiesTheListAndReportsIt)
 {
     db->installRoutine("MM_SMActiveSnapOperation",
                        "SELECT 5 AS o_SMSnapId, 'a' AS o_ArrayName, 's' AS o_SourceDevice, 't' AS o_TargetDevice, "
                        "0 AS o_Status, 0 AS o_Flags, 0 AS o_ErrCode, '' AS o_ErrString "
                        "UNION ALL SELECT 0, '', '', '', 0, 0, 4711, 'array offline'");
-    SMActiveSnapInfoMsg msg = message(1, {snap(0, "a", "", "")});
-    EXPECT_EQ(0, facade.activeSnapOperation(msg, 0, nullptr));
-    EXPECT_TRUE(msg.getActiveSnapInfoList().empty());
-    EXPECT_EQ(4711, msg.getErrCode());
-    EXPECT_EQ("array offline", msg.getErrString());
-    EXPECT_EQ(4711, facade.getErrorCode());
-    EXPECT_NE(std::string::npos, std::string(facade.m_errorString).find("array offline"));
+    for (int opType : {1, 3, 5}) {
+        SCOPED_TRACE(opType);
+        ZQMMDBSnapInfo fresh;
+        SMActiveSnapInfoMsg msg = message(opType, {snap(opType == 1 ? 0 : 5, "a", "s", "t")});
+        EXPECT_EQ(0, fresh.activeSnapOperation(msg, 0, nullptr));
+        EXPECT_TRUE(msg.getActiveSnapInfoList().empty());
+        EXPECT_EQ(4711, msg.getErrCode());
+        EXPECT_EQ("array offline", msg.getErrString());
+        EXPECT_EQ(4711, fresh.getErrorCode());
+        EXPECT_NE(std::string::npos, std::string(fresh.m_errorString).find("array offline"));
+    }
 }
 
 } // namespace

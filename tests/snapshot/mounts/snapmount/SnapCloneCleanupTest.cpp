@@ -130,19 +130,28 @@ TEST_F(SnapCloneCleanupTest, OnlyClonesDueOnTheHostAskedFor)
     EXPECT_TRUE(clones.empty()) << "a reservation still running is not due";
 }
 
-TEST_F(SnapCloneCleanupTest, ClonesOfOneSourceAreKeptApartByTheirCreationTime)
+TEST_F(SnapCloneCleanupTest, ClonesOfOneSourceMadeInTheSameSecondAreKeptApartByTheirEnvironment)
 {
     SMVolSnapInfo source;
     source.addVolume(clone.volumes().front());
     source.addSnap(clone.snaps().front());
     source.addVolSnapMap(clone.volSnapMaps().front());
-    db->exec("UPDATE SMMountVolume SET CreationTime = CreationTime - 100");
     const SMVolSnapInfo second = cloneOf(source, 81, 21);
+    // Both environments made in the same second.
+    db->exec("UPDATE SMMountVolume SET CreationTime = 1700000000");
+    const long long firstEnv =
+        db->queryInt("SELECT ReserveField1 FROM SMMountVolume WHERE SMMountVolumeId = " + std::to_string(MA));
+    const long long secondEnv = db->queryInt("SELECT ReserveField1 FROM SMMountVolume WHERE SMMountVolumeId = " +
+                                             std::to_string(second.volumes().front().getReserveField3()));
+    ASSERT_GT(firstEnv, 0);
+    ASSERT_NE(firstEnv, secondEnv);
     std::map<int, SMVolSnapInfo> clones;
     ASSERT_EQ(0, facade.getVolumeClonesForCleanup(clones, 0, nullptr));
     ASSERT_EQ(2u, clones.size());
-    const SMVolSnapInfo& first = clones.begin()->second;
-    const SMVolSnapInfo& later = clones.rbegin()->second;
+    ASSERT_EQ(1u, clones.count(static_cast<int>(firstEnv)));
+    ASSERT_EQ(1u, clones.count(static_cast<int>(secondEnv)));
+    const SMVolSnapInfo& first = clones.at(static_cast<int>(firstEnv));
+    const SMVolSnapInfo& later = clones.at(static_cast<int>(secondEnv));
     EXPECT_EQ(2, first.numOfVolume());
     ASSERT_EQ(1, later.numOfVolume());
     EXPECT_EQ(second.volumes().front().getReserveField3(), later.volumes().front().getReserveField3());

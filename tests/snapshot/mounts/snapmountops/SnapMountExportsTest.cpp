@@ -283,7 +283,24 @@ TEST_F(SnapMountExportsTest, ScsiDetailFailures)
         EXPECT_EQ(0, read.metaData().back().getRefId());
         EXPECT_EQ("4||", read.metaData().back().getMetaData());
         EXPECT_TRUE(log.contains("Failed to get SCSI details with error ["));
+
+        // An error row of the procedure is an error, never details: the
+        // call fails with its code and text.
+        facade.resetError();
+        db->exec("DELETE FROM zqfx_MM_SMGetSCSIDetails");
+        rows.add({{"o_ErrorCode", "103"}, {"o_ErrorStr", ZqProcRows::lit("the request is not its document")}});
+        SMVolSnapInfo refused;
+        refused.addSnap(a);
+        EXPECT_EQ(103, facade.getSCSIDetails(refused, nullptr));
+        EXPECT_EQ(103, facade.getErrorCode());
+        EXPECT_NE(nullptr, std::strstr(facade.m_errorString, "the request is not its document"));
+        EXPECT_EQ(0, refused.numOfMetaData());
     }
+    // A good read answers 0 even when an earlier call left a code.
+    db->exec("DELETE FROM zqfx_MM_SMGetSCSIDetails");
+    facade.setErrorCode(259);
+    SMVolSnapInfo none;
+    EXPECT_EQ(0, facade.getSCSIDetails(none, nullptr));
 }
 
 TEST_F(SnapMountExportsTest, EntityMapLinksChildMountVolumesToTheServersOnes)

@@ -64,12 +64,12 @@ protected:
     int mounts[2] = {0, 0};
 };
 
-TEST_F(SnapTestCloneTest, ConversionsKeepTheLowBitsAndCutTheTexts)
+TEST_F(SnapTestCloneTest, ConversionsKeepTheLowBitsOfFlagsAndCutTheTexts)
 {
     ISTestCloneInfo record;
-    record.setId(0x100000005LL);
-    record.setOpJobId(0x1FFFFFFFFLL);     // low 32 bits: -1
-    record.setParentJobId(0x280000000LL); // low 32 bits: INT_MIN
+    record.setId(5);
+    record.setOpJobId(-1);
+    record.setParentJobId(-2147483648LL);
     record.setSrcEntityType(3);
     record.setTgtEntityType(4);
     record.setSourceClientId(4000000000u); // above INT_MAX, comes back as it was
@@ -112,6 +112,35 @@ TEST_F(SnapTestCloneTest, ConversionsKeepTheLowBitsAndCutTheTexts)
     EXPECT_EQ(-3, back.getReserveField1());
     EXPECT_EQ(0, back.getUserId());
     EXPECT_EQ("", back.getReserveFieldStr());
+}
+
+// An id wider than its 32-bit column is refused, never cut to the id of
+// another record: the row is left as it was.
+TEST_F(SnapTestCloneTest, ConversionRefusesIdsWiderThanTheirColumns)
+{
+    const long long wide = 0x100000005LL;
+    const struct {
+        const char* what;
+        void (ISTestCloneInfo::*set)(std::int64_t);
+    } cases[] = {
+        {"test clone id", &ISTestCloneInfo::setId},
+        {"test clone job id", &ISTestCloneInfo::setOpJobId},
+        {"test clone parent job id", &ISTestCloneInfo::setParentJobId},
+        {"test clone parent id", &ISTestCloneInfo::setParentId},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ISTestCloneInfo record = clone(80, "a");
+        (record.*c.set)(wide);
+        auto row = std::make_unique<SMTestCloneDetails_t>();
+        row->Id = 77;
+        facade.resetError();
+        EXPECT_EQ(-1, facade.copyXDRInfoToDB(*row, record));
+        EXPECT_EQ(103, facade.getErrorCode());
+        EXPECT_NE(nullptr, std::strstr(facade.m_errorString, c.what));
+        EXPECT_EQ(77, row->Id);
+        EXPECT_STREQ("", row->SourceEntityName);
+    }
 }
 
 TEST_F(SnapTestCloneTest, ClonesOfAMountJobAreStoredWithItsCreationTimeAndReadBack)
@@ -159,12 +188,48 @@ TEST_F(SnapTestCloneTest, StoringClonesFails)
     EXPECT_EQ(0, db->queryInt("SELECT COUNT(*) FROM SMTestCloneDetails"));
     facade.resetError();
 
-    // The third insert fails: the two before it stay.
+    // The third insert fails: the list is one unit, none of it stays, and
+    // a retry stores it once.
+    const std::vector<ISTestCloneInfo> three {clone(80, "a"), clone(80, "b"), clone(80, "c")};
     zqArmFault("INSERT INTO \"SMTestCloneDetails\"", 3, 10, "disk I/O error");
-    EXPECT_EQ(0, facade.addTestCloneDetails({clone(80, "a"), clone(80, "b"), clone(80, "c")}, 0, nullptr));
+    EXPECT_EQ(0, facade.addTestCloneDetails(three, 0, nullptr));
     EXPECT_NE(0, facade.getErrorCode());
     EXPECT_STRNE("", facade.m_errorString);
-    EXPECT_EQ(2, db->queryInt("SELECT COUNT(*) FROM SMTestCloneDetails"));
+    EXPECT_EQ(0, db->queryInt("SELECT COUNT(*) FROM SMTestCloneDetails"));
+    facade.resetError();
+    EXPECT_EQ(1, facade.addTestCloneDetails(three, 0, nullptr)) << facade.m_errorString;
+    EXPECT_EQ(3, db->queryInt("SELECT COUNT(*) FROM SMTestCloneDetails"));
+    db->exec("DELETE FROM SMTestCloneDetails");
+
+    // A record that cannot be stored (a job id wider than its column)
+    // stores none of the list.
+    ISTestCloneInfo wide = clone(80, "w");
+    wide.setParentJobId(0x100000005LL);
+    EXPECT_EQ(0, facade.addTestCloneDetails({clone(80, "x"), wide}, 0, nullptr));
+    EXPECT_EQ(103, facade.getErrorCode());
+    EXPECT_EQ(0, db->queryInt("SELECT COUNT(*) FROM SMTestCloneDetails"));
+    facade.resetError();
+
+    // On the caller's transaction the inserts are the caller's: a failure
+    // leaves the transaction to the caller, who rolls it back.
+    {
+        DBtran tran;
+        ASSERT_EQ(0, tran.startTran());
+        zqArmFault("INSERT INTO \"SMTestCloneDetails\"", 2, 10, "disk I/O error");
+        EXPECT_EQ(0, facade.addTestCloneDetails(three, 0, &tran));
+        EXPECT_TRUE(tran.isStarted());
+        tran.rollbackTran();
+    }
+    EXPECT_EQ(0, db->queryInt("SELECT COUNT(*) FROM SMTestCloneDetails"));
+    facade.resetError();
+    {
+        DBtran tran;
+        ASSERT_EQ(0, tran.startTran());
+        EXPECT_EQ(1, facade.addTestCloneDetails(three, 0, &tran)) << facade.m_errorString;
+        EXPECT_EQ(0, tran.commitTran());
+    }
+    EXPECT_EQ(3, db->queryInt("SELECT COUNT(*) FROM SMTestCloneDetails"));
+    db->exec("DELETE FROM SMTestCloneDetails");
     facade.resetError();
 
     // The mount volume read fails.

@@ -79,6 +79,18 @@ TEST_F(SnapDFMJobTest, RecordsAreAddedThenUpdatedUnderTheLock)
     EXPECT_EQ(0, facade.getErrorCode());
 }
 
+// A code an earlier call left in the facade never fails a list that was
+// written and committed: the call starts from a clean error state.
+TEST_F(SnapDFMJobTest, AnEarlierCallsCodeDoesNotFailAWriteThatCommitted)
+{
+    ZQMMDBSnapInfo facade;
+    facade.setErrorCode(259);
+    facade.setErrorString("left by an earlier call");
+    ASSERT_EQ(0, facade.updateDFMJobInfo({dfmJob(90, "j1")}, nullptr)) << facade.m_errorString;
+    EXPECT_EQ(0, facade.getErrorCode());
+    EXPECT_EQ("90:j1:1:5000000000:", stored());
+}
+
 TEST_F(SnapDFMJobTest, EmptyListLeavesTheFacadeAsItWas)
 {
     ZQMMDBSnapInfo facade;

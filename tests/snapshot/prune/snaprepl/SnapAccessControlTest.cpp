@@ -36,9 +36,12 @@ TEST_F(SnapAccessControlTest, RunningOrWaitingJobsOfThisDeploymentRun)
     struct Case {
         long long jobId;
         bool running;
-    } cases[] = {{10, true}, {11, true}, {12, false}, {13, false}, {14, false}, {(1LL << 32) + 10, true}};
+    } cases[] = {{10, true}, {11, true}, {12, false}, {13, false}, {14, false}, {(1LL << 32) + 10, false}};
     for (const Case& c : cases)
         EXPECT_EQ(c.running, facade.isJobRunning(c.jobId)) << c.jobId;
+    // The job table's ids are 32 bits: a wider one is refused, never taken
+    // for job 10.
+    EXPECT_EQ(103, facade.getErrorCode());
 }
 
 TEST_F(SnapAccessControlTest, AccessControlIsUpdatedOnlyWhileTheJobRuns)
@@ -48,20 +51,22 @@ TEST_F(SnapAccessControlTest, AccessControlIsUpdatedOnlyWhileTheJobRuns)
     EXPECT_FALSE(facade.UpdateClientAccessControl(5, 7, 12, true, nullptr));
     EXPECT_FALSE(facade.UpdateClientAccessControl(5, 7, 14, true, nullptr));
     EXPECT_EQ(0, pairs(5, 7));
-    // Without the check the job does not matter; ids beyond 32 bits reach
-    // the procedure as their low 32 bits.
+    // Without the check the job does not matter; a client id beyond 32 bits
+    // is refused, never given client 8's access control.
     EXPECT_TRUE(facade.UpdateClientAccessControl(5, 7, 14, false, nullptr));
-    EXPECT_TRUE(facade.UpdateClientAccessControl((1ULL << 32) + 8, 9, 0, false, nullptr));
-    EXPECT_EQ(1, pairs(5, 7));
-    EXPECT_EQ(1, pairs(8, 9));
     EXPECT_EQ(0, facade.getErrorCode());
+    EXPECT_FALSE(facade.UpdateClientAccessControl((1ULL << 32) + 8, 9, 0, false, nullptr));
+    EXPECT_EQ(103, facade.getErrorCode());
+    EXPECT_EQ(1, pairs(5, 7));
+    EXPECT_EQ(0, pairs(8, 9));
 }
 
 TEST_F(SnapAccessControlTest, ADatabaseFailureIsFalse)
 {
     zqArmFault("APP_ClientAccessControl", 1, 5, "database is locked");
     EXPECT_FALSE(facade.UpdateClientAccessControl(5, 6, 10, true, nullptr));
-    EXPECT_EQ(0, facade.getErrorCode());
+    EXPECT_EQ(259, facade.getErrorCode());
+    EXPECT_NE(std::string::npos, std::string(facade.m_errorString).find("database is locked"));
 }
 
 TEST_F(SnapAccessControlTest, MultiSiteOnlyForASettingOfOne)

@@ -7,10 +7,12 @@
 #include "support/ZqTestDb.h"
 
 #include "Db/Proc/MM_SMSPAsscToApp.h"
+#include "db/ZqDatabase.h"
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -272,6 +274,39 @@ TEST_F(SnapReplicaRecordsTest, AProcedureErrorRowFailsWithItsCodeAndText)
     EXPECT_NE(std::string::npos, std::string(facade.m_errorString).find("volume 999 does not exist"));
     ZqAllowFullScans all;
     EXPECT_EQ(0, db->queryInt("SELECT COUNT(*) FROM SMVolumeReplicaChild"));
+}
+
+// A procedure whose rows cannot be read did not run through: the call fails
+// with 259 and the database's diagnostic, and nothing of it is written. Its
+// "Successfully ..." line is never written for it.
+TEST_F(SnapReplicaRecordsTest, AProcedureThatFailsIsNeverTakenForOneThatRan)
+{
+    struct Case {
+        const char* routine;
+        std::function<int(ZQMMDBSnapInfo&, SMVolSnapInfo&)> call;
+    };
+    const Case cases[] = {
+        {"zq_SMAddReplicaChildForInlineSnap",
+         [](ZQMMDBSnapInfo& f, SMVolSnapInfo& set) { return f.addInlineReplicaSMVolumeEntries(set, 6, nullptr); }},
+        {"zq_SMAddMissingParentForSnapReplica",
+         [](ZQMMDBSnapInfo& f, SMVolSnapInfo& set) { return f.AddMissingParentsForSnapReplica(set, nullptr); }},
+        {"zq_SMUpdateDSReplicationInfo",
+         [](ZQMMDBSnapInfo& f, SMVolSnapInfo& set) { return f.updateDataStoreReplicationInfo(set, nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.routine);
+        RecordingLogSink log;
+        SMVolSnapInfo set = part({2}, {2});
+        ZQMMDBSnapInfo fresh;
+        const std::string before = db->contents();
+        zqArmFault(c.routine, 1, 10, "disk I/O error");
+        EXPECT_EQ(-1, c.call(fresh, set));
+        EXPECT_EQ(259, fresh.getErrorCode());
+        EXPECT_NE(std::string::npos, std::string(fresh.m_errorString).find("disk I/O error"));
+        EXPECT_FALSE(log.contains("Successfully"));
+        EXPECT_EQ(before, db->contents());
+        zqDbClearFaults();
+    }
 }
 
 TEST_F(SnapReplicaRecordsTest, DataStoreReplicationStopsAtTheFirstVolumeThatFails)

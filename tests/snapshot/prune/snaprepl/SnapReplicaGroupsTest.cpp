@@ -4,6 +4,7 @@
 #include "snapshot/sets/snapshot/SnapRecordBuilders.h"
 #include "support/ZqTestDb.h"
 
+#include "db/ZqDatabase.h"
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include <gtest/gtest.h>

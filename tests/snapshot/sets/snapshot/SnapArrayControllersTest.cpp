@@ -76,9 +76,10 @@ TEST_F(SnapArrayControllersTest, ProcedureErrorsDatabaseFailuresAndAStaleCode)
     EXPECT_NE(std::string::npos, std::string(facade.m_errorString).find("The control host id is not valid."));
     EXPECT_TRUE(list.empty());
 
-    // A stale code makes a good read answer -1; the list is still read.
-    EXPECT_EQ(-1, facade.getArrayControllerList(5, list, error, 0, 0, 0, 0));
+    // A code an earlier call left does not fail a good read.
+    EXPECT_EQ(0, facade.getArrayControllerList(5, list, error, 0, 0, 0, 0)) << facade.m_errorString;
     EXPECT_EQ(3u, list.size());
+    EXPECT_EQ(0, facade.getErrorCode());
 
     // The database fails: 60915 with its catalogue text.
     ZQMMDBSnapInfo fresh;

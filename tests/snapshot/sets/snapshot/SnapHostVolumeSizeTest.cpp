@@ -62,7 +62,8 @@ TEST_F(SnapHostVolumeSizeTest, SizesOfTheJobsLunsAndTheOutcomes)
         {"snaps without a LUN", 71, 0, 0, 0, "kept"},
         {"no snapshot volume", 72, 100, 0, 0, "kept"},
         {"no job", 0, 103, 0, 0, "The job id is not valid."},
-        {"job id cut to 32 bits", 70 + (1LL << 32), 0, kGiB10 + 3000000000ULL, 4294967296ULL + 1000000000ULL, "kept"},
+        {"job id wider than 32 bits", 70 + (1LL << 32), 103, 0, 0,
+         "Invalid arguments.: job id [4294967366] does not fit a 32-bit id"},
     };
     ScopedTestSettings settings;
     settings.set("DebugLevel", "3");
