@@ -194,8 +194,8 @@ public:
     /// One detail row per library of the in-list "(id, id, ...)": libraries
     /// of type 3 first, then the rest, each by alias name.
     int getLibDetails(const char* libraryIdList, std::vector<RptGetLibraryDetails_t>* rows);
-    /// The controllers of the library (its low 32 bits) with their clients'
-    /// display names.
+    /// The controllers of the library with their clients' display names (a
+    /// library id wider than 32 bits: 0 with 103, nothing read).
     int getLibControllersByLibId(std::uint64_t libraryId, std::vector<RptGetLibControllersByLibId_t>* rows);
 
     // ---- drives (ZQMMDBInfoForRptDrives.cpp) ----
@@ -219,7 +219,8 @@ public:
     // Media a library could export, appended as entries (last field 0).
     // olderThan: only media not written (with lastRead, nor read) since then,
     // 0 for any age; preserveActive: media with an active volume stay out.
-    // Ids are bound by their low 32 bits.
+    // An id wider than its 32-bit binding is refused (103, nothing read);
+    // olderThan is bound by its low 32 bits.
 
     /// The candidates of a library, narrowed to a storage policy and a copy
     /// (0: any), one entry per medium.
@@ -251,7 +252,8 @@ public:
     /// the policy and the copy, appended to the two lists in step (repeats
     /// kept).
     int getAGListByMediaId(int mediaId, std::vector<AGInfo_t>& policies, std::vector<AGCInfo_t>& copies);
-    /// The data path rows of the copy (its low 32 bits).
+    /// The data path rows of the copy (a copy id wider than 32 bits: 0 with
+    /// 103, nothing read).
     int getDataPathByCopy(std::uint64_t copyId, std::vector<MMS2getCopyFailOverConfig_t>* dataPaths);
     /// The storage policy ids and copy ids that use the library, in step.
     int getArchGrpNCopyListByLibId(int libraryId, std::vector<std::int32_t>& policyIds,
@@ -263,9 +265,9 @@ public:
     /// The jobs with data on the volume; second, third and flag are handed on
     /// to the database unchanged.
     int getJobListByVolumeId(int volumeId, int second, int third, std::vector<std::int64_t>& jobIds, bool flag);
-    /// The jobs with data on the medium (its low 32 bits), one entry per
-    /// copy, volume and job; the volume and copy lists (each may be null)
-    /// grow in step with the job list.
+    /// The jobs with data on the medium, one entry per copy, volume and job;
+    /// the volume and copy lists (each may be null) grow in step with the job
+    /// list. A media id wider than 32 bits: 0 with 103, nothing read.
     int getJobListByMediaId(std::uint64_t mediaId, std::vector<std::int64_t>* jobIds,
                             std::vector<std::uint64_t>* volumeIds, std::vector<std::uint64_t>* copyIds);
     /// The size of the valid data in the chunks on the media side's volumes;

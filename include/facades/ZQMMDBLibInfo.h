@@ -399,11 +399,12 @@ public:
     ///@}
     ///@{
     /// Cancels the export requests of each element address of library
-    /// libraryId, of each medium, or of each request (its low 32 bits), in
-    /// order, on the caller's transaction. 0 when all were cancelled (also for
-    /// none); -1 at the first that fails, with the table's code and text, the
-    /// rest not attempted (what was cancelled before stays to the caller's
-    /// transaction).
+    /// libraryId, of each medium, or of each request, in order, on the
+    /// caller's transaction. 0 when all were cancelled (also for none); -1 at
+    /// the first that fails, with the table's code and text, the rest not
+    /// attempted (what was cancelled before stays to the caller's
+    /// transaction). A request id wider than 32 bits: -1 with 103 before any
+    /// is cancelled.
     int cancelExportForElementAddress(std::vector<int> elementAddresses, int libraryId, DBtran* tran);
     int cancelExportForMediaId(std::vector<int> mediaIds, DBtran* tran);
     int cancelExportForRequestId(std::vector<std::int64_t> requestIds, DBtran* tran);

@@ -22,7 +22,8 @@ public:
 
     /// Whether job jobId (of the local deployment) is running. A job the job
     /// table does not know is not running; a read that fails is -1 with 259
-    /// and running false.
+    /// and running false; a job id wider than the table's 32 bits is -1 with
+    /// 103 (nothing read) and running false.
     int isJobRunning(std::int64_t jobId, bool& running);
 
     /// Releases reservation resourceId when none of its jobs is running: each

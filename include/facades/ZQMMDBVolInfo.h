@@ -95,7 +95,8 @@ public:
     /// with that code (322 when none), the pending-reason message kept here
     /// (getErrorMessageContainer) and, without a drive pool, handed to the
     /// job manager with the job's pending cause. The pass-through values
-    /// reach the database unchanged.
+    /// reach the database unchanged. A job id wider than the procedure's 32
+    /// bits: -1 with 103, nothing read and nothing sent to the job manager.
     int getMediaAgentAndDrivePoolForVolume_AF(int volumeId, int proposedClientId, long long jobId,
                                               ZQMMDBMediaAgentMedia_t& chosen, int passThrough1, int passThrough2,
                                               int copyId, std::string passThroughText);

@@ -54,6 +54,7 @@ int ZQMMDBIdxSIDBStoreInfo::sendBadChunkDocument(BadChunkCall& call, std::string
     document += "</r>";
     int rc = call.tran.startTran();
     if (rc != 0) {
+        zqSetCode(*this, MM_ERR_TRAN_NOT_STARTED, true, call.tran.getErrorStr(rc));
         m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, -1, -1, "Unable to start transaction Err[%d]", rc);
         return -1;
     }
@@ -79,6 +80,7 @@ int ZQMMDBIdxSIDBStoreInfo::sendBadChunkDocument(BadChunkCall& call, std::string
             m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, -1, -1,
                             "Unable to mark job bad for input provided jobId[%d], ccId[%d], copy[%d] due to Error[%d]",
                             row.jobId, row.kelVaneId, row.copyId, call.archiveManager.getErrorCode());
+            zqPassError(*this, call.archiveManager);
             st.closeCursor();
             call.tran.rollbackTran();
             return -1;
@@ -86,6 +88,7 @@ int ZQMMDBIdxSIDBStoreInfo::sendBadChunkDocument(BadChunkCall& call, std::string
     } while (rc == 0);
     st.closeCursor();
     if (rc != 0 && rc != MM_DB_NO_ROW) {
+        zqFetchFailed(*this, st, rc);
         m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, -1, -1,
                         "Failed to process the bad chunk list due to error [%d], string %s", rc, st.getErrorStr(rc));
         call.tran.rollbackTran();
@@ -93,6 +96,7 @@ int ZQMMDBIdxSIDBStoreInfo::sendBadChunkDocument(BadChunkCall& call, std::string
     }
     rc = call.tran.commitTran();
     if (rc != 0) {
+        zqSetCode(*this, MM_ERR_COMMIT, true, call.tran.getErrorStr(rc));
         m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, -1, -1, "Unable to commit transaction Err[%d]", rc);
         call.tran.rollbackTran();
         return -1;

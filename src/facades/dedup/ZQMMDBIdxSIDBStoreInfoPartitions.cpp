@@ -121,12 +121,15 @@ int ZQMMDBIdxSIDBStoreInfo::checkAndExpandDDBStoreConfiguration(int storeId, int
                                   row.o_errorCode, row.o_errorStr);
                     m_errorCode = row.o_errorCode;
                     zqstrcpy(m_errorString, row.o_errorStr);
+                    if (m_errorString[0] == '\0')
+                        zqCatalogueText(*this, m_errorCode);
                     st.closeCursor();
                     return -1;
                 }
             }
             st.closeCursor();
             if (rc != MM_DB_NO_ROW) {
+                zqFetchFailed(*this, st, rc);
                 m_debug.Error(kExpandTag, "Error [%d] returned while config of storeId[%d].", rc, storeId);
                 return -1;
             }

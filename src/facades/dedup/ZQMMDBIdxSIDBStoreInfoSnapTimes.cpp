@@ -23,9 +23,6 @@ namespace {
 // Item type of a job's log sequence in the job miscellany table.
 constexpr int kItemSnapLogSeq = 73;
 
-// The job tables hold 32-bit job ids.
-bool jobIdFits(long long jobId) { return jobId >= INT32_MIN && jobId <= INT32_MAX; }
-
 } // namespace
 
 int ZQMMDBIdxSIDBStoreInfo::setSIDBLastSnapTime(const MMSetSIDBLastSnapTimeReq& req, MMSetSIDBLastSnapTimeResp& resp)
@@ -90,6 +87,12 @@ void ZQMMDBIdxSIDBStoreInfo::freeGetSIDBLastSnapTimeResponse(MMGetSIDBLastSnapTi
 int ZQMMDBIdxSIDBStoreInfo::updateDDBSnapLogSeq(long long jobId, int kelVaneId, std::string logSeq, DBtran* tran)
 {
     static const char kTag[] = "ZQMMDBIdxSIDBStoreInfo::updateDDBSnapLogSeq";
+    // The job tables hold 32-bit job ids: a wider one is refused before
+    // anything is read or written.
+    if (zqRefuseWideId(*this, jobId, "job id")) {
+        m_debug.Error(kTag, "Failed to write JMMisc: %s", m_errorString);
+        return -1;
+    }
     JMMisc misc(tran);
     // The whole job id, bound, on the lookup as on the insert.
     int rc = misc.setWhere("jobId = %lld AND kelvaneId = %d AND itemType = %d", jobId, kelVaneId, kItemSnapLogSeq);
@@ -105,11 +108,6 @@ int ZQMMDBIdxSIDBStoreInfo::updateDDBSnapLogSeq(long long jobId, int kelVaneId, 
     }
     if (rc != MM_DB_NO_ROW) {
         m_debug.Error(kTag, "Failed to lookup JMMisc due to Err[%d, %s]", rc, misc.getErrorStr(rc));
-        return -1;
-    }
-    if (!jobIdFits(jobId)) {
-        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
-        m_debug.Error(kTag, "Failed to insert into JMMisc: jobId[%lld] does not fit the job tables", jobId);
         return -1;
     }
     JMMisc_t& row = *misc.getDataPtr();

@@ -449,7 +449,8 @@ int ZQMMDBIdxInfo::getIndexCacheList11(MMGetIndexCacheListForMAReq& req, MMGetIn
         return rc;
 
     // One identity per media agent, read once and handed to each of its
-    // entries. A row that cannot be read gives empty texts.
+    // entries. A client or property without a row gives empty texts; a read
+    // that fails fails the call (an empty identity is no answer then).
     APP_Client clients(nullptr);
     APP_ClientProp props(nullptr);
     std::vector<ZQMMIdxGUIDs> gathered;
@@ -480,17 +481,24 @@ int ZQMMDBIdxInfo::getIndexCacheList11(MMGetIndexCacheListForMAReq& req, MMGetIn
                 } else {
                     m_debug.Error(kTag, ":%s:%d: Failed to get client GUID for clientID [%d]due to error %d", ZQ_FILE,
                                   __LINE__, host, readRc);
+                    if (readRc != MM_DB_NO_ROW)
+                        return ownError(MM_ERR_DATABASE, "Failed to get client GUID for clientID [%d]: %s", host,
+                                        clients.getErrorStr(readRc));
                 }
                 clients.closeCursor();
                 readRc = props.setWhere("componentNameId=%d and attrName='IndexConfigurationGuid'", host);
                 counter = 0;
                 if (readRc == 0)
                     readRc = getNextRow(&props, &counter, -1, 0);
-                if (readRc == 0)
+                if (readRc == 0) {
                     cacheGuid = props.getDataPtr()->attrVal;
-                else
+                } else {
                     m_debug.Error(kTag, ":%s:%d: Failed to get cache GUID for clientID [%d]due to error %d", ZQ_FILE,
                                   __LINE__, host, readRc);
+                    if (readRc != MM_DB_NO_ROW)
+                        return ownError(MM_ERR_DATABASE, "Failed to get cache GUID for clientID [%d]: %s", host,
+                                        props.getErrorStr(readRc));
+                }
                 props.closeCursor();
                 known.emplace(host, gathered.size());
                 gathered.emplace_back(std::move(clientName), std::move(cacheGuid), std::move(clientGuid));

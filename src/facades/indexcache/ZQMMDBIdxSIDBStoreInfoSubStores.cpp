@@ -98,7 +98,9 @@ int ZQMMDBIdxSIDBStoreInfo::computeFallBackSubStore(int storeId, std::map<int, i
     }
     if (rc == 100)
         return 0;
-    zqSetCode(*this, MM_ERR_DATABASE, false);
+    // A map that failed part-way is no map.
+    fallback.clear();
+    zqSetCode(*this, MM_ERR_DATABASE, false, st.getErrorStr(rc));
     return -1;
 }
 

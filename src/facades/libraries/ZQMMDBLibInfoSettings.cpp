@@ -155,10 +155,15 @@ int ZQMMDBLibInfo::cancelExportForMediaId(std::vector<int> mediaIds, DBtran* tra
 
 int ZQMMDBLibInfo::cancelExportForRequestId(std::vector<std::int64_t> requestIds, DBtran* tran)
 {
+    // Every id is checked before any is cancelled: one wider than the
+    // table's 32 bits would name another request.
+    for (std::int64_t requestId : requestIds) {
+        if (zqRefuseWideId(*this, requestId, "export request id"))
+            return -1;
+    }
     MMMediaExportDB exports(m_debug);
     for (std::int64_t requestId : requestIds) {
-        const int low = static_cast<int>(static_cast<std::uint32_t>(requestId & 0xffffffff));
-        if (exports.updatePhaseByRequestId(low, MM_EXPORT_PHASE_CANCELLED, tran) != 0)
+        if (exports.updatePhaseByRequestId(static_cast<int>(requestId), MM_EXPORT_PHASE_CANCELLED, tran) != 0)
             return tableResult(*this, exports, -1);
     }
     return 0;

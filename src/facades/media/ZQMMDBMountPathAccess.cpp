@@ -253,9 +253,8 @@ int ZQMMDBMountPath::accessChooseController(MMGetMountPathInfoReq2& req, int dev
     }
     if (found == nullptr && rc != 0 && rc != MM_DB_NO_ROW) {
         zqWipe(controllers.getDataPtr()->o_userPassword, sizeof controllers.getDataPtr()->o_userPassword);
-        m_debug.Error(kAccessTag, ":%s:%d: Failed to get device controller info  for Device %d ", ZQ_FILE, __LINE__,
-                      deviceId);
-        return -1;
+        return procedureFailed(*this, m_debug, kAccessTag, ZQ_FILE, __LINE__, "device controllers of device", deviceId,
+                               rc, controllers.getErrorStr(rc));
     }
     if (found == nullptr) {
         zqWipe(controllers.getDataPtr()->o_userPassword, sizeof controllers.getDataPtr()->o_userPassword);

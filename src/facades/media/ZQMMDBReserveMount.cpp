@@ -23,10 +23,11 @@ constexpr int kJobStateRunning = 1;
 int ZQMMDBReserveMount::isJobRunning(std::int64_t jobId, bool& running)
 {
     running = false;
+    // The job table's id is a 32-bit number: a wider one is refused.
+    if (zqRefuseWideId(*this, jobId, "job id"))
+        return -1;
     JMJobInfo job(nullptr);
-    // The job table's id is a 32-bit number: the job id's low 32 bits.
-    int rc = job.setWhere("jobId = %ld AND kelVaneId = %ld", static_cast<long>(static_cast<std::uint32_t>(jobId)),
-                          kLocalDeployment);
+    int rc = job.setWhere("jobId = %d AND kelVaneId = %ld", static_cast<int>(jobId), kLocalDeployment);
     job.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     if (rc == 0)
         rc = getOneRow(&job);
@@ -36,7 +37,7 @@ int ZQMMDBReserveMount::isJobRunning(std::int64_t jobId, bool& running)
     }
     if (rc == MM_DB_NO_ROW)
         return 0;
-    zqSetCode(*this, MM_ERR_DATABASE, true);
+    zqSetCode(*this, MM_ERR_DATABASE, true, job.getErrorStr(rc));
     return -1;
 }
 
@@ -177,7 +178,7 @@ int ZQMMDBReserveMount::releaseAllResForJobsNotRunning()
             return endTran(own, -1, kReleaseAllTag);
         // Held by a job that may still run, or released logically already:
         // kept, and the others go on.
-        m_debug.DebugMM(3, 0, kReleaseAllTag, -123456, 0, "Reservation %d kept, code %d", reservation.ResourceId,
+        m_debug.DebugMM(3, 0, kReleaseAllTag, kConsoleJobId, 0, "Reservation %d kept, code %d", reservation.ResourceId,
                         m_errorCode);
     }
     return endTran(own, 0, kReleaseAllTag);

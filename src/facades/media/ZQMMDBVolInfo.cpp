@@ -56,10 +56,6 @@ constexpr int kDrivePoolTypeNdmp = 3;
 
 const char kTagChoice[] = "ZQMMDBVolInfo::getMediaAgentAndDrivePoolForVolume";
 
-// Low 32 bits of a job id, as a signed 32-bit number: what the read data
-// path procedure takes for the job (its parameter is a 32-bit integer).
-std::int32_t low32(long long value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
-
 bool isMediaAgentJobType(int opType) { return opType == 5 || opType == 12 || opType == 40 || opType == 105; }
 
 // A volume name used as one folder name: not empty, not "." or "..", no
@@ -565,12 +561,16 @@ int ZQMMDBVolInfo::getMediaAgentAndDrivePoolForVolume_AF(int volumeId, int propo
                                                          ZQMMDBMediaAgentMedia_t& chosen, int passThrough1,
                                                          int passThrough2, int copyId, std::string passThroughText)
 {
+    // The procedure takes the job id as a 32-bit integer: a wider one would
+    // name another job there, and is refused before anything is read.
+    if (zqRefuseWideId(*this, jobId, "job id")) {
+        m_debug.Error(kTagChoice, ":%s:%d: %s", ZQ_FILE, __LINE__, m_errorString);
+        return -1;
+    }
     MMS2GetMAAndDPForVolume proc(nullptr);
     ZQPI_ResourceManager resourceManager(&m_debug);
     const int ignoreVersionCheck = resourceManager.isIgnoreRestoreVersionCheck() ? 1 : 0;
-    // The procedure takes the job id as a 32-bit integer: its low 32 bits
-    // are bound.
-    int rc = proc.setValues(volumeId, m_isSpareVolume ? 1 : 0, proposedClientId, copyId, low32(jobId),
+    int rc = proc.setValues(volumeId, m_isSpareVolume ? 1 : 0, proposedClientId, copyId, static_cast<int>(jobId),
                             ignoreVersionCheck, passThrough1, passThrough2, passThroughText.c_str());
     if (rc == 0)
         rc = getOneRow(&proc, false, -1, 0);

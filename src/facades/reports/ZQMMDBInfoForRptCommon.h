@@ -56,14 +56,16 @@ inline bool noList(MMS2BaseError& facade, const void* list, const char* argument
     return true;
 }
 
-// A job id the job tables can hold (32 bits); otherwise 103 and false.
-inline bool jobIdFits(MMS2BaseError& facade, MMDebug& debug, const char* tag, std::int64_t jobId)
+// An id or count for a 32-bit column or binding that does not fit it
+// (zqRefuseWideId: 103, its text naming what): true, with the report's debug
+// line; false when it may be used.
+template <class Int>
+inline bool refuseWideId(MMS2BaseError& facade, MMDebug& debug, const char* tag, Int value, const char* what)
 {
-    if (jobId >= std::numeric_limits<std::int32_t>::min() && jobId <= std::numeric_limits<std::int32_t>::max())
-        return true;
-    debug.Debug(tag, "Job id [%lld] does not fit the job tables.", static_cast<long long>(jobId));
-    zqSetCode(facade, MM_ERR_BAD_ARGUMENT, false);
-    return false;
+    if (!zqRefuseWideId(facade, value, what))
+        return false;
+    debug.Debug(tag, "%s", facade.m_errorString);
+    return true;
 }
 
 // Room for one more entry, grown as push_back would grow it: lists that

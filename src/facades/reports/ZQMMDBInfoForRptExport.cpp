@@ -79,12 +79,18 @@ int ZQMMDBInfoForRpt::getExportMediaList(std::uint64_t libraryId, std::uint64_t 
                                          std::uint64_t olderThan, int lastRead, int preserveActive,
                                          std::vector<MMExportedMediaInfo>* media)
 {
+    static const char kTag[] = "ZQMMDBInfoForRpt::getExportMediaList";
     if (zqrpt::noList(*this, media, "media"))
+        return 0;
+    if (zqrpt::refuseWideId(*this, m_debug, kTag, libraryId, "library id") ||
+        zqrpt::refuseWideId(*this, m_debug, kTag, storagePolicyId, "storage policy id") ||
+        zqrpt::refuseWideId(*this, m_debug, kTag, copyId, "copy id"))
         return 0;
     GetExportMediaList st(nullptr);
     st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
-    int rc = st.setValues(low32(libraryId), low32(storagePolicyId), low32(copyId), low32(olderThan), lastRead,
-                          preserveActive);
+    // The time is bound by its low 32 bits, as the procedure takes it.
+    int rc = st.setValues(static_cast<int>(libraryId), static_cast<int>(storagePolicyId), static_cast<int>(copyId),
+                          low32(olderThan), lastRead, preserveActive);
     if (rc == 0)
         rc = readCandidates<GetExportMediaList_t>(st, candidateColumns(), *media,
                                                   [](const GetExportMediaList_t& row) { return row.r_mediaGroupId; });

@@ -42,9 +42,11 @@ int ZQMMDBInfoForRpt::getJobListByMediaId(std::uint64_t mediaId, std::vector<std
 {
     if (zqrpt::noList(*this, jobIds, "jobIds"))
         return 0;
+    if (zqrpt::refuseWideId(*this, m_debug, "ZQMMDBInfoForRpt::getJobListByMediaId", mediaId, "media id"))
+        return 0;
     GetJobListByMediaId st(nullptr);
     st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
-    int rc = st.setValues(static_cast<int>(static_cast<std::uint32_t>(mediaId)));
+    int rc = st.setValues(static_cast<int>(mediaId));
     if (rc == 0)
         rc = zqrpt::eachRow(st, [&](const GetJobListByMediaId_t& row) {
             zqrpt::roomForOne(*jobIds);
@@ -113,7 +115,7 @@ int ZQMMDBInfoForRpt::getDriveByJobId(std::int64_t jobId, std::string& drives, b
 {
     static const char kTag[] = "ZQMMDBInfoForRpt::getDriveByJobId";
     drives.clear();
-    if (!zqrpt::jobIdFits(*this, m_debug, kTag, jobId))
+    if (zqrpt::refuseWideId(*this, m_debug, kTag, jobId, "job id"))
         return 0;
     RptGetDrivesByJob st(nullptr);
     long high = 0;
@@ -143,7 +145,7 @@ int ZQMMDBInfoForRpt::getMAByJobId(std::uint32_t kelVaneId, std::int64_t jobId, 
 {
     static const char kTag[] = "ZQMMDBInfoForRpt::getMAByJobId";
     names.clear();
-    if (!zqrpt::jobIdFits(*this, m_debug, kTag, jobId))
+    if (zqrpt::refuseWideId(*this, m_debug, kTag, jobId, "job id"))
         return 0;
     APP_Client st(nullptr);
     int rc = st.setWhere("id IN (SELECT DISTINCT ClientId FROM %s J WHERE kelvaneId = %d AND jobId = %d)",

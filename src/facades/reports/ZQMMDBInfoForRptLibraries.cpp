@@ -170,9 +170,11 @@ int ZQMMDBInfoForRpt::getLibControllersByLibId(std::uint64_t libraryId,
 {
     if (zqrpt::noList(*this, rows, "rows"))
         return 0;
+    if (zqrpt::refuseWideId(*this, m_debug, "ZQMMDBInfoForRpt::getLibControllersByLibId", libraryId, "library id"))
+        return 0;
     RptGetLibControllersByLibId st(nullptr);
     st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
-    int rc = st.setValues(static_cast<int>(static_cast<std::uint32_t>(libraryId)));
+    int rc = st.setValues(static_cast<int>(libraryId));
     if (rc == 0)
         rc = zqrpt::eachRow(st, [&](const RptGetLibControllersByLibId_t& row) { rows->push_back(row); });
     if (rc != 0)

@@ -38,7 +38,7 @@ int ZQMMDBInfoForRpt::getMediaListByAGC(int copyId, std::vector<std::string>& me
 int ZQMMDBInfoForRpt::readJobMedia(std::int64_t jobId, int kelVaneId, std::vector<std::string>& media, bool markIndex,
                                    const char* tag)
 {
-    if (!zqrpt::jobIdFits(*this, m_debug, tag, jobId))
+    if (zqrpt::refuseWideId(*this, m_debug, tag, jobId, "job id"))
         return 0;
     RptGetMediaListByCopyOrJob st(nullptr);
     st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);

@@ -63,9 +63,11 @@ int ZQMMDBInfoForRpt::getDataPathByCopy(std::uint64_t copyId, std::vector<MMS2ge
 {
     if (zqrpt::noList(*this, dataPaths, "dataPaths"))
         return 0;
+    if (zqrpt::refuseWideId(*this, m_debug, "ZQMMDBInfoForRpt::getDataPathByCopy", copyId, "copy id"))
+        return 0;
     MMS2getCopyFailOverConfig st(nullptr);
     st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
-    int rc = st.setValues(0, static_cast<int>(static_cast<std::uint32_t>(copyId)), 0, 0, 0);
+    int rc = st.setValues(0, static_cast<int>(copyId), 0, 0, 0);
     if (rc == 0)
         rc = zqrpt::eachRow(st, [&](const MMS2getCopyFailOverConfig_t& row) { dataPaths->push_back(row); });
     if (rc != 0)

@@ -207,6 +207,18 @@ TEST_F(ListsTest, Release11AddsOneIdentityPerAccessEntry)
     EXPECT_STREQ("", resp.guids[1].clientName);
     idx->freeDriveIndexCacheListResp11(resp);
 
+    // A read that fails is no missing row: the call fails, never giving an
+    // empty identity for it.
+    for (const char* table : {"FROM \"APP_Client\"", "FROM \"APP_ClientProp\""}) {
+        SCOPED_TRACE(table);
+        zqArmFault(table, 1, 10, "disk I/O error");
+        EXPECT_EQ(-1, idx->getIndexCacheList11(req, resp));
+        EXPECT_EQ(259, idx->getErrorCode());
+        EXPECT_NE(std::string::npos, std::string(idx->m_errorString).find("disk I/O error"));
+        idx->freeDriveIndexCacheListResp11(resp);
+        zqDbClearFaults();
+    }
+
     // An empty tree leaves the identities as the caller set them.
     MMGetIndexCacheListForMAReq none = request(42, 0);
     ASSERT_EQ(0, idx->getIndexCacheList11(none, resp));

@@ -224,9 +224,13 @@ TEST_F(LibrarySettingsTest, ExportCancellationStopsAtTheFirstFailure)
     EXPECT_EQ(16, phaseOfMedium(7));
     EXPECT_EQ(2, phaseOfMedium(8));
 
-    // A request id above 32 bits reaches the table with its low 32 bits.
+    // A request id above 32 bits is refused before any request is
+    // cancelled: cut to 32 bits it would name another request.
     ZQMMDBLibInfo byRequest;
-    EXPECT_EQ(0, byRequest.cancelExportForRequestId({(5LL << 32) | 0x76543210}, nullptr));
+    EXPECT_EQ(-1, byRequest.cancelExportForRequestId({0x76543210, (5LL << 32) | 0x76543210}, nullptr));
+    EXPECT_EQ(103, byRequest.getErrorCode());
+    EXPECT_EQ(2, phaseOfMedium(9));
+    EXPECT_EQ(0, byRequest.cancelExportForRequestId({0x76543210}, nullptr));
     EXPECT_EQ(16, phaseOfMedium(9));
     EXPECT_EQ(5, db->queryInt("SELECT PhaseError FROM MMMediaExport WHERE MediaId = 9")); // by request: kept
 

@@ -619,43 +619,37 @@ TEST_F(ReadDataPathTest, RestoreCheckSkipsAndFailures)
 
 // ---------------------------------------------------------------- inputs and scope
 
-// Job ids beyond the job tables' 32 bits.
+// Job ids beyond the procedure's and the job tables' 32 bits.
 TEST_F(ReadDataPathTest, JobIdAbove2To31)
 {
-    // The procedure takes the low 32 bits; the job tables are looked up by
-    // the whole id and the job manager gets the whole id. The job tables hold
-    // 32-bit ids only, so such a job has no row there, and the rows of its
-    // low 32 bits are never taken for it.
+    // The procedure takes the job id in 32 bits: a wider one is refused
+    // before anything is read (cut to 32 bits it would name job 5), and the
+    // job manager hears nothing of it.
     const long long job = (1LL << 32) + 5;
     EXPECT_THROW(addJobStats(job, 12), std::runtime_error); // refused by the 32-bit column
     addJobStats(5, 4);                                      // what the low 32 bits would find
     addJob(5, 29);
-    addAppType(job, 33);
     addClient(kProposed, "proposed.example");
     Choice c;
     c.jobOpType = 5;
     setChoice(c);
     ZQMMDBVolInfo vol;
     ZQMMDBMediaAgentMedia_t chosen;
-    EXPECT_EQ(-1, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, job, chosen, 0));
-    EXPECT_EQ("5", lastCall("jobId"));
-    const auto set = jobManager.requestsOf(Kind::SetMediaAgent);
-    ASSERT_EQ(1u, set.size()); // the job type is unknown: the media agent is set
-    EXPECT_EQ(job, set[0].jobId);
-    EXPECT_TRUE(eventsWithId(0x20000189).empty()); // job 5's row (type 29) was not taken
+    for (const long long wide : {job, (1LL << 31) + 7}) {
+        SCOPED_TRACE(wide);
+        const long long calls = db->queryInt("SELECT COUNT(*) FROM t_calls");
+        EXPECT_EQ(-1, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, wide, chosen, 0));
+        EXPECT_EQ(103, vol.getErrorCode());
+        EXPECT_NE(std::string::npos, std::string(vol.m_errorString).find("job id"));
+        EXPECT_EQ(calls, db->queryInt("SELECT COUNT(*) FROM t_calls"));
+        EXPECT_TRUE(jobManager.requestsOf(Kind::SetMediaAgent).empty());
+        EXPECT_TRUE(jobManager.requestsOf(Kind::PendingCause).empty());
+        EXPECT_TRUE(eventsWithId(0x20000189).empty());
+    }
 
-    const long long job31 = (1LL << 31) + 7;
-    EXPECT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kVolume, 0, job31, chosen, 0));
-    EXPECT_EQ(std::to_string(static_cast<std::int32_t>(0x80000007u)), lastCall("jobId"));
-
-    Choice none;
-    none.drivePoolId = 0;
-    setChoice(none);
-    jobManager.clear();
-    EXPECT_EQ(-1, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, job, chosen, 0));
-    const auto pending = jobManager.requestsOf(Kind::PendingCause);
-    ASSERT_EQ(1u, pending.size());
-    EXPECT_EQ(job, pending[0].jobId);
+    // A job id that fits is bound as it is.
+    EXPECT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kVolume, 0, (1LL << 31) - 1, chosen, 0));
+    EXPECT_EQ("2147483647", lastCall("jobId"));
 }
 
 TEST_F(ReadDataPathTest, InputsAndTheSpareFlagOfOneCall)
