@@ -82,7 +82,9 @@ int ZQMMDBReserveMount::releaseOne(int resourceId, DBtran* unit, bool& refused)
         long long jobId = 0;
         longToDlongDB(jobId, link.JobIdHigh, link.JobIdLow);
         bool running = false;
-        if (isJobRunning(jobId, running) != 0) {
+        // A job id wider than the job table's 32 bits names no job of it:
+        // not running (isJobRunning would refuse it).
+        if (zqFitsId32(jobId) && isJobRunning(jobId, running) != 0) {
             m_debug.Error(kReleaseTag, ":%s:%d: Failed to determine if job %lld is running ", ZQ_FILE, __LINE__, jobId);
             running = true;
         }

@@ -205,7 +205,9 @@ TEST_F(BadChunkTest, AFailedDocumentIsRolledBackAndEndsTheCall)
         EXPECT_EQ(1000, recorded()); // the first document stays committed
         EXPECT_EQ(1, marked());
         EXPECT_EQ(1, marked("jobId = 700"));
-        EXPECT_EQ(0, facade.m_errorCode); // told by the result and the trace lines
+        EXPECT_NE(0, facade.m_errorCode); // the failure's code and text stay
+        EXPECT_NE('\0', facade.m_errorString[0]);
+        facade.resetError();
         zqDbClearFaults();
         // The next report is not held up by the failed one.
         std::vector<MMBadChunkInfo> again = chunks(1, 50000);

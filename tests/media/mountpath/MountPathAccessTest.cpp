@@ -396,7 +396,7 @@ TEST_F(MountPathAccess, FailureExits)
         {"controller of the host", 9, 0, 7, nullptr, 1,
          "Failed to Get deviceCtrl Info for Client[7], deviceId [80], Mount Path [9], due to error 259", 259, 7},
         {"controller list", 9, 0, 0, "EXEC MMS2GetListOfAccessibleDeviceControllersByDeviceId", 1,
-         "Failed to get device controller info  for Device 80 ", 4711, 0},
+         "Failed to execute stored procedure for device controllers of device [80] Err[5]", 259, 0},
         {"client", 9, 0, 12, "FROM \"APP_Client\"", 1, "Failed to get APP_Client info for host id = 12 : 259:", 259,
          12},
         {"operating system", 9, 0, 12, "FROM \"simOperatingSystem\"", 1,

@@ -54,7 +54,7 @@ TEST_F(ReserveMountTest, WhetherAJobIsRunning)
         int result;
         bool running;
     };
-    const Case cases[] = {{10, 0, true}, {11, 0, false}, {12, 0, false}, {99, 0, false}, {0x10000000aLL, 0, true}};
+    const Case cases[] = {{10, 0, true}, {11, 0, false}, {12, 0, false}, {99, 0, false}, {0x10000000aLL, -1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.jobId);
         ZQMMDBReserveMount facade;

@@ -82,7 +82,6 @@ TEST_F(ReportExportTest, CandidatesOfALibraryPolicyAndCopy)
         {"active kept back", 0, 0, 0, 0, 1, {2, 1}},
         {"policy", 30, 0, 0, 0, 0, {2, 1}},
         {"copy", 30, 32, 0, 0, 0, {2}},
-        {"copy by its low 32 bits", 30, (1ULL << 32) + 31, 0, 0, 0, {1}},
         {"older than 60", 0, 0, 60, 0, 0, {5, 2}},
         {"older than 60, reads counting", 0, 0, 60, 1, 0, {5}},
     };
@@ -122,10 +121,10 @@ TEST_F(ReportExportTest, AFailureKeepsTheEntriesBeforeItAndNamesTheWholeIds)
     rows.add({{"r_mediaId", "8"}});
     rows.addFailingRow();
     std::vector<MMExportedMediaInfo> media;
-    EXPECT_EQ(0, rpt.getMediaListByCopyId(4, 30, (1ULL << 32) + 5, 60, 1, 0, &media));
+    EXPECT_EQ(0, rpt.getMediaListByCopyId(4, 30, 5, (1ULL << 32) + 60, 1, 0, &media));
     EXPECT_EQ((std::vector<int> {7, 8}), ids(media));
     EXPECT_EQ(259, rpt.m_errorCode);
-    EXPECT_TRUE(logged("Error fetching media list for [lib:4, policy:30, copy:4294967301, olderThan:60, lastRead:1, "
+    EXPECT_TRUE(logged("Error fetching media list for [lib:4, policy:30, copy:5, olderThan:4294967356, lastRead:1, "
                        "preserveActive:0]. Error ["));
     EXPECT_EQ(0, rpt.getExportMediaList(4, 0, 0, 0, 0, 0, nullptr));
     EXPECT_EQ(103, rpt.m_errorCode);

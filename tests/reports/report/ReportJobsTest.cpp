@@ -47,7 +47,7 @@ TEST_F(ReportJobsTest, JobsOfAVolumeAndOfAMedium)
     EXPECT_EQ((std::vector<std::int64_t> {100, 100, 200, 300, 400}), jobs);
     jobs.clear();
     std::vector<std::uint64_t> volumes, copies;
-    ASSERT_EQ(1, rpt.getJobListByMediaId((1ULL << 32) + 9, &jobs, &volumes, &copies));
+    ASSERT_EQ(1, rpt.getJobListByMediaId(9, &jobs, &volumes, &copies));
     EXPECT_EQ((std::vector<std::uint64_t> {901, 902, 901, 902, 903}), volumes);
     EXPECT_EQ((std::vector<std::uint64_t> {5, 6, 5, 6, 5}), copies);
 

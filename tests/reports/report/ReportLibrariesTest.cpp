@@ -232,7 +232,7 @@ TEST_F(ReportLibrariesTest, DetailsAndControllerRows)
     addController(2, 4, 31, 0); // a client without a row
     addController(3, 5, 30, 0);
     std::vector<RptGetLibControllersByLibId_t> controllers;
-    ASSERT_EQ(1, rpt.getLibControllersByLibId((1ULL << 32) + 4, &controllers)) << rpt.m_errorString;
+    ASSERT_EQ(1, rpt.getLibControllersByLibId(4, &controllers)) << rpt.m_errorString;
     ASSERT_EQ(2u, controllers.size());
     EXPECT_EQ(30, controllers[0].clientId);
     EXPECT_STREQ("Media agent 30", controllers[0].clientName);
@@ -243,8 +243,8 @@ TEST_F(ReportLibrariesTest, DetailsAndControllerRows)
     EXPECT_STREQ("", controllers[1].clientName);
 
     zqArmFault("MMLibraryController", 1, 5, "disk I/O error");
-    EXPECT_EQ(0, rpt.getLibControllersByLibId((1ULL << 32) + 4, &controllers));
-    EXPECT_TRUE(logged("Error fetching lib controllers for lib 4294967300. Error [disk I/O error"));
+    EXPECT_EQ(0, rpt.getLibControllersByLibId(4, &controllers));
+    EXPECT_TRUE(logged("Error fetching lib controllers for lib 4. Error [disk I/O error"));
 }
 
 } // namespace

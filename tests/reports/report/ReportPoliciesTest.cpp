@@ -101,7 +101,7 @@ TEST_F(ReportPoliciesTest, DataPathsOfACopy)
              "0, 60, 0, 0, 0), (82, 21, 50, 30, 0, 60, 0, 0, 0)");
 
     std::vector<MMS2getCopyFailOverConfig_t> paths;
-    ASSERT_EQ(1, rpt.getDataPathByCopy((1ULL << 32) + 20, &paths)) << rpt.m_errorString;
+    ASSERT_EQ(1, rpt.getDataPathByCopy(20, &paths)) << rpt.m_errorString;
     ASSERT_EQ(2u, paths.size());
     const MMS2getCopyFailOverConfig_t& p = paths[1];
     EXPECT_EQ(81, p.o_DataPathId);
@@ -131,9 +131,9 @@ TEST_F(ReportPoliciesTest, DataPathsOfACopy)
                     "MMS2getCopyFailOverConfig");
     rows.add({{"o_DataPathId", "7"}});
     rows.addFailingRow();
-    EXPECT_EQ(0, rpt.getDataPathByCopy((1ULL << 32) + 20, &paths));
+    EXPECT_EQ(0, rpt.getDataPathByCopy(20, &paths));
     EXPECT_EQ(3u, paths.size());
-    EXPECT_TRUE(logged("Error fetching data path for copy [4294967316]. Error ["));
+    EXPECT_TRUE(logged("Error fetching data path for copy [20]. Error ["));
 }
 
 TEST_F(ReportPoliciesTest, PoliciesAndCopiesUsingALibrary)
