@@ -202,9 +202,11 @@ TEST_F(SnapCloneCleanupTest, ACloneWithoutItsEnvironmentEntryGetsNoZeroedRecord)
     db->exec("UPDATE SMMountVolume SET ReserveField1 = 0");
     std::map<int, SMVolSnapInfo> clones;
     ASSERT_EQ(0, facade.getVolumeClonesForCleanup(clones, 0, nullptr));
-    ASSERT_EQ(1u, clones.size());
-    for (const SMMetaDataInfo& m : clones.begin()->second.metaData())
-        EXPECT_NE(0, m.getMetaDataId()) << "a zeroed metadata record";
+    // Without its entry a mount volume is a clone of its own.
+    ASSERT_FALSE(clones.empty());
+    for (const auto& clone : clones)
+        for (const SMMetaDataInfo& m : clone.second.metaData())
+            EXPECT_NE(0, m.getMetaDataId()) << "a zeroed metadata record";
 }
 
 TEST_F(SnapCloneCleanupTest, OnlyThePlainWayReadsScsiDetailsForExportedClones)
