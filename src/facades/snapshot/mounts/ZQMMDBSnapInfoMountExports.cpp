@@ -162,6 +162,9 @@ int ZQMMDBSnapInfo::readSCSIDetails(SMVolSnapInfo& set, DBtran* tran)
 
     MM_SMGetSCSIDetails statement(tran);
     statement.setValues(xml.c_str(), 0);
+    // The entries go into the set only once every row is read: a read that
+    // fails part-way leaves the set as it was handed in.
+    std::vector<SMMetaDataInfo> entries;
     int rows = 0;
     int rc;
     while ((rc = getNextRow(&statement, &rows, -1, 0)) == 0) {
@@ -174,17 +177,24 @@ int ZQMMDBSnapInfo::readSCSIDetails(SMVolSnapInfo& set, DBtran* tran)
             statement.closeCursor();
             return row.o_ErrorCode;
         }
+        // A row can only be filed under a snap of this set; one for a mount
+        // snap the request did not name has no snap to refer to.
         const auto snap = mountSnapToSnap.find(row.o_SMMountSnapId);
+        if (snap == mountSnapToSnap.end()) {
+            m_pDebug->DebugMM(1, 0, kTag, set.getJobId(), -1,
+                              "SCSI details of mount snap [%d] not asked for; skipped", row.o_SMMountSnapId);
+            continue;
+        }
         SMMetaDataInfo entry;
         entry.setRefType(SM_REF_SNAP);
-        entry.setRefId(snap != mountSnapToSnap.end() ? snap->second : 0);
+        entry.setRefId(snap->second);
         entry.setDbOpMode(MMSM_DBOP_TRANSIENT);
         entry.setMetaDataType(kMdtScsiTarget);
         entry.setMetaData(row.o_TgtIQN);
-        set.addMetaData(entry, true);
+        entries.push_back(entry);
         entry.setMetaDataType(kMdtScsiLun);
         entry.setMetaData(std::to_string(row.o_LunNum) + "|" + row.o_LunSerialNum + "|" + row.o_InitiatorIQN);
-        set.addMetaData(entry, true);
+        entries.push_back(std::move(entry));
     }
     if (rc != 100) {
         const char* text = statement.getErrorStr(rc);
@@ -193,6 +203,8 @@ int ZQMMDBSnapInfo::readSCSIDetails(SMVolSnapInfo& set, DBtran* tran)
         setErrorString(text);
         return rc;
     }
+    for (SMMetaDataInfo& entry : entries)
+        set.addMetaData(entry, true);
     return 0;
 }
 

@@ -264,8 +264,8 @@ TEST_F(SnapMountExportsTest, ScsiDetailFailures)
     }
     facade.resetError();
 
-    // A failing read keeps the entries of the rows before it; a row for a
-    // mount snap not asked for refers to snap 0.
+    // A read that fails part-way leaves the set as it was: no entries of the
+    // rows before the failure.
     {
         ZqProcRows rows(*db, zqRowLayout(static_cast<MM_SMGetSCSIDetails_t*>(nullptr)), "MM_SMGetSCSIDetails");
         rows.add({{"o_SMMountSnapId", n(MS1)}, {"o_LunNum", "3"}, {"o_TgtIQN", ZqProcRows::lit("iqn.t")}});
@@ -278,10 +278,7 @@ TEST_F(SnapMountExportsTest, ScsiDetailFailures)
         read.addSnap(a);
         EXPECT_NE(0, facade.getSCSIDetails(read, nullptr));
         EXPECT_NE(0, facade.getErrorCode());
-        ASSERT_EQ(4, read.numOfMetaData());
-        EXPECT_EQ(S1, read.metaData().front().getRefId());
-        EXPECT_EQ(0, read.metaData().back().getRefId());
-        EXPECT_EQ("4||", read.metaData().back().getMetaData());
+        EXPECT_EQ(0, read.numOfMetaData());
         EXPECT_TRUE(log.contains("Failed to get SCSI details with error ["));
 
         // An error row of the procedure is an error, never details: the
@@ -295,6 +292,20 @@ TEST_F(SnapMountExportsTest, ScsiDetailFailures)
         EXPECT_EQ(103, facade.getErrorCode());
         EXPECT_NE(nullptr, std::strstr(facade.m_errorString, "the request is not its document"));
         EXPECT_EQ(0, refused.numOfMetaData());
+
+        // Read whole, a row for a mount snap the request did not name is
+        // skipped: it has no snap of the set to refer to.
+        facade.resetError();
+        db->exec("DELETE FROM zqfx_MM_SMGetSCSIDetails");
+        rows.add({{"o_SMMountSnapId", n(MS1)}, {"o_LunNum", "3"}, {"o_TgtIQN", ZqProcRows::lit("iqn.t")}});
+        rows.add({{"o_SMMountSnapId", "777"}, {"o_LunNum", "4"}});
+        SMVolSnapInfo whole;
+        whole.addSnap(a);
+        ASSERT_EQ(0, facade.getSCSIDetails(whole, nullptr)) << facade.m_errorString;
+        ASSERT_EQ(2, whole.numOfMetaData());
+        for (const SMMetaDataInfo& m : whole.metaData())
+            EXPECT_EQ(S1, m.getRefId());
+        EXPECT_EQ("3||", whole.metaData().back().getMetaData());
     }
     // A good read answers 0 even when an earlier call left a code.
     db->exec("DELETE FROM zqfx_MM_SMGetSCSIDetails");
