@@ -29,12 +29,17 @@ int ZQMMDBSnapInfo::updateVolumeMountStatusTimeForLinkedVolumes(SMVolSnapInfo& s
     MM_SMUpdateMountStatusTime statement(tran);
     m_pDebug->DebugMM(3, 0, kTag, set.getJobId(), -1, "inXmlStr: %s", request.c_str());
     statement.setValues(request.c_str());
-    const int rc = getOneRow(&statement);
-    if (rc == 0) {
+    int rc = getOneRow(&statement);
+    // A row with an error code is the procedure refusing the request, never
+    // a stamped volume; no row (100) leaves the row's text empty.
+    const bool refused = rc == 0 && statement.getDataPtr()->o_ErrorCode != 0;
+    if (rc == 0 && !refused) {
         m_pDebug->DebugMM(3, 0, kTag, set.getJobId(), -1, "Successfully updated MountStatusTime.");
         return 0;
     }
-    const std::string reason = rc == 100 ? statement.getDataPtr()->o_ErrorStr : statement.getErrorStr(rc);
+    if (refused)
+        rc = statement.getDataPtr()->o_ErrorCode;
+    const std::string reason = refused || rc == 100 ? statement.getDataPtr()->o_ErrorStr : statement.getErrorStr(rc);
     char text[1024] = {};
     std::snprintf(text, sizeof text, "Failed to update MountStatusTime for volumes. XmlStr[%s] with error [%d:%s].",
                   request.c_str(), rc, reason.c_str());

@@ -1,6 +1,9 @@
 // The mount status time of a set's volumes stamped through its procedure.
 #include "SnapRecordBuilders.h"
+#include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
+
+#include "Db/Proc/MM_SMUpdateMountStatusTime.h"
 
 #include "facades/ZQMMDBSnapInfo.h"
 
@@ -42,6 +45,19 @@ TEST_F(SnapMountStatusTimeTest, ListedVolumesAreStampedAndAnUnknownOneFailsTheSe
     EXPECT_EQ(100, facade.updateVolumeMountStatusTimeForLinkedVolumes(unknown, 0, nullptr));
     EXPECT_EQ(60257, unknown.getStatus());
     EXPECT_NE(nullptr, std::strstr(facade.m_errorString, "Failed to update MountStatusTime for volumes."));
+}
+
+TEST_F(SnapMountStatusTimeTest, AnErrorRowOfTheProcedureFailsTheSet)
+{
+    ZqProcRows rows(*db, zqRowLayout(static_cast<MM_SMUpdateMountStatusTime_t*>(nullptr)),
+                    "MM_SMUpdateMountStatusTime");
+    rows.add({{"o_ErrorCode", "103"}, {"o_ErrorStr", ZqProcRows::lit("the request is not its document")}});
+    SMVolSnapInfo set;
+    set.addVolume(newVolume(5));
+    EXPECT_EQ(103, facade.updateVolumeMountStatusTimeForLinkedVolumes(set, 0, nullptr));
+    EXPECT_EQ(103, facade.getErrorCode());
+    EXPECT_EQ(60257, set.getStatus());
+    EXPECT_NE(nullptr, std::strstr(facade.m_errorString, "with error [103:the request is not its document]"));
 }
 
 } // namespace
