@@ -249,7 +249,10 @@ int ZQMMDBSnapInfo::getTestCloneReservationPeriod(SMVolSnapInfo& set, int& perio
                           dbErrorText(dbError).c_str());
         return m_errorCode;
     }
-    period = low32(row->TestEnvReservationTime) - low32(row->CreationTime);
+    // Both times as 32-bit values; the difference is taken in 64 bits, so
+    // times on either side of 2^31 seconds (January 2038) give the period
+    // without overflowing.
+    period = low32(static_cast<long long>(low32(row->TestEnvReservationTime)) - low32(row->CreationTime));
     return m_errorCode;
 }
 

@@ -251,6 +251,12 @@ TEST_F(SnapTestCloneTest, ReservationPeriodOfTheFirstVolume)
     EXPECT_EQ(0, facade.getTestCloneReservationPeriod(set, period, nullptr));
     EXPECT_EQ(3600, period);
 
+    // A test environment made just before 2^31 seconds and reserved past it.
+    db->exec("UPDATE SMMountVolume SET CreationTime = 2147483000, TestEnvReservationTime = 2147484000 "
+             "WHERE SMMountVolumeId = " + n(mounts[0]));
+    EXPECT_EQ(0, facade.getTestCloneReservationPeriod(set, period, nullptr));
+    EXPECT_EQ(1000, period);
+
     SMVolSnapInfo unknown;
     SMVolumeInfo missing;
     missing.setMountVolumeId(987654);
