@@ -770,9 +770,10 @@ public:
     int updateSCSIDetails(SMVolSnapInfo& set, std::map<int, int>& snapToMountSnap, DBtran* tran);
     // Appends the stored SCSI details of the set's mount snaps (each snap's
     // SMMountSnapId) as transient metadata of its snap: type 115, then 114
-    // with a three-part LUN text. 0; the code of an error row of the
-    // procedure (never taken for details) or of a failed read, each also in
-    // the facade; the entries of the rows before it stay.
+    // with a three-part LUN text; a row for a mount snap not asked for is
+    // skipped. 0; the code of an error row of the procedure (never taken for
+    // details) or of a failed read, each also in the facade, and then the
+    // set is left as it was handed in.
     int getSCSIDetails(SMVolSnapInfo& set, DBtran* tran);
     // Records, per volume of the parent set (ascending volume id), the child
     // set's mount volume of the same volume as a child of the parent's mount
