@@ -17,6 +17,9 @@
 
 struct sqlite3;
 
+// A number as the text of an SQL literal or a request value.
+inline std::string n(long long v) { return std::to_string(v); }
+
 class ZqTestDatabase {
 public:
     // extraSql: tables or rows of the test's own, run after the schema.

@@ -15,8 +15,6 @@
 
 namespace {
 
-std::string n(long long v) { return std::to_string(v); }
-
 class StoragePolicyProcedureBodyTest : public ZqDbTest {
 protected:
     // Copy copyId of storage policy policyId (its default copy) writes

@@ -31,7 +31,7 @@ namespace {
 
 class NullArgumentTest : public ZqDbTest { };
 
-struct Case {
+struct NullCase {
     const char* what;     // Facade::operation
     const char* argument; // the argument the text names
     int failure;          // what the operation returns when it refuses
@@ -51,7 +51,7 @@ TEST_F(NullArgumentTest, EveryFacadeRefusesANullArgumentAlike)
     int id = 0;
     char buffer[64] = "";
     std::vector<std::uint64_t> ids;
-    const Case cases[] = {
+    const NullCase cases[] = {
         // requests
         {"ZQMMDBSnapInfo::addVolAction", "set", -1, [](F& f) { return make<ZQMMDBSnapInfo>(f).addVolAction(nullptr, nullptr); }},
         {"ZQMMDBSnapInfo::deleteVolAction", "set", -1, [](F& f) { return make<ZQMMDBSnapInfo>(f).deleteVolAction(nullptr, nullptr); }},
@@ -129,7 +129,7 @@ TEST_F(NullArgumentTest, EveryFacadeRefusesANullArgumentAlike)
          [&](F& f) { return make<ZQMMDBInfoForRpt>(f).getJobListByMediaId(1, nullptr, &ids, &ids); }},
     };
     const std::string before = db->contents();
-    for (const Case& c : cases) {
+    for (const NullCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<MMS2BaseError> facade;
         EXPECT_EQ(c.failure, c.call(facade));

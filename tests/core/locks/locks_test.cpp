@@ -176,6 +176,8 @@ TEST(ZqCriticalSectionTest, GuardEntersAndLeaves)
     EXPECT_TRUE(otherGot);
 }
 
+namespace {
+
 // ----------------------------------------------------------------- named mutex
 
 TEST_F(LockDirTest, NamedMutexRecursionAndOwner)
@@ -403,3 +405,5 @@ TEST_F(LockDirTest, TimedLockableTimes)
     EXPECT_NE(timed.requestTime(), 0);
     timed.Unlock();
 }
+
+} // namespace

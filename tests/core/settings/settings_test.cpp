@@ -175,8 +175,6 @@ TEST_F(SettingsFile, DebugLevelsAreRereadByRefreshAllParams)
     EXPECT_EQ(debug.getAppDebugLevel("SM_DumpVolSnap_MM"), 0);
 }
 
-} // namespace
-
 // A settings file that is named but cannot be used, and keys or values the
 // library cannot take: one warning line each, when the file is first read.
 TEST_F(SettingsFile, AWrongSettingsFileIsReportedOneWarningLineEach)
@@ -273,3 +271,5 @@ TEST_F(SettingsFile, ALogDirectoryThatCannotBeWrittenIsReportedOnceAndLinesGoOn)
     std::remove(file.c_str());
     ::rmdir(dir.c_str());
 }
+
+} // namespace

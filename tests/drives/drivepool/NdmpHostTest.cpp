@@ -21,10 +21,9 @@
 
 namespace {
 
-using pools::n;
 using pools::PoolWorld;
 
-constexpr char kSecret[] = "stored-form-secret";
+constexpr char kNdmpSecret[] = "stored-form-secret";
 
 class NdmpHostTest : public ZqDbTest {
 protected:
@@ -50,7 +49,7 @@ protected:
         MMAddNdmpHostReq req;
         std::strcpy(req.ndmpHostInfo.hostName, hostName);
         std::strcpy(req.ndmpHostInfo.userName, "ndmpuser");
-        std::strcpy(req.ndmpHostInfo.password, kSecret);
+        std::strcpy(req.ndmpHostInfo.password, kNdmpSecret);
         req.ndmpHostInfo.hostValue1 = 11;
         std::strcpy(req.ndmpHostInfo.hostText1, "t1");
         req.ndmpHostInfo.hostValue2 = 12;
@@ -72,7 +71,7 @@ protected:
 TEST_F(NdmpHostTest, ReadsAHostByClientNameWithEveryFieldAndTheClientsNetworkName)
 {
     world->addClient(40, "filer1", "filer1.example");
-    world->addNdmpHost(3, 40, std::string(1024, 'u'), kSecret);
+    world->addNdmpHost(3, 40, std::string(1024, 'u'), kNdmpSecret);
 
     MMGetNDMPHostReq req;
     std::strcpy(req.hostName, "FILER1"); // the database ignores case
@@ -81,7 +80,7 @@ TEST_F(NdmpHostTest, ReadsAHostByClientNameWithEveryFieldAndTheClientsNetworkNam
     const MMNDMPHostInfoMsg& m = resp.ndmpHostInfo;
     EXPECT_STREQ("filer1.example", m.hostName);
     EXPECT_EQ(std::string(1023, 'u'), m.userName); // a 1024-character name loses its last character
-    EXPECT_STREQ(kSecret, m.password);
+    EXPECT_STREQ(kNdmpSecret, m.password);
     EXPECT_EQ(31, m.hostValue1);
     EXPECT_STREQ("text1-3", m.hostText1);
     EXPECT_EQ(32, m.hostValue2);
@@ -92,13 +91,13 @@ TEST_F(NdmpHostTest, ReadsAHostByClientNameWithEveryFieldAndTheClientsNetworkNam
 
     facade->freeGetNDMPHostResp(resp);
     EXPECT_EQ('\0', resp.ndmpHostInfo.password[0]);
-    EXPECT_FALSE(log.contains(kSecret));
+    EXPECT_FALSE(log.contains(kNdmpSecret));
 }
 
 TEST_F(NdmpHostTest, ReadsByClientIdOnlyWhenTheOperatingSystemTypeMatches)
 {
     world->addClient(40, "filer1", "filer1.example", 58);
-    world->addNdmpHost(3, 40, "user", kSecret);
+    world->addNdmpHost(3, 40, "user", kNdmpSecret);
 
     MMGetNDMPHostResp resp;
     EXPECT_EQ(0, facade->getNDMPHostInfoByClientIdAndOSType(40, 58, resp, nullptr));
@@ -154,8 +153,8 @@ TEST_F(NdmpHostTest, ListsEveryHostWithItsClientsNetworkName)
 {
     world->addClient(40, "filer1", "filer1.example");
     world->addClient(41, "filer2", "filer2.example");
-    world->addNdmpHost(3, 40, "u3", kSecret);
-    world->addNdmpHost(4, 41, "u4", kSecret);
+    world->addNdmpHost(3, 40, "u3", kNdmpSecret);
+    world->addNdmpHost(4, 41, "u4", kNdmpSecret);
 
     MMGetNDMPListReq req;
     MMGetNDMPListResp resp;
@@ -168,14 +167,14 @@ TEST_F(NdmpHostTest, ListsEveryHostWithItsClientsNetworkName)
     EXPECT_EQ(41, resp.ndmpHosts[1].clientId);
     facade->freeGetNDMPListResp(resp);
     EXPECT_EQ(nullptr, resp.ndmpHosts);
-    EXPECT_FALSE(log.contains(kSecret));
+    EXPECT_FALSE(log.contains(kNdmpSecret));
 }
 
 TEST_F(NdmpHostTest, AFailedClientReadKeepsTheEntriesFilledBefore)
 {
     world->addClient(40, "filer1", "filer1.example");
-    world->addNdmpHost(3, 40, "u3", kSecret);
-    world->addNdmpHost(4, 41, "u4", kSecret); // its client does not exist
+    world->addNdmpHost(3, 40, "u3", kNdmpSecret);
+    world->addNdmpHost(4, 41, "u4", kNdmpSecret); // its client does not exist
 
     MMGetNDMPListReq req;
     MMGetNDMPListResp resp;
@@ -201,11 +200,11 @@ TEST_F(NdmpHostTest, AddingAHostOfANewNameCreatesItsClientRecordFirst)
     EXPECT_EQ(58, db->queryInt("SELECT simOperatingSystemId FROM APP_Client WHERE id = " + n(clientId)));
     EXPECT_EQ("filer9.example", db->queryText("SELECT net_hostname FROM APP_Client WHERE id = " + n(clientId)));
     EXPECT_EQ(clientId, db->queryInt("SELECT NasClientId FROM MMNDMPHostInfo WHERE NDMPHostId = " + n(id)));
-    EXPECT_EQ(kSecret, db->queryText("SELECT Password FROM MMNDMPHostInfo WHERE NDMPHostId = " + n(id)));
+    EXPECT_EQ(kNdmpSecret, db->queryText("SELECT Password FROM MMNDMPHostInfo WHERE NDMPHostId = " + n(id)));
     EXPECT_EQ(14, db->queryInt("SELECT HostValue4 FROM MMNDMPHostInfo WHERE NDMPHostId = " + n(id)));
     EXPECT_TRUE(log.contains("Installing Non APP_Client NDMPHost"));
     EXPECT_TRUE(log.contains("Added APP_Client with id = " + n(clientId)));
-    EXPECT_FALSE(log.contains(kSecret));
+    EXPECT_FALSE(log.contains(kNdmpSecret));
 }
 
 TEST_F(NdmpHostTest, AddingAHostOfAKnownClientUsesThatClient)
@@ -295,8 +294,8 @@ TEST_F(NdmpHostTest, TheRequestSelectsTheHostByNameByClientOrByClientAndType)
         db->exec("DELETE FROM APP_Client");
         world->addClient(5, "filer1", "filer1.example", 58);
         world->addClient(6, "filer2", "filer2.example", 58);
-        world->addNdmpHost(3, 5, "u3", kSecret);
-        world->addNdmpHost(4, 6, "u4", kSecret);
+        world->addNdmpHost(3, 5, "u3", kNdmpSecret);
+        world->addNdmpHost(4, 6, "u4", kNdmpSecret);
 
         MMDeleteNdmpHostReq req;
         req.clientId = c.clientId;
@@ -313,7 +312,7 @@ TEST_F(NdmpHostTest, TheRequestSelectsTheHostByNameByClientOrByClientAndType)
 TEST_F(NdmpHostTest, AHostThatDrivePoolsUseIsKept)
 {
     world->addClient(5, "filer1", "filer1.example");
-    world->addNdmpHost(3, 5, "u3", kSecret);
+    world->addNdmpHost(3, 5, "u3", kNdmpSecret);
     world->addDrivePool(71, "pool71", 10, 3, -1, 20, 3);
     world->addDrivePool(72, "pool72", 10, 3, -1, 21, 3);
 
@@ -340,7 +339,7 @@ TEST_F(NdmpHostTest, AFailingStepOfADeleteKeepsTheHost)
         {"commit", "COMMIT", 254},
     };
     world->addClient(5, "filer1", "filer1.example");
-    world->addNdmpHost(3, 5, "u3", kSecret);
+    world->addNdmpHost(3, 5, "u3", kNdmpSecret);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         zqDbClearFaults();

@@ -10,8 +10,6 @@
 
 namespace pools {
 
-inline std::string n(long long value) { return std::to_string(value); }
-
 // A text as an SQL literal (quotes doubled).
 inline std::string q(const std::string& text)
 {

@@ -21,7 +21,6 @@
 namespace {
 
 using drives::DriveWorld;
-using drives::n;
 using drives::q;
 
 class DriveInfoTest : public ZqDbTest {

@@ -9,8 +9,6 @@
 
 namespace drives {
 
-inline std::string n(long long value) { return std::to_string(value); }
-
 // A text as an SQL literal (quotes doubled).
 inline std::string q(const std::string& text)
 {

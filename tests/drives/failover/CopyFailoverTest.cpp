@@ -23,8 +23,6 @@
 
 namespace {
 
-std::string n(long long value) { return std::to_string(value); }
-
 class CopyFailoverTest : public ZqDbTest {
 protected:
     void SetUp() override

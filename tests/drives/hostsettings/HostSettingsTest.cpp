@@ -16,8 +16,6 @@
 
 namespace {
 
-std::string n(long long v) { return std::to_string(v); }
-
 class HostSettingsTest : public ZqDbTest {
 protected:
     ScopedTestSettings settings;

@@ -14,8 +14,6 @@
 
 namespace {
 
-std::string n(long long v) { return std::to_string(v); }
-
 class MediaAgentDeleteTest : public ZqDbTest {
 protected:
     ScopedTestSettings settings;

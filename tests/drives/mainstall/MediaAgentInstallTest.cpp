@@ -13,8 +13,6 @@
 
 namespace {
 
-std::string n(long long v) { return std::to_string(v); }
-
 class MediaAgentInstallTest : public ZqDbTest {
 protected:
     ScopedTestSettings settings;

@@ -18,7 +18,6 @@
 #include <memory>
 #include <string>
 
-using pools::n;
 using pools::q;
 
 namespace {

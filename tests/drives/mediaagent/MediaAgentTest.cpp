@@ -16,8 +16,6 @@
 
 namespace {
 
-std::string n(long long v) { return std::to_string(v); }
-
 class MediaAgentTest : public ZqDbTest {
 protected:
     ScopedTestSettings settings;

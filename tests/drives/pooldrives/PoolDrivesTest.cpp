@@ -13,8 +13,6 @@
 
 namespace {
 
-std::string n(long long value) { return std::to_string(value); }
-
 class PoolDrivesTest : public ZqDbTest {
 protected:
     void addLibrary(int id, const std::string& guid)

@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-using pools::n;
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-inline std::string n(long long v) { return std::to_string(v); }
 // A heap text as a service would leave in a response header.
 inline char* zqOwnedTextForTest(const char* text)
 {

@@ -15,8 +15,6 @@
 
 namespace {
 
-std::string n(long long value) { return std::to_string(value); }
-
 // Every row of a procedure with one integer input, each row turned into a
 // text by show.
 template <class Proc, class Show> std::vector<std::string> rowsOf(int input, Show show)

@@ -21,8 +21,6 @@
 
 namespace {
 
-std::string n(long long v) { return std::to_string(v); }
-
 class LibrarySettingsTest : public ZqDbTest {
 protected:
     RecordingEventSink events;

@@ -32,8 +32,6 @@ std::string q(const std::string& text)
     return out + "'";
 }
 
-std::string n(long long v) { return std::to_string(v); }
-
 // What the database holds about one volume, as the media description
 // procedure returns it: addRow writes it into the volume, medium, side,
 // export location, deployment domain, mount path (with its device link) and

@@ -30,7 +30,7 @@ protected:
     int rowsOf(Facade& f, int libraryId, MMMountPath_t*& rows) { return f.getMountPathListForLibrary(libraryId, rows); }
 };
 
-std::string text(const char* t) { return t ? t : "<null>"; }
+std::string shown(const char* t) { return t ? t : "<null>"; }
 
 // ---------------------------------------------------------------- conversion
 
@@ -67,7 +67,7 @@ TEST_F(MountPathRecords, PathFormsByMessageId)
         MMMountPath_t* one = &rows[i];
         ASSERT_TRUE(f.moveDBToResponse(entries, one, 1, 1, cases[i].msgId));
         ASSERT_NE(nullptr, entries);
-        EXPECT_EQ(cases[i].expected, text(entries[0].mountPathName));
+        EXPECT_EQ(cases[i].expected, shown(entries[0].mountPathName));
         delete[] entries;
     }
     f.deleteMountPathList(rows);
@@ -134,8 +134,8 @@ TEST_F(MountPathRecords, ConversionFieldsWriterLimitsAndForeignIds)
         EXPECT_EQ(cases[i].type, e.mountPathType);
         EXPECT_EQ(cases[i].foreignAgentId, e.foreignAgentId);
         EXPECT_EQ(5, e.availSpace); // low 32 bits of the side's space
-        EXPECT_EQ("mpuser", text(e.userName));
-        EXPECT_EQ("mp-secret", text(e.userPassword));
+        EXPECT_EQ("mpuser", shown(e.userName));
+        EXPECT_EQ("mp-secret", shown(e.userPassword));
         EXPECT_EQ(0, e.mediaId);
         EXPECT_EQ(0, e.mediaSideId);
         EXPECT_EQ(0, e.spaceReservedMB);
@@ -317,7 +317,7 @@ TEST_F(MountPathRecords, MediaAgentPathsRefuseUnsafeNames)
         // Names are handed on unchanged where nothing is composed.
         entries = nullptr;
         EXPECT_TRUE(f.moveDBToResponse(entries, one, 1, 1, MM_MSG_LIST_MOUNT_PATHS));
-        EXPECT_EQ(names[i], text(entries[0].mountPathName));
+        EXPECT_EQ(names[i], shown(entries[0].mountPathName));
         delete[] entries;
     }
     f.deleteMountPathList(rows);
@@ -326,7 +326,7 @@ TEST_F(MountPathRecords, MediaAgentPathsRefuseUnsafeNames)
     ASSERT_EQ(static_cast<int>(names.size()), rowsOf(f, 1, rows));
     MMSMountpathInfo* entries = nullptr;
     EXPECT_TRUE(f.moveDBToResponse(entries, rows, 1, 1, MM_MSG_LIST_MOUNT_PATHS_FOR_MA));
-    EXPECT_EQ("/mnt/a..b/c./ZQ_MAGNETIC", text(entries[0].mountPathName));
+    EXPECT_EQ("/mnt/a..b/c./ZQ_MAGNETIC", shown(entries[0].mountPathName));
     delete[] entries;
     f.deleteMountPathList(rows);
 }
@@ -362,9 +362,9 @@ TEST_F(MountPathRecords, InfoByIdAndByVolume)
         EXPECT_EQ(4, e.libraryId);
         EXPECT_EQ(mediaOf(9), e.mediaId);
         EXPECT_EQ(sideOf(9), e.mediaSideId);
-        EXPECT_EQ("/mnt/mp1", text(e.mountPathName));
-        EXPECT_EQ("mpuser", text(e.userName));
-        EXPECT_EQ("mp-secret", text(e.userPassword));
+        EXPECT_EQ("/mnt/mp1", shown(e.mountPathName));
+        EXPECT_EQ("mpuser", shown(e.userName));
+        EXPECT_EQ("mp-secret", shown(e.userPassword));
         EXPECT_EQ(1, e.flags);
         EXPECT_EQ(-1, e.numReaders);
         EXPECT_EQ(3, e.numWriters);
@@ -460,7 +460,7 @@ TEST_F(MountPathRecords, ListOfALibrary)
     ASSERT_NE(nullptr, resp.mountPaths);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(i + 1, resp.mountPaths[i].mountPathId);
-        EXPECT_EQ("/mnt/mp" + std::to_string(i + 1), text(resp.mountPaths[i].mountPathName));
+        EXPECT_EQ("/mnt/mp" + std::to_string(i + 1), shown(resp.mountPaths[i].mountPathName));
     }
     f.freeListMountPathsResp(resp);
     EXPECT_EQ(nullptr, resp.mountPaths);
@@ -550,9 +550,9 @@ TEST_F(MediaAgentList, GathersTheDiskLibrariesInOrderAndCopiesEveryField)
         const MMSMountpathInfo& e = resp.mountPaths[i];
         EXPECT_EQ(ids[i], e.mountPathId);
         EXPECT_EQ(ids[i] / 10, e.libraryId);
-        EXPECT_EQ("/mnt/mp" + std::to_string(ids[i]) + "/ZQ_MAGNETIC", text(e.mountPathName));
-        EXPECT_EQ("mpuser", text(e.userName));
-        EXPECT_EQ("mp-secret", text(e.userPassword));
+        EXPECT_EQ("/mnt/mp" + std::to_string(ids[i]) + "/ZQ_MAGNETIC", shown(e.mountPathName));
+        EXPECT_EQ("mpuser", shown(e.userName));
+        EXPECT_EQ("mp-secret", shown(e.userPassword));
         // Every field of the converted element reaches the response.
         EXPECT_EQ(-1, e.numReaders);
         EXPECT_EQ(ids[i] == 32 ? 2 : 0, e.mountPathType);
@@ -692,9 +692,9 @@ TEST_F(MountPathRecords, CopyMovesTheTextsAndCopiesEveryNumber)
     EXPECT_EQ(nullptr, source.mountPathName);
     EXPECT_EQ(nullptr, source.userName);
     EXPECT_EQ(nullptr, source.userPassword);
-    EXPECT_EQ("abc", text(destination.mountPathName));
-    EXPECT_EQ("u", text(destination.userName));
-    EXPECT_EQ("p", text(destination.userPassword));
+    EXPECT_EQ("abc", shown(destination.mountPathName));
+    EXPECT_EQ("u", shown(destination.userName));
+    EXPECT_EQ("p", shown(destination.userPassword));
     const MMSMountpathInfo& d = destination;
     EXPECT_EQ(1, d.mountPathId);
     EXPECT_EQ(2, d.libraryId);

@@ -29,8 +29,6 @@ inline std::string q(const std::string& text)
     return out + "'";
 }
 
-inline std::string n(long long v) { return std::to_string(v); }
-
 // One mount path with the medium and side that hold it: medium 1000 + id,
 // side 2000 + id.
 struct MountPathSpec {

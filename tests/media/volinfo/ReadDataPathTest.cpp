@@ -26,7 +26,7 @@ namespace {
 using Kind = ZQJobManagerRequest::Kind;
 
 constexpr long long kJob = 4242;
-constexpr int kVolume = 42;
+constexpr int kPathVolume = 42;
 constexpr int kProposed = 11; // the media agent the caller proposes
 
 // Notes the inputs of each call of the choice procedure in t_calls.
@@ -80,7 +80,7 @@ protected:
         db->exec("UPDATE MMLibrary SET LibraryTypeId = 3, LibraryAttribute = 64, AliasName = 'Disk library 3' "
                  "WHERE LibraryId = 3");
         db->exec("INSERT INTO MMMedia (MediaId, BarCode, LibraryId, MediaTypeId) VALUES (420, 'BC0042', 3, 1)");
-        addVolume(kVolume, "V42", 1, 2, 420, 0);
+        addVolume(kPathVolume, "V42", 1, 2, 420, 0);
         db->exec("INSERT INTO MMMasterPool (MasterPoolId, LibraryId) VALUES (30, 3)");
         addPool(7, 1, 12);
         addMediaAgent(12, "ma1.example", 17);
@@ -105,7 +105,7 @@ protected:
     }
 
     // Answers c for the volume from a procedure of the test's own.
-    void setChoice(const Choice& c, int volumeId = kVolume)
+    void setChoice(const Choice& c, int volumeId = kPathVolume)
     {
         db->exec("CREATE TABLE IF NOT EXISTS t_choice (volumeId INTEGER, i_retcode INTEGER, s_mediaAgentName TEXT, "
                  "i_clientId INTEGER, i_nasClientId INTEGER, i_clientReleaseId INTEGER, s_filerName TEXT, "
@@ -208,7 +208,7 @@ TEST_F(ReadDataPathTest, SuccessFillsTheRecordAndNamesTheMediaAgent)
 
     ZQMMDBVolInfo vol;
     ZQMMDBMediaAgentMedia_t chosen;
-    ASSERT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, kJob, chosen, 6));
+    ASSERT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kPathVolume, kProposed, kJob, chosen, 6));
     expectChosen(chosen, 12); // the host is keyed by its client id
     EXPECT_EQ(0, vol.getFailureType());
     EXPECT_TRUE(logs.contains("DATAPATH SELECTED = <12, ma1.example>, DRIVEPOOL <7> LIBRARY <3, Disk library 3>"));
@@ -245,7 +245,7 @@ TEST_F(ReadDataPathTest, EveryColumnReachesItsField)
     setChoice(c);
     ZQMMDBVolInfo vol;
     ZQMMDBMediaAgentMedia_t chosen;
-    ASSERT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, 0, chosen, 6));
+    ASSERT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kPathVolume, kProposed, 0, chosen, 6));
     expectChosen(chosen, 5);
     EXPECT_EQ(9, vol.getFailureType());
 }
@@ -289,7 +289,7 @@ TEST_F(ReadDataPathTest, TheDatabaseChoosesAnOnlinePoolOfTheMediumsLibrary)
             db->exec(c.change);
         ZQMMDBVolInfo vol;
         ZQMMDBMediaAgentMedia_t chosen;
-        ASSERT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kVolume, c.proposed, 0, chosen, c.copyId));
+        ASSERT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kPathVolume, c.proposed, 0, chosen, c.copyId));
         EXPECT_EQ(c.drivePoolId, chosen.drivePoolId);
         EXPECT_EQ(3, chosen.libraryId);
     }
@@ -298,7 +298,7 @@ TEST_F(ReadDataPathTest, TheDatabaseChoosesAnOnlinePoolOfTheMediumsLibrary)
     db->exec("UPDATE MMDrivePool SET enabled = 0");
     ZQMMDBVolInfo vol;
     ZQMMDBMediaAgentMedia_t chosen;
-    EXPECT_EQ(-1, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, 0, chosen, 6));
+    EXPECT_EQ(-1, vol.getMediaAgentAndDrivePoolForVolume(kPathVolume, kProposed, 0, chosen, 6));
     EXPECT_EQ(322, vol.getErrorCode());
     EXPECT_EQ(-1, chosen.drivePoolId);
     EXPECT_EQ((std::vector<std::string> {"Disk library 3", "", "BC0042", "#int", "#int"}),
@@ -338,7 +338,7 @@ TEST_F(ReadDataPathTest, FailureOutcomes)
 
         ZQMMDBVolInfo vol;
         ZQMMDBMediaAgentMedia_t chosen;
-        EXPECT_EQ(-1, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, kJob, chosen, 0));
+        EXPECT_EQ(-1, vol.getMediaAgentAndDrivePoolForVolume(kPathVolume, kProposed, kJob, chosen, 0));
         EXPECT_EQ(c.code, vol.getErrorCode());
         EXPECT_EQ(c.code, vol.getFailureType());
         // The record is not written, but for the client id of code 346.
@@ -389,7 +389,7 @@ TEST_F(ReadDataPathTest, NoRowOrDatabaseErrorLeavesEverythingAsItWas)
     setChoice(c);
     ZQMMDBVolInfo vol;
     ZQMMDBMediaAgentMedia_t chosen;
-    ASSERT_EQ(-1, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, 0, chosen, 0));
+    ASSERT_EQ(-1, vol.getMediaAgentAndDrivePoolForVolume(kPathVolume, kProposed, 0, chosen, 0));
     ASSERT_EQ(322, vol.getErrorCode());
     jobManager.clear();
     logs.clear();
@@ -398,7 +398,7 @@ TEST_F(ReadDataPathTest, NoRowOrDatabaseErrorLeavesEverythingAsItWas)
         SCOPED_TRACE(fault);
         if (fault)
             zqArmFault("EXEC MMS2GetMAAndDPForVolume", 1, 1, "disk I/O error");
-        const int volumeId = fault ? kVolume : 99; // 99: the procedure returns no row
+        const int volumeId = fault ? kPathVolume : 99; // 99: the procedure returns no row
         EXPECT_EQ(-1, vol.getMediaAgentAndDrivePoolForVolume(volumeId, kProposed, kJob, chosen, 0));
         EXPECT_EQ(259, vol.getErrorCode());
         EXPECT_EQ(4, vol.getFailureType());
@@ -438,7 +438,7 @@ TEST_F(ReadDataPathTest, JobTypesThatNameTheMediaAgent)
         if (c.jmContext)
             vol.setJmContext();
         ZQMMDBMediaAgentMedia_t chosen;
-        ASSERT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, job, chosen, 0));
+        ASSERT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kPathVolume, kProposed, job, chosen, 0));
         EXPECT_EQ(c.set ? 1u : 0u, jobManager.requestsOf(Kind::SetMediaAgent).size());
         EXPECT_EQ(c.set ? 1u : 0u, jobManager.requestsOf(Kind::Init).size());
     }
@@ -448,7 +448,7 @@ TEST_F(ReadDataPathTest, JobTypesThatNameTheMediaAgent)
     jobManager.clear();
     ZQMMDBVolInfo vol;
     ZQMMDBMediaAgentMedia_t chosen;
-    ASSERT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, 0, chosen, 0));
+    ASSERT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kPathVolume, kProposed, 0, chosen, 0));
     EXPECT_TRUE(jobManager.requests().empty());
 }
 
@@ -459,7 +459,7 @@ TEST_F(ReadDataPathTest, JobManagerContextSendsNoPendingCause)
     ZQMMDBVolInfo vol;
     vol.setJmContext();
     ZQMMDBMediaAgentMedia_t chosen;
-    EXPECT_EQ(-1, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, kJob, chosen, 0));
+    EXPECT_EQ(-1, vol.getMediaAgentAndDrivePoolForVolume(kPathVolume, kProposed, kJob, chosen, 0));
     EXPECT_EQ(322, vol.getErrorCode());
     EXPECT_EQ(5u, vol.getErrorMessageContainer().getArguments().size());
     EXPECT_TRUE(jobManager.requests().empty());
@@ -473,13 +473,13 @@ TEST_F(ReadDataPathTest, UnreachableJobManagerIsLoggedAndTheChoiceGoesOn)
     ZQPI_Focus::setFocus("InstanceA");
     ZQMMDBVolInfo vol;
     ZQMMDBMediaAgentMedia_t chosen;
-    EXPECT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, kJob, chosen, 0));
+    EXPECT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kPathVolume, kProposed, kJob, chosen, 0));
     EXPECT_EQ(7, chosen.drivePoolId);
     EXPECT_TRUE(logs.contains("Failed to set the media agent of JobId 4242"));
     EXPECT_EQ("InstanceA", ZQPI_Focus::getFocus());
 
     setOnline(12, false);
-    EXPECT_EQ(-1, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, kJob, chosen, 0));
+    EXPECT_EQ(-1, vol.getMediaAgentAndDrivePoolForVolume(kPathVolume, kProposed, kJob, chosen, 0));
     EXPECT_EQ(322, vol.getErrorCode());
     EXPECT_TRUE(logs.contains("Failed to setup and initialize the JobClient to send a pending reason"));
     EXPECT_TRUE(jobManager.requests().empty()); // a client that is not ready sends nothing
@@ -513,7 +513,7 @@ TEST_F(ReadDataPathTest, RestoreServedByAnotherMediaAgentRaisesTheInformationEve
         db->exec("UPDATE MMNDMPHostInfo SET NasClientId = " + n(c.nasClientId) + " WHERE NDMPHostId = 60");
         ZQMMDBVolInfo vol;
         ZQMMDBMediaAgentMedia_t chosen;
-        ASSERT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, kJob, chosen, 0));
+        ASSERT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kPathVolume, kProposed, kJob, chosen, 0));
         const auto raised = eventsWithId(0x20000189);
         if (c.args.empty()) {
             EXPECT_TRUE(raised.empty());
@@ -537,7 +537,7 @@ TEST_F(ReadDataPathTest, RestoreServedByAnotherMediaAgentRaisesTheInformationEve
     ZQMMDBVolInfo vol;
     vol.setJmContext();
     ZQMMDBMediaAgentMedia_t chosen;
-    ASSERT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, kJob, chosen, 0));
+    ASSERT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kPathVolume, kProposed, kJob, chosen, 0));
     EXPECT_TRUE(jobManager.requests().empty());
     EXPECT_EQ(1u, eventsWithId(0x20000189).size());
 }
@@ -588,7 +588,7 @@ TEST_F(ReadDataPathTest, RestoreCheckSkipsAndFailures)
         ZQMMDBVolInfo vol;
         ZQMMDBMediaAgentMedia_t chosen;
         const int proposed = c.job == base + 6 ? 99 : kProposed;
-        EXPECT_EQ(c.result, vol.getMediaAgentAndDrivePoolForVolume(kVolume, proposed, c.job, chosen, 0));
+        EXPECT_EQ(c.result, vol.getMediaAgentAndDrivePoolForVolume(kPathVolume, proposed, c.job, chosen, 0));
         EXPECT_EQ(7, chosen.drivePoolId); // the record is filled before the check
         EXPECT_TRUE(eventsWithId(0x20000189).empty());
         if (c.result != 0) {
@@ -603,17 +603,17 @@ TEST_F(ReadDataPathTest, RestoreCheckSkipsAndFailures)
     zqArmFault("FROM \"EvTaskOption\"", 1, 1, "disk I/O error");
     ZQMMDBVolInfo vol;
     ZQMMDBMediaAgentMedia_t chosen;
-    EXPECT_EQ(-1, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, 600, chosen, 0));
+    EXPECT_EQ(-1, vol.getMediaAgentAndDrivePoolForVolume(kPathVolume, kProposed, 600, chosen, 0));
     EXPECT_EQ(259, vol.getErrorCode());
     EXPECT_TRUE(logs.contains("Failed to check if this is a VSA replication JobId 600."));
 
     // No restore check without a proposed client or for another job type.
     zqDbClearFaults();
     events.clear();
-    EXPECT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kVolume, 0, 504, chosen, 0));
+    EXPECT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kPathVolume, 0, 504, chosen, 0));
     choice.jobOpType = 6;
     setChoice(choice);
-    EXPECT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, 504, chosen, 0));
+    EXPECT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kPathVolume, kProposed, 504, chosen, 0));
     EXPECT_TRUE(events.events().empty());
 }
 
@@ -638,7 +638,7 @@ TEST_F(ReadDataPathTest, JobIdAbove2To31)
     for (const long long wide : {job, (1LL << 31) + 7}) {
         SCOPED_TRACE(wide);
         const long long calls = db->queryInt("SELECT COUNT(*) FROM t_calls");
-        EXPECT_EQ(-1, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, wide, chosen, 0));
+        EXPECT_EQ(-1, vol.getMediaAgentAndDrivePoolForVolume(kPathVolume, kProposed, wide, chosen, 0));
         EXPECT_EQ(103, vol.getErrorCode());
         EXPECT_NE(std::string::npos, std::string(vol.m_errorString).find("job id"));
         EXPECT_EQ(calls, db->queryInt("SELECT COUNT(*) FROM t_calls"));
@@ -648,7 +648,7 @@ TEST_F(ReadDataPathTest, JobIdAbove2To31)
     }
 
     // A job id that fits is bound as it is.
-    EXPECT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kVolume, 0, (1LL << 31) - 1, chosen, 0));
+    EXPECT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume(kPathVolume, 0, (1LL << 31) - 1, chosen, 0));
     EXPECT_EQ("2147483647", lastCall("jobId"));
 }
 
@@ -658,7 +658,7 @@ TEST_F(ReadDataPathTest, InputsAndTheSpareFlagOfOneCall)
     db->exec("INSERT INTO MMConfigs (name, value) VALUES ('MMS2_CONFIG_IGNORE_RESTORE_VERSION_CHECK', 1)");
     ZQMMDBVolInfo vol;
     ZQMMDBMediaAgentMedia_t chosen;
-    ASSERT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume_AF(kVolume, kProposed, 0, chosen, 71, 72, 8, "O'Brien; --"));
+    ASSERT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume_AF(kPathVolume, kProposed, 0, chosen, 71, 72, 8, "O'Brien; --"));
     EXPECT_EQ("1", lastCall("ignoreCheck"));
     EXPECT_EQ("71", lastCall("pass1"));
     EXPECT_EQ("72", lastCall("pass2"));
@@ -666,23 +666,23 @@ TEST_F(ReadDataPathTest, InputsAndTheSpareFlagOfOneCall)
     EXPECT_EQ("O'Brien; --", lastCall("passText")); // a bound value, never SQL
 
     ZQMMDBMediaAgentMedia_t spare;
-    ASSERT_EQ(0, vol.getDrivePoolForMediaAgentAndSpareVolume(kVolume, kProposed, 0, spare));
+    ASSERT_EQ(0, vol.getDrivePoolForMediaAgentAndSpareVolume(kPathVolume, kProposed, 0, spare));
     EXPECT_EQ("1", lastCall("spare"));
     EXPECT_EQ("0", lastCall("copyId"));
     EXPECT_EQ(7, spare.drivePoolId);
     // The same object, another volume: not a spare volume.
     int drivePool = -5;
-    ASSERT_EQ(0, vol.getDrivePoolForMediaAgentAndVolume(kVolume, kProposed, 0, drivePool));
+    ASSERT_EQ(0, vol.getDrivePoolForMediaAgentAndVolume(kPathVolume, kProposed, 0, drivePool));
     EXPECT_EQ("0", lastCall("spare"));
     EXPECT_EQ(7, drivePool);
 
     setOnline(12, false);
     drivePool = -5;
-    EXPECT_EQ(-1, vol.getDrivePoolForMediaAgentAndVolume(kVolume, kProposed, 0, drivePool));
+    EXPECT_EQ(-1, vol.getDrivePoolForMediaAgentAndVolume(kPathVolume, kProposed, 0, drivePool));
     EXPECT_EQ(-5, drivePool);
-    EXPECT_EQ(-1, vol.getDrivePoolForMediaAgentAndSpareVolume(kVolume, kProposed, 0, spare));
+    EXPECT_EQ(-1, vol.getDrivePoolForMediaAgentAndSpareVolume(kPathVolume, kProposed, 0, spare));
     EXPECT_EQ("1", lastCall("spare"));
-    EXPECT_EQ(-1, vol.getMediaAgentAndDrivePoolForVolume(kVolume, kProposed, 0, spare, 0));
+    EXPECT_EQ(-1, vol.getMediaAgentAndDrivePoolForVolume(kPathVolume, kProposed, 0, spare, 0));
     EXPECT_EQ("0", lastCall("spare"));
 }
 

@@ -19,8 +19,6 @@
 
 namespace {
 
-std::string n(long long v) { return std::to_string(v); }
-
 class SnapMountEnvAddTest : public ZqDbTest {
 protected:
     // Volumes 11 and 12 on snap 21 (maps 31 and 32, map 31 naming the

@@ -24,8 +24,6 @@
 
 namespace {
 
-std::string n(long long v) { return std::to_string(v); }
-
 class SnapMountExportsTest : public ZqDbTest {
 protected:
     // Job 70: volumes V1 and V2 on snaps S1 and S2. Mount job 80 (the SCSI

@@ -17,8 +17,6 @@
 
 namespace {
 
-std::string n(long long v) { return std::to_string(v); }
-
 class SnapMountReservationTest : public ZqDbTest {
 protected:
     // Mount job 80 made MA1 of volume 1 (reserved until 8600) and MA2 of

@@ -25,8 +25,6 @@
 
 namespace {
 
-std::string n(long long v) { return std::to_string(v); }
-
 class SnapTestCloneTest : public ZqDbTest {
 protected:
     // Mount job 80 made mount volumes of volumes 1 and 2 (created at 5000

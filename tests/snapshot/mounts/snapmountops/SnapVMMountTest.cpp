@@ -22,8 +22,6 @@
 
 namespace {
 
-std::string n(long long v) { return std::to_string(v); }
-
 class SnapVMMountTest : public ZqDbTest {
 protected:
     void setting(int host, const std::string& key, const std::string& type, const std::string& value, int enabled = 1,

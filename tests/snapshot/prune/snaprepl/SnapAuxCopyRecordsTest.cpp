@@ -19,8 +19,6 @@
 
 namespace {
 
-std::string n(long long v) { return std::to_string(v); }
-
 SMVolumeInfo archVolume(int id, int jobId, int archFileId, int copyId, long long flags = 0)
 {
     SMVolumeInfo v = newVolume(id, jobId);

@@ -18,8 +18,6 @@
 
 namespace {
 
-std::string n(long long v) { return std::to_string(v); }
-
 constexpr long long kReplicaRequest = 0x100000000LL;
 
 SMVolumeInfo volumeOf(int id, int jobId, int masterJobId, int copyId, long long flags, const std::string& path)

@@ -21,8 +21,6 @@
 
 namespace {
 
-std::string n(long long v) { return std::to_string(v); }
-
 class SnapCloneEnvReadTest : public ZqDbTest {
 protected:
     // Job 70: volumes A and B on snap S (engine 9, array 3), metadata of A

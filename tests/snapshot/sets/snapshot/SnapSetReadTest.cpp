@@ -17,8 +17,6 @@
 
 namespace {
 
-std::string n(long long v) { return std::to_string(v); }
-
 using Reader = int (ZQMMDBSnapInfo::*)(SMVolSnapInfo&, DBtran*);
 
 struct NamedReader {

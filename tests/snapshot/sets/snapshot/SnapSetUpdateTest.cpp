@@ -29,8 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string n(long long v) { return std::to_string(v); }
-
 constexpr int kAppAware = 0x20000;
 constexpr long long kReplicaVolume = 0x100000000LL;
 constexpr long long kSharedSnaps = 0x20000000000LL;

@@ -26,8 +26,6 @@
 
 namespace {
 
-std::string n(long long v) { return std::to_string(v); }
-
 // Stored job 70: volumes V1 and V2 on snap S1, V3 on snap S2, V4 (aged) on
 // snap S3. V2 is mounted on host 21 by its own mount (/mnt/own2).
 class SnapValidationTest : public ZqDbTest {
