@@ -6,9 +6,11 @@
 // three-map text is "<volumes>|<snaps>|<maps>", the two-map text
 // "<volumes>|<snaps>". Texts are read back leniently: every "key:value,"
 // pair counts, numbers read as atoi reads them, text after the last ','
-// ignored.
+// ignored; only a pair with a number wider than 32 bits is skipped.
 #include "facades/ZQMMDBSnapInfo.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,18 +29,24 @@ void writeMap(const std::map<int, int>& map, std::string& text)
 }
 
 // The number at the start of text as atoi reads it (leading blanks, a sign,
-// digits up to the first other character; 0 without digits), without
-// atoi's undefined behaviour on numbers beyond 32 bits: those keep their
-// low 32 bits.
-int readNumber(const char* text)
+// digits up to the first other character; 0 without digits). A number of 32
+// bits (signed, or unsigned as "%u" writes a negative id) is taken; a wider
+// one cannot be an id of these maps and is refused (false), never cut to
+// its low 32 bits, which would name another row.
+bool readNumber(const char* text, int& value)
 {
-    const long long value = std::strtoll(text, nullptr, 10);
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned long long>(value)));
+    errno = 0;
+    const long long number = std::strtoll(text, nullptr, 10);
+    if (errno == ERANGE || number < INT32_MIN || number > static_cast<long long>(UINT32_MAX))
+        return false;
+    value = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned long long>(number)));
+    return true;
 }
 
 // Reads the "key:value," pairs of one segment into map. The ':' of a pair is
 // the first one at or after the pair's start, even beyond its ','; with no
-// ':' left the value is read from the start of the segment.
+// ':' left the value is read from the start of the segment. A pair with a
+// number wider than 32 bits is skipped.
 void readSegment(const std::string& segment, std::map<int, int>& map)
 {
     std::string::size_type pos = 0;
@@ -47,9 +55,11 @@ void readSegment(const std::string& segment, std::map<int, int>& map)
         if (comma == std::string::npos)
             return;
         const std::string::size_type colon = segment.find(':', pos);
-        const int key = readNumber(segment.c_str() + pos);
-        const int value = readNumber(segment.c_str() + (colon == std::string::npos ? 0 : colon + 1));
-        map[key] = value;
+        int key = 0;
+        int value = 0;
+        if (readNumber(segment.c_str() + pos, key) &&
+            readNumber(segment.c_str() + (colon == std::string::npos ? 0 : colon + 1), value))
+            map[key] = value;
         pos = comma + 1;
     }
 }

@@ -73,6 +73,11 @@ TEST(SnapCloneMaps, ThreeAndTwoMapReadersTakeTheSegmentsTheyFind)
         {"4,8,||", {{4, 4}, {8, 4}}, {}, {}, {{4, 4}, {8, 4}}, {}},
         // Blanks and a sign before a number, digits up to the first other character.
         {" -3x:+4y,|", {{-3, 4}}, {}, {{-3, 4}}, {{-3, 4}}, {}},
+        // A number wider than 32 bits names no row of these maps: its pair is
+        // skipped, never read as its low 32 bits (2^32 + 5 as 5). An unsigned
+        // 32-bit number is the negative id it was written for.
+        {"4294967301:9,5:4294967302,6:4294967295,9:99999999999999999999999,|", {{6, -1}}, {}, {{6, -1}},
+         {{6, -1}}, {}},
     };
     ZQMMDBSnapInfo facade;
     for (const Case& c : cases) {
