@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -359,6 +360,10 @@ struct PathCase {
     std::string expected; // kUnwritten: left as the caller set it
 };
 
+// A case printed by its name (GoogleTest would print its bytes, padding
+// included).
+void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
+
 class PathFormTest : public MediaInfoDMTest, public ::testing::WithParamInterface<PathCase> { };
 
 TEST_P(PathFormTest, VolumePath)
@@ -601,6 +606,8 @@ struct FailureCase {
     std::string line; // fragment of the error line
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
 class FailureTest : public MediaInfoDMTest, public ::testing::WithParamInterface<FailureCase> {
 public:
     using MediaInfoDMTest::addAccelerator;
@@ -770,6 +777,8 @@ struct UnsafeCase {
     std::vector<std::string> peers;
     std::string expected; // empty: refused with 103; else the path (accepted)
 };
+
+void PrintTo(const UnsafeCase& c, std::ostream* out) { *out << c.name; }
 
 class UnsafeTest : public MediaInfoDMTest, public ::testing::WithParamInterface<UnsafeCase> { };
 
