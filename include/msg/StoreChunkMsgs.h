@@ -121,10 +121,10 @@ struct MMValidateChunkListResp {
 
 /// The volumes of a store on one mount path.
 struct MMMountPathVolList {
-    MMMountPathVolList() : mountPathId(0), numVolumes(0), volumes(nullptr), reserved2 {} { }
+    MMMountPathVolList() : mountPathId(0), reserved1(0), numVolumes(0), volumes(nullptr), reserved2 {} { }
 
     std::int32_t mountPathId;
-    std::int32_t reserved1; ///< not set by the constructor
+    std::int32_t reserved1; ///< zero; no operation reads or writes it
     std::int32_t numVolumes;
     MMVolumeInfo* volumes; ///< new[]; freeGetVolListForStoreResponse
     std::uint64_t reserved2[4];

@@ -170,6 +170,7 @@ TEST_F(ChunkTest, VolumesOfAStoreByMountPath)
         for (std::size_t m = 0; m < c.lists.size(); ++m) {
             const MMMountPathVolList& e = resp.mountPathVolList[m];
             EXPECT_EQ(c.lists[m].first, e.mountPathId);
+            EXPECT_EQ(0, e.reserved1); // no byte of an entry is left as the allocator had it
             ASSERT_EQ(static_cast<int>(c.lists[m].second.size()), e.numVolumes);
             for (std::size_t v = 0; v < c.lists[m].second.size(); ++v) {
                 EXPECT_EQ(c.lists[m].second[v], e.volumes[v].volumeId);
