@@ -178,15 +178,7 @@ inline void zqBenchTimed(benchmark::State& state, const char* failure, const ZqB
         rawTimes.push_back(t1 - t0);
         facadeTimes.push_back(t3 - t2);
     }
-    const auto median = [](std::vector<double>& v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    const double f = median(facadeTimes);
-    const double r = median(rawTimes);
-    state.counters["facade_ms"] = f * 1e3;
-    state.counters["raw_ms"] = r * 1e3;
-    state.counters["ratio"] = r > 0 ? f / r : 0;
+    zqBenchTimeCounters(state, facadeTimes, rawTimes);
 }
 
 // The figures of benchmark name at each size that ran, then its targets:

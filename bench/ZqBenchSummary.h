@@ -127,6 +127,22 @@ inline double zqBenchThreadSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// Counters facade_ms, raw_ms and ratio from the processor times of the calls
+// of both sides: the median of each (the vectors are sorted in place).
+inline void zqBenchTimeCounters(benchmark::State& state, std::vector<double>& facadeTimes,
+                                std::vector<double>& rawTimes)
+{
+    const auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double f = median(facadeTimes);
+    const double r = median(rawTimes);
+    state.counters["facade_ms"] = f * 1e3;
+    state.counters["raw_ms"] = r * 1e3;
+    state.counters["ratio"] = r > 0 ? f / r : 0;
+}
+
 // Times a facade call against the same rows read with the raw SQLite API,
 // the two alternating in every iteration (raw, then facade), so both meet the
 // same load of a shared machine. facade(held) makes one call, calls held()
@@ -181,15 +197,7 @@ void zqBenchAlternate(benchmark::State& state, const char* failure, Facade facad
         rawTimes.push_back(t1 - t0);
         facadeTimes.push_back(t2 - t1);
     }
-    const auto median = [](std::vector<double>& v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    const double f = median(facadeTimes);
-    const double r = median(rawTimes);
-    state.counters["facade_ms"] = f * 1e3;
-    state.counters["raw_ms"] = r * 1e3;
-    state.counters["ratio"] = r > 0 ? f / r : 0;
+    zqBenchTimeCounters(state, facadeTimes, rawTimes);
 }
 
 // The summary of benchmark name (zqBenchAlternate) at every size that ran:
