@@ -30,16 +30,17 @@ int ZQMMDBSnapInfo::updateVolumeMountStatusTimeForLinkedVolumes(SMVolSnapInfo& s
     m_pDebug->DebugMM(3, 0, kTag, set.getJobId(), -1, "inXmlStr: %s", request.c_str());
     statement.setValues(request.c_str());
     int rc = getOneRow(&statement);
-    // A row with an error code is the procedure refusing the request, never
-    // a stamped volume; no row (100) leaves the row's text empty.
-    const bool refused = rc == 0 && statement.getDataPtr()->o_ErrorCode != 0;
-    if (rc == 0 && !refused) {
+    const MM_SMUpdateMountStatusTime_t& row = *statement.getDataPtr();
+    if (rc == 0 && row.o_ErrorCode == 0) {
         m_pDebug->DebugMM(3, 0, kTag, set.getJobId(), -1, "Successfully updated MountStatusTime.");
         return 0;
     }
+    // A row with an error code is the procedure refusing the request, never
+    // a stamped volume; no row (100) leaves the row's text empty.
+    const bool refused = rc == 0;
     if (refused)
-        rc = statement.getDataPtr()->o_ErrorCode;
-    const std::string reason = refused || rc == 100 ? statement.getDataPtr()->o_ErrorStr : statement.getErrorStr(rc);
+        rc = row.o_ErrorCode;
+    const std::string reason = refused || rc == 100 ? row.o_ErrorStr : statement.getErrorStr(rc);
     char text[1024] = {};
     std::snprintf(text, sizeof text, "Failed to update MountStatusTime for volumes. XmlStr[%s] with error [%d:%s].",
                   request.c_str(), rc, reason.c_str());
