@@ -42,10 +42,16 @@ template <class F> F& at(void* row, const ZqRowField& f)
 {
     return *reinterpret_cast<F*>(static_cast<char*>(row) + f.offset);
 }
-template <class F> const F& at(const void* row, const ZqRowField& f)
+// A field's value read as its bytes: a row is written through its own
+// members, and a read of another type over them would break aliasing rules.
+template <class F> F at(const void* row, const ZqRowField& f)
 {
-    return *reinterpret_cast<const F*>(static_cast<const char*>(row) + f.offset);
+    F value;
+    std::memcpy(&value, static_cast<const char*>(row) + f.offset, sizeof value);
+    return value;
 }
+// A fixed text field where it stands in the row.
+const char* textAt(const void* row, const ZqRowField& f) { return static_cast<const char*>(row) + f.offset; }
 
 // A text of exactly n characters that differs by seed and field.
 std::string textOf(std::size_t n, int seed, int field)
@@ -99,9 +105,9 @@ template <class T>::testing::AssertionResult sameRow(const T& expected, const T&
         case ZqFieldKind::Int32: same = at<int>(&expected, f) == at<int>(&actual, f); break;
         case ZqFieldKind::Int64: same = at<long long>(&expected, f) == at<long long>(&actual, f); break;
         case ZqFieldKind::FixedText: {
-            const char* a = &at<char>(&actual, f);
+            const char* a = textAt(&actual, f);
             same = std::memchr(a, '\0', static_cast<std::size_t>(f.width)) != nullptr &&
-                std::strcmp(&at<char>(&expected, f), a) == 0;
+                std::strcmp(textAt(&expected, f), a) == 0;
             break;
         }
         case ZqFieldKind::HeapText: {
