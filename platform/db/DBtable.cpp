@@ -438,16 +438,19 @@ int DBtable::Impl::checkRunnable(std::shared_ptr<zqdb::Connection>& out)
         DBtran::Impl& t = *tran->m_impl;
         if (t.owner != std::this_thread::get_id())
             return fail(ZQDB_ERR_WRONG_THREAD, "the transaction belongs to another thread");
-        if (t.conn->aborted && t.conn->unitId == t.unitId)
-            return fail(ZQDB_ERR_TRAN_ABORTED, "the transaction was rolled back");
         out = t.conn;
-        return 0;
+    } else {
+        int code = 0;
+        std::string text;
+        out = zqdb::threadConnection(code, text);
+        if (!out)
+            return fail(code, text);
     }
-    int code = 0;
-    std::string text;
-    out = zqdb::threadConnection(code, text);
-    if (!out)
-        return fail(code, text);
+    // A dead unit holds every statement of the thread, joined to it or not:
+    // none may run on its own and commit what the unit's caller will be told
+    // was rolled back.
+    if (out->unitDead() || (tran && tran->m_impl->starts > 0 && out->unit(tran->m_impl->unitId) == nullptr))
+        return fail(ZQDB_ERR_TRAN_ABORTED, "the transaction was rolled back");
     return 0;
 }
 

@@ -51,7 +51,20 @@ struct ZqRowField {
 
 // Transaction on the calling thread's connection. Starts nest per thread:
 // only the outermost commit commits, a rollback at any depth rolls the whole
-// unit back.
+// unit back, which then stays dead (its statements, and every other
+// statement of the thread, fail; its commits report it rolled back) until its
+// outermost end.
+//
+// A unit of its own (startUnit) is the same when no transaction is open on
+// the thread. Inside an open one (the caller's) it is a savepoint: its commit
+// releases its work into the caller's transaction, its rollback (or a
+// rollback at any depth inside it) undoes its work only and leaves the
+// caller's work and transaction alive. It is refused on a transaction that
+// is dead already.
+//     DBtran own(false);
+//     if (own.startUnit(caller) != 0) ...   // the caller's may be null
+//     table.write(..., &own);
+//     failed ? own.rollbackTran() : own.commitTran();
 class DBtran {
 public:
     explicit DBtran(bool startNow = false);
@@ -60,6 +73,10 @@ public:
     DBtran& operator=(const DBtran&) = delete;
 
     int startTran(); // 0 = started
+    // Starts a unit of its own (above); within: the caller's transaction,
+    // which must then belong to this thread and be alive (null: whatever
+    // the thread has open). 0 = started.
+    int startUnit(DBtran* within = nullptr);
     int commitTran(bool keepOpen = false);
     int rollbackTran();
     bool isStarted() const;

@@ -1,10 +1,14 @@
 // Transactions on the calling thread's connection.
 //
 // The first start on a thread runs BEGIN IMMEDIATE; further starts (of the same
-// or another DBtran) are counted. Only the end of the outermost start commits.
-// A rollback at any depth rolls the whole unit back at once; the unit then
-// stays open but dead until its outermost end, its statements fail, and its
-// commits report failure.
+// or another DBtran) are counted in the innermost open unit, and only the end
+// of a unit's last start ends it: the transaction's commits, a unit of its own
+// (startUnit inside an open transaction) is released into the transaction it
+// was begun in. A rollback at any depth rolls the innermost unit back at once:
+// the whole transaction, or a unit of its own back to where it began, leaving
+// the work before it alive. A unit rolled back stays open but dead until its
+// last start ends; meanwhile no statement of the thread runs and its commits
+// report failure.
 #include <atomic>
 #include <stdexcept>
 
@@ -15,7 +19,10 @@
 
 namespace {
 std::atomic<unsigned long long> g_unitIds {0};
-}
+
+constexpr const char* kRolledBack = "the transaction was rolled back";
+constexpr const char* kNothingCommitted = "the transaction was rolled back; nothing was committed";
+} // namespace
 
 DBtran::DBtran(bool startNow) : m_impl(new Impl)
 {
@@ -34,39 +41,83 @@ DBtran::~DBtran()
     delete m_impl;
 }
 
-int DBtran::startTran()
+int DBtran::Impl::begin(bool ownUnit, DBtran* within)
 {
-    Impl& t = *m_impl;
     zqdb::clearBusyFailure(); // a transaction of the caller starts
     static const std::string kLabel = "transaction start";
     zqdb::WaitLabel label(kLabel);
-    if (t.starts > 0 && t.owner != std::this_thread::get_id())
-        return t.fail(ZQDB_ERR_WRONG_THREAD, "the transaction belongs to another thread");
-    std::shared_ptr<zqdb::Connection> conn = t.conn;
-    if (!conn) {
-        int code = 0;
-        std::string text;
-        conn = zqdb::threadConnection(code, text);
-        if (!conn)
-            return t.fail(code, text);
+    if (starts > 0 && owner != std::this_thread::get_id())
+        return fail(ZQDB_ERR_WRONG_THREAD, "the transaction belongs to another thread");
+    if (within != nullptr && within->m_impl->starts > 0 && within->m_impl->owner != std::this_thread::get_id())
+        return fail(ZQDB_ERR_WRONG_THREAD, "the caller's transaction belongs to another thread");
+    if (starts > 0) {
+        // Started already: one more start of its own unit.
+        zqdb::Connection::Unit* u = conn->unit(unitId);
+        if (u == nullptr)
+            return fail(ZQDB_ERR_TRAN_ABORTED, kRolledBack);
+        ++u->starts;
+        ++conn->depth;
+        ++starts;
+        return 0;
     }
-    if (conn->depth == 0) {
-        conn->endReadTransaction(); // a read scope's snapshot cannot become a write
-        std::string text;
-        int code = conn->run("BEGIN IMMEDIATE", text);
+    int code = 0;
+    std::string text;
+    std::shared_ptr<zqdb::Connection> c = zqdb::threadConnection(code, text);
+    if (!c)
+        return fail(code, text);
+    if (within != nullptr && within->m_impl->starts > 0
+        && (within->m_impl->conn != c || c->unit(within->m_impl->unitId) == nullptr))
+        return fail(ZQDB_ERR_TRAN_ABORTED, kRolledBack);
+    zqdb::Connection::Unit unit;
+    if (c->units.empty()) {
+        c->endReadTransaction(); // a read scope's snapshot cannot become a write
+        code = c->run("BEGIN IMMEDIATE", text);
         if (code != 0)
-            return t.fail(code, text);
-        conn->unitId = ++g_unitIds;
-        conn->aborted = false;
+            return fail(code, text);
+        unit.id = ++g_unitIds;
+    } else if (ownUnit) {
+        if (c->unitDead())
+            return fail(ZQDB_ERR_TRAN_ABORTED, kRolledBack);
+        unit.id = ++g_unitIds;
+        unit.savepoint = true;
+        code = c->run(zqdb::savepointSql("SAVEPOINT", zqdb::unitSavepointName(unit.id)).c_str(), text);
+        if (code != 0) {
+            c->unitDead(); // a failure of the engine may have ended the transaction
+            return fail(code, text);
+        }
     }
-    ++conn->depth;
-    ++t.starts;
-    t.conn = conn;
-    t.unitId = conn->unitId;
-    t.owner = std::this_thread::get_id();
-    t.lastCode = 0;
-    t.lastText.clear();
+    if (unit.id != 0)
+        c->units.push_back(unit);
+    zqdb::Connection::Unit& u = c->units.back();
+    ++u.starts;
+    ++c->depth;
+    starts = 1;
+    conn = std::move(c);
+    unitId = u.id;
+    owner = std::this_thread::get_id();
+    lastCode = 0;
+    lastText.clear();
     return 0;
+}
+
+int DBtran::startTran() { return m_impl->begin(false, nullptr); }
+
+int DBtran::startUnit(DBtran* within) { return m_impl->begin(true, within); }
+
+// One start of this transaction ends: its unit, the innermost open one once
+// units begun after it are closed; null when the unit has ended already.
+zqdb::Connection::Unit* DBtran::Impl::endOneStart(std::shared_ptr<zqdb::Connection>& c)
+{
+    c = conn;
+    if (--starts == 0)
+        conn.reset();
+    zqdb::Connection::Unit* u = c->closeUnitsAbove(unitId);
+    if (u == nullptr)
+        return nullptr;
+    --u->starts;
+    --c->depth;
+    c->unitDead(); // notes a transaction the engine ended
+    return u;
 }
 
 int DBtran::commitTran(bool /*keepOpen*/)
@@ -74,22 +125,26 @@ int DBtran::commitTran(bool /*keepOpen*/)
     Impl& t = *m_impl;
     if (t.starts == 0)
         return 0; // never started: nothing to do
-    std::shared_ptr<zqdb::Connection> conn = t.conn;
-    --t.starts;
-    --conn->depth;
-    if (t.starts == 0)
-        t.conn.reset();
-    if (conn->depth > 0) {
-        if (conn->aborted && conn->unitId == t.unitId)
-            return t.fail(ZQDB_ERR_COMMIT_ROLLED_BACK, "the transaction was rolled back; nothing was committed");
+    std::shared_ptr<zqdb::Connection> conn;
+    zqdb::Connection::Unit* u = t.endOneStart(conn);
+    if (u == nullptr)
+        return t.fail(ZQDB_ERR_COMMIT_ROLLED_BACK, kNothingCommitted);
+    if (u->starts > 0)
+        return u->aborted ? t.fail(ZQDB_ERR_COMMIT_ROLLED_BACK, kNothingCommitted) : 0;
+    const zqdb::Connection::Unit ended = *u;
+    conn->units.pop_back();
+    if (ended.aborted) // its work is undone (a unit of its own: its savepoint too)
+        return t.fail(ZQDB_ERR_COMMIT_ROLLED_BACK, kNothingCommitted);
+    std::string text;
+    if (ended.savepoint) {
+        const int code = conn->run(zqdb::savepointSql("RELEASE", zqdb::unitSavepointName(ended.id)).c_str(), text);
+        if (code != 0) {
+            conn->rollbackSavepoint(ended);
+            return t.fail(code, text);
+        }
         return 0;
     }
-    if (conn->aborted) {
-        conn->aborted = false;
-        return t.fail(ZQDB_ERR_COMMIT_ROLLED_BACK, "the transaction was rolled back; nothing was committed");
-    }
-    std::string text;
-    int code = conn->run("COMMIT", text);
+    const int code = conn->run("COMMIT", text);
     if (code != 0) {
         conn->backend->exec("ROLLBACK");
         return t.fail(code, text);
@@ -102,24 +157,29 @@ int DBtran::rollbackTran()
     Impl& t = *m_impl;
     if (t.starts == 0)
         return 0; // never started: nothing to do
-    std::shared_ptr<zqdb::Connection> conn = t.conn;
-    --t.starts;
-    --conn->depth;
-    if (t.starts == 0)
-        t.conn.reset();
+    std::shared_ptr<zqdb::Connection> conn;
+    zqdb::Connection::Unit* u = t.endOneStart(conn);
+    if (u == nullptr)
+        return 0; // ended with the unit it was begun in
     int code = 0;
-    if (!conn->aborted) {
-        std::string text;
-        code = conn->run("ROLLBACK", text);
-        if (code != 0) {
-            // The unit must not survive: make sure nothing of it is kept.
-            conn->backend->exec("ROLLBACK");
-            t.fail(code, text);
+    if (!u->aborted) {
+        if (u->savepoint) {
+            // Its work and its savepoint go; the unit stays open, dead,
+            // until its last start ends.
+            conn->rollbackSavepoint(*u);
+        } else {
+            std::string text;
+            code = conn->run("ROLLBACK", text);
+            if (code != 0) {
+                // The unit must not survive: make sure nothing of it is kept.
+                conn->backend->exec("ROLLBACK");
+                t.fail(code, text);
+            }
         }
-        conn->aborted = conn->depth > 0;
-    } else if (conn->depth == 0) {
-        conn->aborted = false;
+        u->aborted = true;
     }
+    if (u->starts == 0)
+        conn->units.pop_back();
     return code;
 }
 

@@ -72,6 +72,10 @@ void zqCloseThreadConnection();
 // (the file is then removed) and "UPGRADE DATABASE <path>" for an open that
 // refreshes the bodies of a database or upgrades it, before its commit.
 void zqDbFailStatement(const char* pattern, int nth, int code, const char* text);
+// The same, and the failure ends the thread's open transaction as the engine
+// itself does on a full disk or some I/O errors: the transaction is rolled
+// back before the statement fails.
+void zqDbFailStatementEndingTransaction(const char* pattern, int nth, int code, const char* text);
 void zqDbClearFaults();
 // Whether an armed fault has fired since the faults were last cleared, and
 // the text of the statement it last fired at (when statement is given).

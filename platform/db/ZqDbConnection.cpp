@@ -176,6 +176,7 @@ struct Fault {
     std::string text;
     int seen = 0;
     bool done = false;
+    bool endsTransaction = false; // the engine's rollback of the whole transaction
 };
 std::mutex g_faultMutex;
 std::vector<Fault> g_faults;
@@ -434,9 +435,6 @@ int Connection::runCached(const char* sql)
     return rc == kStepDone || rc == kStepRow ? 0 : rc;
 }
 
-namespace {
-
-// "<verb> "<name>"" (quotes in the name doubled).
 std::string savepointSql(const char* verb, const std::string& name)
 {
     std::string sql = verb;
@@ -449,7 +447,58 @@ std::string savepointSql(const char* verb, const std::string& name)
     return sql + "\"";
 }
 
-} // namespace
+std::string unitSavepointName(unsigned long long unitId) { return "zq_unit_" + std::to_string(unitId); }
+
+Connection::Unit* Connection::unit(unsigned long long id)
+{
+    for (Unit& u : units)
+        if (u.id == id)
+            return &u;
+    return nullptr;
+}
+
+bool Connection::unitDead()
+{
+    if (units.empty())
+        return false;
+    if (!backend->inTransaction()) {
+        // The engine ended the transaction itself: nothing of any unit is left.
+        for (Unit& u : units)
+            u.aborted = true;
+        return true;
+    }
+    for (const Unit& u : units)
+        if (u.aborted)
+            return true;
+    return false;
+}
+
+Connection::Unit* Connection::closeUnitsAbove(unsigned long long id)
+{
+    if (unit(id) == nullptr)
+        return nullptr;
+    while (units.back().id != id) {
+        const Unit inner = units.back();
+        units.pop_back();
+        depth -= inner.starts;
+        if (inner.savepoint && !inner.aborted)
+            rollbackSavepoint(inner);
+    }
+    return &units.back();
+}
+
+void Connection::rollbackSavepoint(const Unit& u)
+{
+    const std::string name = unitSavepointName(u.id);
+    if (backend->inTransaction() && backend->exec(savepointSql("ROLLBACK TO", name).c_str()) == 0
+        && backend->exec(savepointSql("RELEASE", name).c_str()) == 0)
+        return;
+    // Its work cannot be undone alone: the whole transaction goes.
+    if (backend->inTransaction())
+        backend->exec("ROLLBACK");
+    for (Unit& other : units)
+        other.aborted = true;
+}
 
 int Connection::beginCall(const std::string& name, bool& own, std::string& text)
 {
@@ -476,8 +525,7 @@ int Connection::endCall(const std::string& name, bool own, bool keep, std::strin
         else if (backend->exec(savepointSql("ROLLBACK TO", name).c_str()) == 0)
             backend->exec(savepointSql("RELEASE", name).c_str());
     }
-    if (depth > 0 && !backend->inTransaction())
-        aborted = true; // the engine rolled back the whole unit of the caller
+    unitDead(); // the engine may have rolled back the caller's whole transaction
     return 0;
 }
 
@@ -604,6 +652,8 @@ bool faultFor(const std::string& sql, int& code, std::string& text)
             g_faultFired = true;
             g_firedStatement = sql;
             noteFailure(code); // as the engine's own failure would be noted
+            if (f.endsTransaction && t_thread.conn && t_thread.conn->backend->inTransaction())
+                t_thread.conn->backend->exec("ROLLBACK");
             return true;
         }
     }
@@ -745,16 +795,31 @@ void zqCloseThreadConnection()
     zqdb::closeIdleConnections();
 }
 
-void zqDbFailStatement(const char* pattern, int nth, int code, const char* text)
+namespace {
+
+void armFault(const char* pattern, int nth, int code, const char* text, bool endsTransaction)
 {
     zqdb::Fault f;
     f.pattern = zqdb::lower(pattern ? pattern : "");
     f.nth = nth;
     f.code = code;
     f.text = text ? text : "";
+    f.endsTransaction = endsTransaction;
     std::lock_guard<std::mutex> lk(zqdb::g_faultMutex);
     zqdb::g_faults.push_back(std::move(f));
     zqdb::g_anyFault.store(true, std::memory_order_release);
+}
+
+} // namespace
+
+void zqDbFailStatement(const char* pattern, int nth, int code, const char* text)
+{
+    armFault(pattern, nth, code, text, false);
+}
+
+void zqDbFailStatementEndingTransaction(const char* pattern, int nth, int code, const char* text)
+{
+    armFault(pattern, nth, code, text, true);
 }
 
 void zqDbClearFaults()

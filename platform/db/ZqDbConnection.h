@@ -71,11 +71,36 @@ struct Connection {
     pid_t pid = 0;
     OpenOptions options; // what it was opened with
 
-    // Transaction unit of the thread: nesting depth, whether it was rolled
-    // back (it stays open, dead, until the outermost end), and its id.
-    int depth = 0;
-    bool aborted = false;
-    unsigned long long unitId = 0;
+    // The thread's open transaction units, outermost first (none: no
+    // transaction). The first is the transaction (BEGIN IMMEDIATE); each
+    // further one is a unit of its own begun inside it (DBtran::startUnit), a
+    // savepoint whose rollback undoes that unit only. Plain starts count in
+    // the innermost unit. A unit rolled back stays open, dead, until its last
+    // start ends; while any unit is dead no statement of the thread runs.
+    struct Unit {
+        unsigned long long id = 0;
+        int starts = 0;         // starts not yet ended, its opener's included
+        bool savepoint = false; // a unit of its own inside the transaction
+        bool aborted = false;   // rolled back: dead until its last start ends
+    };
+    std::vector<Unit> units;
+    int depth = 0; // starts of all open units
+
+    // The open unit of that id, or null when it has ended.
+    Unit* unit(unsigned long long id);
+    // Whether the thread's work is dead: a unit rolled back and not yet
+    // ended, or a transaction the engine itself ended (a full disk, an I/O
+    // error), which marks every open unit rolled back.
+    bool unitDead();
+    // Ends the units opened after the unit of that id (a unit ended before
+    // those it holds): each rolled back and forgotten. The unit, or null
+    // when it has ended itself.
+    Unit* closeUnitsAbove(unsigned long long id);
+    // Rolls back to where a savepoint unit began and forgets the savepoint
+    // (never through the fault hook: a rollback must not be made to fail).
+    // When that cannot be done the whole transaction is rolled back and
+    // every unit marked rolled back.
+    void rollbackSavepoint(const Unit& u);
 
     // Read scopes of the thread (ZqReadScope): nesting depth, and whether
     // the read transaction the outermost one began is still open (a write
@@ -132,6 +157,12 @@ private:
     // scope's own BEGIN and COMMIT are not statements of a caller).
     int runCached(const char* sql);
 };
+
+// "<verb> "<name>"", the name quoted (its quotes doubled): a savepoint
+// statement (SAVEPOINT, RELEASE, ROLLBACK TO).
+std::string savepointSql(const char* verb, const std::string& name);
+// The name of the savepoint of a unit of its own.
+std::string unitSavepointName(unsigned long long unitId);
 
 // The calling thread's connection, opened on first use (and reopened after the
 // database path changed). A thread that ends leaves its idle connection, with

@@ -16,7 +16,7 @@ class ZQDBDataTypeBase;
 struct ZQMMDB_INTERNAL DBtran::Impl {
     std::shared_ptr<zqdb::Connection> conn; // while started
     int starts = 0;                         // this object's starts not yet ended
-    unsigned long long unitId = 0;
+    unsigned long long unitId = 0; // the unit its starts count in
     std::thread::id owner; // thread that started it
     int lastCode = 0;
     std::string lastText;
@@ -29,6 +29,14 @@ struct ZQMMDB_INTERNAL DBtran::Impl {
         lastText = std::move(text);
         return code;
     }
+
+    // A start: a plain one (counted in the innermost open unit) or a unit
+    // of its own (a savepoint inside the open transaction, within the
+    // caller's when given). 0 or the code.
+    int begin(bool ownUnit, DBtran* within);
+    // One start ends; c receives the connection. The unit it ends a start
+    // of, or null when that unit has ended already.
+    zqdb::Connection::Unit* endOneStart(std::shared_ptr<zqdb::Connection>& c);
 };
 
 struct ZQMMDB_INTERNAL DBtable::Impl {

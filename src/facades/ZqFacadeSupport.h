@@ -22,14 +22,83 @@
 
 // ---------------------------------------------------------------- transactions
 
-// The transaction a facade's write runs on: the caller's when one is given
-// (used as it is, never started or ended here), otherwise one of the
-// facade's own, started by start() and ended by commit() or rollback(). An
-// own transaction still open when the object goes is rolled back.
-//     ZqWriteTran unit(tran);
-//     if (unit.start() != 0) ... 290
-//     table.write(..., unit.get());
-//     if (unit.commit() != 0) ... 254 (the own work is rolled back)
+// A unit of a facade's work: the one way a facade starts and ends work of its
+// own (docs/database-layer.md, "Units of their own").
+//   - no transaction open on the thread: a transaction of its own, begun
+//     IMMEDIATE and committed by commit();
+//   - the caller's transaction given, or one open on the thread: a savepoint
+//     inside it, released into it by commit(). Its failure undoes this unit
+//     only: the caller's work and transaction stay alive, and the caller's
+//     transaction is never ended or rolled back here.
+// A unit still open when the object goes is rolled back. Statements of the
+// unit join get(). A unit is refused on a caller's transaction that is dead
+// already (or belongs to another thread).
+//     ZqUnit unit(tran);
+//     if (unit.start(*this, [&] { m_debug.Error(kTag, "..."); }) != 0)
+//         return -1;                         // 290, the database's text, the line
+//     if (table.write(..., unit.get()) != 0)
+//         return failed(...);                // the unit is rolled back as it goes
+//     if (unit.commit(*this, [&] { ... }) != 0)
+//         return -1;                         // 254, the database's text, the line
+class ZqUnit {
+public:
+    explicit ZqUnit(DBtran* caller) : m_caller(caller) { }
+    ZqUnit(const ZqUnit&) = delete;
+    ZqUnit& operator=(const ZqUnit&) = delete;
+
+    // The transaction the unit's statements join.
+    DBtran* get() { return &m_own; }
+    bool isStarted() const { return m_own.isStarted(); }
+
+    // Starts the unit: 0, or the database's code (its text: errorText).
+    int start() { return m_own.startUnit(m_caller); }
+    // Starts the unit: 0; otherwise code (290 unless given) with the
+    // database's text in the facade (zqSetCode: the database-error flag set, a
+    // busy database marked busy), then line() (the facade's log line), and
+    // the database's code.
+    template <class Line> int start(MMS2BaseError& facade, Line&& line, int code = MM_ERR_TRAN_NOT_STARTED)
+    {
+        const int rc = start();
+        if (rc != 0) {
+            zqSetCode(facade, code, true, errorText(rc));
+            line();
+        }
+        return rc;
+    }
+    int start(MMS2BaseError& facade, int code = MM_ERR_TRAN_NOT_STARTED)
+    {
+        return start(facade, [] { }, code);
+    }
+
+    // Ends the unit keeping its work: 0, or (its work undone) the database's
+    // code. A unit not started: 0.
+    int commit() { return m_own.commitTran(); }
+    // As commit(), a failure setting code (254 unless given) with the
+    // database's text in the facade, then line().
+    template <class Line> int commit(MMS2BaseError& facade, Line&& line, int code = MM_ERR_COMMIT)
+    {
+        const int rc = commit();
+        if (rc != 0) {
+            zqSetCode(facade, code, true, errorText(rc));
+            line();
+        }
+        return rc;
+    }
+    int commit(MMS2BaseError& facade, int code = MM_ERR_COMMIT) { return commit(facade, [] { }, code); }
+
+    // Undoes the unit's work (a unit not started: nothing).
+    void rollback() { m_own.rollbackTran(); }
+
+    // The database's text of a failed start or commit.
+    const char* errorText(int rc) const { return m_own.getErrorStr(rc); }
+
+private:
+    DBtran* m_caller;
+    DBtran m_own;
+};
+
+// The older form of ZqUnit, being replaced by it: the caller's transaction
+// used as it is when given, otherwise one of its own.
 class ZqWriteTran {
 public:
     explicit ZqWriteTran(DBtran* caller) : m_caller(caller), m_own(false) { }
@@ -38,12 +107,8 @@ public:
 
     bool isOwn() const { return m_caller == nullptr; }
     DBtran* get() { return m_caller != nullptr ? m_caller : &m_own; }
-    // 0, or the database code of an own transaction that did not start.
     int start() { return m_caller != nullptr ? 0 : m_own.startTran(); }
-    // 0, or the database code of an own commit that failed (its work is
-    // then rolled back). A caller's transaction: 0, nothing done.
     int commit() { return m_caller != nullptr ? 0 : m_own.commitTran(); }
-    // Rolls an own transaction back; a caller's is left to the caller.
     void rollback()
     {
         if (m_caller == nullptr)
