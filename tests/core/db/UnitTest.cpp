@@ -227,6 +227,7 @@ TEST_F(UnitTest, ADeadUnitHoldsEveryStatementOfItsThreadUntilItsCallerEndsIt)
 {
     db->installRoutine("FillDisk", "SELECT num, text FROM zq_test_fill_disk()");
     db->installRoutine("Refused", "INSERT INTO Counter(id, value) VALUES (1, 0); SELECT 1 AS num, 'x' AS text");
+    db->installRoutine("Writer", "INSERT INTO Log(msg) VALUES ('w'); SELECT 1 AS num, 'x' AS text");
     struct Way {
         const char* what;
         bool dies;
@@ -260,17 +261,24 @@ TEST_F(UnitTest, ADeadUnitHoldsEveryStatementOfItsThreadUntilItsCallerEndsIt)
         zqDbClearFaults();
 
         const int alone = insertItem(nullptr, "alone");
+        const int procedure = call("Writer", nullptr);
+        const int again = call("Writer", &caller);
         const int commit = caller.commitTran();
+        ZqAllowFullScans all;
         if (way.dies) {
             EXPECT_EQ(ZQDB_ERR_TRAN_ABORTED, alone) << "nothing runs on its own while the unit is dead";
+            EXPECT_EQ(ZQDB_ERR_TRAN_ABORTED, procedure);
+            EXPECT_EQ(ZQDB_ERR_TRAN_ABORTED, again);
             EXPECT_EQ(ZQDB_ERR_COMMIT_ROLLED_BACK, commit);
             EXPECT_EQ("", notes());
-            ZqAllowFullScans all;
             EXPECT_EQ(0, db->queryInt("SELECT COUNT(*) FROM Log"));
         } else {
             EXPECT_EQ(0, alone);
+            EXPECT_EQ(0, procedure);
+            EXPECT_EQ(0, again);
             EXPECT_EQ(0, commit);
             EXPECT_EQ("caller,alone", notes());
+            EXPECT_EQ(2, db->queryInt("SELECT COUNT(*) FROM Log"));
         }
         EXPECT_EQ(0, insertItem(nullptr, "next")) << "the thread is free once the caller ended its unit";
     }
