@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Reports every function definition longer than a limit of lines.
 
-Keeps the rule "no function over 150 lines" true for the library's sources:
-it scans the C++ files (.cpp, .h) below the folders it is given (default:
-src and platform of the source tree that holds this script) and reports each
-member or free function definition whose length, counted from the line of
-its name to the line of its closing brace, is over the limit.
+Keeps the rule "no function over 150 lines" true for the library's sources
+and its tools: it scans the C++ files (.cpp, .h) and the Python files (.py)
+below the folders it is given (default: src, platform and tools of the
+source tree that holds this script) and reports each function definition
+whose length is over the limit. A C++ function (member or free) is counted
+from the line of its name to the line of its closing brace, a Python one
+from its "def" line to its last line.
 
     tools/funclen.py [--limit N] [--root DIR] [FOLDER ...]
 
@@ -21,17 +23,22 @@ for; any other brace outside a function (an initialiser, a lambda at file
 scope) is passed over whole. Lambdas and local classes inside a function are
 part of that function.
 
+How it reads Python: with the language's own parser (ast). Functions and
+the methods of classes are counted, a method named Class.method; a function
+defined inside another is part of that function.
+
 Standard library only.
 """
 
 import argparse
+import ast
 import os
 import re
 import sys
 
 DEFAULT_LIMIT = 150
-DEFAULT_FOLDERS = ("src", "platform")
-SUFFIXES = (".cpp", ".h")
+DEFAULT_FOLDERS = ("src", "platform", "tools")
+SUFFIXES = (".cpp", ".h", ".py")
 
 CLASS_KEYS = {"class", "struct", "union", "enum"}
 ACCESS = {"public", "private", "protected"}
@@ -427,6 +434,32 @@ def functions(tokens):
     return found
 
 
+def python_functions(text):
+    """Every function definition of Python source text as (name, first
+    line, last line): module functions and the methods of classes (nested
+    ones named Outer.Inner.method); functions inside functions are part of
+    them."""
+    try:
+        tree = ast.parse(text)
+    except SyntaxError as e:
+        raise SourceError(e.lineno or 1, f"not valid Python: {e.msg}") from None
+    found = []
+
+    def visit(body, prefix):
+        for node in body:
+            if isinstance(node, (ast.FunctionDef, ast.AsyncFunctionDef)):
+                found.append((prefix + node.name, node.lineno, node.end_lineno))
+            elif isinstance(node, ast.ClassDef):
+                visit(node.body, prefix + node.name + ".")
+            elif not isinstance(node, ast.Expr):
+                # Definitions under if/try/with at module or class level.
+                for field in ("body", "orelse", "finalbody", "handlers"):
+                    visit(getattr(node, field, []), prefix)
+
+    visit(tree.body, "")
+    return found
+
+
 def source_files(root, folders):
     for folder in folders:
         base = os.path.join(root, folder)
@@ -453,7 +486,8 @@ def main(argv):
         try:
             with open(path, encoding="utf-8", errors="replace") as f:
                 text = f.read()
-            for name, first, last in functions(tokenize(text)):
+            found = python_functions(text) if path.endswith(".py") else functions(tokenize(text))
+            for name, first, last in found:
                 count += 1
                 length = last - first + 1
                 if length > args.limit:

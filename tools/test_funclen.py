@@ -67,6 +67,27 @@ class FunctionsFound(unittest.TestCase):
                     found(text)
 
 
+class PythonFunctionsFound(unittest.TestCase):
+    def test_functions_methods_and_nested_definitions(self):
+        text = (
+            "import os\n"
+            "def f(a,\n      b):\n    def inner():\n        return '}'\n    return inner()\n\n"
+            "class C:\n    @staticmethod\n    def m():\n        pass\n\n"
+            '    class D:\n        async def n(self):\n            """\n            text\n            """\n'
+            "if os.name:\n    def g(): return 1\n"
+        )
+        # A nested function is part of its function; a method is named with
+        # its classes; a definition's lines run from "def" to its last line.
+        self.assertEqual(
+            funclen.python_functions(text),
+            [("f", 2, 6), ("C.m", 10, 11), ("C.D.n", 14, 17), ("g", 19, 19)],
+        )
+
+    def test_invalid_python_is_refused(self):
+        with self.assertRaises(funclen.SourceError):
+            funclen.python_functions("def f(:\n    pass\n")
+
+
 class Report(unittest.TestCase):
     def run_on(self, text, limit):
         with tempfile.TemporaryDirectory() as root:

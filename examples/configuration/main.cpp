@@ -6,7 +6,8 @@
 //     zq_example_configuration [database file]
 //
 // Without an argument the database goes into a new directory under $TMPDIR
-// (or /tmp); a file that is given must not exist yet.
+// (or /tmp), removed at the end of a run that went through; a file that is
+// given must not exist yet, and is kept.
 #include "Db/Platform/MMDriveController.h"
 #include "Db/Platform/MMDrivePool.h"
 #include "Db/Platform/MMDriveType.h"
@@ -15,6 +16,7 @@
 #include "Db/Tbl/MMDrive.h"
 #include "Db/Tbl/MMLibrary.h"
 #include "Db/Tbl/MMMountPath.h"
+#include "ExampleDatabase.h"
 #include "core/ZqVersion.h"
 #include "db/ZqDatabase.h"
 #include "facades/ZQMMDBConfig.h"
@@ -26,7 +28,6 @@
 #include "tables/MMKeyedInsert.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -255,23 +256,10 @@ void print(ZQMMDBConfig& config, const MMGetInfoForLDConfig70Resp& resp)
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Everything above on the database at path: 0, or 1 once a step failed
+// (its line written).
+int run(const std::string& path)
 {
-    std::string path;
-    if (argc > 1) {
-        path = argv[1];
-    } else {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string dir = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zqmmdb-example-XXXXXX";
-        if (::mkdtemp(&dir[0]) == nullptr) {
-            std::perror("mkdtemp");
-            return 1;
-        }
-        path = dir + "/management.sqlite";
-    }
-
     std::printf("zqmmdb %s, database %s\n\n", zqmmdbVersion(), path.c_str());
     std::string error;
     if (zqCreateDatabase(path.c_str(), &error) != 0) {
@@ -297,4 +285,14 @@ int main(int argc, char** argv)
     print(config, resp);
     config.freeInfoForLDConfig(resp);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ExampleDatabase database;
+    if (!database.choose(argc, argv))
+        return 1;
+    return database.finish(run(database.path()));
 }

@@ -285,16 +285,48 @@ COMMON_KEYS = {"name", "db_name", "kind", "columns", "copy_constructor", "copy_a
 
 
 def load_description(path: Path, rel: str, expected_kind: str | None) -> Description:
+    """The description in path, checked step by step; the first rule it
+    breaks is raised as a DescriptionError that names the file."""
+    data = _read_toml(path, rel)
+    kind = _check_kind_and_keys(rel, data, expected_kind)
+    name, db_name = _load_names(path, rel, data)
+    columns = _load_columns(rel, data, kind)
+    d = Description(path=path, rel=rel, name=name, db_name=db_name, kind=kind, columns=columns)
+    _load_keys(d, data)
+    _load_foreign_keys(d, data)
+    for key in ("copy_constructor", "copy_assignment"):
+        setattr(d, key, _bool(rel, data, key))
+    _load_revision_and_stamp(d, data)
+    if d.is_binding:
+        _load_registration(d, data)
+    if kind in ("procedure", "cursor"):
+        _load_inputs(d, data)
+    if kind == "cursor":
+        _load_cursor_queries(d, data)
+    if kind == "procedure":
+        _load_procedure_body(d, data)
+    if d.has_table:
+        _load_table_options(d, data)
+        _load_indexes(d, data)
+    if d.copy_assignment or d.copy_constructor:
+        if any(c.base == "f" for c in columns) and kind != "platform":
+            raise _err(rel, "float columns are for platform rows only")
+    return d
+
+
+def _read_toml(path: Path, rel: str) -> dict:
     try:
         with open(path, "rb") as fh:
-            data = tomllib.load(fh)
+            return tomllib.load(fh)
     except tomllib.TOMLDecodeError as exc:
         raise _err(rel, f"not valid TOML: {exc}") from None
 
+
+def _check_kind_and_keys(rel: str, data: dict, expected_kind: str | None) -> str:
+    """The description's kind, once every key it holds is one that kind uses."""
     unknown = set(data) - ALLOWED_KEYS
     if unknown:
         raise _err(rel, f"unknown keys: {', '.join(sorted(unknown))}")
-
     kind = data.get("kind")
     if kind not in KINDS:
         raise _err(rel, f"'kind' must be one of {', '.join(KINDS)}")
@@ -303,7 +335,10 @@ def load_description(path: Path, rel: str, expected_kind: str | None) -> Descrip
     misplaced = set(data) - COMMON_KEYS - PER_KIND_KEYS[kind]
     if misplaced:
         raise _err(rel, f"keys not used by a {kind}: {', '.join(sorted(misplaced))}")
+    return kind
 
+
+def _load_names(path: Path, rel: str, data: dict) -> tuple[str, str]:
     name = data.get("name")
     if not isinstance(name, str) or not IDENT.match(name):
         raise _err(rel, "'name' must be a C++ identifier")
@@ -312,7 +347,10 @@ def load_description(path: Path, rel: str, expected_kind: str | None) -> Descrip
     db_name = data.get("db_name", name)
     if not isinstance(db_name, str) or not IDENT.match(db_name):
         raise _err(rel, "'db_name' must be an identifier")
+    return name, db_name
 
+
+def _load_columns(rel: str, data: dict, kind: str) -> list[Column]:
     cols_raw = data.get("columns")
     # A procedure may return no columns at all (it only does something).
     if not isinstance(cols_raw, list) or (not cols_raw and kind != "procedure"):
@@ -320,64 +358,88 @@ def load_description(path: Path, rel: str, expected_kind: str | None) -> Descrip
     columns: list[Column] = []
     seen = set()
     for i, c in enumerate(cols_raw):
-        if not isinstance(c, dict):
-            raise _err(rel, f"column {i + 1} must be a table")
-        extra = set(c) - {"name", "type", "sql", "secret"}
-        if extra:
-            raise _err(rel, f"column {i + 1}: unknown keys {', '.join(sorted(extra))}")
-        cname = c.get("name")
-        if not isinstance(cname, str) or not IDENT.match(cname):
-            raise _err(rel, f"column {i + 1}: 'name' must be an identifier")
+        cname = _column_name(rel, i, c)
         if cname in seen:
             raise _err(rel, f"column '{cname}' appears twice")
         seen.add(cname)
-        item = c.get("type")
-        m = ITEM.match(item) if isinstance(item, str) else None
-        if not m:
-            raise _err(rel, f"column '{cname}': type must be i, b, x, t, s, u, sN or uN")
-        base = m.group(1) or m.group(2)
-        size = int(m.group(3)) if m.group(3) else 0
-        if m.group(3) is not None and size < 2:
-            raise _err(rel, f"column '{cname}': a sized text needs N >= 2")
-        if base == "f" and kind != "platform":
-            raise _err(rel, f"column '{cname}': 'f' is for platform rows only")
-        sql = c.get("sql")
-        if sql is not None:
-            if not isinstance(sql, str) or not sql.strip():
-                raise _err(rel, f"column '{cname}': 'sql' must be a text")
-            if ";" in sql:
-                raise _err(rel, f"column '{cname}': 'sql' must not hold ';'")
-            if kind in ("procedure", "cursor"):
-                raise _err(rel, f"column '{cname}': result columns have no 'sql'")
-        secret = c.get("secret", False)
-        if not isinstance(secret, bool):
-            raise _err(rel, f"column '{cname}': 'secret' must be true or false")
-        columns.append(Column(cname, item, base, size, sql, secret))
+        columns.append(_load_column(rel, cname, c, kind))
+    return columns
 
-    d = Description(path=path, rel=rel, name=name, db_name=db_name, kind=kind, columns=columns)
 
-    def need_col(what: str, cname: str) -> None:
-        if d.column(cname) is None:
-            raise _err(rel, f"{what} names unknown column '{cname}'")
+def _column_name(rel: str, i: int, c: object) -> str:
+    """The name of column i (from 0) of the list, once its keys are known ones."""
+    if not isinstance(c, dict):
+        raise _err(rel, f"column {i + 1} must be a table")
+    extra = set(c) - {"name", "type", "sql", "secret"}
+    if extra:
+        raise _err(rel, f"column {i + 1}: unknown keys {', '.join(sorted(extra))}")
+    cname = c.get("name")
+    if not isinstance(cname, str) or not IDENT.match(cname):
+        raise _err(rel, f"column {i + 1}: 'name' must be an identifier")
+    return cname
 
+
+def _load_column(rel: str, cname: str, c: dict, kind: str) -> Column:
+    item = c.get("type")
+    m = ITEM.match(item) if isinstance(item, str) else None
+    if not m:
+        raise _err(rel, f"column '{cname}': type must be i, b, x, t, s, u, sN or uN")
+    base = m.group(1) or m.group(2)
+    size = int(m.group(3)) if m.group(3) else 0
+    if m.group(3) is not None and size < 2:
+        raise _err(rel, f"column '{cname}': a sized text needs N >= 2")
+    if base == "f" and kind != "platform":
+        raise _err(rel, f"column '{cname}': 'f' is for platform rows only")
+    sql = c.get("sql")
+    if sql is not None:
+        if not isinstance(sql, str) or not sql.strip():
+            raise _err(rel, f"column '{cname}': 'sql' must be a text")
+        if ";" in sql:
+            raise _err(rel, f"column '{cname}': 'sql' must not hold ';'")
+        if kind in ("procedure", "cursor"):
+            raise _err(rel, f"column '{cname}': result columns have no 'sql'")
+    secret = c.get("secret", False)
+    if not isinstance(secret, bool):
+        raise _err(rel, f"column '{cname}': 'secret' must be true or false")
+    return Column(cname, item, base, size, sql, secret)
+
+
+def _need_column(d: Description, what: str, cname: str) -> None:
+    if d.column(cname) is None:
+        raise _err(d.rel, f"{what} names unknown column '{cname}'")
+
+
+def _bool(rel: str, data: dict, key: str) -> bool:
+    v = data.get(key, False)
+    if not isinstance(v, bool):
+        raise _err(rel, f"'{key}' must be true or false")
+    return v
+
+
+def _load_keys(d: Description, data: dict) -> None:
+    """primary_key, order_by, serial and generated_key."""
+    rel = d.rel
     d.primary_key = _str_list(rel, data, "primary_key")
     for k in d.primary_key:
-        need_col("primary_key", k)
+        _need_column(d, "primary_key", k)
     if len(set(d.primary_key)) != len(d.primary_key):
         raise _err(rel, "primary_key repeats a column")
     d.order_by = _str_list(rel, data, "order_by")
     for k in d.order_by:
-        need_col("order_by", k)
+        _need_column(d, "order_by", k)
     for key in ("serial", "generated_key"):
         v = data.get(key, "")
         if not isinstance(v, str):
             raise _err(rel, f"'{key}' must be a text")
         if v:
-            need_col(key, v)
+            _need_column(d, key, v)
         setattr(d, key, v)
     if d.generated_key and not d.column(d.generated_key).is_integer:
         raise _err(rel, "generated_key must be an integer column")
 
+
+def _load_foreign_keys(d: Description, data: dict) -> None:
+    rel = d.rel
     for fk in data.get("foreign_keys", []):
         if not isinstance(fk, dict) or set(fk) - {"table", "columns"}:
             raise _err(rel, "a foreign key is { table = ..., columns = [[column, referenced], ...] }")
@@ -396,139 +458,150 @@ def load_description(path: Path, rel: str, expected_kind: str | None) -> Descrip
                 raise _err(rel, f"foreign key to {table} names unknown column '{col}'")
         d.foreign_keys.append(ForeignKey(table, [(p[0], p[1]) for p in pairs]))
 
-    for key in ("copy_constructor", "copy_assignment"):
-        v = data.get(key, False)
-        if not isinstance(v, bool):
-            raise _err(rel, f"'{key}' must be true or false")
-        setattr(d, key, v)
 
-    if kind == "table":
+def _load_revision_and_stamp(d: Description, data: dict) -> None:
+    """A table's revision, a procedure's stamp."""
+    rel = d.rel
+    if d.kind == "table":
         rev = data.get("revision")
         if not isinstance(rev, str) or not rev:
             raise _err(rel, "a table needs 'revision'")
         _c_text_ok(rel, "revision", rev)
         d.revision = rev
-    if kind == "procedure":
+    if d.kind == "procedure":
         stamp = data.get("stamp")
         if not isinstance(stamp, str) or len(stamp) > 20 or not any(f.match(stamp) for f in STAMP_FORMS):
             raise _err(rel, "a procedure needs 'stamp': 20 digits 0001...0000, "
                             "\"00d:0000000000000000\" or v<dotted version>, at most 20 characters")
         d.stamp = stamp
 
-    if d.is_binding:
-        reg = data.get("registration")
-        if not isinstance(reg, dict) or set(reg) - {"header", "line"}:
-            raise _err(rel, "'registration' must be { header = \"...\", line = N } (line optional)")
-        header = reg.get("header")
-        if not isinstance(header, str) or not header:
-            raise _err(rel, "registration 'header' must be a text")
-        _c_text_ok(rel, "registration header", header)
-        line = reg.get("line")
-        if line is not None and (not isinstance(line, int) or isinstance(line, bool) or line <= 0):
-            raise _err(rel, "registration 'line' must be a positive number")
-        d.reg_header, d.reg_line = header, line
 
-    if kind in ("procedure", "cursor"):
-        inputs_raw = data.get("inputs", [])
-        if not isinstance(inputs_raw, list):
-            raise _err(rel, "'inputs' must be a list")
-        names = set(c.name for c in columns)
-        used = set()
-        for i, inp in enumerate(inputs_raw):
-            if not isinstance(inp, dict) or set(inp) - {"name", "type"}:
-                raise _err(rel, f"input {i + 1} must be {{ name = ..., type = ... }}")
-            iname, itype = inp.get("name"), inp.get("type")
-            if not isinstance(iname, str) or not IDENT.match(iname) or iname in used:
-                raise _err(rel, f"input {i + 1}: 'name' must be a new identifier")
-            if iname.startswith("m_") or iname in names:
-                raise _err(rel, f"input '{iname}' clashes with a member name")
-            used.add(iname)
-            allowed = INPUT_TYPES if kind == "procedure" else {"int", "text"}
-            if itype not in allowed:
-                raise _err(rel, f"input '{iname}': type must be one of {', '.join(allowed)}")
-            d.inputs.append(Input(iname, itype))
+def _load_registration(d: Description, data: dict) -> None:
+    rel = d.rel
+    reg = data.get("registration")
+    if not isinstance(reg, dict) or set(reg) - {"header", "line"}:
+        raise _err(rel, "'registration' must be { header = \"...\", line = N } (line optional)")
+    header = reg.get("header")
+    if not isinstance(header, str) or not header:
+        raise _err(rel, "registration 'header' must be a text")
+    _c_text_ok(rel, "registration header", header)
+    line = reg.get("line")
+    if line is not None and (not isinstance(line, int) or isinstance(line, bool) or line <= 0):
+        raise _err(rel, "registration 'line' must be a positive number")
+    d.reg_header, d.reg_line = header, line
 
-    if kind == "cursor":
-        tsql, sqlite = data.get("tsql"), data.get("sqlite")
-        if not isinstance(tsql, str) or not tsql or not isinstance(sqlite, str) or not sqlite.strip():
-            raise _err(rel, "a cursor needs 'tsql' (the batch) and 'sqlite' (the query that runs here)")
-        _c_text_ok(rel, "tsql", tsql)
-        _c_text_ok(rel, "sqlite", sqlite)
-        placeholders = []
-        for m in re.finditer(r"%(.)", tsql.replace("%%", "")):
-            if m.group(1) not in "ds":
-                raise _err(rel, f"tsql: placeholder %{m.group(1)} (only %d, %s and %% are allowed)")
-            placeholders.append("int" if m.group(1) == "d" else "text")
-        if tsql.replace("%%", "").endswith("%"):
-            raise _err(rel, "tsql ends with a lone %")
-        if placeholders != [i.type for i in d.inputs]:
-            raise _err(rel, f"tsql placeholders {placeholders} do not match the inputs "
-                            f"{[i.type for i in d.inputs]}")
-        _check_parameters(rel, "sqlite", sqlite, len(d.inputs))
-        d.tsql, d.sqlite = tsql, sqlite.strip()
 
-    if kind == "procedure":
-        body, native = data.get("body"), data.get("native")
-        if body is not None and native is not None:
-            raise _err(rel, "a procedure has either 'body' or 'native', not both")
-        if body is not None:
-            if not isinstance(body, str) or not body.strip():
-                raise _err(rel, "'body' must be SQL text")
-            _c_text_ok(rel, "body", body)
-            _check_parameters(rel, "body", body, len(d.inputs))
-            d.body = body.strip()
-        if native is not None:
-            if not isinstance(native, str) or not IDENT.match(native):
-                raise _err(rel, "'native' must name a registered routine (an identifier)")
-            d.native = native
+def _load_inputs(d: Description, data: dict) -> None:
+    """A procedure's or cursor's inputs, in parameter order."""
+    rel = d.rel
+    inputs_raw = data.get("inputs", [])
+    if not isinstance(inputs_raw, list):
+        raise _err(rel, "'inputs' must be a list")
+    names = set(c.name for c in d.columns)
+    used = set()
+    for i, inp in enumerate(inputs_raw):
+        if not isinstance(inp, dict) or set(inp) - {"name", "type"}:
+            raise _err(rel, f"input {i + 1} must be {{ name = ..., type = ... }}")
+        iname, itype = inp.get("name"), inp.get("type")
+        if not isinstance(iname, str) or not IDENT.match(iname) or iname in used:
+            raise _err(rel, f"input {i + 1}: 'name' must be a new identifier")
+        if iname.startswith("m_") or iname in names:
+            raise _err(rel, f"input '{iname}' clashes with a member name")
+        used.add(iname)
+        allowed = INPUT_TYPES if d.kind == "procedure" else {"int", "text"}
+        if itype not in allowed:
+            raise _err(rel, f"input '{iname}': type must be one of {', '.join(allowed)}")
+        d.inputs.append(Input(iname, itype))
 
-    if d.has_table:
-        d.sql_extra = _str_list(rel, data, "sql_extra")
-        for s in d.sql_extra:
-            if ";" in s:
-                raise _err(rel, "sql_extra entries must not hold ';'")
-        if "sql_identity" in data:
-            v = data["sql_identity"]
-            if not isinstance(v, str):
-                raise _err(rel, "'sql_identity' must be a column name or the empty text")
-            if v:
-                need_col("sql_identity", v)
-                if not d.column(v).is_integer:
-                    raise _err(rel, "sql_identity must be an integer column")
-            d.sql_identity = v
-        ident = d.identity()
-        if ident and d.column(ident).sql is not None:
-            raise _err(rel, f"column '{ident}' is the identity column: leave out its 'sql'")
-        small = data.get("small", False)
-        if not isinstance(small, bool):
-            raise _err(rel, "'small' must be true or false")
-        d.small = small
-        raw = data.get("indexes", [])
-        if not isinstance(raw, list):
-            raise _err(rel, "'indexes' must be a list of column lists")
-        seen_ix: set[tuple[str, ...]] = set()
-        for ix in raw:
-            if (not isinstance(ix, list) or not ix
-                    or not all(isinstance(x, str) for x in ix)):
-                raise _err(rel, "each index is a non-empty list of column names, e.g. [\"ClientId\", \"Name\"]")
-            for cname in ix:
-                need_col("index", cname)
-            if len(set(ix)) != len(ix):
-                raise _err(rel, f"index {ix} repeats a column")
-            key = tuple(x.lower() for x in ix)
-            if key in seen_ix:
-                raise _err(rel, f"index {ix} is declared twice")
-            if ident and key == (ident.lower(),):
-                raise _err(rel, f"index {ix} is the identity column, which is the table's key already")
-            if d.primary_key and key == tuple(x.lower() for x in d.primary_key):
-                raise _err(rel, f"index {ix} repeats the primary key, which has its own index")
-            seen_ix.add(key)
-            d.indexes.append(list(ix))
 
-    if d.copy_assignment or d.copy_constructor:
-        if any(c.base == "f" for c in columns) and kind != "platform":
-            raise _err(rel, "float columns are for platform rows only")
-    return d
+def _load_cursor_queries(d: Description, data: dict) -> None:
+    """A cursor's T-SQL batch (its placeholders those of the inputs) and its SQLite query."""
+    rel = d.rel
+    tsql, sqlite = data.get("tsql"), data.get("sqlite")
+    if not isinstance(tsql, str) or not tsql or not isinstance(sqlite, str) or not sqlite.strip():
+        raise _err(rel, "a cursor needs 'tsql' (the batch) and 'sqlite' (the query that runs here)")
+    _c_text_ok(rel, "tsql", tsql)
+    _c_text_ok(rel, "sqlite", sqlite)
+    placeholders = []
+    for m in re.finditer(r"%(.)", tsql.replace("%%", "")):
+        if m.group(1) not in "ds":
+            raise _err(rel, f"tsql: placeholder %{m.group(1)} (only %d, %s and %% are allowed)")
+        placeholders.append("int" if m.group(1) == "d" else "text")
+    if tsql.replace("%%", "").endswith("%"):
+        raise _err(rel, "tsql ends with a lone %")
+    if placeholders != [i.type for i in d.inputs]:
+        raise _err(rel, f"tsql placeholders {placeholders} do not match the inputs "
+                        f"{[i.type for i in d.inputs]}")
+    _check_parameters(rel, "sqlite", sqlite, len(d.inputs))
+    d.tsql, d.sqlite = tsql, sqlite.strip()
+
+
+def _load_procedure_body(d: Description, data: dict) -> None:
+    """A procedure's SQLite body or the registered routine that stands for it."""
+    rel = d.rel
+    body, native = data.get("body"), data.get("native")
+    if body is not None and native is not None:
+        raise _err(rel, "a procedure has either 'body' or 'native', not both")
+    if body is not None:
+        if not isinstance(body, str) or not body.strip():
+            raise _err(rel, "'body' must be SQL text")
+        _c_text_ok(rel, "body", body)
+        _check_parameters(rel, "body", body, len(d.inputs))
+        d.body = body.strip()
+    if native is not None:
+        if not isinstance(native, str) or not IDENT.match(native):
+            raise _err(rel, "'native' must name a registered routine (an identifier)")
+        d.native = native
+
+
+def _load_table_options(d: Description, data: dict) -> None:
+    """sql_extra, sql_identity and small of a table or platform row."""
+    rel = d.rel
+    d.sql_extra = _str_list(rel, data, "sql_extra")
+    for s in d.sql_extra:
+        if ";" in s:
+            raise _err(rel, "sql_extra entries must not hold ';'")
+    if "sql_identity" in data:
+        v = data["sql_identity"]
+        if not isinstance(v, str):
+            raise _err(rel, "'sql_identity' must be a column name or the empty text")
+        if v:
+            _need_column(d, "sql_identity", v)
+            if not d.column(v).is_integer:
+                raise _err(rel, "sql_identity must be an integer column")
+        d.sql_identity = v
+    ident = d.identity()
+    if ident and d.column(ident).sql is not None:
+        raise _err(rel, f"column '{ident}' is the identity column: leave out its 'sql'")
+    d.small = _bool(rel, data, "small")
+
+
+def _load_indexes(d: Description, data: dict) -> None:
+    """Declared indexes: known columns, none twice, none that the identity
+    column or the primary key has already."""
+    rel = d.rel
+    ident = d.identity()
+    raw = data.get("indexes", [])
+    if not isinstance(raw, list):
+        raise _err(rel, "'indexes' must be a list of column lists")
+    seen_ix: set[tuple[str, ...]] = set()
+    for ix in raw:
+        if (not isinstance(ix, list) or not ix
+                or not all(isinstance(x, str) for x in ix)):
+            raise _err(rel, "each index is a non-empty list of column names, e.g. [\"ClientId\", \"Name\"]")
+        for cname in ix:
+            _need_column(d, "index", cname)
+        if len(set(ix)) != len(ix):
+            raise _err(rel, f"index {ix} repeats a column")
+        key = tuple(x.lower() for x in ix)
+        if key in seen_ix:
+            raise _err(rel, f"index {ix} is declared twice")
+        if ident and key == (ident.lower(),):
+            raise _err(rel, f"index {ix} is the identity column, which is the table's key already")
+        if d.primary_key and key == tuple(x.lower() for x in d.primary_key):
+            raise _err(rel, f"index {ix} repeats the primary key, which has its own index")
+        seen_ix.add(key)
+        d.indexes.append(list(ix))
 
 
 def _strip_sql_literals(sql: str) -> str:
@@ -617,6 +690,8 @@ def c_str_multiline(text: str, indent: str) -> str:
 
 
 GENERATED_NOTE = "// Generated by tools/dbgen from {rel}. Do not edit."
+# A binding's foreign keys: referenced table -> column -> referenced column.
+FK_MAP_TYPE = "std::map<std::string, std::map<std::string, std::string>>"
 
 
 def row_struct(d: Description) -> str:
@@ -735,7 +810,6 @@ def header_text(d: Description) -> tuple[str, int]:
           row_struct(d), ""]
     ctor_line = 0
     if d.is_binding:
-        fkmt = "std::map<std::string, std::map<std::string, std::string>>"
         L += [
             f"// Row schema of {n}: one typed value per column; class-wide data set up once.",
             f"class {n}_t2 : public ZQDBRowBase {{",
@@ -752,7 +826,7 @@ def header_text(d: Description) -> tuple[str, int]:
             "    const char* getColumnName_t2(const int& index) const override;",
             "    void pushColumnName(const char* name) override;",
             "    int getHeaderType() override;",
-            f"    virtual {fkmt} getForeignKeyMap();",
+            f"    virtual {FK_MAP_TYPE} getForeignKeyMap();",
             "",
             "private:",
             "    friend struct ZqDbgenCatalog;",
@@ -761,7 +835,7 @@ def header_text(d: Description) -> tuple[str, int]:
             "    static int m_type;",
             "    static std::string structSchema;",
             "    static std::vector<std::string> m_staticColumnVec;",
-            f"    static {fkmt} m_foreignKeyMap;",
+            f"    static {FK_MAP_TYPE} m_foreignKeyMap;",
             "};",
             "",
             f"// Statement of {KINDS[d.kind][3].strip().lower()} {d.db_name}.",
@@ -815,20 +889,42 @@ def header_text(d: Description) -> tuple[str, int]:
     return "\n".join(L) + "\n", ctor_line
 
 
+# The constants of a binding's source; the code after them names them with
+# their namespace.
+SOURCE_CONSTANT = re.compile(r"\b(kName|kDbName|kDescription|kColumnList|kSchema|kRegistrationHeader|"
+                             r"kRegistrationLine|kRevision|kOrderBy|kKeyColumn|kStamp)\b")
+
+
 def source_text(d: Description, ctor_line: int) -> str:
-    n, t2 = d.name, d.name + "_t2"
-    fkmt = "std::map<std::string, std::map<std::string, std::string>>"
+    """Out-of-line members of one binding: its constants, the row schema
+    class, the statement class and, for procedures and cursors, setValues."""
+    n = d.name
     header = f"Db/{d.header_dir}/{n}.h"
-    reg_line = d.reg_line if d.reg_line is not None else ctor_line
     L = [GENERATED_NOTE.format(rel=d.rel), f'#include "{header}"', "",
          "#include <cstring>", "#include <memory>", "#include <utility>", "",
          '#include "core/FXLocks.h"', ""]
     # The constants sit in a namespace of the binding's own so that the
     # library's unity build can compile several bindings in one unit.
     ns = f"k_{n}"
-    L += [
+    L += _source_constants(d, ns, ctor_line)
+    code = _source_class_data(d)
+    code += _source_schema_constructor(d)
+    code += _source_schema_members(d.name + "_t2")
+    code += _source_statement_constructor(d)
+    code += _source_statement_members(d)
+    if d.kind == "procedure":
+        code += _source_procedure_values(d)
+    if d.kind == "cursor":
+        code += _source_cursor_values(d)
+    L += [SOURCE_CONSTANT.sub(ns + r"::\1", line) for line in code]
+    return "\n".join(L)
+
+
+def _source_constants(d: Description, ns: str, ctor_line: int) -> list[str]:
+    reg_line = d.reg_line if d.reg_line is not None else ctor_line
+    L = [
         f"namespace {{ namespace {ns} {{",
-        f"const char kName[] = {c_str(n)};",
+        f"const char kName[] = {c_str(d.name)};",
         f"const char kDbName[] = {c_str(d.db_name)};",
         f"const char kDescription[] = {c_str(d.description_text)};",
         f"const char kColumnList[] = {c_str(d.column_list)};",
@@ -843,25 +939,32 @@ def source_text(d: Description, ctor_line: int) -> str:
     if d.kind == "procedure":
         L.append(f"const char kStamp[] = {c_str(d.stamp)};")
     L += [f"}} }}  // namespace {ns}", ""]
-    constants_end = len(L)
+    return L
 
-    # class-wide data
-    L += [
+
+def _source_class_data(d: Description) -> list[str]:
+    """The row schema's class-wide data; a cursor's batch and query."""
+    n, t2 = d.name, d.name + "_t2"
+    L = [
         f"std::atomic<bool> {t2}::s_isInitialized{{false}};",
         f"std::string {t2}::m_name;",
         f"int {t2}::m_type = 0;",
         f"std::string {t2}::structSchema;",
         f"std::vector<std::string> {t2}::m_staticColumnVec;",
-        f"{fkmt} {t2}::m_foreignKeyMap;",
+        f"{FK_MAP_TYPE} {t2}::m_foreignKeyMap;",
         "",
     ]
     if d.kind == "cursor":
         L.append(f"const char {n}::s_batch[] =\n    {c_str_multiline(d.tsql, '    ')};")
         L.append(f"const char {n}::s_sqliteQuery[] =\n    {c_str_multiline(d.sqlite, '    ')};")
         L.append("")
+    return L
 
-    # row schema constructor
-    L += [f"{t2}::{t2}() {{", "    m_isGenerated = true;"]
+
+def _source_schema_constructor(d: Description) -> list[str]:
+    """The row schema's constructor: its typed values, the class-wide data set up once."""
+    t2 = d.name + "_t2"
+    L = [f"{t2}::{t2}() {{", "    m_isGenerated = true;"]
     for c in d.columns:
         L.append(f"    addColumn({c_str(c.name)}, new {c.value_class()}());")
     L += [f"    zqSchemaSetupOnce(*this, s_isInitialized, [this] {{",
@@ -884,7 +987,12 @@ def source_text(d: Description, ctor_line: int) -> str:
         if d.serial:
             L.append(f"    m_serialColumn = {c_str(d.serial)};")
     L += ["}", "", f"{t2}::~{t2}() {{}}", ""]
-    L += [
+    return L
+
+
+def _source_schema_members(t2: str) -> list[str]:
+    """The row schema's members, the same for every binding."""
+    return [
         f"int {t2}::getSerialColNum() {{",
         "    if (m_serialColumn.empty())",
         "        return -1;",
@@ -931,11 +1039,15 @@ def source_text(d: Description, ctor_line: int) -> str:
         "",
         f"int {t2}::getHeaderType() {{ return m_type; }}",
         "",
-        f"{fkmt} {t2}::getForeignKeyMap() {{ return m_foreignKeyMap; }}",
+        f"{FK_MAP_TYPE} {t2}::getForeignKeyMap() {{ return m_foreignKeyMap; }}",
         "",
     ]
 
-    # statement constructor
+
+def _source_statement_constructor(d: Description) -> list[str]:
+    """The statement's constructor: its members set, the row bound, and the
+    statement registered with its transaction."""
+    n, t2 = d.name, d.name + "_t2"
     inits = ["DBtable(kDbName, 0, tran)"]
     if d.kind == "table":
         inits.append("m_revision(nullptr)")
@@ -944,7 +1056,7 @@ def source_text(d: Description, ctor_line: int) -> str:
         inits.append(f"m_{c.name}Unicode()")
     if d.columns:
         inits.append("m_indicators()")
-    L.append(f"{n}::{n}(DBtran* tran)")
+    L = [f"{n}::{n}(DBtran* tran)"]
     L.append("    : " + ",\n      ".join(inits) + " {")
     L.append(f"    m_headerType = {d.header_type};")
     L.append("    m_columnList = kColumnList;")
@@ -988,8 +1100,14 @@ def source_text(d: Description, ctor_line: int) -> str:
         "    }",
         "}",
         "",
-        f"{n}::~{n}() {{",
     ]
+    return L
+
+
+def _source_statement_members(d: Description) -> list[str]:
+    """The statement's destructor and its row binding."""
+    n = d.name
+    L = [f"{n}::~{n}() {{"]
     if d.kind == "table":
         L.append("    dataBindClear();")
     L += ["    delete m_rowSchema;", "    m_rowSchema = nullptr;", "}", ""]
@@ -1002,83 +1120,97 @@ def source_text(d: Description, ctor_line: int) -> str:
         f"void {n}::dataBindClear() {{ bindRowFields(nullptr, 0, nullptr); }}",
         "",
     ]
+    return L
 
-    if d.kind == "procedure":
-        params = ", ".join(f"{INPUT_TYPES[i.type][0]} {i.name}" for i in d.inputs)
-        L.append(f"int {n}::setValues({params}) {{")
-        texts = [i for i in d.inputs if INPUT_TYPES[i.type][3] == "ZQDB_string"]
-        for i in texts:
+
+def _source_procedure_values(d: Description) -> list[str]:
+    """A procedure's setValues (typed values, or the printed values clause)
+    and setZQDBValues."""
+    n = d.name
+    params = ", ".join(f"{INPUT_TYPES[i.type][0]} {i.name}" for i in d.inputs)
+    L = [f"int {n}::setValues({params}) {{"]
+    texts = [i for i in d.inputs if INPUT_TYPES[i.type][3] == "ZQDB_string"]
+    for i in texts:
+        L.append(f"    if ({i.name} == nullptr)")
+        L.append(f'        {i.name} = "";')
+    L.append("    if (DBtable::b_newDBBase) {")
+    for i in d.inputs:
+        cls = INPUT_TYPES[i.type][3]
+        L.append(f"        std::unique_ptr<{cls}> v_{i.name}(new {cls}({i.name}));")
+    args = ", ".join(f"v_{i.name}.release()" for i in d.inputs)
+    L.append(f"        const int rc = setZQDBValues({args});")
+    L.append("        m_inputsBound = true;")
+    L.append("        return rc;")
+    L.append("    }")
+    L += _source_values_clause(d)
+    L.append("}")
+    L.append("")
+    typed = ", ".join(f"{INPUT_TYPES[i.type][3]}* {i.name}" for i in d.inputs)
+    L.append(f"int {n}::setZQDBValues({typed}) {{")
+    for i in d.inputs:
+        L.append(f"    std::unique_ptr<ZQDBDataTypeBase> v_{i.name}({i.name});")
+    L.append("    ClearBoundInputs();")
+    for i in d.inputs:
+        L.append(f"    BindInput(v_{i.name}.release());")
+    L.append("    return 0;")
+    L.append("}")
+    L.append("")
+    return L
+
+
+def _source_values_clause(d: Description) -> list[str]:
+    """The end of a procedure's setValues: its values clause printed, within
+    an estimate of its length."""
+    if not d.inputs:
+        return ["    return 0; // no inputs: no values clause"]
+    fmt = ",".join(INPUT_TYPES[i.type][1] for i in d.inputs)
+    fixed = len(fmt)
+    estimate_terms = []
+    const = 0
+    for i in d.inputs:
+        item = INPUT_TYPES[i.type][1]
+        if i.type in ("int", "longlong"):
+            const += INPUT_TYPES[i.type][2] - len(item)
+        else:
+            # "%s" counts as the text's length plus 2, i.e. its own two characters
+            estimate_terms.append(f"static_cast<int>(std::strlen({i.name}))")
+    estimate = " + ".join([str(fixed + const)] + estimate_terms)
+    cargs = "".join(f", {i.name}" for i in d.inputs)
+    return [
+        f"    const int estimate = {estimate};",
+        "    int rc = valuesClauseCheck(estimate);",
+        "    if (rc != 0)",
+        "        return rc;",
+        f"    return CallDBsprintfWrapper({c_str(fmt)}{cargs});",
+    ]
+
+
+def _source_cursor_values(d: Description) -> list[str]:
+    """A cursor's setValues: its batch printed with the arguments, within a
+    bound of its size."""
+    n = d.name
+    params = ", ".join(f"{INPUT_TYPES[i.type][0]} {i.name}" for i in d.inputs)
+    L = [f"int {n}::setValues({params}) {{"]
+    for i in d.inputs:
+        if i.type == "text":
             L.append(f"    if ({i.name} == nullptr)")
             L.append(f'        {i.name} = "";')
-        L.append("    if (DBtable::b_newDBBase) {")
-        for i in d.inputs:
-            cls = INPUT_TYPES[i.type][3]
-            L.append(f"        std::unique_ptr<{cls}> v_{i.name}(new {cls}({i.name}));")
-        args = ", ".join(f"v_{i.name}.release()" for i in d.inputs)
-        L.append(f"        const int rc = setZQDBValues({args});")
-        L.append("        m_inputsBound = true;")
-        L.append("        return rc;")
-        L.append("    }")
-        fmt = ",".join(INPUT_TYPES[i.type][1] for i in d.inputs)
-        fixed = len(fmt)
-        estimate_terms = []
-        const = 0
-        for i in d.inputs:
-            item = INPUT_TYPES[i.type][1]
-            if i.type in ("int", "longlong"):
-                const += INPUT_TYPES[i.type][2] - len(item)
-            else:
-                # "%s" counts as the text's length plus 2, i.e. its own two characters
-                estimate_terms.append(f"static_cast<int>(std::strlen({i.name}))")
-        estimate = " + ".join([str(fixed + const)] + estimate_terms)
-        if d.inputs:
-            L.append(f"    const int estimate = {estimate};")
-            L.append("    int rc = valuesClauseCheck(estimate);")
-            L.append("    if (rc != 0)")
-            L.append("        return rc;")
-            cargs = "".join(f", {i.name}" for i in d.inputs)
-            L.append(f"    return CallDBsprintfWrapper({c_str(fmt)}{cargs});")
+    terms = ["static_cast<long long>(sizeof s_batch - 1)"]
+    for i in d.inputs:
+        if i.type == "int":
+            terms.append("12")
         else:
-            L.append("    return 0; // no inputs: no values clause")
-        L.append("}")
-        L.append("")
-        typed = ", ".join(f"{INPUT_TYPES[i.type][3]}* {i.name}" for i in d.inputs)
-        L.append(f"int {n}::setZQDBValues({typed}) {{")
-        for i in d.inputs:
-            L.append(f"    std::unique_ptr<ZQDBDataTypeBase> v_{i.name}({i.name});")
-        L.append("    ClearBoundInputs();")
-        for i in d.inputs:
-            L.append(f"    BindInput(v_{i.name}.release());")
-        L.append("    return 0;")
-        L.append("}")
-        L.append("")
-
-    if d.kind == "cursor":
-        params = ", ".join(f"{INPUT_TYPES[i.type][0]} {i.name}" for i in d.inputs)
-        L.append(f"int {n}::setValues({params}) {{")
-        for i in d.inputs:
-            if i.type == "text":
-                L.append(f"    if ({i.name} == nullptr)")
-                L.append(f'        {i.name} = "";')
-        terms = ["static_cast<long long>(sizeof s_batch - 1)"]
-        for i in d.inputs:
-            if i.type == "int":
-                terms.append("12")
-            else:
-                terms.append(f"static_cast<long long>(std::strlen({i.name}))")
-        L.append(f"    const long long size = 2 * ({' + '.join(terms)});")
-        L.append("    int rc = querySizeCheck(size > 0x7fffffff ? 0x7fffffff : static_cast<int>(size), false);")
-        L.append("    if (rc != 0)")
-        L.append("        return rc;")
-        cargs = "".join(f", {i.name}" for i in d.inputs)
-        L.append("    return CallDBsprintfWrapper(")
-        L.append(f"        {c_str_multiline(d.tsql, '        ')}{cargs});")
-        L.append("}")
-        L.append("")
-    constant = re.compile(r"\b(kName|kDbName|kDescription|kColumnList|kSchema|kRegistrationHeader|"
-                          r"kRegistrationLine|kRevision|kOrderBy|kKeyColumn|kStamp)\b")
-    L[constants_end:] = [constant.sub(ns + r"::\1", line) for line in L[constants_end:]]
-    return "\n".join(L)
+            terms.append(f"static_cast<long long>(std::strlen({i.name}))")
+    L.append(f"    const long long size = 2 * ({' + '.join(terms)});")
+    L.append("    int rc = querySizeCheck(size > 0x7fffffff ? 0x7fffffff : static_cast<int>(size), false);")
+    L.append("    if (rc != 0)")
+    L.append("        return rc;")
+    cargs = "".join(f", {i.name}" for i in d.inputs)
+    L.append("    return CallDBsprintfWrapper(")
+    L.append(f"        {c_str_multiline(d.tsql, '        ')}{cargs});")
+    L.append("}")
+    L.append("")
+    return L
 
 
 SUPPORT_H = """// Generated by tools/dbgen. Do not edit.
