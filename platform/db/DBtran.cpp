@@ -22,6 +22,9 @@ std::atomic<unsigned long long> g_unitIds {0};
 
 constexpr const char* kRolledBack = "the transaction was rolled back";
 constexpr const char* kNothingCommitted = "the transaction was rolled back; nothing was committed";
+// A connection is only ever used by its own thread: a transaction is ended
+// there too.
+constexpr const char* kOtherThread = "the transaction belongs to another thread";
 } // namespace
 
 DBtran::DBtran(bool startNow) : m_impl(new Impl)
@@ -47,7 +50,7 @@ int DBtran::Impl::begin(bool ownUnit, DBtran* within)
     static const std::string kLabel = "transaction start";
     zqdb::WaitLabel label(kLabel);
     if (starts > 0 && owner != std::this_thread::get_id())
-        return fail(ZQDB_ERR_WRONG_THREAD, "the transaction belongs to another thread");
+        return fail(ZQDB_ERR_WRONG_THREAD, kOtherThread);
     if (within != nullptr && within->m_impl->starts > 0 && within->m_impl->owner != std::this_thread::get_id())
         return fail(ZQDB_ERR_WRONG_THREAD, "the caller's transaction belongs to another thread");
     if (starts > 0) {
@@ -125,6 +128,8 @@ int DBtran::commitTran(bool /*keepOpen*/)
     Impl& t = *m_impl;
     if (t.starts == 0)
         return 0; // never started: nothing to do
+    if (t.owner != std::this_thread::get_id())
+        return t.fail(ZQDB_ERR_WRONG_THREAD, kOtherThread);
     std::shared_ptr<zqdb::Connection> conn;
     zqdb::Connection::Unit* u = t.endOneStart(conn);
     if (u == nullptr)
@@ -157,6 +162,8 @@ int DBtran::rollbackTran()
     Impl& t = *m_impl;
     if (t.starts == 0)
         return 0; // never started: nothing to do
+    if (t.owner != std::this_thread::get_id())
+        return t.fail(ZQDB_ERR_WRONG_THREAD, kOtherThread);
     std::shared_ptr<zqdb::Connection> conn;
     zqdb::Connection::Unit* u = t.endOneStart(conn);
     if (u == nullptr)

@@ -165,6 +165,17 @@ TEST_F(TransactionTest, TransactionOfAnotherThreadIsRefused)
     std::thread other([&] { code = insertItem(&tran, "elsewhere"); });
     other.join();
     EXPECT_EQ(ZQDB_ERR_NOT_JOINED, code);
+    // Nor is it ended there: its connection is its own thread's alone.
+    int commit = 0, rollback = 0;
+    std::thread ender([&] {
+        commit = tran.commitTran();
+        rollback = tran.rollbackTran();
+    });
+    ender.join();
+    EXPECT_EQ(ZQDB_ERR_WRONG_THREAD, commit);
+    EXPECT_EQ(ZQDB_ERR_WRONG_THREAD, rollback);
+    EXPECT_TRUE(tran.isStarted());
+    ASSERT_EQ(0, insertItem(&tran, "still mine"));
     EXPECT_EQ(0, tran.rollbackTran());
     EXPECT_EQ(0, storedItems());
 }
