@@ -305,6 +305,7 @@ protected:
 TEST_F(SnapOwnUnitTest, AFailedUnitInsideACallersTransactionUndoesItselfOnly)
 {
     enum class Failure { Statement, EngineEndsTransaction, DeadCaller };
+    const char* const names[] = {"a statement fails", "the engine ends the transaction", "the caller is dead"};
     const std::string fixture = db->path() + ".fixture";
     db->saveCopy(fixture);
     // The database with the caller's row alone.
@@ -320,7 +321,7 @@ TEST_F(SnapOwnUnitTest, AFailedUnitInsideACallersTransactionUndoesItselfOnly)
         if (op.statement == nullptr)
             continue; // reads on a caller's transaction run no unit of their own
         for (Failure failure : {Failure::Statement, Failure::EngineEndsTransaction, Failure::DeadCaller}) {
-            SCOPED_TRACE(std::string(op.name) + ", failure " + std::to_string(static_cast<int>(failure)));
+            SCOPED_TRACE(std::string(op.name) + ": " + names[static_cast<int>(failure)]);
             db->loadCopy(fixture);
             const std::string before = db->contents();
             ZQMMDBSnapInfo facade(true);
