@@ -311,17 +311,19 @@ public:
     bool doUnlock(FXNamedMutex& lock);
 
     // ---- whole sets (src/facades/snapshot/sets/ZQMMDBSnapInfoSetWrites.cpp) ----
-    // Stores the set's records to add in one transaction (the caller's, or
-    // one of its own when tran is null), moving every provisional id to the
-    // database id; the set gains the transient pair record (type 83). 0, also
-    // in hardware-only mode (nothing written); else the facade's error code
-    // with the set's status 60264 when it had none. On failure with an own
-    // transaction nothing of the set stays in the database and the set is
-    // as it was given.
+    // Stores the set's records to add in one unit (a transaction of its own,
+    // or a savepoint inside the caller's transaction when tran is given),
+    // moving every provisional id to the database id; the set gains the
+    // transient pair record (type 83). 0, also in hardware-only mode (nothing
+    // written); else the facade's error code with the set's status 60264
+    // when it had none. On failure nothing of the add stays (the caller's
+    // transaction and its other work do) and the set is as it was given; a
+    // busy database (getDBError() 5) leaves its status and error as given too.
     int addXDRInfoToDB(SMVolSnapInfo& set, DBtran* tran);
-    // Removes the set's maps, volumes, snaps and metadata in one transaction.
-    // 0; the set's code when it is inconsistent; 290 when the own
-    // transaction does not start; else the facade's code with status 60265.
+    // Removes the set's maps, volumes, snaps and metadata in one unit (as
+    // the add). 0; the set's code when it is inconsistent; 290 when the unit
+    // does not start; else the facade's code with status 60265 (not on a busy
+    // database).
     int deleteXDRInfoFromDB(SMVolSnapInfo& set, DBtran* tran);
 
 private:
@@ -337,6 +339,10 @@ private:
     int storePackedMetaData(SMVolSnapInfo& set, SetAdd& call);
     int addSetMaps(SMVolSnapInfo& set, SetAdd& call);
     int finishSetAdd(SMVolSnapInfo& set, SetAdd& call);
+    // A failed whole-set write gives the set back as given: with the reason
+    // of the failure (the set's error code and text when it failed) and
+    // status (setStatusAndError), or untouched when the database was busy.
+    void handSetBack(SMVolSnapInfo& set, const SMVolSnapInfo& given, int status);
     // A packed metadata record stored on work: the row of its reference
     // updated, or added when the reference has none; the set's entries
     // packed into it (ids in packedIds) take the row's id and mode 0. 0, or
@@ -347,8 +353,9 @@ private:
 public:
     // ---- whole-set update (src/facades/snapshot/sets/ZQMMDBSnapInfoSetUpdate.cpp; bookkeeping in
     // ZQMMDBSnapInfoSetBookkeeping.cpp) ----
-    // Writes a set back after a change, in one transaction (the caller's, or
-    // one of its own when tran is null) and, under the lock flag, holding
+    // Writes a set back after a change, in one unit (a transaction of its
+    // own, or a savepoint inside the caller's transaction when tran is
+    // given) and, under the lock flag, holding
     // ZQ_RM_VOL_SNAP_LOCK. In this order:
     // - the side steps the set asks for: LVM mount status (snap operation
     //   type 1), clean-up of failed auxiliary copy attempts (action flag
@@ -380,16 +387,19 @@ public:
     // snap operation type 1 whose first volume has mount status 90: nothing
     // is then locked or written. Otherwise the facade's error code, with the
     // set's status 60257 unless it had one (124 when the lock object cannot
-    // be made): nothing of the update stays in the database (on a caller's
-    // transaction, once the caller rolls it back) and the set is as it was
-    // given but for its status, error code and text.
+    // be made): nothing of the update stays in the database (the caller's
+    // transaction and its other work do) and the set is as it was given but
+    // for its status, error code and text; a busy database (getDBError() 5)
+    // leaves those as given too, and the lock free, so the same call
+    // succeeds once the database is. The add, the delete and the update
+    // start from a clean error state.
     int updateXDRInfoToDB(SMVolSnapInfo& set, bool volumes, bool snaps, bool metaData, bool maps, DBtran* tran);
 
 private:
     // ---- steps of the whole-set update (ZQMMDBSnapInfoSetUpdate.cpp, ZQMMDBSnapInfoSetBookkeeping.cpp) ----
-    // Each gives 0, or -1 once abandonSetUpdate has rolled an own transaction
-    // back, given the set back as it was and recorded the failure in the set
-    // and the facade (its line written).
+    // Each gives 0, or -1 once abandonSetUpdate has rolled the unit back,
+    // given the set back as it was and recorded the failure in the set and
+    // the facade (its line written).
     struct SetUpdate;
     int abandonSetUpdate(SMVolSnapInfo& set, SetUpdate& call);
     int startSetUpdate(SMVolSnapInfo& set, SetUpdate& call);
@@ -805,12 +815,12 @@ public:
     // with the creation time of the job's first mount volume and status 1,
     // under ZQ_RM_SNAP_ADD_TCLONE_LOCK with the lock flag. One unit: every
     // record is checked first (a job or parent id wider than its column:
-    // 103, nothing written), then the read and the inserts run on tran when
-    // given (never ended) or in one transaction of the call's own, so a
-    // failing insert leaves none of the list (with tran, the caller rolls its
-    // transaction back). 1; 0 with the code in the facade (60359: an empty
-    // list or a job without mount volumes; 124: no lock object; 103; 290 or
-    // 254: the own transaction did not start or commit; else the database's
+    // 103, nothing written), then the read and the inserts run in one unit
+    // of the call's own (a savepoint inside tran when given, which is never
+    // ended here), so a failing insert leaves none of the list and the
+    // caller's other work as it was. 1; 0 with the code in the facade (60359:
+    // an empty list or a job without mount volumes; 124: no lock object; 103;
+    // 290 or 254: the unit did not start or commit; else the database's
     // code).
     int addTestCloneDetails(const std::vector<ISTestCloneInfo>& list, int unused, DBtran* tran);
 
@@ -837,11 +847,12 @@ public:
     // ---- mount reservations (src/facades/snapshot/mounts/ZQMMDBSnapInfoMountReservation.cpp) ----
     // Extends the reservations of the listed mounted volumes of one mount job
     // (the first record's job and interval) through MM_SMExtendSnapMountRsrv,
-    // on tran, or on a transaction of its own committed here, under
-    // ZQ_RM_SNAP_EXTEND_MNT_RSRV_LOCK with the lock flag. 0; else the failing
-    // step's code: 124 no lock object, the start's code (facade 290), the
-    // read's (100: no answer), the procedure's, the commit's (facade 254);
-    // 103 for an empty list. The own transaction is rolled back on failure.
+    // in one unit of its own (a savepoint inside tran when given, which is
+    // never ended here), under ZQ_RM_SNAP_EXTEND_MNT_RSRV_LOCK with the lock
+    // flag. 0; else the failing step's code: 124 no lock object, the start's
+    // code (facade 290), the read's (100: no answer), the procedure's, the
+    // commit's (facade 254); 103 for an empty list. The unit is rolled back
+    // on failure.
     int extendSnapVolumeMountList(const std::vector<ISVolMountRsrvInfo>& list, int unused, DBtran* tran);
     // Appends the request of that extension to xml. Always 0.
     int buildExtendSnapVolumeMountListXMLString(const std::vector<ISVolMountRsrvInfo>& list, std::string& xml,

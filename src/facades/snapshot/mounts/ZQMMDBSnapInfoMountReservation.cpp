@@ -40,8 +40,6 @@ int ZQMMDBSnapInfo::extendSnapVolumeMountList(const std::vector<ISVolMountRsrvIn
         m_pDebug->DebugMM(3, 0, kTag, kConsoleJobId, -1, "No mounted volume to extend the reservation of.");
         return m_errorCode;
     }
-    DBtran local(false);
-    DBtran* work = tran != nullptr ? tran : &local;
     if (m_pDebug->getAppDebugLevel("SnapDebug") > 0) {
         for (const ISVolMountRsrvInfo& record : list) {
             std::string text;
@@ -59,23 +57,17 @@ int ZQMMDBSnapInfo::extendSnapVolumeMountList(const std::vector<ISVolMountRsrvIn
         setErrorString(": " + lock.error());
         return kErrLockObject;
     }
-    auto fail = [&](int result) {
-        if (tran == nullptr && local.isStarted())
-            local.rollbackTran();
-        return result;
+    // One unit (inside a caller's transaction, a savepoint): a failure
+    // undoes the extension only.
+    ZqUnit unit(tran);
+    auto notStarted = [&] {
+        m_pDebug->DebugMM(0, 0, kTag, kConsoleJobId, -1,
+                          "Failed to start database transaction to extend mount reservations.");
     };
-    if (tran == nullptr) {
-        const int started = local.startTran();
-        if (started != 0) {
-            setErrorCode(MM_ERR_TRAN_NOT_STARTED);
-            setErrorString(local.getErrorStr(started));
-            m_pDebug->DebugMM(0, 0, kTag, kConsoleJobId, -1,
-                              "Failed to start database transaction to extend mount reservations.");
-            return fail(started);
-        }
-    }
+    if (const int started = unit.start(*this, notStarted); started != 0)
+        return started;
     {
-        MM_SMExtendSnapMountRsrv statement(work);
+        MM_SMExtendSnapMountRsrv statement(unit.get());
         statement.setValues(xml.c_str(), 0);
         const int rc = getOneRow(&statement, false, -1, 0);
         if (rc != 0) {
@@ -84,7 +76,7 @@ int ZQMMDBSnapInfo::extendSnapVolumeMountList(const std::vector<ISVolMountRsrvIn
                               rc, text);
             setErrorCode(rc);
             setErrorString(text);
-            return fail(rc);
+            return rc;
         }
         const MM_SMExtendSnapMountRsrv_t& row = *statement.getDataPtr();
         if (row.o_ErrorCode != 0) {
@@ -92,18 +84,12 @@ int ZQMMDBSnapInfo::extendSnapVolumeMountList(const std::vector<ISVolMountRsrvIn
                               row.o_ErrorCode, row.o_ErrorStr);
             setErrorCode(row.o_ErrorCode);
             setErrorString(row.o_ErrorStr);
-            return fail(row.o_ErrorCode);
+            return row.o_ErrorCode;
         }
     }
     m_pDebug->DebugMM(3, 0, kTag, kConsoleJobId, -1, "Successfully extended mount reservations.");
-    if (tran == nullptr) {
-        const int committed = local.commitTran(false);
-        if (committed != 0) {
-            zqSetCode(*this, MM_ERR_COMMIT, true, local.getErrorStr(committed));
-            m_pDebug->DebugMM(0, 0, kTag, kConsoleJobId, -1,
-                              "Failed to commit database transaction after extending mount reservations.");
-            return fail(committed);
-        }
-    }
-    return 0;
+    return unit.commit(*this, [&] {
+        m_pDebug->DebugMM(0, 0, kTag, kConsoleJobId, -1,
+                          "Failed to commit database transaction after extending mount reservations.");
+    });
 }

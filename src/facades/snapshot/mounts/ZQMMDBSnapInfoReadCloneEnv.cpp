@@ -329,15 +329,16 @@ int ZQMMDBSnapInfo::getVolSnapInfoForCloneEnvWithoutDbOpt(SMVolSnapInfo& set, DB
 int ZQMMDBSnapInfo::getVolSnapInfoForCloneEnvDbOpt(SMVolSnapInfo& set, DBtran* tran)
 {
     static const char kTag[] = "ZQMMDBSnapInfo::getVolSnapInfoForCloneEnvDbOpt";
-    DBtran local(false);
-    DBtran* work = tran != nullptr ? tran : &local;
+    // Without a transaction of the caller's, the read's own unit (started
+    // only as the settings ask).
+    ZqUnit unit(nullptr);
+    DBtran* work = tran != nullptr ? tran : unit.get();
     auto fail = [&]() {
-        if (tran == nullptr && local.isStarted())
-            local.rollbackTran();
+        unit.rollback();
         setStatusAndError(&set, kStatusReadFailed);
         return m_errorCode;
     };
-    if (tran == nullptr && startLocalTran(*this, set, local, kTag) != 0)
+    if (tran == nullptr && startReadUnit(*this, set, unit, kTag) != 0)
         return fail();
     {
         ZqReadScope reads(work);
@@ -346,8 +347,8 @@ int ZQMMDBSnapInfo::getVolSnapInfoForCloneEnvDbOpt(SMVolSnapInfo& set, DBtran* t
             return fail();
     }
     if (tran == nullptr &&
-        commitLocalTran(*this, set, local, kTag,
-                        "Failed to commit database transaction after volume and snap records are fetched.") != 0)
+        commitReadUnit(*this, set, unit, kTag,
+                       "Failed to commit database transaction after volume and snap records are fetched.") != 0)
         return fail();
     set.recalculateCounters();
     return 0;

@@ -122,23 +122,16 @@ int ZQMMDBSnapInfo::addTestCloneDetails(const std::vector<ISTestCloneInfo>& list
         return 0;
     }
 
-    // One unit: the caller's transaction, or one of the call's own.
-    ZqWriteTran unit(tran);
-    if (const int started = unit.start(); started != 0) {
-        zqSetCode(*this, MM_ERR_TRAN_NOT_STARTED, true, unit.get()->getErrorStr(started));
+    // One unit (inside a caller's transaction, a savepoint): a failure stores
+    // none of the list and leaves the caller's work as it was.
+    ZqUnit unit(tran);
+    auto failed = [&] {
         m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, "Failed to add Test Clone details - %s", m_errorString);
+    };
+    if (unit.start(*this, failed) != 0 || storeTestClones(rows, unit.get()) != 0)
+        return 0; // the unit, when started, rolled back as it goes
+    if (unit.commit(*this, failed) != 0)
         return 0;
-    }
-    const int stored = storeTestClones(rows, unit.get());
-    if (stored != 0) {
-        unit.rollback();
-        return 0;
-    }
-    if (const int committed = unit.commit(); committed != 0) {
-        zqSetCode(*this, MM_ERR_COMMIT, true, unit.get()->getErrorStr(committed));
-        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, "Failed to add Test Clone details - %s", m_errorString);
-        return 0;
-    }
     return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Db/Proc/MM_SMManagedSnapCheck.h"
 #include "db/DBtable.h"
+#include "facades/ZqFacadeSupport.h"
 
 #include <cstdio>
 
@@ -39,10 +40,10 @@ int ZQMMDBSnapInfo::buildVolSnapsToManagedCheckXmlString(SMVolSnapInfo& set, std
 int ZQMMDBSnapInfo::checkManagedSnap(SMVolSnapInfo& set, int& snapCount, int& snapLimit)
 {
     const long long jobId = set.getJobId();
-    // A transaction object of the check's own: it only carries the
+    // A unit of the check's own, never started: it only carries the
     // statement, so the check never joins a transaction of its caller.
-    DBtran own(false);
-    MM_SMManagedSnapCheck st(&own);
+    ZqUnit own(nullptr);
+    MM_SMManagedSnapCheck st(own.get());
     std::string xml;
     buildVolSnapsToManagedCheckXmlString(set, xml);
     st.setValues(xml.c_str(), 0, "");

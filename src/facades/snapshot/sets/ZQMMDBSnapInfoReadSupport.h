@@ -13,6 +13,8 @@
 
 #include "facades/ZQMMDBSnapInfo.h"
 
+#include "facades/ZqFacadeSupport.h"
+
 #include "tables/MMMiscDB.h"
 #include "tables/snapshot/sets/SMControlHostDB.h"
 #include "tables/snapshot/sets/SMMetaDataDB.h"
@@ -61,16 +63,13 @@ struct Listing {
 // statement closed on return). Keeps the rows before a failure.
 void drainListing(const std::string& request, int mode, DBtran* tran, Listing& listing);
 
-// The own transaction of a read that got none: started under
-// "nSnapGetTransEnabled" (read uncommitted under "nSnapGetReadUncommitted").
-// 0, or -1 (290) when it does not start.
-int startLocalTran(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran& local, const char* tag);
-// Commits the own transaction, started or not: 0, or -1 (254, failure
-// traced).
-int commitLocalTran(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran& local, const char* tag, const char* failure);
-
-constexpr int kErrStartTran = 290;
-constexpr int kErrCommit = 254;
+// The unit of its own of a read that got no transaction (unit made on
+// none): started under "nSnapGetTransEnabled" (read uncommitted under
+// "nSnapGetReadUncommitted"), otherwise left unstarted, its statements then
+// running as they come. 0, or -1 (290, traced) when it does not start.
+int startReadUnit(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, ZqUnit& unit, const char* tag);
+// Commits that unit, started or not: 0, or -1 (254, failure traced).
+int commitReadUnit(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, ZqUnit& unit, const char* tag, const char* failure);
 
 // Records of the kinds the reads hand to a set, fetched for a list of
 // listing rows and handed out by id. Each record is made from its row as the

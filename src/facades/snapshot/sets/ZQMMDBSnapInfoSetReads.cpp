@@ -633,30 +633,23 @@ int finishRead(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const ReadState& stat
 
 namespace zqsnapread {
 
-int startLocalTran(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran& local, const char* tag)
+int startReadUnit(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, ZqUnit& unit, const char* tag)
 {
     if (!facade.isDBOptimizationEnabled(MMSM_REGKEY_GET_TRANS))
         return 0;
     if (facade.isDBOptimizationEnabled(MMSM_REGKEY_GET_READ_UNCOMMITTED))
-        local.setIsolationType(4);
-    const int rc = local.startTran();
-    if (rc == 0)
-        return 0;
-    facade.setErrorCode(kErrStartTran);
-    facade.setErrorString(local.getErrorStr(rc));
-    facade.getDebug()->DebugMM(1, 0, tag, set.getJobId(), -1, "Failed to start database transaction.");
-    return -1;
+        unit.get()->setIsolationType(4);
+    auto notStarted = [&] {
+        facade.getDebug()->DebugMM(1, 0, tag, set.getJobId(), -1, "Failed to start database transaction.");
+    };
+    return unit.start(facade, notStarted) == 0 ? 0 : -1;
 }
 
-int commitLocalTran(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran& local, const char* tag, const char* failure)
+int commitReadUnit(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, ZqUnit& unit, const char* tag, const char* failure)
 {
-    const int rc = local.commitTran(false);
-    if (rc == 0)
-        return 0;
-    facade.setErrorCode(kErrCommit);
-    facade.setErrorString(local.getErrorStr(rc));
-    facade.getDebug()->DebugMM(1, 0, tag, set.getJobId(), -1, "%s", failure);
-    return -1;
+    return unit.commit(facade, [&] { facade.getDebug()->DebugMM(1, 0, tag, set.getJobId(), -1, "%s", failure); }) == 0
+        ? 0
+        : -1;
 }
 
 } // namespace zqsnapread
@@ -728,15 +721,16 @@ int ZQMMDBSnapInfo::getVolSnapInfoDBOpt(SMVolSnapInfo& set, DBtran* tran)
     if (set.getSnapActionFlags() & kCloneEnvActionsOpt)
         return getVolSnapInfoForCloneEnv(set, nullptr);
 
-    DBtran local(false);
-    DBtran* work = tran != nullptr ? tran : &local;
+    // Without a transaction of the caller's, the read's own unit (started
+    // only as the settings ask).
+    ZqUnit unit(nullptr);
+    DBtran* work = tran != nullptr ? tran : unit.get();
     auto fail = [&]() {
-        if (tran == nullptr && local.isStarted())
-            local.rollbackTran();
+        unit.rollback();
         setStatusAndError(&set, kStatusReadFailed);
         return m_errorCode;
     };
-    if (tran == nullptr && startLocalTran(*this, set, local, kOptTag) != 0)
+    if (tran == nullptr && startReadUnit(*this, set, unit, kOptTag) != 0)
         return fail();
     ZqReadScope reads(work);
     if (lookUpJob(*this, set, work, kOptTag, state) != 0)
@@ -756,7 +750,7 @@ int ZQMMDBSnapInfo::getVolSnapInfoDBOpt(SMVolSnapInfo& set, DBtran* tran)
     for (const ListingRow& row : listing.rows)
         if (addRowRecords(*this, set, records, row, seen, work, kOptTag, true) != 0)
             return fail();
-    if (tran == nullptr && commitLocalTran(*this, set, local, kOptTag, kCommitFailed) != 0)
+    if (tran == nullptr && commitReadUnit(*this, set, unit, kOptTag, kCommitFailed) != 0)
         return fail();
     if (finishRead(*this, set, state, work, kOptTag) != 0)
         return fail();
@@ -772,15 +766,16 @@ int ZQMMDBSnapInfo::getVolSnapInfoForActiveSnap(SMVolSnapInfo& set, DBtran* tran
     ReadState state;
     prepareRequest(*this, set, kActiveTag, state);
 
-    DBtran local(false);
-    DBtran* work = tran != nullptr ? tran : &local;
+    // Without a transaction of the caller's, the read's own unit (started
+    // only as the settings ask).
+    ZqUnit unit(nullptr);
+    DBtran* work = tran != nullptr ? tran : unit.get();
     auto fail = [&]() {
-        if (tran == nullptr && local.isStarted())
-            local.rollbackTran();
+        unit.rollback();
         setStatusAndError(&set, kStatusReadFailed);
         return m_errorCode;
     };
-    if (tran == nullptr && startLocalTran(*this, set, local, kActiveTag) != 0)
+    if (tran == nullptr && startReadUnit(*this, set, unit, kActiveTag) != 0)
         return fail();
     ZqReadScope reads(work);
 
@@ -836,7 +831,7 @@ int ZQMMDBSnapInfo::getVolSnapInfoForActiveSnap(SMVolSnapInfo& set, DBtran* tran
             set.addControlHost(host);
         }
     }
-    if (tran == nullptr && commitLocalTran(*this, set, local, kActiveTag, kCommitFailed) != 0)
+    if (tran == nullptr && commitReadUnit(*this, set, unit, kActiveTag, kCommitFailed) != 0)
         return fail();
     set.unpackMetaData();
     set.addVolSnapMap(SMVolSnapMapInfo(), true);

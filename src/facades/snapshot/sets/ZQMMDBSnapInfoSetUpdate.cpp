@@ -4,11 +4,13 @@
 // provisional id moved to its database id), the commit and the failure path.
 // The bookkeeping after the record writes is in ZQMMDBSnapInfoSetBookkeeping.cpp.
 //
-// The update is one unit: a failure at any step rolls an own transaction
-// back (a caller's is the caller's to roll back) and gives the set back as
-// it was handed in, with the reason of the failure, so it can be written
-// again. The lock is held from before the first check to after the last
-// step and released however the call ends.
+// The update is one unit (inside a caller's transaction, a savepoint): a
+// failure at any step rolls it back, leaving the caller's transaction and
+// its work alive, and gives the set back as it was handed in, with the
+// reason of the failure, so it can be written again. A failure because the
+// database was busy leaves the set untouched. The lock is held from before
+// the first check to after the last step and released however the call
+// ends.
 #include "facades/snapshot/sets/ZQMMDBSnapInfoSetUpdate.h"
 
 #include "facades/ZqFacadeSupport.h"
@@ -62,6 +64,9 @@ void dumpSet(MMDebug& debug, long long jobId, const SMVolSnapInfo& set, bool asE
 int ZQMMDBSnapInfo::updateXDRInfoToDB(SMVolSnapInfo& set, bool volumes, bool snaps, bool metaData, bool maps,
                                       DBtran* tran)
 {
+    // The error state is this call's alone: what an earlier call left never
+    // decides this one's code.
+    resetError();
     if (set.getOpMode() == SM_OPMODE_HW_ONLY) {
         m_pDebug->DebugMM(1, 0, kTag, set.getJobId(), -1,
                           "OpMode [%d] set as HW-only so skipping DB op - updateXDRInfoToDB",
@@ -97,24 +102,17 @@ int ZQMMDBSnapInfo::updateXDRInfoToDB(SMVolSnapInfo& set, bool volumes, bool sna
     return 0;
 }
 
-// A failed update: the set's dump, an own transaction rolled back, the set
-// as given (with the reason of the failure), then the set's status and
-// error; -1.
+// A failed update: the set's dump, the unit rolled back and the set handed
+// back; -1.
 int ZQMMDBSnapInfo::abandonSetUpdate(SMVolSnapInfo& set, SetUpdate& call)
 {
     dumpSet(*m_pDebug, call.jobId, set, false);
-    if (call.own)
-        call.ownTran.rollbackTran();
-    const int code = set.getErrorCode();
-    const std::string text = set.getErrorString();
-    set = call.given;
-    set.setErrorCode(code);
-    set.setErrorString(text);
-    setStatusAndError(&set, SM_STATUS_VOLSNAP_UPDATE_FAILED);
+    call.unit.rollback();
+    handSetBack(set, call.given, SM_STATUS_VOLSNAP_UPDATE_FAILED);
     return -1;
 }
 
-// 1. The set checked, and the own transaction started.
+// 1. The set checked, and the unit started.
 int ZQMMDBSnapInfo::startSetUpdate(SMVolSnapInfo& set, SetUpdate& call)
 {
     if (!set.isDataValidForDB()) {
@@ -124,15 +122,10 @@ int ZQMMDBSnapInfo::startSetUpdate(SMVolSnapInfo& set, SetUpdate& call)
         dumpSet(*m_pDebug, call.jobId, set, true);
         return abandonSetUpdate(set, call);
     }
-    if (call.own) {
-        const int rc = call.ownTran.startTran();
-        if (rc != 0) {
-            setErrorCode(MM_ERR_TRAN_NOT_STARTED);
-            setErrorString(call.ownTran.getErrorStr(rc));
+    if (call.unit.start(*this, [&] {
             m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1, "Failed to start database transaction.");
-            return abandonSetUpdate(set, call);
-        }
-    }
+        }) != 0)
+        return abandonSetUpdate(set, call);
     return 0;
 }
 
@@ -433,19 +426,14 @@ int ZQMMDBSnapInfo::updateSetMaps(SMVolSnapInfo& set, SetUpdate& call)
     return 0;
 }
 
-// 12. The own transaction committed, and the set's dump when asked for.
+// 12. The unit committed, and the set's dump when asked for.
 int ZQMMDBSnapInfo::finishSetUpdate(SMVolSnapInfo& set, SetUpdate& call)
 {
-    if (call.own) {
-        const int rc = call.ownTran.commitTran(false);
-        if (rc != 0) {
-            setErrorCode(MM_ERR_COMMIT);
-            setErrorString(call.ownTran.getErrorStr(rc));
+    if (call.unit.commit(*this, [&] {
             m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1,
                               "Failed to commit database transaction after volume and snap records are updated.");
-            return abandonSetUpdate(set, call);
-        }
-    }
+        }) != 0)
+        return abandonSetUpdate(set, call);
     if (m_pDebug->getAppDebugLevel("SM_DumpVolSnap_MM") > 0)
         dumpSet(*m_pDebug, call.jobId, set, false);
     return 0;

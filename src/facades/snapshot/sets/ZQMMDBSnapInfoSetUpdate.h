@@ -5,6 +5,7 @@
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include "db/DBtable.h"
+#include "facades/ZqFacadeSupport.h"
 
 #include <map>
 #include <set>
@@ -42,21 +43,22 @@ inline bool refreshesSharedSnaps(const SMVolSnapInfo& set)
 
 } // namespace zqsetupdate
 
-// What the steps of a whole-set update share: the transaction, the set as
-// given, the ids each step moved and what the bookkeeping gathers.
+// What the steps of a whole-set update share: the unit, the set as given,
+// the ids each step moved and what the bookkeeping gathers.
 struct ZQMMDB_INTERNAL ZQMMDBSnapInfo::SetUpdate {
     SetUpdate(const SMVolSnapInfo& set, bool volumes, bool snaps, bool metaData, bool maps, DBtran* tran)
-        : jobId(set.getJobId()), volumes(volumes), snaps(snaps), metaData(metaData), maps(maps), own(tran == nullptr),
-          given(set), ownTran(false), work(own ? &ownTran : tran)
+        : jobId(set.getJobId()), volumes(volumes), snaps(snaps), metaData(metaData), maps(maps), given(set), unit(tran),
+          work(unit.get())
     { }
 
     const long long jobId;
     // What the caller asked to write.
     const bool volumes, snaps, metaData, maps;
-    const bool own;
     // The set as given, which a failed update gives back.
     const SMVolSnapInfo given;
-    DBtran ownTran;
+    // The update's unit (inside a caller's transaction, a savepoint), and
+    // the transaction its statements join.
+    ZqUnit unit;
     DBtran* const work;
     // Ids after the writes by the ids before (every record visited); the
     // metadata also the other way.

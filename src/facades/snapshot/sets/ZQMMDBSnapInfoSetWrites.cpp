@@ -33,20 +33,14 @@ void dumpSet(MMDebug& debug, const char* tag, const SMVolSnapInfo& set)
 
 } // namespace
 
-// What the steps of adding a whole set share: the transaction, the set as
-// given (with a transaction of its own) and the ids each step moved.
+// What the steps of adding a whole set share: the unit, the set as given
+// and the ids each step moved.
 struct ZQMMDB_INTERNAL ZQMMDBSnapInfo::SetAdd {
-    SetAdd(const SMVolSnapInfo& set, DBtran* tran)
-        : jobId(set.getJobId()), own(tran == nullptr), ownTran(false), work(own ? &ownTran : tran)
-    {
-        if (own)
-            given = set;
-    }
+    SetAdd(const SMVolSnapInfo& set, DBtran* tran) : jobId(set.getJobId()), given(set), unit(tran), work(unit.get()) { }
 
     const long long jobId;
-    const bool own;
-    SMVolSnapInfo given;
-    DBtran ownTran;
+    const SMVolSnapInfo given;
+    ZqUnit unit;
     DBtran* const work;
     // New ids by the ids held before.
     std::map<int, int> volumeIds, snapIds, metaDataIds;
@@ -59,6 +53,7 @@ struct ZQMMDB_INTERNAL ZQMMDBSnapInfo::SetAdd {
 
 int ZQMMDBSnapInfo::addXDRInfoToDB(SMVolSnapInfo& set, DBtran* tran)
 {
+    resetError(); // this call's code alone, whatever an earlier call left
     if (set.getOpMode() == SM_OPMODE_HW_ONLY) {
         m_pDebug->DebugMM(3, 0, kAddTag, set.getJobId(), -1,
                           "OpMode [%d] set as HW-only so skipping DB op - addXDRInfoToDB",
@@ -66,9 +61,10 @@ int ZQMMDBSnapInfo::addXDRInfoToDB(SMVolSnapInfo& set, DBtran* tran)
         return 0;
     }
 
-    // With a transaction of its own the add is one unit: on failure nothing
-    // of it stays in the database, and the set goes back to what was given
-    // (keeping the reason of the failure), so that it can be added again.
+    // The add is one unit (inside a caller's transaction, a savepoint): on
+    // failure nothing of it stays in the database, and the set goes back to
+    // what was given (keeping the reason of the failure), so that it can be
+    // added again.
     SetAdd call(set, tran);
     if (startSetAdd(set, call) != 0 || addSetVolumes(set, call) != 0 || addSetSnaps(set, call) != 0 ||
         addSetMetaData(set, call) != 0 || storePackedMetaData(set, call) != 0 || addSetMaps(set, call) != 0 ||
@@ -77,23 +73,29 @@ int ZQMMDBSnapInfo::addXDRInfoToDB(SMVolSnapInfo& set, DBtran* tran)
     return 0;
 }
 
-// A failed add: an own transaction rolled back and the set as given (with
-// the reason of the failure), then the set's status and error; -1.
+// A failed add: the unit rolled back and the set handed back; -1.
 int ZQMMDBSnapInfo::abandonSetAdd(SMVolSnapInfo& set, SetAdd& call)
 {
-    if (call.own) {
-        call.ownTran.rollbackTran();
-        const int code = set.getErrorCode();
-        const std::string text = set.getErrorString();
-        set = call.given;
-        set.setErrorCode(code);
-        set.setErrorString(text);
-    }
-    setStatusAndError(&set, SM_STATUS_VOLSNAP_ADD_FAILED);
+    call.unit.rollback();
+    handSetBack(set, call.given, SM_STATUS_VOLSNAP_ADD_FAILED);
     return -1;
 }
 
-// 1. The set checked, and the own transaction started.
+void ZQMMDBSnapInfo::handSetBack(SMVolSnapInfo& set, const SMVolSnapInfo& given, int status)
+{
+    const int code = set.getErrorCode();
+    const std::string text = set.getErrorString();
+    set = given;
+    // A busy database is no fault of the set: it goes back untouched, to be
+    // written again as it is once the database is free.
+    if (getDBError() == zqdb::kBusyCode)
+        return;
+    set.setErrorCode(code);
+    set.setErrorString(text);
+    setStatusAndError(&set, status);
+}
+
+// 1. The set checked, and the unit started.
 int ZQMMDBSnapInfo::startSetAdd(SMVolSnapInfo& set, SetAdd& call)
 {
     if (!set.isDataValidForDB()) {
@@ -103,16 +105,11 @@ int ZQMMDBSnapInfo::startSetAdd(SMVolSnapInfo& set, SetAdd& call)
         dumpSet(*m_pDebug, kAddTag, set);
         return abandonSetAdd(set, call);
     }
-    if (call.own) {
-        const int rc = call.ownTran.startTran();
-        if (rc != 0) {
-            setErrorCode(MM_ERR_TRAN_NOT_STARTED);
-            setErrorString(call.ownTran.getErrorStr(rc));
+    if (call.unit.start(*this, [&] {
             m_pDebug->DebugMM(1, 0, kAddTag, call.jobId, -1,
                               "Failed to start database transaction to add volume and snap records.");
-            return abandonSetAdd(set, call);
-        }
-    }
+        }) != 0)
+        return abandonSetAdd(set, call);
     return 0;
 }
 
@@ -239,7 +236,7 @@ int ZQMMDBSnapInfo::addSetMaps(SMVolSnapInfo& set, SetAdd& call)
     return 0;
 }
 
-// 7. The pair record, the set checked again, and the own transaction committed.
+// 7. The pair record, the set checked again, and the unit committed.
 int ZQMMDBSnapInfo::finishSetAdd(SMVolSnapInfo& set, SetAdd& call)
 {
     // The pairs of the snaps added by this call, on the set's first snap (0
@@ -260,20 +257,18 @@ int ZQMMDBSnapInfo::finishSetAdd(SMVolSnapInfo& set, SetAdd& call)
         dumpSet(*m_pDebug, kAddTag, set);
         return abandonSetAdd(set, call);
     }
-    if (!call.own)
-        return 0;
-    if (call.ownTran.commitTran(false) != 0) {
-        setErrorCode(MM_ERR_COMMIT);
-        m_pDebug->DebugMM(1, 0, kAddTag, call.jobId, -1,
-                          "Failed to commit database transaction after volume and snap records are added.");
+    if (call.unit.commit(*this, [&] {
+            m_pDebug->DebugMM(1, 0, kAddTag, call.jobId, -1,
+                              "Failed to commit database transaction after volume and snap records are added.");
+        }) != 0)
         return abandonSetAdd(set, call);
-    }
     return 0;
 }
 
 int ZQMMDBSnapInfo::deleteXDRInfoFromDB(SMVolSnapInfo& set, DBtran* tran)
 {
     const long long jobId = set.getJobId();
+    resetError(); // this call's code alone, whatever an earlier call left
     if (!set.isDataValidForDB()) {
         m_pDebug->DebugMM(1, 0, kDeleteTag, jobId, -1,
                           "Cannot delete volume and snap data from database: Inconsistent data. Error [%d]: %s",
@@ -281,23 +276,19 @@ int ZQMMDBSnapInfo::deleteXDRInfoFromDB(SMVolSnapInfo& set, DBtran* tran)
         dumpSet(*m_pDebug, kDeleteTag, set);
         return set.getErrorCode();
     }
-    const bool own = tran == nullptr;
-    DBtran ownTran(false);
-    DBtran* work = own ? &ownTran : tran;
-    if (own) {
-        const int rc = ownTran.startTran();
-        if (rc != 0) {
-            setErrorCode(MM_ERR_TRAN_NOT_STARTED);
-            setErrorString(ownTran.getErrorStr(rc));
+    // One unit (inside a caller's transaction, a savepoint): a failure
+    // leaves every row of the set where it was.
+    ZqUnit unit(tran);
+    if (unit.start(*this, [&] {
             m_pDebug->DebugMM(1, 0, kDeleteTag, jobId, -1,
                               "Failed to start database transaction to delete volume and snap records.");
-            return m_errorCode;
-        }
-    }
+        }) != 0)
+        return m_errorCode;
+    DBtran* const work = unit.get();
     auto fail = [&]() {
-        if (own)
-            ownTran.rollbackTran();
-        setStatusAndError(&set, SM_STATUS_VOLSNAP_DELETE_FAILED);
+        unit.rollback();
+        if (getDBError() != zqdb::kBusyCode) // a busy database is no fault of the set
+            setStatusAndError(&set, SM_STATUS_VOLSNAP_DELETE_FAILED);
         return m_errorCode;
     };
 
@@ -329,15 +320,10 @@ int ZQMMDBSnapInfo::deleteXDRInfoFromDB(SMVolSnapInfo& set, DBtran* tran)
             return fail();
         }
     }
-    if (!own)
-        return 0;
-    const int rc = ownTran.commitTran(false);
-    if (rc != 0) {
-        setErrorCode(MM_ERR_COMMIT);
-        setErrorString(ownTran.getErrorStr(rc));
-        m_pDebug->DebugMM(1, 0, kDeleteTag, jobId, -1,
-                          "Failed to commit database transaction after volume and snap records are deleted.");
+    if (unit.commit(*this, [&] {
+            m_pDebug->DebugMM(1, 0, kDeleteTag, jobId, -1,
+                              "Failed to commit database transaction after volume and snap records are deleted.");
+        }) != 0)
         return fail();
-    }
     return 0;
 }

@@ -33,6 +33,7 @@ constexpr int kAppAware = 0x20000;
 constexpr long long kReplicaVolume = 0x100000000LL;
 constexpr long long kSharedSnaps = 0x20000000000LL;
 constexpr long long kInlineReplica = 0x10000000000LL;
+constexpr int kIoFault = 10; // the engine's I/O error: a failure of the database, not a busy one
 
 // Ids the add gave the base set.
 struct BaseIds {
@@ -460,10 +461,11 @@ TEST_F(SnapSetUpdateTest, AFailedReplicationCheckLeavesTheFacadeErrorAsItWas)
     EXPECT_EQ(0, count("archFileCopy WHERE replStatus = 1"));
 }
 
-// Every statement failing in turn: the update fails cleanly (or, for the
-// few reads that only decide what is written, goes on), leaving the
-// database and the set as they were and the lock free; with a caller's
-// transaction, once the caller rolls it back.
+// Every statement failing in turn (an error other than a busy database,
+// which hands the set back untouched: SnapOwnUnitTest): the update fails
+// cleanly (or, for the few reads that only decide what is written, goes on),
+// leaving the database and the set as they were and the lock free; with a
+// caller's transaction, once the caller rolls it back.
 TEST_F(SnapSetUpdateTest, EveryStatementFailingInTurnLeavesNothingAndTheSetAsGiven)
 {
     struct Fixture {
@@ -567,7 +569,8 @@ TEST_F(SnapSetUpdateTest, EveryStatementFailingInTurnLeavesNothingAndTheSetAsGiv
                     EXPECT_EQ(updateResult, facade->getErrorCode());
                     EXPECT_FALSE(set.getErrorString().empty());
                     EXPECT_NE('\0', facade->m_errorString[0]);
-                });
+                },
+                kIoFault, "disk I/O error (injected)");
             EXPECT_GE(statements, 20);
         }
     }

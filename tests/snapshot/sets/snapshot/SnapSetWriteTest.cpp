@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr int kWriteIoFault = 10; // the engine's I/O error: a failure of the database, not a busy one
+
 class SnapSetWriteTest : public ZqDbTest {
 protected:
     long long count(const std::string& table) { return db->queryInt("SELECT COUNT(*) FROM " + table); }
@@ -188,7 +190,8 @@ TEST_F(SnapSetWriteTest, EveryStatementFailingInTurnLeavesNothingAndTheSetAsGive
             EXPECT_EQ(run.result, facade->getErrorCode());
             EXPECT_FALSE(set.getErrorString().empty());
             EXPECT_NE('\0', facade->m_errorString[0]);
-        });
+        },
+        kWriteIoFault, "disk I/O error (injected)");
     // BEGIN, per record a write (the volume update a read too), the packed
     // row's lookup and update, COMMIT.
     EXPECT_GE(statements, 1 + 4 + 2 + 2 + 2 + 3 + 1);
@@ -200,7 +203,7 @@ TEST_F(SnapSetWriteTest, EveryStatementFailingInTurnLeavesNothingAndTheSetAsGive
 
 TEST_F(SnapSetWriteTest, ASetWhoseThirdVolumeFailedGoesInWholeOnTheNextTry)
 {
-    zqArmFault("INSERT INTO \"SMVolume\"", 3, 5, "database is locked");
+    zqArmFault("INSERT INTO \"SMVolume\"", 3, kWriteIoFault, "disk I/O error");
     ZQMMDBSnapInfo facade;
     SMVolSnapInfo set = richSet();
     EXPECT_EQ(259, facade.addXDRInfoToDB(set, nullptr));
@@ -219,19 +222,22 @@ TEST_F(SnapSetWriteTest, ASetWhoseThirdVolumeFailedGoesInWholeOnTheNextTry)
     EXPECT_EQ(3, count("SMVolSnapMap m JOIN SMVolume v ON v.SMVolumeId = m.SMVolumeId"));
 }
 
+// On a caller's transaction the add is a unit inside it: a failed add
+// undoes its own rows only and gives the set back as given, and the
+// caller's transaction stays open for the caller to end.
 TEST_F(SnapSetWriteTest, ACallersTransactionIsNeitherCommittedNorRolledBack)
 {
     ZQMMDBSnapInfo facade;
     DBtran tran(false);
     ASSERT_EQ(0, tran.startTran());
-    zqArmFault("INSERT INTO \"SMSnap\"", 1, 5, "database is locked");
+    zqArmFault("INSERT INTO \"SMSnap\"", 1, kWriteIoFault, "disk I/O error");
     SMVolSnapInfo set = richSet();
     EXPECT_EQ(259, facade.addXDRInfoToDB(set, &tran));
     EXPECT_TRUE(tran.isStarted());
     EXPECT_EQ(SM_STATUS_VOLSNAP_ADD_FAILED, set.getStatus());
-    EXPECT_GT(set.volumes().front().getSMVolumeId(), 0); // the caller's records, as far as written
-    ASSERT_EQ(0, tran.rollbackTran());
-    EXPECT_EQ(0, storedRows());
+    expectAsGiven(set, "caller's transaction");
+    ASSERT_EQ(0, tran.commitTran(false));
+    EXPECT_EQ(0, storedRows()) << "the failed add left rows in the caller's transaction";
 
     DBtran second(false);
     ASSERT_EQ(0, second.startTran());
@@ -291,7 +297,8 @@ TEST_F(SnapSetWriteTest, DeleteRemovesTheWholeSetOrNothing)
             if (run.failing > 1) { // BEGIN failing leaves the set untouched
                 EXPECT_EQ(SM_STATUS_VOLSNAP_DELETE_FAILED, set.getStatus());
             }
-        });
+        },
+        kWriteIoFault, "disk I/O error (injected)");
     EXPECT_GE(statements, 2 + 4 * (4 + 2 + 3 + 3));
     EXPECT_TRUE(log.contains("Failed to update SMVolSnapMap table."));
     EXPECT_TRUE(log.contains("Failed to delete from SMMetaData table."));
