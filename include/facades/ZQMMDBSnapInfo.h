@@ -901,8 +901,8 @@ public:
 
     // ---- external data-management jobs (src/facades/snapshot/prune/ZQMMDBSnapInfoDFM.cpp) ----
     // Writes each job record, in list order, through MM_SMAuxCopyUpdateDFM as
-    // one unit: on tran, or on a transaction of its own committed here (and
-    // rolled back on failure), under ZQ_RM_SNAP_DFM_JOB_LOCK with the lock
+    // one unit of its own (a savepoint inside tran, or a transaction of its
+    // own; undone on failure), under ZQ_RM_SNAP_DFM_JOB_LOCK with the lock
     // flag. 0; 124 when the lock object cannot be made; -1 for an empty list
     // (facade untouched) or with the facade's code: 290 start, 289 a record
     // not written (the first such ends the list), 254 commit. A list starts
@@ -913,9 +913,10 @@ public:
     static void buildDFMJobInfoXmlString(const SMDFMJobInfo& job, std::string& text);
 
     // ---- dataset members and their snaps (src/facades/snapshot/prune/ZQMMDBSnapInfoDataSets.cpp) ----
-    // Each runs its procedure as one unit: on tran, or on a transaction of
-    // its own (290 when it does not start, 254 when it does not commit) that
-    // a failure rolls back. Texts go into the requests XML-escaped.
+    // Each runs its procedure as one unit of its own (a savepoint inside
+    // tran, or a transaction of its own; 290 when it does not start, 254
+    // when it does not commit) that a failure undoes. Texts go into the
+    // requests XML-escaped.
 
     // Adds the members (or finds them again: by the id a member gives, else
     // by its dataset and external identifier) through
@@ -935,8 +936,8 @@ public:
     // member, in list order; both lists empty: one call with no entry. A
     // unit that fails (60913) leaves its dataset or member as it was and the
     // next one runs. 0 when every unit succeeded; -1 when one failed, or when
-    // a transaction of its own did not start (290) or commit (254), which
-    // ends the call.
+    // a unit did not start (290, also on a dead caller's transaction) or
+    // commit (254), which ends the call.
     int dbCleanupAgedDataSetsAndMembers(const std::vector<int>& dataSetIds, const std::vector<int>& memberIds,
                                         DBtran* tran);
 
@@ -959,10 +960,11 @@ public:
 
     // ---- clean-up of deleted storage policies and copies (src/facades/snapshot/prune/ZQMMDBSnapInfoPolicyCopyCleanup.cpp) ----
     // Removes what each policy, then each copy (ascending), left behind
-    // (ArchGroupCopyDelete), each in a transaction of its own (tran is not
-    // used). One the procedure refuses or fails is rolled back, traced and
-    // skipped. 0; -1 when a transaction does not start (290) or commit
-    // (254), which ends the call.
+    // (ArchGroupCopyDelete), each in a unit of its own (tran is not used: a
+    // transaction of its own, or a savepoint inside the one the thread holds
+    // open, never ended here). One the procedure refuses or fails is rolled
+    // back, traced and skipped. 0; -1 when a unit does not start (290, also
+    // on a dead caller's transaction) or commit (254), which ends the call.
     int dbCleanupDeletedStoragePolicyCopies(const std::set<int>& policyIds, const std::set<int>& copyIds, DBtran* tran);
 
     // ---- listing (src/facades/snapshot/sets/ZQMMDBSnapInfoListing.cpp) ----
@@ -1275,11 +1277,12 @@ private:
 
 public:
     // ---- snapshot table maintenance (src/facades/snapshot/prune/ZQMMDBSnapInfoMaintenance.cpp) ----
-    // Each runs its procedure on tran, or, when tran is null, on a
-    // transaction of its own that is committed after success and rolled back
-    // after any failure (the caller's is never ended here). 0 on success; a
-    // start or commit that fails gives its own database code (the facade then
-    // holds 290 or 254 with the database's text); a procedure without a row
+    // Each runs its procedure in a unit of its own (a savepoint inside tran,
+    // or a transaction of its own) that is kept after success and undone
+    // after any failure (the caller's transaction is never ended here). 0 on
+    // success; a start or commit that fails gives its own database code (the
+    // facade then holds 290 or 254 with the database's text, a busy database
+    // marked busy); a procedure without a row
     // gives -1 (dangling entries) or 100 (history); a result other than 0 is
     // returned as it is. A failure of the procedure keeps an earlier error of
     // the facade.
@@ -1498,14 +1501,14 @@ public:
     // then every entity, texts escaped. Always 0.
     int buildXMLStrForReservingReplicaGroups(SMArrayReplicaInfo& request, std::string& xml);
     // Reserves the request's groups and entities (MM_SMReserveReplicaGroups)
-    // as one unit, on tran or on a transaction of its own, and writes the
-    // database's ids back into the groups without an error and into the
-    // entities it answered for. Always 1; the outcome is the request's
+    // as one unit of its own (a savepoint inside tran, or a transaction of
+    // its own), and writes the database's ids back into the groups without
+    // an error and into the entities it answered for. Always 1; the outcome is the request's
     // error code (and the facade's): a group the procedure refuses takes
     // its code and text; a group it does not answer for takes 60354 and
     // keeps its ids; a refusal of the whole request, a database error, a
-    // transaction that does not start (290) or commit (254) leaves nothing
-    // reserved and no id changed.
+    // unit that does not start (290) or commit (254) leaves nothing reserved
+    // and no id changed.
     int updateReplicaGroupInfo(SMArrayReplicaInfo& request, DBtran* tran);
     // xml becomes the association request of the set: the first volume's
     // copy and application (0 without volumes) and one Assoc per replica
@@ -1693,8 +1696,8 @@ private:
     int checkDataSetMemberRows(const std::vector<SMDataSetMemberInfo>& members, const std::map<int, int>& ids,
                                std::string& errorText, long long jobId);
     // dbCleanupAgedDataSetsAndMembers: one unit. 0; 1 when the procedure
-    // failed or refused (60913, rolled back); -1 when the own transaction
-    // did not start or commit.
+    // failed or refused (60913, rolled back); -1 when the unit did not start
+    // or commit.
     int cleanupDataSetUnit(const std::string& xml, DBtran* tran);
 
     // The prune work lists: a failed detail lookup; a procedure that ended
@@ -1718,10 +1721,10 @@ private:
     int takeControlHost(const MMRowMap<SMControlHost_t>& rows, int controlHostId, SMControlHostInfo& host,
                         const char* tag);
 
-    // dbCleanupDeletedStoragePolicyCopies: one policy (copyId 0) or copy on
-    // own. 0 (also when the procedure refused it: rolled back, traced), -1
-    // when own did not start or commit.
-    int cleanupDeletedPolicyOrCopy(DBtran& own, int policyId, int copyId);
+    // dbCleanupDeletedStoragePolicyCopies: one policy (copyId 0) or copy in
+    // a unit of its own. 0 (also when the procedure refused it: rolled back,
+    // traced), -1 when the unit did not start or commit.
+    int cleanupDeletedPolicyOrCopy(int policyId, int copyId);
 
     // updateReplicaGroupInfo: a failure of the whole request (code and text
     // into the facade and the request); the procedure's rows into ids and
