@@ -1369,8 +1369,9 @@ public:
 
     // ---- active snaps (src/facades/snapshot/arrays/ZQMMDBSnapInfoActiveSnaps.cpp) ----
     // The message is request and reply: on return its list holds the rows
-    // MM_SMActiveSnapOperation answered with. Each runs in the caller's
-    // transaction (never ended here) or, without one, in one of its own. 1
+    // MM_SMActiveSnapOperation answered with. Each runs in a unit of its own
+    // (a savepoint inside the caller's transaction, never ended here, or a
+    // transaction of its own). 1
     // on success; 0 with the code and text in the facade (60327 a failed
     // request or database read, 290 and 254 the own transaction; a
     // procedure's error row and an unknown operation also go into the
@@ -1406,8 +1407,9 @@ public:
 
     // ---- detaching virtual machine disks (src/facades/snapshot/arrays/ZQMMDBSnapInfoDetachDisks.cpp) ----
     // Detaches the child archive files of info from the virtual machine it
-    // names (MM_SMProcessDetachVMDisk, the GUID escaped in the request), in
-    // the caller's transaction or one of its own. 0 with the flags the
+    // names (MM_SMProcessDetachVMDisk, the GUID escaped in the request), in a
+    // unit of its own (a savepoint inside the caller's transaction, or a
+    // transaction of its own). 0 with the flags the
     // procedure answered in info; -1 with the code in the facade: 60329 (no
     // row, a database failure or the procedure's error), 290, 254 (the flags
     // are then already replaced).
@@ -1575,8 +1577,8 @@ public:
     // with entries are released before -1. Reads run without a transaction.
 
     // One snapshot row per requested entry (archive file id above 0, else
-    // 103) in one transaction of its own (290, 254; rolled back on any
-    // failure); the entries come back with their new ids. Count 0: nothing.
+    // 103) in one unit of its own (a transaction of its own, or a savepoint
+    // inside the one the thread holds open; 290, 254; undone on any failure); the entries come back with their new ids. Count 0: nothing.
     int createSnapShotsForPaths(const MM_SMCreateSnapShotReq& req, MM_SMCreateSnapShotResp& resp);
     // The valid snapshots of a job and copy (all, each with its validity,
     // under the all-snapshots switch), completed with control host and
@@ -1611,9 +1613,10 @@ public:
     // sent).
     int updateSnapIndexMA(MM_SMSetSnapIndexMAReq& request);
     // Adds client clientId of job jobId of deployment kelVaneId to the job
-    // miscellany table (item type 32) unless that row exists, on tran or in
-    // a transaction of its own. 1 on success (also for a negative job id:
-    // nothing done); 0 on failure, traced only.
+    // miscellany table (item type 32) unless that row exists, in a unit of
+    // its own (a savepoint inside tran, or a transaction of its own). 1 on
+    // success (also for a negative job id: nothing done); 0 on failure,
+    // traced only, but for a unit that does not start (290) or commit (254).
     int addClientToJMMiscTable(int kelVaneId, int jobId, int clientId, DBtran* tran);
 
     // ---- array records (src/facades/snapshot/arrays/ZQMMDBSnapInfoArrayRecords.cpp) ----
@@ -1662,11 +1665,11 @@ public:
     // (created when it has none), each unless the record holds it already
     // (exact comparison; names given here are not compared with one
     // another); the merged list (joined by "|") becomes the record's reserve
-    // field text. The record is read and written in one transaction of its
-    // own (inside the thread's open one, if any), so concurrent updates of
-    // one array keep each other's aliases. 0 (also for no aliases: nothing
-    // read); else the table's code, 290 (not started) or 254 (not
-    // committed), the record and the database unchanged.
+    // field text. The record is read and written in one unit of its own (a
+    // savepoint inside the thread's open transaction, if any), so concurrent
+    // updates of one array keep each other's aliases. 0 (also for no
+    // aliases: nothing read); else the table's code, 290 (not started) or 254
+    // (not committed), the record and the database unchanged.
     int updateArrayAliases(const std::vector<std::string>& aliases, SMControlHostInfo& record);
     // aliases becomes the host aliases of array controlHostId (each once),
     // read on tran (may be null). 0, or the table's code (aliases empty).
