@@ -547,6 +547,9 @@ public:
     // 1 (the volume has no error code and status 0) or 2, and the action is
     // deleted; a volume without an action is passed over. Status 60274.
     int deleteVolAction(SMVolSnapInfo* set, DBtran* tran);
+    // clearRetryCount, increaseRetryCount and updatePruneFlags write each
+    // volume in a unit of its own inside tran: a volume that fails (290 or
+    // 254 when its unit does not start or end) undoes its own writes only.
     // The retry count of each volume with no error code and mount status 79
     // becomes 0, in the row and the set. Status 60272.
     int clearRetryCount(SMVolSnapInfo* set, DBtran* tran);
