@@ -557,6 +557,9 @@ public:
     // 1 (the volume has no error code and status 0) or 2, and the action is
     // deleted; a volume without an action is passed over. Status 60274.
     int deleteVolAction(SMVolSnapInfo* set, DBtran* tran);
+    // clearRetryCount, increaseRetryCount and updatePruneFlags write each
+    // volume in a unit of its own inside tran: a volume that fails (290 or
+    // 254 when its unit does not start or end) undoes its own writes only.
     // The retry count of each volume with no error code and mount status 79
     // becomes 0, in the row and the set. Status 60272.
     int clearRetryCount(SMVolSnapInfo* set, DBtran* tran);
@@ -912,8 +915,8 @@ public:
 
     // ---- external data-management jobs (src/facades/snapshot/prune/ZQMMDBSnapInfoDFM.cpp) ----
     // Writes each job record, in list order, through MM_SMAuxCopyUpdateDFM as
-    // one unit: on tran, or on a transaction of its own committed here (and
-    // rolled back on failure), under ZQ_RM_SNAP_DFM_JOB_LOCK with the lock
+    // one unit of its own (a savepoint inside tran, or a transaction of its
+    // own; undone on failure), under ZQ_RM_SNAP_DFM_JOB_LOCK with the lock
     // flag. 0; 124 when the lock object cannot be made; -1 for an empty list
     // (facade untouched) or with the facade's code: 290 start, 289 a record
     // not written (the first such ends the list), 254 commit. A list starts
@@ -924,9 +927,10 @@ public:
     static void buildDFMJobInfoXmlString(const SMDFMJobInfo& job, std::string& text);
 
     // ---- dataset members and their snaps (src/facades/snapshot/prune/ZQMMDBSnapInfoDataSets.cpp) ----
-    // Each runs its procedure as one unit: on tran, or on a transaction of
-    // its own (290 when it does not start, 254 when it does not commit) that
-    // a failure rolls back. Texts go into the requests XML-escaped.
+    // Each runs its procedure as one unit of its own (a savepoint inside
+    // tran, or a transaction of its own; 290 when it does not start, 254
+    // when it does not commit) that a failure undoes. Texts go into the
+    // requests XML-escaped.
 
     // Adds the members (or finds them again: by the id a member gives, else
     // by its dataset and external identifier) through
@@ -946,8 +950,8 @@ public:
     // member, in list order; both lists empty: one call with no entry. A
     // unit that fails (60913) leaves its dataset or member as it was and the
     // next one runs. 0 when every unit succeeded; -1 when one failed, or when
-    // a transaction of its own did not start (290) or commit (254), which
-    // ends the call.
+    // a unit did not start (290, also on a dead caller's transaction) or
+    // commit (254), which ends the call.
     int dbCleanupAgedDataSetsAndMembers(const std::vector<int>& dataSetIds, const std::vector<int>& memberIds,
                                         DBtran* tran);
 
@@ -970,10 +974,11 @@ public:
 
     // ---- clean-up of deleted storage policies and copies (src/facades/snapshot/prune/ZQMMDBSnapInfoPolicyCopyCleanup.cpp) ----
     // Removes what each policy, then each copy (ascending), left behind
-    // (ArchGroupCopyDelete), each in a transaction of its own (tran is not
-    // used). One the procedure refuses or fails is rolled back, traced and
-    // skipped. 0; -1 when a transaction does not start (290) or commit
-    // (254), which ends the call.
+    // (ArchGroupCopyDelete), each in a unit of its own (tran is not used: a
+    // transaction of its own, or a savepoint inside the one the thread holds
+    // open, never ended here). One the procedure refuses or fails is rolled
+    // back, traced and skipped. 0; -1 when a unit does not start (290, also
+    // on a dead caller's transaction) or commit (254), which ends the call.
     int dbCleanupDeletedStoragePolicyCopies(const std::set<int>& policyIds, const std::set<int>& copyIds, DBtran* tran);
 
     // ---- listing (src/facades/snapshot/sets/ZQMMDBSnapInfoListing.cpp) ----
@@ -1286,11 +1291,12 @@ private:
 
 public:
     // ---- snapshot table maintenance (src/facades/snapshot/prune/ZQMMDBSnapInfoMaintenance.cpp) ----
-    // Each runs its procedure on tran, or, when tran is null, on a
-    // transaction of its own that is committed after success and rolled back
-    // after any failure (the caller's is never ended here). 0 on success; a
-    // start or commit that fails gives its own database code (the facade then
-    // holds 290 or 254 with the database's text); a procedure without a row
+    // Each runs its procedure in a unit of its own (a savepoint inside tran,
+    // or a transaction of its own) that is kept after success and undone
+    // after any failure (the caller's transaction is never ended here). 0 on
+    // success; a start or commit that fails gives its own database code (the
+    // facade then holds 290 or 254 with the database's text, a busy database
+    // marked busy); a procedure without a row
     // gives -1 (dangling entries) or 100 (history); a result other than 0 is
     // returned as it is. A failure of the procedure keeps an earlier error of
     // the facade.
@@ -1377,8 +1383,9 @@ public:
 
     // ---- active snaps (src/facades/snapshot/arrays/ZQMMDBSnapInfoActiveSnaps.cpp) ----
     // The message is request and reply: on return its list holds the rows
-    // MM_SMActiveSnapOperation answered with. Each runs in the caller's
-    // transaction (never ended here) or, without one, in one of its own. 1
+    // MM_SMActiveSnapOperation answered with. Each runs in a unit of its own
+    // (a savepoint inside the caller's transaction, never ended here, or a
+    // transaction of its own). 1
     // on success; 0 with the code and text in the facade (60327 a failed
     // request or database read, 290 and 254 the own transaction; a
     // procedure's error row and an unknown operation also go into the
@@ -1414,8 +1421,9 @@ public:
 
     // ---- detaching virtual machine disks (src/facades/snapshot/arrays/ZQMMDBSnapInfoDetachDisks.cpp) ----
     // Detaches the child archive files of info from the virtual machine it
-    // names (MM_SMProcessDetachVMDisk, the GUID escaped in the request), in
-    // the caller's transaction or one of its own. 0 with the flags the
+    // names (MM_SMProcessDetachVMDisk, the GUID escaped in the request), in a
+    // unit of its own (a savepoint inside the caller's transaction, or a
+    // transaction of its own). 0 with the flags the
     // procedure answered in info; -1 with the code in the facade: 60329 (no
     // row, a database failure or the procedure's error), 290, 254 (the flags
     // are then already replaced).
@@ -1509,14 +1517,14 @@ public:
     // then every entity, texts escaped. Always 0.
     int buildXMLStrForReservingReplicaGroups(SMArrayReplicaInfo& request, std::string& xml);
     // Reserves the request's groups and entities (MM_SMReserveReplicaGroups)
-    // as one unit, on tran or on a transaction of its own, and writes the
-    // database's ids back into the groups without an error and into the
-    // entities it answered for. Always 1; the outcome is the request's
+    // as one unit of its own (a savepoint inside tran, or a transaction of
+    // its own), and writes the database's ids back into the groups without
+    // an error and into the entities it answered for. Always 1; the outcome is the request's
     // error code (and the facade's): a group the procedure refuses takes
     // its code and text; a group it does not answer for takes 60354 and
     // keeps its ids; a refusal of the whole request, a database error, a
-    // transaction that does not start (290) or commit (254) leaves nothing
-    // reserved and no id changed.
+    // unit that does not start (290) or commit (254) leaves nothing reserved
+    // and no id changed.
     int updateReplicaGroupInfo(SMArrayReplicaInfo& request, DBtran* tran);
     // xml becomes the association request of the set: the first volume's
     // copy and application (0 without volumes) and one Assoc per replica
@@ -1583,8 +1591,8 @@ public:
     // with entries are released before -1. Reads run without a transaction.
 
     // One snapshot row per requested entry (archive file id above 0, else
-    // 103) in one transaction of its own (290, 254; rolled back on any
-    // failure); the entries come back with their new ids. Count 0: nothing.
+    // 103) in one unit of its own (a transaction of its own, or a savepoint
+    // inside the one the thread holds open; 290, 254; undone on any failure); the entries come back with their new ids. Count 0: nothing.
     int createSnapShotsForPaths(const MM_SMCreateSnapShotReq& req, MM_SMCreateSnapShotResp& resp);
     // The valid snapshots of a job and copy (all, each with its validity,
     // under the all-snapshots switch), completed with control host and
@@ -1619,9 +1627,10 @@ public:
     // sent).
     int updateSnapIndexMA(MM_SMSetSnapIndexMAReq& request);
     // Adds client clientId of job jobId of deployment kelVaneId to the job
-    // miscellany table (item type 32) unless that row exists, on tran or in
-    // a transaction of its own. 1 on success (also for a negative job id:
-    // nothing done); 0 on failure, traced only.
+    // miscellany table (item type 32) unless that row exists, in a unit of
+    // its own (a savepoint inside tran, or a transaction of its own). 1 on
+    // success (also for a negative job id: nothing done); 0 on failure,
+    // traced only, but for a unit that does not start (290) or commit (254).
     int addClientToJMMiscTable(int kelVaneId, int jobId, int clientId, DBtran* tran);
 
     // ---- array records (src/facades/snapshot/arrays/ZQMMDBSnapInfoArrayRecords.cpp) ----
@@ -1670,11 +1679,11 @@ public:
     // (created when it has none), each unless the record holds it already
     // (exact comparison; names given here are not compared with one
     // another); the merged list (joined by "|") becomes the record's reserve
-    // field text. The record is read and written in one transaction of its
-    // own (inside the thread's open one, if any), so concurrent updates of
-    // one array keep each other's aliases. 0 (also for no aliases: nothing
-    // read); else the table's code, 290 (not started) or 254 (not
-    // committed), the record and the database unchanged.
+    // field text. The record is read and written in one unit of its own (a
+    // savepoint inside the thread's open transaction, if any), so concurrent
+    // updates of one array keep each other's aliases. 0 (also for no
+    // aliases: nothing read); else the table's code, 290 (not started) or 254
+    // (not committed), the record and the database unchanged.
     int updateArrayAliases(const std::vector<std::string>& aliases, SMControlHostInfo& record);
     // aliases becomes the host aliases of array controlHostId (each once),
     // read on tran (may be null). 0, or the table's code (aliases empty).
@@ -1704,8 +1713,8 @@ private:
     int checkDataSetMemberRows(const std::vector<SMDataSetMemberInfo>& members, const std::map<int, int>& ids,
                                std::string& errorText, long long jobId);
     // dbCleanupAgedDataSetsAndMembers: one unit. 0; 1 when the procedure
-    // failed or refused (60913, rolled back); -1 when the own transaction
-    // did not start or commit.
+    // failed or refused (60913, rolled back); -1 when the unit did not start
+    // or commit.
     int cleanupDataSetUnit(const std::string& xml, DBtran* tran);
 
     // The prune work lists: a failed detail lookup; a procedure that ended
@@ -1729,10 +1738,10 @@ private:
     int takeControlHost(const MMRowMap<SMControlHost_t>& rows, int controlHostId, SMControlHostInfo& host,
                         const char* tag);
 
-    // dbCleanupDeletedStoragePolicyCopies: one policy (copyId 0) or copy on
-    // own. 0 (also when the procedure refused it: rolled back, traced), -1
-    // when own did not start or commit.
-    int cleanupDeletedPolicyOrCopy(DBtran& own, int policyId, int copyId);
+    // dbCleanupDeletedStoragePolicyCopies: one policy (copyId 0) or copy in
+    // a unit of its own. 0 (also when the procedure refused it: rolled back,
+    // traced), -1 when the unit did not start or commit.
+    int cleanupDeletedPolicyOrCopy(int policyId, int copyId);
 
     // updateReplicaGroupInfo: a failure of the whole request (code and text
     // into the facade and the request); the procedure's rows into ids and

@@ -30,31 +30,10 @@ SMActiveSnapInfo activeSnapOf(const MM_SMActiveSnapOperation_t& row)
     return info;
 }
 
-// Starts the own transaction when the caller gave none: 0, or -1 with 290
-// and the transaction's text in the facade.
-int startUnit(ZQMMDBSnapInfo& facade, ZqWriteTran& unit, long long jobId, const char* tag)
+// The line of a unit that did not start or commit.
+auto unitLine(ZQMMDBSnapInfo& facade, long long jobId, const char* tag, const char* text)
 {
-    const int rc = unit.start();
-    if (rc == 0)
-        return 0;
-    facade.setErrorCode(MM_ERR_TRAN_NOT_STARTED);
-    facade.setErrorString(unit.get()->getErrorStr(rc));
-    facade.getDebug()->DebugMM(1, 0, tag, jobId, -1, "Failed to start database transaction.");
-    return -1;
-}
-
-// Commits the own transaction: 0, or -1 with 254 and the transaction's text
-// in the facade (the work rolled back).
-int commitUnit(ZQMMDBSnapInfo& facade, ZqWriteTran& unit, long long jobId, const char* tag)
-{
-    const int rc = unit.commit();
-    if (rc == 0)
-        return 0;
-    facade.setErrorCode(MM_ERR_COMMIT);
-    facade.setErrorString(unit.get()->getErrorStr(rc));
-    facade.getDebug()->DebugMM(1, 0, tag, jobId, -1, "Failed to commit database transaction.");
-    unit.rollback();
-    return -1;
+    return [&facade, jobId, tag, text] { facade.getDebug()->DebugMM(1, 0, tag, jobId, -1, "%s", text); };
 }
 
 } // namespace
@@ -102,9 +81,8 @@ int ZQMMDBSnapInfo::getActiveSnaps(SMActiveSnapInfoMsg& msg, int, DBtran* tran)
         m_pDebug->DebugMM(-1, 0, kGetTag, jobId, -1, "%s", text);
         return 0;
     }
-    // The statement runs on the caller's transaction when there is one, else
-    // on the own one.
-    ZqWriteTran unit(tran);
+    // One unit: a transaction of its own, or a savepoint in the caller's.
+    ZqUnit unit(tran);
     MM_SMActiveSnapOperation st(unit.get());
     std::string xml = "<MM_SMActiveSnapOperation ArrayName = \"";
     xml += escapeXmlText(msg.getActiveSnapInfoList().front().getArrayName());
@@ -112,7 +90,7 @@ int ZQMMDBSnapInfo::getActiveSnaps(SMActiveSnapInfoMsg& msg, int, DBtran* tran)
     m_pDebug->DebugMM(3, 0, kGetTag, jobId, -1, "Input to set MM_SMActiveSnapOperation [%s]", xml.c_str());
     msg.getActiveSnapInfoList().clear();
     msg.setJobId(jobId);
-    if (startUnit(*this, unit, jobId, kGetTag) != 0)
+    if (unit.start(*this, unitLine(*this, jobId, kGetTag, "Failed to start database transaction.")) != 0)
         return 0;
     st.setValues(kRead, xml.c_str(), 0, "");
     int counter = 0;
@@ -128,7 +106,6 @@ int ZQMMDBSnapInfo::getActiveSnaps(SMActiveSnapInfoMsg& msg, int, DBtran* tran)
             m_pDebug->DebugMM(-1, 0, kGetTag, jobId, -1,
                               "Failed to Get Active Snaps from Hubkeep database with error[%d:%s]", row.o_ErrCode,
                               row.o_ErrString);
-            unit.rollback();
             return 0;
         }
         msg.getActiveSnapInfoList().push_back(activeSnapOf(row));
@@ -138,10 +115,9 @@ int ZQMMDBSnapInfo::getActiveSnaps(SMActiveSnapInfoMsg& msg, int, DBtran* tran)
         setErrorString("Failed to Get Active Snaps from Hubkeep database");
         m_pDebug->DebugMM(-1, 0, kGetTag, jobId, -1,
                           "Failed to Get Active Snaps from Hubkeep database with error[%d:%s]", rc, st.getErrorStr(rc));
-        unit.rollback();
         return 0;
     }
-    if (commitUnit(*this, unit, jobId, kGetTag) != 0)
+    if (unit.commit(*this, unitLine(*this, jobId, kGetTag, "Failed to commit database transaction.")) != 0)
         return 0;
     return 1;
 }
@@ -149,7 +125,7 @@ int ZQMMDBSnapInfo::getActiveSnaps(SMActiveSnapInfoMsg& msg, int, DBtran* tran)
 int ZQMMDBSnapInfo::activeSnapsOperation(SMActiveSnapInfoMsg& msg, int opType, const char* tag, int, DBtran* tran)
 {
     const long long jobId = msg.getJobId();
-    ZqWriteTran unit(tran);
+    ZqUnit unit(tran);
     MM_SMActiveSnapOperation st(unit.get());
     std::string xml = "<MM_SMActiveSnapOperation><ActiveSnapList>";
     for (const SMActiveSnapInfo& info : msg.getActiveSnapInfoList()) {
@@ -168,7 +144,7 @@ int ZQMMDBSnapInfo::activeSnapsOperation(SMActiveSnapInfoMsg& msg, int opType, c
     msg.getActiveSnapInfoList().clear();
     msg.setJobId(jobId);
     m_pDebug->DebugMM(3, 0, tag, jobId, -1, "Input to set MM_SMActiveSnapOperation [%s]", xml.c_str());
-    if (startUnit(*this, unit, jobId, tag) != 0)
+    if (unit.start(*this, unitLine(*this, jobId, tag, "Failed to start database transaction.")) != 0)
         return 0;
     st.setValues(opType, xml.c_str(), 0, "");
     int counter = 0;
@@ -186,7 +162,6 @@ int ZQMMDBSnapInfo::activeSnapsOperation(SMActiveSnapInfoMsg& msg, int opType, c
             m_pDebug->DebugMM(-1, 0, tag, jobId, -1, "Failed to %s active snaps in Hubkeep database with error[%d:%s]",
                               opType == kSet ? "set" : "delete", row.o_ErrCode, row.o_ErrString);
             st.closeCursor();
-            unit.rollback();
             return 0;
         }
         msg.getActiveSnapInfoList().push_back(activeSnapOf(row));
@@ -197,10 +172,9 @@ int ZQMMDBSnapInfo::activeSnapsOperation(SMActiveSnapInfoMsg& msg, int opType, c
         setErrorCode(kActiveSnapRequestFailed);
         setErrorString(text);
         m_pDebug->DebugMM(-1, 0, tag, jobId, -1, "[%s] with error[%d:%s]", text.c_str(), rc, st.getErrorStr(rc));
-        unit.rollback();
         return 0;
     }
-    if (commitUnit(*this, unit, jobId, tag) != 0)
+    if (unit.commit(*this, unitLine(*this, jobId, tag, "Failed to commit database transaction.")) != 0)
         return 0;
     return 1;
 }

@@ -38,28 +38,23 @@ int ZQMMDBSnapInfo::updateArrayAliases(const std::vector<std::string>& aliases, 
                       static_cast<int>(aliases.size()), merged.c_str(), arrayNum, nameText(record).c_str());
     setErrorCode(0);
 
-    // The record is read, merged and written in one write transaction (its
+    // The record is read, merged and written in one unit of its own (its
     // write lock taken before the read), so two updates of one array never
     // both start from the same record: each keeps the other's aliases.
-    ZqWriteTran unit(nullptr);
-    const int started = unit.start();
-    if (started != 0) {
-        zqSetCode(*this, MM_ERR_TRAN_NOT_STARTED, true, unit.get()->getErrorStr(started));
-        m_pDebug->Error(kAliasTag, "Failed to start a transaction for the alias list of Array[%d] due to error[%d:%s]",
-                        arrayNum, m_errorCode, m_errorString);
+    ZqUnit unit(nullptr);
+    if (unit.start(*this, [&] {
+            m_pDebug->Error(kAliasTag,
+                            "Failed to start a transaction for the alias list of Array[%d] due to error[%d:%s]",
+                            arrayNum, m_errorCode, m_errorString);
+        }) != 0)
         return m_errorCode;
-    }
-    if (mergeArrayAliases(aliases, record, merged, unit.get()) != 0) {
-        unit.rollback();
+    if (mergeArrayAliases(aliases, record, merged, unit.get()) != 0)
         return m_errorCode;
-    }
-    const int committed = unit.commit();
-    if (committed != 0) {
-        zqSetCode(*this, MM_ERR_COMMIT, true, unit.get()->getErrorStr(committed));
-        m_pDebug->Error(kAliasTag, "Failed to commit the alias list of Array[%d] due to error[%d:%s]", arrayNum,
-                        m_errorCode, m_errorString);
+    if (unit.commit(*this, [&] {
+            m_pDebug->Error(kAliasTag, "Failed to commit the alias list of Array[%d] due to error[%d:%s]", arrayNum,
+                            m_errorCode, m_errorString);
+        }) != 0)
         return m_errorCode;
-    }
     m_pDebug->DebugMM(3, 0, kCategory, -1, -1, "Alias for ArrayId[%d]:[%s]", arrayNum, merged.c_str());
     record.setReserveFieldStr(merged);
     return 0;

@@ -18,14 +18,12 @@ constexpr int kDetachFailed = 60329;
 
 int ZQMMDBSnapInfo::processDetachVMDisk(SMAppAwareSnapInfo& info, DBtran* tran)
 {
-    ZqWriteTran unit(tran);
-    const int started = unit.start();
-    if (started != 0) {
-        setErrorCode(MM_ERR_TRAN_NOT_STARTED);
-        setErrorString(unit.get()->getErrorStr(started));
-        m_pDebug->DebugMM(1, 0, kDetachTag, info.getJobId(), -1, "Failed to start database transaction.");
+    // One unit: a transaction of its own, or a savepoint in the caller's.
+    ZqUnit unit(tran);
+    if (unit.start(*this, [&] {
+            m_pDebug->DebugMM(1, 0, kDetachTag, info.getJobId(), -1, "Failed to start database transaction.");
+        }) != 0)
         return -1;
-    }
     MM_SMProcessDetachVMDisk st(unit.get());
     char element[64] = {};
     std::string xml = "<MM_SMProcessDetachVMDisk><MountVMGuid>";
@@ -49,7 +47,6 @@ int ZQMMDBSnapInfo::processDetachVMDisk(SMAppAwareSnapInfo& info, DBtran* tran)
         setErrorString(st.getErrorStr(rc));
         m_pDebug->DebugMM(-1, 0, kDetachTag, info.getJobId(), -1, "Failed to processDetachVMDisk with error [%d:%s]",
                           rc, st.getErrorStr(rc));
-        unit.rollback();
         return -1;
     }
     const MM_SMProcessDetachVMDisk_t& row = *st.getDataPtr();
@@ -59,17 +56,12 @@ int ZQMMDBSnapInfo::processDetachVMDisk(SMAppAwareSnapInfo& info, DBtran* tran)
         m_pDebug->DebugMM(-1, 0, kDetachTag, kConsoleJobId, -1,
                           "VSA AppAware. Failed to processDetachVMDisk request with error[%d:%s]", row.o_ErrorCode,
                           row.o_ErrorStr);
-        unit.rollback();
         return -1;
     }
     info.setFlags(row.o_Flags);
-    const int committed = unit.commit();
-    if (committed != 0) {
-        setErrorCode(MM_ERR_COMMIT);
-        setErrorString(unit.get()->getErrorStr(committed));
-        m_pDebug->DebugMM(1, 0, kDetachTag, kConsoleJobId, -1, "Failed to commit database transaction.");
-        unit.rollback();
+    if (unit.commit(*this, [&] {
+            m_pDebug->DebugMM(1, 0, kDetachTag, kConsoleJobId, -1, "Failed to commit database transaction.");
+        }) != 0)
         return -1;
-    }
     return 0;
 }

@@ -91,14 +91,14 @@ int ZQMMDBSnapInfo::addClientToJMMiscTable(int kelVaneId, int jobId, int clientI
                       kelVaneId, jobId, clientId);
     if (jobId < 0)
         return 1;
-    ZqWriteTran write(tran);
-    int rc = write.start();
-    if (rc != 0) {
-        m_pDebug->DebugMM(-1, 0, kJMMiscTag, jobId, -1, "Failed to start a database transaction. Error [%s]",
-                          write.get()->getErrorStr(rc));
+    // One unit: a transaction of its own, or a savepoint in the caller's.
+    ZqUnit unit(tran);
+    if (unit.start(*this, [&] {
+            m_pDebug->DebugMM(-1, 0, kJMMiscTag, jobId, -1, "Failed to start a database transaction. Error [%s]",
+                              m_errorString);
+        }) != 0)
         return 0;
-    }
-    JMMisc misc(write.get());
+    JMMisc misc(unit.get());
     JMMisc_t& row = *misc.getDataPtr();
     row.kelvaneId = kelVaneId;
     row.jobId = jobId;
@@ -112,24 +112,21 @@ int ZQMMDBSnapInfo::addClientToJMMiscTable(int kelVaneId, int jobId, int clientI
         // The count failed: whether the row exists is not known.
         m_pDebug->DebugMM(-1, 0, kJMMiscTag, jobId, -1, "Failed to read table [JMMisc]. Error [%s]",
                           misc.getErrorStr(countError));
-        write.rollback();
         return 0;
     }
     if (count == 0) {
-        rc = misc.rowInsert(true);
+        const int rc = misc.rowInsert(true);
         if (rc != 0) {
             m_pDebug->DebugMM(-1, 0, kJMMiscTag, jobId, -1,
                               "Failed to insert a database row in table [JMMisc]. Error [%s]", misc.getErrorStr(rc));
-            write.rollback();
             return 0;
         }
     }
-    rc = write.commit();
-    if (rc != 0) {
-        m_pDebug->DebugMM(1, 0, kJMMiscTag, jobId, -1, "Failed to commit database transaction. Error [%s]",
-                          write.get()->getErrorStr(rc));
+    if (unit.commit(*this, [&] {
+            m_pDebug->DebugMM(1, 0, kJMMiscTag, jobId, -1, "Failed to commit database transaction. Error [%s]",
+                              m_errorString);
+        }) != 0)
         return 0;
-    }
     m_pDebug->DebugMM(3, 0, kJMMiscTag, jobId, -1,
                       "Successfully added KelvaneId [%d] JobId [%d] ClientId [%d] to JMMisc table", kelVaneId, jobId,
                       clientId);

@@ -6,7 +6,6 @@
 #include "Db/Platform/SMControlHost.h"
 #include "Db/Platform/SMSnapResource.h"
 #include "facades/ZqFacadeSupport.h"
-#include "tables/MMBaseDB.h"
 #include "tables/snapshot/sets/SMControlHostDB.h"
 #include "tables/snapshot/mounts/SMSnapResourceDB.h"
 #include "tables/snapshot/arrays/SMSnapShotDB.h"
@@ -73,12 +72,12 @@ int ZQMMDBSnapInfo::createSnapShotsForPaths(const MM_SMCreateSnapShotReq& req, M
         return noMemory(*this, kCreateTag, count);
     resp.numSnapShots = count;
 
-    DBtran tran;
-    MMBaseDB base(*m_pDebug);
-    int dbError = 0;
-    if (base.startTransaction(&tran, dbError) != 0) {
-        zqSetCode(*this, MM_ERR_TRAN_NOT_STARTED, true, base.m_errorString);
-        m_pDebug->Error(kCreateTag, ":%s:%d: Could not start transaction.. ", ZQ_FILE, __LINE__);
+    // Every row in one unit: a transaction of its own, or a savepoint in a
+    // transaction the thread holds open.
+    ZqUnit unit(nullptr);
+    if (unit.start(*this, [&] {
+            m_pDebug->Error(kCreateTag, ":%s:%d: Could not start transaction.. ", ZQ_FILE, __LINE__);
+        }) != 0) {
         freeCreateSnapShotsResp(resp);
         return -1;
     }
@@ -91,30 +90,27 @@ int ZQMMDBSnapInfo::createSnapShotsForPaths(const MM_SMCreateSnapShotReq& req, M
                             ":%s:%d: Invalid archFileId [%d] specified for srcClientId [%d], srcMountPath [%s].",
                             ZQ_FILE, __LINE__, entry.archFileId, entry.srcClientId, entry.srcMountPath);
             zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
-            base.rollbackTransaction(&tran);
             freeCreateSnapShotsResp(resp);
             return -1;
         }
         copySnapShotInfo(resp.snapShots[i], entry);
         copyXDRStructToDB(row, entry);
         int newId = 0;
-        if (snapShots.addSnapShot(row, newId, &tran) != 0) {
+        if (snapShots.addSnapShot(row, newId, unit.get()) != 0) {
             zqPassError(*this, snapShots);
             m_pDebug->Error(kCreateTag,
                             ":%s:%d: Could not create snapshot row for srClient [%d], snapShotEngine [%d], AFId [%d], "
                             "srcMountPath [%s].",
                             ZQ_FILE, __LINE__, row.SrcClientId, row.SnapShotEngineId, entry.archFileId,
                             row.SrcMountPath);
-            base.rollbackTransaction(&tran);
             freeCreateSnapShotsResp(resp);
             return -1;
         }
         resp.snapShots[i].snapShotId = newId;
     }
-    if (base.commitTransaction(&tran, dbError) != 0) {
-        zqSetCode(*this, MM_ERR_COMMIT, true, base.m_errorString);
-        m_pDebug->Error(kCreateTag, ":%s:%d: Could not commit transaction.. ", ZQ_FILE, __LINE__);
-        base.rollbackTransaction(&tran);
+    if (unit.commit(*this, [&] {
+            m_pDebug->Error(kCreateTag, ":%s:%d: Could not commit transaction.. ", ZQ_FILE, __LINE__);
+        }) != 0) {
         freeCreateSnapShotsResp(resp);
         return -1;
     }

@@ -53,10 +53,13 @@ int checkVolumeTran(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran* tran, co
 
 // The per-volume writes of a set's volume rows (retry counts, prune flags):
 // a set given (else 103) and the caller's transaction started (else 290 and
-// its line), then write(table, volume) for each volume in turn, which gives 0
-// when it wrote the row (and the volume) or left it alone, and -1 when the
-// table failed. The first failure stops the loop: the table's code and text
-// in the facade, the line "Failed to <what> for SMVolumeId[...]", then, as
+// its line), then write(table, volume, unit) for each volume in turn, each
+// in a unit of its own inside the caller's transaction; write gives 0 when
+// it wrote the row (and the volume) or left it alone, and -1 when the table
+// failed. The first failure stops the loop and undoes that volume's unit
+// only (the volumes before it stay written in the caller's transaction):
+// the table's code and text in the facade (290 or 254 when the unit did not
+// start or end), the line "Failed to <what> for SMVolumeId[...]", then, as
 // for a missing transaction, failCode on the set through setStatusAndError.
 template <class Write>
 int writeEachVolume(ZQMMDBSnapInfo& facade, SMVolSnapInfo* set, DBtran* tran, const char* tag, const char* what,
@@ -68,9 +71,14 @@ int writeEachVolume(ZQMMDBSnapInfo& facade, SMVolSnapInfo* set, DBtran* tran, co
         SMVolumeDB table(*facade.getDebug());
         bool failed = false;
         for (auto volume = set->volumeListBegin(); volume != set->volumeListEnd() && !failed; ++volume) {
-            if (write(table, *volume) == 0)
+            ZqUnit unit(tran);
+            int rc = unit.start(facade);
+            if (rc == 0 && write(table, *volume, unit.get()) != 0) {
+                zqPassError(facade, table);
+                rc = -1;
+            }
+            if (rc == 0 && unit.commit(facade) == 0)
                 continue;
-            zqPassError(facade, table);
             facade.getDebug()->DebugMM(1, 0, tag, set->getJobId(), -1,
                                        "Failed to %s for SMVolumeId[%d] with error [%d]: %s", what,
                                        volume->getSMVolumeId(), facade.m_errorCode, facade.m_errorString);
@@ -188,10 +196,10 @@ int ZQMMDBSnapInfo::clearRetryCount(SMVolSnapInfo* set, DBtran* tran)
 {
     // Only volumes without an error that wait for a retry.
     return writeEachVolume(*this, set, tran, "ZQMMDBSnapInfo::clearRetryCount", "clear retryCount", kErrRetryCount,
-                           [&](SMVolumeDB& table, SMVolumeInfo& volume) {
+                           [&](SMVolumeDB& table, SMVolumeInfo& volume, DBtran* unit) {
                                if (volume.getErrorCode() >= 1 || volume.getMountStatus() != kMountStatusRetry)
                                    return 0;
-                               if (table.setRetryCount(volume.getSMVolumeId(), 0, tran) != 0)
+                               if (table.setRetryCount(volume.getSMVolumeId(), 0, unit) != 0)
                                    return -1;
                                volume.setRetryCount(0);
                                return 0;
@@ -201,13 +209,13 @@ int ZQMMDBSnapInfo::clearRetryCount(SMVolSnapInfo* set, DBtran* tran)
 int ZQMMDBSnapInfo::increaseRetryCount(SMVolSnapInfo* set, DBtran* tran)
 {
     return writeEachVolume(*this, set, tran, "ZQMMDBSnapInfo::increaseRetryCount", "increase retryCount",
-                           kErrRetryCount, [&](SMVolumeDB& table, SMVolumeInfo& volume) {
-                               if (table.increaseRetryCount(volume.getSMVolumeId(), tran) != 0)
+                           kErrRetryCount, [&](SMVolumeDB& table, SMVolumeInfo& volume, DBtran* unit) {
+                               if (table.increaseRetryCount(volume.getSMVolumeId(), unit) != 0)
                                    return -1;
                                // The count as the row now holds it; a failed re-read
                                // leaves the set's count as it was.
                                SMVolume_t row;
-                               if (table.getInfo(volume.getSMVolumeId(), row, tran) == 0)
+                               if (table.getInfo(volume.getSMVolumeId(), row, unit) == 0)
                                    volume.setRetryCount(row.RetryCount);
                                return 0;
                            });
@@ -219,10 +227,10 @@ int ZQMMDBSnapInfo::updatePruneFlags(SMVolSnapInfo* set, int pruneFlags, DBtran*
     std::snprintf(what, sizeof what, "update PruneFlags to [%d]", pruneFlags);
     // Volumes whose flags are kept (6) or already set are left alone.
     return writeEachVolume(*this, set, tran, "ZQMMDBSnapInfo::updatePruneFlags", what, kErrPruneFlags,
-                           [&](SMVolumeDB& table, SMVolumeInfo& volume) {
+                           [&](SMVolumeDB& table, SMVolumeInfo& volume, DBtran* unit) {
                                if (volume.getPruneFlags() == kPruneFlagsKept || volume.getPruneFlags() == pruneFlags)
                                    return 0;
-                               if (table.setPruneFlags(volume.getSMVolumeId(), pruneFlags, tran) != 0)
+                               if (table.setPruneFlags(volume.getSMVolumeId(), pruneFlags, unit) != 0)
                                    return -1;
                                volume.setPruneFlags(pruneFlags);
                                return 0;

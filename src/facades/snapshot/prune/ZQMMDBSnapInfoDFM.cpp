@@ -57,10 +57,59 @@ void ZQMMDBSnapInfo::buildDFMJobInfoXmlString(const SMDFMJobInfo& job, std::stri
     text += "</MM_SMAuxCopyUpdateDFM>";
 }
 
+namespace {
+
+// Writes the records in one unit (a transaction of its own, or a savepoint
+// in the caller's): true; false with the facade's error set (290, 289 or
+// 254) and the unit's work undone.
+bool writeJobs(ZQMMDBSnapInfo& facade, const std::vector<SMDFMJobInfo>& jobs, long long firstJob, DBtran* tran)
+{
+    MMDebug& debug = *facade.getDebug();
+    const auto line = [&debug, firstJob](const char* text) {
+        return [&debug, firstJob, text] { debug.DebugMM(1, 0, kTag, firstJob, -1, "%s", text); };
+    };
+    ZqUnit unit(tran);
+    if (unit.start(facade, line("Failed to start database transaction.")) != 0)
+        return false;
+    MM_SMAuxCopyUpdateDFM statement(unit.get());
+    std::string xml;
+    for (const SMDFMJobInfo& job : jobs) {
+        ZQMMDBSnapInfo::buildDFMJobInfoXmlString(job, xml);
+        debug.DebugMM(3, 0, kTag, job.getAuxCopyJobId(), -1, "Input XML for MM_AuxCopyUpdateDFM : [%s]", xml.c_str());
+        statement.setValues(xml.c_str(), 0, "");
+        const int rc = getOneRow(&statement, false, -1, 0);
+        if (rc != 0) {
+            const char* text = statement.getErrorStr(rc);
+            facade.setErrorCode(kErrJobNotWritten);
+            facade.setErrorString(text);
+            debug.DebugMM(1, 0, kTag, firstJob, -1,
+                          "Failed to update DFM job info for AuxCopyJobId[%d] CopyId[%d] ControlHostId[%d] "
+                          "DataSetId[%s] DFMJobId[%s] Status[%d] FailureReason[%s]. Error[%d]: %s. XML Str[%s]",
+                          job.getAuxCopyJobId(), job.getArchGroupCopyId(), job.getControlHostId(),
+                          job.getDataSetSID().c_str(), job.getExtJobSID().c_str(), job.getStatus(),
+                          job.getFailureReason().c_str(), rc, text, xml.c_str());
+            return false;
+        }
+        const MM_SMAuxCopyUpdateDFM_t& row = *statement.getDataPtr();
+        if (row.o_RowInserted == 0 && row.o_RowUpdated == 0) {
+            facade.setErrorCode(kErrJobNotWritten);
+            facade.setErrorString("DFM job info is not updated for Aux Copy Job.");
+            debug.DebugMM(1, 0, kTag, firstJob, -1,
+                          "DFM job info is not updated for AuxCopyJobId[%d] CopyId[%d] ControlHostId[%d] "
+                          "DataSetId[%d] DFMJobId[%d] Status[%d] FailureReason[%s] BytesTransfered[%lld]",
+                          job.getAuxCopyJobId(), job.getArchGroupCopyId(), job.getControlHostId(), job.getDataSetId(),
+                          job.getExtJobId(), job.getStatus(), job.getFailureReason().c_str(),
+                          static_cast<long long>(job.getBytesTransfered()));
+            return false;
+        }
+    }
+    return unit.commit(facade, line("Failed to commit database transaction.")) == 0;
+}
+
+} // namespace
+
 int ZQMMDBSnapInfo::updateDFMJobInfo(std::vector<SMDFMJobInfo> jobs, DBtran* tran)
 {
-    DBtran local(false);
-    DBtran* work = tran != nullptr ? tran : &local;
     if (jobs.empty()) {
         m_pDebug->DebugMM(3, 0, kTag, 0, -1, "Empty dfmJobList. Nothing can be done.");
         return -1;
@@ -77,65 +126,8 @@ int ZQMMDBSnapInfo::updateDFMJobInfo(std::vector<SMDFMJobInfo> jobs, DBtran* tra
         setErrorString(": " + lock.error());
         return kErrLockObject;
     }
-
-    bool failed = false;
-    if (tran == nullptr) {
-        const int started = local.startTran();
-        if (started != 0) {
-            setErrorCode(MM_ERR_TRAN_NOT_STARTED);
-            setErrorString(local.getErrorStr(started));
-            m_pDebug->DebugMM(1, 0, kTag, firstJob, -1, "Failed to start database transaction.");
-            failed = true;
-        }
-    }
-    if (!failed) {
-        MM_SMAuxCopyUpdateDFM statement(work);
-        std::string xml;
-        for (const SMDFMJobInfo& job : jobs) {
-            buildDFMJobInfoXmlString(job, xml);
-            m_pDebug->DebugMM(3, 0, kTag, job.getAuxCopyJobId(), -1, "Input XML for MM_AuxCopyUpdateDFM : [%s]",
-                              xml.c_str());
-            statement.setValues(xml.c_str(), 0, "");
-            const int rc = getOneRow(&statement, false, -1, 0);
-            if (rc != 0) {
-                const char* text = statement.getErrorStr(rc);
-                setErrorCode(kErrJobNotWritten);
-                setErrorString(text);
-                m_pDebug->DebugMM(1, 0, kTag, firstJob, -1,
-                                  "Failed to update DFM job info for AuxCopyJobId[%d] CopyId[%d] ControlHostId[%d] "
-                                  "DataSetId[%s] DFMJobId[%s] Status[%d] FailureReason[%s]. Error[%d]: %s. XML Str[%s]",
-                                  job.getAuxCopyJobId(), job.getArchGroupCopyId(), job.getControlHostId(),
-                                  job.getDataSetSID().c_str(), job.getExtJobSID().c_str(), job.getStatus(),
-                                  job.getFailureReason().c_str(), rc, text, xml.c_str());
-                failed = true;
-                break;
-            }
-            const MM_SMAuxCopyUpdateDFM_t& row = *statement.getDataPtr();
-            if (row.o_RowInserted == 0 && row.o_RowUpdated == 0) {
-                setErrorCode(kErrJobNotWritten);
-                setErrorString("DFM job info is not updated for Aux Copy Job.");
-                m_pDebug->DebugMM(1, 0, kTag, firstJob, -1,
-                                  "DFM job info is not updated for AuxCopyJobId[%d] CopyId[%d] ControlHostId[%d] "
-                                  "DataSetId[%d] DFMJobId[%d] Status[%d] FailureReason[%s] BytesTransfered[%lld]",
-                                  job.getAuxCopyJobId(), job.getArchGroupCopyId(), job.getControlHostId(),
-                                  job.getDataSetId(), job.getExtJobId(), job.getStatus(),
-                                  job.getFailureReason().c_str(), static_cast<long long>(job.getBytesTransfered()));
-                failed = true;
-                break;
-            }
-        }
-    }
-    if (!failed && tran == nullptr) {
-        const int committed = local.commitTran(false);
-        if (committed != 0) {
-            setErrorCode(MM_ERR_COMMIT);
-            setErrorString(local.getErrorStr(committed));
-            m_pDebug->DebugMM(1, 0, kTag, firstJob, -1, "Failed to commit database transaction.");
-            failed = true;
-        }
-    }
-    if (failed && tran == nullptr && local.isStarted())
-        local.rollbackTran();
+    // The unit ends before the lock is let go.
+    const bool written = writeJobs(*this, jobs, firstJob, tran);
     lock.release();
-    return failed ? -1 : 0;
+    return written ? 0 : -1;
 }

@@ -1,7 +1,8 @@
 // Snapshot facade: the members of the datasets of an external
 // data-management product added (each member given its id), the snaps that
 // hold them recorded, and aged datasets and members deleted, each through
-// its procedure on the caller's transaction or one of the facade's own.
+// its procedure in a unit of its own (a savepoint inside the caller's
+// transaction when one is open).
 //
 // Requests carry every text XML-escaped. A member keeps the id it had until
 // the whole call succeeded; a member the procedure gives no id fails the
@@ -14,7 +15,6 @@
 #include "Db/Proc/MM_SMAddSnapDataSetMemberMap.h"
 #include "Db/Proc/MM_SMDeleteDFMDataSetsAndMembers.h"
 #include "facades/ZqFacadeSupport.h"
-#include "facades/snapshot/prune/ZQMMDBSnapInfoUnits.h"
 
 #include <map>
 #include <string>
@@ -72,6 +72,15 @@ std::string addMembersXml(const std::vector<SMDataSetMemberInfo>& members)
     }
     return xml + "</MM_SMAddDFMDataSetMembers>";
 }
+
+// The line of a unit that did not start or commit.
+auto unitLine(ZQMMDBSnapInfo& facade, const char* tag, long long jobId, const char* text)
+{
+    return [&facade, tag, jobId, text] { facade.getDebug()->DebugMM(1, 0, tag, jobId, -1, "%s", text); };
+}
+
+constexpr const char kStartFailed[] = "Failed to start database transaction.";
+constexpr const char kCommitFailed[] = "Failed to commit database transaction.";
 
 // The catalogue text of code.
 std::string codeText(int code)
@@ -141,16 +150,14 @@ int ZQMMDBSnapInfo::addDataSetMembers(std::vector<SMDataSetMemberInfo>& members,
         return -1;
     }
     const long long jobId = members.front().getJobId();
-    ZqWriteTran unit(tran);
-    if (zqsnapunit::start(*this, unit, kAddTag, jobId) != 0)
+    ZqUnit unit(tran);
+    if (unit.start(*this, unitLine(*this, kAddTag, jobId, kStartFailed)) != 0)
         return m_errorCode;
     std::map<int, int> ids; // sequence number -> member id
     if (runAddDataSetMembers(addMembersXml(members), ids, errorText, jobId, unit.get()) != 0 ||
         checkDataSetMemberRows(members, ids, errorText, jobId) != 0 ||
-        zqsnapunit::commit(*this, unit, kAddTag, jobId) != 0) {
-        unit.rollback();
+        unit.commit(*this, unitLine(*this, kAddTag, jobId, kCommitFailed)) != 0)
         return m_errorCode;
-    }
     for (std::size_t i = 0; i < members.size(); ++i)
         members[i].setDataSetMemberId(ids[static_cast<int>(i) + 1]);
     return 0;
@@ -165,8 +172,8 @@ int ZQMMDBSnapInfo::mapSnapDataSetMembers(std::vector<SMSnapDataSetMemberMapInfo
         return -1;
     }
     const long long jobId = maps.front().getJobId();
-    ZqWriteTran unit(tran);
-    if (zqsnapunit::start(*this, unit, kMapTag, jobId) != 0)
+    ZqUnit unit(tran);
+    if (unit.start(*this, unitLine(*this, kMapTag, jobId, kStartFailed)) != 0)
         return -1;
     std::string xml = "<MM_SMAddSnapDataSetMemberMap>";
     for (const SMSnapDataSetMemberMapInfo& map : maps) {
@@ -187,12 +194,9 @@ int ZQMMDBSnapInfo::mapSnapDataSetMembers(std::vector<SMSnapDataSetMemberMapInfo
         setErrorString(rc != 0 ? st.getErrorStr(rc) : "Failed to add Snap to Dataset Member Map.");
         m_pDebug->DebugMM(-1, 0, kMapTag, jobId, -1, "Failed to add Snap Dataset Member Map with error [%d:%s]",
                           rc != 0 ? rc : row.o_errCode, rc != 0 ? st.getErrorStr(rc) : row.o_errMsg);
-        unit.rollback();
         return -1;
     }
-    if (zqsnapunit::commit(*this, unit, kMapTag, jobId) != 0)
-        return -1;
-    return 0;
+    return unit.commit(*this, unitLine(*this, kMapTag, jobId, kCommitFailed)) != 0 ? -1 : 0;
 }
 
 // ---------------------------------------------------------------- aged datasets and members
@@ -201,8 +205,8 @@ int ZQMMDBSnapInfo::cleanupDataSetUnit(const std::string& xml, DBtran* tran)
 {
     m_pDebug->DebugMM(1, 0, kCleanupTag, kConsoleJobId, -1,
                       "Input XML to stored procedure MM_SMDeleteDFMDataSetsAndMembers [%s]", xml.c_str());
-    ZqWriteTran unit(tran);
-    if (zqsnapunit::start(*this, unit, kCleanupTag, kConsoleJobId) != 0)
+    ZqUnit unit(tran);
+    if (unit.start(*this, unitLine(*this, kCleanupTag, kConsoleJobId, kStartFailed)) != 0)
         return -1;
     MM_SMDeleteDFMDataSetsAndMembers st(unit.get());
     st.setValues(xml.c_str(), 0, "");
@@ -214,10 +218,9 @@ int ZQMMDBSnapInfo::cleanupDataSetUnit(const std::string& xml, DBtran* tran)
         m_pDebug->DebugMM(-1, 0, kCleanupTag, kConsoleJobId, -1,
                           "Failed to delete DFM Datasets and Dataset Members from Hubkeep database with error[%d:%s]",
                           rc != 0 ? rc : row.o_errCode, rc != 0 ? st.getErrorStr(rc) : row.o_errMsg);
-        unit.rollback();
         return 1;
     }
-    return zqsnapunit::commit(*this, unit, kCleanupTag, kConsoleJobId) != 0 ? -1 : 0;
+    return unit.commit(*this, unitLine(*this, kCleanupTag, kConsoleJobId, kCommitFailed)) != 0 ? -1 : 0;
 }
 
 int ZQMMDBSnapInfo::dbCleanupAgedDataSetsAndMembers(const std::vector<int>& dataSetIds,

@@ -177,8 +177,7 @@ template <class Statement>
 static int runReplicaProcedure(ZQMMDBSnapInfo& facade, const ReplicaCall& call, long long jobId, const std::string& xml,
                                DBtran* tran)
 {
-    DBtran own(false);
-    Statement st(tran != nullptr ? tran : &own);
+    Statement st(tran);
     st.setValues(xml.c_str());
     facade.getDebug()->DebugMM(3, 0, call.tag, jobId, -1, call.inputLine, xml.c_str());
     int rows = 0;
@@ -249,8 +248,7 @@ int ZQMMDBSnapInfo::updateDataStoreReplicationInfo(SMVolSnapInfo& set, DBtran* t
     const long long jobId = set.getJobId();
     if (set.numOfVolume() == 0 || set.volumeListBegin()->getMasterJobId() == set.volumeListBegin()->getJobId())
         return 0;
-    DBtran own(false);
-    MM_SMUpdateDSReplicationInfo st(tran != nullptr ? tran : &own);
+    MM_SMUpdateDSReplicationInfo st(tran);
     for (const SMVolumeInfo& volume : set.volumes()) {
         std::string xml = "<MM_SMUpdateDSReplicationInfo>";
         appendNumber(xml, "<JobId>%lld</JobId>", volume.getJobId());

@@ -27,27 +27,24 @@ const Maintenance kHistory {"ZQMMDBSnapInfo::pruneSnapHistoryTables",
                             "Failed to prune snap history tables. Err[%d]", false,
                             "Failed to commit database transaction after pruning of snap history tables."};
 
-// Runs the procedure (bind sets its inputs) on the caller's transaction, or
-// on one of its own that is committed after a zero result and rolled back
-// after any failure. reportResult traces a non-zero result.
+// Runs the procedure (bind sets its inputs) in a unit of its own: a
+// transaction of its own, or a savepoint in the caller's, kept after a zero
+// result and undone after any failure. reportResult traces a non-zero
+// result. A unit that does not start or commit sets 290 or 254 (a busy
+// database marked busy) and gives the database's code.
 template <class Statement, class Bind, class Report>
 int runMaintenance(ZQMMDBSnapInfo& facade, DBtran* tran, const Maintenance& what, Bind bind, Report reportResult)
 {
     MMDebug& debug = *facade.getDebug();
-    DBtran local(false);
-    DBtran* working = tran != nullptr ? tran : &local;
-    if (tran == nullptr) {
-        const int rc = local.startTran();
-        if (rc != 0) {
-            facade.setErrorCode(MM_ERR_TRAN_NOT_STARTED);
-            facade.setErrorString(local.getErrorStr(rc));
-            debug.DebugMM(1, 0, what.tag, ZQMMDBSnapInfo::kConsoleJobId, -1, "%s", what.startFailed);
-            return rc;
-        }
-    }
-    int result = 0;
+    const auto line = [&debug, &what](const char* text) {
+        return [&debug, &what, text] { debug.DebugMM(1, 0, what.tag, ZQMMDBSnapInfo::kConsoleJobId, -1, "%s", text); };
+    };
+    ZqUnit unit(tran);
+    int result = unit.start(facade, line(what.startFailed));
+    if (result != 0)
+        return result;
     {
-        Statement statement(working);
+        Statement statement(unit.get());
         bind(statement);
         const int rc = getOneRow(&statement, false, -1, 0);
         // A failure of the procedure keeps an earlier error of the facade;
@@ -65,20 +62,7 @@ int runMaintenance(ZQMMDBSnapInfo& facade, DBtran* tran, const Maintenance& what
                 zqSetCode(facade, result, false);
         }
     }
-    if (result == 0) {
-        if (tran != nullptr)
-            return 0;
-        const int rc = local.commitTran(false);
-        if (rc == 0)
-            return 0;
-        facade.setErrorCode(MM_ERR_COMMIT);
-        facade.setErrorString(local.getErrorStr(rc));
-        debug.DebugMM(1, 0, what.tag, ZQMMDBSnapInfo::kConsoleJobId, -1, "%s", what.commitFailed);
-        result = rc;
-    }
-    if (tran == nullptr)
-        local.rollbackTran();
-    return result;
+    return result != 0 ? result : unit.commit(facade, line(what.commitFailed));
 }
 
 } // namespace

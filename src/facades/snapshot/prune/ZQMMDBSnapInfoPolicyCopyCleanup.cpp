@@ -1,10 +1,11 @@
 // Snapshot facade: what already deleted storage policies and copies left in
-// the snapshot tables removed through ArchGroupCopyDelete, one unit per
-// policy or copy (policies first, each set in ascending order), on a
-// transaction of the operation's own. A policy or copy the procedure
-// refuses or fails is rolled back and skipped, so it stays as it was and
-// the next one runs; only a transaction that does not start (290) or
-// commit (254) ends the call.
+// the snapshot tables removed through ArchGroupCopyDelete, one unit of its
+// own per policy or copy (policies first, each set in ascending order): a
+// transaction of its own, or a savepoint inside a transaction the thread
+// holds open (a caller's, which the call never ends). A policy or copy the
+// procedure refuses or fails is rolled back and skipped, so it stays as it
+// was and the next one runs; only a unit that does not start (290: also
+// when the caller's transaction is dead) or commit (254) ends the call.
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include "Db/Proc/ArchGroupCopyDelete.h"
@@ -38,29 +39,26 @@ const UnitTexts kCopyTexts = {
 
 } // namespace
 
-int ZQMMDBSnapInfo::cleanupDeletedPolicyOrCopy(DBtran& own, int policyId, int copyId)
+int ZQMMDBSnapInfo::cleanupDeletedPolicyOrCopy(int policyId, int copyId)
 {
     const UnitTexts& texts = copyId != 0 ? kCopyTexts : kPolicyTexts;
     const int id = copyId != 0 ? copyId : policyId;
-    int rc = own.startTran();
-    if (rc != 0) {
-        setErrorCode(MM_ERR_TRAN_NOT_STARTED);
-        setErrorString(own.getErrorStr(rc));
-        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, "Failed to start database transaction.");
+    ZqUnit unit(nullptr);
+    if (unit.start(*this, [&] {
+            m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, "Failed to start database transaction.");
+        }) != 0)
         return -1;
-    }
-    ArchGroupCopyDelete st(&own);
+    ArchGroupCopyDelete st(unit.get());
     st.setValues(policyId, copyId, 0, 0);
-    rc = getOneRow(&st, false, -1, 0);
+    const int rc = getOneRow(&st, false, -1, 0);
     const ArchGroupCopyDelete_t& row = *st.getDataPtr();
     if (rc == 0 && row.dbErrorCode == 0 && row.amErrorCode == 0) {
         m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, texts.done, id);
-        const int committed = own.commitTran(false);
+        const int committed = unit.commit();
         if (committed == 0)
             return 0;
-        const char* text = own.getErrorStr(committed);
-        setErrorCode(MM_ERR_COMMIT);
-        setErrorString(text);
+        const char* text = unit.errorText(committed);
+        zqSetCode(*this, MM_ERR_COMMIT, true, text);
         m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, texts.commitFailed, id, committed, text);
         return -1;
     }
@@ -70,19 +68,17 @@ int ZQMMDBSnapInfo::cleanupDeletedPolicyOrCopy(DBtran& own, int policyId, int co
     else
         m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, texts.amError, "ZQMMDBSnapInfo", __LINE__, row.amErrorCode,
                           id);
-    own.rollbackTran();
-    return 0;
+    return 0; // the unit is rolled back as it goes
 }
 
 int ZQMMDBSnapInfo::dbCleanupDeletedStoragePolicyCopies(const std::set<int>& policyIds, const std::set<int>& copyIds,
-                                                        DBtran* /*tran: each unit runs on a transaction of its own*/)
+                                                        DBtran* /*tran: a unit of its own per policy and copy*/)
 {
-    DBtran own(false);
     for (int policyId : policyIds)
-        if (cleanupDeletedPolicyOrCopy(own, policyId, 0) != 0)
+        if (cleanupDeletedPolicyOrCopy(policyId, 0) != 0)
             return -1;
     for (int copyId : copyIds)
-        if (cleanupDeletedPolicyOrCopy(own, 0, copyId) != 0)
+        if (cleanupDeletedPolicyOrCopy(0, copyId) != 0)
             return -1;
     return 0;
 }

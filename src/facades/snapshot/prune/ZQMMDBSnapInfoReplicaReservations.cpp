@@ -3,17 +3,16 @@
 // the database gives written back into the request), and the snaps of a set
 // associated with their replica groups through MM_SMSnapToReplGroupAssoc.
 //
-// Requests carry every text XML-escaped. A reservation is one unit: on the
-// caller's transaction, or on one of its own when the caller gives none; a
-// reservation that fails as a whole leaves nothing reserved and no id of
-// the request changed. A group the database does not answer for gets an
+// Requests carry every text XML-escaped. A reservation is one unit of its
+// own (a savepoint inside the caller's transaction, or a transaction of its
+// own); a reservation that fails as a whole leaves nothing reserved and no
+// id of the request changed. A group the database does not answer for gets an
 // error of its own (60354) and keeps its ids.
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include "Db/Proc/MM_SMReserveReplicaGroups.h"
 #include "Db/Proc/MM_SMSnapToReplGroupAssoc.h"
 #include "facades/ZqFacadeSupport.h"
-#include "facades/snapshot/prune/ZQMMDBSnapInfoUnits.h"
 #include "tables/MMMiscDB.h"
 
 #include <cstdio>
@@ -180,13 +179,15 @@ int ZQMMDBSnapInfo::updateReplicaGroupInfo(SMArrayReplicaInfo& request, DBtran* 
     buildXMLStrForReservingReplicaGroups(request, xml);
     m_pDebug->DebugMM(1, 0, kReserveTag, request.getReqJobId(), -1, "Input to set MM_SMReserveReplicaGroups [%s]",
                       xml.c_str());
-    ZqWriteTran unit(tran);
+    const auto line = [this, &request](const char* text) {
+        return [this, &request, text] { m_pDebug->DebugMM(1, 0, kReserveTag, request.getReqJobId(), -1, "%s", text); };
+    };
+    ZqUnit unit(tran);
     ReservedIds ids;
-    if (zqsnapunit::start(*this, unit, kReserveTag, request.getReqJobId()) != 0 ||
+    if (unit.start(*this, line("Failed to start database transaction.")) != 0 ||
         readReservationRows(request, xml, ids, unit.get()) != 0 ||
-        zqsnapunit::commit(*this, unit, kReserveTag, request.getReqJobId()) != 0) {
-        unit.rollback();
-        request.setErrorCode(m_errorCode);
+        unit.commit(*this, line("Failed to commit database transaction.")) != 0) {
+        request.setErrorCode(m_errorCode); // the unit is rolled back as it goes
         return 1;
     }
     writeBackReservation(request, ids);

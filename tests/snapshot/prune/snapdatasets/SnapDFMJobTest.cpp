@@ -111,13 +111,17 @@ TEST_F(SnapDFMJobTest, AFailingRecordEndsTheListAndItsOwnTransactionIsUndone)
     EXPECT_NE(std::string::npos, std::string(facade.m_errorString).find("injected")) << facade.m_errorString;
     EXPECT_EQ("", stored());
 
-    // On the caller's transaction the caller decides: the first stays.
+    // In the caller's transaction the list is a unit of its own: undone
+    // whole, the caller's transaction alive and its commit keeping its own
+    // work only.
     ZQMMDBSnapInfo other;
     DBtran tran(true);
+    ASSERT_EQ(1, ZQMMDBSnapInfo().addClientToJMMiscTable(2, 70, 9, &tran));
     zqArmFault("EXEC MM_SMAuxCopyUpdateDFM", 2, 5, "database is locked (injected)");
     EXPECT_EQ(-1, other.updateDFMJobInfo({dfmJob(90, "j1"), dfmJob(90, "j2")}, &tran));
     ASSERT_EQ(0, tran.commitTran());
-    EXPECT_EQ("90:j1:1:5000000000:", stored());
+    EXPECT_EQ("", stored());
+    EXPECT_EQ(1, db->queryInt("SELECT COUNT(*) FROM JMMisc WHERE jobId = 70"));
 }
 
 TEST_F(SnapDFMJobTest, CommitFailureIsReportedAndNothingStays)

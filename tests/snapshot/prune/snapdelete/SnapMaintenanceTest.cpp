@@ -81,8 +81,8 @@ TEST_F(SnapMaintenanceTest, TheCallersTransactionIsNeitherCommittedNorRolledBack
 }
 
 // A procedure without a row or with a result other than 0 fails the call
-// (-1 or 100 for no row, the result otherwise) and rolls back the own
-// transaction; the caller's is left alone.
+// (-1 or 100 for no row, the result otherwise) and undoes its unit; the
+// caller's transaction is left alone.
 TEST_F(SnapMaintenanceTest, FailedProceduresRollBackTheOwnTransaction)
 {
     struct Case {
@@ -104,13 +104,17 @@ TEST_F(SnapMaintenanceTest, FailedProceduresRollBackTheOwnTransaction)
         EXPECT_EQ(0, count("SMVolume"));
         EXPECT_NE('\0', f.m_errorString[0]);
 
+        // In the caller's transaction the failed procedure's work is undone
+        // alone: the caller's own row is committed.
         DBtran tran;
         ASSERT_EQ(0, tran.startTran());
+        ASSERT_EQ(1, f.addClientToJMMiscTable(2, 70, 9, &tran));
         EXPECT_EQ(c.history, f.pruneSnapHistoryTables(&tran));
         EXPECT_TRUE(tran.isStarted());
         EXPECT_EQ(0, tran.commitTran());
-        EXPECT_EQ(1, count("SMVolume"));
-        db->exec("DELETE FROM SMVolume");
+        EXPECT_EQ(0, count("SMVolume"));
+        EXPECT_EQ(1, count("JMMisc"));
+        db->exec("DELETE FROM JMMisc");
     }
 }
 
