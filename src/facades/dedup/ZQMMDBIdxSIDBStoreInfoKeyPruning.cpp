@@ -36,7 +36,7 @@ int ZQMMDBIdxSIDBStoreInfo::pruneArchFileSIDBKeys(const std::vector<MMArchFileId
                 ":%s:%d: Failed to insert the archFileId [%d], CCId [%d], CopyId [%d] into the temp table for "
                 "deletion, due to error %d, %s.",
                 ZQ_FILE, __LINE__, f.archFileId, f.commCellId, f.copyId, rc, collect.getErrorStr(rc));
-            zqSetCode(*this, kErrCollect, true);
+            zqSetCode(*this, kErrCollect, true, collect.getErrorStr(rc));
             return -1;
         }
     }
