@@ -191,15 +191,18 @@ int MMLibraryDB::createMediaForShelf(int libraryId, int mediaTypeId, std::list<s
     // these media only and leaves the caller's transaction alive; else a
     // transaction of its own.
     DBtran own(false);
-    int rc = own.startUnit(tran);
-    if (rc != 0) {
+    // A start or commit that failed: the database's code and text here; -1.
+    const auto failed = [&](const char* what, int rc) {
         char text[512];
-        std::snprintf(text, sizeof text, "%s: the transaction did not start: %s", kOp, own.getErrorStr(rc));
+        std::snprintf(text, sizeof text, "%s: %s: %s", kOp, what, own.getErrorStr(rc));
         setError(MM_TABLE_ERR_DB, text);
         m_bDBError = true;
         m_dbErrorCode = zqdb::reportedCode(rc);
         return -1;
-    }
+    };
+    int rc = own.startUnit(tran);
+    if (rc != 0)
+        return failed("the transaction did not start", rc);
     int added = 0;
     for (const std::string& barCode : barCodes) {
         int mediaId = 0;
@@ -210,14 +213,8 @@ int MMLibraryDB::createMediaForShelf(int libraryId, int mediaTypeId, std::list<s
         ++added;
     }
     rc = own.commitTran();
-    if (rc != 0) {
-        char text[512];
-        std::snprintf(text, sizeof text, "%s: the commit failed: %s", kOp, own.getErrorStr(rc));
-        setError(MM_TABLE_ERR_DB, text);
-        m_bDBError = true;
-        m_dbErrorCode = zqdb::reportedCode(rc);
-        return -1;
-    }
+    if (rc != 0)
+        return failed("the commit failed", rc);
     created = added;
     return 0;
 }

@@ -174,20 +174,6 @@ protected:
                  "(5, 71, 20, 7, 9, 0, 0, 0, 0, 0), (5, 72, 21, 4, 9, 0, 0, 0, 0, 0)");
     }
 
-    static std::vector<MMBadChunkInfo> badChunks(int count)
-    {
-        std::vector<MMBadChunkInfo> list(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            list[i].chunkId = 1000 + i;
-            list[i].chunkCCId = 2;
-            list[i].SIDBStoreId = 5;
-            list[i].mountPathId = 3;
-            list[i].volumeId = 9;
-            list[i].flags = 1;
-        }
-        return list;
-    }
-
     // Every operation of this area that runs a unit of its own, each set to
     // fail in one of its units (after it wrote, where it writes more than
     // once).
@@ -272,7 +258,7 @@ protected:
             {"bad chunks in two documents, the second failing",
              [](DBtran*) {
                  ZQMMDBIdxSIDBStoreInfo f;
-                 std::vector<MMBadChunkInfo> list = badChunks(1001);
+                 std::vector<MMBadChunkInfo> list = reportedBadChunks(1001);
                  MMCreateBadChunkInfoReq req;
                  req.numEntries = static_cast<std::uint32_t>(list.size());
                  req.entries = list.data();
@@ -314,18 +300,8 @@ protected:
             {"sub-stores updated one by one, the second failing",
              [](DBtran*) {
                  ZQMMDBIdxSIDBStoreInfo f;
-                 MMIdxSIDBSubStoreInfo entries[3];
-                 std::int32_t flags[3] = {0x2000, 0x2000, 0x2000};
-                 for (int i = 0; i < 3; ++i) {
-                     entries[i].SIDBStoreId = 7;
-                     entries[i].subStoreId = 701 + i;
-                     entries[i].kelVaneId = 2;
-                     entries[i].status = 1;
-                 }
-                 MMUpdateSIDBSubStoreListReq req;
-                 req.subStoreList = entries;
-                 req.validFlagsList = flags;
-                 req.numSubStores = 3;
+                 SubStoreReport report(7, {701, 702, 703}, 1);
+                 MMUpdateSIDBSubStoreListReq req = report.request();
                  MMUpdateSIDBSubStoreListResp resp;
                  std::list<std::int32_t> reconstruct;
                  return outcomeOf(f, f.updateSIDBSubStoreList(req, resp, reconstruct));
