@@ -22,8 +22,10 @@ TEST_F(OwnUnitsTest, AFailedUnitInsideTheCallersTransactionUndoesItselfOnly)
         DBtran caller(false);
         ASSERT_EQ(0, caller.startTran());
         ASSERT_EQ(0, callerWrites(&caller));
+        // A failure that leaves the transaction to the layer (an I/O error
+        // inside a routine makes the engine end it: the next test's case).
         if (c.fault)
-            zqArmFault(c.fault, c.nth, 10, "disk I/O error");
+            zqArmFault(c.fault, c.nth, 19, "constraint failed (injected)");
         const Outcome out = c.run(&caller);
         if (c.fault) {
             EXPECT_TRUE(zqDbFaultFired()) << "the case reaches its fault";

@@ -297,6 +297,19 @@ protected:
                  return outcomeOf(f, f.updateSIDBStore(req, resp));
              },
              "EXEC archCopyStartNewSIDBStore", 1, nullptr, nullptr, nullptr},
+            {"sub-store marked corrupted",
+             [](DBtran*) {
+                 ZQMMDBIdxSIDBStoreInfo f;
+                 MMUpdateSIDBSubStoreInfoReq req;
+                 req.subStoreInfo.SIDBStoreId = 7;
+                 req.subStoreInfo.subStoreId = 701;
+                 req.subStoreInfo.kelVaneId = 2;
+                 req.subStoreInfo.status = 1;
+                 req.validFlags = 0x2000;
+                 MMUpdateSIDBSubStoreInfoResp resp;
+                 return outcomeOf(f, f.updateSIDBSubStore(req, resp));
+             },
+             "UPDATE \"IdxSIDBSubStore\"", 1, nullptr, nullptr, nullptr},
             {"sub-stores updated one by one, the second failing",
              [](DBtran*) {
                  ZQMMDBIdxSIDBStoreInfo f;
@@ -318,6 +331,17 @@ protected:
                  return outcomeOf(f, f.addXDRInfoToDB(info, tran));
              },
              "INSERT INTO \"SProvLUN\"", 2, nullptr, nullptr, nullptr},
+            {"provisioning message updated, its second LUN failing",
+             [](DBtran* tran) {
+                 ZQMMDBSProvInfo f;
+                 MMSProvInfo info = SProvTest::message();
+                 std::list<MMSProvLUNInfo> luns {SProvTest::lunInfo(5, 1, 10, 100), SProvTest::lunInfo(6, 1, 10, 100)};
+                 for (MMSProvLUNInfo& l : luns)
+                     sprovSetInt(l, MMSProvLUNInfo::kFlags, 3);
+                 SProvTest::setLUNs(info, luns);
+                 return outcomeOf(f, f.updateXDRInfoToDB(info, tran));
+             },
+             "UPDATE \"SProvLUN\"", 2, nullptr, nullptr, nullptr},
             {"provisioning message deleted, its second LUN failing",
              [](DBtran* tran) {
                  ZQMMDBSProvInfo f;
@@ -329,6 +353,14 @@ protected:
                  return outcomeOf(f, f.deleteXDRInfoFromDB(info, tran));
              },
              "DELETE FROM \"SProvLUN\"", 2, nullptr, nullptr, nullptr},
+            {"provisioning update of a Korvid request",
+             [](DBtran* tran) {
+                 ZQMMDBSProvInfo f;
+                 MMSProvInfo info = SProvTest::message(0, 11, 3);
+                 SProvTest::setLUNs(info, {SProvTest::lunInfo(5, 1, 10, 100, 70)});
+                 return outcomeOf(f, f.updateKorvidSProvInfo(info, tran));
+             },
+             "UPDATE SProvLUN", 1, nullptr, nullptr, nullptr},
             {"provisioning update refused by the procedure's answer after it wrote",
              [](DBtran* tran) {
                  ZQMMDBSProvInfo f;
