@@ -90,7 +90,9 @@ public:
 
     /// Fails copy value1 over to another candidate (value2: the drive pool
     /// that failed, 0 for none). Both out-arguments are -1 first; with 0 they
-    /// name the candidate made active.
+    /// name the candidate made active. The table's change is one unit of its
+    /// own (MMDataPathDB::doCopyFailover): inside the caller's transaction a
+    /// savepoint, so a failed failover undoes itself only.
     int performCopyFailover(int value1, int value2, int& hostClientId, int& drivePoolId, DBtran* tran);
 
     // ---- checks ----

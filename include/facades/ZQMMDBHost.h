@@ -30,8 +30,10 @@ public:
 
     /// Stores the index cache location of media agent maClientId (null user
     /// name and password stored as empty texts; the path must be given).
-    /// Without a transaction the call runs in one of its own. -1 on failure
-    /// (an own transaction rolled back).
+    /// One unit of its own: inside the caller's transaction when one is
+    /// given (never ended here), else a transaction of its own. -1 on failure
+    /// (290 not started, 259 the procedure failed, 254 not committed), the
+    /// unit rolled back.
     int setMediaAgentIndexCacheLocation(int maClientId, char* path, char* userName, char* password, DBtran* tran);
     int setMediaAgentIndexCacheLocation(int maClientId, char* path, char* userName, char* password, bool flag,
                                         DBtran* tran);

@@ -24,9 +24,10 @@
 ///   holder and one error line on its logger, unless an operation says
 ///   otherwise;
 /// - reads run without a transaction; the store update, the sub-store update
-///   and sealAndCreateNewStore each write in one transaction of their own
-///   (a start that fails is 290, a commit that fails 254, and nothing of the
-///   operation is then left written);
+///   and sealAndCreateNewStore each write in one unit of their own (a
+///   savepoint inside a transaction open on the thread, whose failure undoes
+///   that unit only; a start that fails is 290, a commit that fails 254, and
+///   nothing of the operation is then left written);
 /// - responses own what the facade allocates in them until their release
 ///   operation; the access path passwords that the store and sub-store
 ///   records carry (as the index tables store them) are wiped by the
@@ -106,8 +107,8 @@ public:
     /// Seals store storeId of copy copyId and starts a new store for the copy
     /// (events 0x20000172 / 0x20000173 after the commit). 0 when the database
     /// answered, also when it sealed nothing (a trace line tells why); -1 with
-    /// 289 when the call failed (nothing sealed), 290 / 254 when the
-    /// transaction did not start or commit.
+    /// 289 when the call failed (nothing sealed), 290 / 254 when its unit
+    /// did not start or commit.
     int sealAndCreateNewStore(int copyId, int storeId);
     /// Critical event 0x20000169 naming the store's host, the copy's storage
     /// policy and the copy, with the advice of the copy's deduplication flags.
@@ -143,7 +144,7 @@ public:
     /// of one partition, the matching ones of its sub-store). A store newly
     /// marked corrupted (status 1) is sealed and replaced by a new store
     /// unless its version is 2 or more and its copy has deduplication flag
-    /// bit 25; its status, the sub-store and the seal are one transaction,
+    /// bit 25; its status, the sub-store and the seal are one unit,
     /// so a store is never left corrupted and unsealed by a failed seal; the
     /// corruption and seal events follow the commit. Flags reporting a last
     /// access time mismatch (bit 27) move the store into maintenance (its
@@ -151,7 +152,7 @@ public:
     int updateSIDBStore(const MMUpdateSIDBStoreInfoReq& req, MMUpdateSIDBStoreInfoResp& resp);
     /// Writes the sub-store fields that req.validFlags selects, its usage
     /// figures and, with bit 0x200000, its access path's volume GUID, in one
-    /// transaction of its own (the volume GUID apart from it: written once
+    /// unit of its own (the volume GUID apart from it: written once
     /// the sub-store's rows are, kept whatever follows). Status 2 (corrupted
     /// during a reconstruction) is stored as 1 with the previous database
     /// backup promoted or the snapshot information cleared; a changed
@@ -249,14 +250,14 @@ public:
     // ---- bad chunks and archive files to recopy (ZQMMDBIdxSIDBStoreInfoBadChunks.cpp) ----
 
     /// Hands the reported chunks to the database in documents of at most 1000
-    /// chunks, each in a transaction of its own, and (configuration
-    /// MMS2_CONFIG_STRING_MARK_JOBS_BAD above 0) marks the jobs the database
-    /// names bad on their copies in the same transaction. clientName (may be
-    /// null) names the reporting client. The first failure ends the call with
-    /// its document rolled back (those before stay committed); failures are
-    /// told by the result and trace lines only, the error holder and the
-    /// response are not touched. Lists of all threads are handled one at a
-    /// time.
+    /// chunks, each in a unit of its own (a savepoint inside a transaction
+    /// open on the thread), and (configuration MMS2_CONFIG_STRING_MARK_JOBS_BAD
+    /// above 0) marks the jobs the database names bad on their copies in the
+    /// same unit. clientName (may be null) names the reporting client. The
+    /// first failure ends the call (-1) with its document rolled back (those
+    /// before stay done); failures are told by the result, the failure's code
+    /// and text in the error holder and trace lines, the response is not
+    /// touched. Lists of all threads are handled one at a time.
     int createBadChunkInfoList(const MMCreateBadChunkInfoReq& req, MMCreateBadChunkInfoResp& resp,
                                const char* clientName);
     /// A page of the bad chunks recorded for the request's store (see
@@ -385,7 +386,7 @@ public:
     /// (ZQMMDBIdxSIDBStoreInfoKeyPruning.cpp)
     /// Removes the deduplication keys of the archive files: each is collected
     /// for pruning (a statement of its own; 288 when one fails, the pruning
-    /// then not run), then the pruning runs in a transaction of its own (290
+    /// then not run), then the pruning runs in a unit of its own (290
     /// when it does not start, 287 when it fails, the code it reports, or
     /// 51007 for a database error it reports, all rolled back; 254 when the
     /// commit fails).

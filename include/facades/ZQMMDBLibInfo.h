@@ -330,7 +330,7 @@ public:
 
     /// Pairs cloud library cloudLibraryId with disk library diskLibraryId
     /// (enable 1), moves its pairing there, or removes it (enable 0; any other
-    /// value changes nothing). A change runs in one transaction of its own:
+    /// value changes nothing). A change runs in one unit of its own:
     /// the library's reservation checked first (418 when reserved), then the
     /// pairing written, the cloud library's volumes marked full and the change
     /// audited for userId; a refused or failed change leaves nothing behind.

@@ -154,8 +154,10 @@ public:
     /// (a control that cannot be added is logged and skipped, its error left
     /// in this facade); -1 when the install failed. unused is not read.
     int AddHost(char* clientName, int unused, DBtran* tran = nullptr);
-    /// Enables or disables the media agent of mediaAgentClientId; without a
-    /// transaction in one of its own. 0; -1 with the code in this facade.
+    /// Enables or disables the media agent of mediaAgentClientId in a unit of
+    /// its own (inside tran when given, never ended here). 0; -1 with the
+    /// code in this facade (290 not started, 254 not committed), the change
+    /// undone.
     int setMediaAgentStatus(bool enable, DBtran* tran = nullptr);
 
     // ---- deconfiguration (ZQMMDBMediaAgentDelete.cpp) ----

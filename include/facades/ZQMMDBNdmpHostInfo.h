@@ -104,18 +104,19 @@ public:
     /// no further than their message field and terminated in the row.
     void copyNDMPHostInfoXDRToDB(const MMNDMPHostInfoMsg& message, MMNDMPHostInfo_t& row);
     /// Adds the host of req, creating its client record first when no client
-    /// has the name req.ndmpHostInfo.hostName, both in one transaction: tran,
-    /// or one of its own (committed on success, rolled back on failure). 0
-    /// with the new NDMP host id in ndmpHostId; -1 with the code (290 own
-    /// transaction not started, 288 client record not written, 261 its id
-    /// not read, 254 own transaction not committed, else the failing table's)
-    /// and ndmpHostId untouched.
+    /// has the name req.ndmpHostInfo.hostName, both in one unit of its own:
+    /// inside tran when given (never ended here), else a transaction of its
+    /// own; committed on success, rolled back on failure (a caller's
+    /// transaction goes on without them). 0 with the new NDMP host id in
+    /// ndmpHostId; -1 with the code (290 the unit not started, 288 client
+    /// record not written, 261 its id not read, 254 the unit not committed,
+    /// else the failing table's) and ndmpHostId untouched.
     int addNDMPHost(MMAddNdmpHostReq& req, std::int32_t& ndmpHostId, DBtran* tran);
-    /// Deletes the host that req names unless drive pools use it (469), in
-    /// tran or a transaction of its own. 0 also when there is no such host;
+    /// Deletes the host that req names unless drive pools use it (469), in a
+    /// unit of its own as addNDMPHost. 0 also when there is no such host;
     /// -1 with the code (290, 254 as for addNDMPHost, 469, or the failing
     /// table's, a failed read of the host's drive pools included); nothing is
-    /// deleted on any failure of an own transaction.
+    /// deleted on any failure.
     int deleteNDMPHost(MMDeleteNdmpHostReq& req, DBtran* tran);
 
     /// Release the header's error text and wipe the password.

@@ -28,23 +28,24 @@ public:
 
     /// Releases reservation resourceId when none of its jobs is running: each
     /// job link by its resource consumer (the reservation goes with its last
-    /// link), or the reservation itself when it has no link. Runs on the
-    /// caller's transaction when one is given (a nested start and end of it:
-    /// the caller's own end decides), else on its own; every failure after
-    /// the start rolls the transaction back. Refusals write nothing: 836 the
-    /// reservation is released logically already, 837 a job of it is still
-    /// running or its state cannot be read. 290 the transaction did not
-    /// start, 254 the commit failed.
+    /// link), or the reservation itself when it has no link. One unit of its
+    /// own: inside the caller's transaction when one is given (or open on the
+    /// thread), whose failure undoes this release only and leaves the
+    /// caller's transaction alive for the caller to end; else a transaction
+    /// of its own. Refusals write nothing: 836 the reservation is released
+    /// logically already, 837 a job of it is still running or its state
+    /// cannot be read. 290 the unit did not start (a caller's transaction
+    /// rolled back already included), 254 the commit failed.
     int releaseResForJobsNotRunning(int resourceId, DBtran* tran);
-    /// Releases every reservation whose jobs no longer run, in one
-    /// transaction of its own. A reservation refused with 836 or 837 is
-    /// skipped (its code stays in this object) and the others go on; any
-    /// other failure rolls everything back.
+    /// Releases every reservation whose jobs no longer run, in one unit of
+    /// its own. A reservation refused with 836 or 837 is skipped (its code
+    /// stays in this object) and the others go on; any other failure rolls
+    /// everything back.
     int releaseAllResForJobsNotRunning();
-    /// Releases the reservations of drive driveId, all or none, on the
-    /// caller's transaction or its own; the first failure, a refusal
-    /// included, rolls the transaction back. A list that cannot be read
-    /// starts no transaction.
+    /// Releases the reservations of drive driveId, all or none, in one unit
+    /// of its own (as for one reservation); the first failure, a refusal
+    /// included, rolls the unit back. A list that cannot be read starts no
+    /// unit.
     int releaseDriveResForJobsNotRunning(int driveId, DBtran* tran);
 
 private:
@@ -52,9 +53,6 @@ private:
     /// is neither ended nor rolled back here. 0 released; -1 with the code
     /// set, refused set when nothing was written (836, 837).
     int releaseOne(int resourceId, DBtran* unit, bool& refused);
-    /// Ends a started transaction: commit after success (254 when it fails),
-    /// rollback after a failure; the operation's result.
-    int endTran(DBtran& unit, int result, const char* tag);
 };
 
 ZQMMDB_API_END

@@ -117,7 +117,9 @@ public:
     ///@{
     /// One record on the caller's transaction (may be null); the host and LUN
     /// adds write the new id into the message. The whole-message operations
-    /// are one unit: on the caller's transaction, or on one of their own. An
+    /// are one unit of their own: inside the caller's transaction when one is
+    /// given (never ended there; a failure undoes the message's writes only),
+    /// else a transaction of their own. An
     /// id of the message wider than its 32-bit column (a record's, a LUN's,
     /// a volume's, a mount's) is refused with 103 before it is used: nothing
     /// is read or written for it, and a whole message's unit is rolled back.

@@ -55,7 +55,7 @@ struct MMGetScmInfoResp {
 /// SCM records.
 class ZQMMDBScmInfo : public ZQMMDBbase {
 public:
-    /// One record on a transaction of its own: by client and scmKey when the
+    /// One record, its reads in one read transaction: by client and scmKey when the
     /// client is known and the key given, by unique id, its kind, both lookup
     /// numbers and client when the client is known and no key given, else by
     /// unique id, its kind and the first lookup number. A client given by name

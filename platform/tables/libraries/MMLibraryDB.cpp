@@ -186,42 +186,35 @@ int MMLibraryDB::createMediaForShelf(int libraryId, int mediaTypeId, std::list<s
     created = 0;
     if (barCodes.empty())
         return 0;
+    // The media are one unit of its own: inside the caller's transaction
+    // (tran, or one open on the thread) a savepoint, whose failure undoes
+    // these media only and leaves the caller's transaction alive; else a
+    // transaction of its own.
     DBtran own(false);
-    DBtran* unit = tran;
-    if (unit == nullptr) {
-        const int rc = own.startTran();
-        if (rc != 0) {
-            char text[512];
-            std::snprintf(text, sizeof text, "%s: the transaction did not start: %s", kOp, own.getErrorStr(rc));
-            setError(MM_TABLE_ERR_DB, text);
-            m_bDBError = true;
-            m_dbErrorCode = zqdb::reportedCode(rc);
-            return -1;
-        }
-        unit = &own;
-    }
+    // A start or commit that failed: the database's code and text here; -1.
+    const auto failed = [&](const char* what, int rc) {
+        char text[512];
+        std::snprintf(text, sizeof text, "%s: %s: %s", kOp, what, own.getErrorStr(rc));
+        setError(MM_TABLE_ERR_DB, text);
+        m_bDBError = true;
+        m_dbErrorCode = zqdb::reportedCode(rc);
+        return -1;
+    };
+    int rc = own.startUnit(tran);
+    if (rc != 0)
+        return failed("the transaction did not start", rc);
     int added = 0;
     for (const std::string& barCode : barCodes) {
         int mediaId = 0;
-        if (createMediaForShelf(libraryId, mediaTypeId, barCode.c_str(), spareGroupId, 0, mediaId, unit) != 0) {
-            if (unit == &own)
-                own.rollbackTran();
+        if (createMediaForShelf(libraryId, mediaTypeId, barCode.c_str(), spareGroupId, 0, mediaId, &own) != 0) {
+            own.rollbackTran();
             return -1;
         }
         ++added;
     }
-    if (unit == &own) {
-        const int rc = own.commitTran();
-        if (rc != 0) {
-            char text[512];
-            std::snprintf(text, sizeof text, "%s: the commit failed: %s", kOp, own.getErrorStr(rc));
-            own.rollbackTran();
-            setError(MM_TABLE_ERR_DB, text);
-            m_bDBError = true;
-            m_dbErrorCode = zqdb::reportedCode(rc);
-            return -1;
-        }
-    }
+    rc = own.commitTran();
+    if (rc != 0)
+        return failed("the commit failed", rc);
     created = added;
     return 0;
 }

@@ -88,9 +88,11 @@ public:
     // is refused.
     int createMediaForShelf(int libraryId, int mediaTypeId, const char* barCode, int spareGroupId, int containerId,
                             int& mediaId, DBtran* tran = nullptr);
-    // The same for every barcode of the list, in list order, all or none (on
-    // the caller's transaction, else on one of the table's own); the number
-    // added goes to created (0 on failure). An empty list adds nothing.
+    // The same for every barcode of the list, in list order, all or none: a
+    // unit of its own (DBtran::startUnit: inside the caller's transaction a
+    // savepoint, whose failure undoes these media only; else a transaction of
+    // its own); the number added goes to created (0 on failure). An empty
+    // list adds nothing.
     int createMediaForShelf(int libraryId, int mediaTypeId, std::list<std::string> barCodes, int spareGroupId,
                             int& created, DBtran* tran = nullptr);
 };

@@ -156,14 +156,14 @@ int MMDataPathDB::updateCFSpareGroupIdByDPId(int dataPathId, int spareGroupId, D
 int MMDataPathDB::doCopyFailover(int copyId, int failedDrivePoolId, MMDataPath_t& row, DBtran* tran)
 {
     static const char kOp[] = "MMDataPathDB::doCopyFailover";
+    // A unit of its own: inside the caller's transaction (tran, or one open
+    // on the thread) a savepoint, whose failure undoes this failover only and
+    // leaves the caller's transaction alive; else a transaction of its own.
+    // A failure below rolls it back as own goes.
     DBtran own(false);
-    DBtran* unit = tran;
-    if (unit == nullptr) {
-        const int rc = own.startTran();
-        if (rc != 0)
-            return tranFailed(own, rc, kOp);
-        unit = &own;
-    }
+    if (const int rc = own.startUnit(tran); rc != 0)
+        return tranFailed(own, rc, kOp);
+    DBtran* unit = &own;
 
     MMDataPath_t chosen;
     {
@@ -173,7 +173,7 @@ int MMDataPathDB::doCopyFailover(int copyId, int failedDrivePoolId, MMDataPath_t
                              "AND (%d <= 0 OR drivePoolId <> %d)",
                              copyId, MM_DP_FLAG_ENABLED, MM_DP_FLAG_ACTIVE, failedDrivePoolId, failedDrivePoolId);
         if (rc != 0)
-            return whereFailed(st, rc, kOp); // own (if any) rolls back when destroyed
+            return whereFailed(st, rc, kOp);
         if (readOne(st, kOp) != 0)
             return -1;
     }
@@ -190,11 +190,8 @@ int MMDataPathDB::doCopyFailover(int copyId, int failedDrivePoolId, MMDataPath_t
         if (rc != 0)
             return dbFailed(st, rc, kOp);
     }
-    if (unit == &own) {
-        const int rc = own.commitTran();
-        if (rc != 0)
-            return tranFailed(own, rc, kOp);
-    }
+    if (const int rc = own.commitTran(); rc != 0)
+        return tranFailed(own, rc, kOp);
     chosen.dataPathFlag |= MM_DP_FLAG_ACTIVE;
     mmMoveRowFields(dataPathLayout(), &row, &chosen);
     return 0;

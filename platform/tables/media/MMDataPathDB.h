@@ -68,8 +68,9 @@ public:
     // drive pool failedDrivePoolId (0 or less: no pool is excluded). The
     // active flag moves to it (cleared on the copy's other data paths) and
     // row receives it. No such data path: a failure with database error 100,
-    // nothing changed. Without a transaction the change runs in one of its
-    // own.
+    // nothing changed. The change is a unit of its own (DBtran::startUnit:
+    // inside the caller's transaction a savepoint, whose failure undoes this
+    // change only; else a transaction of its own).
     int doCopyFailover(int copyId, int failedDrivePoolId, MMDataPath_t& row, DBtran* tran = nullptr);
 
     // Settings of data path dataPathId; a data path that does not exist is a

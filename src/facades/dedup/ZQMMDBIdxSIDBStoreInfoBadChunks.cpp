@@ -1,5 +1,5 @@
 // Bad chunks of deduplicated copies: reported lists handed to the database
-// in documents of at most 1000 chunks (one transaction each) with the jobs
+// in documents of at most 1000 chunks (one unit of its own each) with the jobs
 // whose data lies in them marked bad on their copies, the recorded bad
 // chunks of a store, and the archive files marked for recopy on a copy.
 #include "facades/indexcache/ZQMMDBIdxSIDBStoreInfoCommon.h"
@@ -39,10 +39,8 @@ void appendChunk(std::string& document, const MMBadChunkInfo& c)
 
 } // namespace
 
-// One document of createBadChunkInfoList.
+// What the documents of one createBadChunkInfoList share.
 struct ZQMMDBIdxSIDBStoreInfo::BadChunkCall {
-    DBtran tran;
-    MMProcessBadChunkInfoList procedure {&tran};
     ArMgrDBInterface archiveManager;
     bool markJobsBad = false;
     int jobId = 0;
@@ -52,9 +50,13 @@ struct ZQMMDBIdxSIDBStoreInfo::BadChunkCall {
 int ZQMMDBIdxSIDBStoreInfo::sendBadChunkDocument(BadChunkCall& call, std::string& document)
 {
     document += "</r>";
-    int rc = call.tran.startTran();
+    // Each document is a unit of its own (inside a transaction open on the
+    // thread, a savepoint): a failure undoes this document's work only, the
+    // documents before it stay. A failure rolls it back as it goes.
+    ZqUnit unit(nullptr);
+    int rc = unit.start();
     if (rc != 0) {
-        zqSetCode(*this, MM_ERR_TRAN_NOT_STARTED, true, call.tran.getErrorStr(rc));
+        zqSetCode(*this, MM_ERR_TRAN_NOT_STARTED, true, unit.errorText(rc));
         m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, -1, -1, "Unable to start transaction Err[%d]", rc);
         return -1;
     }
@@ -64,7 +66,7 @@ int ZQMMDBIdxSIDBStoreInfo::sendBadChunkDocument(BadChunkCall& call, std::string
         m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, call.jobId, -1, "XML BadChunk Marker[%.*s...] (%zu bytes)",
                         static_cast<int>(kLoggedDocument), document.c_str(), document.size());
 
-    MMProcessBadChunkInfoList& st = call.procedure;
+    MMProcessBadChunkInfoList st(unit.get());
     st.setValues(document.c_str(), call.jobId, call.clientId);
     int rows = 0;
     do {
@@ -75,14 +77,13 @@ int ZQMMDBIdxSIDBStoreInfo::sendBadChunkDocument(BadChunkCall& call, std::string
         // Rows without a job, a deployment or a copy name nothing to mark.
         if (row.jobId < 1 || row.copyId < 1 || row.kelVaneId < 1)
             continue;
-        const int marked = call.archiveManager.markJobBadOnCopy(row.jobId, row.kelVaneId, row.copyId, &call.tran, 0);
+        const int marked = call.archiveManager.markJobBadOnCopy(row.jobId, row.kelVaneId, row.copyId, unit.get(), 0);
         if (marked != 0) {
             m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, -1, -1,
                             "Unable to mark job bad for input provided jobId[%d], ccId[%d], copy[%d] due to Error[%d]",
                             row.jobId, row.kelVaneId, row.copyId, call.archiveManager.getErrorCode());
             zqPassError(*this, call.archiveManager);
             st.closeCursor();
-            call.tran.rollbackTran();
             return -1;
         }
     } while (rc == 0);
@@ -91,14 +92,12 @@ int ZQMMDBIdxSIDBStoreInfo::sendBadChunkDocument(BadChunkCall& call, std::string
         zqFetchFailed(*this, st, rc);
         m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, -1, -1,
                         "Failed to process the bad chunk list due to error [%d], string %s", rc, st.getErrorStr(rc));
-        call.tran.rollbackTran();
         return -1;
     }
-    rc = call.tran.commitTran();
+    rc = unit.commit();
     if (rc != 0) {
-        zqSetCode(*this, MM_ERR_COMMIT, true, call.tran.getErrorStr(rc));
+        zqSetCode(*this, MM_ERR_COMMIT, true, unit.errorText(rc));
         m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, -1, -1, "Unable to commit transaction Err[%d]", rc);
-        call.tran.rollbackTran();
         return -1;
     }
     return 0;

@@ -1,11 +1,10 @@
 // Deduplication keys of archive files removed: the archive files collected
-// for pruning one by one, then the pruning in a transaction of its own.
+// for pruning one by one, then the pruning in a unit of its own.
 #include "facades/indexcache/ZQMMDBIdxSIDBStoreInfoCommon.h"
 
 #include "Db/Proc/MMInsertAFileIdsForSIDBKeyPruning.h"
 #include "Db/Proc/MMPruneArchFileSIDBKeys.h"
 #include "facades/ZqFacadeSupport.h"
-#include "tables/MMBaseDB.h"
 
 namespace {
 
@@ -21,9 +20,11 @@ constexpr int kPruneCollected = 1; // the pruning takes every collected archive 
 int ZQMMDBIdxSIDBStoreInfo::pruneArchFileSIDBKeys(const std::vector<MMArchFileIdCCIdCopyIdInfo>& files)
 {
     MMInsertAFileIdsForSIDBKeyPruning collect(nullptr);
-    DBtran tran(false);
-    MMBaseDB base(m_debug);
-    MMPruneArchFileSIDBKeys prune(&tran);
+    // The pruning is a unit of its own (inside a transaction open on the
+    // thread, a savepoint): a failure undoes the pruning only. A failure
+    // rolls it back as it goes.
+    ZqUnit unit(nullptr);
+    MMPruneArchFileSIDBKeys prune(unit.get());
 
     for (const MMArchFileIdCCIdCopyIdInfo& f : files) {
         collect.setValues(f.archFileId, f.commCellId, f.copyId);
@@ -35,23 +36,20 @@ int ZQMMDBIdxSIDBStoreInfo::pruneArchFileSIDBKeys(const std::vector<MMArchFileId
                 ":%s:%d: Failed to insert the archFileId [%d], CCId [%d], CopyId [%d] into the temp table for "
                 "deletion, due to error %d, %s.",
                 ZQ_FILE, __LINE__, f.archFileId, f.commCellId, f.copyId, rc, collect.getErrorStr(rc));
-            zqSetCode(*this, kErrCollect, true);
+            zqSetCode(*this, kErrCollect, true, collect.getErrorStr(rc));
             return -1;
         }
     }
 
-    int error = 0;
-    if (base.startTransaction(&tran, error) != 0) {
-        zqSetCode(*this, MM_ERR_TRAN_NOT_STARTED, true);
+    if (unit.start(*this) != 0)
         return -1;
-    }
     prune.setValues(kPruneCollected);
     const int rc = getOneRow(&prune, false, -1, 0);
     if (rc != 0 && rc != MM_DB_NO_ROW) {
         m_debug.Error(kPruneTag, ":%s:%d: Failed to delete archFileSIDBKeys due to DB error [%s].", ZQ_FILE, __LINE__,
                       prune.getErrorStr(rc));
         prune.closeCursor();
-        base.rollbackTransaction(&tran);
+        unit.rollback();
         zqSetCode(*this, kErrPrune, true);
         return -1;
     }
@@ -68,15 +66,12 @@ int ZQMMDBIdxSIDBStoreInfo::pruneArchFileSIDBKeys(const std::vector<MMArchFileId
                 ":%s:%d: Failed to delete archFileSIDBKeys entries, due to DBerror [%d], MMError [%d], [%s]. ", ZQ_FILE,
                 __LINE__, row.dbErrorCode, m_errorCode, row.errorString);
             prune.closeCursor();
-            base.rollbackTransaction(&tran);
+            unit.rollback();
             return -1;
         }
     }
     prune.closeCursor();
-    if (base.commitTransaction(&tran, error) != 0) {
-        base.rollbackTransaction(&tran); // nothing of the pruning is left half done
-        zqSetCode(*this, MM_ERR_COMMIT, true);
-        return -1;
-    }
+    if (unit.commit(*this) != 0)
+        return -1; // nothing of the pruning is left half done
     return 0;
 }

@@ -76,23 +76,17 @@ int ZQMMDBHost::setMediaAgentIndexCacheLocation(int maClientId, char* path, char
         return zqNullArgument(*this, "path");
     }
 
-    DBtran own(false);
-    DBtran* unit = tran;
-    if (unit == nullptr) {
-        const int started = own.startTran();
-        if (started != 0) {
-            zqSetCode(*this, MM_ERR_TRAN_NOT_STARTED, true, own.getErrorStr(started));
-            m_debug.Debug(kTag, "Could not start a transaction.");
-            return -1;
-        }
-        unit = &own;
-    }
+    // One unit of its own: inside the caller's transaction when one is
+    // given (a failure undoes this write only), else a transaction of its own.
+    ZqUnit unit(tran);
+    if (unit.start(*this, [&] { m_debug.Debug(kTag, "Could not start a transaction."); }) != 0)
+        return -1;
 
     int rc = 0;
     {
         // The values are bound; none of them (the password least) ever
         // appears in a statement text or a log line.
-        MMS2UpdateIndexCacheForInstall st(unit);
+        MMS2UpdateIndexCacheForInstall st(unit.get());
         rc = st.setValues(maClientId, path, userName != nullptr ? userName : "", password != nullptr ? password : "");
         if (rc == 0)
             rc = getOneRow(&st, false, -1, 0);
@@ -102,20 +96,13 @@ int ZQMMDBHost::setMediaAgentIndexCacheLocation(int maClientId, char* path, char
     }
     if (rc != 0) {
         m_debug.Debug(kTag, "MMS2UpdateIndexCacheForInstall cursor returned an error.");
-        if (unit == &own)
-            own.rollbackTran();
-        return -1;
+        return -1; // the unit is rolled back as it goes
     }
-    if (unit == &own) {
-        const int committed = own.commitTran(false);
-        if (committed != 0) {
-            // Nothing was stored: never report it as done.
-            zqSetCode(*this, MM_ERR_COMMIT, true, own.getErrorStr(committed));
+    // Nothing was stored when the commit fails: never report it as done.
+    if (unit.commit(*this, [&] {
             m_debug.Debug(kTag, "Could not commit the index cache location of media agent [%d].", maClientId);
-            own.rollbackTran();
-            return -1;
-        }
-    }
+        }) != 0)
+        return -1;
     return 0;
 }
 

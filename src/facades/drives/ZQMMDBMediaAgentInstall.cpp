@@ -7,10 +7,9 @@
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
-#include "tables/MMBaseDB.h"
+#include "tables/MMMiscDB.h"
 #include "tables/drives/MMCopyManagerCtrlDB.h"
 #include "tables/drives/MMHostDB.h"
-#include "tables/MMMiscDB.h"
 
 namespace {
 
@@ -87,53 +86,38 @@ int ZQMMDBMediaAgent::AddHost(char* clientName, int unused, DBtran* tran)
 int ZQMMDBMediaAgent::setMediaAgentStatus(bool enable, DBtran* tran)
 {
     static const char kTag[] = "ZQMMDBMediaAgent::setMediaAgentStatus";
-    MMBaseDB base(m_debug);
-    DBtran own(false);
-    DBtran* unit = tran;
-    if (unit == nullptr) {
-        int error = 0;
-        if (base.startTransaction(&own, error) != 0) {
-            zqSetCode(*this, MM_ERR_TRAN_NOT_STARTED, true);
-            return -1;
-        }
-        unit = &own;
-    }
-    auto fail = [&]() {
-        if (unit == &own)
-            base.rollbackTransaction(&own);
+    // One unit of its own: inside the caller's transaction when one is
+    // given (a failure undoes this change only), else a transaction of its
+    // own. A failure rolls it back as it goes.
+    ZqUnit unit(tran);
+    if (unit.start(*this) != 0)
         return -1;
-    };
 
     MMHostDB hosts(m_debug);
     MMHost_t host;
-    if (hosts.getInfo(mediaAgentClientId, host, unit) != 0) {
-        zqTableFailed(*this, m_debug, hosts, kTag,
-                      ":%s:%d: Failed to get host info for APP_Client %d, due to error %d, string : %s", ZQ_FILE,
-                      __LINE__, mediaAgentClientId);
-        return fail();
-    }
+    if (hosts.getInfo(mediaAgentClientId, host, unit.get()) != 0)
+        return zqTableFailed(*this, m_debug, hosts, kTag,
+                             ":%s:%d: Failed to get host info for APP_Client %d, due to error %d, string : %s", ZQ_FILE,
+                             __LINE__, mediaAgentClientId);
     if (enable) {
-        if (hosts.setEnabled(host.ClientId, unit) == -1) {
+        if (hosts.setEnabled(host.ClientId, unit.get()) == -1) {
             zqPassError(*this, hosts);
             m_debug.Error(kTag, ":%s:%d: Error in enable Media Agent %d.  ", ZQ_FILE, __LINE__, host.ClientId);
-            return fail();
-        }
-    } else if (hosts.setDisabled(host.ClientId, unit) == -1) {
-        zqPassError(*this, hosts);
-        m_debug.Error(kTag, ":%s:%d: Error in disable Media AgentId[%d].  ", ZQ_FILE, __LINE__, host.ClientId);
-        return fail();
-    }
-
-    if (unit == &own) {
-        int error = 0;
-        if (base.commitTransaction(&own, error) != 0) {
-            // The change did not stand: never report it as done.
-            zqSetCode(*this, MM_ERR_COMMIT, true);
-            m_debug.Error(kTag, ":%s:%d: Failed to commit the status of Media Agent %d, error [%d].", ZQ_FILE, __LINE__,
-                          host.ClientId, error);
-            base.rollbackTransaction(&own);
             return -1;
         }
+    } else if (hosts.setDisabled(host.ClientId, unit.get()) == -1) {
+        zqPassError(*this, hosts);
+        m_debug.Error(kTag, ":%s:%d: Error in disable Media AgentId[%d].  ", ZQ_FILE, __LINE__, host.ClientId);
+        return -1;
+    }
+
+    const int rc = unit.commit();
+    if (rc != 0) {
+        // The change did not stand: never report it as done.
+        zqSetCode(*this, MM_ERR_COMMIT, true, unit.errorText(rc));
+        m_debug.Error(kTag, ":%s:%d: Failed to commit the status of Media Agent %d, error [%d].", ZQ_FILE, __LINE__,
+                      host.ClientId, rc);
+        return -1;
     }
     return 0;
 }

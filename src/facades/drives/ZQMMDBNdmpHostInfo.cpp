@@ -3,9 +3,8 @@
 #include "facades/ZqFacadeSupport.h"
 #include "services/ZQClient.h"
 #include "sys/ZqString.h"
-#include "tables/MMBaseDB.h"
-#include "tables/drives/MMDrivePoolDB.h"
 #include "tables/MMMiscDB.h"
+#include "tables/drives/MMDrivePoolDB.h"
 #include "tables/drives/MMNDMPHostInfoDB.h"
 
 #include <memory>
@@ -160,24 +159,12 @@ int ZQMMDBNdmpHostInfo::addNDMPHost(MMAddNdmpHostReq& req, std::int32_t& ndmpHos
     copyNDMPHostInfoXDRToDB(message, row);
     std::unique_ptr<ZQClient> client(new ZQClient(hostName, false, 0));
 
-    MMBaseDB base(m_debug);
-    DBtran own(false);
-    DBtran* unit = tran;
-    if (unit == nullptr) {
-        int error = 0;
-        if (base.startTransaction(&own, error) != 0) {
-            setOwnError(MM_ERR_TRAN_NOT_STARTED, true);
-            return -1;
-        }
-        unit = &own;
-    }
-
-    // Ends the own transaction (if any) with a rollback; -1.
-    auto fail = [&]() {
-        if (unit == &own)
-            base.rollbackTransaction(&own);
+    // One unit of its own: inside the caller's transaction when one is
+    // given (a failure undoes this add only, the client record with it),
+    // else a transaction of its own. A failure rolls it back as it goes.
+    ZqUnit unit(tran);
+    if (unit.start(*this) != 0)
         return -1;
-    };
 
     MMMiscDB misc(m_debug);
     APP_Client_t clientRow;
@@ -187,23 +174,23 @@ int ZQMMDBNdmpHostInfo::addNDMPHost(MMAddNdmpHostReq& req, std::int32_t& ndmpHos
         zqTableFailed(*this, m_debug, misc, kTag,
                       ":%s:%d:  Failed to get APP_Client information for host  %s, due to error %d: string : %s",
                       ZQ_FILE, __LINE__, hostName);
-        return fail();
+        return -1;
     } else {
         m_debug.DebugMM(3, 0, kTraceCategory, -1, -1,
                         "Installing Non APP_Client NDMPHost.. will add APP_Client to the table");
         (void)client->setOSType(kNasClientOsType);
-        if (client->createClient(unit) != 0) {
+        if (client->createClient(unit.get()) != 0) {
             setOwnError(kErrClientNotCreated, false);
             m_debug.Error(kTag, ":%s:%d:  Failed to create APP_Client for NAS Library Host %s error[%d. %s]", ZQ_FILE,
                           __LINE__, hostName, m_errorCode, m_errorString);
-            return fail();
+            return -1;
         }
         unsigned long long newClientId = 0;
-        if (client->getClientId(newClientId, unit) != 0) {
+        if (client->getClientId(newClientId, unit.get()) != 0) {
             setOwnError(kErrClientIdNotRead, false);
             m_debug.Error(kTag, ":%s:%d:  Failed to get Clientid for NAS Library Host %s error[%d, %s]", ZQ_FILE,
                           __LINE__, hostName, m_errorCode, m_errorString);
-            return fail();
+            return -1;
         }
         row.NasClientId = static_cast<int>(static_cast<std::uint32_t>(newClientId & 0xffffffffULL));
         m_debug.DebugMM(3, 0, kTraceCategory, -1, -1, "Added APP_Client with id = %d for host %s", row.NasClientId,
@@ -212,21 +199,19 @@ int ZQMMDBNdmpHostInfo::addNDMPHost(MMAddNdmpHostReq& req, std::int32_t& ndmpHos
 
     MMNDMPHostInfoDB hosts(m_debug);
     int newId = 0;
-    if (hosts.addNDMPHostInfo(row, newId, unit) != 0) {
+    if (hosts.addNDMPHostInfo(row, newId, unit.get()) != 0) {
         zqTableFailed(*this, m_debug, hosts, kTag, ":%s:%d:  Failed to Add NDMP Host  %s, due to error %d: string : %s",
                       ZQ_FILE, __LINE__, hostName);
-        return fail();
+        return -1;
     }
 
-    if (unit == &own) {
-        int error = 0;
-        if (base.commitTransaction(&own, error) != 0) {
-            // A failed commit leaves nothing behind: no id to hand out.
-            setOwnError(MM_ERR_COMMIT, true);
-            m_debug.Error(kTag, ":%s:%d:  Failed to commit NDMP Host  %s, due to error %d: string : %s", ZQ_FILE,
-                          __LINE__, hostName, error, base.m_errorString);
-            return -1;
-        }
+    const int rc = unit.commit();
+    if (rc != 0) {
+        // A failed commit leaves nothing behind: no id to hand out.
+        zqSetCode(*this, MM_ERR_COMMIT, true, unit.errorText(rc));
+        m_debug.Error(kTag, ":%s:%d:  Failed to commit NDMP Host  %s, due to error %d: string : %s", ZQ_FILE, __LINE__,
+                      hostName, rc, unit.errorText(rc));
+        return -1;
     }
     ndmpHostId = newId;
     return 0;
@@ -238,27 +223,21 @@ int ZQMMDBNdmpHostInfo::deleteNDMPHost(MMDeleteNdmpHostReq& req, DBtran* tran)
     char clientName[sizeof req.clientName];
     zqstrncpy(clientName, req.clientName, sizeof req.clientName, sizeof clientName);
 
-    MMBaseDB base(m_debug);
-    DBtran own(false);
-    DBtran* unit = tran;
-    if (unit == nullptr) {
-        int error = 0;
-        if (base.startTransaction(&own, error) != 0) {
-            setOwnError(MM_ERR_TRAN_NOT_STARTED, true);
-            return -1;
-        }
-        unit = &own;
-    }
+    // One unit of its own, as for the add.
+    ZqUnit unit(tran);
+    if (unit.start(*this) != 0)
+        return -1;
+    DBtran* working = unit.get();
 
     MMNDMPHostInfoDB hosts(m_debug);
     MMNDMPHostInfo_t row;
     int result = 0;
     if (req.clientId < 1)
-        result = hosts.getInfo(clientName, row, unit);
+        result = hosts.getInfo(clientName, row, working);
     else if (req.osType < 1)
-        result = hosts.getInfoByClientId(req.clientId, row, unit);
+        result = hosts.getInfoByClientId(req.clientId, row, working);
     else
-        result = hosts.getInfoByClientIdAndOSType(req.clientId, req.osType, row, unit);
+        result = hosts.getInfoByClientIdAndOSType(req.clientId, req.osType, row, working);
 
     if (result != 0) {
         zqPassError(*this, hosts);
@@ -289,7 +268,7 @@ int ZQMMDBNdmpHostInfo::deleteNDMPHost(MMDeleteNdmpHostReq& req, DBtran* tran)
                           ZQ_FILE, __LINE__, poolList.count, row.NDMPHostId, kErrPoolsUseHost);
             result = -1;
         } else {
-            result = hosts.deleteNDMPHostInfo(row.NDMPHostId, unit);
+            result = hosts.deleteNDMPHostInfo(row.NDMPHostId, working);
             if (result != 0) {
                 zqTableFailed(*this, m_debug, hosts, kTag,
                               ":%s:%d:  Failed to Delete NDMP Host [%d], Client[%d]. due to error %d: string : %s",
@@ -298,19 +277,14 @@ int ZQMMDBNdmpHostInfo::deleteNDMPHost(MMDeleteNdmpHostReq& req, DBtran* tran)
         }
     }
 
-    if (unit == &own) {
-        if (result == 0) {
-            int error = 0;
-            if (base.commitTransaction(&own, error) != 0) {
-                setOwnError(MM_ERR_COMMIT, true);
-                m_debug.Error(kTag,
-                              ":%s:%d:  Failed to commit the deletion of NDMP Host [%d], due to error %d: string : %s",
-                              ZQ_FILE, __LINE__, row.NDMPHostId, error, base.m_errorString);
-                return -1;
-            }
-        } else {
-            base.rollbackTransaction(&own);
-        }
+    if (result != 0)
+        return result; // the unit is rolled back as it goes
+    const int rc = unit.commit();
+    if (rc != 0) {
+        zqSetCode(*this, MM_ERR_COMMIT, true, unit.errorText(rc));
+        m_debug.Error(kTag, ":%s:%d:  Failed to commit the deletion of NDMP Host [%d], due to error %d: string : %s",
+                      ZQ_FILE, __LINE__, row.NDMPHostId, rc, unit.errorText(rc));
+        return -1;
     }
     return result;
 }

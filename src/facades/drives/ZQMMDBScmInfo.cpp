@@ -1,6 +1,7 @@
 #include "facades/ZQMMDBScmInfo.h"
 
 #include "db/DBtable.h"
+#include "db/ZqReadScope.h"
 #include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
 #include "tables/MMMiscDB.h"
@@ -8,8 +9,10 @@
 int ZQMMDBScmInfo::getScmInfo(MMGetScmInfoReq& req, MMGetScmInfoResp& resp)
 {
     static const char kTag[] = "ZQMMDBScmInfo::getScmInfo";
-    DBtran own(false);
-    (void)own.startTran();
+    // The reads share one read transaction (none of their own inside a
+    // transaction open on the thread): they only read, so they take no write
+    // lock, and a record not found ends nothing of a caller's transaction.
+    ZqReadScope reads(nullptr);
 
     // The request's texts may come unterminated: read them through bounded
     // copies.
@@ -24,11 +27,11 @@ int ZQMMDBScmInfo::getScmInfo(MMGetScmInfoReq& req, MMGetScmInfoResp& resp)
         int clientId = 0;
         MMMiscDB misc(m_debug);
         APP_Client_t client;
-        if (misc.getClientInfo(clientName, client, &own, true) == 0 && client.id >= 1) {
+        if (misc.getClientInfo(clientName, client, nullptr, true) == 0 && client.id >= 1) {
             clientId = client.id;
         } else {
             APP_Client_t byHost;
-            clientId = misc.getInfoByClientName(clientName, byHost, &own) == 0 ? byHost.id : 0;
+            clientId = misc.getInfoByClientName(clientName, byHost, nullptr) == 0 ? byHost.id : 0;
         }
         req.clientId = clientId;
     }
@@ -37,19 +40,17 @@ int ZQMMDBScmInfo::getScmInfo(MMGetScmInfoReq& req, MMGetScmInfoResp& resp)
     MMScmInfo_t row;
     int rc;
     if (req.clientId >= 1 && scmKey[0] != '\0')
-        rc = scm.getInfo(req.clientId, scmKey, row, &own);
+        rc = scm.getInfo(req.clientId, scmKey, row, nullptr);
     else if (req.clientId >= 1)
-        rc = scm.getInfo(uniqueId, req.uniqueIdType, req.lookupValue1, req.lookupValue2, req.clientId, row, &own);
+        rc = scm.getInfo(uniqueId, req.uniqueIdType, req.lookupValue1, req.lookupValue2, req.clientId, row, nullptr);
     else
-        rc = scm.getInfo(uniqueId, req.uniqueIdType, req.lookupValue1, row, &own);
+        rc = scm.getInfo(uniqueId, req.uniqueIdType, req.lookupValue1, row, nullptr);
     if (rc != 0) {
         zqTableFailed(*this, m_debug, scm, kTag, ":%s:%d: Failed to get SCM INFOdue to error %d, string: %s", ZQ_FILE,
                       __LINE__);
-        own.rollbackTran();
         return -1;
     }
     copyScmInfo(resp.scmInfo, row);
-    own.commitTran();
     return 0;
 }
 

@@ -85,27 +85,23 @@ void ZQMMDBIdxSIDBStoreInfo::reportSeal(const SealAnswer& a, int copyId, int sto
 int ZQMMDBIdxSIDBStoreInfo::sealAndCreateNewStore(int copyId, int storeId)
 {
     static const char kTag[] = "ZQMMDBIdxSIDBStoreInfo::sealAndCreateNewStore";
-    // The seal writes several rows: one transaction, so that a failure
-    // part-way leaves the store as it was.
-    DBtran tran(false);
-    if (tran.startTran() != 0) {
-        zqSetCode(*this, MM_ERR_TRAN_NOT_STARTED, false);
-        m_debug.Error(kTag, ":%s:%d: Failed to start a transaction to seal store [%d] for copy [%d]", ZQ_FILE, __LINE__,
-                      storeId, copyId);
+    // The seal writes several rows: one unit of its own (inside a
+    // transaction open on the thread, a savepoint), so that a failure
+    // part-way leaves the store as it was. A failure rolls it back as it goes.
+    ZqUnit unit(nullptr);
+    if (unit.start(*this, [&] {
+            m_debug.Error(kTag, ":%s:%d: Failed to start a transaction to seal store [%d] for copy [%d]", ZQ_FILE,
+                          __LINE__, storeId, copyId);
+        }) != 0)
         return -1;
-    }
     SealAnswer answer;
-    if (callSeal(copyId, storeId, nullptr, kTag, &tran, answer) != 0) {
-        tran.rollbackTran();
+    if (callSeal(copyId, storeId, nullptr, kTag, unit.get(), answer) != 0)
         return -1;
-    }
-    if (tran.commitTran(false) != 0) {
-        tran.rollbackTran();
-        zqSetCode(*this, MM_ERR_COMMIT, false);
-        m_debug.Error(kTag, ":%s:%d: Failed to commit the seal of store [%d] for copy [%d]", ZQ_FILE, __LINE__, storeId,
-                      copyId);
+    if (unit.commit(*this, [&] {
+            m_debug.Error(kTag, ":%s:%d: Failed to commit the seal of store [%d] for copy [%d]", ZQ_FILE, __LINE__,
+                          storeId, copyId);
+        }) != 0)
         return -1;
-    }
     reportSeal(answer, copyId, storeId, nullptr, false);
     return 0;
 }

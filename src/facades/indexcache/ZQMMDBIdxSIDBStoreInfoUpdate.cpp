@@ -207,24 +207,24 @@ void ZQMMDBIdxSIDBStoreInfo::storeUpdateApply(StoreUpdate& u)
     }
 }
 
-// The store row, its one sub-store and the seal in one transaction: a store
+// The store row, its one sub-store and the seal in one unit of its own: a store
 // newly marked corrupted is written corrupted only together with its seal.
 // The events follow the commit.
 int ZQMMDBIdxSIDBStoreInfo::storeUpdateWrite(StoreUpdate& u)
 {
     const int storeId = u.store.SIDBStoreId;
     const int kelVaneId = u.rec.kelVaneId;
-    DBtran tran(false);
-    if (tran.startTran() != 0) {
-        zqSetCode(*this, MM_ERR_TRAN_NOT_STARTED, false);
-        m_debug.Error(u.kTag,
-                      ":%s:%d: Failed to start a transaction to update SIDB Info for StoreId [%d], KelVaneid [%d]",
-                      ZQ_FILE, __LINE__, storeId, kelVaneId);
+    // A unit of its own (inside a transaction open on the thread, a
+    // savepoint); a failure rolls it back as it goes.
+    ZqUnit unit(nullptr);
+    if (unit.start(*this, [&] {
+            m_debug.Error(u.kTag,
+                          ":%s:%d: Failed to start a transaction to update SIDB Info for StoreId [%d], KelVaneid [%d]",
+                          ZQ_FILE, __LINE__, storeId, kelVaneId);
+        }) != 0)
         return -1;
-    }
     IDXSIDBStoreDB stores(m_debug);
-    if (stores.updateSIDBStoreRow(u.store, &tran) != 0) {
-        tran.rollbackTran();
+    if (stores.updateSIDBStoreRow(u.store, unit.get()) != 0) {
         return zqTableFailed(*this, m_debug, stores, u.kTag,
                              ":%s:%d: Failed to update SIDB Info  for StoreId [%d], KelVaneid [%d] and flags [%d] due "
                              "to error %d, string: %s",
@@ -232,25 +232,20 @@ int ZQMMDBIdxSIDBStoreInfo::storeUpdateWrite(StoreUpdate& u)
     }
     if (u.single != nullptr) {
         IDXSIDBSubStoreDB subStores(m_debug);
-        if (subStores.updateSIDBSubStore(*u.single, u.validFlags, &tran) != 0) {
-            tran.rollbackTran();
+        if (subStores.updateSIDBSubStore(*u.single, u.validFlags, unit.get()) != 0) {
             return zqTableFailed(*this, m_debug, subStores, u.kTag,
                                  ":%s:%d: Failed to update SubStore Info  for StoreId [%d], KelVaneid [%d] and flags "
                                  "[%d] due to error %d, string: %s",
                                  ZQ_FILE, __LINE__, storeId, kelVaneId, u.validFlags);
         }
     }
-    if (u.seal && callSeal(u.rec.copyId, storeId, u.store.SIDBStoreName, u.kTag, &tran, u.answer) != 0) {
-        tran.rollbackTran();
+    if (u.seal && callSeal(u.rec.copyId, storeId, u.store.SIDBStoreName, u.kTag, unit.get(), u.answer) != 0)
         return -1;
-    }
-    if (tran.commitTran(false) != 0) {
-        tran.rollbackTran();
-        zqSetCode(*this, MM_ERR_COMMIT, false);
-        m_debug.Error(u.kTag, ":%s:%d: Failed to commit the update of SIDB Info for StoreId [%d], KelVaneid [%d]",
-                      ZQ_FILE, __LINE__, storeId, kelVaneId);
+    if (unit.commit(*this, [&] {
+            m_debug.Error(u.kTag, ":%s:%d: Failed to commit the update of SIDB Info for StoreId [%d], KelVaneid [%d]",
+                          ZQ_FILE, __LINE__, storeId, kelVaneId);
+        }) != 0)
         return -1;
-    }
     if (u.single != nullptr)
         m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, -1, -1,
                         "UPDATED SUBSTORE[%d] INFO FOR STORE[%d] KELVANEID[%d] VALIDFLAGS[%d] BELONGING TO OLD "
@@ -319,7 +314,9 @@ struct ZQMMDBIdxSIDBStoreInfo::SubStoreUpdate {
     int validFlags;
     IdxSIDBSubStore_t row;
     bool memDbChanged = false;
-    DBtran tran {false};
+    // The update's unit of its own (inside a transaction open on the
+    // thread, a savepoint).
+    ZqUnit unit {nullptr};
 };
 
 int ZQMMDBIdxSIDBStoreInfo::updateSIDBSubStore(const MMUpdateSIDBSubStoreInfoReq& req, MMUpdateSIDBSubStoreInfoResp&)
@@ -335,35 +332,30 @@ int ZQMMDBIdxSIDBStoreInfo::updateSIDBSubStore(const MMUpdateSIDBSubStoreInfoReq
                       m_errorString);
         return -1;
     }
-    if (u.tran.startTran() != 0) {
-        zqSetCode(*this, MM_ERR_TRAN_NOT_STARTED, false);
-        m_debug.Error(u.kTag, ":%s:%d: Failed to start a transaction to update StoreId [%d], SubStoreId [%d]", ZQ_FILE,
-                      __LINE__, r.SIDBStoreId, r.subStoreId);
+    if (u.unit.start(*this, [&] {
+            m_debug.Error(u.kTag, ":%s:%d: Failed to start a transaction to update StoreId [%d], SubStoreId [%d]",
+                          ZQ_FILE, __LINE__, r.SIDBStoreId, r.subStoreId);
+        }) != 0)
         return -1;
-    }
     IDXSIDBSubStoreDB subStores(m_debug);
-    if (subStores.getInfo(r.SIDBStoreId, r.subStoreId, r.kelVaneId, u.row, &u.tran) != 0) {
-        u.tran.rollbackTran();
+    if (subStores.getInfo(r.SIDBStoreId, r.subStoreId, r.kelVaneId, u.row, u.unit.get()) != 0) {
         return zqTableFailed(*this, m_debug, subStores, u.kTag,
                              ":%s:%d: Failed to Get SIDB Info  for StoreId [%d], SubStoreId[%d] and KelVaneid [%d] due "
                              "to error %d, string: %s",
                              ZQ_FILE, __LINE__, r.SIDBStoreId, r.subStoreId, r.kelVaneId);
     }
     subStoreUpdateApply(u);
-    if (subStoreUpdateWrite(u) != 0) {
-        u.tran.rollbackTran();
+    if (subStoreUpdateWrite(u) != 0)
         return -1;
-    }
-    // The volume GUID of the access path is no part of the transaction: it is
+    // The volume GUID of the access path is no part of the unit: it is
     // written once the sub-store's rows are, and kept whatever follows.
     int result = subStoreUpdateUsage(u);
     if (result != 0) {
-        u.tran.rollbackTran();
-    } else if (u.tran.commitTran(false) != 0) {
-        u.tran.rollbackTran();
-        zqSetCode(*this, MM_ERR_COMMIT, false);
-        m_debug.Error(u.kTag, ":%s:%d: Failed to commit the update of StoreId [%d], SubStoreId [%d]", ZQ_FILE, __LINE__,
-                      r.SIDBStoreId, r.subStoreId);
+        u.unit.rollback();
+    } else if (u.unit.commit(*this, [&] {
+                   m_debug.Error(u.kTag, ":%s:%d: Failed to commit the update of StoreId [%d], SubStoreId [%d]",
+                                 ZQ_FILE, __LINE__, r.SIDBStoreId, r.subStoreId);
+               }) != 0) {
         result = -1;
     }
     if (u.validFlags & MM_SIDB_SUBSTORE_VOLUMEGUID)
@@ -438,7 +430,7 @@ void ZQMMDBIdxSIDBStoreInfo::subStoreUpdateApply(SubStoreUpdate& u)
             configs.getConfigParamValue(kRetainDDBBackups, retain, nullptr);
             IdxSIDBSubStoreBackupInfo_t backup;
             IDXSIDBSubStoreDB subStores(m_debug);
-            if (retain > 1 && subStores.getPreviousDDBBackupInfo(store, sub, backup, &u.tran) == 0) {
+            if (retain > 1 && subStores.getPreviousDDBBackupInfo(store, sub, backup, u.unit.get()) == 0) {
                 s.SnapJobId = backup.SnapJobId;
                 zqstrcpy(s.CSGUID, backup.CSGUID);
                 zqstrcpy(s.SIDBSnapPath, backup.SIDBSnapPath);
@@ -484,12 +476,12 @@ void ZQMMDBIdxSIDBStoreInfo::subStoreUpdateApply(SubStoreUpdate& u)
 }
 
 // The sub-store row, and the store's memory-database flag when the sub-store's
-// changed, in the transaction.
+// changed, in the update's unit.
 int ZQMMDBIdxSIDBStoreInfo::subStoreUpdateWrite(SubStoreUpdate& u)
 {
     const IdxSIDBSubStore_t& s = u.row;
     IDXSIDBSubStoreDB subStores(m_debug);
-    if (subStores.updateSIDBSubStore(s, u.validFlags, &u.tran) != 0)
+    if (subStores.updateSIDBSubStore(s, u.validFlags, u.unit.get()) != 0)
         return zqTableFailed(
             *this, m_debug, subStores, u.kTag,
             ":%s:%d: Failed to update SIDB SubStore Info  for StoreId [%d], SubStoreId [%d], KelVaneid "
@@ -499,7 +491,7 @@ int ZQMMDBIdxSIDBStoreInfo::subStoreUpdateWrite(SubStoreUpdate& u)
         return 0;
     IDXSIDBStoreDB stores(m_debug);
     IdxSIDBStore_t store;
-    if (stores.getInfo(s.SIDBStoreId, store, &u.tran) != 0)
+    if (stores.getInfo(s.SIDBStoreId, store, u.unit.get()) != 0)
         return zqTableFailed(*this, m_debug, stores, u.kTag,
                              ":%s:%d: Failed to Fetch SIDBStore Info  for StoreId [%d]  due to error %d, string: %s",
                              ZQ_FILE, __LINE__, s.SIDBStoreId);
@@ -507,7 +499,7 @@ int ZQMMDBIdxSIDBStoreInfo::subStoreUpdateWrite(SubStoreUpdate& u)
         store.flags |= MM_SIDB_FLAG_MEMORY_DB;
     else
         store.flags &= ~MM_SIDB_FLAG_MEMORY_DB;
-    if (stores.updateSIDBStoreRow(store, &u.tran) != 0)
+    if (stores.updateSIDBStoreRow(store, u.unit.get()) != 0)
         return zqTableFailed(*this, m_debug, stores, u.kTag,
                              ":%s:%d: Failed to update SIDB Store Info  for StoreId [%d], KelVaneid [%d] for setting "
                              "memdb flag due to error %d, string: %s",
@@ -515,7 +507,7 @@ int ZQMMDBIdxSIDBStoreInfo::subStoreUpdateWrite(SubStoreUpdate& u)
     return 0;
 }
 
-// The usage figures that the usage valid flags select, in the transaction.
+// The usage figures that the usage valid flags select, in the update's unit.
 int ZQMMDBIdxSIDBStoreInfo::subStoreUpdateUsage(SubStoreUpdate& u)
 {
     const MMIdxSIDBSubStoreInfo& r = u.rec;
@@ -572,7 +564,7 @@ int ZQMMDBIdxSIDBStoreInfo::subStoreUpdateUsage(SubStoreUpdate& u)
     if ((flags & kUsageBits) == 0)
         return 0;
     IDXSIDBUsageHistoryDB history(m_debug);
-    if (history.setIdxSIDBUsageHistoryInfo(h, flags, &u.tran) != 0)
+    if (history.setIdxSIDBUsageHistoryInfo(h, flags, u.unit.get()) != 0)
         return zqTableFailed(
             *this, m_debug, history, u.kTag,
             ":%s:%d: Failed to update SIDB SubStore Info  for StoreId [%d], SubStoreId [%d], KelVaneid "
@@ -581,7 +573,7 @@ int ZQMMDBIdxSIDBStoreInfo::subStoreUpdateUsage(SubStoreUpdate& u)
     return 0;
 }
 
-// The volume GUID into the sub-store's access path, outside the transaction.
+// The volume GUID into the sub-store's access path, outside the update's unit.
 // A failure is logged and goes on; recordError false leaves the error of the
 // failure that ended the update in the error holder.
 void ZQMMDBIdxSIDBStoreInfo::subStoreUpdateVolumeGuid(SubStoreUpdate& u, bool recordError)

@@ -193,16 +193,16 @@ int ZQMMDBLibInfo::setHybridCloudLib(int cloudLibraryId, int diskLibraryId, int 
     if (enable != 0 && enable != 1)
         return 0;
 
-    // The change is one unit: the reservation is checked before anything is
+    // The change is one unit of its own (inside a transaction open on the
+    // thread, a savepoint): the reservation is checked before anything is
     // written, and the pairing, the volumes marked full and the audit record
     // are committed together or not at all.
-    ZqWriteTran unit(nullptr);
-    if (unit.start() != 0) {
-        zqSetCode(*this, MM_ERR_TRAN_NOT_STARTED, true);
-        m_debug.Error(kTag, ":%s:%d: Unable to start a transaction for library [%d]", ZQ_FILE, __LINE__,
-                      cloudLibraryId);
+    ZqUnit unit(nullptr);
+    if (unit.start(*this, [&] {
+            m_debug.Error(kTag, ":%s:%d: Unable to start a transaction for library [%d]", ZQ_FILE, __LINE__,
+                          cloudLibraryId);
+        }) != 0)
         return -1;
-    }
     MMHybridCloudMappingDB mappings(m_debug);
     int operation = kPairingRemoved;
     int oldDiskLibraryId = 0;
@@ -251,11 +251,10 @@ int ZQMMDBLibInfo::setHybridCloudLib(int cloudLibraryId, int diskLibraryId, int 
     }
     auditHybridCloudOp(static_cast<int>(userId), operation, cloudLibraryId, diskLibraryId, oldDiskLibraryId,
                        unit.get());
-    if (unit.commit() != 0) {
-        zqSetCode(*this, MM_ERR_COMMIT, true);
-        m_debug.Error(kTag, ":%s:%d: Unable to commit the hybrid cloud change of library [%d]", ZQ_FILE, __LINE__,
-                      cloudLibraryId);
+    if (unit.commit(*this, [&] {
+            m_debug.Error(kTag, ":%s:%d: Unable to commit the hybrid cloud change of library [%d]", ZQ_FILE, __LINE__,
+                          cloudLibraryId);
+        }) != 0)
         return -1;
-    }
     return 0;
 }

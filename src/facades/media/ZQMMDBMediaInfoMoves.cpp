@@ -102,26 +102,25 @@ int ZQMMDBMediaInfo::moveMediaBetweenLibraries(std::list<std::uint64_t> mediaIds
         }
     }
 
-    ZqWriteTran unit(tran);
-    if (unit.start() != 0) {
-        zqSetCode(*this, MM_ERR_TRAN_NOT_STARTED, true);
-        m_debug.Error(kTag, ":%s:%d, Failed to start transaction, error %d:%s", ZQ_FILE, __LINE__,
-                      MM_ERR_TRAN_NOT_STARTED, m_errorString);
+    // One unit of its own: inside the caller's transaction when one is
+    // given, so a failed move undoes its own changes only.
+    ZqUnit unit(tran);
+    if (unit.start(*this, [&] {
+            m_debug.Error(kTag, ":%s:%d, Failed to start transaction, error %d:%s", ZQ_FILE, __LINE__,
+                          MM_ERR_TRAN_NOT_STARTED, m_errorString);
+        }) != 0)
         return -1;
-    }
     for (const int id : ids) {
-        if (media.resetLibraryAndSpareGrp(id, destLibraryId, destSpareGroupId, unit.get()) != 0) {
-            zqTableFailed(*this, m_debug, media, kTag,
-                          ":%s:%d: Failed to move Media for media id %d, due to error %d, string %s", ZQ_FILE,
-                          __LINE__, id);
-            unit.rollback();
-            return -1;
-        }
+        // A failure: the unit is rolled back as it goes.
+        if (media.resetLibraryAndSpareGrp(id, destLibraryId, destSpareGroupId, unit.get()) != 0)
+            return zqTableFailed(*this, m_debug, media, kTag,
+                                 ":%s:%d: Failed to move Media for media id %d, due to error %d, string %s", ZQ_FILE,
+                                 __LINE__, id);
     }
     const int rc = unit.commit();
     if (rc != 0) {
         // Nothing was moved: never report the move as done.
-        zqSetCode(*this, MM_ERR_COMMIT, true);
+        zqSetCode(*this, MM_ERR_COMMIT, true, unit.errorText(rc));
         m_debug.Error(kTag, ":%s:%d: Failed to commit the move of media to library id %d, error [%d]", ZQ_FILE,
                       __LINE__, destLibraryId, rc);
         return -1;

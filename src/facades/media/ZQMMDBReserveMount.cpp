@@ -120,70 +120,74 @@ int ZQMMDBReserveMount::releaseOne(int resourceId, DBtran* unit, bool& refused)
     return 0;
 }
 
-int ZQMMDBReserveMount::endTran(DBtran& unit, int result, const char* tag)
+namespace {
+
+// Starts the unit of a release (docs/database-layer.md, "Units of their own"):
+// 0; or 290 with the database's text and the line, -1.
+int startRelease(MMS2BaseError& facade, MMDebug& debug, ZqUnit& unit, const char* tag)
+{
+    const int rc = unit.start();
+    if (rc == 0)
+        return 0;
+    zqSetCode(facade, MM_ERR_TRAN_NOT_STARTED, true, unit.errorText(rc));
+    debug.Error(tag, ":%s:%d: Failed to start transaction, error %d", ZQ_FILE, __LINE__, rc);
+    return -1;
+}
+
+// Ends the unit of a release: after a failure it is rolled back (the
+// caller's transaction, if any, goes on); after success it is committed, 254
+// when that fails. The operation's result.
+int endRelease(MMS2BaseError& facade, MMDebug& debug, ZqUnit& unit, int result, const char* tag)
 {
     if (result != 0) {
-        unit.rollbackTran();
+        unit.rollback();
         return -1;
     }
-    const int rc = unit.commitTran(false);
+    const int rc = unit.commit();
     if (rc != 0) {
         // Nothing was released: never report it as done.
-        zqSetCode(*this, MM_ERR_COMMIT, true);
-        m_debug.Error(tag, ":%s:%d: Failed to commit the release of reservations, error [%d]", ZQ_FILE, __LINE__, rc);
+        zqSetCode(facade, MM_ERR_COMMIT, true, unit.errorText(rc));
+        debug.Error(tag, ":%s:%d: Failed to commit the release of reservations, error [%d]", ZQ_FILE, __LINE__, rc);
         return -1;
     }
     return 0;
-}
-
-namespace {
-
-// A transaction that did not start: 290; -1.
-int notStarted(MMS2BaseError& facade, MMDebug& debug, const char* tag, int rc)
-{
-    zqSetCode(facade, MM_ERR_TRAN_NOT_STARTED, true);
-    debug.Error(tag, ":%s:%d: Failed to start transaction, error %d", ZQ_FILE, __LINE__, rc);
-    return -1;
 }
 
 } // namespace
 
 int ZQMMDBReserveMount::releaseResForJobsNotRunning(int resourceId, DBtran* tran)
 {
-    DBtran own(false);
-    DBtran& unit = tran != nullptr ? *tran : own;
-    const int rc = unit.startTran();
-    if (rc != 0)
-        return notStarted(*this, m_debug, kReleaseTag, rc);
+    ZqUnit unit(tran);
+    if (startRelease(*this, m_debug, unit, kReleaseTag) != 0)
+        return -1;
     bool refused = false;
-    return endTran(unit, releaseOne(resourceId, &unit, refused), kReleaseTag);
+    return endRelease(*this, m_debug, unit, releaseOne(resourceId, unit.get(), refused), kReleaseTag);
 }
 
 int ZQMMDBReserveMount::releaseAllResForJobsNotRunning()
 {
-    DBtran own(false);
-    int rc = own.startTran();
-    if (rc != 0)
-        return notStarted(*this, m_debug, kReleaseAllTag, rc);
+    ZqUnit unit(nullptr);
+    if (startRelease(*this, m_debug, unit, kReleaseAllTag) != 0)
+        return -1;
     MMResourceDB reservations(m_debug, true);
     MMTableList<MMResource_t> list;
     if (reservations.getList(list.list, list.count) != 0) {
         zqTableFailed(*this, m_debug, reservations, kReleaseAllTag,
                       ":%s:%d: Failed to get ResourceList due to error %d, string: %s", ZQ_FILE, __LINE__);
-        return endTran(own, -1, kReleaseAllTag);
+        return endRelease(*this, m_debug, unit, -1, kReleaseAllTag);
     }
     for (const MMResource_t& reservation : list) {
         bool refused = false;
-        if (releaseOne(reservation.ResourceId, &own, refused) == 0)
+        if (releaseOne(reservation.ResourceId, unit.get(), refused) == 0)
             continue;
         if (!refused)
-            return endTran(own, -1, kReleaseAllTag);
+            return endRelease(*this, m_debug, unit, -1, kReleaseAllTag);
         // Held by a job that may still run, or released logically already:
-        // kept, and the others go on.
+        // kept (nothing of it was written), and the others go on.
         m_debug.DebugMM(3, 0, kReleaseAllTag, kConsoleJobId, 0, "Reservation %d kept, code %d", reservation.ResourceId,
                         m_errorCode);
     }
-    return endTran(own, 0, kReleaseAllTag);
+    return endRelease(*this, m_debug, unit, 0, kReleaseAllTag);
 }
 
 int ZQMMDBReserveMount::releaseDriveResForJobsNotRunning(int driveId, DBtran* tran)
@@ -194,15 +198,13 @@ int ZQMMDBReserveMount::releaseDriveResForJobsNotRunning(int driveId, DBtran* tr
         zqPassError(*this, reservations);
         return -1;
     }
-    DBtran own(false);
-    DBtran& unit = tran != nullptr ? *tran : own;
-    const int rc = unit.startTran();
-    if (rc != 0)
-        return notStarted(*this, m_debug, kReleaseDriveTag, rc);
+    ZqUnit unit(tran);
+    if (startRelease(*this, m_debug, unit, kReleaseDriveTag) != 0)
+        return -1;
     for (const MMResource_t& reservation : list) {
         bool refused = false;
-        if (releaseOne(reservation.ResourceId, &unit, refused) != 0)
-            return endTran(unit, -1, kReleaseDriveTag);
+        if (releaseOne(reservation.ResourceId, unit.get(), refused) != 0)
+            return endRelease(*this, m_debug, unit, -1, kReleaseDriveTag);
     }
-    return endTran(unit, 0, kReleaseDriveTag);
+    return endRelease(*this, m_debug, unit, 0, kReleaseDriveTag);
 }

@@ -31,7 +31,7 @@ struct Exchange {
     int statementCode;     // code of a failed procedure call
     const char* statementFormat;
     const char* answerFormat;
-    bool ownTransaction;   // runs in a transaction of its own when the caller gives none
+    bool ownTransaction;   // runs as a unit of its own (inside the caller's transaction when given)
     bool korvid;           // any error code but 0 fails; failures reported into the message; flags set to 8
     bool copyAssociations; // field 13 copied back
     bool copyBack;         // lists and client copied back at all
@@ -161,9 +161,12 @@ void wipe(std::string& text)
 template <class Statement, class Bind>
 int exchange(ZQMMDBSProvInfo& facade, MMDebug& debug, MMSProvInfo& info, DBtran* tran, const Exchange& x, Bind bind)
 {
-    ZqWriteTran unit(tran);
-    const bool own = x.ownTransaction && unit.isOwn();
-    DBtran* working = x.ownTransaction ? unit.get() : tran;
+    // An exchange that writes is a unit of its own: inside the caller's
+    // transaction when one is given (a failure undoes the exchange's writes
+    // only), else a transaction of its own. Rolled back on every failure.
+    ZqUnit unit(tran);
+    const bool own = x.ownTransaction;
+    DBtran* working = own ? unit.get() : tran;
     const MMSProvRequestOptions options = sprovPart<MMSProvRequestOptions>(
         sprovPart<MMSProvRequest>(info, MMSProvInfo::kRequest), MMSProvRequest::kOptions);
 
@@ -189,7 +192,7 @@ int exchange(ZQMMDBSProvInfo& facade, MMDebug& debug, MMSProvInfo& info, DBtran*
                               CNMessageBase::maskedText(xml).c_str());
             int rc = own ? unit.start() : 0;
             if (rc != 0) {
-                fail(MM_ERR_TRAN_NOT_STARTED, working->getErrorStr(rc), true);
+                fail(MM_ERR_TRAN_NOT_STARTED, unit.errorText(rc), true);
                 debug.DebugMM(1, 0, kTranTag, sprovText(options, MMSProvRequestOptions::kRequestId).c_str(),
                               sprovInt(options, MMSProvRequestOptions::kJobId),
                               "Failed to start database transaction with error [%d] %s", rc, detail.c_str());
@@ -236,7 +239,7 @@ int exchange(ZQMMDBSProvInfo& facade, MMDebug& debug, MMSProvInfo& info, DBtran*
     if (code == 0 && own) {
         const int rc = unit.commit();
         if (rc != 0) {
-            fail(MM_ERR_COMMIT, working->getErrorStr(rc), true);
+            fail(MM_ERR_COMMIT, unit.errorText(rc), true);
             debug.DebugMM(1, 0, kTranTag, sprovText(options, MMSProvRequestOptions::kRequestId).c_str(),
                           sprovInt(options, MMSProvRequestOptions::kJobId),
                           "Failed to commit database transaction with error [%d] %s", rc, detail.c_str());
@@ -245,8 +248,7 @@ int exchange(ZQMMDBSProvInfo& facade, MMDebug& debug, MMSProvInfo& info, DBtran*
     wipe(xml);
     wipe(out);
     if (code != 0) {
-        if (own)
-            unit.rollback();
+        unit.rollback();
         zqSetCode(facade, code, dbError, detail.c_str());
         if (x.korvid) {
             sprovSetInt(info, MMSProvInfo::kErrorCode, code);

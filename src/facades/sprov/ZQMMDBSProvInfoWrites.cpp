@@ -1,5 +1,6 @@
 // Provisioning table writes: single records on the caller's transaction, and
-// whole messages as one unit (the caller's transaction, or one of their own).
+// whole messages as one unit of their own (inside the caller's transaction
+// when one is given).
 #include "facades/ZQMMDBSProvInfo.h"
 #include "facades/ZqFacadeSupport.h"
 
@@ -294,36 +295,6 @@ int ZQMMDBSProvInfo::deleteXDRInfoFromDB(MMSProvArrayInfo& info, DBtran* tran)
 
 // ---------------------------------------------------------------- whole messages
 
-namespace {
-
-// The unit of a whole-message operation: started when the caller gives no
-// transaction; its failures set 290 or 254 with the database's text.
-struct Unit {
-    ZqWriteTran tran;
-    explicit Unit(DBtran* caller) : tran(caller) { }
-
-    int start(ZQMMDBSProvInfo& facade, MMDebug& debug, const char* tag, long long job, const char* line)
-    {
-        const int rc = tran.start();
-        if (rc == 0)
-            return 0;
-        zqSetCode(facade, MM_ERR_TRAN_NOT_STARTED, true, tran.get()->getErrorStr(rc));
-        debug.DebugMM(1, 0, tag, job, -1, "%s", line);
-        return -1;
-    }
-    int commit(ZQMMDBSProvInfo& facade, MMDebug& debug, const char* tag, long long job, const char* line)
-    {
-        const int rc = tran.commit();
-        if (rc == 0)
-            return 0;
-        zqSetCode(facade, MM_ERR_COMMIT, true, tran.get()->getErrorStr(rc));
-        debug.DebugMM(1, 0, tag, job, -1, "%s", line);
-        return -1;
-    }
-};
-
-} // namespace
-
 int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvInfo& info, DBtran* tran)
 {
     std::list<MMSProvLUNInfo> luns = sprovList<MMSProvLUNInfo>(info, MMSProvInfo::kLUNs);
@@ -332,14 +303,20 @@ int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvInfo& info, DBtran* tran)
         return 0;
     }
     const long long job = jobOf(info);
-    Unit unit(tran);
-    int rc = unit.start(*this, m_debug, kAddTag, job, "Failed to start database transaction.");
+    // One unit of its own: inside the caller's transaction when one is given
+    // (a failure undoes this message's writes only), else a transaction of
+    // its own.
+    ZqUnit unit(tran);
+    const auto trace = [&](const char* line) { m_debug.DebugMM(1, 0, kAddTag, job, -1, "%s", line); };
+    int rc = 0;
+    if (unit.start(*this, [&] { trace("Failed to start database transaction."); }) != 0)
+        rc = -1;
     for (auto lun = luns.begin(); rc == 0 && lun != luns.end(); ++lun) {
         const long long arrayNum = sprovInt(*lun, MMSProvLUNInfo::kArrayNum);
         const long long poolId = sprovInt(*lun, MMSProvLUNInfo::kStoragePoolId);
         MMSProvArrayInfo array;
         sprovSetInt(array, MMSProvArrayInfo::kArrayNum, arrayNum);
-        if (addXDRInfoToDB(array, unit.tran.get()) != 0) {
+        if (addXDRInfoToDB(array, unit.get()) != 0) {
             m_debug.DebugMM(1, 0, kAddTag, job, -1, ":%s:%d: Failed to insert data into SProvArray table.", ZQ_FILE,
                             __LINE__);
             rc = -1;
@@ -348,7 +325,7 @@ int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvInfo& info, DBtran* tran)
         MMSProvStoragePoolInfo pool;
         sprovSetInt(pool, MMSProvStoragePoolInfo::kArrayNum, arrayNum);
         sprovSetInt(pool, MMSProvStoragePoolInfo::kStoragePoolId, poolId);
-        if (addXDRInfoToDB(pool, unit.tran.get()) != 0) {
+        if (addXDRInfoToDB(pool, unit.get()) != 0) {
             m_debug.DebugMM(1, 0, kAddTag, job, -1, ":%s:%d: Failed to insert data into SProvStoragePool table.",
                             ZQ_FILE, __LINE__);
             rc = -1;
@@ -359,13 +336,13 @@ int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvInfo& info, DBtran* tran)
         sprovSetInt(volume, MMSProvArrayVolumeInfo::kArrayNum, arrayNum);
         sprovSetInt(volume, MMSProvArrayVolumeInfo::kStoragePoolId, poolId);
         sprovSetInt(volume, MMSProvArrayVolumeInfo::kVolumeId, sprovInt(*lun, MMSProvLUNInfo::kArrayVolumeId));
-        if (addXDRInfoToDB(volume, unit.tran.get()) != 0) {
+        if (addXDRInfoToDB(volume, unit.get()) != 0) {
             m_debug.DebugMM(1, 0, kAddTag, job, -1, ":%s:%d: Failed to insert data into SProvArrayVolume table.",
                             ZQ_FILE, __LINE__);
             rc = -1;
             break;
         }
-        const int added = addXDRInfoToDB(*lun, unit.tran.get());
+        const int added = addXDRInfoToDB(*lun, unit.get());
         // The new id goes into the caller's message at once.
         sprovSetList(info, MMSProvInfo::kLUNs, luns);
         if (added != 0) {
@@ -374,11 +351,11 @@ int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvInfo& info, DBtran* tran)
             rc = -1;
         }
     }
-    if (rc == 0)
-        rc =
-            unit.commit(*this, m_debug, kAddTag, job, "Failed to commit database transaction after records are added.");
+    if (rc == 0 &&
+        unit.commit(*this, [&] { trace("Failed to commit database transaction after records are added."); }) != 0)
+        rc = -1;
     if (rc != 0) {
-        unit.tran.rollback();
+        unit.rollback();
         setStatusAndError(&info, SPROV_ERR_MESSAGE_WRITE);
         return m_errorCode;
     }
@@ -392,8 +369,11 @@ int ZQMMDBSProvInfo::updateXDRInfoToDB(MMSProvInfo& info, DBtran* tran)
         return 0;
     }
     const long long job = jobOf(info);
-    Unit unit(tran);
-    int rc = unit.start(*this, m_debug, kUpdateTag, job, "Failed to start database transaction.");
+    ZqUnit unit(tran); // as for the add
+    const auto trace = [&](const char* line) { m_debug.DebugMM(1, 0, kUpdateTag, job, -1, "%s", line); };
+    int rc = 0;
+    if (unit.start(*this, [&] { trace("Failed to start database transaction."); }) != 0)
+        rc = -1;
     bool added = false;
     std::list<MMSProvLUNInfo> luns;
     if (rc == 0)
@@ -407,7 +387,7 @@ int ZQMMDBSProvInfo::updateXDRInfoToDB(MMSProvInfo& info, DBtran* tran)
                 rc = -1;
                 break;
             }
-            if (table.getInfo(lunId, row, unit.tran.get()) != 0) {
+            if (table.getInfo(lunId, row, unit.get()) != 0) {
                 if (table.getDBError() != MM_DB_NO_ROW) {
                     lookupFailed(*this, m_debug, table, kUpdateTag);
                     rc = -1;
@@ -415,7 +395,7 @@ int ZQMMDBSProvInfo::updateXDRInfoToDB(MMSProvInfo& info, DBtran* tran)
                 }
                 // The missing LUNs, and what they lie on, are added all at
                 // once; the new ids come back in the message.
-                if (addXDRInfoToDB(info, unit.tran.get()) != 0) {
+                if (addXDRInfoToDB(info, unit.get()) != 0) {
                     m_debug.DebugMM(1, 0, kUpdateTag, job, -1, ":%s:%d: Failed to add new LUNs.", ZQ_FILE, __LINE__);
                     rc = -1;
                     break;
@@ -427,17 +407,18 @@ int ZQMMDBSProvInfo::updateXDRInfoToDB(MMSProvInfo& info, DBtran* tran)
                     *to = *from;
             }
         }
-        if (updateXDRInfoToDB(*lun, unit.tran.get()) != 0) {
+        if (updateXDRInfoToDB(*lun, unit.get()) != 0) {
             m_debug.DebugMM(1, 0, kUpdateTag, job, -1, ":%s:%d: Failed to update LUN [%lld]", ZQ_FILE, __LINE__,
                             sprovInt(*lun, MMSProvLUNInfo::kLUNId));
             rc = -1;
         }
     }
-    if (rc == 0)
-        rc = unit.commit(*this, m_debug, kUpdateTag, job,
-                         "Failed to commit database transaction after records are added/updated.");
+    if (rc == 0 && unit.commit(*this, [&] {
+            trace("Failed to commit database transaction after records are added/updated.");
+        }) != 0)
+        rc = -1;
     if (rc != 0) {
-        unit.tran.rollback();
+        unit.rollback();
         setStatusAndError(&info, SPROV_ERR_MESSAGE_WRITE);
         return m_errorCode;
     }
@@ -460,11 +441,14 @@ int ZQMMDBSProvInfo::deleteXDRInfoFromDB(MMSProvInfo& info, DBtran* tran)
     const long long job = jobOf(info);
     SProvLUNDB luns(m_debug);
     SProvArrayVolumeDB volumes(m_debug);
-    Unit unit(tran);
-    int rc = unit.start(*this, m_debug, kDeleteTag, job, "Failed to start database transaction to delete LUN details.");
+    ZqUnit unit(tran); // as for the add
+    const auto trace = [&](const char* line) { m_debug.DebugMM(1, 0, kDeleteTag, job, -1, "%s", line); };
+    int rc = 0;
+    if (unit.start(*this, [&] { trace("Failed to start database transaction to delete LUN details."); }) != 0)
+        rc = -1;
     const std::list<MMSProvLUNInfo> list =
         rc == 0 ? sprovList<MMSProvLUNInfo>(info, MMSProvInfo::kLUNs) : std::list<MMSProvLUNInfo>();
-    DBtran* working = unit.tran.get();
+    DBtran* working = unit.get();
     const auto failed = [&](const char* format, int lunId, int mountId) {
         zqPassError(*this, luns);
         m_debug.Error(kDeleteTag, format, ZQ_FILE, __LINE__, lunId, mountId);
@@ -559,11 +543,11 @@ int ZQMMDBSProvInfo::deleteXDRInfoFromDB(MMSProvInfo& info, DBtran* tran)
             volumes.deleteSMArrayVolume(id, working);
         }
     }
-    if (rc == 0)
-        rc = unit.commit(*this, m_debug, kDeleteTag, job,
-                         "Failed to commit database transaction after deleting LUN details..");
+    if (rc == 0 &&
+        unit.commit(*this, [&] { trace("Failed to commit database transaction after deleting LUN details.."); }) != 0)
+        rc = -1;
     if (rc != 0) {
-        unit.tran.rollback();
+        unit.rollback();
         return m_errorCode;
     }
     return 0;

@@ -42,16 +42,7 @@ protected:
     }
     static std::vector<MMBadChunkInfo> chunks(int count, long long firstId = 1000)
     {
-        std::vector<MMBadChunkInfo> list(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            list[i].chunkId = firstId + i;
-            list[i].chunkCCId = 2;
-            list[i].SIDBStoreId = 5;
-            list[i].mountPathId = 3;
-            list[i].volumeId = 9;
-            list[i].flags = 1;
-        }
-        return list;
+        return reportedBadChunks(count, firstId);
     }
     int report(std::vector<MMBadChunkInfo>& list, const char* clientName = nullptr)
     {

@@ -83,7 +83,7 @@ TEST_F(HostSettingsTest, SetLocationStoresBoundValuesAndEmptyTextsForMissingAcco
     EXPECT_EQ("/six", db->queryText("SELECT accessPath FROM IdxAccessPath WHERE idxAccessPathId = 3"));
 }
 
-TEST_F(HostSettingsTest, SetLocationWithoutRowRollsBackOwnTransactionLeavesCallersAlone)
+TEST_F(HostSettingsTest, SetLocationWithoutRowUndoesItsChangeAndTheCallersTransactionGoesOn)
 {
     addMediaAgent(5, 15);
     const std::string stores = db->routineBody("MMS2UpdateIndexCacheForInstall");
@@ -98,10 +98,10 @@ TEST_F(HostSettingsTest, SetLocationWithoutRowRollsBackOwnTransactionLeavesCalle
         DBtran tran;
         ASSERT_EQ(0, tran.startTran());
         EXPECT_EQ(-1, host.setMediaAgentIndexCacheLocation(5, path, nullptr, nullptr, &tran));
-        // Still the caller's to end: its change is there to commit.
+        // Still the caller's to end, alive; the failed change is undone.
         ASSERT_EQ(0, tran.commitTran(false));
     }
-    EXPECT_EQ("/changed", db->queryText("SELECT IndexCachePathName FROM MMHost WHERE ClientId = 5"));
+    EXPECT_EQ("", db->queryText("SELECT IndexCachePathName FROM MMHost WHERE ClientId = 5"));
 
     db->installRoutine("MMS2UpdateIndexCacheForInstall", stores);
     char again[] = "/again";
@@ -111,7 +111,7 @@ TEST_F(HostSettingsTest, SetLocationWithoutRowRollsBackOwnTransactionLeavesCalle
         EXPECT_EQ(0, host.setMediaAgentIndexCacheLocation(5, again, nullptr, nullptr, &tran));
         ASSERT_EQ(0, tran.rollbackTran());
     }
-    EXPECT_EQ("/changed", db->queryText("SELECT IndexCachePathName FROM MMHost WHERE ClientId = 5"));
+    EXPECT_EQ("", db->queryText("SELECT IndexCachePathName FROM MMHost WHERE ClientId = 5"));
 }
 
 TEST_F(HostSettingsTest, GetLocationRoutedByRelease)

@@ -31,6 +31,48 @@ inline std::string q(const std::string& text)
     return out + "'";
 }
 
+// count bad chunks of store 5 (mount path 3, volume 9, deployment 2) as a
+// client reports them, with ids from firstId on.
+inline std::vector<MMBadChunkInfo> reportedBadChunks(int count, long long firstId = 1000)
+{
+    std::vector<MMBadChunkInfo> list(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        list[i].chunkId = firstId + i;
+        list[i].chunkCCId = 2;
+        list[i].SIDBStoreId = 5;
+        list[i].mountPathId = 3;
+        list[i].volumeId = 9;
+        list[i].flags = 1;
+    }
+    return list;
+}
+
+// Sub-stores of store storeId (deployment 2) reported with status, each with
+// valid flags 0x2000, as updateSIDBSubStoreList takes them; request() points
+// into this object.
+struct SubStoreReport {
+    SubStoreReport(int storeId, const std::vector<int>& subStoreIds, int status)
+        : entries(subStoreIds.size()), flags(subStoreIds.size(), 0x2000)
+    {
+        for (std::size_t i = 0; i < subStoreIds.size(); ++i) {
+            entries[i].SIDBStoreId = storeId;
+            entries[i].subStoreId = subStoreIds[i];
+            entries[i].kelVaneId = 2;
+            entries[i].status = status;
+        }
+    }
+    MMUpdateSIDBSubStoreListReq request()
+    {
+        MMUpdateSIDBSubStoreListReq req;
+        req.subStoreList = entries.data();
+        req.validFlagsList = flags.data();
+        req.numSubStores = static_cast<int>(entries.size());
+        return req;
+    }
+    std::vector<MMIdxSIDBSubStoreInfo> entries;
+    std::vector<std::int32_t> flags;
+};
+
 class SidbTest : public ZqDbTest {
 protected:
     ScopedTestSettings settings;

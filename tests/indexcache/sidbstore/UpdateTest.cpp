@@ -501,18 +501,8 @@ TEST_F(UpdateTest, ListUpdateStopsAtTheFirstFailure)
 {
     storeWithPartitions(5, 3, 2, 0, 5);
     sealTask(5, 0);
-    MMIdxSIDBSubStoreInfo entries[3];
-    std::int32_t flags[3] = {0x2000, 0x2000, 0x2000};
-    for (int i = 0; i < 3; ++i) {
-        entries[i].SIDBStoreId = 5;
-        entries[i].subStoreId = i == 1 ? 599 : 501 + i; // the second does not exist
-        entries[i].kelVaneId = 2;
-        entries[i].status = 1;
-    }
-    MMUpdateSIDBSubStoreListReq req;
-    req.subStoreList = entries;
-    req.validFlagsList = flags;
-    req.numSubStores = 3;
+    SubStoreReport report(5, {501, 599, 503}, 1); // the second does not exist
+    MMUpdateSIDBSubStoreListReq req = report.request();
     MMUpdateSIDBSubStoreListResp resp;
     std::list<std::int32_t> reconstruct;
     EXPECT_EQ(-1, facade.updateSIDBSubStoreList(req, resp, reconstruct));
@@ -522,7 +512,7 @@ TEST_F(UpdateTest, ListUpdateStopsAtTheFirstFailure)
 
     // A seal task that does not exist ends the list too.
     db->exec("UPDATE archGroupCopy SET sealStoreTaskId = 77 WHERE id = 50");
-    entries[1].subStoreId = 502;
+    report.entries[1].subStoreId = 502;
     EXPECT_EQ(-1, facade.updateSIDBSubStoreList(req, resp, reconstruct));
     EXPECT_TRUE(log.contains("Failed to look up taskInfo for copyId[50] sealStoreTaskId[77]"));
 }

@@ -143,14 +143,15 @@ TEST_F(MediaMovesTest, OnTheCallersTransactionNothingIsEnded)
     }
     EXPECT_EQ(libraryOf(1), 9);
 
-    // A failure leaves the media moved so far in the caller's transaction.
+    // A failure undoes the media moved so far, only them: the caller's
+    // transaction goes on and commits.
     DBtran tran(false);
     ASSERT_EQ(tran.startTran(), 0);
     ZQMMDBMediaInfo facade;
     EXPECT_EQ(facade.moveMediaBetweenLibraries({1, 77}, 4, 7, &tran), -1);
     EXPECT_TRUE(tran.isStarted());
     ASSERT_EQ(tran.commitTran(), 0);
-    EXPECT_EQ(libraryOf(1), 4);
+    EXPECT_EQ(libraryOf(1), 9);
 }
 
 // ---------------------------------------------------------------- data metrics
