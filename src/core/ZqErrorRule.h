@@ -97,6 +97,23 @@ inline void zqPassError(MMS2BaseError& facade, const MMS2BaseError& from)
         zqMarkBusy(facade);
 }
 
+// A failure's text given in parts, by the facades that set their code and
+// text in two steps (setErrorCode, then setErrorString): part is the
+// failure's first text when begun is false (the code was just set), and then
+// replaces whatever an earlier step or call left; any later part of the same
+// failure follows it (a cause after the code's text). A null part changes
+// nothing.
+inline void zqFailureText(MMS2BaseError& facade, bool& begun, const char* part)
+{
+    if (part == nullptr)
+        return;
+    if (!begun) {
+        begun = true;
+        facade.m_errorString[0] = '\0';
+    }
+    facade.appendError(part);
+}
+
 // The code of a response header that carries one: the facade's code.
 template <class Header> void zqSetHeaderCode(Header& header, const MMS2BaseError& facade)
 {

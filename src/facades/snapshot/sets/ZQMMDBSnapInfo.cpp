@@ -2,6 +2,7 @@
 // settings switches.
 #include "facades/ZQMMDBSnapInfo.h"
 
+#include "core/ZqErrorRule.h"
 #include "services/ZQPI_Platform.h"
 #include "sys/ZQPlatformInfo.h"
 #include "sys/ZqSettings.h"
@@ -41,9 +42,13 @@ ZQMMDBSnapInfo::ZQMMDBSnapInfo(MMDebug* debug, bool lockFlag)
 
 ZQMMDBSnapInfo::~ZQMMDBSnapInfo() = default;
 
-void ZQMMDBSnapInfo::setErrorCode(int code) { m_errorCode = code; }
+void ZQMMDBSnapInfo::setErrorCode(int code)
+{
+    m_errorCode = code;
+    m_failureTextBegun = false;
+}
 
-void ZQMMDBSnapInfo::setErrorString(const char* text) { appendError(text); }
+void ZQMMDBSnapInfo::setErrorString(const char* text) { zqFailureText(*this, m_failureTextBegun, text); }
 
 void ZQMMDBSnapInfo::setErrCodeAndErrStringForCode(int code)
 {
