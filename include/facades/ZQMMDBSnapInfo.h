@@ -425,7 +425,10 @@ public:
     // snap action flags, the ids of the listing request) with what the
     // listing names; 0, else the facade's error code with the failure
     // recorded in the set (status 60258). What was added before a failure
-    // stays in the set.
+    // stays in the set. A set with a job id (above 0) needs the job's
+    // statistics row (table JMJobStats, kelVaneId 2, which gives the job's
+    // type): without it the plain and the optimised read fail with 261
+    // before the listing, the text naming the table and the job.
 
     // The read of a set: retrieve flag 0x1000 takes the snap-only read (the
     // set in hardware-only mode), "nSnapDbOptimizationEnabled" the optimised
