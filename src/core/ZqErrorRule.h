@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <type_traits>
 
 // ---------------------------------------------------------------- codes
@@ -59,6 +61,31 @@ inline void zqMarkBusy(MMS2BaseError& facade)
     facade.m_dbErrorCode = zqdb::kBusyCode;
 }
 
+// A failure whose cause is a database the thread could not open (no
+// database configured, a missing file, one that is no management database or
+// of a table version this library does not open) is told the same way by
+// every facade: the database-error flag set, getDBError() the open's code and,
+// with withText, the open's text after the facade's text unless that text
+// holds it already. Codes no database failure causes (a bad argument, no
+// memory) are never marked so.
+inline void zqMarkOpenFailure(MMS2BaseError& facade, bool withText)
+{
+    const int code = facade.m_errorCode;
+    if (code == 0 || code == MM_ERR_BAD_ARGUMENT || code == MM_ERR_NO_MEMORY_LIST || code == MM_ERR_NO_MEMORY)
+        return;
+    std::string text;
+    const int openCode = zqdb::openFailure(&text);
+    if (openCode == 0)
+        return;
+    facade.m_bDBError = true;
+    facade.m_dbErrorCode = openCode;
+    if (!withText || text.empty() || std::strstr(facade.m_errorString, text.c_str()) != nullptr)
+        return;
+    if (facade.m_errorString[0] != '\0')
+        facade.appendError(": ");
+    facade.appendError(text.c_str());
+}
+
 // The catalogue text of code into the facade's text.
 inline void zqCatalogueText(MMS2BaseError& facade, int code)
 {
@@ -81,6 +108,8 @@ inline void zqSetCode(MMS2BaseError& facade, int code, bool dbError, const char*
     }
     if ((dbError || diagnostic) && zqdb::busyFailure())
         zqMarkBusy(facade);
+    if (dbError || diagnostic)
+        zqMarkOpenFailure(facade, true);
 }
 
 // Passes the failure of a table object or another facade up: its code and
@@ -95,6 +124,7 @@ inline void zqPassError(MMS2BaseError& facade, const MMS2BaseError& from)
         zqCatalogueText(facade, facade.m_errorCode);
     if (zqdb::isBusyCode(from.m_dbErrorCode))
         zqMarkBusy(facade);
+    zqMarkOpenFailure(facade, true);
 }
 
 // A failure's text given in parts, by the facades that set their code and

@@ -11,6 +11,7 @@ void ZQMMDBSProvInfo::setErrorCode(int code)
 {
     m_errorCode = code;
     m_failureTextBegun = false;
+    zqMarkOpenFailure(*this, false); // the cause follows as the failure's text
 }
 
 void ZQMMDBSProvInfo::setErrorString(const char* text) { zqFailureText(*this, m_failureTextBegun, text); }

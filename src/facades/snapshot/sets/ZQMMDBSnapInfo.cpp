@@ -46,6 +46,7 @@ void ZQMMDBSnapInfo::setErrorCode(int code)
 {
     m_errorCode = code;
     m_failureTextBegun = false;
+    zqMarkOpenFailure(*this, false); // the cause follows as the failure's text
 }
 
 void ZQMMDBSnapInfo::setErrorString(const char* text) { zqFailureText(*this, m_failureTextBegun, text); }
