@@ -5,6 +5,7 @@
 
 #include "Db/Proc/MM_SMExtendSnapMountRsrv.h"
 #include "facades/ZqFacadeSupport.h"
+#include "sys/ZqSettings.h"
 
 #include <cstdio>
 
@@ -42,7 +43,7 @@ int ZQMMDBSnapInfo::extendSnapVolumeMountList(const std::vector<ISVolMountRsrvIn
     }
     DBtran local(false);
     DBtran* work = tran != nullptr ? tran : &local;
-    if (m_pDebug->getAppDebugLevel("SnapDebug") > 0) {
+    if (m_pDebug->getAppDebugLevel(zq::settings::key::SnapDebug) > 0) {
         for (const ISVolMountRsrvInfo& record : list) {
             std::string text;
             ISVolMountRsrvInfo(record).dump(text, false);
