@@ -61,17 +61,22 @@ inline void zqMarkBusy(MMS2BaseError& facade)
     facade.m_dbErrorCode = zqdb::kBusyCode;
 }
 
+// Whether a failure with code may have a database failure for its cause: not
+// for no failure, a bad argument or no memory.
+inline bool zqDatabaseMayCause(int code)
+{
+    return code != 0 && code != MM_ERR_BAD_ARGUMENT && code != MM_ERR_NO_MEMORY_LIST && code != MM_ERR_NO_MEMORY;
+}
+
 // A failure whose cause is a database the thread could not open (no
 // database configured, a missing file, one that is no management database or
 // of a table version this library does not open) is told the same way by
 // every facade: the database-error flag set, getDBError() the open's code and,
 // with withText, the open's text after the facade's text unless that text
-// holds it already. Codes no database failure causes (a bad argument, no
-// memory) are never marked so.
+// holds it already. Codes no database failure causes are never marked so.
 inline void zqMarkOpenFailure(MMS2BaseError& facade, bool withText)
 {
-    const int code = facade.m_errorCode;
-    if (code == 0 || code == MM_ERR_BAD_ARGUMENT || code == MM_ERR_NO_MEMORY_LIST || code == MM_ERR_NO_MEMORY)
+    if (!zqDatabaseMayCause(facade.m_errorCode))
         return;
     std::string text;
     const int openCode = zqdb::openFailure(&text);
@@ -84,6 +89,18 @@ inline void zqMarkOpenFailure(MMS2BaseError& facade, bool withText)
     if (facade.m_errorString[0] != '\0')
         facade.appendError(": ");
     facade.appendError(text.c_str());
+}
+
+// The code just set by a facade that sets code and text in steps
+// (setErrorCode): a failure caused by a busy database or by one the thread
+// could not open is marked as zqSetCode marks it; its text is the caller's.
+inline void zqMarkCodeCause(MMS2BaseError& facade)
+{
+    if (!zqDatabaseMayCause(facade.m_errorCode))
+        return;
+    if (zqdb::busyFailure())
+        zqMarkBusy(facade);
+    zqMarkOpenFailure(facade, false);
 }
 
 // The catalogue text of code into the facade's text.

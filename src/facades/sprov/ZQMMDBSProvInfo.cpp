@@ -11,7 +11,7 @@ void ZQMMDBSProvInfo::setErrorCode(int code)
 {
     m_errorCode = code;
     m_failureTextBegun = false;
-    zqMarkOpenFailure(*this, false); // the cause follows as the failure's text
+    zqMarkCodeCause(*this); // busy, or a database not opened: the text follows
 }
 
 void ZQMMDBSProvInfo::setErrorString(const char* text) { zqFailureText(*this, m_failureTextBegun, text); }

@@ -46,7 +46,7 @@ void ZQMMDBSnapInfo::setErrorCode(int code)
 {
     m_errorCode = code;
     m_failureTextBegun = false;
-    zqMarkOpenFailure(*this, false); // the cause follows as the failure's text
+    zqMarkCodeCause(*this); // busy, or a database not opened: the text follows
 }
 
 void ZQMMDBSnapInfo::setErrorString(const char* text) { zqFailureText(*this, m_failureTextBegun, text); }

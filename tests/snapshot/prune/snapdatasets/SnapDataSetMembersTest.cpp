@@ -249,6 +249,8 @@ TEST_F(SnapDataSetMembersTest, EachFailureInARowLeavesItsOwnTextOnce)
         EXPECT_EQ(-1, facade.mapSnapDataSetMembers(maps, nullptr));
         EXPECT_EQ(290, facade.getErrorCode());
         EXPECT_STREQ("database is locked", facade.m_errorString) << "attempt " << attempt;
+        EXPECT_EQ(5, facade.getDBError()); // told busy without reading the text
+        EXPECT_TRUE(facade.m_bDBError);
     }
     sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(holder);
