@@ -55,7 +55,11 @@ public:
     ~ZQMMDBSProvInfo() override;
 
     ///@{
-    /// Stores the code; appends the text to the error text.
+    /// A failure's code and text, given in steps: setErrorCode sets the code
+    /// and begins a new failure, whose first text (setErrorString) replaces
+    /// whatever an earlier step or call left; each further text of the same
+    /// failure is added after it. A code set without a text keeps the text
+    /// there.
     void setErrorCode(int code);
     void setErrorString(const char* text);
     ///@}
@@ -159,6 +163,8 @@ public:
 
 private:
     bool m_flag;
+    /// Whether the failure begun by the last setErrorCode has its text yet.
+    bool m_failureTextBegun = false;
 };
 
 ZQMMDB_API_END

@@ -203,12 +203,17 @@ public:
 
     // ---- core (src/facades/snapshot/sets/ZQMMDBSnapInfo.cpp) ----
 
-    // The facade's error code.
+    // A failure's code and text, given in steps. setErrorCode sets the code
+    // and begins a new failure: the first text given after it replaces
+    // whatever an earlier step or call left; a code set without a text
+    // keeps the text there (that of the step that failed). Each further
+    // setErrorString of the same failure is added after it (cut at the
+    // text's end), so a cause follows the code's text once.
     void setErrorCode(int code);
-    // Appends text to the facade's error text (cut at its end).
     void setErrorString(const char* text);
     void setErrorString(const std::string& text) { setErrorString(text.c_str()); }
-    // The code, and its text appended to the error text.
+    // Begins a failure with code and its catalogue text; a cause given
+    // after it (setErrorString) follows that text.
     void setErrCodeAndErrStringForCode(int code);
     // Records a failure in the set and in the facade: the set's status takes
     // code when it has none (codes above 0 only); the first error code of
@@ -430,7 +435,10 @@ public:
     // snap action flags, the ids of the listing request) with what the
     // listing names; 0, else the facade's error code with the failure
     // recorded in the set (status 60258). What was added before a failure
-    // stays in the set.
+    // stays in the set. A set with a job id (above 0) needs the job's
+    // statistics row (table JMJobStats, kelVaneId 2, which gives the job's
+    // type): without it the plain and the optimised read fail with 261
+    // before the listing, the text naming the table and the job.
 
     // The read of a set: retrieve flag 0x1000 takes the snap-only read (the
     // set in hardware-only mode), "nSnapDbOptimizationEnabled" the optimised
@@ -1778,6 +1786,9 @@ protected:
     std::uint64_t m_snapLockStatResetInterval;
     std::int64_t m_snapLockWarningTime;
     bool m_bSnapLock;
+    // Whether the failure begun by the last setErrorCode has its text yet
+    // (setErrorString adds to it then, rather than beginning it).
+    bool m_failureTextBegun = false;
     MMDebug* m_pDebug;
     // The facade's own logger (the base's is ZQMMDBbase::m_debug).
     MMDebug m_debug;

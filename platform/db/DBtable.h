@@ -153,6 +153,12 @@ public:
 protected:
     // Called by generated dataBindClearFirstTime: the row structure's layout.
     void bindRowFields(const ZqRowField* fields, int count, void* row);
+    // The insert of a table whose key (keyColumn, holding key) the database
+    // does not generate, for its generated rowInsert: asked for the new id
+    // (returnKey) while key is 0, refused with ZQDB_ERR_BAD_ARGUMENT and a
+    // text naming the table and the column, nothing written, never a row of
+    // id 0; otherwise rowInsert(returnKey), the row stored with its own key.
+    int rowInsertGivenKey(bool returnKey, const char* keyColumn, long long key);
     // Cursors: the SQLite query that runs here in place of the T-SQL batch;
     // the batch's %d/%s placeholders become its ?1..?N in order.
     void setCursorQuery(const char* sqliteQuery);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/ZqExport.h"
+#include "sys/ZqSettings.h"
 
 ZQMMDB_API_BEGIN
 
@@ -25,8 +26,8 @@ std::string zqGetDatabasePath();
 //                         When it runs out the statement fails with the
 //                         database's busy code (5, "database is locked") and
 //                         writes nothing.
-constexpr const char* kZqDbSynchronousSetting = "DatabaseSynchronous";
-constexpr const char* kZqDbBusyTimeoutSetting = "DatabaseBusyTimeoutMs";
+constexpr const char* kZqDbSynchronousSetting = zq::settings::key::DatabaseSynchronous;
+constexpr const char* kZqDbBusyTimeoutSetting = zq::settings::key::DatabaseBusyTimeoutMs;
 
 // Creates a complete management database at path (the file must not exist
 // yet) from the schema compiled into the library: every table, index and

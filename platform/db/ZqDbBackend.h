@@ -102,7 +102,17 @@ constexpr int kBusyCode = 5; // what a caller is told for any of them
 inline int reportedCode(int code) { return isBusyCode(code) ? kBusyCode : code; }
 bool busyFailure();          // the thread's last failure was busy
 void noteFailure(int code);  // a failure of the thread (busy ones are kept)
-void clearBusyFailure();     // a statement or transaction of the caller starts
+void clearBusyFailure();     // a statement or transaction of the caller starts (both kinds forgotten)
+
+// The calling thread's connection could not be opened (no database
+// configured, a missing file, one that is no management database or of a
+// table version this library does not open): its code and text are kept like
+// a busy failure, until the layer starts the thread's next statement or
+// transaction, so that the failure a caller is given carries the open's code
+// and says why, whatever the statement that stopped on it.
+void noteOpenFailure(int code, const std::string& text);
+// The kept open failure's code (0: none) and, when text is given, its text.
+int openFailure(std::string* text = nullptr);
 
 // Names the thread's current work (a procedure, a table) for the log line of
 // a wait that runs out, for one scope.

@@ -577,6 +577,7 @@ std::shared_ptr<Connection> threadConnection(int& code, std::string& text)
     if (path.empty()) {
         code = ZQDB_ERR_NO_DATABASE;
         text = "no database configured";
+        noteOpenFailure(code, text);
         return nullptr;
     }
     const OpenOptions options = configuredOptions();
@@ -588,16 +589,22 @@ std::shared_ptr<Connection> threadConnection(int& code, std::string& text)
     // exactly as it was (never switched to WAL, never given a schema).
     SchemaWork work = SchemaWork::None;
     code = inspectDatabase(path, options, work, text);
-    if (code != 0)
+    if (code != 0) {
+        noteOpenFailure(code, text);
         return nullptr;
+    }
     auto conn = std::make_shared<Connection>();
     code = openBackend(path, false, options, conn->backend, text);
-    if (code != 0)
+    if (code != 0) {
+        noteOpenFailure(code, text);
         return nullptr;
+    }
     if (work != SchemaWork::None) {
         code = bringUpToDate(*conn->backend, path, options, text);
-        if (code != 0)
+        if (code != 0) {
+            noteOpenFailure(code, text);
             return nullptr;
+        }
     }
     conn->path = path;
     conn->generation = generation;

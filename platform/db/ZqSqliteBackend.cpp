@@ -24,6 +24,9 @@ std::atomic<PlanObserver> g_planObserver {nullptr};
 thread_local const std::string* t_label = nullptr;
 // The thread's last failure for a lock another connection holds (0: none).
 thread_local int t_busy = 0;
+// The thread's last failure to open its connection (0: none), and its text.
+thread_local int t_openCode = 0;
+thread_local std::string t_openText;
 
 // Whether the thread's current statement has already said in the log that
 // it gave up waiting (a routine's statement inside it may have).
@@ -370,7 +373,25 @@ void noteFailure(int code)
         t_busy = code;
 }
 
-void clearBusyFailure() { t_busy = 0; }
+void clearBusyFailure()
+{
+    t_busy = 0;
+    t_openCode = 0;
+    t_openText.clear();
+}
+
+void noteOpenFailure(int code, const std::string& text)
+{
+    t_openCode = code;
+    t_openText = text;
+}
+
+int openFailure(std::string* text)
+{
+    if (text != nullptr)
+        *text = t_openText;
+    return t_openCode;
+}
 
 WaitLabel::WaitLabel(const std::string& what) : m_saved(t_label) { t_label = &what; }
 

@@ -46,14 +46,14 @@ LogSettings readSettings()
 {
     LogSettings wanted;
     long long level = kDefaultDebugLevel;
-    if (!zq::settings::getNumber(zq::settings::kMediaManager, "DebugLevel", level))
+    if (!zq::settings::getNumber(zq::settings::kMediaManager, zq::settings::key::DebugLevel, level))
         level = kDefaultDebugLevel;
     if (level > 1000)
         level = 1000;
     if (level < -1)
         level = -1;
     wanted.level = static_cast<int>(level);
-    if (!zq::settings::get(zq::settings::kMediaManager, "LogDirectory", wanted.directory))
+    if (!zq::settings::get(zq::settings::kMediaManager, zq::settings::key::LogDirectory, wanted.directory))
         wanted.directory.clear();
     return wanted;
 }

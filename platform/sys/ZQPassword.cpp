@@ -93,7 +93,7 @@ bool ZQPassword::loadKey()
     if (m_haveKey)
         return true;
     std::string path;
-    if (!zq::settings::get(zq::settings::kMediaManager, "PasswordKeyFile", path) || path.empty()) {
+    if (!zq::settings::get(zq::settings::kMediaManager, zq::settings::key::PasswordKeyFile, path) || path.empty()) {
         m_lastError = ZQ_PASSWORD_ERR_NO_KEY;
         return false;
     }

@@ -72,7 +72,7 @@ bool ZQPlatformInfo::getHubkeeperHostName(char* buf, int size) const
 {
     if (!buf || size <= 0)
         return false;
-    if (getString(zq::settings::kMediaManager, "HubkeeperHostName", buf, size) && buf[0] != '\0')
+    if (getString(zq::settings::kMediaManager, zq::settings::key::HubkeeperHostName, buf, size) && buf[0] != '\0')
         return true;
     char host[HOST_NAME_MAX + 1] = {};
     if (::gethostname(host, sizeof host - 1) != 0) {

@@ -11,7 +11,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -62,30 +65,17 @@ bool parseNumber(const std::string& text, long long& value)
 }
 
 // The keys of section "MediaManager" the library reads, and what their
-// values must be. A key of that section not named here, or a value that does
+// values must be (ZQ_MEDIA_MANAGER_SETTINGS, the list the readers name their
+// keys from). A key of that section not named there, or a value that does
 // not parse, is reported when the file is read.
 enum class Kind { Text, Number, Milliseconds, SyncLevel };
 struct KnownKey {
     const char* name;
     Kind kind;
 };
-const KnownKey kKnownKeys[] = {
-    {"DebugLevel", Kind::Number},
-    {"LogDirectory", Kind::Text},
-    {"MessageCatalogue", Kind::Text},
-    {"DatabaseSynchronous", Kind::SyncLevel},
-    {"DatabaseBusyTimeoutMs", Kind::Milliseconds},
-    {"HubkeeperHostName", Kind::Text},
-    {"ForceDeconfigureLSMA", Kind::Number},
-    {"nSnapLockStatResetIntervalInMinute", Kind::Number},
-    {"nSnapLockWarningTimeInSecond", Kind::Number},
-    {"nSnapDbOptimizationEnabled", Kind::Number},
-    {"nSnapGetTransEnabled", Kind::Number},
-    {"nSnapGetReadUncommitted", Kind::Number},
-    {"nSnapDisableNewSnapPruning", Kind::Number},
-    // Debug levels of the library's areas (EvDebug::getAppDebugLevel).
-    {"SnapDebug", Kind::Number},
-};
+#define ZQ_KNOWN_KEY(name, kind) {key::name, Kind::kind},
+const KnownKey kKnownKeys[] = {ZQ_MEDIA_MANAGER_SETTINGS(ZQ_KNOWN_KEY)};
+#undef ZQ_KNOWN_KEY
 
 const KnownKey* knownKey(const std::string& name)
 {
@@ -144,6 +134,27 @@ const char* valueProblem(Kind kind, const std::string& value)
     return nullptr;
 }
 
+// Why a settings file's bytes are no text (a NUL or another control byte
+// than tab, line feed, vertical tab, form feed or carriage return: an
+// executable, an image, a compressed file), with the line it stands on;
+// empty for a text.
+std::string notText(const std::string& text)
+{
+    int line = 1;
+    for (const char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte == '\n')
+            ++line;
+        const bool space = byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r';
+        if ((byte < 0x20 && !space) || byte == 0x7f) {
+            char why[64];
+            std::snprintf(why, sizeof why, "byte 0x%02x at line %d", byte, line);
+            return why;
+        }
+    }
+    return std::string();
+}
+
 struct FileStamp {
     std::string path;
     bool exists = false;
@@ -151,9 +162,14 @@ struct FileStamp {
     int statError = 0;
     long long size = 0;
     long long mtimeNs = 0;
+    // The same file as it was. One that is not a regular file (a directory)
+    // is refused whatever it holds: its size and time, which change as files
+    // come and go in a directory, are no reason to read and report it again.
     bool operator==(const FileStamp& o) const
     {
-        return path == o.path && exists == o.exists && size == o.size && mtimeNs == o.mtimeNs;
+        if (path != o.path || exists != o.exists || regular != o.regular || statError != o.statError)
+            return false;
+        return !regular || (size == o.size && mtimeNs == o.mtimeNs);
     }
 };
 
@@ -209,11 +225,22 @@ struct Store {
             warn("is not a regular file; every setting keeps its default");
             return;
         }
-        std::ifstream in(stamp.path);
-        if (!in) {
+        std::ifstream file(stamp.path, std::ios::binary);
+        if (!file) {
             warn(std::string("cannot be read (") + std::strerror(errno) + "); every setting keeps its default");
             return;
         }
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (file.bad()) {
+            warn(std::string("cannot be read (") + std::strerror(errno) + "); every setting keeps its default");
+            return;
+        }
+        const std::string why = notText(text);
+        if (!why.empty()) {
+            warn("is not a text file (" + why + "); every setting keeps its default");
+            return;
+        }
+        std::istringstream in(text);
         std::string line, section;
         int lineNumber = 0;
         bool inSection = false;     // a section header was seen
@@ -257,9 +284,6 @@ struct Store {
             }
             fileValues[lowerKey(section.c_str(), name.c_str())] = value;
         }
-        if (in.bad())
-            warn(std::string("reading stopped at line ") + std::to_string(lineNumber) + " (" + std::strerror(errno) +
-                 ")");
     }
 
     std::vector<std::string> takeWarningsLocked()

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <type_traits>
 
 // ---------------------------------------------------------------- codes
@@ -59,6 +61,48 @@ inline void zqMarkBusy(MMS2BaseError& facade)
     facade.m_dbErrorCode = zqdb::kBusyCode;
 }
 
+// Whether a failure with code may have a database failure for its cause: not
+// for no failure, a bad argument or no memory.
+inline bool zqDatabaseMayCause(int code)
+{
+    return code != 0 && code != MM_ERR_BAD_ARGUMENT && code != MM_ERR_NO_MEMORY_LIST && code != MM_ERR_NO_MEMORY;
+}
+
+// A failure whose cause is a database the thread could not open (no
+// database configured, a missing file, one that is no management database or
+// of a table version this library does not open) is told the same way by
+// every facade: the database-error flag set, getDBError() the open's code and,
+// with withText, the open's text after the facade's text unless that text
+// holds it already. Codes no database failure causes are never marked so.
+inline void zqMarkOpenFailure(MMS2BaseError& facade, bool withText)
+{
+    if (!zqDatabaseMayCause(facade.m_errorCode))
+        return;
+    std::string text;
+    const int openCode = zqdb::openFailure(&text);
+    if (openCode == 0)
+        return;
+    facade.m_bDBError = true;
+    facade.m_dbErrorCode = openCode;
+    if (!withText || text.empty() || std::strstr(facade.m_errorString, text.c_str()) != nullptr)
+        return;
+    if (facade.m_errorString[0] != '\0')
+        facade.appendError(": ");
+    facade.appendError(text.c_str());
+}
+
+// The code just set by a facade that sets code and text in steps
+// (setErrorCode): a failure caused by a busy database or by one the thread
+// could not open is marked as zqSetCode marks it; its text is the caller's.
+inline void zqMarkCodeCause(MMS2BaseError& facade)
+{
+    if (!zqDatabaseMayCause(facade.m_errorCode))
+        return;
+    if (zqdb::busyFailure())
+        zqMarkBusy(facade);
+    zqMarkOpenFailure(facade, false);
+}
+
 // The catalogue text of code into the facade's text.
 inline void zqCatalogueText(MMS2BaseError& facade, int code)
 {
@@ -81,6 +125,8 @@ inline void zqSetCode(MMS2BaseError& facade, int code, bool dbError, const char*
     }
     if ((dbError || diagnostic) && zqdb::busyFailure())
         zqMarkBusy(facade);
+    if (dbError || diagnostic)
+        zqMarkOpenFailure(facade, true);
 }
 
 // Passes the failure of a table object or another facade up: its code and
@@ -95,6 +141,24 @@ inline void zqPassError(MMS2BaseError& facade, const MMS2BaseError& from)
         zqCatalogueText(facade, facade.m_errorCode);
     if (zqdb::isBusyCode(from.m_dbErrorCode))
         zqMarkBusy(facade);
+    zqMarkOpenFailure(facade, true);
+}
+
+// A failure's text given in parts, by the facades that set their code and
+// text in two steps (setErrorCode, then setErrorString): part is the
+// failure's first text when begun is false (the code was just set), and then
+// replaces whatever an earlier step or call left; any later part of the same
+// failure follows it (a cause after the code's text). A null part changes
+// nothing.
+inline void zqFailureText(MMS2BaseError& facade, bool& begun, const char* part)
+{
+    if (part == nullptr)
+        return;
+    if (!begun) {
+        begun = true;
+        facade.m_errorString[0] = '\0';
+    }
+    facade.appendError(part);
 }
 
 // The code of a response header that carries one: the facade's code.

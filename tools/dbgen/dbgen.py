@@ -235,6 +235,14 @@ class Description:
                 return c
         return None
 
+    def given_key(self) -> str:
+        """The integer key of a table whose rows carry it: the one column of
+        its primary key when the database does not generate it."""
+        if self.kind != "table" or self.generated_key or len(self.primary_key) != 1:
+            return ""
+        key = self.column(self.primary_key[0])
+        return key.name if key is not None and key.is_integer else ""
+
     def identity(self) -> str:
         """Column that the DDL makes an INTEGER PRIMARY KEY AUTOINCREMENT."""
         if self.sql_identity is not None:
@@ -854,6 +862,16 @@ def header_text(d: Description) -> tuple[str, int]:
             "    void dataBindClearFirstTime() override;",
             "    void dataBindClear() override;",
         ]
+        if d.given_key():
+            k = d.given_key()
+            L += [
+                "",
+                f"    // The database does not generate {k}: the row carries it. An",
+                f"    // insert asked for the new id while {k} is 0 is refused",
+                "    // (ZQDB_ERR_BAD_ARGUMENT) and writes nothing; otherwise as",
+                "    // DBtable::rowInsert.",
+                "    int rowInsert(bool returnKey = true);",
+            ]
         if d.kind == "procedure":
             params = ", ".join(f"{INPUT_TYPES[i.type][0]} {i.name}" for i in d.inputs)
             typed = ", ".join(f"{INPUT_TYPES[i.type][3]}* {i.name}" for i in d.inputs)
@@ -1120,6 +1138,14 @@ def _source_statement_members(d: Description) -> list[str]:
         f"void {n}::dataBindClear() {{ bindRowFields(nullptr, 0, nullptr); }}",
         "",
     ]
+    if d.given_key():
+        k = d.given_key()
+        L += [
+            f"int {n}::rowInsert(bool returnKey) {{",
+            f"    return rowInsertGivenKey(returnKey, {c_str(k)}, m_row.{k});",
+            "}",
+            "",
+        ]
     return L
 
 

@@ -13,6 +13,7 @@
 #include "services/ZysdkApi.h"
 #include "sys/ZQPassword.h"
 #include "sys/ZQPlatformInfo.h"
+#include "sys/ZqSettings.h"
 #include "sys/ZqString.h"
 
 #include <cctype>
@@ -26,7 +27,6 @@ ZqCriticalSection ZQMMDBIdxSIDBStoreInfo::badChunksCS;
 
 namespace {
 
-constexpr const char* kSection = "MediaManager";
 constexpr char kSiloMarker[] = "SILO_";
 constexpr char kMountPathMarker[] = "MPATHID_";
 constexpr char kWildcardHead[] = "/ZQSITape/KELVANE_*/";
@@ -52,7 +52,7 @@ bool settingOn(const char* name)
 {
     ZQPlatformInfo info;
     unsigned long long value = 0;
-    return info.getNumber(kSection, name, value) && value != 0;
+    return info.getNumber(zq::settings::kMediaManager, name, value) && value != 0;
 }
 
 // The parts of a silo source path: everything up to and including the first
@@ -249,7 +249,7 @@ int ZQMMDBIdxSIDBStoreInfo::siloRecallSourcePath(SiloRecall& c)
 {
     std::string& path = c.path;
     path = c.sourcePath;
-    c.wildcard = settingOn("WildCardBasedSiloRetrieval");
+    c.wildcard = settingOn(zq::settings::key::WildCardBasedSiloRetrieval);
     if (c.wildcard) {
         const std::size_t silo = path.find(kSiloMarker);
         if (silo == std::string::npos) {
@@ -426,7 +426,7 @@ int ZQMMDBIdxSIDBStoreInfo::mangleSiloSourcePathIfMigrated(std::string& sourcePa
     const int origMountPathId = mountPath.getDataPtr()->OrigCCMountPathId;
     const bool migrated = (origStoreId > 0 && origStoreId != parts.storeId) ||
         (origMountPathId > 0 && origMountPathId != parts.mountPathId);
-    if (!migrated || settingOn("bDoNotMangleMigratedSILOPath"))
+    if (!migrated || settingOn(zq::settings::key::bDoNotMangleMigratedSILOPath))
         return 0;
     // A store or mount path of this deployment (no original id) keeps its
     // own id in the rewritten path.

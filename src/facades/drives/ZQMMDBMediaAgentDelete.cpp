@@ -5,6 +5,7 @@
 #include "Db/Tbl/MMHost.h"
 #include "facades/ZqFacadeSupport.h"
 #include "sys/ZQPlatformInfo.h"
+#include "sys/ZqSettings.h"
 #include "sys/ZqString.h"
 #include "tables/indexcache/IDXAccessPathDB.h"
 #include "tables/indexcache/IDXCacheDB.h"
@@ -132,7 +133,7 @@ int ZQMMDBMediaAgent::refuseLibraryServer(int hostId, const char* clientName)
 {
     unsigned long force = 0;
     ZQPlatformInfo platform;
-    if (platform.getNumber("MediaManager", "ForceDeconfigureLSMA", force) && force != 0) {
+    if (platform.getNumber(zq::settings::kMediaManager, zq::settings::key::ForceDeconfigureLSMA, force) && force != 0) {
         m_debug.Error(kDeleteTag,
                       ":%s:%d: RegKey ForceDeconfigureLSMA is set to [%lu]. Will force deconfigure LS host [%d]",
                       ZQ_FILE, __LINE__, force, hostId);

@@ -7,13 +7,14 @@ ZQMMDBSProvInfo::ZQMMDBSProvInfo(bool flag) : m_flag(flag) { }
 
 ZQMMDBSProvInfo::~ZQMMDBSProvInfo() = default;
 
-void ZQMMDBSProvInfo::setErrorCode(int code) { m_errorCode = code; }
-
-void ZQMMDBSProvInfo::setErrorString(const char* text)
+void ZQMMDBSProvInfo::setErrorCode(int code)
 {
-    if (text != nullptr)
-        appendError(text);
+    m_errorCode = code;
+    m_failureTextBegun = false;
+    zqMarkCodeCause(*this); // busy, or a database not opened: the text follows
 }
+
+void ZQMMDBSProvInfo::setErrorString(const char* text) { zqFailureText(*this, m_failureTextBegun, text); }
 
 void ZQMMDBSProvInfo::setStatusAndError(MMSProvInfo* info, int value)
 {

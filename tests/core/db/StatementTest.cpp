@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "Db/Tbl/MMHost.h"
+#include "Db/Tbl/MMMountPath.h"
 #include "TestTables.h"
 #include "db/ZqDatabase.h"
 #include "support/ZqTestDb.h"
@@ -436,6 +439,52 @@ TEST_F(StatementTest, ErrorTextIsTheDiagnosticWithoutValues)
     EXPECT_EQ(nullptr, std::strstr(text, "secret-value-123"));
     EXPECT_EQ(nullptr, std::strstr(text, "INSERT"));
     EXPECT_STREQ("no data", item.getErrorStr(100));
+}
+
+// Tables whose rows carry their key (the database generates none): an insert
+// asked for the new id while the key is 0 is refused and writes nothing,
+// never a row of id 0; with its key given, the row is stored under it.
+TEST_F(StatementTest, AnInsertAskingForAKeyTheDatabaseDoesNotGenerateIsRefusedWithoutOne)
+{
+    ZqAllowFullScans counts;
+    struct Case {
+        const char* table;
+        const char* column;
+        // Inserts a row with key (asking for the new id as told); the code
+        // and the statement's text of it.
+        std::function<int(int key, bool returnKey, std::string& text)> insert;
+    } cases[] = {
+        {"MMMountPath", "MountPathId",
+         [](int key, bool returnKey, std::string& text) {
+             MMMountPath st(nullptr);
+             st.getDataPtr()->MountPathId = key;
+             std::strcpy(st.getDataPtr()->MountPathName, "/srv/backup/mount1");
+             const int rc = returnKey ? st.rowInsert() : st.rowInsert(false);
+             text = st.getErrorStr(rc);
+             EXPECT_EQ(key, st.getDataPtr()->MountPathId);
+             return rc;
+         }},
+        {"MMHost", "ClientId",
+         [](int key, bool returnKey, std::string& text) {
+             MMHost st(nullptr);
+             st.getDataPtr()->ClientId = key;
+             const int rc = st.rowInsert(returnKey);
+             text = st.getErrorStr(rc);
+             return rc;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const std::string rows = std::string("SELECT COUNT(*) FROM ") + c.table;
+        std::string text;
+        EXPECT_EQ(ZQDB_ERR_BAD_ARGUMENT, c.insert(0, true, text));
+        EXPECT_NE(std::string::npos, text.find(std::string(c.column) + " of " + c.table)) << text;
+        EXPECT_EQ(0, db->queryInt(rows));
+
+        EXPECT_EQ(0, c.insert(7, true, text)) << text;
+        EXPECT_EQ(1, db->queryInt(rows + " WHERE " + c.column + " = 7"));
+        EXPECT_EQ(1, db->queryInt(rows));
+    }
 }
 
 TEST_F(StatementTest, FaultHookFailsTheNthMatchingStatement)

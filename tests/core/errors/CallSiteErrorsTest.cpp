@@ -2,7 +2,8 @@
 // text that is never empty (the code's catalogue text at least, the
 // database's diagnostic where there is one) and the database-error flag; a
 // listing that fails because one of its lists failed passes that list's code
-// and text up, with the code in its response header.
+// and text up, with the code in its response header; a failure because the
+// database could not be opened carries the open's code and text.
 #include "support/RecordingSink.h"
 #include "support/ZqTestDb.h"
 
@@ -12,9 +13,14 @@
 #include "facades/ZQMMDBDrivePool.h"
 #include "facades/ZQMMDBHost.h"
 #include "facades/ZQMMDBMediaAgent.h"
+#include "facades/ZQMMDBSnapInfo.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -130,6 +136,92 @@ TEST_F(CallSiteErrorsTest, AFailingCallLeavesItsCodeAndANonEmptyText)
             EXPECT_EQ(c.code, header);
         }
     }
+}
+
+// The database the library is pointed at cannot be opened (missing, not a
+// database, of a newer table version): each call that needed it fails with
+// the open's code in getDBError(), the database-error flag and the open's
+// text, once; a call refused before it needs the database is not told so.
+TEST(OpenFailureErrors, TheOpensCodeAndTextReachTheFacade)
+{
+    const char* root = std::getenv("ZQ_TEST_TMP");
+    std::string dir = std::string(root != nullptr && *root != '\0' ? root : "/tmp") + "/open-failure-XXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(&dir[0]));
+    const std::string path = dir + "/db.sqlite";
+    const std::string newer = std::to_string(zqSchemaSequence() + 1);
+    struct Kind {
+        const char* what;
+        std::function<void()> make;
+        int code;
+    } kinds[] = {
+        {"missing file", [] {}, SQLITE_CANTOPEN},
+        {"not a database", [&] { std::ofstream(path) << std::string(4096, 'x'); }, SQLITE_NOTADB},
+        {"newer table version",
+         [&] {
+             ASSERT_EQ(0, zqCreateDatabase(path.c_str()));
+             sqlite3* side = nullptr;
+             ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &side));
+             EXPECT_EQ(SQLITE_OK, sqlite3_exec(side, ("UPDATE zq_schema SET sequence = " + newer).c_str(), nullptr,
+                                               nullptr, nullptr));
+             sqlite3_close(side);
+         },
+         ZQDB_ERR_SCHEMA_VERSION},
+    };
+    using Call = std::function<int(std::unique_ptr<MMS2BaseError>&)>;
+    const std::pair<const char*, Call> calls[] = {
+        {"configuration listing",
+         [](std::unique_ptr<MMS2BaseError>& facade) {
+             int header = 0;
+             return fullListing(facade, header);
+         }},
+        {"reservation limit of a host (a table object's failure)",
+         [](std::unique_ptr<MMS2BaseError>& facade) {
+             auto* host = new ZQMMDBHost;
+             facade.reset(host);
+             return host->setMaxReservations(2, 5, nullptr);
+         }},
+        {"read of a set (code and text set in steps)",
+         [](std::unique_ptr<MMS2BaseError>& facade) {
+             auto* snaps = new ZQMMDBSnapInfo;
+             facade.reset(snaps);
+             SMVolSnapInfo set;
+             set.setJobId(71);
+             return snaps->getVolSnapInfoWithoutDbOpt(set, nullptr) != 0 ? -1 : 0;
+         }},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            ::unlink((path + suffix).c_str());
+        kind.make();
+        std::string openText;
+        ASSERT_EQ(kind.code, zqOpenDatabase(path.c_str(), &openText));
+        ASSERT_FALSE(openText.empty());
+        for (const auto& call : calls) {
+            SCOPED_TRACE(call.first);
+            std::unique_ptr<MMS2BaseError> facade;
+            EXPECT_EQ(-1, call.second(facade));
+            ASSERT_NE(nullptr, facade);
+            EXPECT_NE(0, facade->getErrorCode());
+            EXPECT_EQ(kind.code, facade->getDBError());
+            EXPECT_TRUE(facade->m_bDBError);
+            const std::string text = facade->m_errorString;
+            const std::size_t at = text.find(openText);
+            EXPECT_NE(std::string::npos, at) << text;
+            EXPECT_EQ(std::string::npos, text.find(openText, at + 1)) << "the cause once: " << text;
+        }
+        // Refused before anything is read: a bad argument, not the database.
+        ZQMMDBMediaAgent agent;
+        EXPECT_EQ(-1, agent.AddHost(nullptr, 0, nullptr));
+        EXPECT_EQ(103, agent.getErrorCode());
+        EXPECT_EQ(0, agent.getDBError());
+        EXPECT_EQ(std::string::npos, std::string(agent.m_errorString).find(openText));
+        zqCloseThreadConnection();
+    }
+    zqSetDatabasePath(nullptr);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        ::unlink((path + suffix).c_str());
+    ::rmdir(dir.c_str());
 }
 
 } // namespace

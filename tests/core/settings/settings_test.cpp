@@ -11,9 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -205,6 +207,10 @@ TEST_F(SettingsFile, AWrongSettingsFileIsReportedOneWarningLineEach)
           "line 3: the value \"fast\" of DatabaseSynchronous is not FULL, NORMAL or OFF",
           "line 4: the value \"-5\" of DatabaseBusyTimeoutMs is not a whole number of milliseconds"}},
         {"not a file", nullptr, {"is not a regular file"}},
+        {"not a text file", "\x7f" "ELF\x02\x01\x01\n[MediaManager]\nDebugLevel=2\nnot=a key\n",
+         {"is not a text file (byte 0x7f at line 1); every setting keeps its default"}},
+        {"a control byte further down", "[MediaManager]\nDebugLevel=2\nLogDirectory=/tmp\x1b[2J\n",
+         {"is not a text file (byte 0x1b at line 3)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,14 +232,81 @@ TEST_F(SettingsFile, AWrongSettingsFileIsReportedOneWarningLineEach)
             EXPECT_NE(std::string::npos, lines[i].text.find(c.warnings[i])) << lines[i].text;
             EXPECT_EQ(0u, lines[i].text.find("Settings file ")) << lines[i].text;
         }
-        // Read once: a further read warns no more.
+        // Read once: a further read warns no more, also of a directory a
+        // file came into since (its time changed, not what it is).
         log.clear();
+        std::string inside;
+        if (!dir.empty()) {
+            inside = dir + "/settings.ini";
+            std::ofstream(inside) << "[MediaManager]\n";
+        }
         zq::settings::get(zq::settings::kMediaManager, "DebugLevel", value);
         zq::settings::refresh();
         EXPECT_TRUE(log.lines().empty());
-        if (!dir.empty())
+        if (!dir.empty()) {
+            std::remove(inside.c_str());
             ::rmdir(dir.c_str());
+        }
     }
+}
+
+// The keys of the README's table of settings (each `name` in its first
+// column, several where a row names several).
+std::vector<std::string> readmeKeys()
+{
+    std::ifstream in(std::string(ZQ_SOURCE_DIR) + "/README.md");
+    std::vector<std::string> keys;
+    std::string line;
+    bool inTable = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("| key | meaning | default |", 0) == 0) {
+            inTable = true;
+            continue;
+        }
+        if (!inTable || line.rfind("|---", 0) == 0)
+            continue;
+        if (line.rfind("| `", 0) != 0)
+            break;
+        const std::string first = line.substr(1, line.find('|', 1) - 1);
+        for (std::size_t at = first.find('`'); at != std::string::npos; at = first.find('`', at)) {
+            const std::size_t end = first.find('`', at + 1);
+            keys.push_back(first.substr(at + 1, end - at - 1));
+            at = end + 1;
+        }
+    }
+    return keys;
+}
+
+// Every key the README's table names is one the library reads (no warning
+// when a file sets each with a value of its kind), and the table names
+// every key the library reads: the readers' list and the user's document
+// cannot drift apart.
+TEST_F(SettingsFile, EveryKeyTheReadmeNamesIsReadAndNoneIsMissingFromIt)
+{
+    std::map<std::string, std::string> wanted; // key -> a value of its kind
+#define ZQ_SETTING_VALUE(name, kind) wanted[#name] = #kind;
+    ZQ_MEDIA_MANAGER_SETTINGS(ZQ_SETTING_VALUE)
+#undef ZQ_SETTING_VALUE
+    const std::map<std::string, std::string> valueOfKind = {
+        {"Number", "1"}, {"Milliseconds", "250"}, {"SyncLevel", "FULL"}, {"Text", ""}};
+
+    const std::vector<std::string> keys = readmeKeys();
+    ASSERT_GT(keys.size(), 10u) << "no table of settings found in README.md";
+    std::string text = "[MediaManager]\n";
+    for (const std::string& key : keys) {
+        const auto kind = wanted.find(key);
+        text += key + "=" + (kind != wanted.end() ? valueOfKind.at(kind->second) : "1") + "\n";
+    }
+    RecordingLogSink log;
+    write(text);
+    for (const RecordedLogLine& line : log.lines())
+        ADD_FAILURE() << line.text;
+    for (const std::string& key : keys) {
+        std::string value;
+        EXPECT_TRUE(zq::settings::get(zq::settings::kMediaManager, key.c_str(), value)) << key;
+    }
+    for (const auto& key : wanted)
+        EXPECT_NE(keys.end(), std::find(keys.begin(), keys.end(), key.first)) << key.first << " is not in README.md";
 }
 
 TEST_F(SettingsFile, AMissingSettingsFileIsReported)

@@ -103,6 +103,11 @@ TEST(SProvFacade, ErrorSettersAndMessageStatus)
         facade.setErrorString("second.");
         EXPECT_EQ(70019, facade.getErrorCode());
         EXPECT_STREQ("first. second.", facade.m_errorString);
+        // The next failure begins its own text: nothing of the last one
+        // stays before it.
+        facade.setErrorCode(70020);
+        facade.setErrorString("third.");
+        EXPECT_STREQ("third.", facade.m_errorString);
         MMSProvInfo info;
         facade.setStatusAndError(&info, -5);
         EXPECT_EQ(-5, sprovInt(info, MMSProvInfo::kErrorCode));

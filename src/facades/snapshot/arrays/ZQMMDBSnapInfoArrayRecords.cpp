@@ -149,7 +149,9 @@ void ZQMMDBSnapInfo::buildGetArrayInfoXMLString(const ISArrayInfo& record, unsig
 int ZQMMDBSnapInfo::arrayLookupFailed(ISArrayInfo& record, std::uint32_t status, int code, const std::string& message,
                                       const std::string& xml)
 {
-    setErrorString(message);
+    // message is the whole text of the failure (it quotes the cause itself):
+    // it replaces what the step that failed left.
+    setError(m_errorCode, message.c_str());
     record.setStatusAndErrorDetails(status, code, m_errorString);
     m_pDebug->Error(kArrayInfoTag, "%s xml-[%s]", m_errorString, xml.c_str());
     return status == kArrayNotFound ? kArrayNotFound : kNoArray;

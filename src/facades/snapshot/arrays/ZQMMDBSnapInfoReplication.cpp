@@ -121,7 +121,6 @@ int ZQMMDBSnapInfo::isReplicationEnabled(int id, int kind, bool& enabled, int& p
         setErrorCode(kErrBadKind);
         std::snprintf(text, sizeof text, "Failed to get ArchGroupControlHost info for Id[%d]: kind [%d] is not valid.",
                       id, kind);
-        m_errorString[0] = '\0';
         setErrorString(text);
         errorText = text;
         m_pDebug->DebugMM(1, 0, kReplEnabledTag, kConsoleJobId, -1, "%s", text);
@@ -148,7 +147,6 @@ int ZQMMDBSnapInfo::isReplicationEnabled(int id, int kind, bool& enabled, int& p
         std::snprintf(text, sizeof text,
                       "Failed to get ArchGroupControlHost info for Id[%d] with Err[%d] DBErr[%d:%s].", id,
                       kErrReplicationLookup, rc, binding.getErrorStr(rc));
-        m_errorString[0] = '\0';
         setErrorString(text);
         errorText = text;
         m_pDebug->DebugMM(1, 0, kReplEnabledTag, kConsoleJobId, -1, "%s", text);

@@ -6,6 +6,7 @@
 #include "Db/Proc/MM_SMUpdateVolumeProgress.h"
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
+#include "sys/ZqSettings.h"
 
 #include <cstdio>
 
@@ -84,7 +85,7 @@ int ZQMMDBSnapInfo::buildXMLStrForUpdateVolumeProgress(const std::vector<std::sh
 int ZQMMDBSnapInfo::updateVolumeProgress(const std::vector<std::shared_ptr<ISSnapOpStat>>& stats, int, DBtran* tran)
 {
     MM_SMUpdateVolumeProgress st(tran);
-    if (m_pDebug->getAppDebugLevel("SnapDebug") > 0) {
+    if (m_pDebug->getAppDebugLevel(zq::settings::key::SnapDebug) > 0) {
         for (const std::shared_ptr<ISSnapOpStat>& stat : stats)
             if (stat)
                 m_pDebug->DebugMM(1, 0, kProgressTag, kConsoleJobId, -1, "ISSnapOpStat : [%s]", stat->dump().c_str());

@@ -79,7 +79,8 @@ bool ZQMMDBSnapInfo::copyMNMCordinatorSnapMetadata(SMVolSnapInfo& set, DBtran*)
     if (rc == 100)
         return true;
     const std::string reason = st.getErrorStr(rc);
-    setErrorString("Failed to execute sp MM_SMGetCordSnapMetadata");
+    // Only traced by the caller: the text is this failure's, the code stays.
+    setError(m_errorCode, "Failed to execute sp MM_SMGetCordSnapMetadata");
     m_pDebug->DebugMM(-1, 0, kTag, jobId, -1,
                       "stored proc to fetch coordinator snap target device metadata failed with error[%d:%s]", rc,
                       reason.c_str());

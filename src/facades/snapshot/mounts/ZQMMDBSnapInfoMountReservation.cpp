@@ -5,6 +5,7 @@
 
 #include "Db/Proc/MM_SMExtendSnapMountRsrv.h"
 #include "facades/ZqFacadeSupport.h"
+#include "sys/ZqSettings.h"
 
 #include <cstdio>
 
@@ -40,7 +41,7 @@ int ZQMMDBSnapInfo::extendSnapVolumeMountList(const std::vector<ISVolMountRsrvIn
         m_pDebug->DebugMM(3, 0, kTag, kConsoleJobId, -1, "No mounted volume to extend the reservation of.");
         return m_errorCode;
     }
-    if (m_pDebug->getAppDebugLevel("SnapDebug") > 0) {
+    if (m_pDebug->getAppDebugLevel(zq::settings::key::SnapDebug) > 0) {
         for (const ISVolMountRsrvInfo& record : list) {
             std::string text;
             ISVolMountRsrvInfo(record).dump(text, false);

@@ -45,7 +45,6 @@ int ZQMMDBSnapInfo::updateVolumeMountStatusTimeForLinkedVolumes(SMVolSnapInfo& s
     std::snprintf(text, sizeof text, "Failed to update MountStatusTime for volumes. XmlStr[%s] with error [%d:%s].",
                   request.c_str(), rc, reason.c_str());
     setErrorCode(rc);
-    m_errorString[0] = '\0';
     setErrorString((std::string(text) + request).c_str());
     m_pDebug->DebugMM(1, 0, kTag, set.getJobId(), -1, "%s", text);
     setStatusAndError(&set, kStatusUpdateFailed);

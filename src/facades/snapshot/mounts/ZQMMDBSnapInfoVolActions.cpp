@@ -283,7 +283,6 @@ int ZQMMDBSnapInfo::updateSMVolumeForDeleteOp(SMVolSnapInfo& set, DBtran* tran)
                   "Failed to run SP MM_SMUpdateSMVolumeTable with error [%d:%.4095s] for XmlStr - ", code,
                   reason.c_str());
     setErrorCode(code);
-    m_errorString[0] = '\0';
     setErrorString((std::string(message) + request).c_str());
     m_pDebug->DebugMM(1, 0, kTag, set.getJobId(), -1, "%s", message);
     return -1;

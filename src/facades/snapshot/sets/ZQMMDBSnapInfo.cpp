@@ -2,6 +2,7 @@
 // settings switches.
 #include "facades/ZQMMDBSnapInfo.h"
 
+#include "core/ZqErrorRule.h"
 #include "services/ZQPI_Platform.h"
 #include "sys/ZQPlatformInfo.h"
 #include "sys/ZqSettings.h"
@@ -41,9 +42,14 @@ ZQMMDBSnapInfo::ZQMMDBSnapInfo(MMDebug* debug, bool lockFlag)
 
 ZQMMDBSnapInfo::~ZQMMDBSnapInfo() = default;
 
-void ZQMMDBSnapInfo::setErrorCode(int code) { m_errorCode = code; }
+void ZQMMDBSnapInfo::setErrorCode(int code)
+{
+    m_errorCode = code;
+    m_failureTextBegun = false;
+    zqMarkCodeCause(*this); // busy, or a database not opened: the text follows
+}
 
-void ZQMMDBSnapInfo::setErrorString(const char* text) { appendError(text); }
+void ZQMMDBSnapInfo::setErrorString(const char* text) { zqFailureText(*this, m_failureTextBegun, text); }
 
 void ZQMMDBSnapInfo::setErrCodeAndErrStringForCode(int code)
 {
@@ -98,17 +104,17 @@ bool ZQMMDBSnapInfo::isDBOptimizationEnabled(MMSMRegKeyOpt option)
 {
     const char* name = nullptr;
     switch (option) {
-    case MMSM_REGKEY_DB_OPTIMIZATION: name = "nSnapDbOptimizationEnabled"; break;
-    case MMSM_REGKEY_GET_TRANS: name = "nSnapGetTransEnabled"; break;
-    case MMSM_REGKEY_GET_READ_UNCOMMITTED: name = "nSnapGetReadUncommitted"; break;
-    case MMSM_REGKEY_DISABLE_NEW_PRUNING: name = "nSnapDisableNewSnapPruning"; break;
+    case MMSM_REGKEY_DB_OPTIMIZATION: name = zq::settings::key::nSnapDbOptimizationEnabled; break;
+    case MMSM_REGKEY_GET_TRANS: name = zq::settings::key::nSnapGetTransEnabled; break;
+    case MMSM_REGKEY_GET_READ_UNCOMMITTED: name = zq::settings::key::nSnapGetReadUncommitted; break;
+    case MMSM_REGKEY_DISABLE_NEW_PRUNING: name = zq::settings::key::nSnapDisableNewSnapPruning; break;
     }
     return name != nullptr && readSetting(name) != 0;
 }
 
 std::uint64_t ZQMMDBSnapInfo::getSnapLockStatResetInterval()
 {
-    const long long minutes = readSetting("nSnapLockStatResetIntervalInMinute");
+    const long long minutes = readSetting(zq::settings::key::nSnapLockStatResetIntervalInMinute);
     if (minutes == 0)
         return 900000000ULL;
     return static_cast<std::uint64_t>(minutes) * 60000000ULL;
@@ -116,7 +122,7 @@ std::uint64_t ZQMMDBSnapInfo::getSnapLockStatResetInterval()
 
 std::int64_t ZQMMDBSnapInfo::getSnapLockWarningTime()
 {
-    const long long seconds = readSetting("nSnapLockWarningTimeInSecond");
+    const long long seconds = readSetting(zq::settings::key::nSnapLockWarningTimeInSecond);
     return seconds == 0 ? 120 : static_cast<std::int64_t>(seconds);
 }
 

@@ -181,7 +181,6 @@ int ZQMMDBSnapInfo::checkVolumesAgainstDb(const SMVolSnapInfo& set, SetRefresh& 
             return -1;
         }
         if (row->MountHostId > 0 && row->MountHostId != volume.getMountHostId()) {
-            m_errorString[0] = '\0';
             setErrCodeAndErrStringForCode(kErrTwoHosts);
             debug.DebugMM(1, 0, kTag, jobId, -1, "Same volume[%d] cannot be mounted on different hosts [%d-%d]",
                           row->SMVolumeId, row->MountHostId, volume.getMountHostId());
@@ -226,7 +225,6 @@ int ZQMMDBSnapInfo::checkMapMetaDataAgainstDb(const SMVolSnapInfo& set, SetRefre
                 break;
             }
         if (held == nullptr) {
-            m_errorString[0] = '\0';
             setErrCodeAndErrStringForCode(kErrMetaDataNotInSet);
             debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to find MetaData[%d] in MetaData list", id);
             return -1;

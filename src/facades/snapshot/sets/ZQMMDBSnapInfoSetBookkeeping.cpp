@@ -223,6 +223,7 @@ int ZQMMDBSnapInfo::addCopyRegions(SMVolSnapInfo& set, SetUpdate& call)
             std::snprintf(text, sizeof text,
                           "Failed to insert a database row in table [ArchFileCopyRegion]. Error %d-[%s]", rc,
                           st.getErrorStr(rc));
+            setErrorCode(SM_STATUS_VOLSNAP_UPDATE_FAILED);
             setErrorString(text);
             m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1, ":%s:%d: %s", ZQ_FILE, __LINE__, text);
             return abandonSetUpdate(set, call);

@@ -355,22 +355,28 @@ struct ReadState {
 };
 
 // The job's type and the listing mode it asks for: 0, or -1 (261) when the
-// job's statistics row cannot be read.
+// job's statistics row (JMJobStats, this installation's kelVaneId) is
+// missing or cannot be read; the text names the table and the job.
 int lookUpJob(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran* tran, const char* tag, ReadState& state)
 {
     if (set.getJobId() <= 0)
         return 0;
+    const long long jobId = set.getJobId();
     JMJobStats stats(tran);
-    int rc = stats.setWhere("jobId = %lld AND kelVaneId = %d", static_cast<long long>(set.getJobId()), kLocalKelVaneId);
+    int rc = stats.setWhere("jobId = %lld AND kelVaneId = %d", jobId, kLocalKelVaneId);
     stats.setIsolationType(4);
     if (rc == 0)
         rc = getOneRow(&stats);
     if (rc != 0) {
+        const std::string cause = stats.getErrorStr(rc);
+        const std::string job = "job [" + std::to_string(jobId) + "]";
         facade.setErrorCode(kErrJobLookup);
-        const std::string text = stats.getErrorStr(rc);
-        facade.setErrorString(text);
-        facade.getDebug()->DebugMM(1, 0, tag, set.getJobId(), -1, "Failed to get job type info with error [%d:%s]", rc,
-                                   text.c_str());
+        facade.setErrorString(rc == MM_DB_NO_ROW
+                                  ? "No statistics row of " + job +
+                                      " in table JMJobStats: a set of a job is read only once the job has one"
+                                  : "Failed to read the statistics row of " + job + " from table JMJobStats: " + cause);
+        facade.getDebug()->DebugMM(1, 0, tag, jobId, -1, "Failed to get job type info with error [%d:%s]", rc,
+                                   cause.c_str());
         return -1;
     }
     const JMJobStats_t& row = *stats.getDataPtr();

@@ -14,6 +14,7 @@
 #include "facades/snapshot/sets/ZQMMDBSnapInfoSetUpdate.h"
 
 #include "facades/ZqFacadeSupport.h"
+#include "sys/ZqSettings.h"
 #include "tables/MMMiscDB.h"
 
 #include <cstdio>
@@ -434,7 +435,7 @@ int ZQMMDBSnapInfo::finishSetUpdate(SMVolSnapInfo& set, SetUpdate& call)
                               "Failed to commit database transaction after volume and snap records are updated.");
         }) != 0)
         return abandonSetUpdate(set, call);
-    if (m_pDebug->getAppDebugLevel("SM_DumpVolSnap_MM") > 0)
+    if (m_pDebug->getAppDebugLevel(zq::settings::key::SM_DumpVolSnap_MM) > 0)
         dumpSet(*m_pDebug, call.jobId, set, false);
     return 0;
 }

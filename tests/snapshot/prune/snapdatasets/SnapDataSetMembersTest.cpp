@@ -2,6 +2,7 @@
 // (and found again) with their ids written back, mapped to the snaps that
 // hold them, and aged datasets and members deleted one unit at a time;
 // failures leave the members' ids and the database as they were.
+#include "support/TestSettings.h"
 #include "support/ZqFaultSweep.h"
 #include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
@@ -11,6 +12,7 @@
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -223,6 +225,41 @@ TEST_F(SnapDataSetMembersTest, SnapsAreMappedToTheirMembersOnce)
     ZQMMDBSnapInfo empty;
     EXPECT_EQ(-1, empty.mapSnapDataSetMembers(none, nullptr));
     EXPECT_EQ(0, empty.getErrorCode());
+}
+
+// Failures in a row on one facade: each leaves its own text, once. A write
+// whose database another connection holds locked fails twice with 290 and
+// "database is locked" (never that text twice over), then a refusal of the
+// body leaves its text alone.
+TEST_F(SnapDataSetMembersTest, EachFailureInARowLeavesItsOwnTextOnce)
+{
+    ScopedTestSettings settings;
+    settings.set(kZqDbBusyTimeoutSetting, "20");
+    zqCloseThreadConnection(); // opened again with the short wait
+    std::vector<SMSnapDataSetMemberMapInfo> maps(1);
+    maps[0].setJobId(70);
+    maps[0].setSMSnapId(21);
+    maps[0].setDataSetMemberId(1);
+
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(db->path().c_str(), &holder));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+    ZQMMDBSnapInfo facade;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(-1, facade.mapSnapDataSetMembers(maps, nullptr));
+        EXPECT_EQ(290, facade.getErrorCode());
+        EXPECT_STREQ("database is locked", facade.m_errorString) << "attempt " << attempt;
+        EXPECT_EQ(5, facade.getDBError()); // told busy without reading the text
+        EXPECT_TRUE(facade.m_bDBError);
+    }
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+
+    maps[0].setSMSnapId(23); // no such snap: the body refuses
+    EXPECT_EQ(-1, facade.mapSnapDataSetMembers(maps, nullptr));
+    EXPECT_EQ(60914, facade.getErrorCode());
+    EXPECT_STREQ("Failed to add Snap to Dataset Member Map.", facade.m_errorString);
+    EXPECT_EQ(0, count("SMSnapDataSetMemberMap"));
 }
 
 class SnapDataSetCleanupTest : public SnapDataSetMembersTest {

@@ -118,16 +118,36 @@ TEST(SnapFacadeCore, ValidationVerdictReachesEveryVolume)
     }
 }
 
-TEST(SnapFacadeCore, ErrorTextOfACodeIsAppended)
+// Each failure composes its own text once: the code's text (or the first
+// text given after the code), then its cause; what an earlier step or call
+// left is replaced, never added to.
+TEST(SnapFacadeCore, EachFailureBeginsItsOwnText)
 {
     ZQMMDBSnapInfo facade;
     facade.setErrorString("first. ");
     facade.setErrCodeAndErrStringForCode(60264);
     EXPECT_EQ(60264, facade.getErrorCode());
-    EXPECT_EQ("first. " + textOf(60264), std::string(facade.m_errorString));
+    EXPECT_EQ(textOf(60264), std::string(facade.m_errorString));
+    facade.setErrorString(": ");
+    facade.setErrorString("the cause");
+    EXPECT_EQ(textOf(60264) + ": the cause", std::string(facade.m_errorString));
     EXPECT_EQ("Failed to add or update the records: the volume-snapshot set, or the storage provisioning messages.",
               textOf(60264));
     EXPECT_EQ("Snapshot operation failed with error 12345678.", textOf(12345678));
+
+    // The same failure twice, then another one: each leaves its text once.
+    for (int i = 0; i < 2; ++i) {
+        facade.setErrorCode(290);
+        facade.setErrorString("database is locked");
+        EXPECT_EQ("database is locked", std::string(facade.m_errorString));
+    }
+    facade.setErrCodeAndErrStringForCode(60264);
+    EXPECT_EQ(textOf(60264), std::string(facade.m_errorString));
+    // A code set after the step that failed wrote its text keeps that text.
+    facade.setErrorCode(261);
+    EXPECT_EQ(textOf(60264), std::string(facade.m_errorString));
+    facade.setErrorString(nullptr);
+    EXPECT_EQ(textOf(60264), std::string(facade.m_errorString));
 }
 
 TEST(SnapFacadeCore, SettingsSwitchesAreReadEachCall)

@@ -209,8 +209,20 @@ TEST_F(SnapSetReadTest, AJobWithoutStatisticsFailsBeforeTheListing)
         EXPECT_EQ(261, (f.*reader.read)(set, nullptr)) << reader.name;
         EXPECT_EQ(60258, set.getStatus());
         EXPECT_EQ(261, set.getErrorCode());
-        EXPECT_FALSE(set.getErrorString().empty());
+        // The text says which record is missing: the table and the job.
+        for (const std::string& text : {std::string(f.m_errorString), set.getErrorString()}) {
+            EXPECT_NE(std::string::npos, text.find("No statistics row of job [71] in table JMJobStats")) << text;
+        }
         EXPECT_EQ(1, set.numOfVolume()) << reader.name << ": nothing listed, nothing reset";
+
+        // A read of the row that fails names them with the database's text.
+        zqArmFault("FROM \"JMJobStats\"", 1, 10, "disk I/O error (injected)");
+        ZQMMDBSnapInfo g;
+        SMVolSnapInfo other;
+        other.setJobId(70);
+        EXPECT_EQ(261, (g.*reader.read)(other, nullptr)) << reader.name;
+        EXPECT_STREQ("Failed to read the statistics row of job [70] from table JMJobStats: disk I/O error (injected)",
+                     g.m_errorString);
     }
 }
 
