@@ -228,8 +228,8 @@ TEST_F(SnapDataSetMembersTest, SnapsAreMappedToTheirMembersOnce)
 }
 
 // Failures in a row on one facade: each leaves its own text, once. A write
-// whose database another connection holds locked fails twice with 290 and
-// "database is locked" (never that text twice over), then a refusal of the
+// whose database another connection holds locked fails twice with 290, its
+// text and "database is locked" (never that text twice over), then a refusal of the
 // body leaves its text alone.
 TEST_F(SnapDataSetMembersTest, EachFailureInARowLeavesItsOwnTextOnce)
 {
@@ -248,7 +248,8 @@ TEST_F(SnapDataSetMembersTest, EachFailureInARowLeavesItsOwnTextOnce)
     for (int attempt = 0; attempt < 2; ++attempt) {
         EXPECT_EQ(-1, facade.mapSnapDataSetMembers(maps, nullptr));
         EXPECT_EQ(290, facade.getErrorCode());
-        EXPECT_STREQ("database is locked", facade.m_errorString) << "attempt " << attempt;
+        EXPECT_STREQ("Failed to start a database transaction.: database is locked", facade.m_errorString)
+            << "attempt " << attempt;
         EXPECT_EQ(5, facade.getDBError()); // told busy without reading the text
         EXPECT_TRUE(facade.m_bDBError);
     }
