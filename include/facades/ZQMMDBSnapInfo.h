@@ -986,7 +986,8 @@ public:
     // transaction of its own, or a savepoint inside the one the thread holds
     // open, never ended here). One the procedure refuses or fails is rolled
     // back, traced and skipped. 0; -1 when a unit does not start (290, also
-    // on a dead caller's transaction) or commit (254), which ends the call.
+    // on a dead caller's transaction) or commit (254), or when a unit's
+    // failure took the caller's transaction with it (259), which ends the call.
     int dbCleanupDeletedStoragePolicyCopies(const std::set<int>& policyIds, const std::set<int>& copyIds, DBtran* tran);
 
     // ---- listing (src/facades/snapshot/sets/ZQMMDBSnapInfoListing.cpp) ----
@@ -1637,8 +1638,9 @@ public:
     // Adds client clientId of job jobId of deployment kelVaneId to the job
     // miscellany table (item type 32) unless that row exists, in a unit of
     // its own (a savepoint inside tran, or a transaction of its own). 1 on
-    // success (also for a negative job id: nothing done); 0 on failure,
-    // traced only, but for a unit that does not start (290) or commit (254).
+    // success (also for a negative job id: nothing done); 0 on failure, with
+    // 290 when the unit does not start, 254 when it does not commit, 259 and
+    // the database's text when the read or the insert fails.
     int addClientToJMMiscTable(int kelVaneId, int jobId, int clientId, DBtran* tran);
 
     // ---- array records (src/facades/snapshot/arrays/ZQMMDBSnapInfoArrayRecords.cpp) ----

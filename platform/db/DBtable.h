@@ -77,6 +77,9 @@ public:
     // which must then belong to this thread and be alive (null: whatever
     // the thread has open). 0 = started.
     int startUnit(DBtran* within = nullptr);
+    // commitTran and rollbackTran end one start. A unit of its own rolled
+    // back returns ZQDB_ERR_TRAN_ABORTED when the transaction it was begun
+    // in is dead too (its caller's work is gone as well), else 0.
     int commitTran(bool keepOpen = false);
     int rollbackTran();
     bool isStarted() const;

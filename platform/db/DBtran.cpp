@@ -185,8 +185,14 @@ int DBtran::rollbackTran()
         }
         u->aborted = true;
     }
+    const bool savepoint = u->savepoint;
     if (u->starts == 0)
         conn->units.pop_back();
+    // A unit of its own undoes its work only; when what it was begun in is
+    // dead as well (the engine ended the transaction, or it could not be
+    // rolled back alone), its caller has lost its work too and is told so.
+    if (code == 0 && savepoint && conn->deadBelow(t.unitId))
+        code = t.fail(ZQDB_ERR_TRAN_ABORTED, "the transaction the unit was begun in was rolled back");
     return code;
 }
 

@@ -473,6 +473,21 @@ bool Connection::unitDead()
     return false;
 }
 
+bool Connection::deadBelow(unsigned long long id)
+{
+    if (units.empty())
+        return false;
+    if (!backend->inTransaction())
+        return unitDead();
+    for (const Unit& u : units) {
+        if (u.id == id)
+            break;
+        if (u.aborted)
+            return true;
+    }
+    return false;
+}
+
 Connection::Unit* Connection::closeUnitsAbove(unsigned long long id)
 {
     if (unit(id) == nullptr)

@@ -92,6 +92,9 @@ struct Connection {
     // ended, or a transaction the engine itself ended (a full disk, an I/O
     // error), which marks every open unit rolled back.
     bool unitDead();
+    // Whether the work a unit of that id was begun in is dead: a unit before
+    // it rolled back, or the transaction ended by the engine.
+    bool deadBelow(unsigned long long id);
     // Ends the units opened after the unit of that id (a unit ended before
     // those it holds): each rolled back and forgotten. The unit, or null
     // when it has ended itself.

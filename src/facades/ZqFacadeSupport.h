@@ -86,8 +86,11 @@ public:
     }
     int commit(MMS2BaseError& facade, int code = MM_ERR_COMMIT) { return commit(facade, [] { }, code); }
 
-    // Undoes the unit's work (a unit not started: nothing).
-    void rollback() { m_own.rollbackTran(); }
+    // Undoes the unit's work (a unit not started: nothing). 0 when the work
+    // it was begun in (the caller's) is alive; the database's code
+    // (ZQDB_ERR_TRAN_ABORTED, its text: errorText) when that is dead too, so
+    // a call that goes on after a failed unit knows its caller's work is gone.
+    int rollback() { return m_own.rollbackTran(); }
 
     // The database's text of a failed start or commit.
     const char* errorText(int rc) const { return m_own.getErrorStr(rc); }

@@ -110,6 +110,7 @@ int ZQMMDBSnapInfo::addClientToJMMiscTable(int kelVaneId, int jobId, int clientI
     const int count = misc.getRowsInTable(countError, true);
     if (count < 0) {
         // The count failed: whether the row exists is not known.
+        zqSetCode(*this, MM_ERR_DATABASE, true, misc.getErrorStr(countError));
         m_pDebug->DebugMM(-1, 0, kJMMiscTag, jobId, -1, "Failed to read table [JMMisc]. Error [%s]",
                           misc.getErrorStr(countError));
         return 0;
@@ -117,6 +118,7 @@ int ZQMMDBSnapInfo::addClientToJMMiscTable(int kelVaneId, int jobId, int clientI
     if (count == 0) {
         const int rc = misc.rowInsert(true);
         if (rc != 0) {
+            zqSetCode(*this, MM_ERR_DATABASE, true, misc.getErrorStr(rc));
             m_pDebug->DebugMM(-1, 0, kJMMiscTag, jobId, -1,
                               "Failed to insert a database row in table [JMMisc]. Error [%s]", misc.getErrorStr(rc));
             return 0;

@@ -4,8 +4,9 @@
 // transaction of its own, or a savepoint inside a transaction the thread
 // holds open (a caller's, which the call never ends). A policy or copy the
 // procedure refuses or fails is rolled back and skipped, so it stays as it
-// was and the next one runs; only a unit that does not start (290: also
-// when the caller's transaction is dead) or commit (254) ends the call.
+// was and the next one runs; a unit that does not start (290: also when the
+// caller's transaction is dead) or commit (254), or whose failure took the
+// caller's transaction with it (259), ends the call with -1.
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include "Db/Proc/ArchGroupCopyDelete.h"
@@ -68,7 +69,15 @@ int ZQMMDBSnapInfo::cleanupDeletedPolicyOrCopy(int policyId, int copyId)
     else
         m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, texts.amError, "ZQMMDBSnapInfo", __LINE__, row.amErrorCode,
                           id);
-    return 0; // the unit is rolled back as it goes
+    // The unit's own work is undone and the next one runs, unless the
+    // failure took the caller's transaction with it (a full disk, an I/O
+    // error): then the call has failed, also at its last unit.
+    const int lost = unit.rollback();
+    if (lost != 0) {
+        zqSetCode(*this, MM_ERR_DATABASE, true, unit.errorText(lost));
+        return -1;
+    }
+    return 0;
 }
 
 int ZQMMDBSnapInfo::dbCleanupDeletedStoragePolicyCopies(const std::set<int>& policyIds, const std::set<int>& copyIds,

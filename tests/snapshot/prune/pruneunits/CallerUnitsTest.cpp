@@ -15,6 +15,7 @@
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstring>
 #include <string>
@@ -98,6 +99,33 @@ TEST_F(CallerUnitsTest, OnADeadCallersTransactionNothingIsDoneAndNoneReportsSucc
         EXPECT_NE(0, facade.getErrorCode());
         EXPECT_NE('\0', facade.m_errorString[0]);
         EXPECT_NE(0, caller.commitTran()) << "a dead transaction committed";
+        EXPECT_EQ(before, db->contents());
+    }
+}
+
+// A failure inside a unit that ends the caller's whole transaction (as the
+// engine does on a full disk or some I/O errors) took the caller's work with
+// it: no operation reports success then, also when it is its last unit, and
+// nothing of it stays.
+TEST_F(CallerUnitsTest, AFailureThatEndsTheCallersTransactionIsNeverReportedAsSuccess)
+{
+    for (const PruneUnitCase& c : pruneUnitCases()) {
+        if (c.fault == nullptr)
+            continue;
+        SCOPED_TRACE(c.name);
+        fill(c);
+        const std::string before = db->contents();
+        DBtran caller;
+        ASSERT_EQ(0, caller.startTran());
+        ASSERT_EQ(0, writeCallersRow(caller));
+        zqDbFailStatementEndingTransaction(c.fault, c.nth, SQLITE_IOERR, "disk gone (injected)");
+        ZQMMDBSnapInfo facade;
+        EXPECT_NE(c.done, c.run(facade, &caller));
+        EXPECT_TRUE(zqDbFaultFired());
+        zqDbClearFaults();
+        EXPECT_NE(0, facade.getErrorCode());
+        EXPECT_NE('\0', facade.m_errorString[0]);
+        EXPECT_EQ(ZQDB_ERR_COMMIT_ROLLED_BACK, caller.commitTran());
         EXPECT_EQ(before, db->contents());
     }
 }
