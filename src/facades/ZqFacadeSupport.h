@@ -100,29 +100,6 @@ private:
     DBtran m_own;
 };
 
-// The older form of ZqUnit, being replaced by it: the caller's transaction
-// used as it is when given, otherwise one of its own.
-class ZqWriteTran {
-public:
-    explicit ZqWriteTran(DBtran* caller) : m_caller(caller), m_own(false) { }
-    ZqWriteTran(const ZqWriteTran&) = delete;
-    ZqWriteTran& operator=(const ZqWriteTran&) = delete;
-
-    bool isOwn() const { return m_caller == nullptr; }
-    DBtran* get() { return m_caller != nullptr ? m_caller : &m_own; }
-    int start() { return m_caller != nullptr ? 0 : m_own.startTran(); }
-    int commit() { return m_caller != nullptr ? 0 : m_own.commitTran(); }
-    void rollback()
-    {
-        if (m_caller == nullptr)
-            m_own.rollbackTran();
-    }
-
-private:
-    DBtran* m_caller;
-    DBtran m_own;
-};
-
 // ---------------------------------------------------------------- texts
 
 // A new[] copy of text (null: the empty text), or null when no memory is
