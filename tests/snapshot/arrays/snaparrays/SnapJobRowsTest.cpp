@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -202,7 +204,10 @@ TEST_F(SnapJobRowsTest, ClientsOfAJobAreAddedOnce)
     zqArmFault("SELECT COUNT(*) FROM \"JMMisc\"", 1, 5, "database is locked");
     EXPECT_EQ(0, failing.addClientToJMMiscTable(2, 71, 12, nullptr));
     EXPECT_EQ(0, db->queryInt("SELECT COUNT(*) FROM JMMisc WHERE jobId = 71"));
-    EXPECT_EQ(0, failing.getErrorCode());
+    // A failure leaves its code and the database's text, marked busy here.
+    EXPECT_EQ(259, failing.getErrorCode());
+    EXPECT_NE(nullptr, std::strstr(failing.m_errorString, "database is locked")) << failing.m_errorString;
+    EXPECT_EQ(5, failing.getDBError());
 }
 
 } // namespace
