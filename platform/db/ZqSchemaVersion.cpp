@@ -233,16 +233,22 @@ int inspectDatabase(const std::string& path, const OpenOptions& options, SchemaW
         text = "the file " + path + " is empty, not a management database (make one with zqCreateDatabase)";
         return ZQDB_ERR_SCHEMA_VERSION;
     }
+    // A read-only look at a WAL database makes the engine's side files
+    // beside it; they go again when it is refused and had none.
+    const bool hadSideFiles = sideFilesExist(path);
     std::unique_ptr<BackendConn> conn;
     int rc = openBackendReadOnly(path, options, conn, text);
     if (rc != 0)
         return rc;
     Recorded rec;
     rc = readRecorded(*conn, path, rec, text);
-    if (rc != 0)
-        return rc;
     std::size_t firstStep = 0;
-    return decide(rec, path, work, firstStep, text);
+    if (rc == 0)
+        rc = decide(rec, path, work, firstStep, text);
+    conn.reset();
+    if (rc != 0 && !hadSideFiles)
+        removeIdleSideFiles(path, options);
+    return rc;
 }
 
 int bringUpToDate(BackendConn& conn, const std::string& path, const OpenOptions& options, std::string& text)

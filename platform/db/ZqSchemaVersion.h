@@ -26,9 +26,10 @@ enum class SchemaWork {
 };
 
 // Looks at the file at path through a read-only connection, so nothing of a
-// file that is refused changes: 0 and the work its open has to do, or a
-// refusal (ZQDB_ERR_SCHEMA_VERSION, or the engine's code when the file cannot
-// be read) with a text that names the file and, for a version, both versions.
+// file that is refused changes, nor its folder (the engine's side files the
+// look made go again): 0 and the work its open has to do, or a refusal
+// (ZQDB_ERR_SCHEMA_VERSION, or the engine's code when the file cannot be
+// read) with a text that names the file and, for a version, both versions.
 int inspectDatabase(const std::string& path, const OpenOptions& options, SchemaWork& work, std::string& text);
 
 // On conn, open for writing on path: does what the database's version asks,
