@@ -35,8 +35,9 @@ int inspectDatabase(const std::string& path, const OpenOptions& options, SchemaW
 // On conn, open for writing on path: does what the database's version asks,
 // in one transaction under the write lock (the version is read again inside
 // it, so of several connections that race only one does the work). An
-// upgrade first writes a copy of the database into <path>.pre-<table
-// version> (another name when that file exists) and removes it again when the
+// upgrade first keeps a copy of the database in <path>.pre-<table version>
+// (ZqKeptCopy.h: written whole or not at all, one of the same database kept
+// by an earlier attempt used again) and removes a copy it made when the
 // upgrade fails. 0, or a code with its text; a failure leaves the database as
 // it was.
 int bringUpToDate(BackendConn& conn, const std::string& path, const OpenOptions& options, std::string& text);

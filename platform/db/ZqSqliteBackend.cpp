@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include "db/ZqDbConnection.h"
 #include "db/ZqSqliteBackend.h"
@@ -482,6 +484,19 @@ int copyDatabaseFile(const std::string& from, const std::string& to, const OpenO
     if (rc != 0)
         errorText = conn->errorText();
     return rc;
+}
+
+std::string removeDatabaseFiles(const std::string& path)
+{
+    // The journal before the file: a journal without its file is no harm.
+    for (const char* suffix : {"-journal", "-wal", "-shm", ""}) {
+        const std::string file = path + suffix;
+        if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
+            const int err = errno;
+            return "cannot remove " + file + ": " + std::strerror(err);
+        }
+    }
+    return std::string();
 }
 
 bool sideFilesExist(const std::string& path)
