@@ -44,13 +44,15 @@ int zqCreateDatabase(const char* path, std::string* errorText = nullptr);
 // errorText receives the text, which names the file.
 //
 // Every connection looks at the file read-only before it writes anything, so
-// a file it refuses is left as it was. A database of this library's table
-// version whose procedure bodies differ from the library's (a library with
-// mended or faster bodies) has them replaced, in one transaction. A database
-// of an older table version is upgraded by the library's migration steps in
-// one transaction, after a copy of it is written to <path>.pre-<its table
-// version>. A database of a newer or unknown table version is refused with
-// both versions in the text.
+// a file it refuses is left as it was, and nothing appears beside it. A
+// database of this library's table version whose procedure bodies differ
+// from the library's (a library with mended or faster bodies) has them
+// replaced, in one transaction. A database of an older table version is
+// upgraded by the library's migration steps in one transaction, after a
+// whole copy of it is kept in <path>.pre-<its table version> (written under a
+// temporary name and renamed once whole; one of the same database that an
+// attempt killed before its commit kept is used again). A database of a newer
+// or unknown table version is refused with both versions in the text.
 int zqOpenDatabase(const char* path, std::string* errorText = nullptr);
 
 // The table version this library makes and opens: a sequence number, raised

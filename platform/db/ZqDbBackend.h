@@ -145,6 +145,28 @@ int openBackendReadOnly(const std::string& path, const OpenOptions& options, std
 int copyDatabaseFile(const std::string& from, const std::string& to, const OpenOptions& options,
                      std::string& errorText);
 
+// Removes the file at path with the engine's side files beside it (its
+// journal, log and log index), as a copy that a killed process was writing
+// leaves them: "" or what could not be removed (a file that is not there is
+// no failure).
+std::string removeDatabaseFiles(const std::string& path);
+
+// The code of a file the layer writes itself (the copy kept before an
+// upgrade) that could not be written, synced or renamed: the engine's I/O
+// error.
+constexpr int kIoErrorCode = 10;
+
+// Whether the engine's side files of the database at path are there
+// (SQLite's -wal and -shm).
+bool sideFilesExist(const std::string& path);
+
+// Removes the side files of the database at path when no connection has it
+// open, as the engine does when its last connection closes; nothing of the
+// database file changes. A read-only connection makes them for a WAL
+// database and cannot remove them: this is for after the open's read-only
+// look at a file it refuses, so the folder is left as the look found it.
+void removeIdleSideFiles(const std::string& path, const OpenOptions& options);
+
 // Generic text of an engine code, without a connection.
 const char* backendCodeText(int code);
 

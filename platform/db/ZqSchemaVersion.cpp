@@ -4,14 +4,13 @@
 
 #include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <memory>
 
 #include "db/ZqDatabase.h"
 #include "db/ZqDbConnection.h"
+#include "db/ZqKeptCopy.h"
 #include "db/ZqSchema.h"
 #include "log/ZqLog.h"
 
@@ -134,38 +133,6 @@ int decide(const Recorded& rec, const std::string& path, SchemaWork& work, std::
     return ZQDB_ERR_SCHEMA_VERSION;
 }
 
-bool fileExists(const std::string& path)
-{
-    struct stat sb;
-    return ::stat(path.c_str(), &sb) == 0 || errno != ENOENT;
-}
-
-// The copy of a database kept before its upgrade: <path>.pre-<sequence>, or
-// the first of <path>.pre-<sequence>.2 ... .9 that does not exist yet.
-int keepCopy(const std::string& path, const Recorded& rec, const OpenOptions& options, std::string& copy,
-             std::string& text)
-{
-    const std::string base = path + ".pre-" + std::to_string(rec.sequence);
-    std::string name = base;
-    for (int n = 2; fileExists(name); ++n) {
-        if (n > 9) {
-            text = "cannot keep a copy of the database " + path + " before its upgrade: " + base + " and " + base +
-                ".2 to .9 exist already";
-            return ZQDB_ERR_SCHEMA_VERSION;
-        }
-        name = base + "." + std::to_string(n);
-    }
-    std::string error;
-    const int rc = copyDatabaseFile(path, name, options, error);
-    if (rc != 0) {
-        ::unlink(name.c_str());
-        text = "cannot keep a copy of the database " + path + " in " + name + " before its upgrade: " + error;
-        return rc;
-    }
-    copy = name;
-    return 0;
-}
-
 int exec(BackendConn& conn, const char* sql, std::string& text)
 {
     const int rc = conn.exec(sql);
@@ -233,16 +200,22 @@ int inspectDatabase(const std::string& path, const OpenOptions& options, SchemaW
         text = "the file " + path + " is empty, not a management database (make one with zqCreateDatabase)";
         return ZQDB_ERR_SCHEMA_VERSION;
     }
+    // A read-only look at a WAL database makes the engine's side files
+    // beside it; they go again when it is refused and had none.
+    const bool hadSideFiles = sideFilesExist(path);
     std::unique_ptr<BackendConn> conn;
     int rc = openBackendReadOnly(path, options, conn, text);
     if (rc != 0)
         return rc;
     Recorded rec;
     rc = readRecorded(*conn, path, rec, text);
-    if (rc != 0)
-        return rc;
     std::size_t firstStep = 0;
-    return decide(rec, path, work, firstStep, text);
+    if (rc == 0)
+        rc = decide(rec, path, work, firstStep, text);
+    conn.reset();
+    if (rc != 0 && !hadSideFiles)
+        removeIdleSideFiles(path, options);
+    return rc;
 }
 
 int bringUpToDate(BackendConn& conn, const std::string& path, const OpenOptions& options, std::string& text)
@@ -255,14 +228,14 @@ int bringUpToDate(BackendConn& conn, const std::string& path, const OpenOptions&
     Recorded rec;
     SchemaWork work = SchemaWork::None;
     std::size_t firstStep = 0;
-    std::string copy;
+    KeptCopy copy;
     rc = readRecorded(conn, path, rec, text);
     if (rc == 0)
         rc = decide(rec, path, work, firstStep, text);
     // The copy is read while this connection holds the write lock, so it is
     // the database exactly as the steps find it.
     if (rc == 0 && work == SchemaWork::Upgrade)
-        rc = keepCopy(path, rec, options, copy, text);
+        rc = keepCopy(path, rec.sequence, options, copy, text);
     if (rc == 0 && work == SchemaWork::Upgrade)
         rc = runSteps(conn, firstStep, text);
     if (rc == 0 && work != SchemaWork::None)
@@ -275,8 +248,7 @@ int bringUpToDate(BackendConn& conn, const std::string& path, const OpenOptions&
         rc = exec(conn, "COMMIT", text);
     if (rc != 0) {
         conn.exec("ROLLBACK");
-        if (!copy.empty())
-            ::unlink(copy.c_str()); // the database is as it was
+        dropCopy(copy); // the database is as it was
         if (work == SchemaWork::Upgrade)
             text = "cannot upgrade the database " + path + " from " + describe(rec.sequence, rec.version) + " to " +
                 describe(schemaSequence(), schemaVersion()) + ", it is as it was: " + text;
@@ -287,7 +259,7 @@ int bringUpToDate(BackendConn& conn, const std::string& path, const OpenOptions&
     if (work == SchemaWork::Upgrade)
         zq::log::writef(ZQ_LOG_WARN, kTag, 0, "The database %s was upgraded from %s to %s; it is kept as it was in %s",
                         path.c_str(), describe(rec.sequence, rec.version).c_str(),
-                        describe(schemaSequence(), schemaVersion()).c_str(), copy.c_str());
+                        describe(schemaSequence(), schemaVersion()).c_str(), copy.name.c_str());
     else if (work == SchemaWork::RefreshRoutines)
         zq::log::writef(ZQ_LOG_INFO, kTag, 0, "The procedure bodies of the database %s were refreshed (%s, now %s)",
                         path.c_str(), rec.routines.c_str(), schemaRoutinesVersion());

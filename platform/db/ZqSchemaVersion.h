@@ -26,16 +26,18 @@ enum class SchemaWork {
 };
 
 // Looks at the file at path through a read-only connection, so nothing of a
-// file that is refused changes: 0 and the work its open has to do, or a
-// refusal (ZQDB_ERR_SCHEMA_VERSION, or the engine's code when the file cannot
-// be read) with a text that names the file and, for a version, both versions.
+// file that is refused changes, nor its folder (the engine's side files the
+// look made go again): 0 and the work its open has to do, or a refusal
+// (ZQDB_ERR_SCHEMA_VERSION, or the engine's code when the file cannot be
+// read) with a text that names the file and, for a version, both versions.
 int inspectDatabase(const std::string& path, const OpenOptions& options, SchemaWork& work, std::string& text);
 
 // On conn, open for writing on path: does what the database's version asks,
 // in one transaction under the write lock (the version is read again inside
 // it, so of several connections that race only one does the work). An
-// upgrade first writes a copy of the database into <path>.pre-<table
-// version> (another name when that file exists) and removes it again when the
+// upgrade first keeps a copy of the database in <path>.pre-<table version>
+// (ZqKeptCopy.h: written whole or not at all, one of the same database kept
+// by an earlier attempt used again) and removes a copy it made when the
 // upgrade fails. 0, or a code with its text; a failure leaves the database as
 // it was.
 int bringUpToDate(BackendConn& conn, const std::string& path, const OpenOptions& options, std::string& text);

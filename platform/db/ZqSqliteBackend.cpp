@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include "db/ZqDbConnection.h"
 #include "db/ZqSqliteBackend.h"
@@ -502,6 +505,42 @@ int copyDatabaseFile(const std::string& from, const std::string& to, const OpenO
     if (rc != 0)
         errorText = conn->errorText();
     return rc;
+}
+
+std::string removeDatabaseFiles(const std::string& path)
+{
+    // The journal before the file: a journal without its file is no harm.
+    for (const char* suffix : {"-journal", "-wal", "-shm", ""}) {
+        const std::string file = path + suffix;
+        if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
+            const int err = errno;
+            return "cannot remove " + file + ": " + std::strerror(err);
+        }
+    }
+    return std::string();
+}
+
+bool sideFilesExist(const std::string& path)
+{
+    struct stat sb;
+    return ::lstat((path + "-wal").c_str(), &sb) == 0 || ::lstat((path + "-shm").c_str(), &sb) == 0;
+}
+
+void removeIdleSideFiles(const std::string& path, const OpenOptions& options)
+{
+    if (!sideFilesExist(path))
+        return; // nothing to open the file for
+    // A read-write connection, set up in no way (the file keeps its journal
+    // mode), that only reads: so it opens the write-ahead log, and its close
+    // removes the log and its index when it can take the exclusive lock, that
+    // is when no other connection has the database open. Nothing of ours was
+    // written to the log, so nothing is copied back into the file.
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, options.busyTimeoutMs > 0 ? options.busyTimeoutMs : 0);
+        sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(db);
 }
 
 } // namespace zqdb

@@ -4,63 +4,35 @@
 // when it is opened, with a code and a text that say so, and left as it was.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Db/Tbl/MMConfigs.h"
 #include "db/ZqDatabase.h"
+#include "support/ZqDbFiles.h"
 #include "support/ZqTestDb.h"
 
 namespace {
 
 class SchemaTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char templ[] = "/tmp/zqdb-schema-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(templ));
-        m_dir = templ;
-    }
     void TearDown() override
     {
         zqDbClearFaults();
         zqCloseThreadConnection();
         zqSetDatabasePath(nullptr);
-        for (const char* suffix : {"", "-wal", "-shm"})
-            unlink((path() + suffix).c_str());
-        rmdir(m_dir.c_str());
     }
     std::string path() const { return m_dir + "/db.sqlite"; }
 
-    // Runs SQL on a plain connection of the test's own.
-    static void sql(const std::string& file, const std::string& text)
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(SQLITE_OK, sqlite3_open(file.c_str(), &db));
-        EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr)) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    }
     static bool exists(const std::string& file) { return access(file.c_str(), F_OK) == 0; }
-    // The file's bytes ("" when there is none).
-    static std::string bytes(const std::string& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    static long long fileSize(const std::string& file)
-    {
-        struct stat sb;
-        return stat(file.c_str(), &sb) == 0 ? static_cast<long long>(sb.st_size) : -1;
-    }
 
-    std::string m_dir;
+    const ZqTempFolder m_folder {"zqdb-schema"};
+    const std::string m_dir = m_folder.path();
 };
 
 TEST_F(SchemaTest, NewDatabaseNeedsOnlyAPathAndRecordsItsVersion)
@@ -98,23 +70,24 @@ TEST_F(SchemaTest, FilesItDoesNotOpenAreRefusedAndLeftAsTheyWere)
         {"a newer table version",
          [&](const std::string& p) {
              ASSERT_EQ(0, zqCreateDatabase(p.c_str()));
-             sql(p, "UPDATE zq_schema SET sequence = " + newer + ", version = 'zq2-0123456789abcdef'");
+             zqFileSql(p, "UPDATE zq_schema SET sequence = " + newer + ", version = 'zq2-0123456789abcdef'");
          },
          ZQDB_ERR_SCHEMA_VERSION,
          {"has table version " + newer + " (zq2-0123456789abcdef), newer than this library's " + ours}},
         {"its table version with other tables",
          [](const std::string& p) {
              ASSERT_EQ(0, zqCreateDatabase(p.c_str()));
-             sql(p, "UPDATE zq_schema SET version = 'zq2-0123456789abcdef'");
+             zqFileSql(p, "UPDATE zq_schema SET version = 'zq2-0123456789abcdef'");
          },
          ZQDB_ERR_SCHEMA_VERSION,
          {"has table version " + std::to_string(zqSchemaSequence()) +
-              " (zq2-0123456789abcdef), which this library does not know (it has " + ours + ")"}},
+          " (zq2-0123456789abcdef), which this library does not know (it has " + ours + ")"}},
         {"an older version no step takes",
          [](const std::string& p) {
              ASSERT_EQ(0, zqCreateDatabase(p.c_str()));
-             sql(p, "DROP TABLE zq_schema; CREATE TABLE zq_schema (version TEXT NOT NULL);"
-                    "INSERT INTO zq_schema VALUES ('zq1-0123456789abcdef')");
+             zqFileSql(p,
+                       "DROP TABLE zq_schema; CREATE TABLE zq_schema (version TEXT NOT NULL);"
+                       "INSERT INTO zq_schema VALUES ('zq1-0123456789abcdef')");
          },
          ZQDB_ERR_SCHEMA_VERSION,
          {"has table version 0 (zq1-0123456789abcdef), which this library does not know and cannot upgrade (it has " +
@@ -122,16 +95,31 @@ TEST_F(SchemaTest, FilesItDoesNotOpenAreRefusedAndLeftAsTheyWere)
         {"version row missing",
          [](const std::string& p) {
              ASSERT_EQ(0, zqCreateDatabase(p.c_str()));
-             sql(p, "DELETE FROM zq_schema");
+             zqFileSql(p, "DELETE FROM zq_schema");
          },
-         ZQDB_ERR_SCHEMA_VERSION, {"is not a management database: it records no schema version"}},
+         ZQDB_ERR_SCHEMA_VERSION,
+         {"is not a management database: it records no schema version"}},
         {"another program's SQLite database",
-         [](const std::string& p) { sql(p, "CREATE TABLE MMConfigs(name TEXT); INSERT INTO MMConfigs VALUES ('x')"); },
-         ZQDB_ERR_SCHEMA_VERSION, {"is not a management database"}},
-        {"an empty file", [](const std::string& p) { std::ofstream(p.c_str()).flush(); }, ZQDB_ERR_SCHEMA_VERSION,
+         [](const std::string& p) {
+             zqFileSql(p, "CREATE TABLE MMConfigs(name TEXT); INSERT INTO MMConfigs VALUES ('x')");
+         },
+         ZQDB_ERR_SCHEMA_VERSION,
+         {"is not a management database"}},
+        {"another program's WAL database",
+         [](const std::string& p) {
+             zqFileSql(
+                 p, "PRAGMA journal_mode=WAL; CREATE TABLE MMConfigs(name TEXT); INSERT INTO MMConfigs VALUES ('x')");
+         },
+         ZQDB_ERR_SCHEMA_VERSION,
+         {"is not a management database"}},
+        {"an empty file",
+         [](const std::string& p) { std::ofstream(p.c_str()).flush(); },
+         ZQDB_ERR_SCHEMA_VERSION,
          {"is empty, not a management database"}},
-        {"a text file", [](const std::string& p) { std::ofstream(p.c_str()) << std::string(4096, 'x'); },
-         SQLITE_NOTADB, {"file is not a database"}},
+        {"a text file",
+         [](const std::string& p) { std::ofstream(p.c_str()) << std::string(4096, 'x'); },
+         SQLITE_NOTADB,
+         {"file is not a database"}},
         {"no file", [](const std::string&) {}, SQLITE_CANTOPEN, {"unable to open database file: "}},
     };
     for (const Case& c : cases) {
@@ -139,8 +127,8 @@ TEST_F(SchemaTest, FilesItDoesNotOpenAreRefusedAndLeftAsTheyWere)
         for (const char* suffix : {"", "-wal", "-shm"})
             unlink((path() + suffix).c_str());
         c.make(path());
-        const std::string before = bytes(path());
-        const bool hadWal = exists(path() + "-wal");
+        const std::string before = zqFileBytes(path());
+        const std::vector<std::string> files = zqFolderFiles(m_dir);
 
         std::string error;
         EXPECT_EQ(c.code, zqOpenDatabase(path().c_str(), &error));
@@ -157,18 +145,43 @@ TEST_F(SchemaTest, FilesItDoesNotOpenAreRefusedAndLeftAsTheyWere)
         EXPECT_EQ(c.code, tran.startTran());
         zqCloseThreadConnection();
 
-        // Nothing of the file changed: not switched to WAL, given no schema.
-        EXPECT_EQ(before, bytes(path()));
-        if (!hadWal) {
-            EXPECT_FALSE(exists(path() + "-wal") && fileSize(path() + "-wal") > 0);
-        }
+        // Nothing of the file changed: not switched to WAL, given no schema;
+        // and nothing appeared beside it (the log and its index of a WAL
+        // database that the read-only look opened).
+        EXPECT_EQ(before, zqFileBytes(path()));
+        EXPECT_EQ(files, zqFolderFiles(m_dir));
     }
+}
+
+// A refused database that another program has open keeps its log and the
+// log's index: they are that program's, and it goes on using them.
+TEST_F(SchemaTest, ARefusedDatabaseInUseKeepsItsLog)
+{
+    ASSERT_EQ(0, zqCreateDatabase(path().c_str()));
+    zqFileSql(path(), "UPDATE zq_schema SET sequence = sequence + 1, version = 'zq2-0123456789abcdef'");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(path().c_str(), &other));
+    ASSERT_EQ(SQLITE_OK,
+              sqlite3_exec(other, "CREATE TABLE mine(x); INSERT INTO mine VALUES (1)", nullptr, nullptr, nullptr));
+    ASSERT_TRUE(exists(path() + "-wal") && exists(path() + "-shm"));
+
+    std::string error;
+    EXPECT_EQ(ZQDB_ERR_SCHEMA_VERSION, zqOpenDatabase(path().c_str(), &error));
+    zqCloseThreadConnection();
+    EXPECT_TRUE(exists(path() + "-wal"));
+    EXPECT_TRUE(exists(path() + "-shm"));
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(other, "INSERT INTO mine VALUES (2)", nullptr, nullptr, nullptr));
+    sqlite3_close(other);
+
+    // Its own close copied the log back and removed it: every row is there.
+    EXPECT_FALSE(exists(path() + "-wal"));
+    EXPECT_EQ("3\n", zqFileRows(path(), "SELECT SUM(x) FROM mine"));
 }
 
 TEST_F(SchemaTest, CreationNeverTakesOverOrLeavesAFile)
 {
     // An existing file stays as it is.
-    sql(path(), "CREATE TABLE keep(x); INSERT INTO keep VALUES (42)");
+    zqFileSql(path(), "CREATE TABLE keep(x); INSERT INTO keep VALUES (42)");
     std::string error;
     EXPECT_EQ(ZQDB_ERR_BAD_ARGUMENT, zqCreateDatabase(path().c_str(), &error));
     EXPECT_EQ("database file already exists", error);
