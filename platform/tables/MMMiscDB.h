@@ -32,7 +32,9 @@ ZQMMDB_API_BEGIN
 // object.
 constexpr int MM_SP_FLAG_OBJECT_LEVEL_DEDUP = 0x4000;
 
-// Deployment domain id of the local jobs in the job tables (kelVaneId).
+// Id of the local deployment domain (APP_KelVane): the kelVaneId of the local
+// jobs in the job tables, and the domain in which the original id of a volume
+// or mount path is its own id.
 constexpr int MM_LOCAL_KELVANE_ID = 2;
 
 class MMMiscDB : public MMTableBase {

@@ -46,7 +46,6 @@ constexpr int kFlagsKeepAll = 387;      // 0x183: every filter bit
 constexpr int kEventRestoreByOtherAgent = 0x20000189;
 constexpr int kMsgPendingNoDataPath = 0x2000019c;
 constexpr int kTaskOptionReplication = 0x6b69526b;
-constexpr int kLocalKelVaneId = 2;
 constexpr int kJobPlatformType = 1;
 constexpr int kPendingMessageType = 300;
 constexpr int kAppTypeSkipsClientCheck = 81;
@@ -505,7 +504,7 @@ void ZQMMDBVolInfo::setJobMediaAgent(long long jobId, const char* mediaAgentName
         bool matches = true;
         JMJobStats stats(nullptr);
         // The whole 64-bit job id is bound.
-        int rc = stats.setWhere("jobId = %lld AND kelVaneId = %d", jobId, kLocalKelVaneId);
+        int rc = stats.setWhere("jobId = %lld AND kelVaneId = %d", jobId, MM_LOCAL_KELVANE_ID);
         stats.setIsolationType(4);
         if (rc == 0)
             rc = getOneRow(&stats);
