@@ -505,7 +505,6 @@ void ZQMMDBVolInfo::setJobMediaAgent(long long jobId, const char* mediaAgentName
         JMJobStats stats(nullptr);
         // The whole 64-bit job id is bound.
         int rc = stats.setWhere("jobId = %lld AND kelVaneId = %d", jobId, MM_LOCAL_KELVANE_ID);
-        stats.setIsolationType(4);
         if (rc == 0)
             rc = getOneRow(&stats);
         if (rc != 0) {
@@ -609,7 +608,6 @@ int ZQMMDBVolInfo::getMediaAgentAndDrivePoolForVolume_AF(int volumeId, int propo
         JMJobInfo job(nullptr);
         // The whole 64-bit job id is bound.
         rc = job.setWhere("jobId = %lld", jobId);
-        job.setIsolationType(4);
         if (rc == 0)
             rc = getOneRow(&job);
         if (rc != 0) {

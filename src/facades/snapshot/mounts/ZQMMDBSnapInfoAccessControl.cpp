@@ -29,7 +29,6 @@ bool ZQMMDBSnapInfo::isJobRunning(long long jobId)
         return false;
     JMJobInfo job(nullptr);
     int rc = job.setWhere("jobId = %d AND kelVaneId = %d", static_cast<int>(jobId), MM_LOCAL_KELVANE_ID);
-    job.setIsolationType(4);
     if (rc == 0)
         rc = getOneRow(&job);
     if (rc != 0) {

@@ -193,7 +193,6 @@ bool ZQMMDBSnapInfo::checkAndRemoveSnapMetadataForAuxcopy(SMVolSnapInfo& set, DB
 
     JMJobStats stats(nullptr);
     int rc = stats.setWhere("jobId = %ld AND kelVaneId = %d", static_cast<long>(jobId), MM_LOCAL_KELVANE_ID);
-    stats.setIsolationType(4);
     if (rc == 0)
         rc = getOneRow(&stats);
     if (rc != 0) {

@@ -364,7 +364,6 @@ int lookUpJob(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran* tran, const ch
     const long long jobId = set.getJobId();
     JMJobStats stats(tran);
     int rc = stats.setWhere("jobId = %lld AND kelVaneId = %d", jobId, MM_LOCAL_KELVANE_ID);
-    stats.setIsolationType(4);
     if (rc == 0)
         rc = getOneRow(&stats);
     if (rc != 0) {
@@ -643,8 +642,6 @@ int startReadUnit(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, ZqUnit& unit, cons
 {
     if (!facade.isDBOptimizationEnabled(MMSM_REGKEY_GET_TRANS))
         return 0;
-    if (facade.isDBOptimizationEnabled(MMSM_REGKEY_GET_READ_UNCOMMITTED))
-        unit.get()->setIsolationType(4);
     auto notStarted = [&] {
         facade.getDebug()->DebugMM(1, 0, tag, set.getJobId(), -1, "Failed to start database transaction.");
     };
