@@ -36,6 +36,7 @@
 #include "ZqBenchDatabase.h"
 #include "ZqBenchSnapshot.h"
 #include "facades/ZQMMDBSnapInfo.h"
+#include "tables/MMMiscDB.h"
 
 namespace {
 
@@ -45,7 +46,6 @@ constexpr int kOtherJobs = 50;        // jobs they belong to
 constexpr int kArray = 9;             // control host of every snap
 constexpr int kEngine = 1;
 constexpr int kAddJob = 8000;         // the job of the sets added and deleted
-constexpr int kLocalKelVane = 2;
 
 std::string range(int from, int to)
 {
@@ -88,7 +88,7 @@ void fill(sqlite3* db, int n)
              "'array metadata')");
     for (int job : {kJob, kAddJob})
         zqRawExec(db, "INSERT INTO JMJobStats (jobId, kelVaneId, opType, subOpType) VALUES (" + std::to_string(job) +
-                          ", " + std::to_string(kLocalKelVane) + ", 1, 0)");
+                          ", " + std::to_string(MM_LOCAL_KELVANE_ID) + ", 1, 0)");
     fillVolumes(db, 1, n, std::to_string(kJob));
     fillVolumes(db, n + 1, n + kOtherVolumes, std::to_string(kJob + 1) + " + i % " + std::to_string(kOtherJobs));
     zqRawExec(db, "COMMIT");

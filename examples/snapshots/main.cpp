@@ -24,6 +24,7 @@
 #include "snapmsg/SMVolSnapInfo.h"
 #include "sys/ZqString.h"
 #include "tables/MMKeyedInsert.h"
+#include "tables/MMMiscDB.h"
 
 #include <cstdio>
 #include <string>
@@ -33,7 +34,6 @@ namespace {
 
 constexpr int kJob = 70;             // the snapshot job
 constexpr int kMountJob = 71;        // the job that asks for the mount
-constexpr int kLocalDeployment = 2;  // the deployment domain of the job's statistics row
 constexpr int kEngine = 60;          // the snapshot engine
 constexpr int kSourceClient = 5;     // the client whose volumes are snapped
 constexpr int kMountHost = 21;       // the host the volumes are mounted on
@@ -84,7 +84,7 @@ int addEngineArrayAndJob(int& array)
     JMJobStats job(nullptr);
     JMJobStats_t& j = *job.getDataPtr();
     j.jobId = kJob;
-    j.kelVaneId = kLocalDeployment;
+    j.kelVaneId = MM_LOCAL_KELVANE_ID; // the job runs in the local deployment domain
     j.opType = 1;
     rc = job.rowInsert(false);
     return rc == 0 ? 0 : failedStatement("adding the job's statistics row", job, rc);

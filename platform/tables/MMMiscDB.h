@@ -32,7 +32,9 @@ ZQMMDB_API_BEGIN
 // object.
 constexpr int MM_SP_FLAG_OBJECT_LEVEL_DEDUP = 0x4000;
 
-// Deployment domain id of the local jobs in the job tables (kelVaneId).
+// Id of the local deployment domain (APP_KelVane): the kelVaneId of the local
+// jobs in the job tables, and the domain in which the original id of a volume
+// or mount path is its own id.
 constexpr int MM_LOCAL_KELVANE_ID = 2;
 
 class MMMiscDB : public MMTableBase {
@@ -94,7 +96,7 @@ public:
     // database failure (peers then unchanged).
     int getPeersInClusterForMountPathId(int mountPathId, std::list<std::string>& peers, DBtran* tran = nullptr);
 
-    // ---- deployment domains, operating systems (mount path access; MMMiscDB_mountpath.cpp) ----
+    // ---- deployment domains, operating systems (mount path access) ----
 
     // The deployment domain whose GUID (csGUID) is guid; a null or empty GUID
     // is refused.
@@ -106,7 +108,7 @@ public:
     // ...), in any case, alone or followed by a space and more ("Linux x86_64").
     bool isUnixOS(const SimOperatingSystem_t& row) const;
 
-    // ---- search server core figures of a media agent (MMMiscDB_searchserver.cpp) ----
+    // ---- search server core figures of a media agent ----
 
     // Stores the figures of key pair (key1, key2): the row of that pair is
     // replaced, or written when there is none.
@@ -116,12 +118,12 @@ public:
                                                unsigned long long value7, int value8, unsigned long long value9,
                                                int value10, DBtran* tran = nullptr);
 
-    // ---- client by host name (MMMiscDB_clientname.cpp) ----
+    // ---- client by host name ----
 
     // The client whose host name (net_hostname) is clientName, the lowest id
     // when several are; a null name is refused.
     int getInfoByClientName(const char* clientName, APP_Client_t& row, DBtran* tran = nullptr);
-    // ---- bad chunks and archive files to recopy (MMMiscDB_chunks.cpp) ----
+    // ---- bad chunks and archive files to recopy ----
 
     // A page of the bad chunks recorded for store storeId: those with a
     // chunk id above chunkId reported at or after timeStamp, by chunk id, at
@@ -136,7 +138,7 @@ public:
     // also when there are none).
     int clearAFsToRecopyInfoForCopy(int copyId, int markTime, DBtran* tran = nullptr);
 
-    // ---- replica copies of snapshot copies (MMMiscDB_replication.cpp) ----
+    // ---- replica copies of snapshot copies ----
 
     // The replica copy of snapshot copy snapCopyId: the snapshot copy that
     // copies it (the lowest id when several do), with its active flag. 0;
@@ -152,7 +154,7 @@ public:
     int getReplicaGroupsOfCopy(int copyId, int appId, const std::function<void(const SMReplicaGroup_t&)>& each,
                                DBtran* tran = nullptr);
 
-    // ---- datasets, members and storage services of an external data-management product (MMMiscDB_datasets.cpp) ----
+    // ---- datasets, members and storage services of an external data-management product ----
 
     // The product's identifier and name of dataset member memberId.
     int getDataSetMemberDetails(int memberId, std::string& extId, std::string& extName, DBtran* tran = nullptr);
@@ -170,7 +172,7 @@ public:
     int getRelationNodesByIds(const std::vector<long long>& ids, MMRowMap<SMRelationNode_t>& rows,
                               DBtran* tran = nullptr);
 
-    // ---- snapshot jobs and application-aware archive files (MMMiscDB_snapjobs.cpp) ----
+    // ---- snapshot jobs and application-aware archive files ----
 
     // The operation type of local job jobId (its statistics row, deployment
     // MM_LOCAL_KELVANE_ID) into opType. 0; 100 when the job has no row

@@ -177,6 +177,53 @@ void ZqTestDatabase::exec(const std::string& sql)
         throw std::runtime_error("exec: " + msg);
 }
 
+namespace {
+
+int bindValue(sqlite3_stmt* st, int index, const ZqTestValue& value)
+{
+    switch (value.kind()) {
+    case ZqTestValue::Kind::Integer: return sqlite3_bind_int64(st, index, value.integer());
+    case ZqTestValue::Kind::Real: return sqlite3_bind_double(st, index, value.real());
+    case ZqTestValue::Kind::Text:
+        return sqlite3_bind_text(st, index, value.text().data(), static_cast<int>(value.text().size()),
+                                 SQLITE_TRANSIENT);
+    case ZqTestValue::Kind::Null: break;
+    }
+    return sqlite3_bind_null(st, index);
+}
+
+} // namespace
+
+void ZqTestDatabase::insertRow(const std::string& table, const ZqTestRow& values, ZqOnConflict onConflict)
+{
+    std::string sql = onConflict == ZqOnConflict::Replace ? "INSERT OR REPLACE INTO "
+        : onConflict == ZqOnConflict::Ignore              ? "INSERT OR IGNORE INTO "
+                                                          : "INSERT INTO ";
+    sql += "\"" + table + "\"";
+    if (values.empty()) {
+        sql += " DEFAULT VALUES";
+    } else {
+        std::string names;
+        std::string marks;
+        for (const auto& v : values) {
+            names += (names.empty() ? "\"" : ", \"") + v.first + "\"";
+            marks += marks.empty() ? "?" : ", ?";
+        }
+        sql += " (" + names + ") VALUES (" + marks + ")";
+    }
+    sqlite3* db = side();
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    for (std::size_t i = 0; rc == SQLITE_OK && i < values.size(); ++i)
+        rc = bindValue(st, static_cast<int>(i) + 1, values[i].second);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+    const std::string msg = sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error("insertRow: " + msg + " (" + sql + ")");
+}
+
 void ZqTestDatabase::insert(const std::string& table, const std::map<std::string, std::string>& values)
 {
     std::string names;

@@ -4,21 +4,58 @@
 // temporary directory) as a copy of one the library made once for the test
 // program (zqCreateDatabase: every table, index and procedure body), runs the
 // test's own extra SQL in it when given, points the library at it, and
-// removes it again. Helpers replace routine bodies, run set-up SQL on a
-// connection of their own and arm the layer's fault hook.
+// removes it again. Helpers replace routine bodies, insert rows with bound
+// values, run set-up SQL on a connection of their own and arm the layer's
+// fault hook.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
 
 // A number as the text of an SQL literal or a request value.
 inline std::string n(long long v) { return std::to_string(v); }
+
+// A value ZqTestDatabase::insertRow binds to a column: a number, a text
+// (bound as it is, quotes and all; a null pointer is NULL) or NULL.
+class ZqTestValue {
+public:
+    enum class Kind { Null, Integer, Real, Text };
+
+    ZqTestValue(std::nullptr_t) { }
+    template <class T, typename std::enable_if<std::is_integral<T>::value || std::is_enum<T>::value, int>::type = 0>
+    ZqTestValue(T value) : m_kind(Kind::Integer), m_integer(static_cast<long long>(value))
+    { }
+    ZqTestValue(double value) : m_kind(Kind::Real), m_real(value) { }
+    ZqTestValue(const char* text) : m_kind(text != nullptr ? Kind::Text : Kind::Null), m_text(text ? text : "") { }
+    ZqTestValue(std::string text) : m_kind(Kind::Text), m_text(std::move(text)) { }
+
+    Kind kind() const { return m_kind; }
+    long long integer() const { return m_integer; }
+    double real() const { return m_real; }
+    const std::string& text() const { return m_text; }
+
+private:
+    Kind m_kind = Kind::Null;
+    long long m_integer = 0;
+    double m_real = 0;
+    std::string m_text;
+};
+
+// The columns of one row and their values, in order.
+using ZqTestRow = std::vector<std::pair<std::string, ZqTestValue>>;
+
+// What an insert does with a row whose key is taken already: fail, replace
+// that row, or leave it and insert nothing.
+enum class ZqOnConflict { Fail, Replace, Ignore };
 
 class ZqTestDatabase {
 public:
@@ -39,6 +76,10 @@ public:
     // connection serves every helper here, so the schema is read once per
     // test, not once per row a fixture inserts.
     void exec(const std::string& sql);
+    // Inserts one row into table, each value bound to its column (never
+    // written into the SQL text): db->insertRow("MMMedia", {{"MediaId", 7},
+    // {"BarCode", barCode}}). Columns not named take their defaults.
+    void insertRow(const std::string& table, const ZqTestRow& values, ZqOnConflict onConflict = ZqOnConflict::Fail);
     // Inserts one row into a real table: values maps a column to an SQL
     // literal (numbers as they are, texts through lit()); columns not named
     // take their defaults.

@@ -21,7 +21,7 @@ public:
     int getIdsByMountPaths(const std::vector<long long>& mountPathIds,
                            const std::function<void(int mountPathId, int centeraId)>& each, DBtran* tran = nullptr);
 
-    // ---- device list (MMCenteraInfoDB_list.cpp) ----
+    // ---- device list ----
     // Every Centera device in id order (none: no row).
     int getList(MMCenteraInfo_t*& list, int& count, DBtran* tran = nullptr);
     // Every Centera device in id order, counted first: begin(count), then

@@ -16,7 +16,7 @@ public:
     // Every copy manager control, by control id.
     int getList(MMCopyManagerCtrl_t*& list, int& count, DBtran* tran = nullptr);
 
-    // ---- controls of a host (MMCopyManagerCtrlDB_hosts.cpp) ----
+    // ---- controls of a host ----
 
     // Copy manager id of the Lan Manager.
     static constexpr int kLanManagerCopyMgrId = 1;

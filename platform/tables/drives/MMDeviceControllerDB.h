@@ -27,7 +27,7 @@ public:
     // controller).
     int getDevCtrlInfoByAccessType(int deviceId, int accessType, MMDeviceController_t& row, DBtran* tran = nullptr);
 
-    // ---- controllers of a device, SNR volumes (MMDeviceControllerDB_snr.cpp) ----
+    // ---- controllers of a device, SNR volumes ----
 
     // The controllers of device deviceId, by controller id.
     int getListByDeviceId(int deviceId, MMDeviceController_t*& list, int& count, DBtran* tran = nullptr);

@@ -21,7 +21,7 @@ public:
     int getIdsByMountPaths(const std::vector<long long>& mountPathIds,
                            const std::function<void(int mountPathId, int deviceId)>& each, DBtran* tran = nullptr);
 
-    // ---- device lists, SNR partitions (MMDeviceDB_list.cpp) ----
+    // ---- device lists, SNR partitions ----
 
     // Every device, by device id.
     int getList(MMDevice_t*& list, int& count, DBtran* tran = nullptr);

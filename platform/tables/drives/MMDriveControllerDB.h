@@ -17,7 +17,7 @@ class MMDriveControllerDB : public MMTableBase {
 public:
     explicit MMDriveControllerDB(MMDebug& debug) : MMTableBase(debug) { }
 
-    // ---- one controller (MMDriveControllerDB_info.cpp) ----
+    // ---- one controller ----
     // The controller of this id; no such controller: no row.
     int getInfo(int driveControllerId, MMDriveController_t& row, DBtran* tran = nullptr);
 
@@ -30,7 +30,7 @@ public:
     int setDriveAccessibleStatus(int driveControllerId, int status, DriveControllerOfflineReasons offlineReason,
                                  DBtran* tran = nullptr);
 
-    // ---- controllers of a drive pool (MMDriveControllerDB_pool.cpp) ----
+    // ---- controllers of a drive pool ----
     // The controllers of drive pool drivePoolId in controller id order. None
     // is no failure: 0 with a null list and a count of 0.
     int getListByDrvPoolId(int drivePoolId, MMDriveController_t*& list, int& count, DBtran* tran = nullptr);

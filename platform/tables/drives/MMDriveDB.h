@@ -19,7 +19,7 @@ public:
     // failure (count then unchanged).
     int getOccupiedDrives(int libraryId, int& count, DBtran* tran = nullptr);
 
-    // ---- drive information and drive lists (MMDriveDB_info.cpp) ----
+    // ---- drive information and drive lists ----
 
     // The drive with this id.
     int getInfo(int driveId, MMDrive_t& row, DBtran* tran = nullptr);
@@ -44,7 +44,7 @@ public:
     // Writes the drive's Attributes bit field.
     int setDriveAttribute(int driveId, int attributes, DBtran* tran = nullptr);
 
-    // ---- drives of a drive pool (MMDriveDB_pools.cpp) ----
+    // ---- drives of a drive pool ----
 
     // Good drives of drive pool drivePoolId: the drives of its master pool
     // that are enabled and not broken, into count (unchanged on failure).
@@ -53,7 +53,7 @@ public:
     // failure: 0 with a null list and a count of 0.
     int getListInMasterPool(int masterPoolId, MMDrive_t*& list, int& count, DBtran* tran = nullptr);
 
-    // ---- good drives of a master pool (MMDriveDB_masterpool.cpp) ----
+    // ---- good drives of a master pool ----
 
     // Good drives of master pool masterPoolId: enabled and not broken, into
     // count (unchanged on failure).

@@ -40,7 +40,7 @@ public:
     // not exist: no row.
     int isDrivePoolOnline(int drivePoolId, bool& online, DBtran* tran = nullptr);
 
-    // ---- drive pool lists (MMDrivePoolDB_lists.cpp) ----
+    // ---- drive pool lists ----
     // By drive pool id. None is no failure: 0 with a null list and a count
     // of 0.
 
@@ -60,7 +60,7 @@ public:
     int getList(MMPackedRows<MMDrivePool_t>& rows, DBtran* tran = nullptr);
     int getListByHostId(int clientId, MMPackedRows<MMDrivePool_t>& rows, DBtran* tran = nullptr);
 
-    // ---- drive pools of a master pool (MMDrivePoolDB_master.cpp) ----
+    // ---- drive pools of a master pool ----
     // The pools of master pool masterPoolId in drive pool id order. None is
     // no failure: 0 with a null list and a count of 0.
     int getListByMasterPoolId(int masterPoolId, MMDrivePool_t*& list, int& count, DBtran* tran = nullptr);

@@ -17,24 +17,24 @@ public:
     // The host of this client id.
     int getInfo(int clientId, MMHost_t& row, DBtran* tran = nullptr);
 
-    // ---- media agent list (MMHostDB_list.cpp) ----
+    // ---- media agent list ----
 
     // Every host, by client id. No host is no failure: 0 with a null list and
     // a count of 0.
     int getList(MMHost_t*& list, int& count, DBtran* tran = nullptr);
 
-    // ---- host by client name (drive lists; MMHostDB_drives.cpp) ----
+    // ---- host by client name (drive lists) ----
 
     // The host of the client named clientName (compared as the database
     // compares texts); a null name is refused.
     int getInfoByClientName(const char* clientName, MMHost_t& row, DBtran* tran = nullptr);
 
-    // ---- host of a drive pool (MMHostDB_pools.cpp) ----
+    // ---- host of a drive pool ----
 
     // The media agent host of drive pool drivePoolId (its clientId).
     int getInfoByDrvPoolId(int drivePoolId, MMHost_t& row, DBtran* tran = nullptr);
 
-    // ---- media agent queries and attributes (MMHostDB_mediaagent.cpp) ----
+    // ---- media agent queries and attributes ----
 
     // The host of this client id (same answer as getInfo).
     int getInfoByClientId(int clientId, MMHost_t& row, DBtran* tran = nullptr);
@@ -46,7 +46,7 @@ public:
     // failure with database error 100.
     int setMediaAgentAttribute(int clientId, int attribute, DBtran* tran = nullptr);
 
-    // ---- host settings (MMHostDB_settings.cpp) ----
+    // ---- host settings ----
 
     // Stores maxReservations as the MaxReservations of the host of client id
     // hostClientId (a host is known by its client id). No such host is a
@@ -61,7 +61,7 @@ public:
     // refused, no host is a failure with database error 100.
     int setDescription(int clientId, const char* description, DBtran* tran = nullptr);
 
-    // ---- install and status (MMHostDB_install.cpp) ----
+    // ---- install and status ----
 
     // Makes the client named clientName a media agent: a new host row for its
     // client id, enabled and online. A null name is refused; no client of

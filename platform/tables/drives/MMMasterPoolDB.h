@@ -26,12 +26,12 @@ public:
     int getListByIds(const std::vector<long long>& ids, const MMColumns& columns,
                      const std::function<void(const MMMasterPool_t&)>& each, DBtran* tran = nullptr);
 
-    // ---- master pool of a drive pool (MMMasterPoolDB_pools.cpp) ----
+    // ---- master pool of a drive pool ----
 
     // The master pool of drive pool drivePoolId.
     int getInfoByDrivePoolId(int drivePoolId, MMMasterPool_t& row, DBtran* tran = nullptr);
 
-    // ---- master pool lists and updates (MMMasterPoolDB_list.cpp) ----
+    // ---- master pool lists and updates ----
 
     // The master pools of library libraryId / of every library, by master
     // pool id. None is no failure: 0 with a null list and a count of 0.

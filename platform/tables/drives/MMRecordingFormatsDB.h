@@ -15,14 +15,14 @@ public:
     // The recording format with this id.
     int getInfo(int recordingFormatId, MMRecordingFormats_t& row, DBtran* tran = nullptr);
 
-    // ---- formats of a drive type (MMRecordingFormatsDB_drives.cpp) ----
+    // ---- formats of a drive type ----
 
     // The recording formats that drives of type driveTypeId can write
     // (MMDriveTypeToRecFormat), by format id. A type without formats is no
     // failure: 0 with a null list and a count of 0.
     int getRecFmtsForDrvType(int driveTypeId, MMRecordingFormats_t*& list, int& count, DBtran* tran = nullptr);
 
-    // ---- formats of a drive pool (MMRecordingFormatsDB_pools.cpp) ----
+    // ---- formats of a drive pool ----
 
     // The recording formats of the drive type of drive pool drivePoolId's
     // master pool, by format id. None is no failure: 0 with a null list and

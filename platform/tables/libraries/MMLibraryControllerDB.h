@@ -17,7 +17,7 @@ public:
     // lowest controller id when several claim it).
     int getInfoForActiveCtrl(int libraryId, MMLibraryController_t& row, DBtran* tran = nullptr);
 
-    // ---- library description (MMLibraryControllerDB_libinfo.cpp) ----
+    // ---- library description ----
 
     // The controllers of a library, by controller id. A library without
     // controllers is no failure: 0 with a null list and a count of 0.

@@ -50,18 +50,18 @@ public:
     // that does not exist or lies in no library is a read without a row.
     int getInfoByMediaId(int mediaId, MMLibrary_t& row, DBtran* tran = nullptr);
 
-    // ---- library of a mount path (MMLibraryDB_mountpaths.cpp) ----
+    // ---- library of a mount path ----
 
     // The library that mount path mountPathId belongs to (MMMountPath.LibraryId).
     int getInfoByMountPathId(int mountPathId, MMLibrary_t& row, DBtran* tran = nullptr);
 
-    // ---- library description (MMLibraryDB_libinfo.cpp) ----
+    // ---- library description ----
 
     // The library with this name (compared as the database compares texts);
     // a null name is refused.
     int getInfo(const char* libraryName, MMLibrary_t& row, DBtran* tran = nullptr);
 
-    // ---- library of a library controller (MMLibraryDB_libctrl.cpp) ----
+    // ---- library of a library controller ----
 
     // The library that library controller libraryControllerId belongs to.
     int getInfoByLibCtrlId(int libraryControllerId, MMLibrary_t& row, DBtran* tran = nullptr);

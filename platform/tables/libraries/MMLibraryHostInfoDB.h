@@ -18,7 +18,7 @@ public:
     // The library host entry of library controller libraryControllerId.
     int getInfo(int libraryControllerId, MMLibraryHostInfo_t& row, DBtran* tran = nullptr);
 
-    // ---- every library host entry (MMLibraryHostInfoDB_list.cpp) ----
+    // ---- every library host entry ----
 
     // Every library host entry, by library controller id. No entry is no
     // failure: 0 with a null list and a count of 0.

@@ -86,7 +86,7 @@ public:
     int setMediaPinned(int mediaId, int value, DBtran* tran = nullptr);
     int setMediaUnPinned(int mediaId, DBtran* tran = nullptr);
 
-    // ---- media of mount paths (MMMediaDB_mountpath.cpp) ----
+    // ---- media of mount paths ----
 
     // The medium that holds a mount path: the medium of the mount path's
     // media side.
@@ -96,7 +96,7 @@ public:
     // MediaTypeId only.
     int getIdsWithLibraryByMountPathId(int mountPathId, MMMedia_t& media, DBtran* tran = nullptr);
 
-    // ---- media of a volume (MMMediaDB_volumes.cpp) ----
+    // ---- media of a volume ----
 
     // The media of a volume (the medium that MMVolume.MediaId names), by
     // media id. A volume without a medium is no failure: 0 with a null list

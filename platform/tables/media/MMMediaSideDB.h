@@ -48,7 +48,7 @@ public:
     // and changes nothing.
     int incrDataMetrics(int mediaSideId, int uploadedMB, int downloadedMB, DBtran* tran = nullptr);
 
-    // ---- sides of a volume (MMMediaSideDB_volumes.cpp) ----
+    // ---- sides of a volume ----
 
     // The sides of the medium that holds a volume (MMVolume.MediaId), by side
     // id. A volume whose medium has no side is no failure: 0 with a null list

@@ -25,12 +25,12 @@ public:
     // as the database compares them); a null name is refused.
     int getInfo(const char* mediaTypeName, MMMediaType_t& row, DBtran* tran = nullptr);
 
-    // ---- media type of a side (MMMediaTypeDB_sides.cpp) ----
+    // ---- media type of a side ----
 
     // The media type of the medium that side mediaSideId belongs to.
     int getInfoBySideId(int mediaSideId, MMMediaType_t& row, DBtran* tran = nullptr);
 
-    // ---- media types of a drive pool (MMMediaTypeDB_pools.cpp) ----
+    // ---- media types of a drive pool ----
 
     // The media types that the drive type of drive pool drivePoolId's master
     // pool can use (MMDriveTypeToMediaType), by media type id. None is no

@@ -1,8 +1,6 @@
 #include "tables/media/MMMountPathDB.h"
 
-namespace {
-constexpr int kLocalKelVaneId = 2;
-}
+#include "tables/MMMiscDB.h"
 
 int MMMountPathDB::getInfo(int mountPathId, MMMountPath_t& row, DBtran* tran)
 {
@@ -30,7 +28,7 @@ int MMMountPathDB::getInfoByOrigMPIdAndCCId(int mountPathId, int kelVaneId, MMMo
     static const char kOp[] = "MMMountPathDB::getInfoByOrigMPIdAndCCId";
     MMRowStatement st(zqRowLayout(&row), &row, tran);
     st.setOrderBy("MountPathId");
-    int rc = kelVaneId == kLocalKelVaneId
+    int rc = kelVaneId == MM_LOCAL_KELVANE_ID
         ? st.setWhere("MountPathId = %d", mountPathId)
         : st.setWhere("OrigCCMountPathId = %d AND origCCkelVaneID = %d", mountPathId, kelVaneId);
     if (rc != 0)

@@ -42,7 +42,7 @@ public:
     // failure; a failure is reported as getListForLibrary reports it.
     int getEachForLibrary(int libraryId, const std::function<void(const MMMountPath_t&)>& each, DBtran* tran = nullptr);
 
-    // ---- mount path of a side (MMMountPathDB_sides.cpp) ----
+    // ---- mount path of a side ----
 
     // The mount path on media side mediaSideId (the lowest mount path id when
     // several are).

@@ -48,7 +48,7 @@ public:
     // (reserved then unchanged).
     int isLibraryReserved(int libraryId, bool& reserved, DBtran* tran = nullptr);
 
-    // ---- drive reservations (MMResourceDB_pools.cpp) ----
+    // ---- drive reservations ----
 
     // Number of drive reservations (DriveId above 0) in master pool
     // masterPoolId that are not released logically, into count (unchanged

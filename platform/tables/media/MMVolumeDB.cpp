@@ -1,6 +1,7 @@
 #include "tables/media/MMVolumeDB.h"
 #include "Db/Platform/MMMediaSide.h"
 #include "Db/Tbl/MMMountPath.h"
+#include "tables/MMMiscDB.h"
 
 int MMVolumeDB::getStatusEvEventCode(VolumeFlags status) const
 {
@@ -55,16 +56,12 @@ int MMVolumeDB::decrementActiveFiles(int volumeId, int numberOfFiles, int decrem
 // (the local one) is the local id itself; in any other domain it is the id
 // that the row keeps in origCCvolumeID, with that domain in origCCkelVaneID.
 
-namespace {
-constexpr int kLocalKelVaneId = 2;
-}
-
 int MMVolumeDB::getInfoByOrigVolAndCCId(int volumeId, int kelVaneId, MMVolume_t& row, DBtran* tran)
 {
     static const char kOp[] = "MMVolumeDB::getInfoByOrigVolAndCCId";
     MMRowStatement st(zqRowLayout(&row), &row, tran);
     st.setOrderBy("VolumeId");
-    int rc = kelVaneId == kLocalKelVaneId
+    int rc = kelVaneId == MM_LOCAL_KELVANE_ID
         ? st.setWhere("VolumeId = %d", volumeId)
         : st.setWhere("origCCvolumeID = %d AND origCCkelVaneID = %d", volumeId, kelVaneId);
     if (rc != 0)

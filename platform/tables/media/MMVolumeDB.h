@@ -22,7 +22,7 @@ public:
     // a status.
     int getStatusEvEventCode(VolumeFlags status) const;
 
-    // ---- volume records and active-file counters (MMVolumeDB_counters.cpp) ----
+    // ---- volume records and active-file counters ----
 
     // The volume with this id.
     int getInfo(int volumeId, MMVolume_t& row, DBtran* tran = nullptr);
@@ -48,7 +48,7 @@ public:
     // null list and a count of 0.
     int getList(int libraryId, MMVolume_t*& list, int& count, DBtran* tran = nullptr);
 
-    // ---- deployment domain ids, current mount path (MMVolumeDB_mountpath.cpp) ----
+    // ---- deployment domain ids, current mount path ----
 
     // The volume known as volumeId in deployment domain kelVaneId: in domain
     // 2 (the local one) the volume with that id, in another domain the one

@@ -7,19 +7,6 @@ ZQMMDBExportLocation::ZQMMDBExportLocation() = default;
 
 ZQMMDBExportLocation::~ZQMMDBExportLocation() = default;
 
-namespace {
-
-// Only -1 is a failure of the table call.
-template <class Table> int tableResult(ZQMMDBbase& facade, Table& table, int rc)
-{
-    if (rc != -1)
-        return 0;
-    zqPassError(facade, table);
-    return -1;
-}
-
-} // namespace
-
 int ZQMMDBExportLocation::addExportLocation(std::int32_t& exportLocationId, const char* name, std::int32_t value,
                                             const char* text, DBtran* tran)
 {
@@ -29,7 +16,7 @@ int ZQMMDBExportLocation::addExportLocation(std::int32_t& exportLocationId, cons
     int id = exportLocationId;
     const int rc = table.addExportLocation(name, id, value, text, tran);
     exportLocationId = id;
-    return tableResult(*this, table, rc);
+    return zqTableResult(*this, table, rc);
 }
 
 int ZQMMDBExportLocation::updateExportLocation(std::int32_t exportLocationId, const char* name, std::int32_t value,
@@ -38,17 +25,17 @@ int ZQMMDBExportLocation::updateExportLocation(std::int32_t exportLocationId, co
     if (name == nullptr)
         return zqNullArgument(*this, "name");
     MMExportLocationDB table(m_debug);
-    return tableResult(*this, table, table.updateExportLocation(exportLocationId, name, value, text, tran));
+    return zqTableResult(*this, table, table.updateExportLocation(exportLocationId, name, value, text, tran));
 }
 
 int ZQMMDBExportLocation::removeExportLocation(std::int32_t exportLocationId, DBtran* tran)
 {
     MMExportLocationDB table(m_debug);
-    return tableResult(*this, table, table.removeExportLocationById(exportLocationId, tran));
+    return zqTableResult(*this, table, table.removeExportLocationById(exportLocationId, tran));
 }
 
 int ZQMMDBExportLocation::getInfo(std::int32_t exportLocationId, MMExportLocation_t& row, DBtran* tran)
 {
     MMExportLocationDB table(m_debug);
-    return tableResult(*this, table, table.getInfo(exportLocationId, row, tran));
+    return zqTableResult(*this, table, table.getInfo(exportLocationId, row, tran));
 }

@@ -20,15 +20,6 @@ namespace {
 // The list type the entity report asks for.
 constexpr int kEntityReportListType = 2;
 
-// A table call's result: 0, or -1 with the table's code and text in the facade.
-int tableResult(MMS2BaseError& facade, const MMS2BaseError& table, int rc)
-{
-    if (rc == 0)
-        return 0;
-    zqPassError(facade, table);
-    return -1;
-}
-
 // A C-library duplicate of a text (null: the empty text); null without memory.
 char* cDuplicate(const char* text) { return strdup(text != nullptr ? text : ""); }
 
@@ -37,31 +28,32 @@ char* cDuplicate(const char* text) { return strdup(text != nullptr ? text : "");
 int ZQMMDBLibInfo::setAliasName(int libraryId, char const* aliasName, DBtran* tran)
 {
     MMLibraryDB libraries(m_debug);
-    return tableResult(*this, libraries, libraries.setAliasName(libraryId, aliasName, tran));
+    return zqTableResult(*this, libraries, libraries.setAliasName(libraryId, aliasName, tran));
 }
 
 int ZQMMDBLibInfo::setDescription(int libraryId, char const* description, DBtran* tran)
 {
     MMLibraryDB libraries(m_debug);
-    return tableResult(*this, libraries, libraries.setDescription(libraryId, description, tran));
+    return zqTableResult(*this, libraries, libraries.setDescription(libraryId, description, tran));
 }
 
 int ZQMMDBLibInfo::setVMSForLib(int libraryId, int direction, int startElementAddress, DBtran* tran)
 {
     MMLibraryDB libraries(m_debug);
-    return tableResult(*this, libraries, libraries.setVirtualMailslot(libraryId, direction, startElementAddress, tran));
+    return zqTableResult(*this, libraries,
+                         libraries.setVirtualMailslot(libraryId, direction, startElementAddress, tran));
 }
 
 int ZQMMDBLibInfo::setThresholdPercentage(int libraryId, int percentage, DBtran* tran)
 {
     MMLibraryDB libraries(m_debug);
-    return tableResult(*this, libraries, libraries.setThresholdPercentage(libraryId, percentage, tran));
+    return zqTableResult(*this, libraries, libraries.setThresholdPercentage(libraryId, percentage, tran));
 }
 
 int ZQMMDBLibInfo::setPNPMinDiskSize(int libraryId, int sizeMB, DBtran* tran)
 {
     MMLibraryDB libraries(m_debug);
-    return tableResult(*this, libraries, libraries.setLowWaterMarkMB(libraryId, sizeMB, tran));
+    return zqTableResult(*this, libraries, libraries.setLowWaterMarkMB(libraryId, sizeMB, tran));
 }
 
 int ZQMMDBLibInfo::createMediaForShelf(int libraryId, int mediaTypeId, char const* barCode, int spareGroupId,
@@ -70,7 +62,7 @@ int ZQMMDBLibInfo::createMediaForShelf(int libraryId, int mediaTypeId, char cons
     if (barCode == nullptr)
         return zqNullArgument(*this, "barCode");
     MMLibraryDB libraries(m_debug);
-    return tableResult(
+    return zqTableResult(
         *this, libraries,
         libraries.createMediaForShelf(libraryId, mediaTypeId, barCode, spareGroupId, containerId, mediaId, tran));
 }
@@ -79,8 +71,8 @@ int ZQMMDBLibInfo::createMediaForShelf(int libraryId, int mediaTypeId, std::list
                                        int spareGroupId, int& created, DBtran* tran)
 {
     MMLibraryDB libraries(m_debug);
-    return tableResult(*this, libraries,
-                       libraries.createMediaForShelf(libraryId, mediaTypeId, barCodes, spareGroupId, created, tran));
+    return zqTableResult(*this, libraries,
+                         libraries.createMediaForShelf(libraryId, mediaTypeId, barCodes, spareGroupId, created, tran));
 }
 
 // ---- extended attributes and settings read back ----
@@ -90,14 +82,14 @@ int ZQMMDBLibInfo::setLibExtendedAttribute(int libraryId, int bitsToSet, int bit
     MMLibraryDB libraries(m_debug);
     MMLibrary_t library;
     if (libraries.getInfo(libraryId, library, tran) == -1)
-        return tableResult(*this, libraries, -1);
+        return zqTableResult(*this, libraries, -1);
     int value = library.ExtendedAttributes;
     if (bitsToSet > 0)
         value |= bitsToSet;
     if (bitsToClear > 0)
         value &= ~bitsToClear;
     if (libraries.setLibraryExtendedAttribute(libraryId, value, tran) == -1)
-        return tableResult(*this, libraries, -1);
+        return zqTableResult(*this, libraries, -1);
     return 0;
 }
 
@@ -106,10 +98,10 @@ int ZQMMDBLibInfo::setLibExtendedAttributeByMask(int libraryId, int value, int m
     MMLibraryDB libraries(m_debug);
     MMLibrary_t library;
     if (libraries.getInfo(libraryId, library, tran) == -1)
-        return tableResult(*this, libraries, -1);
+        return zqTableResult(*this, libraries, -1);
     const int written = (library.ExtendedAttributes & ~mask) | (value & mask);
     if (libraries.setLibraryExtendedAttribute(libraryId, written, tran) == -1)
-        return tableResult(*this, libraries, -1);
+        return zqTableResult(*this, libraries, -1);
     return 0;
 }
 
@@ -118,7 +110,7 @@ int ZQMMDBLibInfo::getExtendedAttributes(int libraryId, int& extendedAttributes)
     MMLibraryDB libraries(m_debug);
     MMLibrary_t library;
     if (libraries.getInfo(libraryId, library, nullptr) == -1)
-        return tableResult(*this, libraries, -1);
+        return zqTableResult(*this, libraries, -1);
     extendedAttributes = library.ExtendedAttributes;
     return 0;
 }
@@ -128,7 +120,7 @@ int ZQMMDBLibInfo::getThresholdPercentage(int libraryId, int& percentage)
     MMLibraryDB libraries(m_debug);
     MMLibrary_t library;
     if (libraries.getInfo(libraryId, library, nullptr) == -1)
-        return tableResult(*this, libraries, -1);
+        return zqTableResult(*this, libraries, -1);
     percentage = library.ThresholdPercentage;
     return 0;
 }
@@ -140,7 +132,7 @@ int ZQMMDBLibInfo::cancelExportForElementAddress(std::vector<int> elementAddress
     MMMediaExportDB exports(m_debug);
     for (int address : elementAddresses)
         if (exports.updatePhaseBySrcElAddress(address, libraryId, MM_EXPORT_PHASE_CANCELLED, 0, tran) != 0)
-            return tableResult(*this, exports, -1);
+            return zqTableResult(*this, exports, -1);
     return 0;
 }
 
@@ -149,7 +141,7 @@ int ZQMMDBLibInfo::cancelExportForMediaId(std::vector<int> mediaIds, DBtran* tra
     MMMediaExportDB exports(m_debug);
     for (int mediaId : mediaIds)
         if (exports.updatePhaseByMediaId(mediaId, MM_EXPORT_PHASE_CANCELLED, 0, tran) != 0)
-            return tableResult(*this, exports, -1);
+            return zqTableResult(*this, exports, -1);
     return 0;
 }
 
@@ -164,7 +156,7 @@ int ZQMMDBLibInfo::cancelExportForRequestId(std::vector<std::int64_t> requestIds
     MMMediaExportDB exports(m_debug);
     for (std::int64_t requestId : requestIds) {
         if (exports.updatePhaseByRequestId(static_cast<int>(requestId), MM_EXPORT_PHASE_CANCELLED, tran) != 0)
-            return tableResult(*this, exports, -1);
+            return zqTableResult(*this, exports, -1);
     }
     return 0;
 }

@@ -33,7 +33,6 @@ using namespace zqmountpath;
 
 namespace {
 
-constexpr int kLocalKelVaneId = 2;
 constexpr char kTraceCategory[] = "MNTPATH ";
 constexpr char kTransformSetting[] = "MMS2_CONFIG_SILO_TRANSFORM_VOL_MOUNTPATH";
 constexpr char kAccessTag[] = "ZQMMDBMountPath::getMountPathInfo2";
@@ -102,7 +101,7 @@ int ZQMMDBMountPath::getMountPathInfo2(MMGetMountPathInfoReq2& req, MMGetMountPa
 // 1. Deployment domain of the ids.
 int ZQMMDBMountPath::accessKelVaneId(const char* kelVaneGUID)
 {
-    int kelVaneId = kLocalKelVaneId;
+    int kelVaneId = MM_LOCAL_KELVANE_ID;
     if (kelVaneGUID == nullptr)
         return kelVaneId;
     MMMiscDB miscDb(m_debug);
@@ -111,7 +110,7 @@ int ZQMMDBMountPath::accessKelVaneId(const char* kelVaneGUID)
         zqTableFailed(*this, m_debug, miscDb, kAccessTag,
                       ":%s:%d: Failed to get KelVane information for GUID [%s] due to error [%d, %s]. Defaulting to 2.",
                       ZQ_FILE, __LINE__, kelVaneGUID);
-        kelVaneId = kLocalKelVaneId;
+        kelVaneId = MM_LOCAL_KELVANE_ID;
     } else {
         kelVaneId = kelVane.id;
     }

@@ -3,6 +3,7 @@
 
 #include "Db/Tbl/JMJobInfo.h"
 #include "facades/ZqFacadeSupport.h"
+#include "tables/MMMiscDB.h"
 #include "tables/media/MMResourceDB.h"
 #include "tables/media/MMResourceToJobDB.h"
 
@@ -15,7 +16,6 @@ const char kReleaseDriveTag[] = "ZQMMDBReserveMount::releaseDriveResForJobsNotRu
 constexpr int kErrReleasedLogically = 836;
 constexpr int kErrJobRunning = 837;
 
-constexpr long kLocalDeployment = 2;
 constexpr int kJobStateRunning = 1;
 
 } // namespace
@@ -27,7 +27,7 @@ int ZQMMDBReserveMount::isJobRunning(std::int64_t jobId, bool& running)
     if (zqRefuseWideId(*this, jobId, "job id"))
         return -1;
     JMJobInfo job(nullptr);
-    int rc = job.setWhere("jobId = %d AND kelVaneId = %ld", static_cast<int>(jobId), kLocalDeployment);
+    int rc = job.setWhere("jobId = %d AND kelVaneId = %d", static_cast<int>(jobId), MM_LOCAL_KELVANE_ID);
     job.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     if (rc == 0)
         rc = getOneRow(&job);

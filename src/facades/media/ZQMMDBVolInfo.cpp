@@ -46,7 +46,6 @@ constexpr int kFlagsKeepAll = 387;      // 0x183: every filter bit
 constexpr int kEventRestoreByOtherAgent = 0x20000189;
 constexpr int kMsgPendingNoDataPath = 0x2000019c;
 constexpr int kTaskOptionReplication = 0x6b69526b;
-constexpr int kLocalKelVaneId = 2;
 constexpr int kJobPlatformType = 1;
 constexpr int kPendingMessageType = 300;
 constexpr int kAppTypeSkipsClientCheck = 81;
@@ -505,8 +504,7 @@ void ZQMMDBVolInfo::setJobMediaAgent(long long jobId, const char* mediaAgentName
         bool matches = true;
         JMJobStats stats(nullptr);
         // The whole 64-bit job id is bound.
-        int rc = stats.setWhere("jobId = %lld AND kelVaneId = %d", jobId, kLocalKelVaneId);
-        stats.setIsolationType(4);
+        int rc = stats.setWhere("jobId = %lld AND kelVaneId = %d", jobId, MM_LOCAL_KELVANE_ID);
         if (rc == 0)
             rc = getOneRow(&stats);
         if (rc != 0) {
@@ -610,7 +608,6 @@ int ZQMMDBVolInfo::getMediaAgentAndDrivePoolForVolume_AF(int volumeId, int propo
         JMJobInfo job(nullptr);
         // The whole 64-bit job id is bound.
         rc = job.setWhere("jobId = %lld", jobId);
-        job.setIsolationType(4);
         if (rc == 0)
             rc = getOneRow(&job);
         if (rc != 0) {

@@ -2,12 +2,11 @@
 
 #include "Db/Proc/RptGetMediaListByCopyOrJob.h"
 #include "facades/reports/ZQMMDBInfoForRptCommon.h"
+#include "tables/MMMiscDB.h"
 
 // ---- media lists of copies and jobs ----
 
 namespace {
-
-constexpr int kLocalKelVane = 2;
 
 // The text of a medium: its mount path when it is a disk medium, else its
 // barcode; marked " (I)" when asked and it holds an index.
@@ -24,7 +23,7 @@ std::string mediumText(const RptGetMediaListByCopyOrJob_t& row, bool markIndex)
 int ZQMMDBInfoForRpt::getMediaListByAGC(int copyId, std::vector<std::string>& media)
 {
     RptGetMediaListByCopyOrJob st(nullptr);
-    int rc = st.setValues(copyId, kLocalKelVane, 0);
+    int rc = st.setValues(copyId, MM_LOCAL_KELVANE_ID, 0);
     if (rc == 0)
         rc = zqrpt::eachRow(st, [&](const RptGetMediaListByCopyOrJob_t& row) {
             media.push_back(row.o_isMag < 1 ? row.o_barcode : row.o_mountPath);

@@ -55,9 +55,13 @@ protected:
     }
     void prop(int entity, int type, const std::string& name, long long intValue, long long wideValue)
     {
-        db->exec("INSERT INTO MMEntityProp (entityId, entityType, propertyName, kelVaneId, intValue, longlongValue) "
-                 "VALUES (" +
-                 n(entity) + ", " + n(type) + ", " + q(name) + ", 2, " + n(intValue) + ", " + n(wideValue) + ")");
+        db->insertRow("MMEntityProp",
+                      {{"entityId", entity},
+                       {"entityType", type},
+                       {"propertyName", name},
+                       {"kelVaneId", 2},
+                       {"intValue", intValue},
+                       {"longlongValue", wideValue}});
     }
     std::string row(int sub, const std::string& column)
     {

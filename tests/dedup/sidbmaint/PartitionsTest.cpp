@@ -136,7 +136,7 @@ TEST_F(PartitionsTest, RequestAsTheDatabaseReceivesIt)
         EXPECT_EQ(path, access.getstring(5, 8, IdxAccessPath::kClassNumber, IdxAccessPath::kPathField));
     }
     // With the store: added on the quoted path; without it the body refuses.
-    EXPECT_EQ(1, value("SELECT COUNT(*) FROM IdxAccessPath WHERE accessPath = " + q(path)));
+    EXPECT_EQ(1, value("SELECT COUNT(*) FROM IdxAccessPath WHERE accessPath = " + ZqTestDatabase::lit(path)));
     EXPECT_EQ(2, partitions(1));
 }
 

@@ -61,10 +61,17 @@ protected:
     void backupSet(int copyId, const std::string& storedPassword)
     {
         db->exec("DELETE FROM ArchSiloBackupSet WHERE CopyId = " + n(copyId));
-        db->exec("INSERT INTO ArchSiloBackupSet (CopyId, ClientId, AppTypeId, AppTypeName, InstanceId, InstanceName, "
-                 "BackupSetId, BackupSetName, UserName, UserPassword) VALUES (" +
-                 n(copyId) + ", 10, 29, 'File System', 1, 'default', 77, 'silo set', 'restorer', " + q(storedPassword) +
-                 ")");
+        db->insertRow("ArchSiloBackupSet",
+                      {{"CopyId", copyId},
+                       {"ClientId", 10},
+                       {"AppTypeId", 29},
+                       {"AppTypeName", "File System"},
+                       {"InstanceId", 1},
+                       {"InstanceName", "default"},
+                       {"BackupSetId", 77},
+                       {"BackupSetName", "silo set"},
+                       {"UserName", "restorer"},
+                       {"UserPassword", storedPassword}});
     }
     std::string encrypted(const std::string& plain)
     {

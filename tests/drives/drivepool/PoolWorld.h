@@ -10,18 +10,6 @@
 
 namespace pools {
 
-// A text as an SQL literal (quotes doubled).
-inline std::string q(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'')
-            out += '\'';
-        out += c;
-    }
-    return out + "'";
-}
-
 class PoolWorld {
 public:
     explicit PoolWorld(ZqTestDatabase& db) : m_db(db) { }
@@ -30,72 +18,95 @@ public:
     // system type osType.
     void addClient(int id, const std::string& name, const std::string& netHostName, int osType = 0)
     {
-        m_db.exec("INSERT INTO APP_Client (id, name, net_hostname, simOperatingSystemId) VALUES (" + n(id) + ", " +
-                  q(name) + ", " + q(netHostName) + ", " + n(osType) + ")");
+        m_db.insertRow("APP_Client",
+                       {{"id", id}, {"name", name}, {"net_hostname", netHostName}, {"simOperatingSystemId", osType}});
     }
     // A media agent: its client and its host row.
     void addMediaAgent(int clientId, const std::string& name)
     {
         addClient(clientId, name, name + ".example");
-        m_db.exec("INSERT INTO MMHost (ClientId) VALUES (" + n(clientId) + ")");
+        m_db.insertRow("MMHost", {{"ClientId", clientId}});
     }
     // NDMP host id of client clientId; the values and texts follow the id.
     void addNdmpHost(int id, int clientId, const std::string& user, const std::string& password)
     {
-        m_db.exec("INSERT INTO MMNDMPHostInfo (NDMPHostId, UserName, Password, HostValue1, HostText1, HostValue2, "
-                  "Reserved1, HostValue3, HostText2, HostValue4, NasClientId) VALUES (" +
-                  n(id) + ", " + q(user) + ", " + q(password) + ", " + n(id * 10 + 1) + ", 'text1-" + n(id) + "', " +
-                  n(id * 10 + 2) + ", 99, " + n(id * 10 + 3) + ", 'text2-" + n(id) + "', " + n(id * 10 + 4) + ", " +
-                  n(clientId) + ")");
+        m_db.insertRow("MMNDMPHostInfo",
+                       {{"NDMPHostId", id},
+                        {"UserName", user},
+                        {"Password", password},
+                        {"HostValue1", id * 10 + 1},
+                        {"HostText1", "text1-" + n(id)},
+                        {"HostValue2", id * 10 + 2},
+                        {"Reserved1", 99},
+                        {"HostValue3", id * 10 + 3},
+                        {"HostText2", "text2-" + n(id)},
+                        {"HostValue4", id * 10 + 4},
+                        {"NasClientId", clientId}});
     }
     void addMasterPool(int id, const std::string& name, int libraryId, int numberOfDrives, int driveTypeId)
     {
-        m_db.exec("INSERT INTO MMMasterPool (MasterPoolId, MasterPoolName, LibraryId, NumberOfDrives, "
-                  "MaxSwitchForHost, DriveTypeId) VALUES (" +
-                  n(id) + ", " + q(name) + ", " + n(libraryId) + ", " + n(numberOfDrives) + ", -1, " + n(driveTypeId) +
-                  ")");
+        m_db.insertRow("MMMasterPool",
+                       {{"MasterPoolId", id},
+                        {"MasterPoolName", name},
+                        {"LibraryId", libraryId},
+                        {"NumberOfDrives", numberOfDrives},
+                        {"MaxSwitchForHost", -1},
+                        {"DriveTypeId", driveTypeId}});
     }
     void addDrivePool(int id, const std::string& name, int masterPoolId, int type, int maxSwitch, int clientId,
                       int ndmpHostId = 0)
     {
-        m_db.exec("INSERT INTO MMDrivePool (drivePoolId, drivePoolName, softState, enabled, masterPoolId, "
-                  "drivePoolType, maxSwitchForHost, copyManagerCtrlId, clientId, ndmpHostId) VALUES (" +
-                  n(id) + ", " + q(name) + ", 6, 1, " + n(masterPoolId) + ", " + n(type) + ", " + n(maxSwitch) +
-                  ", 77, " + n(clientId) + ", " + n(ndmpHostId) + ")");
+        m_db.insertRow("MMDrivePool",
+                       {{"drivePoolId", id},
+                        {"drivePoolName", name},
+                        {"softState", 6},
+                        {"enabled", 1},
+                        {"masterPoolId", masterPoolId},
+                        {"drivePoolType", type},
+                        {"maxSwitchForHost", maxSwitch},
+                        {"copyManagerCtrlId", 77},
+                        {"clientId", clientId},
+                        {"ndmpHostId", ndmpHostId}});
     }
     void addDrive(int id, int masterPoolId, int enabled, int broken, int occupied)
     {
-        m_db.exec("INSERT INTO MMDrive (DriveId, DriveName, AliasName, DriveEnabled, DriveBroken, DriveOccupied, "
-                  "MasterPoolId) VALUES (" +
-                  n(id) + ", 'drive" + n(id) + "', 'alias" + n(id) + "', " + n(enabled) + ", " + n(broken) + ", " +
-                  n(occupied) + ", " + n(masterPoolId) + ")");
+        m_db.insertRow("MMDrive",
+                       {{"DriveId", id},
+                        {"DriveName", "drive" + n(id)},
+                        {"AliasName", "alias" + n(id)},
+                        {"DriveEnabled", enabled},
+                        {"DriveBroken", broken},
+                        {"DriveOccupied", occupied},
+                        {"MasterPoolId", masterPoolId}});
     }
     // A drive reservation in master pool masterPoolId (released: logically
     // released already).
     void reserveDrive(int driveId, int masterPoolId, bool released = false)
     {
-        m_db.exec("INSERT INTO MMResource (ResourceType, MasterPoolId, DriveId, LogicallyReleased) VALUES (1, " +
-                  n(masterPoolId) + ", " + n(driveId) + ", " + (released ? "1" : "0") + ")");
+        m_db.insertRow("MMResource",
+                       {{"ResourceType", 1},
+                        {"MasterPoolId", masterPoolId},
+                        {"DriveId", driveId},
+                        {"LogicallyReleased", released ? 1 : 0}});
     }
     void addRecordingFormat(int id, const std::string& name, int driveTypeId)
     {
-        m_db.exec("INSERT INTO MMRecordingFormats (RecordingFormatId, RecordingFormatName) VALUES (" + n(id) + ", " +
-                  q(name) + ")");
-        m_db.exec("INSERT INTO MMDriveTypeToRecFormat (DriveTypeId, RecordingFormatId) VALUES (" + n(driveTypeId) +
-                  ", " + n(id) + ")");
+        m_db.insertRow("MMRecordingFormats", {{"RecordingFormatId", id}, {"RecordingFormatName", name}});
+        m_db.insertRow("MMDriveTypeToRecFormat", {{"DriveTypeId", driveTypeId}, {"RecordingFormatId", id}});
     }
     void addMediaType(int id, const std::string& name, int value, int driveTypeId)
     {
-        m_db.exec("INSERT INTO MMMediaType (MediaTypeId, MediaTypeName, MediaTypeValue) VALUES (" + n(id) + ", " +
-                  q(name) + ", " + n(value) + ")");
-        m_db.exec("INSERT INTO MMDriveTypeToMediaType (DriveTypeId, MediaTypeId) VALUES (" + n(driveTypeId) + ", " +
-                  n(id) + ")");
+        m_db.insertRow("MMMediaType", {{"MediaTypeId", id}, {"MediaTypeName", name}, {"MediaTypeValue", value}});
+        m_db.insertRow("MMDriveTypeToMediaType", {{"DriveTypeId", driveTypeId}, {"MediaTypeId", id}});
     }
     void addMountPath(int id, int libraryId, int maxWriters, int type = 0)
     {
-        m_db.exec("INSERT INTO MMMountPath (MountPathId, MountPathName, LibraryId, MaxConcurrentWriters, "
-                  "MountPathTypeId) VALUES (" +
-                  n(id) + ", '/mp" + n(id) + "', " + n(libraryId) + ", " + n(maxWriters) + ", " + n(type) + ")");
+        m_db.insertRow("MMMountPath",
+                       {{"MountPathId", id},
+                        {"MountPathName", "/mp" + n(id)},
+                        {"LibraryId", libraryId},
+                        {"MaxConcurrentWriters", maxWriters},
+                        {"MountPathTypeId", type}});
     }
 
 private:

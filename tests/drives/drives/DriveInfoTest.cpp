@@ -21,7 +21,6 @@
 namespace {
 
 using drives::DriveWorld;
-using drives::q;
 
 class DriveInfoTest : public ZqDbTest {
 protected:
@@ -156,16 +155,17 @@ TEST_F(DriveInfoTest, TextsWiderThanTheirFieldsAreCutAndTerminated)
     const std::string name(1024, 'n');
     const std::string alias(4096, 'a');
     const std::string typeName(16, 't');
-    db->exec("UPDATE MMDrive SET DriveName = " + q(name) + ", AliasName = " + q(alias) +
-             ", DriveVendor = '0123456789abcdef', PrivateData = " + q(std::string(256, 'p')) +
-             ", ExternalGUID = " + q(std::string(33, 'g')) + " WHERE DriveId = 1");
-    db->exec("UPDATE MMDriveType SET DriveTypeName = " + q(typeName) + " WHERE DriveTypeId = 4");
-    db->exec("UPDATE MMLibrary SET LibraryName = " + q(std::string(128, 'l')) +
-             ", AliasName = " + q(std::string(512, 'b')) + " WHERE LibraryId = 1");
-    db->exec("UPDATE MMRecordingFormats SET RecordingFormatName = " + q(std::string(32, 'r')) +
+    db->exec("UPDATE MMDrive SET DriveName = " + ZqTestDatabase::lit(name) +
+             ", AliasName = " + ZqTestDatabase::lit(alias) +
+             ", DriveVendor = '0123456789abcdef', PrivateData = " + ZqTestDatabase::lit(std::string(256, 'p')) +
+             ", ExternalGUID = " + ZqTestDatabase::lit(std::string(33, 'g')) + " WHERE DriveId = 1");
+    db->exec("UPDATE MMDriveType SET DriveTypeName = " + ZqTestDatabase::lit(typeName) + " WHERE DriveTypeId = 4");
+    db->exec("UPDATE MMLibrary SET LibraryName = " + ZqTestDatabase::lit(std::string(128, 'l')) +
+             ", AliasName = " + ZqTestDatabase::lit(std::string(512, 'b')) + " WHERE LibraryId = 1");
+    db->exec("UPDATE MMRecordingFormats SET RecordingFormatName = " + ZqTestDatabase::lit(std::string(32, 'r')) +
              " WHERE RecordingFormatId = 10");
-    db->exec("UPDATE MMDriveController SET ScsiId = " + q(std::string(32, 's')) +
-             ", AccessPath = " + q(std::string(64, 'x')) + " WHERE DriveControllerId = 12");
+    db->exec("UPDATE MMDriveController SET ScsiId = " + ZqTestDatabase::lit(std::string(32, 's')) +
+             ", AccessPath = " + ZqTestDatabase::lit(std::string(64, 'x')) + " WHERE DriveControllerId = 12");
 
     MMGetDriveInfoReq req = request(1);
     ASSERT_EQ(0, facade.getDriveInfo(req, info));
@@ -196,7 +196,7 @@ TEST_F(DriveInfoTest, AttributeBitsComeFromTheTypeCapabilityAndTheLibraryGuid)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.capability) + " '" + c.guid + "'");
         db->exec("UPDATE MMDriveType SET capabilityNumber = " + n(c.capability) + " WHERE DriveTypeId = 4");
-        db->exec("UPDATE MMLibrary SET ExternalGUID = " + q(c.guid) + " WHERE LibraryId = 1");
+        db->exec("UPDATE MMLibrary SET ExternalGUID = " + ZqTestDatabase::lit(c.guid) + " WHERE LibraryId = 1");
         MMGetDriveInfoReq req = request(1);
         ZQMMDBDriveInfo one;
         MMGetDriveInfoResp resp;

@@ -9,18 +9,6 @@
 
 namespace drives {
 
-// A text as an SQL literal (quotes doubled).
-inline std::string q(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'')
-            out += '\'';
-        out += c;
-    }
-    return out + "'";
-}
-
 class DriveWorld {
 public:
     explicit DriveWorld(ZqTestDatabase& db) : m_db(db) { }
@@ -28,56 +16,87 @@ public:
     // Drive type id with limits id*10+1 .. id*10+6 and the given capability.
     void addDriveType(int id, const std::string& name, int category, int capability)
     {
-        m_db.exec("INSERT INTO MMDriveType (DriveTypeId, DriveTypeName, DriveCategory, MaxSoftErrsSinceClean, "
-                  "MaxSoftErrsLifeTime, MaxHardErrsSinceClean, MaxHardErrsLifeTime, MaxMinutesUsedSinceClean, "
-                  "MaxMinutesUsedLifeTime, capabilityNumber) VALUES (" +
-                  n(id) + ", " + q(name) + ", " + n(category) + ", " + n(id * 10 + 1) + ", " + n(id * 10 + 2) + ", " +
-                  n(id * 10 + 3) + ", " + n(id * 10 + 4) + ", " + n(id * 10 + 5) + ", " + n(id * 10 + 6) + ", " +
-                  n(capability) + ")");
+        m_db.insertRow("MMDriveType",
+                       {{"DriveTypeId", id},
+                        {"DriveTypeName", name},
+                        {"DriveCategory", category},
+                        {"MaxSoftErrsSinceClean", id * 10 + 1},
+                        {"MaxSoftErrsLifeTime", id * 10 + 2},
+                        {"MaxHardErrsSinceClean", id * 10 + 3},
+                        {"MaxHardErrsLifeTime", id * 10 + 4},
+                        {"MaxMinutesUsedSinceClean", id * 10 + 5},
+                        {"MaxMinutesUsedLifeTime", id * 10 + 6},
+                        {"capabilityNumber", capability}});
     }
     void addRecordingFormat(int id, const std::string& name, int driveType)
     {
-        m_db.exec("INSERT INTO MMRecordingFormats (RecordingFormatId, RecordingFormatName) VALUES (" + n(id) + ", " +
-                  q(name) + ")");
-        m_db.exec("INSERT INTO MMDriveTypeToRecFormat (DriveTypeId, RecordingFormatId) VALUES (" + n(driveType) + ", " +
-                  n(id) + ")");
+        m_db.insertRow("MMRecordingFormats", {{"RecordingFormatId", id}, {"RecordingFormatName", name}});
+        m_db.insertRow("MMDriveTypeToRecFormat", {{"DriveTypeId", driveType}, {"RecordingFormatId", id}});
     }
     // Library id with master pool id*10.
     void addLibrary(int id, const std::string& name, int baseAddress, const std::string& guid)
     {
-        m_db.exec("INSERT INTO MMLibrary (LibraryId, LibraryName, AliasName, BaseAddress, ExternalGUID) VALUES (" +
-                  n(id) + ", " + q(name) + ", " + q("alias of " + name) + ", " + n(baseAddress) + ", " + q(guid) + ")");
-        m_db.exec("INSERT INTO MMMasterPool (MasterPoolId, MasterPoolName, LibraryId) VALUES (" + n(id * 10) +
-                  ", 'mp', " + n(id) + ")");
+        m_db.insertRow("MMLibrary",
+                       {{"LibraryId", id},
+                        {"LibraryName", name},
+                        {"AliasName", "alias of " + name},
+                        {"BaseAddress", baseAddress},
+                        {"ExternalGUID", guid}});
+        m_db.insertRow("MMMasterPool", {{"MasterPoolId", id * 10}, {"MasterPoolName", "mp"}, {"LibraryId", id}});
     }
     // Drive id in the master pool of library, statistics id*100+1 .. id*100+9.
     void addDrive(int id, const std::string& name, int library, int driveType, int driveNumber)
     {
-        m_db.exec("INSERT INTO MMDrive (DriveId, DriveName, AliasName, DriveSoftState, DriveEnabled, DriveBroken, "
-                  "CleaningRequired, DriveOccupied, MediaId, MasterPoolId, DriveVendor, DriveModel, FirmwareRevision, "
-                  "SerialNumber, WWNNumber, DriveTypeId, DriveNumber, NumRestoresLifeTime, NumBackupsLifeTime, "
-                  "NumMountsLifeTime, NumSoftErrsSinceClean, NumSoftErrsLifeTime, NumHardErrsSinceClean, "
-                  "NumHardErrsLifeTime, MinutesUsedSinceClean, MinutesUsedLifeTime, LastCleantime, LastServiceTime, "
-                  "ExternalGUID, PrivateData, OfflineReason, Attributes) VALUES (" +
-                  n(id) + ", " + q(name) + ", " + q("alias of " + name) + ", 3, 1, 0, 1, 1, " + n(id + 500) + ", " +
-                  n(library * 10) + ", 'VEND', 'MODEL', 'FW 2', 'SN-" + n(id) + "', 'WWN-" + n(id) + "', " +
-                  n(driveType) + ", " + n(driveNumber) + ", " + n(id * 100 + 1) + ", " + n(id * 100 + 2) + ", " +
-                  n(id * 100 + 3) + ", " + n(id * 100 + 4) + ", " + n(id * 100 + 5) + ", " + n(id * 100 + 6) + ", " +
-                  n(id * 100 + 7) + ", " + n(id * 100 + 8) + ", " + n(id * 100 + 9) +
-                  ", 4294967301, 8589934600, 'DRV-GUID', 'private', 7, 0)");
+        m_db.insertRow("MMDrive",
+                       {{"DriveId", id},
+                        {"DriveName", name},
+                        {"AliasName", "alias of " + name},
+                        {"DriveSoftState", 3},
+                        {"DriveEnabled", 1},
+                        {"DriveBroken", 0},
+                        {"CleaningRequired", 1},
+                        {"DriveOccupied", 1},
+                        {"MediaId", id + 500},
+                        {"MasterPoolId", library * 10},
+                        {"DriveVendor", "VEND"},
+                        {"DriveModel", "MODEL"},
+                        {"FirmwareRevision", "FW 2"},
+                        {"SerialNumber", "SN-" + n(id)},
+                        {"WWNNumber", "WWN-" + n(id)},
+                        {"DriveTypeId", driveType},
+                        {"DriveNumber", driveNumber},
+                        {"NumRestoresLifeTime", id * 100 + 1},
+                        {"NumBackupsLifeTime", id * 100 + 2},
+                        {"NumMountsLifeTime", id * 100 + 3},
+                        {"NumSoftErrsSinceClean", id * 100 + 4},
+                        {"NumSoftErrsLifeTime", id * 100 + 5},
+                        {"NumHardErrsSinceClean", id * 100 + 6},
+                        {"NumHardErrsLifeTime", id * 100 + 7},
+                        {"MinutesUsedSinceClean", id * 100 + 8},
+                        {"MinutesUsedLifeTime", id * 100 + 9},
+                        {"LastCleantime", 4294967301LL},
+                        {"LastServiceTime", 8589934600LL},
+                        {"ExternalGUID", "DRV-GUID"},
+                        {"PrivateData", "private"},
+                        {"OfflineReason", 7},
+                        {"Attributes", 0}});
     }
     void addController(int id, int drive, int host, int active, int drivePool)
     {
-        m_db.exec("INSERT INTO MMDriveController (DriveControllerId, DriveControllerName, HostId, IsActive, DriveId, "
-                  "DrivePoolId, ScsiId, AccessPath) VALUES (" +
-                  n(id) + ", 'dc" + n(id) + "', " + n(host) + ", " + n(active) + ", " + n(drive) + ", " + n(drivePool) +
-                  ", '0:0:" + n(id) + "', '/dev/nst" + n(id) + "')");
+        m_db.insertRow("MMDriveController",
+                       {{"DriveControllerId", id},
+                        {"DriveControllerName", "dc" + n(id)},
+                        {"HostId", host},
+                        {"IsActive", active},
+                        {"DriveId", drive},
+                        {"DrivePoolId", drivePool},
+                        {"ScsiId", "0:0:" + n(id)},
+                        {"AccessPath", "/dev/nst" + n(id)}});
     }
     void addMediaAgent(int clientId, const std::string& name)
     {
-        m_db.exec("INSERT INTO APP_Client (id, name, net_hostname) VALUES (" + n(clientId) + ", " + q(name) + ", " +
-                  q(name + ".example") + ")");
-        m_db.exec("INSERT INTO MMHost (ClientId) VALUES (" + n(clientId) + ")");
+        m_db.insertRow("APP_Client", {{"id", clientId}, {"name", name}, {"net_hostname", name + ".example"}});
+        m_db.insertRow("MMHost", {{"ClientId", clientId}});
     }
 
 private:

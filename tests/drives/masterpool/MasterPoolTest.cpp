@@ -18,8 +18,6 @@
 #include <memory>
 #include <string>
 
-using pools::q;
-
 namespace {
 
 const std::string kLongName(70, 'm');
@@ -45,10 +43,14 @@ protected:
 
     void addMasterPool(int id, const std::string& name, int libraryId, int drives, int maxSwitch)
     {
-        db->exec("INSERT INTO MMMasterPool (MasterPoolId, MasterPoolName, SoftState, Enabled, LibraryId, "
-                 "NumberOfDrives, MaxSwitchForHost) VALUES (" +
-                 n(id) + ", " + q(name) + ", " + n(id + 1) + ", " + n(id % 2) + ", " + n(libraryId) + ", " + n(drives) +
-                 ", " + n(maxSwitch) + ")");
+        db->insertRow("MMMasterPool",
+                      {{"MasterPoolId", id},
+                       {"MasterPoolName", name},
+                       {"SoftState", id + 1},
+                       {"Enabled", id % 2},
+                       {"LibraryId", libraryId},
+                       {"NumberOfDrives", drives},
+                       {"MaxSwitchForHost", maxSwitch}});
     }
 
     // Pool 1 of library 5: 10 drives stored, 7 of them good (plus 1

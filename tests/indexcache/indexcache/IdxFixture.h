@@ -34,8 +34,6 @@ protected:
         ZqDbTest::TearDown();
     }
 
-    static std::string n(long long v) { return std::to_string(v); }
-
     void addClient(int id, const std::string& name = "", const std::string& host = "")
     {
         const std::string clientName = name.empty() ? "ma" + n(id) : name;

@@ -22,8 +22,8 @@ protected:
 
     void option(long long jobId, int index, const std::string& text)
     {
-        db->exec("INSERT INTO EvTaskOption (jobId, optionId, valueIndex, optionValue) VALUES (" + n(jobId) + ", " +
-                 n(kOption) + ", " + n(index) + ", " + q(text) + ")");
+        db->insertRow("EvTaskOption",
+                      {{"jobId", jobId}, {"optionId", kOption}, {"valueIndex", index}, {"optionValue", text}});
     }
     static std::string subStoreText(std::list<std::int32_t> ids)
     {

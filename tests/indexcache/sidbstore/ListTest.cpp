@@ -162,8 +162,7 @@ TEST_F(ListTest, SubStoreListModes)
                       TMMsg::DedupDBSyncOption::kSubStoreFieldNumber);
     std::string text;
     option.serialize(text, false);
-    db->exec("INSERT INTO EvTaskOption (jobId, optionId, valueIndex, optionValue) VALUES (900, 34449693, 0, " +
-             q(text) + ")");
+    db->insertRow("EvTaskOption", {{"jobId", 900}, {"optionId", 34449693}, {"valueIndex", 0}, {"optionValue", text}});
     struct Case {
         const char* name;
         int storeId, kelVaneId, hostId, jobId, copyId, flags;

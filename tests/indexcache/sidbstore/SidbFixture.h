@@ -23,13 +23,6 @@ inline char* zqOwnedTextForTest(const char* text)
     std::strcpy(copy, text);
     return copy;
 }
-inline std::string q(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("''") : std::string(1, c);
-    return out + "'";
-}
 
 // count bad chunks of store 5 (mount path 3, volume 9, deployment 2) as a
 // client reports them, with ids from firstId on.
@@ -88,77 +81,129 @@ protected:
     void mediaAgent(int id, const std::string& name, int os = 0, int enabled = 1, int soft = 1, int attribute = 0,
                     int offlineReason = 0)
     {
-        db->exec("INSERT INTO APP_Client (id, name, net_hostname, simOperatingSystemId, zqdPort, evmgrcPort, "
-                 "releaseId) VALUES (" +
-                 n(id) + ", " + q(name) + ", " + q(name + ".example") + ", " + n(os) + ", 0, 0, 16)");
-        db->exec("INSERT INTO MMHost (ClientId, MmHostType, MmHostSoftState, MmHostEnabled, OfflineReason, Attribute) "
-                 "VALUES (" +
-                 n(id) + ", 7, " + n(soft) + ", " + n(enabled) + ", " + n(offlineReason) + ", " + n(attribute) + ")");
+        db->insertRow("APP_Client",
+                      {{"id", id},
+                       {"name", name},
+                       {"net_hostname", name + ".example"},
+                       {"simOperatingSystemId", os},
+                       {"zqdPort", 0},
+                       {"evmgrcPort", 0},
+                       {"releaseId", 16}});
+        db->insertRow("MMHost",
+                      {{"ClientId", id},
+                       {"MmHostType", 7},
+                       {"MmHostSoftState", soft},
+                       {"MmHostEnabled", enabled},
+                       {"OfflineReason", offlineReason},
+                       {"Attribute", attribute}});
     }
     void cache(int id, const std::string& name = "cache", int enabled = 1, int soft = 1, int offlineReason = 0,
                int offlineMB = 100, int warningMB = 200)
     {
-        db->exec("INSERT INTO IdxCache (idxCacheId, idxPoolId, cacheName, enabled, cacheAttribute, softState, "
-                 "offlineReason, ageingDiskSpacePercentage, fillUpOrder, freeDiskSpaceMB, lastUpdateTime, "
-                 "offlineThresholdMB, warningThresholdMB, cacheType, ownerClientId) VALUES (" +
-                 n(id) + ", 1, " + q(name) + ", " + n(enabled) + ", 1700000000, " + n(soft) + ", " + n(offlineReason) +
-                 ", 80, 1, 5000, 1700000100, " + n(offlineMB) + ", " + n(warningMB) + ", 2, 0)");
+        db->insertRow("IdxCache",
+                      {{"idxCacheId", id},
+                       {"idxPoolId", 1},
+                       {"cacheName", name},
+                       {"enabled", enabled},
+                       {"cacheAttribute", 1700000000},
+                       {"softState", soft},
+                       {"offlineReason", offlineReason},
+                       {"ageingDiskSpacePercentage", 80},
+                       {"fillUpOrder", 1},
+                       {"freeDiskSpaceMB", 5000},
+                       {"lastUpdateTime", 1700000100},
+                       {"offlineThresholdMB", offlineMB},
+                       {"warningThresholdMB", warningMB},
+                       {"cacheType", 2},
+                       {"ownerClientId", 0}});
     }
     void path(int id, int cacheId, int host, int enabled = 1, int soft = 1, int priority = 1, int offlineReason = 0,
               const std::string& password = "s3cret")
     {
-        db->exec("INSERT INTO IdxAccessPath (idxAccessPathId, idxCacheId, hostClientId, accessPath, userName, "
-                 "password, enabled, softState, offlineReason, priority) VALUES (" +
-                 n(id) + ", " + n(cacheId) + ", " + n(host) + ", " + q("/ddb/" + n(id)) + ", 'user', " + q(password) +
-                 ", " + n(enabled) + ", " + n(soft) + ", " + n(offlineReason) + ", " + n(priority) + ")");
+        db->insertRow("IdxAccessPath",
+                      {{"idxAccessPathId", id},
+                       {"idxCacheId", cacheId},
+                       {"hostClientId", host},
+                       {"accessPath", "/ddb/" + n(id)},
+                       {"userName", "user"},
+                       {"password", password},
+                       {"enabled", enabled},
+                       {"softState", soft},
+                       {"offlineReason", offlineReason},
+                       {"priority", priority}});
     }
     void store(int id, int cacheId, int pathId, int host, int version = 2, int status = 0, int flags = 0,
                int kelVane = 2, long long oldestEligible = 0)
     {
-        db->exec("INSERT INTO IdxSIDBStore (SIDBStoreId, SIDBStoreName, SIDBStoreAliasName, KelVaneId, IdxCacheId, "
-                 "IdxAccessPathId, ClientId, FirstBackupTime, MinObjSizeKB, oldestEligibleObjArchiveTime, "
-                 "SignatureType, flags, TotalDataSizeBytes, InstancedDataSizeBytes, Status, LastAccessTime, "
-                 "CreatedTime, SealedTime, Version, SIDBSnapPath, LastSnapTime, MaxNumOfAFsInSecFile) VALUES (" +
-                 n(id) + ", " + q("store" + n(id)) + ", '', " + n(kelVane) + ", " + n(cacheId) + ", " + n(pathId) +
-                 ", " + n(host) + ", 1600000000, 64, " + n(oldestEligible) + ", 1, " + n(flags) + ", 1000, 400, " +
-                 n(status) + ", 1650000000, 1500000000, 0, " + n(version) + ", '/snap', 1660000000, 16)");
+        db->insertRow("IdxSIDBStore", {{"SIDBStoreId", id},          {"SIDBStoreName", "store" + n(id)},
+                                       {"SIDBStoreAliasName", ""},   {"KelVaneId", kelVane},
+                                       {"IdxCacheId", cacheId},      {"IdxAccessPathId", pathId},
+                                       {"ClientId", host},           {"FirstBackupTime", 1600000000},
+                                       {"MinObjSizeKB", 64},         {"oldestEligibleObjArchiveTime", oldestEligible},
+                                       {"SignatureType", 1},         {"flags", flags},
+                                       {"TotalDataSizeBytes", 1000}, {"InstancedDataSizeBytes", 400},
+                                       {"Status", status},           {"LastAccessTime", 1650000000},
+                                       {"CreatedTime", 1500000000},  {"SealedTime", 0},
+                                       {"Version", version},         {"SIDBSnapPath", "/snap"},
+                                       {"LastSnapTime", 1660000000}, {"MaxNumOfAFsInSecFile", 16}});
     }
     void subStore(int storeId, int subId, int cacheId, int pathId, int host, int status = 0, int kelVane = 2,
                   int inactive = 0, int flags = 0)
     {
-        db->exec("INSERT INTO IdxSIDBSubStore (SIDBStoreId, SubStoreId, KelVaneId, GroupNumber, IdxCacheId, "
-                 "IdxAccessPathId, ClientId, FirstBackupTime, Flags, TotalDataSizeBytes, InstancedDataSizeBytes, "
-                 "Status, LastAccessTime, InactiveMarker, Version, SIDBSnapPath, LastSnapTime, ReconstructionLevel, "
-                 "SnapJobId, CSGUID, PrimaryId, MemDBTimeStamp, CorruptionTime, ZeroRefBatch, MaxNumOfAFsInSecFile, "
-                 "ExtendedFlags, PageSize) VALUES (" +
-                 n(storeId) + ", " + n(subId) + ", " + n(kelVane) + ", " + n(subId % 4) + ", " + n(cacheId) + ", " +
-                 n(pathId) + ", " + n(host) + ", -1, " + n(flags) + ", 100, 40, " + n(status) + ", 1650000001, " +
-                 n(inactive) + ", 2, '/snap/sub', 1660000001, 0, 0, '', 5000, 0, 0, 7, 16, 0, 4096)");
+        db->insertRow("IdxSIDBSubStore",
+                      {{"SIDBStoreId", storeId},
+                       {"SubStoreId", subId},
+                       {"KelVaneId", kelVane},
+                       {"GroupNumber", subId % 4},
+                       {"IdxCacheId", cacheId},
+                       {"IdxAccessPathId", pathId},
+                       {"ClientId", host},
+                       {"FirstBackupTime", -1},
+                       {"Flags", flags},
+                       {"TotalDataSizeBytes", 100},
+                       {"InstancedDataSizeBytes", 40},
+                       {"Status", status},
+                       {"LastAccessTime", 1650000001},
+                       {"InactiveMarker", inactive},
+                       {"Version", 2},
+                       {"SIDBSnapPath", "/snap/sub"},
+                       {"LastSnapTime", 1660000001},
+                       {"ReconstructionLevel", 0},
+                       {"SnapJobId", 0},
+                       {"CSGUID", ""},
+                       {"PrimaryId", 5000},
+                       {"MemDBTimeStamp", 0},
+                       {"CorruptionTime", 0},
+                       {"ZeroRefBatch", 7},
+                       {"MaxNumOfAFsInSecFile", 16},
+                       {"ExtendedFlags", 0},
+                       {"PageSize", 4096}});
     }
     void policy(int id, const std::string& name, int defaultCopy = 0, int flags = 0)
     {
-        db->exec("INSERT INTO archGroup (id, name, defaultCopy, flags) VALUES (" + n(id) + ", " + q(name) + ", " +
-                 n(defaultCopy) + ", " + n(flags) + ")");
+        db->insertRow("archGroup", {{"id", id}, {"name", name}, {"defaultCopy", defaultCopy}, {"flags", flags}});
     }
     void copy(int id, int policyId, const std::string& name, int storeId, int dedupeFlags = 0, int sealTaskId = 0,
               int maxCacheDBSizeMB = 0)
     {
-        db->exec("INSERT INTO archGroupCopy (id, archGroupId, name, SIDBStoreId, dedupeFlags, sealStoreTaskId, "
-                 "maxCacheDBSizeMB, nDataInstance, blockCacheValidDays, SIDBSnapIntervalHours) VALUES (" +
-                 n(id) + ", " + n(policyId) + ", " + q(name) + ", " + n(storeId) + ", " + n(dedupeFlags) + ", " +
-                 n(sealTaskId) + ", " + n(maxCacheDBSizeMB) + ", 3, 7, 24)");
-        db->exec("INSERT OR IGNORE INTO archCopySidbStore (CopyId, SIDBStoreId) VALUES (" + n(id) + ", " + n(storeId) +
-                 ")");
+        db->insertRow("archGroupCopy",
+                      {{"id", id},
+                       {"archGroupId", policyId},
+                       {"name", name},
+                       {"SIDBStoreId", storeId},
+                       {"dedupeFlags", dedupeFlags},
+                       {"sealStoreTaskId", sealTaskId},
+                       {"maxCacheDBSizeMB", maxCacheDBSizeMB},
+                       {"nDataInstance", 3},
+                       {"blockCacheValidDays", 7},
+                       {"SIDBSnapIntervalHours", 24}});
+        db->insertRow("archCopySidbStore", {{"CopyId", id}, {"SIDBStoreId", storeId}}, ZqOnConflict::Ignore);
     }
     void sealTask(int id, int percentCorruptLimit)
     {
-        db->exec("INSERT INTO archTask (id, type, percentCorruptLimit) VALUES (" + n(id) + ", 1, " +
-                 n(percentCorruptLimit) + ")");
+        db->insertRow("archTask", {{"id", id}, {"type", 1}, {"percentCorruptLimit", percentCorruptLimit}});
     }
-    void config(const std::string& name, int value)
-    {
-        db->exec("INSERT INTO MMConfigs (name, value) VALUES (" + q(name) + ", " + n(value) + ")");
-    }
+    void config(const std::string& name, int value) { db->insertRow("MMConfigs", {{"name", name}, {"value", value}}); }
 
     // A store of one copy on cache 1 / path 1 / media agent 10 with
     // partitions 1..partitions on the same host, cache and path.

@@ -1,5 +1,5 @@
 // Rows of media, sides, volumes, libraries and their places for the media
-// facade's tests, written into a fresh database with plain SQL.
+// facade's tests, written into a fresh database with bound values.
 #pragma once
 
 #include "support/RecordingSink.h"
@@ -11,18 +11,6 @@ class MediaTest : public ZqDbTest {
 protected:
     RecordingEventSink events;
     RecordingLogSink logs;
-
-    static std::string q(const std::string& text)
-    {
-        std::string out = "'";
-        for (char c : text) {
-            out += c;
-            if (c == '\'')
-                out += '\'';
-        }
-        return out + "'";
-    }
-    static std::string n(long long value) { return std::to_string(value); }
 
     struct Medium {
         int id = 0;
@@ -42,13 +30,21 @@ protected:
     };
     void addMedium(const Medium& m)
     {
-        db->exec("INSERT INTO MMMedia (MediaId, MediaTypeId, BarCode, UniqueId, LibraryId, MediaLocation, "
-                 "ExportLocationId, ContainerId, SpareGroupId, mediaValue1, mediaValue2, mediaValue3, mediaValue4, "
-                 "GuiAttributes) VALUES (" +
-                 n(m.id) + ", " + n(m.typeId) + ", " + q(m.barCode) + ", " + q(m.uniqueId) + ", " + n(m.libraryId) +
-                 ", " + n(m.location) + ", " + n(m.exportLocationId) + ", " + n(m.containerId) + ", " +
-                 n(m.spareGroupId) + ", " + n(m.value1) + ", " + n(m.value2) + ", " + n(m.value3) + ", " +
-                 n(m.value4) + ", " + n(m.guiAttributes) + ")");
+        db->insertRow("MMMedia",
+                      {{"MediaId", m.id},
+                       {"MediaTypeId", m.typeId},
+                       {"BarCode", m.barCode},
+                       {"UniqueId", m.uniqueId},
+                       {"LibraryId", m.libraryId},
+                       {"MediaLocation", m.location},
+                       {"ExportLocationId", m.exportLocationId},
+                       {"ContainerId", m.containerId},
+                       {"SpareGroupId", m.spareGroupId},
+                       {"mediaValue1", m.value1},
+                       {"mediaValue2", m.value2},
+                       {"mediaValue3", m.value3},
+                       {"mediaValue4", m.value4},
+                       {"GuiAttributes", m.guiAttributes}});
     }
     void addTape(int id, const std::string& barCode, int libraryId = 0)
     {
@@ -63,61 +59,75 @@ protected:
     // id * 100 + k, counter k is id * 1000 + k).
     void addSide(int sideId, int mediaId, const std::string& name = "side")
     {
-        std::string sql = "INSERT INTO MMMediaSide (MediaSideId, MediaId, sideName";
-        std::string values = n(sideId) + ", " + n(mediaId) + ", " + q(name);
-        for (int k = 1; k <= 10; ++k) {
-            sql += ", sideNumber" + n(k);
-            values += ", " + n(sideId * 100 + k);
-        }
-        for (int k = 1; k <= 4; ++k) {
-            sql += ", sideCounter" + n(k);
-            values += ", " + n(sideId * 1000LL + k);
-        }
-        db->exec(sql + ") VALUES (" + values + ")");
+        ZqTestRow row = {{"MediaSideId", sideId}, {"MediaId", mediaId}, {"sideName", name}};
+        for (int k = 1; k <= 10; ++k)
+            row.emplace_back("sideNumber" + n(k), sideId * 100 + k);
+        for (int k = 1; k <= 4; ++k)
+            row.emplace_back("sideCounter" + n(k), sideId * 1000LL + k);
+        db->insertRow("MMMediaSide", row);
     }
     void addVolume(int volumeId, int mediaId, int sideId, int mediaGroupId = 0)
     {
-        db->exec("INSERT INTO MMVolume (VolumeId, VolumeName, VolumeFlags, NumberOfMounts, RecordingFormatId, "
-                 "MediaId, MediaSideId, MediaGroupId) VALUES (" +
-                 n(volumeId) + ", 'V" + n(volumeId) + "', " + n(volumeId + 1) + ", " + n(volumeId + 2) + ", " +
-                 n(volumeId + 3) + ", " + n(mediaId) + ", " + n(sideId) + ", " + n(mediaGroupId) + ")");
+        db->insertRow("MMVolume",
+                      {{"VolumeId", volumeId},
+                       {"VolumeName", "V" + n(volumeId)},
+                       {"VolumeFlags", volumeId + 1},
+                       {"NumberOfMounts", volumeId + 2},
+                       {"RecordingFormatId", volumeId + 3},
+                       {"MediaId", mediaId},
+                       {"MediaSideId", sideId},
+                       {"MediaGroupId", mediaGroupId}});
     }
     void addLibrary(int libraryId, int typeId, const std::string& name = "")
     {
         const std::string libName = name.empty() ? "lib" + n(libraryId) : name;
-        db->exec("INSERT INTO MMLibrary (LibraryId, LibraryName, AliasName, LibraryTypeId) VALUES (" + n(libraryId) +
-                 ", " + q(libName) + ", " + q("Alias " + libName) + ", " + n(typeId) + ")");
+        db->insertRow("MMLibrary",
+                      {{"LibraryId", libraryId},
+                       {"LibraryName", libName},
+                       {"AliasName", "Alias " + libName},
+                       {"LibraryTypeId", typeId}});
     }
     void addSlot(int slotId, int mediaId, const std::string& name)
     {
-        db->exec("INSERT INTO MMSlot (SlotId, BarCode, MediaId, SlotNumber8, SlotNumber9) VALUES (" + n(slotId) +
-                 ", " + q(name) + ", " + n(mediaId) + ", " + n(slotId * 10 + 8) + ", " + n(slotId * 10 + 9) + ")");
+        db->insertRow("MMSlot",
+                      {{"SlotId", slotId},
+                       {"BarCode", name},
+                       {"MediaId", mediaId},
+                       {"SlotNumber8", slotId * 10 + 8},
+                       {"SlotNumber9", slotId * 10 + 9}});
     }
     void addDrive(int driveId, int mediaId, const std::string& alias)
     {
-        db->exec("INSERT INTO MMDrive (DriveId, DriveName, AliasName, MediaId, DriveOccupied) VALUES (" + n(driveId) +
-                 ", 'drive', " + q(alias) + ", " + n(mediaId) + ", " + n(mediaId > 0 ? 1 : 0) + ")");
+        db->insertRow("MMDrive",
+                      {{"DriveId", driveId},
+                       {"DriveName", "drive"},
+                       {"AliasName", alias},
+                       {"MediaId", mediaId},
+                       {"DriveOccupied", mediaId > 0 ? 1 : 0}});
     }
     void addExportLocation(int id, const std::string& name)
     {
-        db->exec("INSERT INTO MMExportLocation (ExportLocationId, ExportLocationName) VALUES (" + n(id) + ", " +
-                 q(name) + ")");
+        db->insertRow("MMExportLocation", {{"ExportLocationId", id}, {"ExportLocationName", name}});
     }
     void addContainer(int id, const std::string& name)
     {
-        db->exec("INSERT INTO MMContainer (ContainerId, ContainerName) VALUES (" + n(id) + ", " + q(name) + ")");
+        db->insertRow("MMContainer", {{"ContainerId", id}, {"ContainerName", name}});
     }
     // Storage policy policyId with copy copyId, written through data path
     // dataPathId into media group mediaGroupId.
     void addCopyPath(int policyId, const std::string& policyName, int copyId, const std::string& copyName,
                      int dataPathId, int mediaGroupId)
     {
-        db->exec("INSERT OR IGNORE INTO archGroup (id, name) VALUES (" + n(policyId) + ", " + q(policyName) + ")");
-        db->exec("INSERT OR IGNORE INTO archGroupCopy (id, archGroupId, name) VALUES (" + n(copyId) + ", " +
-                 n(policyId) + ", " + q(copyName) + ")");
-        db->exec("INSERT INTO MMDataPath (dataPathId, copyId, drivePoolId, spareGroupId) VALUES (" + n(dataPathId) +
-                 ", " + n(copyId) + ", 1, 1)");
-        db->exec("INSERT INTO MMMediaGroup (MediaGroupId, MediaGroupName, DrivePoolId, DataPathId, CopyId) VALUES (" +
-                 n(mediaGroupId) + ", 'mg" + n(mediaGroupId) + "', 1, " + n(dataPathId) + ", " + n(copyId) + ")");
+        db->insertRow("archGroup", {{"id", policyId}, {"name", policyName}}, ZqOnConflict::Ignore);
+        db->insertRow("archGroupCopy", {{"id", copyId}, {"archGroupId", policyId}, {"name", copyName}},
+                      ZqOnConflict::Ignore);
+        db->insertRow("MMDataPath",
+                      {{"dataPathId", dataPathId}, {"copyId", copyId}, {"drivePoolId", 1}, {"spareGroupId", 1}});
+        db->insertRow("MMMediaGroup",
+                      {{"MediaGroupId", mediaGroupId},
+                       {"MediaGroupName", "mg" + n(mediaGroupId)},
+                       {"DrivePoolId", 1},
+                       {"DataPathId", dataPathId},
+                       {"CopyId", copyId}});
     }
 };

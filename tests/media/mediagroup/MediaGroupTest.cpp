@@ -32,10 +32,14 @@ protected:
     void addGroup(int id, const std::string& name, int drivePoolId, int libraryId, int copyId = 0,
                   int spareGroupId = 0, int dataPathId = 0)
     {
-        db->exec("INSERT INTO MMMediaGroup (MediaGroupId, MediaGroupName, DrivePoolId, LibraryId, CopyId, "
-                 "SpareGroupId, DataPathId) VALUES (" +
-                 n(id) + ", " + q(name) + ", " + n(drivePoolId) + ", " + n(libraryId) + ", " + n(copyId) + ", " +
-                 n(spareGroupId) + ", " + n(dataPathId) + ")");
+        db->insertRow("MMMediaGroup",
+                      {{"MediaGroupId", id},
+                       {"MediaGroupName", name},
+                       {"DrivePoolId", drivePoolId},
+                       {"LibraryId", libraryId},
+                       {"CopyId", copyId},
+                       {"SpareGroupId", spareGroupId},
+                       {"DataPathId", dataPathId}});
     }
     void addDataPath(int id, int copyId, int drivePoolId, int spareGroupId, int flags)
     {

@@ -22,17 +22,6 @@
 
 namespace {
 
-std::string q(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
-}
-
 // What the database holds about one volume, as the media description
 // procedure returns it: addRow writes it into the volume, medium, side,
 // export location, deployment domain, mount path (with its device link) and
@@ -107,94 +96,135 @@ protected:
 
     void addRow(const DmRow& r)
     {
-        db->exec("INSERT OR REPLACE INTO APP_KelVane (id, number) VALUES (" + n(r.reserveParam1) + "," +
-                 n(r.kelVaneNumber) + ")");
+        db->insertRow("APP_KelVane", {{"id", r.reserveParam1}, {"number", r.kelVaneNumber}}, ZqOnConflict::Replace);
         const bool exported = !r.exportLocation.empty();
         if (exported)
-            db->exec("INSERT OR REPLACE INTO MMExportLocation (ExportLocationId, ExportLocationName) VALUES (5, " +
-                     q(r.exportLocation) + ")");
-        db->exec("INSERT OR REPLACE INTO MMMedia (MediaId, UniqueId, BarCode, MediaTypeId, LibraryId, MediaLocation, "
-                 "ExportLocationId, MediaFlags, SpareGroupId, CopyId, OverwriteJobId, IsWorm, HwEncKey) VALUES (" +
-                 n(r.mediaID) + "," + q(r.uniqueID) + "," + q(r.barCode) + "," + n(r.mediaType) + "," + n(r.libraryID) +
-                 "," + (exported ? "3, 5" : "1, 0") + "," + n(r.mediaInfoFlags) + "," + n(r.spareGroupId) + "," +
-                 n(r.mediaCopyId) + "," + n(r.overWriteJobId) + "," + n(r.isWormMedia) + "," + q(r.hwEncKey) + ")");
-        db->exec("INSERT OR REPLACE INTO MMMediaSide (MediaSideId, MediaId, sideName, FreeBytes) VALUES (" +
-                 n(r.sideId) + "," + n(r.mediaID) + "," + q(r.sideName) + "," + n(r.freeBytes) + ")");
+            db->insertRow("MMExportLocation", {{"ExportLocationId", 5}, {"ExportLocationName", r.exportLocation}},
+                          ZqOnConflict::Replace);
+        db->insertRow("MMMedia",
+                      {{"MediaId", r.mediaID},
+                       {"UniqueId", r.uniqueID},
+                       {"BarCode", r.barCode},
+                       {"MediaTypeId", r.mediaType},
+                       {"LibraryId", r.libraryID},
+                       {"MediaLocation", exported ? 3 : 1},
+                       {"ExportLocationId", exported ? 5 : 0},
+                       {"MediaFlags", r.mediaInfoFlags},
+                       {"SpareGroupId", r.spareGroupId},
+                       {"CopyId", r.mediaCopyId},
+                       {"OverwriteJobId", r.overWriteJobId},
+                       {"IsWorm", r.isWormMedia},
+                       {"HwEncKey", r.hwEncKey}},
+                      ZqOnConflict::Replace);
+        db->insertRow(
+            "MMMediaSide",
+            {{"MediaSideId", r.sideId}, {"MediaId", r.mediaID}, {"sideName", r.sideName}, {"FreeBytes", r.freeBytes}},
+            ZqOnConflict::Replace);
         for (int side = 2; side <= r.numberOfSides; ++side)
-            db->exec("INSERT OR REPLACE INTO MMMediaSide (MediaSideId, MediaId) VALUES (" + n(r.sideId * 100 + side) +
-                     "," + n(r.mediaID) + ")");
-        db->exec("INSERT OR REPLACE INTO MMMountPath (MountPathId, MountPathName, MediaSideId, UserName, UserPassword, "
-                 "MountPathTypeId, MagneticSpaceRsrvInMB, MaxDataToWriteMB, Attribute, MagneticChunkFileIncrSizeMB, "
-                 "LibraryId) VALUES (" +
-                 n(r.mountPathID) + "," + q(r.mountPathName) + "," + n(r.sideId) + "," + q(r.userName) + "," +
-                 q(r.password) + "," + n(r.mountPathTypeId) + "," + n(r.reserveSpaceMB) + "," + n(r.maxDataToWriteMB) +
-                 "," + n(r.mountPathAttributes) + "," + n(r.chunkIncrMB) + "," + n(r.libraryID) + ")");
+            db->insertRow("MMMediaSide", {{"MediaSideId", r.sideId * 100 + side}, {"MediaId", r.mediaID}},
+                          ZqOnConflict::Replace);
+        db->insertRow("MMMountPath",
+                      {{"MountPathId", r.mountPathID},
+                       {"MountPathName", r.mountPathName},
+                       {"MediaSideId", r.sideId},
+                       {"UserName", r.userName},
+                       {"UserPassword", r.password},
+                       {"MountPathTypeId", r.mountPathTypeId},
+                       {"MagneticSpaceRsrvInMB", r.reserveSpaceMB},
+                       {"MaxDataToWriteMB", r.maxDataToWriteMB},
+                       {"Attribute", r.mountPathAttributes},
+                       {"MagneticChunkFileIncrSizeMB", r.chunkIncrMB},
+                       {"LibraryId", r.libraryID}},
+                      ZqOnConflict::Replace);
         db->exec("DELETE FROM MMMountPathToStorageDevice WHERE MountPathId = " + n(r.mountPathID));
-        db->exec("INSERT INTO MMMountPathToStorageDevice (MountPathId, DeviceId, DeviceControllerId) VALUES (" +
-                 n(r.mountPathID) + "," + n(r.deviceId) + "," + n(r.deviceControllerId) + ")");
+        db->insertRow(
+            "MMMountPathToStorageDevice",
+            {{"MountPathId", r.mountPathID}, {"DeviceId", r.deviceId}, {"DeviceControllerId", r.deviceControllerId}});
         db->exec("DELETE FROM MMDataPath WHERE copyId = " + n(r.mediaCopyId) +
                  " AND spareGroupId = " + n(r.spareGroupId));
-        db->exec("INSERT INTO MMDataPath (copyId, drivePoolId, hostClientId, dataPathFlag, spareGroupId, "
-                 "hwCompression, chunkSizeMB) VALUES (" +
-                 n(r.mediaCopyId) + ", 1, 1, 6," + n(r.spareGroupId) + "," + n(r.isHardwareCompressed) + "," +
-                 n(r.chunkSizeMB) + ")");
-        db->exec("INSERT OR REPLACE INTO MMVolume (VolumeId, VolumeName, CreationTime, VolumeFlags, VolumeInitialized, "
-                 "FlushBlockSizeKB, LastBackupTime, NumberOfActiveFiles, LastFile, ExternalGUID, OMLVersion, "
-                 "origCCkelVaneID, MediaId, MediaSideId, Attributes, MediaGroupId, SIDBStoreId, CurrMountPathId) "
-                 "VALUES (" +
-                 n(r.volumeId) + "," + q(r.volCClip) + "," + n(r.creationTime) + "," + (r.isAged ? "3" : "1") + "," +
-                 n(r.isOmlValid) + "," + n(r.volBlockSize) + "," + n(r.lastBackupTime) + "," + n(r.numActiveFiles) +
-                 "," + n(r.lastFileMarker) + "," + q(r.volumeGUID) + "," + n(r.omlVersion) + "," + n(r.reserveParam1) +
-                 "," + n(r.mediaID) + "," + n(r.sideId) + "," + n(r.attributes) + "," +
-                 n(r.isInMediaGroup ? r.mediaGroupID : 0) + "," + n(r.sidbStoreId) + "," + n(r.mountPathID) + ")");
+        db->insertRow("MMDataPath",
+                      {{"copyId", r.mediaCopyId},
+                       {"drivePoolId", 1},
+                       {"hostClientId", 1},
+                       {"dataPathFlag", 6},
+                       {"spareGroupId", r.spareGroupId},
+                       {"hwCompression", r.isHardwareCompressed},
+                       {"chunkSizeMB", r.chunkSizeMB}});
+        db->insertRow("MMVolume",
+                      {{"VolumeId", r.volumeId},
+                       {"VolumeName", r.volCClip},
+                       {"CreationTime", r.creationTime},
+                       {"VolumeFlags", r.isAged ? 3 : 1},
+                       {"VolumeInitialized", r.isOmlValid},
+                       {"FlushBlockSizeKB", r.volBlockSize},
+                       {"LastBackupTime", r.lastBackupTime},
+                       {"NumberOfActiveFiles", r.numActiveFiles},
+                       {"LastFile", r.lastFileMarker},
+                       {"ExternalGUID", r.volumeGUID},
+                       {"OMLVersion", r.omlVersion},
+                       {"origCCkelVaneID", r.reserveParam1},
+                       {"MediaId", r.mediaID},
+                       {"MediaSideId", r.sideId},
+                       {"Attributes", r.attributes},
+                       {"MediaGroupId", r.isInMediaGroup ? r.mediaGroupID : 0},
+                       {"SIDBStoreId", r.sidbStoreId},
+                       {"CurrMountPathId", r.mountPathID}},
+                      ZqOnConflict::Replace);
     }
     void addClient(int id, const std::string& name)
     {
-        db->exec("INSERT INTO APP_Client (id, name, client_password) VALUES (" + n(id) + "," + q(name) +
-                 ", 'client-secret')");
+        db->insertRow("APP_Client", {{"id", id}, {"name", name}, {"client_password", "client-secret"}});
     }
     void addController(int id, int clientId, int deviceId, int bits, const std::string& folder,
                        const std::string& user = "", const std::string& password = "")
     {
-        db->exec("INSERT INTO MMDeviceController (deviceControllerId, clientId, deviceId, DeviceAccessType, "
-                 "folder, userName, userPassword) VALUES (" +
-                 n(id) + "," + n(clientId) + "," + n(deviceId) + "," + n(bits) + "," + q(folder) + "," + q(user) + "," +
-                 q(password) + ")");
+        db->insertRow("MMDeviceController",
+                      {{"deviceControllerId", id},
+                       {"clientId", clientId},
+                       {"deviceId", deviceId},
+                       {"DeviceAccessType", bits},
+                       {"folder", folder},
+                       {"userName", user},
+                       {"userPassword", password}});
     }
     // The device row; the mount path's link to it comes with its row.
     void addDeviceOfMountPath(int mountPathId, int deviceId)
     {
-        db->exec("INSERT OR IGNORE INTO MMDevice (deviceId, deviceName) VALUES (" + n(deviceId) + ", 'dev')");
+        db->insertRow("MMDevice", {{"deviceId", deviceId}, {"deviceName", "dev"}}, ZqOnConflict::Ignore);
         db->exec("INSERT INTO MMMountPathToStorageDevice (MountPathId, DeviceId) SELECT " + n(mountPathId) + "," +
                  n(deviceId) + " WHERE NOT EXISTS (SELECT 1 FROM MMMountPathToStorageDevice WHERE MountPathId = " +
                  n(mountPathId) + ")");
     }
     void addPeer(int mountPathId, int order, const std::string& host)
     {
-        db->exec("INSERT INTO MMMountPathClusterPeer (MountPathId, PeerOrder, PeerHostName) VALUES (" + n(mountPathId) +
-                 "," + n(order) + "," + q(host) + ")");
+        db->insertRow("MMMountPathClusterPeer",
+                      {{"MountPathId", mountPathId}, {"PeerOrder", order}, {"PeerHostName", host}});
     }
     void addOverride(int libraryId, const std::string& client, int applicable, int clientIsCoreMA)
     {
-        db->exec("INSERT INTO ArMgrCoreMAOverride (LibraryId, ClientName, CoreMAOverrideApplicable, "
-                 "ClientIsCoreMA) VALUES (" +
-                 n(libraryId) + "," + q(client) + "," + n(applicable) + "," + n(clientIsCoreMA) + ")");
+        db->insertRow("ArMgrCoreMAOverride",
+                      {{"LibraryId", libraryId},
+                       {"ClientName", client},
+                       {"CoreMAOverrideApplicable", applicable},
+                       {"ClientIsCoreMA", clientIsCoreMA}});
     }
     void addStore(int storeId, int copyId, int policyId, int blockSizeKB)
     {
-        db->exec("INSERT INTO archGroup (id, name, SIBlockSizeKB) VALUES (" + n(policyId) + ", 'SP', " +
-                 n(blockSizeKB) + ")");
-        db->exec("INSERT INTO archGroupCopy (id, archGroupId, name, SIDBStoreId) VALUES (" + n(copyId) + "," +
-                 n(policyId) + ", 'Primary', " + n(storeId) + ")");
+        db->insertRow("archGroup", {{"id", policyId}, {"name", "SP"}, {"SIBlockSizeKB", blockSizeKB}});
+        db->insertRow("archGroupCopy",
+                      {{"id", copyId}, {"archGroupId", policyId}, {"name", "Primary"}, {"SIDBStoreId", storeId}});
     }
     void addAccelerator(int mountPathId, const std::string& user, const std::string& password, int ctrlId)
     {
-        db->exec("INSERT INTO MMStorageAccelerator (MountPathId, DeviceControllerId, UserName, Password, IsSecCredSet) "
-                 "VALUES (" +
-                 n(mountPathId) + "," + n(ctrlId) + "," + q(user) + "," + q(password) + ", 1)");
+        db->insertRow("MMStorageAccelerator",
+                      {{"MountPathId", mountPathId},
+                       {"DeviceControllerId", ctrlId},
+                       {"UserName", user},
+                       {"Password", password},
+                       {"IsSecCredSet", 1}});
     }
 
-    // The device of the Part's example: access controller 50 of client 7
+    // The device of the worked example: access controller 50 of client 7
     // with bits 16 and folder F0, preferred controller 60 of client 7
     // (hostA) with folder F, device 40 behind mount path 12.
     void addDeviceSetup(int accessBits = 16)

@@ -156,7 +156,7 @@ TEST_F(MountPathAccess, ComposedPathsRefuseUnsafeParts)
         SCOPED_TRACE(std::string(c.folder) + " + " + c.name);
         db->exec("DELETE FROM MMDeviceController");
         addController(1, 80, 12, 1, 1, c.folder);
-        db->exec("UPDATE MMMountPath SET MountPathName = " + q(c.name) + " WHERE MountPathId = 9");
+        db->exec("UPDATE MMMountPath SET MountPathName = " + ZqTestDatabase::lit(c.name) + " WHERE MountPathId = 9");
         MMGetMountPathInfoReq2 req;
         req.mountPathId = 9;
         req.clientId = 12;

@@ -61,10 +61,14 @@ protected:
         if (accessType < 0)
             return;
         db->exec("INSERT INTO MMDevice (deviceId, deviceName) VALUES (" + n(500 + id) + ", 'dev')");
-        db->exec("INSERT INTO MMDeviceController (deviceControllerId, clientId, deviceId, folder, userName, "
-                 "userPassword, DeviceAccessType) VALUES (" +
-                 n(600 + id) + ", 5, " + n(500 + id) + ", " + q(folder) + ", 'dev-user', 'dev-secret', " +
-                 n(accessType) + ")");
+        db->insertRow("MMDeviceController",
+                      {{"deviceControllerId", 600 + id},
+                       {"clientId", 5},
+                       {"deviceId", 500 + id},
+                       {"folder", folder},
+                       {"userName", "dev-user"},
+                       {"userPassword", "dev-secret"},
+                       {"DeviceAccessType", accessType}});
         db->exec("INSERT INTO MMMountPathToStorageDevice (MountPathId, DeviceId, DeviceControllerId) VALUES (" + n(id) +
                  ", " + n(500 + id) + ", " + n(600 + id) + ")");
     }
@@ -176,7 +180,7 @@ TEST_F(MountPathStores, NamePartsThatChangeTheTextAreRefused)
         SCOPED_TRACE(c.what);
         db->exec("DELETE FROM MMMountPathToStorageDevice; DELETE FROM MMDeviceController; DELETE FROM MMDevice; "
                  "DELETE FROM MMMountPath; DELETE FROM MMMediaSide; DELETE FROM MMMedia;");
-        db->exec("UPDATE APP_Client SET name = " + q(c.client) + " WHERE id = 5");
+        db->exec("UPDATE APP_Client SET name = " + ZqTestDatabase::lit(c.client) + " WHERE id = 5");
         addStorePath(1, "MP0", 0);
         addStorePath(2, c.name, c.accessType, c.folder);
         facade.resetError();

@@ -18,17 +18,6 @@ constexpr int kTypeMaxReaders = 11;
 constexpr int kTypeMaxWriters = 12;
 constexpr int kTypeMaxReadersAndWriters = 13;
 
-inline std::string q(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
-}
-
 // One mount path with the medium and side that hold it: medium 1000 + id,
 // side 2000 + id.
 struct MountPathSpec {
@@ -68,91 +57,109 @@ protected:
     {
         ZqDbTest::SetUp();
         settings.set("DebugLevel", "8");
-        db->exec("INSERT INTO MMMediaType (MediaTypeId, MediaTypeName, DefaultMaxReaders, "
-                 "DefaultMaxConcurrentWriters, DefaultMaxReadersAndWriters) VALUES (" +
-                 n(kDiskMediaType) + ", 'Disk', " + n(kTypeMaxReaders) + "," + n(kTypeMaxWriters) + "," +
-                 n(kTypeMaxReadersAndWriters) + ")");
+        db->insertRow("MMMediaType",
+                      {{"MediaTypeId", kDiskMediaType},
+                       {"MediaTypeName", "Disk"},
+                       {"DefaultMaxReaders", kTypeMaxReaders},
+                       {"DefaultMaxConcurrentWriters", kTypeMaxWriters},
+                       {"DefaultMaxReadersAndWriters", kTypeMaxReadersAndWriters}});
     }
 
     // A library; with an agent, a controller of the library run by it.
     void addLibrary(int id, int type, int agentClientId = 0)
     {
-        db->exec("INSERT INTO MMLibrary (LibraryId, LibraryName, LibraryTypeId) VALUES (" + n(id) + ", " +
-                 q("Lib" + n(id)) + ", " + n(type) + ")");
+        db->insertRow("MMLibrary", {{"LibraryId", id}, {"LibraryName", "Lib" + n(id)}, {"LibraryTypeId", type}});
         if (agentClientId > 0)
-            db->exec("INSERT INTO MMLibraryController (LibraryControllerName, ClientId, LibraryId) VALUES ('lc', " +
-                     n(agentClientId) + ", " + n(id) + ")");
+            db->insertRow("MMLibraryController",
+                          {{"LibraryControllerName", "lc"}, {"ClientId", agentClientId}, {"LibraryId", id}});
     }
 
     void addMountPath(const MountPathSpec& m)
     {
-        db->exec("INSERT INTO MMMedia (MediaId, MediaTypeId, LibraryId, BarCode) VALUES (" + n(mediaOf(m.id)) + ", " +
-                 n(m.mediaTypeId) + ", " + n(m.libraryId) + ", " + q("BC" + n(m.id)) + ")");
-        db->exec("INSERT INTO MMMediaSide (MediaSideId, MediaId, sideCounter4) VALUES (" + n(sideOf(m.id)) + ", " +
-                 n(mediaOf(m.id)) + ", " + n(m.availSpace) + ")");
-        db->exec("INSERT INTO MMMountPath (MountPathId, MountPathName, MediaSideId, UserName, UserPassword, "
-                 "IsEnabled, NumberOfWriters, MaxConcurrentWriters, IsOffline, OfflineReason, MountPathTypeId, "
-                 "MaxDataToWriteMB, MagneticSpaceRsrvInMB, Attribute, LibraryId, OrigCCMountPathId, "
-                 "origCCkelVaneID) VALUES (" +
-                 n(m.id) + ", " + q(m.name) + ", " + n(sideOf(m.id)) + ", " + q(m.user) + ", " + q(m.password) + ", " +
-                 n(m.enabled) + ", " + n(m.writers) + ", " + n(m.maxConcurrentWriters) + ", " + n(m.offline) + ", " +
-                 n(m.offlineReason) + ", " + n(m.type) + ", " + n(m.maxDataMB) + ", " + n(m.reservedMB) + ", " +
-                 n(m.attribute) + ", " + n(m.libraryId) + ", " + n(m.origId) + ", " + n(m.origKelVane) + ")");
+        db->insertRow("MMMedia",
+                      {{"MediaId", mediaOf(m.id)},
+                       {"MediaTypeId", m.mediaTypeId},
+                       {"LibraryId", m.libraryId},
+                       {"BarCode", "BC" + n(m.id)}});
+        db->insertRow("MMMediaSide",
+                      {{"MediaSideId", sideOf(m.id)}, {"MediaId", mediaOf(m.id)}, {"sideCounter4", m.availSpace}});
+        db->insertRow("MMMountPath",
+                      {{"MountPathId", m.id},
+                       {"MountPathName", m.name},
+                       {"MediaSideId", sideOf(m.id)},
+                       {"UserName", m.user},
+                       {"UserPassword", m.password},
+                       {"IsEnabled", m.enabled},
+                       {"NumberOfWriters", m.writers},
+                       {"MaxConcurrentWriters", m.maxConcurrentWriters},
+                       {"IsOffline", m.offline},
+                       {"OfflineReason", m.offlineReason},
+                       {"MountPathTypeId", m.type},
+                       {"MaxDataToWriteMB", m.maxDataMB},
+                       {"MagneticSpaceRsrvInMB", m.reservedMB},
+                       {"Attribute", m.attribute},
+                       {"LibraryId", m.libraryId},
+                       {"OrigCCMountPathId", m.origId},
+                       {"origCCkelVaneID", m.origKelVane}});
     }
 
     void addDevice(int deviceId, int mountPathId)
     {
-        db->exec("INSERT INTO MMDevice (deviceId, deviceName) VALUES (" + n(deviceId) + ", " + q("dev" + n(deviceId)) +
-                 ")");
+        db->insertRow("MMDevice", {{"deviceId", deviceId}, {"deviceName", "dev" + n(deviceId)}});
         linkDevice(deviceId, mountPathId);
     }
     void linkDevice(int deviceId, int mountPathId)
     {
-        db->exec("INSERT INTO MMMountPathToStorageDevice (MountPathId, DeviceId) VALUES (" + n(mountPathId) + ", " +
-                 n(deviceId) + ")");
+        db->insertRow("MMMountPathToStorageDevice", {{"MountPathId", mountPathId}, {"DeviceId", deviceId}});
     }
     void addCentera(int centeraId, int mountPathId)
     {
-        db->exec("INSERT INTO MMCenteraInfo (CenteraId) VALUES (" + n(centeraId) + ")");
+        db->insertRow("MMCenteraInfo", {{"CenteraId", centeraId}});
         linkDevice(centeraId, mountPathId);
     }
 
     void addController(int id, int deviceId, int clientId, int enabled, int accessible, const std::string& folder,
                        const std::string& user = "ctrl-user", const std::string& password = "ctrl-secret")
     {
-        db->exec("INSERT INTO MMDeviceController (deviceControllerId, clientId, deviceId, deviceControllerEnabled, "
-                 "deviceAccessible, folder, userName, userPassword) VALUES (" +
-                 n(id) + ", " + n(clientId) + ", " + n(deviceId) + ", " + n(enabled) + ", " + n(accessible) + ", " +
-                 q(folder) + ", " + q(user) + ", " + q(password) + ")");
+        db->insertRow("MMDeviceController",
+                      {{"deviceControllerId", id},
+                       {"clientId", clientId},
+                       {"deviceId", deviceId},
+                       {"deviceControllerEnabled", enabled},
+                       {"deviceAccessible", accessible},
+                       {"folder", folder},
+                       {"userName", user},
+                       {"userPassword", password}});
     }
 
     // A client on an operating system of this name ("Unix", "Windows").
     void addClient(int id, const std::string& osName)
     {
-        db->exec("INSERT INTO simOperatingSystem (id, osName) VALUES (" + n(100 + id) + ", " + q(osName) + ")");
-        db->exec("INSERT INTO APP_Client (id, name, simOperatingSystemId) VALUES (" + n(id) + ", " +
-                 q("client" + n(id)) + ", " + n(100 + id) + ")");
+        db->insertRow("simOperatingSystem", {{"id", 100 + id}, {"osName", osName}});
+        db->insertRow("APP_Client", {{"id", id}, {"name", "client" + n(id)}, {"simOperatingSystemId", 100 + id}});
     }
 
-    void addHost(int clientId) { db->exec("INSERT INTO MMHost (ClientId) VALUES (" + n(clientId) + ")"); }
+    void addHost(int clientId) { db->insertRow("MMHost", {{"ClientId", clientId}}); }
 
     void addVolume(int volumeId, int mountPathId, int currMountPathId, int origVolumeId = 0, int origKelVane = 0)
     {
-        db->exec("INSERT INTO MMVolume (VolumeId, VolumeName, MediaId, MediaSideId, CurrMountPathId, "
-                 "PhysicalBytesMB, LogicalBytesMB, origCCvolumeID, origCCkelVaneID) VALUES (" +
-                 n(volumeId) + ", " + q("V" + n(volumeId)) + ", " + n(mediaOf(mountPathId)) + ", " +
-                 n(sideOf(mountPathId)) + ", " + n(currMountPathId) + ", 70, 60, " + n(origVolumeId) + ", " +
-                 n(origKelVane) + ")");
+        db->insertRow("MMVolume",
+                      {{"VolumeId", volumeId},
+                       {"VolumeName", "V" + n(volumeId)},
+                       {"MediaId", mediaOf(mountPathId)},
+                       {"MediaSideId", sideOf(mountPathId)},
+                       {"CurrMountPathId", currMountPathId},
+                       {"PhysicalBytesMB", 70},
+                       {"LogicalBytesMB", 60},
+                       {"origCCvolumeID", origVolumeId},
+                       {"origCCkelVaneID", origKelVane}});
     }
 
-    void addKelVane(int id, const std::string& guid)
-    {
-        db->exec("INSERT INTO APP_KelVane (id, csGUID) VALUES (" + n(id) + ", " + q(guid) + ")");
-    }
+    void addKelVane(int id, const std::string& guid) { db->insertRow("APP_KelVane", {{"id", id}, {"csGUID", guid}}); }
 
     void setConfig(const std::string& name, int value)
     {
-        db->exec("INSERT INTO MMConfigs (name, value) VALUES (" + q(name) + ", " + n(value) + ")");
+        db->insertRow("MMConfigs", {{"name", name}, {"value", value}});
     }
 
     bool logged(const std::string& fragment) const { return log.contains(fragment); }

@@ -36,9 +36,9 @@ protected:
         addController(12, 81, 12, 0, 0, "/mnt/h12", "user12", "secret12");
         addController(13, 81, 13, 1, 1, "/mnt/h13", "user13", "secret13");
         addController(14, 82, 12, 1, 1, "/mnt/b12", "userB", "secretB");
-        addStore(1, "rp-one", 1, "'<sched a=\"1\"/>'");
-        addStore(2, "rp-two", 2, "'<sched b=\"2\"/>'");
-        addStore(3, "rp-three", 3, "NULL");
+        addStore(1, "rp-one", 1, "<sched a=\"1\"/>");
+        addStore(2, "rp-two", 2, "<sched b=\"2\"/>");
+        addStore(3, "rp-three", 3, nullptr);
     }
     void TearDown() override
     {
@@ -46,12 +46,19 @@ protected:
         MountPathDbTest::TearDown();
     }
 
-    void addStore(int id, const std::string& name, int mountPathId, const std::string& xmlLiteral)
+    // xml: the off-peak schedule (null: none).
+    void addStore(int id, const std::string& name, int mountPathId, const char* xml)
     {
-        db->exec("INSERT INTO MMRPStore (RPStoreId, RPStoreName, LibraryId, CurrMountPathId, KelVaneId, "
-                 "MinSpacePerRPStoreGB, MaxSpacePerRPStoreGB, Flags, OffPeakScheduleXML) VALUES (" +
-                 n(id) + ", " + q(name) + ", 4, " + n(mountPathId) + ", 2, " + n(10 * id) + ", " + n(100 * id) + ", " +
-                 n(id + 6) + ", " + xmlLiteral + ")");
+        db->insertRow("MMRPStore",
+                      {{"RPStoreId", id},
+                       {"RPStoreName", name},
+                       {"LibraryId", 4},
+                       {"CurrMountPathId", mountPathId},
+                       {"KelVaneId", 2},
+                       {"MinSpacePerRPStoreGB", 10 * id},
+                       {"MaxSpacePerRPStoreGB", 100 * id},
+                       {"Flags", id + 6},
+                       {"OffPeakScheduleXML", xml}});
     }
 
     int call(int rpStoreId, int hostId)

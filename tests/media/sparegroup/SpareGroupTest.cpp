@@ -21,9 +21,13 @@ class SpareGroupTest : public MediaTest {
 protected:
     void addSpareGroup(int id, const std::string& name, int libraryId, int type, long long value4 = 0)
     {
-        db->exec("INSERT INTO MMSpareGroup (SpareGroupId, SpareGroupName, LibraryId, SpareGroupValue2, "
-                 "SpareGroupType, SpareGroupValue4) VALUES (" +
-                 n(id) + ", " + q(name) + ", " + n(libraryId) + ", 42, " + n(type) + ", " + n(value4) + ")");
+        db->insertRow("MMSpareGroup",
+                      {{"SpareGroupId", id},
+                       {"SpareGroupName", name},
+                       {"LibraryId", libraryId},
+                       {"SpareGroupValue2", 42},
+                       {"SpareGroupType", type},
+                       {"SpareGroupValue4", value4}});
     }
     // A medium of spare group spareGroupId.
     void addGroupMedium(int id, int spareGroupId, int libraryId, int location, int typeId = 1, int exportId = 0,

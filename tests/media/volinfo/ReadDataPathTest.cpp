@@ -97,7 +97,7 @@ protected:
     {
         addClient(clientId, hostName);
         db->exec("UPDATE APP_Client SET releaseId = " + n(release) + " WHERE id = " + n(clientId));
-        db->exec("INSERT INTO MMHost (ClientId, MmHostSoftState, MmHostEnabled) VALUES (" + n(clientId) + ", 1, 1)");
+        db->insertRow("MMHost", {{"ClientId", clientId}, {"MmHostSoftState", 1}, {"MmHostEnabled", 1}});
     }
     void setOnline(int clientId, bool online)
     {
@@ -122,33 +122,45 @@ protected:
                 "FROM t_choice "
                 "WHERE volumeId = ?1");
         db->exec("DELETE FROM t_choice WHERE volumeId = " + n(volumeId));
-        db->exec("INSERT INTO t_choice VALUES (" + n(volumeId) + ", " + n(c.retcode) + ", " + q(c.mediaAgentName) +
-                 ", " + n(c.clientId) + ", " + n(c.nasClientId) + ", " + n(c.clientReleaseId) + ", " + q(c.filerName) +
-                 ", " + n(c.hostId) + ", " + n(c.drivePoolId) + ", " + n(c.drivePoolType) + ", " + n(c.libraryId) +
-                 ", " + n(c.libraryTypeId) + ", " + n(c.libraryAttribute) + ", " + q(c.libraryName) + ", " +
-                 q(c.libraryAliasName) + ", " + q(c.barCode) + ", " + n(c.jobOpType) + ", " + n(c.failureType) + ")");
+        db->insertRow("t_choice",
+                      {{"volumeId", volumeId},
+                       {"i_retcode", c.retcode},
+                       {"s_mediaAgentName", c.mediaAgentName},
+                       {"i_clientId", c.clientId},
+                       {"i_nasClientId", c.nasClientId},
+                       {"i_clientReleaseId", c.clientReleaseId},
+                       {"s_filerName", c.filerName},
+                       {"i_hostId", c.hostId},
+                       {"i_drivepoolId", c.drivePoolId},
+                       {"i_drivepoolType", c.drivePoolType},
+                       {"i_libraryId", c.libraryId},
+                       {"i_libraryTypeId", c.libraryTypeId},
+                       {"i_libraryAttribute", c.libraryAttribute},
+                       {"s_libraryName", c.libraryName},
+                       {"s_libraryAliasName", c.libraryAliasName},
+                       {"s_barCode", c.barCode},
+                       {"i_jobOpType", c.jobOpType},
+                       {"i_failureType", c.failureType}});
     }
     void addJobStats(long long jobId, int opType)
     {
-        db->exec("INSERT INTO JMJobStats (jobId, kelVaneId, opType) VALUES (" + n(jobId) + ", 2, " + n(opType) + ")");
+        db->insertRow("JMJobStats", {{"jobId", jobId}, {"kelVaneId", 2}, {"opType", opType}});
     }
     void addJob(long long jobId, int opType)
     {
-        db->exec("INSERT INTO JMJobInfo (jobId, kelVaneId, opType) VALUES (" + n(jobId) + ", 2, " + n(opType) + ")");
+        db->insertRow("JMJobInfo", {{"jobId", jobId}, {"kelVaneId", 2}, {"opType", opType}});
     }
     void addClient(int id, const std::string& hostName)
     {
-        db->exec("INSERT INTO APP_Client (id, name, net_hostname) VALUES (" + n(id) + ", 'client" + n(id) + "', " +
-                 q(hostName) + ")");
+        db->insertRow("APP_Client", {{"id", id}, {"name", "client" + n(id)}, {"net_hostname", hostName}});
     }
     void addAppType(long long jobId, long long appType)
     {
-        db->exec("INSERT INTO EvRstTaskInfo (jobId, appTypeId) VALUES (" + n(jobId) + ", " + n(appType) + ")");
+        db->insertRow("EvRstTaskInfo", {{"jobId", jobId}, {"appTypeId", appType}});
     }
     void addTaskOption(long long jobId, int optionId, const std::string& value)
     {
-        db->exec("INSERT INTO EvTaskOption (jobId, optionId, optionValue) VALUES (" + n(jobId) + ", " + n(optionId) +
-                 ", " + q(value) + ")");
+        db->insertRow("EvTaskOption", {{"jobId", jobId}, {"optionId", optionId}, {"optionValue", value}});
     }
     // A restore job whose checks all read: job row, application type, client.
     void addRestoreJob(long long jobId, int opType = 5, long long appType = 33)

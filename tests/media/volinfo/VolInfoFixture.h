@@ -12,66 +12,88 @@ protected:
     RecordingEventSink events;
     RecordingLogSink logs;
 
-    static std::string q(const std::string& text) { return "'" + text + "'"; }
-    static std::string n(long long value) { return std::to_string(value); }
-
     void addVolume(int volumeId, const std::string& name, int flags, int omlVersion, int mediaId, int sideId,
                    int recordingFormatId = 1, int mediaGroupId = 0)
     {
-        db->exec("INSERT INTO MMVolume (VolumeId, VolumeName, VolumeFlags, FlushBlockSizeKB, NumberOfRestores, "
-                 "NumberOfBackups, NumberOfMounts, NumberOfSoftErrors, NumberOfHardErrors, LogicalBytesMB, "
-                 "PhysicalBytesMB, NumberOfActiveFiles, LastFile, RecordingFormatId, OMLVersion, MediaId, "
-                 "MediaSideId, MediaGroupId) VALUES (" +
-                 n(volumeId) + ", " + q(name) + ", " + n(flags) + ", 64, 3, 4, 5, 6, 7, 100, 120, 10, 11, " +
-                 n(recordingFormatId) + ", " + n(omlVersion) + ", " + n(mediaId) + ", " + n(sideId) + ", " +
-                 n(mediaGroupId) + ")");
+        db->insertRow("MMVolume",
+                      {{"VolumeId", volumeId},
+                       {"VolumeName", name},
+                       {"VolumeFlags", flags},
+                       {"FlushBlockSizeKB", 64},
+                       {"NumberOfRestores", 3},
+                       {"NumberOfBackups", 4},
+                       {"NumberOfMounts", 5},
+                       {"NumberOfSoftErrors", 6},
+                       {"NumberOfHardErrors", 7},
+                       {"LogicalBytesMB", 100},
+                       {"PhysicalBytesMB", 120},
+                       {"NumberOfActiveFiles", 10},
+                       {"LastFile", 11},
+                       {"RecordingFormatId", recordingFormatId},
+                       {"OMLVersion", omlVersion},
+                       {"MediaId", mediaId},
+                       {"MediaSideId", sideId},
+                       {"MediaGroupId", mediaGroupId}});
     }
     void addMedium(int mediaId, int mediaTypeId, const std::string& barCode, int mediaValue4 = 0)
     {
-        db->exec("INSERT INTO MMMedia (MediaId, UniqueId, BarCode, MediaTypeId, mediaValue4) VALUES (" + n(mediaId) +
-                 ", " + q("UID-" + barCode) + ", " + q(barCode) + ", " + n(mediaTypeId) + ", " + n(mediaValue4) + ")");
+        db->insertRow("MMMedia",
+                      {{"MediaId", mediaId},
+                       {"UniqueId", "UID-" + barCode},
+                       {"BarCode", barCode},
+                       {"MediaTypeId", mediaTypeId},
+                       {"mediaValue4", mediaValue4}});
     }
     void addSide(int sideId, int mediaId, long long availableSpace)
     {
-        db->exec("INSERT INTO MMMediaSide (MediaSideId, MediaId, sideName, sideCounter4) VALUES (" + n(sideId) + ", " +
-                 n(mediaId) + ", 'side', " + n(availableSpace) + ")");
+        db->insertRow(
+            "MMMediaSide",
+            {{"MediaSideId", sideId}, {"MediaId", mediaId}, {"sideName", "side"}, {"sideCounter4", availableSpace}});
     }
     void addMediaType(int mediaTypeId)
     {
-        db->exec("INSERT INTO MMMediaType (MediaTypeId, MediaTypeName) VALUES (" + n(mediaTypeId) + ", 'type" +
-                 n(mediaTypeId) + "')");
+        db->insertRow("MMMediaType", {{"MediaTypeId", mediaTypeId}, {"MediaTypeName", "type" + n(mediaTypeId)}});
     }
     void addMountPath(int mountPathId, const std::string& name, int sideId, int libraryId)
     {
-        db->exec("INSERT INTO MMMountPath (MountPathId, MountPathName, MediaSideId, LibraryId) VALUES (" +
-                 n(mountPathId) + ", " + q(name) + ", " + n(sideId) + ", " + n(libraryId) + ")");
+        db->insertRow(
+            "MMMountPath",
+            {{"MountPathId", mountPathId}, {"MountPathName", name}, {"MediaSideId", sideId}, {"LibraryId", libraryId}});
     }
     void addLibrary(int libraryId)
     {
-        db->exec("INSERT INTO MMLibrary (LibraryId, LibraryName, AliasName, LibraryTypeId) VALUES (" + n(libraryId) +
-                 ", 'lib" + n(libraryId) + "', 'Library " + n(libraryId) + "', 3)");
+        db->insertRow("MMLibrary",
+                      {{"LibraryId", libraryId},
+                       {"LibraryName", "lib" + n(libraryId)},
+                       {"AliasName", "Library " + n(libraryId)},
+                       {"LibraryTypeId", 3}});
     }
     void addController(int controllerId, int libraryId, int clientId, int active)
     {
-        db->exec("INSERT INTO MMLibraryController (LibraryControllerId, LibraryControllerName, ClientId, LibraryId, "
-                 "LibraryControllerActive) VALUES (" +
-                 n(controllerId) + ", 'ctrl', " + n(clientId) + ", " + n(libraryId) + ", " + n(active) + ")");
+        db->insertRow("MMLibraryController",
+                      {{"LibraryControllerId", controllerId},
+                       {"LibraryControllerName", "ctrl"},
+                       {"ClientId", clientId},
+                       {"LibraryId", libraryId},
+                       {"LibraryControllerActive", active}});
     }
     void addRecordingFormat(int recordingFormatId, int value)
     {
-        db->exec("INSERT INTO MMRecordingFormats (RecordingFormatId, RecordingFormatName, Reserved1, "
-                 "RecordingFormatValue, Reserved2) VALUES (" +
-                 n(recordingFormatId) + ", 'format', 1, " + n(value) + ", 3)");
+        db->insertRow("MMRecordingFormats",
+                      {{"RecordingFormatId", recordingFormatId},
+                       {"RecordingFormatName", "format"},
+                       {"Reserved1", 1},
+                       {"RecordingFormatValue", value},
+                       {"Reserved2", 3}});
     }
     void addMediaGroup(int mediaGroupId)
     {
-        db->exec("INSERT INTO MMMediaGroup (MediaGroupId, MediaGroupName, DrivePoolId) VALUES (" + n(mediaGroupId) +
-                 ", 'group', 9)");
+        db->insertRow("MMMediaGroup",
+                      {{"MediaGroupId", mediaGroupId}, {"MediaGroupName", "group"}, {"DrivePoolId", 9}});
     }
     void addReservation(int volumeId, int logicallyReleased)
     {
-        db->exec("INSERT INTO MMResource (VolumeId, LogicallyReleased) VALUES (" + n(volumeId) + ", " +
-                 n(logicallyReleased) + ")");
+        db->insertRow("MMResource", {{"VolumeId", volumeId}, {"LogicallyReleased", logicallyReleased}});
     }
     // A disk volume on mount path 7 ("/mnt/mp1", side 70 of medium 700,
     // library 3 whose active controller runs on client 31).

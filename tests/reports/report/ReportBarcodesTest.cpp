@@ -19,10 +19,14 @@ protected:
     void add(int id, const std::string& barCode, int libraryId, int location, int typeId = 1,
              const std::string& guid = "")
     {
-        db->exec("INSERT INTO MMMedia (MediaId, MediaTypeId, BarCode, LibraryId, MediaLocation, ExportLocationId, "
-                 "mediaText1) VALUES (" +
-                 n(id) + ", " + n(typeId) + ", " + q(barCode) + ", " + n(libraryId) + ", " + n(location) + ", 6, " +
-                 q(guid) + ")");
+        db->insertRow("MMMedia",
+                      {{"MediaId", id},
+                       {"MediaTypeId", typeId},
+                       {"BarCode", barCode},
+                       {"LibraryId", libraryId},
+                       {"MediaLocation", location},
+                       {"ExportLocationId", 6},
+                       {"mediaText1", guid}});
     }
     void inSlot(int slotId, int mediaId, int libraryId)
     {

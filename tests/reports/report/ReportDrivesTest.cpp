@@ -33,10 +33,13 @@ protected:
     void addController(int id, int driveId, int poolId, int active, const std::string& scsi = "",
                        const std::string& path = "")
     {
-        db->exec("INSERT INTO MMDriveController (DriveControllerId, DriveId, DrivePoolId, IsActive, ScsiId, "
-                 "AccessPath) VALUES (" +
-                 n(id) + ", " + n(driveId) + ", " + n(poolId) + ", " + n(active) + ", " + q(scsi) + ", " + q(path) +
-                 ")");
+        db->insertRow("MMDriveController",
+                      {{"DriveControllerId", id},
+                       {"DriveId", driveId},
+                       {"DrivePoolId", poolId},
+                       {"IsActive", active},
+                       {"ScsiId", scsi},
+                       {"AccessPath", path}});
     }
 };
 

@@ -23,10 +23,16 @@ protected:
     void addCandidate(int id, int mediaGroupId, long long backup, long long restore, int exportLocationId = 6,
                       int typeId = 1, int location = 1)
     {
-        db->exec("INSERT INTO MMMedia (MediaId, MediaTypeId, BarCode, UniqueId, LibraryId, MediaLocation, "
-                 "ExportLocationId, mediaText1, MediaFlags) VALUES (" +
-                 n(id) + ", " + n(typeId) + ", 'BC" + n(id) + "', 'U" + n(id) + "', 4, " + n(location) + ", " +
-                 n(exportLocationId) + ", " + q(std::string(33, 'g')) + ", " + n(id * 100) + ")");
+        db->insertRow("MMMedia",
+                      {{"MediaId", id},
+                       {"MediaTypeId", typeId},
+                       {"BarCode", "BC" + n(id)},
+                       {"UniqueId", "U" + n(id)},
+                       {"LibraryId", 4},
+                       {"MediaLocation", location},
+                       {"ExportLocationId", exportLocationId},
+                       {"mediaText1", std::string(33, 'g')},
+                       {"MediaFlags", id * 100}});
         addVolumeOf(id, mediaGroupId, backup, restore);
     }
     void addVolumeOf(int mediaId, int mediaGroupId, long long backup, long long restore, int flags = 0)

@@ -13,13 +13,11 @@ class ReportTest : public MediaTest {
 protected:
     void addMountPath(int id, int sideId, const std::string& name)
     {
-        db->exec("INSERT INTO MMMountPath (MountPathId, MountPathName, MediaSideId) VALUES (" + n(id) + ", " + q(name) +
-                 ", " + n(sideId) + ")");
+        db->insertRow("MMMountPath", {{"MountPathId", id}, {"MountPathName", name}, {"MediaSideId", sideId}});
     }
     void addSpareGroup(int id, const std::string& name, int type)
     {
-        db->exec("INSERT INTO MMSpareGroup (SpareGroupId, SpareGroupName, SpareGroupType) VALUES (" + n(id) + ", " +
-                 q(name) + ", " + n(type) + ")");
+        db->insertRow("MMSpareGroup", {{"SpareGroupId", id}, {"SpareGroupName", name}, {"SpareGroupType", type}});
     }
     // Archive file fileId of job jobId has a chunk chunkId of copy copyId on
     // volume volumeId holding size bytes (valid or not).

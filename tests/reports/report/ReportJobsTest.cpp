@@ -129,7 +129,7 @@ TEST_F(ReportJobsTest, DrivesAndMediaAgentsOfAJob)
 
 TEST_F(ReportJobsTest, VolumesOfAMedium)
 {
-    db->exec("UPDATE MMVolume SET VolumeName = " + q(std::string(112, 'n')) +
+    db->exec("UPDATE MMVolume SET VolumeName = " + ZqTestDatabase::lit(std::string(112, 'n')) +
              ", LastBackupTime = 4294967301, LastRestoreTime = 6 WHERE VolumeId = 901");
     db->exec("UPDATE MMVolume SET VolumeName = '' WHERE VolumeId = 902");
     db->exec("UPDATE MMMediaSide SET FreeBytes = 3145728 WHERE MediaSideId = 90");

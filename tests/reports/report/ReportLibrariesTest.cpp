@@ -22,8 +22,7 @@ protected:
     }
     void addClient(int id, const std::string& name, const std::string& display = "")
     {
-        db->exec("INSERT INTO APP_Client (id, name, displayName) VALUES (" + n(id) + ", " + q(name) + ", " +
-                 q(display) + ")");
+        db->insertRow("APP_Client", {{"id", id}, {"name", name}, {"displayName", display}});
     }
     void addHost(int clientId) { db->exec("INSERT INTO MMHost (ClientId) VALUES (" + n(clientId) + ")"); }
     // Copy copyId writes through a stream into a media group of a drive pool

@@ -17,12 +17,11 @@ class ReportPoliciesTest : public ReportTest {
 protected:
     void addPolicy(int id, const std::string& name, int incrSP = 0)
     {
-        db->exec("INSERT INTO archGroup (id, name, incrSP) VALUES (" + n(id) + ", " + q(name) + ", " + n(incrSP) + ")");
+        db->insertRow("archGroup", {{"id", id}, {"name", name}, {"incrSP", incrSP}});
     }
     void addCopy(int id, int policyId, int copy, const std::string& name)
     {
-        db->exec("INSERT INTO archGroupCopy (id, archGroupId, copy, name) VALUES (" + n(id) + ", " + n(policyId) +
-                 ", " + n(copy) + ", " + q(name) + ")");
+        db->insertRow("archGroupCopy", {{"id", id}, {"archGroupId", policyId}, {"copy", copy}, {"name", name}});
     }
     void addStream(int policyId, int copyId, int mediaGroupId)
     {

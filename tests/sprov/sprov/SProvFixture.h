@@ -14,7 +14,6 @@ using namespace StorageProvisioning;
 
 class SProvTest : public ZqDbTest {
 protected:
-    static std::string n(long long v) { return std::to_string(v); }
     long long value(const std::string& sql) { return db->queryInt(sql); }
     long long rows(const std::string& table, const std::string& where = "1")
     {

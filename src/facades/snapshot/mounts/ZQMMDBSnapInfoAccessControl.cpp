@@ -7,6 +7,7 @@
 #include "Db/Tbl/JMJobInfo.h"
 #include "facades/ZqFacadeSupport.h"
 #include "tables/MMConfigsDB.h"
+#include "tables/MMMiscDB.h"
 
 #include <cstdint>
 
@@ -16,7 +17,6 @@ const char kSource[] = "ZQMMDBSnapInfoAccessControl.cpp";
 const char kAccessTag[] = "UpdateClientAccessControl";
 const char kMultiSiteTag[] = "ZQMMDBSnapInfo::IsMultiSiteEnabled";
 
-constexpr long kLocalKelVaneId = 2;
 constexpr int kJobRunning = 1;
 constexpr int kJobWaiting = 3;
 
@@ -28,8 +28,7 @@ bool ZQMMDBSnapInfo::isJobRunning(long long jobId)
     if (zqRefuseWideId(*this, jobId, "job id"))
         return false;
     JMJobInfo job(nullptr);
-    int rc = job.setWhere("jobId = %d AND kelVaneId = %ld", static_cast<int>(jobId), kLocalKelVaneId);
-    job.setIsolationType(4);
+    int rc = job.setWhere("jobId = %d AND kelVaneId = %d", static_cast<int>(jobId), MM_LOCAL_KELVANE_ID);
     if (rc == 0)
         rc = getOneRow(&job);
     if (rc != 0) {

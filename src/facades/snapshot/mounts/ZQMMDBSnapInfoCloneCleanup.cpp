@@ -536,7 +536,7 @@ private:
 int ZQMMDBSnapInfo::getVolumeClonesForCleanup(std::map<int, SMVolSnapInfo>& clones, int input, DBtran* tran)
 {
     if (isDBOptimizationEnabled(MMSM_REGKEY_DB_OPTIMIZATION)) {
-        m_pDebug->DebugMM(3, 0, "ZQMMDBSnapInfo::getVolumeClonesForCleanup", -123456, -1,
+        m_pDebug->DebugMM(3, 0, "ZQMMDBSnapInfo::getVolumeClonesForCleanup", kConsoleJobId, -1,
                           "Using Snap Mgr DB optimization.");
         return getVolumeClonesForCleanupDbOpt(clones, input, tran);
     }

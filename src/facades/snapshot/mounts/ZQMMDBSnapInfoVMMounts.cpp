@@ -67,7 +67,6 @@ void volumeElements(std::string& xml, const SMVolSnapInfo& set)
 int readAdvanceSetting(APP_AdvanceSettings& statement, int hostId, const CZyString& key, const CZyString& type,
                        const CZyString& path)
 {
-    statement.setIsolationType(4);
     const int rc = statement.setWhere(
         "entityId\t\t\t= %d AND keyName\t\t= '%s' AND type\t\t\t= '%s' AND relativePath\t= '%s' AND enabled\t\t= %d "
         "AND (entityType\t= %d OR entityType = %d)",

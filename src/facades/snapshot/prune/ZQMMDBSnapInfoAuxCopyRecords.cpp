@@ -12,6 +12,7 @@
 #include "Db/Tbl/JMJobStats.h"
 #include "event/EvEvent.h"
 #include "facades/ZqFacadeSupport.h"
+#include "tables/MMMiscDB.h"
 
 #include <cstdio>
 #include <map>
@@ -25,7 +26,6 @@ const char kCloseTag[] = "ZQMMDBSnapInfo::closeArchFile";
 const char kExtJobTag[] = "ZQMMDBSnapInfo::updateExtJob";
 const char kDuplicatesTag[] = "ZQMMDBSnapInfo::checkAndRemoveSnapMetadataForAuxcopy";
 
-constexpr int kLocalKelVaneId = 2;
 constexpr int kAuxCopyOpType = 13;
 constexpr std::int64_t kFlagListVolumes = 0x100000000LL;
 constexpr std::size_t kExtRequestSize = 1024;
@@ -192,8 +192,7 @@ bool ZQMMDBSnapInfo::checkAndRemoveSnapMetadataForAuxcopy(SMVolSnapInfo& set, DB
         return true;
 
     JMJobStats stats(nullptr);
-    int rc = stats.setWhere("jobId = %ld AND kelVaneId = %d", static_cast<long>(jobId), kLocalKelVaneId);
-    stats.setIsolationType(4);
+    int rc = stats.setWhere("jobId = %ld AND kelVaneId = %d", static_cast<long>(jobId), MM_LOCAL_KELVANE_ID);
     if (rc == 0)
         rc = getOneRow(&stats);
     if (rc != 0) {

@@ -64,9 +64,9 @@ struct Listing {
 void drainListing(const std::string& request, int mode, DBtran* tran, Listing& listing);
 
 // The unit of its own of a read that got no transaction (unit made on
-// none): started under "nSnapGetTransEnabled" (read uncommitted under
-// "nSnapGetReadUncommitted"), otherwise left unstarted, its statements then
-// running as they come. 0, or -1 (290, traced) when it does not start.
+// none): started under "nSnapGetTransEnabled", otherwise left unstarted,
+// its statements then running as they come. 0, or -1 (290, traced) when it
+// does not start.
 int startReadUnit(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, ZqUnit& unit, const char* tag);
 // Commits that unit, started or not: 0, or -1 (254, failure traced).
 int commitReadUnit(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, ZqUnit& unit, const char* tag, const char* failure);

@@ -9,6 +9,7 @@
 #include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
 #include "tables/MMConfigsDB.h"
+#include "tables/MMMiscDB.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -343,7 +344,6 @@ constexpr int kMdtMountedVmGuid = 87;
 constexpr int kMdtOfflineReplTimeout = 109;
 constexpr int kRefOfflineReplTimeout = 4;
 constexpr int kDefaultOfflineReplHours = 48;
-constexpr int kLocalKelVaneId = 2;
 
 // What one read of a set keeps between its steps.
 struct ReadState {
@@ -363,8 +363,7 @@ int lookUpJob(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran* tran, const ch
         return 0;
     const long long jobId = set.getJobId();
     JMJobStats stats(tran);
-    int rc = stats.setWhere("jobId = %lld AND kelVaneId = %d", jobId, kLocalKelVaneId);
-    stats.setIsolationType(4);
+    int rc = stats.setWhere("jobId = %lld AND kelVaneId = %d", jobId, MM_LOCAL_KELVANE_ID);
     if (rc == 0)
         rc = getOneRow(&stats);
     if (rc != 0) {
@@ -643,8 +642,6 @@ int startReadUnit(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, ZqUnit& unit, cons
 {
     if (!facade.isDBOptimizationEnabled(MMSM_REGKEY_GET_TRANS))
         return 0;
-    if (facade.isDBOptimizationEnabled(MMSM_REGKEY_GET_READ_UNCOMMITTED))
-        unit.get()->setIsolationType(4);
     auto notStarted = [&] {
         facade.getDebug()->DebugMM(1, 0, tag, set.getJobId(), -1, "Failed to start database transaction.");
     };

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kConsole = -123456;
+constexpr int kConsole = ZQMMDBbase::kConsoleJobId;
 
 struct Row {
     int id, jobId, mountVolumeId, flags, volumeId, refCount, prevJobId;

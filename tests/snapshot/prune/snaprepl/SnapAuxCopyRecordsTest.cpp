@@ -298,7 +298,7 @@ TEST_F(SnapAuxCopyDuplicatesTest, TheFirstOfEachRepeatedSnapIdentifierGoesOnlyOn
         std::string left;
     } cases[] = {
         {"third copy", newSet(90, 3), true, "t3 t4 t5 t6 t7 t8 t9 t10 "},
-        {"no job", newSet(-123456, 3), true, all},
+        {"no job", newSet(ZQMMDBbase::kConsoleJobId, 3), true, all},
         {"another operation", newSet(91, 3), true, all},
         {"stored volume", newSet(90, 3, 44), true, all},
         {"second copy", newSet(90, 2), true, all},
