@@ -1005,191 +1005,282 @@ public:
     // (may be null); the tables are read outside any transaction, each
     // record once.
 
-    // The prune list: "nSnapDisableNewSnapPruning" off (the default) takes
-    // the request scheduler; on, "nSnapDbOptimizationEnabled" takes the
-    // collect-then-read list, else the plain list. The chosen list's result.
+    /// \name Prune lists
+    /// Each fills list with the aged snaps to delete, one set per deletion key
+    /// in ascending byte order of the key: the key's maps (metadata id 0),
+    /// their volumes and snaps with the metadata of their own, the control
+    /// host and engine of each map's snap (once per map), and the media agent
+    /// of the key as the set's source client. The list is emptied first and
+    /// filled only when the whole call succeeds. callForNewlyAgedSnaps asks
+    /// for the snaps aged since the last call only. The procedures run on tran
+    /// (may be null; neither started nor ended here); the tables are read
+    /// outside any transaction, each record once.
+    ///@{
+
+    /// The prune list of the settings: "nSnapDisableNewSnapPruning" off (the
+    /// default) takes the request scheduler (getVolSnapListForSnapPruningV3);
+    /// on, "nSnapDbOptimizationEnabled" takes the collect-then-read list
+    /// (getVolSnapListForSnapPruningDbOpt), else the plain list
+    /// (getVolSnapListForSnapPruningWithoutDbOpt).
+    /// \return The chosen list's result.
     int getVolSnapListForSnapPruning(std::vector<SMVolSnapInfo>& list, bool callForNewlyAgedSnaps, DBtran* tran);
-    // Request scheduler: turns the snaps waiting per engine, array and media
-    // agent into delete requests of "MMS2_CONFIG_NUM_OF_SNAPS_PER_DEL_REQ"
-    // snaps (100), hands out at most "MMS2_CONFIG_NUM_OF_SNAP_DEL_REQ_PER_MA"
-    // (2) to each media agent or array controller client and
-    // "MMS2_CONFIG_NUM_OF_SNAP_DEL_REQ_PER_ITERATION" (30) in all, one per
-    // group and pass, and lists the snaps of those requests. Always 0; a
-    // failure leaves the list empty and shows in the facade's error code and
-    // text only.
+    /// Request scheduler: turns the snaps waiting per engine, array and media
+    /// agent (MM_SMFetchPruneReq) into delete requests of
+    /// "MMS2_CONFIG_NUM_OF_SNAPS_PER_DEL_REQ" snaps (100), hands out at most
+    /// "MMS2_CONFIG_NUM_OF_SNAP_DEL_REQ_PER_MA" (2) to each media agent or
+    /// array controller client and "MMS2_CONFIG_NUM_OF_SNAP_DEL_REQ_PER_ITERATION"
+    /// (30) in all, one per group and pass, and lists the snaps of those
+    /// requests (MM_SMFetchPruneReqDetails).
+    /// \return Always 0: a failure leaves the list empty and shows in the
+    ///         facade's error code and text only (the error state is not
+    ///         cleared first).
     int getVolSnapListForSnapPruningV3(std::vector<SMVolSnapInfo>& list, bool callForNewlyAgedSnaps, DBtran* tran);
-    // Plain list: every aged snap of MM_SMProcessSnapPrune. 0, or the
-    // facade's error code (the first failing row's: an error row, or a
-    // record that cannot be read, in row order).
+    /// Plain list: every aged snap of MM_SMProcessSnapPrune, the records read
+    /// row by row.
+    /// \return 0, or the facade's error code: the first failure in row order
+    ///         (an error row: its code with the code's text; a record that
+    ///         cannot be read: the table's code and text; a failed read of
+    ///         the rows: the database's; 104 when memory runs out).
     int getVolSnapListForSnapPruningWithoutDbOpt(std::vector<SMVolSnapInfo>& list, bool callForNewlyAgedSnaps,
                                                  DBtran* tran);
-    // Collect-then-read list: the same rows, all of them checked for an
-    // error row before any record is read. 0, or the facade's error code.
+    /// Collect-then-read list: the rows of MM_SMProcessSnapPrune, all of them
+    /// checked for an error row before any record is read.
+    /// \return 0, or the facade's error code (as for the plain list).
     int getVolSnapListForSnapPruningDbOpt(std::vector<SMVolSnapInfo>& list, bool callForNewlyAgedSnaps, DBtran* tran);
-    // text becomes the scheduler's request for the controller clients of
-    // the arrays controlHostIds names. Always 0.
+    /// text becomes the scheduler's request for the controller clients of
+    /// the arrays controlHostIds names. Always 0.
     int buildGetArrayControllersListXMLString(const std::set<int>& controlHostIds, std::string& text);
-    // text becomes the scheduler's request for the snaps of the delete
-    // requests handed out (one element per request, in order). Always 0.
+    /// text becomes the scheduler's request for the snaps of the delete
+    /// requests handed out (one element per request, in order). Always 0.
     int buildFetchPruneReqDetailsXMLString(const std::vector<FetchPruneReqData>& scheduled, int callForNewlyAgedSnaps,
                                            std::string& text);
+    ///@}
 
-    // ---- auxiliary copy clean-up (src/facades/snapshot/sets/ZQMMDBSnapInfoAuxCopyCleanup.cpp) ----
-    // Asks MM_SMAuxCopyCleanup (on tran, may be null) to remove what failed
-    // attempts of an auxiliary copy left of the archive files of the set's
-    // volumes. 0; -1 when the procedure gives no row or fails; else its error
-    // code. Sets no error of the facade (the caller records the failure).
+    // ---- auxiliary copy clean-up ----
+    /// \name Auxiliary copy clean-up
+    ///@{
+
+    /// Asks MM_SMAuxCopyCleanup (on tran, may be null; neither started nor
+    /// ended here) to remove what failed attempts of an auxiliary copy left
+    /// of the archive files of the set's volumes. Sets no error of the facade
+    /// (the caller records the failure).
+    /// \return 0; -1 when the procedure gives no row or fails; else its error
+    ///         code.
     int cleanupFailedAuxCopyAttempts(SMVolSnapInfo& set, DBtran* tran);
-    // text becomes the clean-up request: one ArchFileCopy element for each
-    // volume with an archive file. Always 0.
+    /// text becomes the clean-up request: one ArchFileCopy element for each
+    /// volume with an archive file. Always 0.
     int buildAuxCopyCleanupXmlString(SMVolSnapInfo& set, std::string& text);
+    ///@}
 
-    // ---- checks before snaps are created (src/facades/snapshot/sets/ZQMMDBSnapInfoChecks.cpp) ----
-    // Asks MM_SMManagedSnapCheck how many managed snaps there are and how
-    // many are allowed for the set's job, deployment, application type and
-    // copy. Runs outside any transaction of the caller. 0 when below the
-    // limit or when the procedure has no row (count and limit then left as
-    // they were); 60303 when the count reaches the limit (both given);
-    // 60302 when the procedure reports an error (its row left unused) or the
-    // database fails (the facade then holds the database's code and text).
-    // The set is only read.
+    // ---- checks before snaps are created ----
+    /// \name Checks before snaps are created
+    ///@{
+
+    /// Asks MM_SMManagedSnapCheck how many managed snaps there are and how
+    /// many are allowed for the set's job, deployment, application type and
+    /// copy. Runs outside any transaction of the caller. The set is only read.
+    /// \return 0 when below the limit or when the procedure has no row (count
+    ///         and limit then left as they were); 60303 when the count reaches
+    ///         the limit (both given); 60302 when the procedure reports an
+    ///         error (its row left unused, the facade's error untouched) or
+    ///         the database fails (the facade then holds the database's code
+    ///         and text).
     int checkManagedSnap(SMVolSnapInfo& set, int& snapCount, int& snapLimit);
-    // text becomes the check's request. Always 0.
+    /// text becomes the check's request (job, deployment, application type,
+    /// copy, flags). Always 0.
     int buildVolSnapsToManagedCheckXmlString(SMVolSnapInfo& set, std::string& text);
+    ///@}
 
-    // ---- validation of snapshot operations (src/facades/snapshot/sets/ZQMMDBSnapInfoValidations.cpp) ----
-    // Each asks its procedure (on tran, may be null) whether the operation
-    // may go ahead on the set, and writes the decisions of the rows into the
-    // set in their order. 0: it may. A row with an error code refuses it:
-    // the set takes the validation's code as its status and the row's code
-    // and text as its error, and the facade the row's code (revert: and
-    // text); a failed read of the rows is a failure with the validation's
-    // code; both are recorded by setStatusAndErrorForValidation, so every
-    // volume carries the set's status and code, and the result is the
-    // facade's error code (never 0). Decisions of rows before a failure stay
-    // in the set. A set without volumes is refused with 103 (prepare needs
-    // none). No lock is taken; nothing is written but by the procedures and
-    // the linked-volume update.
+    // ---- validation of snapshot operations ----
+    /// \name Validation of snapshot operations
+    /// Each asks its procedure (on tran, may be null; neither started nor
+    /// ended here) whether the operation may go ahead on the set, and writes
+    /// the decisions of the rows into the set in their order. 0: it may. A
+    /// row with an error code refuses it: the set takes the validation's code
+    /// as its status and the row's code and text as its error, and the facade
+    /// the row's code (revert: and text); a failed read of the rows is a
+    /// failure with the validation's code and the database's text; both are
+    /// recorded by setStatusAndErrorForValidation, so every volume carries
+    /// the set's status and code, and the result is the facade's error code
+    /// (never 0). Decisions of rows before a failure stay in the set. A set
+    /// without volumes is refused with 103 (prepare needs none). No lock is
+    /// taken; nothing is written but by the procedures and the linked-volume
+    /// update. The validations' codes: mount 60277, unmount 60278, revert
+    /// 60279, delete 60280, prepare 60301.
+    ///@{
 
-    // Mount: each volume the procedure gives a mount path for takes it and
-    // its mount path flag (not when the set names a VM host); a path for a
-    // volume the set lacks refuses with 60277. A VSA set (first volume's
-    // extended flag 0x100000000) is then validated for its virtual machines
-    // (mountValidationForVSAv2, without a transaction), and with the
-    // configuration value "MMCONFIG_UNIX_MOUNT_ALL_VOLUME_FOR_VG_ENABLED" on,
-    // the mount status time of the set's volumes is stamped (on tran).
+    /// Mount (MM_SMVolSnapsToMount): each volume the procedure gives a mount
+    /// path for takes it and its mount path flag (not when the set names a VM
+    /// host); a path for a volume the set lacks refuses with 60277. A VSA set
+    /// (first volume's extended flag 0x100000000) is then validated for its
+    /// virtual machines (mountValidationForVSAv2, without a transaction), and
+    /// with the configuration value
+    /// "MMCONFIG_UNIX_MOUNT_ALL_VOLUME_FOR_VG_ENABLED" on, the mount status
+    /// time of the set's volumes is stamped (on tran).
     int mountValidation(SMVolSnapInfo& set, DBtran* tran);
-    // Unmount: volumes take their unmount mode, snaps their unmap mode; the
-    // first volume's unmount mode 128 adds 0x800000000 to the set's extended
-    // snap action flags (also before a failed read is reported). A VSA set
-    // is then validated for its virtual machines.
+    /// Unmount (MM_SMVolSnapsToUnmount): volumes take their unmount mode,
+    /// snaps their unmap mode; the first volume's unmount mode 128 adds
+    /// 0x800000000 to the set's extended snap action flags (also before a
+    /// failed read is reported). A VSA set is then validated for its virtual
+    /// machines (unmountValidationForVSAv2, without a transaction).
     int unmountValidation(SMVolSnapInfo& set, DBtran* tran);
-    // Delete: a logical delete (mode 1) gives the volume unmount mode 32; a
-    // physical delete with the external backup instance (mode 4) adds snap
-    // flag 0x80000 to the snaps mapped to the volume (the upper half of their
-    // flags kept).
+    /// Delete (MM_SMVolSnapsToDelete): a logical delete (mode 1) gives the
+    /// volume unmount mode 32; a physical delete with the external backup
+    /// instance (mode 4) adds snap flag 0x80000 to the snaps mapped to the
+    /// volume (the upper half of their flags kept).
     int deleteValidation(SMVolSnapInfo& set, DBtran* tran);
-    // Revert: an accepted revert leaves the set as it was.
+    /// Revert (MM_SMVolSnapsToRevert): an accepted revert leaves the set as
+    /// it was.
     int revertValidation(SMVolSnapInfo& set, DBtran* tran);
-    // Prepare: the procedure's messages about pruning before the snap go to
-    // the log; an accepted preparation leaves the set as it was.
+    /// Prepare (MM_SMVolSnapsToPrepare): the procedure's messages about
+    /// pruning before the snap go to the log; an accepted preparation leaves
+    /// the set as it was.
     int prepareValidation(SMVolSnapInfo& set, DBtran* tran);
 
-    // Each replaces text with its procedure's request for the set (numbers
-    // only; a set without volumes gives host 0) and logs it. Always 0.
+    /// text becomes the mount validation's request for the set (numbers only;
+    /// the host is the first volume's, 0 for a set without volumes), logged.
+    /// Always 0.
     int buildVolSnapsToMountXmlString(SMVolSnapInfo& set, std::string& text);
+    /// text becomes the unmount validation's request, as for mount. Always 0.
     int buildVolSnapsToUnmountXmlString(SMVolSnapInfo& set, std::string& text);
+    /// text becomes the delete validation's request, as for mount. Always 0.
     int buildVolSnapsToDeleteXmlString(SMVolSnapInfo& set, std::string& text);
+    /// text becomes the revert validation's request, as for mount. Always 0.
     int buildVolSnapsToRevertXmlString(SMVolSnapInfo& set, std::string& text);
+    /// text becomes the prepare validation's request: the job id only,
+    /// logged. Always 0.
     int buildVolSnapsToPrepareXmlString(SMVolSnapInfo& set, std::string& text);
+    ///@}
 
-    // ---- array-side conversions (src/facades/snapshot/sets/ZQMMDBSnapInfoArrayConvert.cpp) ----
-    // Row to record: every field the row carries (a null Properties leaves
-    // the record's as it was; the snap-to-snap record's reserve fields 1, 3
-    // and 4 become 0). Record to row: texts cut to their fields (the
-    // snap-to-snap paths at 4096 bytes and the reserve text at 1020, the
-    // rest of the field zeroed), Properties whole. 0, or 105 when Properties
-    // cannot be copied. Nothing is logged.
+    // ---- array-side conversions ----
+    /// \name Array-side conversions
+    /// Row to record: every field the row carries (a null Properties leaves
+    /// the record's as it was; the snap-to-snap record's reserve fields 1, 3
+    /// and 4 become 0). Record to row: texts cut to their fields (the
+    /// snap-to-snap paths at 4096 bytes and the reserve text at 1020, the
+    /// rest of the field zeroed), Properties whole. None reads the database;
+    /// nothing is logged.
+    ///@{
+
+    /// The snap-to-snap relation record from its row.
     void copyDBToXDRInfo(SMSnapToSnapInfo& record, const SMSnapToSnap_t& row);
+    /// The snap-to-snap relation row from its record (reserve fields 1, 3 and
+    /// 4 of the row left as they were). Always 0.
     int copyXDRInfoToDB(SMSnapToSnap_t& row, SMSnapToSnapInfo& record);
+    /// The array record from its row.
     void copyDBToXDRInfo(SMArrayInfo& record, const SMArray_t& row);
+    /// The array row from its record. 0, or 105 when Properties cannot be
+    /// copied.
     int copyXDRInfoToDB(SMArray_t& row, const SMArrayInfo& record);
+    /// The storage pool record from its row.
     void copyDBToXDRInfo(SMStoragePoolInfo& record, const SMStoragePool_t& row);
+    /// The storage pool row from its record. 0, or 105 when Properties cannot
+    /// be copied.
     int copyXDRInfoToDB(SMStoragePool_t& row, const SMStoragePoolInfo& record);
+    /// The array volume record from its row.
     void copyDBToXDRInfo(SMArrayVolumeInfo& record, const SMArrayVolume_t& row);
+    /// The array volume row from its record. 0, or 105 when Properties cannot
+    /// be copied.
     int copyXDRInfoToDB(SMArrayVolume_t& row, const SMArrayVolumeInfo& record);
+    /// The LUN record from its row.
     void copyDBToXDRInfo(SMLUNInfo& record, const SMLUN_t& row);
+    /// The LUN row from its record. 0, or 105 when Properties cannot be
+    /// copied.
     int copyXDRInfoToDB(SMLUN_t& row, const SMLUNInfo& record);
+    ///@}
 
-    // ---- host volume sizes (src/facades/snapshot/sets/ZQMMDBSnapInfoHostVolumes.cpp) ----
-    // Total and used space of the job's host volumes (MM_SMGetHostVolumeSizeDetails
-    // on tran, may be null). Both sizes are 0 unless the procedure's row
-    // reports no error. The result is the facade's error code afterwards: 0;
-    // 103 for a job id wider than the procedure's 32 bits (nothing read; its
-    // text in the facade and errorText); the read's result (100 for no row);
-    // or the procedure's code, its text then in errorText. The second
-    // argument is not used; otherwise the facade's error text is not touched.
+    // ---- host volume sizes ----
+    /// \name Host volume sizes
+    ///@{
+
+    /// Total and used space of the job's host volumes
+    /// (MM_SMGetHostVolumeSizeDetails on tran, may be null). Both sizes are 0
+    /// unless the procedure's row carries no error code (below 1). The second
+    /// argument is not used; the facade's error code is cleared first, its
+    /// text touched only for a refused job id.
+    /// \return The facade's error code afterwards: 0; 103 for a job id wider
+    ///         than the procedure's 32 bits (nothing read; its text in the
+    ///         facade and errorText); the read's result (100 for no row); or
+    ///         the procedure's code, its text then in errorText.
     int getHostVolumeSizeDetails(long long jobId, int unused, unsigned long long& totalSpace,
                                  unsigned long long& usedSpace, std::string& errorText, DBtran* tran);
+    ///@}
 
-    // ---- array controllers and client ids (src/facades/snapshot/arrays/ZQMMDBSnapInfoArrays.cpp) ----
-    // Appends the controllers (access nodes) of the array controlHostId to
-    // controllers, in the procedure's order (the list is not emptied; rows
-    // without a controller id are skipped). Reads outside any transaction;
-    // param6 and param7 go to the procedure, the two before them are not
-    // used. Starts from a clean error state: 0, or -1 when the read failed:
-    // a procedure error sets its code, a database failure 60915; both append
-    // the code's text (and the procedure's) to the facade's error text and
-    // copy it into errorText; controllers read before the failure stay.
+    // ---- array controllers and client ids ----
+    /// \name Array controllers and client ids
+    ///@{
+
+    /// Appends the controllers (access nodes) of the array controlHostId to
+    /// controllers, in the order of MM_SMGetArrayControllers (the list is not
+    /// emptied; rows without a controller id are skipped). Reads outside any
+    /// transaction; param6 and param7 go to the procedure, the two before
+    /// them are not used. Starts from a clean error state.
+    /// \return 0, or -1 when the read failed: a procedure error sets its
+    ///         code, a database failure 60915; both append the code's text
+    ///         (and the procedure's) to the facade's error text and copy it
+    ///         into errorText; controllers read before the failure stay.
     int getArrayControllerList(int controlHostId, std::vector<SMArrayControllerInfo>& controllers,
                                std::string& errorText, int unused1, int unused2, int param6, int param7);
-    // xml becomes the request that sets client clientId on array arrayNum.
-    // Always 0.
+    /// xml becomes the request that sets client clientId on array arrayNum.
+    /// Always 0.
     int buildXMLStrForUpdateArrayClientId(int arrayNum, int clientId, std::string& xml);
-    // Sets the client id of array arrayNum (its control host id); arrayName
-    // is for the log only. Runs on tran when given (its rollback undoes it)
-    // and clears the facade's error first. 1 on success; 0 with the
-    // procedure's code and text, or the database code (100: no answer) and
-    // its text, in the facade.
+    /// Sets the client id of array arrayNum (its control host id) through
+    /// MM_SMUpdateArrayClientId; arrayName is for the log only. Runs on tran
+    /// when given (its rollback undoes it; neither started nor ended here)
+    /// and clears the facade's error first.
+    /// \return 1 on success; 0 with the procedure's code and text, or the
+    ///         database code (100: no answer) and its text, in the facade.
     int updateArrayClientId(int arrayNum, const std::string& arrayName, int clientId, DBtran* tran);
+    ///@}
 
-    // ---- array lookup (src/facades/snapshot/arrays/ZQMMDBSnapInfoArrayLookup.cpp) ----
-    // Fills record with the array a flag word selects; the first of these
-    // bits decides: 0x2000 the array's configuration text (control host id,
-    // copy id in reserve field 1, second id in reserve field 2, client in the
-    // mount host id; with bit 1 the array is looked up first) into the
-    // reserve field text; 8 host names joined by "|" (the first known
-    // decides; the alias search with all of them when none is); 1 control
-    // host id and 0x200 array id text (both with the client ids of the
-    // access nodes as reserve field text for the vendors that have them);
-    // 0x800 the array's client (in the control host id field); 0x1000 a
-    // client name (in the host name); 0x8000 array id (in the host name) and
-    // 0x4000 control host id straight from the table (the engine id then
-    // holds the array's client); 0x10000 the physical array and 0x20000 the
-    // control host of an address type (reserve field 1). The database's newer
-    // vendor names are handed over as the older ones. Every read runs on
-    // tran (may be null) but the alias search; clientName names the
-    // requesting client. 0; 103 for a word without a known bit; 60295 for a
-    // configuration read of array 0; 60254 when no array is found; else the
-    // procedure's or the table's code (held by the facade too).
+    // ---- array lookup ----
+    /// \name Array lookup
+    ///@{
+
+    /// Fills record with the array a flag word selects; the first of these
+    /// bits decides: 0x2000 the array's configuration text (control host id,
+    /// copy id in reserve field 1, second id in reserve field 2, client in the
+    /// mount host id; with bit 1 the array is looked up first) into the
+    /// reserve field text; 8 host names joined by "|" (the first known
+    /// decides; the alias search with all of them when none is); 1 control
+    /// host id and 0x200 array id text (both with the client ids of the
+    /// access nodes as reserve field text for the vendors that have them);
+    /// 0x800 the array's client (in the control host id field); 0x1000 a
+    /// client name (in the host name); 0x8000 array id (in the host name) and
+    /// 0x4000 control host id straight from the table (the engine id then
+    /// holds the array's client); 0x10000 the physical array and 0x20000 the
+    /// control host of an address type (reserve field 1). The database's newer
+    /// vendor names are handed over as the older ones. Every read runs on
+    /// tran (may be null; neither started nor ended here) but the alias
+    /// search; clientName names the requesting client.
+    /// \return 0; 103 for a word without a known bit; 60295 for a
+    ///         configuration read of array 0; 60254 when no array is found;
+    ///         else the procedure's or the table's code (held by the facade
+    ///         too).
     int getControlHostInfo(SMControlHostInfo& record, int flag, DBtran* tran, const std::string& clientName);
-    // One lookup through MM_SMGetArrayInfo (flag 1, 0x200, 0x800, 0x1000,
-    // 0x10000 or 0x20000). The record is changed only when an array is
-    // found: its row, the alias list as reserve field text. 0 when the
-    // record holds an array afterwards, else the code (60254: none; 103 for
-    // a client id wider than 32 bits, nothing read; 259 for a failed read).
+    /// One lookup through MM_SMGetArrayInfo (flag 1, 0x200, 0x800, 0x1000,
+    /// 0x10000 or 0x20000), on tran (may be null). The record is changed only
+    /// when an array is found: its row, the alias list as reserve field text.
+    /// \return 0 when the record holds an array afterwards, else the code
+    ///         (also the facade's): 60254 when there is none; 103 for a client
+    ///         id wider than 32 bits, nothing read; 259 for a failed read;
+    ///         the procedure's error code; the table's code when the array's
+    ///         row cannot be read.
     int getArrayInfo(SMControlHostInfo& record, int flag, unsigned long clientId, DBtran* tran);
-    // xml becomes the request of that lookup (texts escaped). Always 0.
+    /// xml becomes the request of that lookup (texts escaped). Always 0.
     int buildGetArrayInfoXMLString(SMControlHostInfo& record, int flag, int clientId, std::string& xml);
-    // list becomes the arrays whose snapshot engine has the vendor name
-    // (without a transaction). 0, or the table's code (list kept).
+    /// list becomes the arrays whose snapshot engine has the vendor name
+    /// (without a transaction; newer vendor names handed over as the older
+    /// ones). 0, or the table's code and text in the facade (list kept).
     int getControlHostList(std::vector<SMControlHostInfo>& list, const std::string& vendorName);
-    // The exhaustive alias search: all names at once (joined by "|" into the
-    // record's array id text), matched against array ids, host names and the
-    // stored aliases. Without a transaction. 0 when an array was found, else
-    // the lookup's code; the facade's error code becomes the result.
+    /// The exhaustive alias search: all names at once (joined by "|" into the
+    /// record's array id text), matched against array ids, host names and the
+    /// stored aliases. Without a transaction.
+    /// \return 0 when an array was found, else the lookup's code; the
+    ///         facade's error code becomes the result.
     int getArrayInfoByArrayAliases(const std::vector<std::string>& names, SMControlHostInfo& record,
                                    unsigned long clientId);
+    ///@}
 
 private:
     // ---- steps of getControlHostInfo (ZQMMDBSnapInfoArrayLookup.cpp) ----
