@@ -1294,22 +1294,34 @@ private:
     int refuseControlHostFlag(int flag);
 
 public:
-    // ---- snapshot management tool (src/facades/snapshot/sets/ZQMMDBSnapInfoSMT.cpp) ----
-    // The tool's request is the text of the set's first transient metadata
-    // record of type 96. The read runs MM_SMGetVolSnapsSMT with it (on tran,
-    // may be null) and fills the set from the rows (operating mode 2, the
-    // set's metadata replaced): maps, metadata, volumes, snaps, engines,
-    // control hosts and their metadata, each record once. 0 (also when no
-    // volume comes back); a row's own error code (set status 60258); else
-    // the facade's code with the set's status 60258 unless it had one.
+    // ---- snapshot management tool ----
+    /// \name Snapshot management tool
+    /// The tool's request is the text of the set's first transient metadata
+    /// record of type 96. Both run on tran (may be null; neither started nor
+    /// ended here).
+    ///@{
+
+    /// Runs MM_SMGetVolSnapsSMT with the tool's request and fills the set
+    /// from the rows (operating mode 2, the set's metadata replaced): maps,
+    /// metadata, volumes, snaps, engines, control hosts and their metadata,
+    /// each record once.
+    /// \return 0 (also when no volume comes back); a row's own error code
+    ///         (set status 60258, the facade 60258 with the row's text); else
+    ///         the facade's code (a failed read: the database's code and
+    ///         text; a table's; a set the rows leave inconsistent) with the
+    ///         set's status 60258 unless it had one.
     int getVolSnapInfoSMT(SMVolSnapInfo& set, DBtran* tran);
-    // Runs MM_SMUpdateVolSnapsSMT with the request; the set's retrieve
-    // flags must be exactly 0x8000. 0; else the facade's code with the set's
-    // status 60257 unless it had one. The integer is not used.
+    /// Runs MM_SMUpdateVolSnapsSMT with the tool's request; the set's
+    /// retrieve flags must be exactly 0x8000 and the set must hold the
+    /// request. The integer is not used.
+    /// \return 0; else the facade's code (the database's code and text when
+    ///         the procedure fails) with the set's status 60257 unless it had
+    ///         one.
     int updateVolumeSnapsSMT(SMVolSnapInfo& set, int unused, DBtran* tran);
-    // text becomes the tool's request (left as it is when the set has none).
-    // Always 0.
+    /// text becomes the tool's request (left as it is when the set has none).
+    /// Always 0.
     int buildVolSnapsSMTXmlString(SMVolSnapInfo& set, std::string& text);
+    ///@}
 
 private:
     // ---- steps of getVolSnapInfoSMT (ZQMMDBSnapInfoSMT.cpp) ----
@@ -1325,23 +1337,32 @@ private:
     int checkSMTResult(SMVolSnapInfo& set, SMTRead& call, const std::string& xml);
 
 public:
-    // ---- volumes to delete (src/facades/snapshot/prune/ZQMMDBSnapInfoDeleteLists.cpp) ----
-    // Both ask MM_SMGetVolumesToDelete (on tran, may be null) for the volumes
-    // host hostId is to delete and read every record its rows name from the
-    // snapshot tables (without a transaction), each once per call.
+    // ---- volumes to delete ----
+    /// \name Volumes to delete
+    /// Both clear the facade's error, ask MM_SMGetVolumesToDelete (on tran,
+    /// may be null; neither started nor ended here) for the volumes host
+    /// hostId is to delete and read every record its rows name from the
+    /// snapshot tables (without passing tran), each once per call, in one
+    /// snapshot of the database (the thread's open transaction, else a read
+    /// scope of the call's own).
+    ///@{
 
-    // list becomes one set per control host and snapshot engine (ascending),
-    // with the maps, volumes, snaps and metadata under them; for engine 3 the
-    // volumes of one copy and job (getUniqIdForMultiArraySnapPrune) whose
-    // snaps lie under several control hosts are gathered into the set of the
-    // first of those hosts, which carries all of them. 0; else the code (an
-    // error row's, the database's or a table's) with list left empty.
+    /// list becomes one set per control host and snapshot engine (ascending),
+    /// with the maps, volumes, snaps and metadata under them; for engine 3 the
+    /// volumes of one copy and job (getUniqIdForMultiArraySnapPrune) whose
+    /// snaps lie under several control hosts are gathered into the set of the
+    /// first of those hosts, which carries all of them.
+    /// \return 0; else the code (an error row's, the database's or a
+    ///         table's, also in the facade) with list left empty.
     int getVolSnapListToDelete(int hostId, std::list<SMVolSnapInfo>& list, DBtran* tran);
-    // Appends to set everything the rows name: every map row's map, the
-    // volumes and snaps of the maps, the engines and control hosts of the
-    // snaps, the metadata of maps and metadata rows. 0; else the facade's
-    // error code, with what was added before the failure left in the set.
+    /// Appends to set everything the rows name: every map row's map, the
+    /// volumes and snaps of the maps, the engines and control hosts of the
+    /// snaps, the metadata of maps and metadata rows.
+    /// \return 0; else the facade's error code (the database's or a
+    ///         table's), with what was added before the failure left in the
+    ///         set.
     int getVolSnapToDelete(int hostId, SMVolSnapInfo& set, DBtran* tran);
+    ///@}
 
 private:
     // ---- steps of getVolSnapListToDelete (ZQMMDBSnapInfoDeleteLists.cpp) ----
@@ -1356,29 +1377,34 @@ private:
     void addMultiArrayDeleteSets(DeleteListCall& call, std::list<SMVolSnapInfo>& list);
 
 public:
-    // ---- mount clean-up lists (src/facades/snapshot/prune/ZQMMDBSnapInfoMountCleanup.cpp) ----
-    // Both run their procedure outside any transaction (tran is not used)
-    // and read the records it names from the snapshot tables; the sets come
-    // out one per grouping key, keys in ascending byte order.
+    // ---- mount clean-up lists ----
+    /// \name Mount clean-up lists
+    /// Both run their procedure outside any transaction (tran is not used)
+    /// and read the records it names from the snapshot tables; the sets come
+    /// out one per grouping key, keys in ascending byte order.
+    ///@{
 
-    // Plain mounts due for clean-up (MM_SMCleanupVolumeMounts): the maps of
-    // each key, each once, with their metadata, volumes and snaps (each with
-    // all its metadata), engines and control hosts; the records of each set
-    // read for that set (logged on the base's logger). A set whose records
-    // cannot all be read is left out (error line) and the next one built.
-    // list is replaced once the procedure has been read to its end (a
-    // failure of the procedure leaves it as it was). The result is the
-    // facade's error code afterwards: 0 on a facade without failure, else
-    // the code of the last failure.
+    /// Plain mounts due for clean-up (MM_SMCleanupVolumeMounts): the maps of
+    /// each key, each once, with their metadata, volumes and snaps (each with
+    /// all its metadata), engines and control hosts; the records of each set
+    /// read for that set (logged on the base's logger). A set whose records
+    /// cannot all be read is left out (error line) and the next one built.
+    /// list is replaced once the procedure has been read to its end (a
+    /// failure of the procedure leaves it as it was). The facade's error is
+    /// cleared first.
+    /// \return The facade's error code afterwards: 0 when every set was
+    ///         built, else the code of the last failure (the procedure's
+    ///         read, or a record of a set left out).
     int getVolSnapListForUnmount(std::vector<SMVolSnapInfo>& list, DBtran* tran);
-    // Application-aware mounts due for clean-up
-    // (MM_SMCleanupAppAwareVolumeMounts): every record read once per call
-    // while the rows arrive; the maps of a key's last run of rows, with only
-    // the metadata the rows name; each volume with flag 0x20000 gains the
-    // GUID of the mounted virtual machine as transient metadata (type 87;
-    // left out when the lookup fails). 0; on the first failure the facade's
-    // error code, list empty.
+    /// Application-aware mounts due for clean-up
+    /// (MM_SMCleanupAppAwareVolumeMounts): every record read once per call
+    /// while the rows arrive; the maps of a key's last run of rows, with only
+    /// the metadata the rows name; each volume with flag 0x20000 gains the
+    /// GUID of the mounted virtual machine as transient metadata (type 87;
+    /// left out when the lookup fails).
+    /// \return 0; on the first failure the facade's error code, list empty.
     int getVolSnapListForCleanupAppAware(std::vector<SMVolSnapInfo>& list, DBtran* tran);
+    ///@}
 
 private:
     // ---- steps of getVolSnapListForCleanupAppAware (ZQMMDBSnapInfoMountCleanup.cpp) ----
@@ -1390,110 +1416,147 @@ private:
     void addMountedVmGuids(AppAwareCall& call, SMVolSnapInfo& set);
 
 public:
-    // ---- snapshot table maintenance (src/facades/snapshot/prune/ZQMMDBSnapInfoMaintenance.cpp) ----
-    // Each runs its procedure in a unit of its own (a savepoint inside tran,
-    // or a transaction of its own) that is kept after success and undone
-    // after any failure (the caller's transaction is never ended here). 0 on
-    // success; a start or commit that fails gives its own database code (the
-    // facade then holds 290 or 254 with the database's text, a busy database
-    // marked busy); a procedure without a row
-    // gives -1 (dangling entries) or 100 (history); a result other than 0 is
-    // returned as it is. A failure of the procedure keeps an earlier error of
-    // the facade.
+    // ---- snapshot table maintenance ----
+    /// \name Snapshot table maintenance
+    /// Each runs its procedure in a unit of its own (a savepoint inside tran,
+    /// or a transaction of its own) that is kept after success and undone
+    /// after any failure (the caller's transaction is never ended here). 0 on
+    /// success; a start or commit that fails gives its own database code (the
+    /// facade then holds 290 or 254 with the database's text, a busy database
+    /// marked busy); a procedure call that fails gives -1 (dangling entries)
+    /// or the read's code (history; 100 for no row); a result other than 0 is
+    /// returned as it is. A failure of the procedure keeps an earlier error of
+    /// the facade; a facade without one takes 262 (no row), 259 with the
+    /// database's text, or the procedure's result.
+    ///@{
 
-    // Removes dangling snapshot entries (MM_SMDBPruneVolSnaps): maps whose
-    // volume or snap is gone, metadata whose volume, snap or control host is
-    // gone, each into its history.
+    /// Removes dangling snapshot entries (MM_SMDBPruneVolSnaps): maps whose
+    /// volume or snap is gone, metadata whose volume, snap or control host is
+    /// gone, each into its history.
     int cleanupDanglingSnapEntries(DBtran* tran);
-    // Prunes the snapshot history tables (MM_SMSnapHistoryCleanup).
+    /// Prunes the snapshot history tables (MM_SMSnapHistoryCleanup).
     int pruneSnapHistoryTables(DBtran* tran);
-    // ---- array configuration values (src/facades/snapshot/arrays/ZQMMDBSnapInfoArrayConfig.cpp) ----
-    // An array configuration text is a sequence of records, each followed by
-    // "|::|": key name, value type, value and level separated by "|" (text
-    // after the last "|::|" is no record). values becomes the records by key
-    // name, a later record replacing an earlier one of the same key; number
-    // fields are read as their decimal prefix (0 without one).
+    ///@}
+
+    // ---- array configuration values ----
+    /// \name Array configuration values
+    ///@{
+
+    /// An array configuration text is a sequence of records, each followed by
+    /// "|::|": key name, value type, value and level separated by "|" (text
+    /// after the last "|::|" is no record). values becomes the records by key
+    /// name, a later record replacing an earlier one of the same key; number
+    /// fields are read as their decimal prefix (0 without one).
     void populateArrayConfigValuesMap(const std::string& text, std::map<std::string, MMSMISArrayConfig>& values);
-    // Writes the array-level values (levels 3 and 10) of the configuration
-    // text of record into the configuration rows of its array (the reference
-    // id), on tran (the caller's; neither started nor ended here), in
-    // ascending key order. Only master configurations 210, 231 and 254 whose
-    // Flags are 4 are written, and only existing rows (association type 3);
-    // others are skipped with a trace line. 0; else the code of the first
-    // read or update that failed (100: a key without a master
-    // configuration), also left as the facade's error code. Values written
-    // before a failure stay in tran.
+    /// Writes the array-level values (levels 3 and 10) of the configuration
+    /// text of record into the configuration rows of its array (the reference
+    /// id), on tran (the caller's; neither started nor ended here), in
+    /// ascending key order. Only master configurations 210, 231 and 254 whose
+    /// Flags are 4 are written, only values of the number and text types (list
+    /// and combo values, types 10 and 11, are not), and only existing rows
+    /// (association type 3); others are skipped with a trace line. Values
+    /// written before a failure stay in tran.
+    /// \return 0; else the code of the first read or update that failed
+    ///         (100: a key without a master configuration), also left as the
+    ///         facade's error code (its text not set).
     int updateTransientMetaDataToDB(SMMetaDataInfo& record, DBtran* tran);
-    // The configuration text of array record.getArrayNum() for its
-    // application and copy, as requesting client maHostId (0: the record's
-    // media agent host id), through MM_SMGetVolSnaps on tran (may be null),
-    // into the record's configuration text; the flag word is not used. 0,
-    // also when the array has no configuration or the read fails (traced,
-    // the record's text then as it was); 60295 for array number 0.
+    /// The configuration text of array record.getArrayNum() for its
+    /// application and copy, as requesting client maHostId (0: the record's
+    /// media agent host id), through MM_SMGetVolSnaps on tran (may be null),
+    /// into the record's configuration text; the flag word is not used.
+    /// \return 0, also when the array has no configuration or the read fails
+    ///         (traced, the record's text then as it was); 60295 for array
+    ///         number 0 (code and text in the facade).
     int getArrayConfigs(ISArrayInfo& record, unsigned long flags, DBtran* tran, unsigned long maHostId);
+    ///@}
 
-    // ---- auxiliary copy bookkeeping (src/facades/snapshot/prune/ZQMMDBSnapInfoAuxCopyRecords.cpp) ----
-    // The set writer calls these inside its transaction (tran, may be null);
-    // none of them touches the facade's error code or text, none starts or
-    // ends a transaction. Request texts are escaped XML.
+    // ---- auxiliary copy bookkeeping ----
+    /// \name Auxiliary copy bookkeeping
+    /// The set writer calls these inside its transaction (tran, may be null);
+    /// none of them touches the facade's error code or text (the trace and
+    /// the result are the report), none starts or ends a transaction. Request
+    /// texts are escaped XML.
+    ///@{
 
-    // text becomes the request that marks the job's archive files
-    // replicated: the job id, every snap id, and every volume id when the
-    // first volume's extended flags have bit 32. Always 0.
+    /// text becomes the request that marks the job's archive files
+    /// replicated: the job id, every snap id, and every volume id when the
+    /// first volume's extended flags have bit 32. Always 0.
     int buildSetArchFileReplStatusXmlString(SMVolSnapInfo& set, std::string& text);
-    // Runs MM_SMSetArchFileReplicationStatus. 0; -1 when it gives no row or
-    // the database fails; the procedure's error code (1 or more) otherwise.
+    /// Marks the job's archive files replicated
+    /// (MM_SMSetArchFileReplicationStatus).
+    /// \return 0; -1 when the procedure gives no row or the database fails;
+    ///         the procedure's error code (1 or more) otherwise.
     int setArchFileReplicationStatus(SMVolSnapInfo& set, DBtran* tran);
-    // text becomes the request that maps snaps to external datasets (snap
-    // ids ascending). Always 0.
+    /// text becomes the request that maps snaps to external datasets (snap
+    /// ids ascending). Always 0.
     int buildAddSnaptoDSMapXmlString(const std::map<int, std::string>& snapToDataSet, std::string& text);
-    // Runs MM_SMAddSnapToDatasetMap (jobId is for the log only). Results as
-    // setArchFileReplicationStatus.
+    /// Maps snaps to external datasets (MM_SMAddSnapToDatasetMap; jobId is
+    /// for the log only). Results as setArchFileReplicationStatus.
     int addSnapToDatasetMap(long long jobId, const std::map<int, std::string>& snapToDataSet, DBtran* tran);
-    // Closes archive files archFileId1 and archFileId2 on copy copyId
-    // (MM_SMAuxCopyCloseAF). 0, else -1.
+    /// Closes archive files archFileId1 and archFileId2 on copy copyId
+    /// (MM_SMAuxCopyCloseAF). 0, else -1 (no row, a database failure or the
+    /// procedure's refusal).
     int closeArchFile(int copyId, int archFileId1, int archFileId2, DBtran* tran);
-    // Stores a snap's external identifiers under the auxiliary copy job
-    // (MM_SMAuxCopyUpdateExt). 0, else -1 (also for a request that would not
-    // fit its 1023 characters).
+    /// Stores a snap's external identifiers under the auxiliary copy job
+    /// (MM_SMAuxCopyUpdateExt). 0, else -1 (also for a request that would not
+    /// fit its 1023 characters: nothing sent).
     int updateExtJob(int auxCopyJobId, int snapId, const std::string& extBackupVersionSID,
                      const std::string& extBackupInstanceSID, const std::string& extJobSID,
                      const std::string& dataSetSID, DBtran* tran);
-    // Before a new set of an auxiliary copy job (operation type 13) to the
-    // third copy of a chain of snapshot copies is written: of each group of
-    // snap metadata of types 25-30, 51, 52 on one snap, the first entry is
-    // dropped from the set. Reads without a transaction (tran is not used).
-    // False only when a read fails (the set then unchanged).
+    /// Before a new set (first volume and first snap without an id) of an
+    /// auxiliary copy job (operation type 13) to the third copy of a chain of
+    /// snapshot copies is written: of each group of snap metadata of types
+    /// 25-30, 51, 52 on one snap with more than one entry, the first entry is
+    /// dropped from the set. Needs the job's statistics row (JMJobStats, this
+    /// deployment) for its operation type; the console job is left alone.
+    /// Reads without a transaction (tran is not used).
+    /// \return False only when a read fails, a job without its statistics
+    ///         row included (the set then unchanged); else true.
     bool checkAndRemoveSnapMetadataForAuxcopy(SMVolSnapInfo& set, DBtran* tran);
+    ///@}
 
-    // ---- ageing and deleting volumes (src/facades/snapshot/prune/ZQMMDBSnapInfoVolumeAgeing.cpp) ----
-    // Hand the set's volumes to archPruneSnapArchiveFiles (ageing; volumes
-    // of prune flags 3 to 6 are left out) or archDeleteSnapArchiveFiles
-    // (deleting; volumes already in error are left out and count as
-    // failed), on tran (may be null; never started or ended here: after a
-    // failed call the caller rolls it back). Each volume the procedure could
-    // not handle takes its code and text; the set then takes status and
-    // error 60269 (ageing) or 60271 (deleting) through setStatusAndError.
-    // Ageing stops before the procedure at a volume in error (unless the
-    // set's operation source is 3) with that volume's code. 0 when nothing
-    // failed; else the facade's error code (60269 or 60271 when the
-    // procedure call failed, its text appended). A null set is 103.
+    // ---- ageing and deleting volumes ----
+    /// \name Ageing and deleting volumes
+    /// Both hand the set's volumes to their procedure, on tran (may be null;
+    /// never started or ended here: after a failed call the caller rolls it
+    /// back). Each volume the procedure could not handle takes its code and
+    /// text; the set then takes status and error 60269 (ageing) or 60271
+    /// (deleting) through setStatusAndError. A row's code 60210 (and for
+    /// ageing 60263) is no failure.
+    ///@{
+
+    /// Ages the set's volumes (archPruneSnapArchiveFiles; volumes of prune
+    /// flags 3 to 6 are left out). Ageing stops before the procedure at a
+    /// volume in error (unless the set's operation source is 3) with that
+    /// volume's code.
+    /// \return 0 when nothing failed; -1 for a null set (103 in the facade);
+    ///         else the facade's error code (60269 with the database's text
+    ///         when the procedure call failed).
     int ageVolumes(SMVolSnapInfo* set, DBtran* tran);
+    /// Deletes the set's volumes from the database
+    /// (archDeleteSnapArchiveFiles); volumes already in error are left out
+    /// and count as failed.
+    /// \return 0 when nothing failed; -1 for a null set (103 in the facade);
+    ///         else the facade's error code (60271 with the database's text
+    ///         when the procedure call failed).
     int deleteVolumes(SMVolSnapInfo* set, DBtran* tran);
+    ///@}
 
-    // ---- active snaps (src/facades/snapshot/arrays/ZQMMDBSnapInfoActiveSnaps.cpp) ----
-    // The message is request and reply: on return its list holds the rows
-    // MM_SMActiveSnapOperation answered with. Each runs in a unit of its own
-    // (a savepoint inside the caller's transaction, never ended here, or a
-    // transaction of its own). 1
-    // on success; 0 with the code and text in the facade (60327 a failed
-    // request or database read, 290 and 254 the own transaction; a
-    // procedure's error row and an unknown operation also go into the
-    // message). An error row is never an entry: for a read, a set or a
-    // delete it empties the list and nothing of the unit stays. The int is
-    // not used.
+    // ---- active snaps ----
+    /// \name Active snaps
+    /// The message is request and reply: on return its list holds the rows
+    /// MM_SMActiveSnapOperation answered with. Each runs in a unit of its own
+    /// (a savepoint inside the caller's transaction, never ended here, or a
+    /// transaction of its own). 1 on success; 0 with the code and text in the
+    /// facade (60327 a failed request or database read, 290 and 254 the own
+    /// transaction; a procedure's error row and an unknown operation also go
+    /// into the message). An error row is never an entry: for a read, a set
+    /// or a delete it empties the list and nothing of the unit stays. The int
+    /// is not used.
+    ///@{
 
-    // Dispatches on the message's operation type: 1 read, 3 set, 5 delete.
+    /// Dispatches on the message's operation type: 1 read, 3 set, 5 delete;
+    /// any other type: 0 with 60327 (nothing run).
     int activeSnapOperation(SMActiveSnapInfoMsg& msg, int param, DBtran* tran);
     // The active snaps of the array the first entry names (103 without one).
     int getActiveSnaps(SMActiveSnapInfoMsg& msg, int param, DBtran* tran);
