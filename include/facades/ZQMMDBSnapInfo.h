@@ -1558,156 +1558,204 @@ public:
     /// Dispatches on the message's operation type: 1 read, 3 set, 5 delete;
     /// any other type: 0 with 60327 (nothing run).
     int activeSnapOperation(SMActiveSnapInfoMsg& msg, int param, DBtran* tran);
-    // The active snaps of the array the first entry names (103 without one).
+    /// The active snaps of the array the first entry names (0 with 103
+    /// without one, nothing run).
     int getActiveSnaps(SMActiveSnapInfoMsg& msg, int param, DBtran* tran);
+    /// Sets the message's active snaps (operation type 3).
     int setActiveSnaps(SMActiveSnapInfoMsg& msg, int param, DBtran* tran);
+    /// Deletes the message's active snaps (operation type 5).
     int deleteActiveSnaps(SMActiveSnapInfoMsg& msg, int param, DBtran* tran);
-    // Sends the whole list with opType (tag names the trace lines); the
-    // texts are escaped in the request.
+    /// Sends the whole list with opType (tag names the trace lines); the
+    /// texts are escaped in the request.
     int activeSnapsOperation(SMActiveSnapInfoMsg& msg, int opType, const char* tag, int param, DBtran* tran);
+    ///@}
 
-    // ---- statistics and progress (src/facades/snapshot/arrays/ZQMMDBSnapInfoStats.cpp) ----
-    // Both run on tran (may be null) and set no error of the facade: the
-    // result and the trace are the report. 0; -1 when the procedure gives no
-    // row or fails; else the procedure's error code.
+    // ---- statistics and progress ----
+    /// \name Statistics and progress
+    /// Both run on tran (may be null; neither started nor ended here). 0; -1
+    /// when the procedure gives no row or fails (the facade then holds 262,
+    /// or 259 with the database's text); else the procedure's error code
+    /// (also the facade's, with the code's text and the procedure's).
+    ///@{
 
-    // Counts one operation of the set's snap operation type, with its
-    // extended action flags, for the media agent hostId.
+    /// Counts one operation of the set's snap operation type, with its
+    /// extended action flags, for the media agent hostId (MM_SMUpdateMAStats).
     int updateMAStats(const int& hostId, SMVolSnapInfo& set, DBtran* tran);
-    // xml becomes that request. Always 0.
+    /// xml becomes that request. Always 0.
     int buildXMLStrForUpdateMAStats(const int& hostId, const int& opType, const long& actionFlags, std::string& xml);
-    // Records the request, worker process and thread that handle each volume
-    // of stats (null entries are skipped); the int is not used.
+    /// Records the request, worker process and thread that handle each volume
+    /// of stats (MM_SMUpdateVolumeProgress; null entries are skipped); the int
+    /// is not used.
     int updateVolumeProgress(const std::vector<std::shared_ptr<ISSnapOpStat>>& stats, int unused, DBtran* tran);
-    // xml becomes that request. Always 0.
+    /// xml becomes that request. Always 0.
     int buildXMLStrForUpdateVolumeProgress(const std::vector<std::shared_ptr<ISSnapOpStat>>& stats, std::string& xml);
+    ///@}
 
-    // ---- detaching virtual machine disks (src/facades/snapshot/arrays/ZQMMDBSnapInfoDetachDisks.cpp) ----
-    // Detaches the child archive files of info from the virtual machine it
-    // names (MM_SMProcessDetachVMDisk, the GUID escaped in the request), in a
-    // unit of its own (a savepoint inside the caller's transaction, or a
-    // transaction of its own). 0 with the flags the
-    // procedure answered in info; -1 with the code in the facade: 60329 (no
-    // row, a database failure or the procedure's error), 290, 254 (the flags
-    // are then already replaced).
+    // ---- detaching virtual machine disks ----
+    /// \name Detaching virtual machine disks
+    ///@{
+
+    /// Detaches the child archive files of info from the virtual machine it
+    /// names (MM_SMProcessDetachVMDisk, the GUID escaped in the request), in a
+    /// unit of its own (a savepoint inside the caller's transaction, or a
+    /// transaction of its own).
+    /// \return 0 with the flags the procedure answered in info; -1 with the
+    ///         code in the facade: 60329 (no row, a database failure or the
+    ///         procedure's error), 290, 254 (the flags are then already
+    ///         replaced).
     int processDetachVMDisk(SMAppAwareSnapInfo& info, DBtran* tran);
+    ///@}
 
-    // ---- inline and data-store replication (src/facades/snapshot/prune/ZQMMDBSnapInfoInlineRepl.cpp) ----
+    // ---- inline and data-store replication ----
+    /// \name Inline and data-store replication
+    ///@{
 
-    // Whether replica copy replicaCopyId serves subclient appId
-    // (MM_SMSPAsscToApp, without a transaction). 0 with associated set; -1
-    // when the procedure gives no row or the database fails; the
-    // procedure's error code otherwise (associated then untouched). The
-    // facade's error is not touched.
+    /// Whether replica copy replicaCopyId serves subclient appId
+    /// (MM_SMSPAsscToApp, without a transaction). The facade's error is not
+    /// touched.
+    /// \return 0 with associated set; -1 when the procedure gives no row or
+    ///         the database fails; the procedure's error code otherwise
+    ///         (associated then untouched).
     int isArchGroupCopyAssociatedToSubClient(int replicaCopyId, int appId, bool& associated);
-    // For a committed set whose engine replicates inline: 0 when the replica
-    // entries are to be created here (replicaCopyId then the active replica
-    // copy of the first volume's copy, associated with the set's
-    // application, with no replica volume of it in the set), or, with
-    // failJob true, when the replica copy or the association could not be
-    // read; 1 otherwise
-    // (replicaCopyId -1 unless a replica copy was found). Critical event
-    // 0x2000021c instead when the first snap's extended flags have bit 34.
+    /// Whether the replica entries of an inline replication are to be
+    /// created here for the set. They are when the set's first engine
+    /// replicates inline (capability 0x10000), the first volume's copy has an
+    /// active replica copy (replicaCopyId) associated with the set's
+    /// application, and the set holds no replica volume of that copy. Reads
+    /// without a transaction.
+    /// \return 0 when they are to be created; 0 with failJob true when the
+    ///         replica copy or the association could not be read; 1 otherwise
+    ///         (replicaCopyId -1 unless a replica copy was found). Critical
+    ///         event 0x2000021c and 1 instead when the first snap's extended
+    ///         flags have bit 34.
     int skipCreateCloneForInLineReplication(SMVolSnapInfo& set, int& replicaCopyId, bool& failJob);
-    // text becomes the replica child request: the copy, every volume id.
-    // Always 0.
+    /// text becomes the replica child request: the copy, every volume id.
+    /// Always 0.
     int buildXMLStrForMMSMAddReplicaChildForInlineSnap(SMVolSnapInfo& set, int replicaCopyId, std::string& text);
-    // The two requests below run only for a set whose first volume is not
-    // its own master job and has bit 32 of its extended flags (else 0, no
-    // database work), on tran or, without one, outside any transaction.
-    // 0; -1 at the first row reporting an error (its code and text then in
-    // the facade) or when the rows cannot be read (259 with the database's
-    // diagnostic): a failed procedure is never taken for one that ran.
+    /// Adds the replica children of the set's volumes for replica copy
+    /// replicaCopyId (MM_SMAddReplicaChildForInlineSnap). Runs only for a set
+    /// whose first volume is not its own master job and has bit 32 of its
+    /// extended flags (else 0, no database work), on tran (neither started
+    /// nor ended here) or, without one, outside any transaction.
+    /// \return 0; -1 at the first row reporting an error (its code and text
+    ///         then in the facade) or when the rows cannot be read (259 with
+    ///         the database's diagnostic): a failed procedure is never taken
+    ///         for one that ran.
     int AddReplicaChildForInlineSnap(SMVolSnapInfo& set, int replicaCopyId, DBtran* tran);
-    // replicaCopyId below 1: -1 (103), nothing run. Else
-    // AddReplicaChildForInlineSnap.
+    /// replicaCopyId below 1: -1 (103), nothing run. Else
+    /// AddReplicaChildForInlineSnap.
     int addInlineReplicaSMVolumeEntries(SMVolSnapInfo& set, int replicaCopyId, DBtran* tran);
-    // text becomes the missing-parents request: the first volume's copy,
-    // every snap id. 0; -1 for a set without volumes (text then only the
-    // opening tag).
+    /// text becomes the missing-parents request: the first volume's copy,
+    /// every snap id. 0; -1 for a set without volumes (text then only the
+    /// opening tag).
     int buildXMLStrForMMSMAddMissingParentsForSnapReplica(SMVolSnapInfo& set, std::string& text);
+    /// Adds the missing parents of the set's snaps for replication
+    /// (MM_SMAddMissingParentForSnapReplica). Runs, and answers, as
+    /// AddReplicaChildForInlineSnap.
     int AddMissingParentsForSnapReplica(SMVolSnapInfo& set, DBtran* tran);
-    // Records data-store replication for each volume's job and copy, one
-    // request per volume, unless the set is empty or its first volume is its
-    // own master job. 0; -1 at the first row reporting an error (its code and
-    // text then in the facade; later volumes not sent) or when a request's
-    // rows cannot be read (259 with the database's diagnostic).
+    /// Records data-store replication for each volume's job and copy
+    /// (MM_SMUpdateDSReplicationInfo on tran, may be null), one request per
+    /// volume, unless the set is empty or its first volume is its own master
+    /// job.
+    /// \return 0; -1 at the first row reporting an error (its code and text
+    ///         then in the facade; later volumes not sent) or when a request's
+    ///         rows cannot be read (259 with the database's diagnostic).
     int updateDataStoreReplicationInfo(SMVolSnapInfo& set, DBtran* tran);
+    ///@}
 
-    // ---- jobs, sites, client access control (src/facades/snapshot/mounts/ZQMMDBSnapInfoAccessControl.cpp) ----
+    // ---- jobs, sites, client access control ----
+    /// \name Jobs, sites, client access control
+    ///@{
 
-    // True when job jobId (this deployment) is running or waiting; false for
-    // any other state, no job row, a failed read (259 in the facade) or a job
-    // id wider than the job table's 32 bits (103, nothing read).
+    /// True when job jobId (this deployment) is running or waiting; false for
+    /// any other state, no job row, a failed read (259 in the facade) or a job
+    /// id wider than the job table's 32 bits (103, nothing read). Reads
+    /// without a transaction.
     bool isJobRunning(long long jobId);
-    // True only when the setting "MMS2_CONFIG_SNAP_MULTI_TENANT_SITE" reads
-    // 1 (read anew each call, without a transaction).
+    /// True only when the setting "MMS2_CONFIG_SNAP_MULTI_TENANT_SITE" reads
+    /// 1 (read anew each call, without a transaction).
     bool IsMultiSiteEnabled();
-    // Gives access client accessClientId access control for privileged
-    // client privilegedClientId (App_UpdateClientAccessControl on tran, may
-    // be null). With checkJob, only while job runningJobId runs or waits.
-    // True when the procedure ran; false, logged, for a job that does not
-    // run, a client or job id wider than its 32-bit column (103 in the
-    // facade, nothing read or written) or a failed procedure (259).
+    /// Gives access client accessClientId access control for privileged
+    /// client privilegedClientId (App_UpdateClientAccessControl on tran, may
+    /// be null). With checkJob, only while job runningJobId runs or waits.
+    /// \return True when the procedure ran; false, logged, for a job that
+    ///         does not run (no error stored unless its read failed), a client
+    ///         or job id wider than its 32-bit column (103 in the facade,
+    ///         nothing read or written) or a failed procedure (259).
     bool UpdateClientAccessControl(unsigned long long privilegedClientId, unsigned long long accessClientId,
                                    long long runningJobId, bool checkJob, DBtran* tran);
+    ///@}
 
-    // ---- replica groups and offline replication (src/facades/snapshot/prune/ZQMMDBSnapInfoReplicaGroups.cpp) ----
+    // ---- replica groups and offline replication ----
+    /// \name Replica groups and offline replication
+    ///@{
 
-    // The replica group of each snap of the set (SMSnapToReplicaGroupMap on
-    // tran, may be null; the greatest when a snap has several) as the text
-    // of its snap metadata of type 108, a transient entry added where the
-    // set has none. 0 (also without snaps or groups); -1 with the database
-    // code and text in the facade (the set's metadata then unchanged).
+    /// The replica group of each snap of the set (SMSnapToReplicaGroupMap on
+    /// tran, may be null; the greatest when a snap has several) as the text
+    /// of its snap metadata of type 108, a transient entry added where the
+    /// set has none.
+    /// \return 0 (also without snaps or groups); -1 with the database code
+    ///         and text in the facade (the set's metadata then unchanged).
     int fetchReplicaGroupForSnaps(SMVolSnapInfo& set, DBtran* tran);
-    // json becomes the array replica pairs of copy copyId (on tran, may be
-    // null) with the names of their arrays, and their storage VM UUIDs on a
-    // multi-tenant site; texts are JSON-escaped. "[]" without pairs. 0; -1
-    // (json empty) with the database's code and text in the facade when the
-    // pairs or their array names cannot be read.
+    /// json becomes the array replica pairs of copy copyId (on tran, may be
+    /// null) with the names of their arrays, and their storage VM UUIDs on a
+    /// multi-tenant site; texts are JSON-escaped. "[]" without pairs.
+    /// \return 0; -1 (json empty) with the database's code and text in the
+    ///         facade when the pairs or their array names cannot be read.
     int getReplicaPairInfoForOfflineRepl(int copyId, std::string& json, DBtran* tran);
-    // json becomes the replica groups reserved for copy copyId and
-    // application appId (on tran, may be null), by group id, each with its
-    // source and target entity ("{}" for a target not stored); texts are
-    // JSON-escaped. Empty without groups. 0; -1 (json empty) with the
-    // database code in the facade when a read fails, or 100 when a source
-    // entity is not stored.
+    /// json becomes the replica groups reserved for copy copyId and
+    /// application appId (on tran, may be null), by group id, each with its
+    /// source and target entity ("{}" for a target not stored); texts are
+    /// JSON-escaped. Empty without groups.
+    /// \return 0; -1 (json empty) with the database code in the facade when
+    ///         a read fails, or 100 when a source entity is not stored.
     int getRelationInfoForOfflineRepl(int copyId, int appId, std::string& json, DBtran* tran);
+    ///@}
 
-    // ---- replica group reservations (src/facades/snapshot/prune/ZQMMDBSnapInfoReplicaReservations.cpp) ----
+    // ---- replica group reservations ----
+    /// \name Replica group reservations
+    ///@{
 
-    // xml becomes the reservation request: copy, application, every group,
-    // then every entity, texts escaped. Always 0.
+    /// xml becomes the reservation request: copy, application, every group,
+    /// then every entity, texts escaped. Always 0.
     int buildXMLStrForReservingReplicaGroups(SMArrayReplicaInfo& request, std::string& xml);
-    // Reserves the request's groups and entities (MM_SMReserveReplicaGroups)
-    // as one unit of its own (a savepoint inside tran, or a transaction of
-    // its own), and writes the database's ids back into the groups without
-    // an error and into the entities it answered for. Always 1; the outcome is the request's
-    // error code (and the facade's): a group the procedure refuses takes
-    // its code and text; a group it does not answer for takes 60354 and
-    // keeps its ids; a refusal of the whole request, a database error, a
-    // unit that does not start (290) or commit (254) leaves nothing reserved
-    // and no id changed.
+    /// Reserves the request's groups and entities (MM_SMReserveReplicaGroups)
+    /// as one unit of its own (a savepoint inside tran, or a transaction of
+    /// its own), and writes the database's ids back into the groups without
+    /// an error and into the entities it answered for.
+    /// \return Always 1; the outcome is the request's error code (and the
+    ///         facade's): a group the procedure refuses takes its code and
+    ///         text; a group it does not answer for takes 60354 and keeps its
+    ///         ids; a refusal of the whole request, a database error, a unit
+    ///         that does not start (290) or commit (254) leaves nothing
+    ///         reserved and no id changed.
     int updateReplicaGroupInfo(SMArrayReplicaInfo& request, DBtran* tran);
-    // xml becomes the association request of the set: the first volume's
-    // copy and application (0 without volumes) and one Assoc per replica
-    // group entry of a snap (metadata type 108), its text escaped. Always 0.
+    /// xml becomes the association request of the set: the first volume's
+    /// copy and application (0 without volumes) and one Assoc per replica
+    /// group entry of a snap (metadata type 108), its text escaped. Always 0.
     int buildXMLStrForUpdatingSnapToReplGroupAssoc(SMVolSnapInfo& set, std::string& xml);
-    // Associates the set's snaps with their replica groups
-    // (MM_SMSnapToReplGroupAssoc on tran, may be null). A set without such
-    // entries: 0 when no group is reserved for its first volume's copy and
-    // application, else -1 with 60352 (60353: the check failed). 0; -1 with
-    // the procedure's code or the database's, or 103 for a set without
-    // volumes.
+    /// Associates the set's snaps with their replica groups
+    /// (MM_SMSnapToReplGroupAssoc on tran, may be null), the facade's error
+    /// cleared first. A set without such entries: 0 when no group is reserved
+    /// for its first volume's copy and application (read without a
+    /// transaction), else -1 with 60352 (60353: the check failed).
+    /// \return 0; -1 with the procedure's code or the database's (text with
+    ///         the request), 60352 or 60353, or 103 for a set without
+    ///         volumes.
     int updateSnapToReplicaGroupAssoc(SMVolSnapInfo& set, DBtran* tran);
+    ///@}
 
-    // ---- release-8.0 records (src/facades/snapshot/arrays/ZQMMDBSnapInfoLegacyRecords.cpp) ----
-    // Conversions between the flat records (msg/SnapShotMsgs.h) and rows;
-    // none reads the database or fails. A text goes over at most the record
-    // field's capacity less one (cut on a UTF-8 boundary, the rest of those
-    // bytes zeroed); a heap text only when the source has a non-empty one
-    // (a fresh copy replaces the destination's). Record to row leaves the
-    // row's members without a record member as they were.
+    // ---- release-8.0 records ----
+    /// \name Release-8.0 records
+    /// Conversions between the flat records (msg/SnapShotMsgs.h) and rows;
+    /// none of the conversions reads the database or fails. A text goes over
+    /// at most the record field's capacity less one (cut on a UTF-8 boundary,
+    /// the rest of those bytes zeroed); a heap text only when the source has
+    /// a non-empty one (a fresh copy replaces the destination's). Record to
+    /// row leaves the row's members without a record member as they were.
+    ///@{
+
+    /// The snapshot record from its row.
     void copyDBToXDRStruct(MM_SMSnapShotInfo& record, const SMSnapShot_t& row);
     void copyDBToXDRStruct(MM_SMSnapShotInfo& record, const SMDeletedSnapShot_t& row);
     void copyXDRStructToDB(SMSnapShot_t& row, const MM_SMSnapShotInfo& record);
