@@ -1757,154 +1757,209 @@ public:
 
     /// The snapshot record from its row.
     void copyDBToXDRStruct(MM_SMSnapShotInfo& record, const SMSnapShot_t& row);
+    /// The snapshot record from the row of a deleted snapshot.
     void copyDBToXDRStruct(MM_SMSnapShotInfo& record, const SMDeletedSnapShot_t& row);
+    /// The snapshot row from its record.
     void copyXDRStructToDB(SMSnapShot_t& row, const MM_SMSnapShotInfo& record);
-    // Every member but the control host and engine, the carried ones too.
+    /// Copies every member but the control host and engine, the carried ones
+    /// too (nothing when target is source).
     void copySnapShotInfo(MM_SMSnapShotInfo& target, const MM_SMSnapShotInfo& source);
-    // The thirteen members of the control host table, each way.
+    /// The thirteen members of the control host table, row to record.
     void copyDBToXDRStruct(REL80_MM_SMControlHostInfo& record, const SMControlHost_t& row);
+    /// The thirteen members of the control host table, record to row.
     void copyXDRStructToDB(SMControlHost_t& row, const REL80_MM_SMControlHostInfo& record);
-    // The nine members of the engine table (capabilities and flags: their
-    // low 32 bits).
+    /// The nine members of the engine table (capabilities and flags: their
+    /// low 32 bits).
     void copyDBToXDRStruct(REL80_MM_SMSnapShotEngineInfo& record, const SMSnapShotEngine_t& row);
-    // Reservation id, job id and, as the snapshot id, the mount volume id;
-    // everything else zeroed.
+    /// Reservation id, job id and, as the snapshot id, the mount volume id;
+    /// everything else of the record zeroed.
     void copyDBToXDRStruct(MM_SMSnapReservationInfo& record, const SMSnapResource_t& row);
+    /// Reservation id, job id and mount volume id (the record's snapshot id);
+    /// everything else of the row zeroed.
     void copyXDRStructToDB(SMSnapResource_t& row, const MM_SMSnapReservationInfo& record);
-    // Completes record from row: the snapshot members unless the record
-    // already holds that snapshot (the deleted-row form zeroes the record and
-    // always copies), then the control host and the engine when the record's
-    // ids name others than it holds (read without a transaction). 1; 0 when
-    // a read failed (the control host: the table's code and text; the engine:
-    // 261, the text untouched), the record keeping what was copied.
+    /// Completes record from row: the snapshot members unless the record
+    /// already holds that snapshot, then the control host and the engine when
+    /// the record's ids name others than it holds (read without a
+    /// transaction).
+    /// \return 1; 0 when a read failed (the control host: the table's code
+    ///         and text in the facade; the engine: 261, the text untouched),
+    ///         the record keeping what was copied.
     int fillSnapShotInfoXDR(const SMSnapShot_t& row, MM_SMSnapShotInfo& record);
+    /// As the other form, for the row of a deleted snapshot: the record is
+    /// zeroed and the row always copied.
     int fillSnapShotInfoXDR(const SMDeletedSnapShot_t& row, MM_SMSnapShotInfo& record);
-    // Releases: arrays and heap texts freed, null pointers and zero counts
-    // (a second release frees only the status text, then null too); each
-    // response's ends with freeResponseStatus. The control host response's
-    // password is wiped.
+    /// Releases the snapshots of resp (each with its metadata text) and its
+    /// status text: pointers null, counts 0, so a second release frees
+    /// nothing more.
     void freeCreateSnapShotsResp(MM_SMCreateSnapShotResp& resp);
+    /// As freeCreateSnapShotsResp.
     void freeGetSnapShotsForJobResp(MM_SMGetSnapShotsForJobResp& resp);
+    /// As freeCreateSnapShotsResp.
     void freeGetSnapShotsListResp(MM_SMGetSnapShotsListResp& resp);
+    /// Releases the metadata text of the snapshot and the status text of
+    /// resp (pointers null).
     void freeGetSnapShotInfoResp(MM_SMGetSnapShotInfoResp& resp);
+    /// Wipes the control host's password in resp and releases its status
+    /// text.
     void freeGetControlHostInfoResp(REL80_MM_SMGetControlHostInfoResp& resp);
+    /// Releases the reservations of resp and its status text (pointers null,
+    /// count 0).
     void freeGetSnapReservationsListResp(MM_SMGetSnapReservationsResp& resp);
+    /// Releases the entries of resp and its status text (pointers null, count
+    /// 0).
     void freeReserveForMountSnapResp(MM_SMReserveForMountSnapResp& resp);
+    /// Releases the count records of list, each with its metadata text, and
+    /// the array (a null list: nothing). The caller's pointer is left as it
+    /// was.
     void freeSnapShotInfoList(MM_SMSnapShotInfo* list, int count);
+    /// Releases the metadata text of record (then null).
     void freeSnapShotInfo(MM_SMSnapShotInfo& record);
+    /// Releases the array list (the caller's pointer left as it was).
     void freeSnapReservationInfoList(MM_SMSnapReservationInfo* list);
+    /// Releases the array list (the caller's pointer left as it was).
     void freeSMResourceList(MM_SMSnapShotAndResourceIdInfo* list);
+    ///@}
 
-    // ---- release-8.0 operations (src/facades/snapshot/arrays/ZQMMDBSnapInfoLegacySnapshots.cpp) ----
-    // Each first releases and zeroes its response; 0 on success, -1 on
-    // failure with the code in the facade (a table's failure: its code and
-    // text), except where a line says the code stays untouched. Responses
-    // with entries are released before -1. Reads run without a transaction.
+    // ---- release-8.0 operations ----
+    /// \name Release-8.0 operations
+    /// Each first releases and zeroes its response; 0 on success, -1 on
+    /// failure with the code in the facade (a table's failure: its code and
+    /// text; 105 when a response array cannot be made), except where a line
+    /// says the code stays untouched. Responses with entries are released
+    /// before -1. Reads run without a transaction.
+    ///@{
 
-    // One snapshot row per requested entry (archive file id above 0, else
-    // 103) in one unit of its own (a transaction of its own, or a savepoint
-    // inside the one the thread holds open; 290, 254; undone on any failure); the entries come back with their new ids. Count 0: nothing.
+    /// One snapshot row per requested entry in one unit of its own (a
+    /// transaction of its own, or a savepoint inside the one the thread holds
+    /// open; 290, 254; undone on any failure); the entries come back with
+    /// their new ids. An entry without an archive file id (below 1), a count
+    /// of 0 or less or a request without entries is refused with 103.
     int createSnapShotsForPaths(const MM_SMCreateSnapShotReq& req, MM_SMCreateSnapShotResp& resp);
-    // The valid snapshots of a job and copy (all, each with its validity,
-    // under the all-snapshots switch), completed with control host and
-    // engine. A job id below 1 or a copy id below 0 reads nothing: 0.
+    /// The valid snapshots of a job and copy (all, each with its validity,
+    /// under the all-snapshots switch), completed with control host and
+    /// engine (a failed completion leaves that entry as far as it got). A job
+    /// id below 1 or a copy id below 0 reads nothing: 0.
     int getSnapShotsForJobId(const MM_SMGetSnapShotsForJobReq& req, MM_SMGetSnapShotsForJobResp& resp);
-    // One snapshot by the first of validFlags 1 (id), 0x8000 (archive file),
-    // 0x4000 or 0x40000 (archive file, deployment, copy), 0x20000000 (the
-    // same with the copy's precedence in copyId); none of them: -1, code
-    // untouched; validFlags 0 or less: 103.
+    /// One snapshot by the first of validFlags 1 (id), 0x8000 (archive file),
+    /// 0x4000 or 0x40000 (archive file, deployment, copy), 0x20000000 (the
+    /// same with the copy's precedence in copyId), completed with control
+    /// host and engine. None of them: -1, code untouched; validFlags 0 or
+    /// less: -1 with 103.
     int getSnapShotInfo(const MM_SMGetSnapShotInfoReq& req, MM_SMGetSnapShotInfoResp& resp);
-    // One control host by the first of validFlags 1 (id), 8 (host name),
-    // 0x200 (array id); as getSnapShotInfo otherwise.
+    /// One control host by the first of validFlags 1 (id), 8 (host name),
+    /// 0x200 (array id); as getSnapShotInfo otherwise.
     int getControlHostInfo(const REL80_MM_SMGetControlHostInfoReq& req, REL80_MM_SMGetControlHostInfoResp& resp);
-    // Snapshots by source path (validFlags 16) or engine (4; with both, the
-    // engine's), the engine's deleted snapshots after them when the
-    // include-deleted switch is above 0. Without it a snapshot that is no
-    // longer valid leaves its entry zeroed. No live snapshot: no entries.
+    /// Snapshots by source path (validFlags 16) or engine (4; with both, the
+    /// engine's), the engine's deleted snapshots after them when the
+    /// include-deleted switch is above 0; without it a snapshot that is no
+    /// longer valid gives no entry. No live snapshot kept, validFlags below 1
+    /// or neither flag: 0, no entries.
     int getSnapShotsList(const MM_SMGetSnapShotsListReq& req, MM_SMGetSnapShotsListResp& resp);
-    // Reservations of a snapshot (validFlags 1), of a job (2) or of both
-    // (3). validFlags below 1: -1, code untouched.
+    /// Reservations of a snapshot (validFlags 1), of a job (2) or of both
+    /// (3). validFlags below 1: -1, code untouched.
     int getSnapReservationsList(const MM_SMGetSnapReservationsReq& req, MM_SMGetSnapReservationsResp& resp);
-    // Lists nothing: 0, the vector as given.
+    /// Lists nothing: 0, the vector as given.
     int getSnapShotsListForUpgrade(int unused, std::vector<SMSnapShotInfo>& list);
-    // ---- job rows (src/facades/snapshot/arrays/ZQMMDBSnapInfoJobRows.cpp) ----
-    // Records the media agent that holds the index of each job of the
-    // request (a pair's client id, else its host name resolved to one)
-    // through MM_SMSetSMSnapIndexMA, outside any transaction, under the
-    // machine-wide lock ZQ_RM_SNAP_INDEX_MA_LOCK with the lock flag. 0 when
-    // every pair is recorded (or was already); 1 with error 60348 when a host
-    // name names no client (nothing sent) or the procedure fails or refuses;
-    // 124 when the lock object cannot be made (no error stored, nothing
-    // sent).
-    int updateSnapIndexMA(MM_SMSetSnapIndexMAReq& request);
-    // Adds client clientId of job jobId of deployment kelVaneId to the job
-    // miscellany table (item type 32) unless that row exists, in a unit of
-    // its own (a savepoint inside tran, or a transaction of its own). 1 on
-    // success (also for a negative job id: nothing done); 0 on failure, with
-    // 290 when the unit does not start, 254 when it does not commit, 259 and
-    // the database's text when the read or the insert fails.
-    int addClientToJMMiscTable(int kelVaneId, int jobId, int clientId, DBtran* tran);
+    ///@}
+    // ---- job rows ----
+    /// \name Job rows
+    ///@{
 
-    // ---- array records (src/facades/snapshot/arrays/ZQMMDBSnapInfoArrayRecords.cpp) ----
-    // Row to record and back: every field the record shares with the row
-    // (host flags: sign-extended into the record, the low 32 bits back;
-    // texts cut to their fields); each writes one flag trace.
+    /// Records the media agent that holds the index of each job of the
+    /// request (a pair's client id, else its host name resolved to one)
+    /// through MM_SMSetSMSnapIndexMA, outside any transaction, under the
+    /// machine-wide lock ZQ_RM_SNAP_INDEX_MA_LOCK with the lock flag.
+    /// \return 0 when every pair is recorded (or was already); 1 with error
+    ///         60348 when a host name names no client (nothing sent) or the
+    ///         procedure fails or refuses; 124 when the lock object cannot be
+    ///         made (no error stored, nothing sent).
+    int updateSnapIndexMA(MM_SMSetSnapIndexMAReq& request);
+    /// Adds client clientId of job jobId of deployment kelVaneId to the job
+    /// miscellany table (item type 32) unless that row exists, in a unit of
+    /// its own (a savepoint inside tran, or a transaction of its own).
+    /// \return 1 on success (also for a negative job id: nothing done); 0 on
+    ///         failure, with 290 when the unit does not start, 254 when it
+    ///         does not commit, 259 and the database's text when the read or
+    ///         the insert fails.
+    int addClientToJMMiscTable(int kelVaneId, int jobId, int clientId, DBtran* tran);
+    ///@}
+
+    // ---- array records ----
+    /// \name Array records
+    ///@{
+
+    /// Array record from its control host row: every field the record shares
+    /// with the row (host flags sign-extended; texts cut to their fields);
+    /// writes one flag trace.
     void copyDBToXDRInfo(ISArrayInfo& record, const SMControlHost_t& row);
+    /// Control host row from an array record: every field the record shares
+    /// with the row (host flags: the low 32 bits; texts cut to their fields);
+    /// writes one flag trace.
     void copyXDRInfoToDB(SMControlHost_t& row, const ISArrayInfo& record);
-    // Fills record with the array a flag word selects (the bits of
-    // getControlHostInfo; the first found of 8, 1, 0x200, 0x800, 0x1000,
-    // 0x8000, 0x4000, 0x10000, 0x20000, 0x2000 decides): host names (host
-    // name text, the alias search behind), array number, array id text,
-    // client id, pseudo client name, array id in the host name text or
-    // array number straight from the table (engine id then the array's
-    // client), physical array, address type; 0x2000 alone reads only the
-    // configuration text. Every lookup is followed by the configuration read
-    // for the record's application and copy; the media agent host name names
-    // the requesting client. Access nodes as for getControlHostInfo; newer
-    // vendor names handed over as the older ones; the unique identifier kept
-    // only in multi-site mode. Reads run on tran (may be null) but the alias
-    // search. 0; 103 for a word without a known bit; 60254 or 83008 from a
-    // lookup through the procedure (status, code and text in the record);
-    // 60254 when the alias search finds nothing; else the table's code.
+    /// Fills record with the array a flag word selects (the bits of
+    /// getControlHostInfo; the first found of 8, 1, 0x200, 0x800, 0x1000,
+    /// 0x8000, 0x4000, 0x10000, 0x20000, 0x2000 decides): host names (host
+    /// name text, the alias search behind), array number, array id text,
+    /// client id, pseudo client name, array id in the host name text or
+    /// array number straight from the table (engine id then the array's
+    /// client), physical array, address type; 0x2000 alone reads only the
+    /// configuration text. Every lookup is followed by the configuration read
+    /// for the record's application and copy; the media agent host name names
+    /// the requesting client. Access nodes as for getControlHostInfo; newer
+    /// vendor names handed over as the older ones; the unique identifier kept
+    /// only in multi-site mode. Reads run on tran (may be null; neither
+    /// started nor ended here) but the alias search.
+    /// \return 0; 103 for a word without a known bit; 60254 or 83008 from a
+    ///         lookup through the procedure (status, code and text in the
+    ///         record); 60254 when the alias search finds nothing; else the
+    ///         table's code.
     int getArrayInfo(ISArrayInfo& record, unsigned long flags, DBtran* tran);
-    // One lookup through MM_SMGetArrayInfo. 0 with the array in the record
-    // (alias list in its aliases text); 83008 when no array matches (facade
-    // code 100); 60254 for any other failure (facade code the database's or
-    // table's); failures append a message to the facade's text and give the
-    // record status, code and that text.
+    /// One lookup through MM_SMGetArrayInfo, on tran (may be null). Failures
+    /// append a message to the facade's text and give the record status,
+    /// code and that text.
+    /// \return 0 with the array in the record (alias list in its aliases
+    ///         text); 83008 when no array matches (facade code 100); 60254 for
+    ///         any other failure (facade code the database's or table's).
     int getArrayInfoInt(ISArrayInfo& record, unsigned long flag, DBtran* tran, unsigned long clientId);
-    // xml becomes the request of that lookup: an element for every lookup
-    // bit set (texts escaped), the base array name, the requesting client.
+    /// xml becomes the request of that lookup: an element for every lookup
+    /// bit set (texts escaped), the base array name, the requesting client.
     void buildGetArrayInfoXMLString(const ISArrayInfo& record, unsigned long flags, unsigned long clientId,
                                     std::string& xml);
-    // list becomes the arrays whose snapshot engine has the vendor name,
-    // read without a transaction, vendor names mapped. 0, or the table's
-    // code (list kept).
+    /// list becomes the arrays whose snapshot engine has the vendor name,
+    /// read without a transaction, vendor names mapped. 0, or the table's
+    /// code (list kept).
     int getArrayList(std::vector<ISArrayInfo>& list, const std::string& vendorName);
-    // The exhaustive alias search for an array record (names joined into
-    // its array id text, looked up without a transaction). 0 when an array
-    // was found, else the lookup's code, which the facade's code becomes.
+    /// The exhaustive alias search for an array record (names joined into
+    /// its array id text, looked up without a transaction).
+    /// \return 0 when an array was found, else the lookup's code, which the
+    ///         facade's code becomes.
     int getArrayInfoByArrayAliases(const std::vector<std::string>& names, ISArrayInfo& record, unsigned long clientId);
+    ///@}
 
-    // ---- array and host aliases (src/facades/snapshot/arrays/ZQMMDBSnapInfoAliases.cpp) ----
-    // Adds aliases to the alias record of array record.getControlHostId()
-    // (created when it has none), each unless the record holds it already
-    // (exact comparison; names given here are not compared with one
-    // another); the merged list (joined by "|") becomes the record's reserve
-    // field text. The record is read and written in one unit of its own (a
-    // savepoint inside the thread's open transaction, if any), so concurrent
-    // updates of one array keep each other's aliases. 0 (also for no
-    // aliases: nothing read); else the table's code, 290 (not started) or 254
-    // (not committed), the record and the database unchanged.
+    // ---- array and host aliases ----
+    /// \name Array and host aliases
+    ///@{
+
+    /// Adds aliases to the alias record of array record.getControlHostId()
+    /// (created when it has none), each unless the record holds it already
+    /// (exact comparison; names given here are not compared with one
+    /// another); the merged list (joined by "|") becomes the record's reserve
+    /// field text. The record is read and written in one unit of its own (a
+    /// savepoint inside the thread's open transaction, if any), so concurrent
+    /// updates of one array keep each other's aliases.
+    /// \return 0 (also for no aliases: nothing read); else the table's code,
+    ///         290 (not started) or 254 (not committed), the record and the
+    ///         database unchanged.
     int updateArrayAliases(const std::vector<std::string>& aliases, SMControlHostInfo& record);
-    // aliases becomes the host aliases of array controlHostId (each once),
-    // read on tran (may be null). 0, or the table's code (aliases empty).
+    /// aliases becomes the host aliases of array controlHostId (each once),
+    /// read on tran (may be null). 0, or the table's code (aliases empty).
     int getHostAliasAsMetaData(int controlHostId, std::set<std::string>& aliases, DBtran* tran);
-    // The short identifier of deployment domain kelVaneId: its number in
-    // lower-case hexadecimal, or for number -1 the last 10 characters of its
-    // GUID ("FFFFF" when shorter). False, hexId untouched, when its row
-    // cannot be read.
+    /// The short identifier of deployment domain kelVaneId: its number in
+    /// lower-case hexadecimal, or for number -1 the last 10 characters of its
+    /// GUID ("FFFFF" when shorter). False, hexId untouched, when its row
+    /// cannot be read.
     bool getKelVaneHexIDByDBId(int kelVaneId, std::string& hexId);
+    ///@}
 
 private:
     // ---- steps of the dataset, policy copy and replica group operations
