@@ -2062,26 +2062,33 @@ protected:
     static std::uint64_t s_lastSnapLockStatResetTimeStamp;
 };
 
-// Group key of a volume in the deletion lists: "<copy id>_<job id>".
+/// Group key of a volume in the deletion lists: `<copy id>_<job id>`.
 std::string getUniqIdForMultiArraySnapPrune(const SMVolumeInfo& volume);
 
-// Holds one machine-wide lock of the snapshot writers for a scope, when the
-// facade was built with its lock flag: taken in the constructor (timed: with
-// snapLock and its statistics, else doLock), released in the destructor
-// whatever way the scope ends. A lock object that cannot be made (an unsafe
-// lock directory, say) leaves the scope without the lock: failed() answers
-// true and error() says why.
+/// Holds one machine-wide lock of the snapshot writers for a scope, when the
+/// facade was built with its lock flag: taken in the constructor (timed: with
+/// snapLock and its statistics, else doLock; both wait until they have it),
+/// released in the destructor whatever way the scope ends. A lock object that
+/// cannot be made (an unsafe lock directory, say) leaves the scope without
+/// the lock: failed() answers true and error() says why.
 class ZQSnapLockScope {
 public:
+    /// Takes the lock name for facade (nothing without the facade's lock
+    /// flag); tag names the holder in the timed lock's statistics and trace.
     ZQSnapLockScope(ZQMMDBSnapInfo& facade, const char* name, const char* tag, bool timed);
+    /// Releases the lock if the scope still holds it.
     ~ZQSnapLockScope();
-    ZQSnapLockScope(const ZQSnapLockScope&) = delete;
-    ZQSnapLockScope& operator=(const ZQSnapLockScope&) = delete;
+    ZQSnapLockScope(const ZQSnapLockScope&) = delete;            ///< Not copyable.
+    ZQSnapLockScope& operator=(const ZQSnapLockScope&) = delete; ///< Not copyable.
 
+    /// Whether the scope holds the lock (false without the facade's lock
+    /// flag, after release() and when the lock object could not be made).
     bool held() const { return m_held; }
+    /// Whether the lock object could not be made (see error()).
     bool failed() const { return !m_error.empty(); }
+    /// Why the lock object could not be made; empty when it was.
     const std::string& error() const { return m_error; }
-    // Releases now (the destructor then does nothing).
+    /// Releases now (the destructor then does nothing).
     void release();
 
 private:
