@@ -1573,8 +1573,8 @@ public:
     // ---- statistics and progress ----
     /// \name Statistics and progress
     /// Both run on tran (may be null; neither started nor ended here). 0; -1
-    /// when the procedure gives no row or fails (the facade then holds 262,
-    /// or 259 with the database's text); else the procedure's error code
+    /// when the procedure gives no row or fails (the facade then holds 262
+    /// or 259, with the database's text); else the procedure's error code
     /// (also the facade's, with the code's text and the procedure's).
     ///@{
 
