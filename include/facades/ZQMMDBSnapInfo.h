@@ -1,16 +1,17 @@
-// Snapshot facade: volume-snapshot sets and their records in the management
-// database.
-//
-// One class whose operations several source files define, one per area
-// (src/facades/snapshot/*/ZQMMDBSnapInfo*.cpp): the core (construction, error state,
-// status and error of a set, settings), conversions between table rows and
-// records, single-record writes and metadata lists, the named locks, adding,
-// updating and deleting whole sets, and the volume-snapshot listing request.
-//
-// Operations on a set record a failure in the set and in the facade with
-// setStatusAndError: the first error recorded wins in both. The facade logs
-// through m_pDebug (the caller's logger when one was given to the
-// constructor, else its own) and builds every table object on it.
+/// \file
+/// Snapshot facade: volume-snapshot sets and their records in the management
+/// database.
+///
+/// One class whose operations are implemented per area (sets, arrays, mounts,
+/// prune): the core (construction, error state, status and error of a set,
+/// settings), conversions between table rows and records, single-record
+/// writes and metadata lists, the named locks, adding, updating and deleting
+/// whole sets, and the volume-snapshot listing request.
+///
+/// Operations on a set record a failure in the set and in the facade with
+/// setStatusAndError: the first error recorded wins in both. The facade logs
+/// through m_pDebug (the caller's logger when one was given to the
+/// constructor, else its own) and builds every table object on it.
 #pragma once
 
 #include "core/ZQMMDBbase.h"
@@ -38,6 +39,7 @@ ZQMMDB_API_BEGIN
 class DBtran;
 class FXNamedMutex;
 template <class T> class FXTimedLockable;
+/// Rows of one table read for a whole list and found by a key (table layer).
 template <class Row> class MMRowMap;
 struct SMRelation_t;
 
@@ -66,63 +68,84 @@ struct SMMountMap_t;
 struct SMTestCloneDetails_t;
 struct MM_SMSetSnapIndexMAReq;
 
-// Settings switches of section "MediaManager" (isDBOptimizationEnabled).
+/// Settings switches of section "MediaManager" (isDBOptimizationEnabled).
 enum MMSMRegKeyOpt : int {
-    MMSM_REGKEY_DB_OPTIMIZATION = 0,      // "nSnapDbOptimizationEnabled"
-    MMSM_REGKEY_GET_TRANS = 1,            // "nSnapGetTransEnabled"
-    MMSM_REGKEY_GET_READ_UNCOMMITTED = 2, // "nSnapGetReadUncommitted"
-    MMSM_REGKEY_DISABLE_NEW_PRUNING = 3,  // "nSnapDisableNewSnapPruning"
+    MMSM_REGKEY_DB_OPTIMIZATION = 0,      ///< "nSnapDbOptimizationEnabled"
+    MMSM_REGKEY_GET_TRANS = 1,            ///< "nSnapGetTransEnabled"
+    MMSM_REGKEY_GET_READ_UNCOMMITTED = 2, ///< "nSnapGetReadUncommitted"
+    MMSM_REGKEY_DISABLE_NEW_PRUNING = 3,  ///< "nSnapDisableNewSnapPruning"
 };
 
-// Kinds of volume-snapshot XML request, 0 to 6 (buildInputXmlString).
+/// Kinds of volume-snapshot XML request, 0 to 6 (buildInputXmlString).
 enum MMSMVSXmlType : int {};
 
-// Codes the snapshot facade records in a set.
+/// \name Codes the snapshot facade records in a set
+///@{
+/// A whole-set add failed (status of the set).
 constexpr int SM_STATUS_VOLSNAP_ADD_FAILED = 60264;
+/// A whole-set delete failed (status of the set).
 constexpr int SM_STATUS_VOLSNAP_DELETE_FAILED = 60265;
+/// A whole-set update failed (status of the set).
 constexpr int SM_STATUS_VOLSNAP_UPDATE_FAILED = 60257;
-// A set update found a reference or map naming an id no record of the set held.
+/// A set update found a reference or map naming an id no record of the set held.
 constexpr int SM_ERR_SET_REFERENCE_NOT_FOUND = 60201;
+/// A volume deleted (mount status 99) cannot take another mount status.
 constexpr int SM_ERR_UPDATE_DELETED_VOLUME = 60215;
+/// The check of a set's managed snaps could not run or reported an error.
 constexpr int SM_ERR_MANAGED_SNAP_CHECK = 60302;
+/// The count of managed snaps has reached its limit.
 constexpr int SM_ERR_MANAGED_SNAP_LIMIT = 60303;
+///@}
 
-// Names of the machine-wide locks of the snapshot writers.
+/// \name Names of the machine-wide locks of the snapshot writers
+///@{
+/// Whole-set update (updateXDRInfoToDB of a set).
 constexpr const char* ZQ_RM_VOL_SNAP_LOCK = "ZQ_RM_VOL_SNAP_LOCK";
+/// Writes of external data-management job records (updateDFMJobInfo).
 constexpr const char* ZQ_RM_SNAP_DFM_JOB_LOCK = "ZQ_RM_SNAP_DFM_JOB_LOCK";
+/// Setting the snap index media agents of jobs (updateSnapIndexMA).
 constexpr const char* ZQ_RM_SNAP_INDEX_MA_LOCK = "ZQ_RM_SNAP_INDEX_MA_LOCK";
+/// Adding test clones (addTestCloneDetails).
 constexpr const char* ZQ_RM_SNAP_ADD_TCLONE_LOCK = "ZQ_RM_SNAP_ADD_TCLONE_LOCK";
+/// Extending mount reservations (extendSnapVolumeMountList).
 constexpr const char* ZQ_RM_SNAP_EXTEND_MNT_RSRV_LOCK = "ZQ_RM_SNAP_EXTEND_MNT_RSRV_LOCK";
+///@}
 
-// Codes of the validations of snapshot operations (mountValidation and its
-// sisters): the status a set takes when the operation is refused.
-constexpr int SM_ERR_MOUNT_VALIDATION = 60277;
-constexpr int SM_ERR_UNMOUNT_VALIDATION = 60278;
-constexpr int SM_ERR_REVERT_VALIDATION = 60279;
-constexpr int SM_ERR_DELETE_VALIDATION = 60280;
-constexpr int SM_ERR_PREPARE_VALIDATION = 60301;
+/// \name Codes of the validations of snapshot operations
+/// The status a set takes when mountValidation or one of its sisters
+/// refuses the operation.
+///@{
+constexpr int SM_ERR_MOUNT_VALIDATION = 60277;   ///< mount refused
+constexpr int SM_ERR_UNMOUNT_VALIDATION = 60278; ///< unmount refused
+constexpr int SM_ERR_REVERT_VALIDATION = 60279;  ///< revert refused
+constexpr int SM_ERR_DELETE_VALIDATION = 60280;  ///< delete refused
+constexpr int SM_ERR_PREPARE_VALIDATION = 60301; ///< prepare refused
+///@}
 
-// ---- text helpers (src/facades/snapshot/sets/ZQMMDBSnapInfoText.cpp) ----
+// ---- text helpers ----
 
-// Appends to pieces the parts of text between occurrences of delim (matched
-// whole, left to right, without overlap); empty parts are kept; a text
-// without delim is one piece. An empty delim gives the text as one piece.
+/// Appends to pieces the parts of text between occurrences of delim (matched
+/// whole, left to right, without overlap); empty parts are kept; a text
+/// without delim is one piece. An empty delim gives the text as one piece.
 void splitByDelim(const std::string& text, const std::string& delim, std::vector<std::string>& pieces);
-// out becomes the pieces joined by delim; an empty list leaves out as it is.
+/// out becomes the pieces joined by delim; an empty list leaves out as it is.
 void mergeWithDelim(const std::vector<std::string>& pieces, const std::string& delim, std::string& out);
-// Replaces &gt; &lt; &apos; &quot; and then &amp; by their characters.
+/// Replaces `&gt;` `&lt;` `&apos;` `&quot;` and then `&amp;` by their characters.
 void unEscapeMetaData(std::string& text);
-// text with & < > " ' as their XML entities: element content or an
-// attribute value that cannot add or end markup.
+/// text with `& < > " '` as their XML entities: element content or an
+/// attribute value that cannot add or end markup.
 std::string escapeXmlText(const std::string& text);
-// text as the inside of a JSON string: quote, backslash and control
-// characters escaped.
+/// text as the inside of a JSON string: quote, backslash and control
+/// characters escaped.
 std::string escapeJsonText(const std::string& text);
 
-// Finds a volume's metadata entry of one type in a set's metadata list.
+/// Finds a volume's metadata entry of one type in a set's metadata list.
 class isMetaVolumeType {
 public:
+    /// Matches entries of reference type volume, reference id refId and type
+    /// metaDataType.
     isMetaVolumeType(int refId, int metaDataType) : m_refId(refId), m_metaDataType(metaDataType) { }
+    /// True for a matching entry.
     bool operator()(const SMMetaDataInfo& entry) const
     {
         return entry.getRefType() == SM_REF_VOLUME && entry.getRefId() == m_refId &&
@@ -134,202 +157,292 @@ private:
     int m_metaDataType;
 };
 
-// First-match predicates over the snaps and volumes of a set.
+/// First-match predicate over the snaps of a set: the snap of one id.
 class findSnapId {
 public:
+    /// Matches the snap of id snapId.
     explicit findSnapId(int snapId) : m_snapId(snapId) { }
+    /// True for the snap of that id.
     bool operator()(const SMSnapInfo& snap) const { return snap.getSMSnapId() == m_snapId; }
 
 private:
     int m_snapId;
 };
 
+/// First-match predicate over the volumes of a set: the volume of one id.
 class findVolumeId {
 public:
+    /// Matches the volume of id volumeId.
     explicit findVolumeId(int volumeId) : m_volumeId(volumeId) { }
+    /// True for the volume of that id.
     bool operator()(const SMVolumeInfo& volume) const { return volume.getSMVolumeId() == m_volumeId; }
 
 private:
     int m_volumeId;
 };
 
-// True for the array vendors whose arrays report access nodes (exact names).
+/// True for the array vendors whose arrays report access nodes (exact names).
 bool checkNeedToFetchArrayAccessNodes(const std::string& vendorName);
 
-// Copies text into a new heap buffer owned by target (the old one released
-// first): 0; -1 when no memory is left. An empty text leaves target null.
+/// Copies text into a new heap buffer owned by target (the old one released
+/// first): 0; -1 when no memory is left. An empty text leaves target null.
 int cpStr(char*& target, const std::string& text);
 
-// One value of an array configuration text: its value type, its value text
-// as written and its level.
+/// One value of an array configuration text: its value type, its value text
+/// as written and its level.
 class MMSMISArrayConfig {
 public:
+    /// Type and level 0, an empty value.
     MMSMISArrayConfig() = default;
+    /// The value as given.
     MMSMISArrayConfig(std::int32_t valueType, std::string value, std::int32_t level)
         : m_valueType(valueType), m_value(std::move(value)), m_level(level)
     { }
 
-    std::int32_t m_valueType = 0;
-    std::string m_value;
-    std::int32_t m_level = 0;
+    std::int32_t m_valueType = 0; ///< type of the value
+    std::string m_value;          ///< the value text as written
+    std::int32_t m_level = 0;     ///< level of the value
 };
 
-// One group of snapshots waiting for deletion, as the prune request
-// scheduler hands out its delete requests (getVolSnapListForSnapPruningV3).
+/// One group of snapshots waiting for deletion, as the prune request
+/// scheduler hands out its delete requests (getVolSnapListForSnapPruningV3).
 struct FetchPruneReqData {
-    int snapShotEngineId; // snapshot engine of the group
-    int ctrlHostId;       // control host (array) of the group
-    int maForDel;         // media agent that deletes; 0: one of the array's controller clients
-    int numOfSnaps;       // snapshots waiting in the group
-    int numOfReqs;        // delete requests still to hand out
-    int isAC;             // 1 when maForDel was 0 (an array-controller group)
+    int snapShotEngineId; ///< snapshot engine of the group
+    int ctrlHostId;       ///< control host (array) of the group
+    int maForDel;         ///< media agent that deletes; 0: one of the array's controller clients
+    int numOfSnaps;       ///< snapshots waiting in the group
+    int numOfReqs;        ///< delete requests still to hand out
+    int isAC;             ///< 1 when maForDel was 0 (an array-controller group)
 
+    /// Every field 0.
     FetchPruneReqData() { init(); }
-    // Every field 0.
+    /// Every field 0.
     void init() { snapShotEngineId = ctrlHostId = maForDel = numOfSnaps = numOfReqs = isAC = 0; }
 };
 
+/// Snapshot facade: reads and writes volume-snapshot sets (volumes, snaps,
+/// their maps and metadata, engines and control hosts) and the records
+/// around them (reservations, mounts, clones, replication, pruning).
+///
+/// Each operation takes an optional DBtran* (the caller's transaction) and
+/// says whether it runs on it or in a unit of its own; a unit of its own is
+/// a transaction of its own, or a savepoint inside the caller's transaction,
+/// which it never ends. A failure leaves its code and text in the facade
+/// (getErrorCode, getLastError for the text; getDBError the database's
+/// code, e.g. 5 for a busy database) and, for operations on a set, in the
+/// set.
 class ZQMMDBSnapInfo : public ZQMMDBbase {
 public:
-    // lockFlag: the writers take the machine-wide named locks.
+    /// A facade with its own logger; lockFlag: the writers take the
+    /// machine-wide named locks. Reads the lock settings
+    /// (getSnapLockStatResetInterval, getSnapLockWarningTime).
     explicit ZQMMDBSnapInfo(bool lockFlag = false);
-    // Logs on debug, which the caller keeps alive and owns (null: the
-    // facade's own logger).
+    /// Logs on debug, which the caller keeps alive and owns (null: the
+    /// facade's own logger).
     ZQMMDBSnapInfo(MMDebug* debug, bool lockFlag);
     ~ZQMMDBSnapInfo() override;
 
     ZQMMDBSnapInfo(const ZQMMDBSnapInfo&) = delete;
     ZQMMDBSnapInfo& operator=(const ZQMMDBSnapInfo&) = delete;
 
-    // ---- core (src/facades/snapshot/sets/ZQMMDBSnapInfo.cpp) ----
+    /// \name Core: error state, status and error of a set, settings
+    /// A failure's code and text are given in steps. setErrorCode sets the
+    /// code and begins a new failure: the first text given after it replaces
+    /// whatever an earlier step or call left; a code set without a text
+    /// keeps the text there (that of the step that failed). Each further
+    /// setErrorString of the same failure is added after it (cut at the
+    /// text's end), so a cause follows the code's text once.
+    ///@{
 
-    // A failure's code and text, given in steps. setErrorCode sets the code
-    // and begins a new failure: the first text given after it replaces
-    // whatever an earlier step or call left; a code set without a text
-    // keeps the text there (that of the step that failed). Each further
-    // setErrorString of the same failure is added after it (cut at the
-    // text's end), so a cause follows the code's text once.
+    /// Sets the code and begins a new failure.
     void setErrorCode(int code);
+    /// Gives the failure's text, or adds a cause after it; a null text
+    /// changes nothing.
     void setErrorString(const char* text);
+    /// As setErrorString(const char*).
     void setErrorString(const std::string& text) { setErrorString(text.c_str()); }
-    // Begins a failure with code and its catalogue text; a cause given
-    // after it (setErrorString) follows that text.
+    /// Begins a failure with code and its catalogue text; a cause given
+    /// after it (setErrorString) follows that text.
     void setErrCodeAndErrStringForCode(int code);
-    // Records a failure in the set and in the facade: the set's status takes
-    // code when it has none (codes above 0 only); the first error code of
-    // either wins and both end up holding it; an empty text is filled with
-    // the text of its code (the set's with the facade's text when the codes
-    // agree); a text already there stays.
+    /// Records a failure in the set and in the facade: the set's status takes
+    /// code when it has none (codes above 0 only); the first error code of
+    /// either wins and both end up holding it; an empty text is filled with
+    /// the text of its code (the set's with the facade's text when the codes
+    /// agree); a text already there stays. A null set changes nothing.
     void setStatusAndError(SMVolSnapInfo* set, int code);
-    // The same, then every volume of the set takes the set's error code and
-    // status.
+    /// The same, then every volume of the set takes the set's error code and
+    /// status.
     void setStatusAndErrorForValidation(SMVolSnapInfo* set, int code);
 
-    // True when the switch's setting is present and not 0 (read anew each
-    // call); false for a value outside the four switches.
+    /// True when the switch's setting is present and not 0 (read anew each
+    /// call); false for a value outside the four switches.
     bool isDBOptimizationEnabled(MMSMRegKeyOpt option);
-    // Lock settings: "nSnapLockStatResetIntervalInMinute" in microseconds
-    // (15 minutes when 0 or missing) and "nSnapLockWarningTimeInSecond" in
-    // seconds (120 when 0 or missing).
+    /// Setting "nSnapLockStatResetIntervalInMinute" in microseconds (15
+    /// minutes when 0 or missing): how often the lock wait statistics start
+    /// anew.
     std::uint64_t getSnapLockStatResetInterval();
+    /// Setting "nSnapLockWarningTimeInSecond" in seconds (120 when 0 or
+    /// missing): a lock held longer is logged with a warning on release.
     std::int64_t getSnapLockWarningTime();
-    // 0 for a kind of 0 to 6 (text unchanged), -1 with an error line for any
-    // other; builds nothing.
+    /// 0 for a kind of 0 to 6 (text unchanged), -1 with an error line for any
+    /// other; builds nothing.
     int buildInputXmlString(SMVolSnapInfo& set, MMSMVSXmlType type, std::string& text);
 
+    /// The logger the facade writes on (the caller's or its own); never null.
     MMDebug* getDebug() const { return m_pDebug; }
+    /// True when the writers take the machine-wide named locks (the
+    /// constructor's lockFlag).
     bool isLockEnabled() const { return m_bSnapLock; }
 
-    // Vendor names as the database now has them -> as callers know them.
+    /// Vendor names as the database now has them, mapped to the names callers
+    /// know them by.
     static const std::unordered_map<std::string, std::string> m_umapNewVendorToOldVendor;
+    ///@}
 
-    // ---- conversions (src/facades/snapshot/sets/ZQMMDBSnapInfoConvert.cpp) ----
-    // copyDBToXDRInfo fills a record from a row and changes only the fields
-    // that the row carries (reserve fields 3 and 4 become 0); copyXDRInfoToDB
-    // fills a row from a record: texts cut to their fields, 32-bit times
-    // widened with their sign, times read back as their low 32 bits.
-    // Metadata texts are stored in the envelope "<SMMetaDataInfo><![CDATA["
-    // ... "]]></SMMetaDataInfo>" unless they are empty or begin with '<' or
-    // end with '>', and read back out of it (also out of the short form
-    // "<SMMetaDataInfo>" ... 17 closing characters).
+    /// \name Conversions between table rows and records
+    /// copyDBToXDRInfo fills a record from a row and changes only the fields
+    /// that the row carries (reserve fields 3 and 4 become 0); copyXDRInfoToDB
+    /// fills a row from a record: texts cut to their fields, 32-bit times
+    /// widened with their sign, times read back as their low 32 bits. None
+    /// touches the database. Metadata texts are stored in the envelope
+    /// `<SMMetaDataInfo><![CDATA[` ... `]]></SMMetaDataInfo>` unless they are
+    /// empty or begin with '<' or end with '>', and read back out of it (also
+    /// out of the short form `<SMMetaDataInfo>` ... 17 closing characters).
+    ///@{
 
+    /// A metadata row as a record, its text out of the envelope.
     void copyDBToXDRInfo(SMMetaDataInfo& record, const SMMetaData_t& row);
-    // 0, or 105 (the text could not be copied; event and error line).
+    /// A metadata record as a row, its text in the envelope (a new buffer of
+    /// the row). 0, or 105 when the text could not be copied (the facade's
+    /// code and text, an event and an error line).
     int copyXDRInfoToDB(SMMetaData_t& row, SMMetaDataInfo record);
+    /// A volume row as a record (with its 64-bit flags and master job).
     void copyDBToXDRInfo(SMVolumeInfo& record, const SMVolume_t& row);
-    // The row keeps prune flags above the record's unless they are 7.
+    /// A volume record as a row; the row keeps prune flags above the
+    /// record's unless they are 7. Always 0.
     int copyXDRInfoToDB(SMVolume_t& row, SMVolumeInfo record);
+    /// A snap row as a record (with its 64-bit flags, array volume, LUN and
+    /// used space).
     void copyDBToXDRInfo(SMSnapInfo& record, const SMSnap_t& row);
+    /// A snap record as a row. Always 0.
     int copyXDRInfoToDB(SMSnap_t& row, SMSnapInfo record);
+    /// A volume-snapshot map row as a record.
     void copyDBToXDRInfo(SMVolSnapMapInfo& record, const SMVolSnapMap_t& row);
+    /// A volume-snapshot map record as a row. Always 0.
     int copyXDRInfoToDB(SMVolSnapMap_t& row, SMVolSnapMapInfo record);
-    // Deleted rows (their history).
+    /// A deleted metadata row (history) as a record; its prune flags are not
+    /// read.
     void copyDBToXDRInfo(SMMetaDataInfo& record, const SMMetaDataDeleted_t& row);
+    /// A deleted volume row as a record: flags as their low 32 bits, no
+    /// master job.
     void copyDBToXDRInfo(SMVolumeInfo& record, const SMVolumeDeleted_t& row);
+    /// A deleted snap row as a record: flags as their low 32 bits, no array
+    /// volume, LUN or used space.
     void copyDBToXDRInfo(SMSnapInfo& record, const SMSnapDeleted_t& row);
+    /// A deleted map row as a record; its group id is not read.
     void copyDBToXDRInfo(SMVolSnapMapInfo& record, const SMVolSnapMapDeleted_t& row);
-    // Control hosts and engines; each writes one flag trace.
+    /// A control host row as a record; writes one flag trace.
     void copyDBToXDRInfo(SMControlHostInfo& record, const SMControlHost_t& row);
+    /// A control host record as a row; writes one flag trace. Always 0.
     int copyXDRInfoToDB(SMControlHost_t& row, SMControlHostInfo record);
+    /// An engine row as a record (flags as their low 32 bits); writes one
+    /// flag trace.
     void copyDBToXDRInfo(SMSnapShotEngineInfo& record, const SMSnapShotEngine_t& row);
+    /// An engine record as a row; writes one flag trace. Always 0.
     int copyXDRInfoToDB(SMSnapShotEngine_t& row, SMSnapShotEngineInfo record);
+    ///@}
 
-    // ---- single-record writes and metadata lists (src/facades/snapshot/sets/ZQMMDBSnapInfoRecordWrites.cpp) ----
-    // Each runs on the caller's transaction (may be null) and neither starts
-    // nor ends one. 0; on failure the facade's error code (the table's code
-    // and text copied in), -1 when the record cannot be converted.
+    /// \name Single-record writes and metadata lists
+    /// Each runs on the caller's transaction (may be null) and neither starts
+    /// nor ends one. 0; on failure the facade's error code (the table's code
+    /// and text copied in), -1 when the record cannot be converted (a
+    /// metadata text that could not be copied: 105 in the facade).
+    ///@{
 
-    // Adds: the record receives its new id and operation mode 0 (volumes and
-    // snaps also the creation time).
+    /// Adds a metadata record: it receives its new id and operation mode 0.
     int addXDRInfoToDB(SMMetaDataInfo& record, DBtran* tran);
+    /// Adds a volume: it receives its new id, creation time and operation
+    /// mode 0.
     int addXDRInfoToDB(SMVolumeInfo& record, DBtran* tran);
-    // pairs receives "<new id>:<id before>||" on success.
+    /// Adds a snap: it receives its new id, creation time and operation mode
+    /// 0, and pairs receives `<new id>:<id before>||` appended.
     int addXDRInfoToDB(SMSnapInfo& record, std::string& pairs, DBtran* tran);
+    /// Adds a volume-snapshot map: it receives its new id and operation mode 0.
     int addXDRInfoToDB(SMVolSnapMapInfo& record, DBtran* tran);
-    // Updates. The metadata record is refilled from its row when the row got
-    // another id; the volume is read first and a deleted volume (mount
-    // status 99) refuses any other mount status (60215).
+    /// Updates the metadata row of the record's id; when there is none, the
+    /// record is added as a new row and refilled from it (its new id).
     int updateXDRInfoToDB(SMMetaDataInfo& record, DBtran* tran);
+    /// Updates a volume: its row is read first (a missing row: the table's
+    /// code), a deleted volume (mount status 99) refuses any other mount
+    /// status (60215 with its text), the stored prune flags are not lowered
+    /// (but for 7); the record takes the row's mount status update time.
     int updateXDRInfoToDB(SMVolumeInfo& record, DBtran* tran);
+    /// Updates the snap row of the record's id.
     int updateXDRInfoToDB(SMSnapInfo& record, DBtran* tran);
+    /// Updates the map row of the record's id.
     int updateXDRInfoToDB(SMVolSnapMapInfo& record, DBtran* tran);
-    // Deletes by the record's id; metadata and snaps of id 0 are skipped.
+    /// Deletes the metadata row of the record's id; id 0 is skipped (0).
     int deleteXDRInfoFromDB(SMMetaDataInfo& record, DBtran* tran);
+    /// Deletes the volume row of the record's id.
     int deleteXDRInfoFromDB(SMVolumeInfo& record, DBtran* tran);
+    /// Deletes the snap row of the record's id; id 0 is skipped (0).
     int deleteXDRInfoFromDB(SMSnapInfo& record, DBtran* tran);
+    /// Deletes the map row of the record's id.
     int deleteXDRInfoFromDB(SMVolSnapMapInfo& record, DBtran* tran);
 
-    // Metadata lists, texts unwrapped; list is emptied first. 0, or -1 with
-    // the table's error in the facade (list left empty).
+    /// list becomes the metadata of one reference (refId, refType) and type,
+    /// texts unwrapped, in the table's order. 0, or -1 with the table's error
+    /// in the facade (list left empty).
     int getMetaDataInfoByRefId(std::list<SMMetaDataInfo>& list, int refId, int refType, int metaDataType, DBtran* tran);
+    /// list becomes every metadata entry of one reference, as above.
     int getMetaDataInfoByRefIdRefType(std::list<SMMetaDataInfo>& list, int refId, int refType, DBtran* tran);
+    /// list becomes the metadata of reference type refType (1 volume, 2 snap)
+    /// that names a volume of job jobId and copy copyId or a snap mapped to
+    /// one, ascending by id, as above.
     int getMetaDataListByRefTypeJobIdCopyId(std::list<SMMetaDataInfo>& list, int refType, int jobId, int copyId,
                                             DBtran* tran);
+    ///@}
 
-    // ---- named locks (src/facades/snapshot/sets/ZQMMDBSnapInfoLock.cpp) ----
-    // Each returns true once the lock is held (tries of 300 seconds until
-    // one succeeds) or released. Callers take them only when isLockEnabled,
-    // through ZQSnapLockScope (below), which releases on every path.
+    /// \name Named locks
+    /// Callers take them only when isLockEnabled, through ZQSnapLockScope,
+    /// which releases on every path.
+    ///@{
+
+    /// Takes the timed lock, trying 300 seconds at a time until it holds it
+    /// (a warning line per failed try); keeps the wait statistics and names
+    /// tag as the holder. Always true.
     bool snapLock(FXTimedLockable<FXNamedMutex>& lock, const char* tag);
+    /// Releases the timed lock, with a warning line when it was held longer
+    /// than getSnapLockWarningTime (or 5 seconds). Always true.
     bool snapUnlock(FXTimedLockable<FXNamedMutex>& lock);
+    /// Takes the plain lock, trying 300 seconds at a time until it holds it.
+    /// Always true.
     bool doLock(FXNamedMutex& lock);
+    /// Releases the plain lock. Always true.
     bool doUnlock(FXNamedMutex& lock);
+    ///@}
 
-    // ---- whole sets (src/facades/snapshot/sets/ZQMMDBSnapInfoSetWrites.cpp) ----
-    // Stores the set's records to add in one unit (a transaction of its own,
-    // or a savepoint inside the caller's transaction when tran is given),
-    // moving every provisional id to the database id; the set gains the
-    // transient pair record (type 83). 0, also in hardware-only mode (nothing
-    // written); else the facade's error code with the set's status 60264
-    // when it had none. On failure nothing of the add stays (the caller's
-    // transaction and its other work do) and the set is as it was given; a
-    // busy database (getDBError() 5) leaves its status and error as given too.
+    /// \name Whole sets: add and delete
+    ///@{
+
+    /// Stores the set's records to add in one unit (a transaction of its own,
+    /// or a savepoint inside the caller's transaction when tran is given),
+    /// moving every provisional id to the database id; the set gains the
+    /// transient pair record (type 83). Starts from a clean error state.
+    /// \return 0, also in hardware-only mode (nothing written); else the
+    /// facade's error code with the set's status 60264 when it had none. On
+    /// failure nothing of the add stays (the caller's transaction and its
+    /// other work do) and the set is as it was given; a busy database
+    /// (getDBError() 5) leaves its status and error as given too.
     int addXDRInfoToDB(SMVolSnapInfo& set, DBtran* tran);
-    // Removes the set's maps, volumes, snaps and metadata in one unit (as
-    // the add). 0; the set's code when it is inconsistent; 290 when the unit
-    // does not start; else the facade's code with status 60265 (not on a busy
-    // database).
+    /// Removes the set's maps, volumes, snaps and metadata in one unit (as
+    /// the add); metadata and snaps of id 0 are skipped. Starts from a clean
+    /// error state.
+    /// \return 0; the set's error code when its records are inconsistent
+    /// (nothing deleted; the facade's error stays clear); 290 when the unit does not start; else the facade's
+    /// code with status 60265 (not on a busy database) and nothing deleted.
     int deleteXDRInfoFromDB(SMVolSnapInfo& set, DBtran* tran);
+    ///@}
 
 private:
     // ---- steps of adding a whole set (ZQMMDBSnapInfoSetWrites.cpp) ----
@@ -356,49 +469,52 @@ private:
                        const char* tag);
 
 public:
-    // ---- whole-set update (src/facades/snapshot/sets/ZQMMDBSnapInfoSetUpdate.cpp; bookkeeping in
-    // ZQMMDBSnapInfoSetBookkeeping.cpp) ----
-    // Writes a set back after a change, in one unit (a transaction of its
-    // own, or a savepoint inside the caller's transaction when tran is
-    // given) and, under the lock flag, holding
-    // ZQ_RM_VOL_SNAP_LOCK. In this order:
-    // - the side steps the set asks for: LVM mount status (snap operation
-    //   type 1), clean-up of failed auxiliary copy attempts (action flag
-    //   0x200000), duplicate auxiliary-copy metadata dropped, shared snaps
-    //   taken from the database (first volume's extended flag 0x100000000
-    //   with extended action flag 0x20000000000);
-    // - either the mount side alone (extendSnapVolumeMount for action flags
-    //   0x80 with 0x20; updateMountDetails for test clones 0x800, multi-mounts
-    //   0x10000000 on an engine with capability 0x4000000, VSA mount mode 4
-    //   and SCSI server mounts 0x40000000), or the records: volumes (with
-    //   volumes), snaps (with snaps) and maps (with maps) added (operation
-    //   mode 1) or updated (0), metadata always; every provisional id moved to
-    //   its database id in the maps and, with metaData, in the metadata
-    //   references (a reference or map naming an id no record of the set held
-    //   is 60201; a transient record's reference is then left as it is); the
-    //   mounted-VM GUID (type 87) of an application-aware volume written to
-    //   its archive file's link (an empty one clears a link that names a VM,
-    //   and on an unmount resets its flags); then the bookkeeping: new-to-old
-    //   snap ids as the transient type-83 record and the set's snap source
-    //   map, auxiliary-copy and replication records (job operation types 13
-    //   and 104; external identifiers for the snaps that brought some), copy
-    //   regions (snap operation types 6 and 11 on engine 60), the mount status
-    //   time of linked volumes (with volumes, under
-    //   "MMCONFIG_UNIX_MOUNT_ALL_VOLUME_FOR_VG_ENABLED");
-    // - inline replica volumes and missing replica parents (first volume's
-    //   extended flag 0x100000000), in the same transaction; not knowing
-    //   whether replica volumes are owed fails the update.
-    // 0, also in hardware-only mode and, under the lock flag, for a set of
-    // snap operation type 1 whose first volume has mount status 90: nothing
-    // is then locked or written. Otherwise the facade's error code, with the
-    // set's status 60257 unless it had one (124 when the lock object cannot
-    // be made): nothing of the update stays in the database (the caller's
-    // transaction and its other work do) and the set is as it was given but
-    // for its status, error code and text; a busy database (getDBError() 5)
-    // leaves those as given too, and the lock free, so the same call
-    // succeeds once the database is. The add, the delete and the update
-    // start from a clean error state.
+    /// \name Whole sets: update
+    ///@{
+
+    /// Writes a set back after a change, in one unit (a transaction of its
+    /// own, or a savepoint inside the caller's transaction when tran is
+    /// given) and, under the lock flag, holding
+    /// ZQ_RM_VOL_SNAP_LOCK. In this order:
+    /// - the side steps the set asks for: LVM mount status (snap operation
+    ///   type 1), clean-up of failed auxiliary copy attempts (action flag
+    ///   0x200000), duplicate auxiliary-copy metadata dropped, shared snaps
+    ///   taken from the database (first volume's extended flag 0x100000000
+    ///   with extended action flag 0x20000000000);
+    /// - either the mount side alone (extendSnapVolumeMount for action flags
+    ///   0x80 with 0x20; updateMountDetails for test clones 0x800, multi-mounts
+    ///   0x10000000 on an engine with capability 0x4000000, VSA mount mode 4
+    ///   and SCSI server mounts 0x40000000), or the records: volumes (with
+    ///   volumes), snaps (with snaps) and maps (with maps) added (operation
+    ///   mode 1) or updated (0), metadata always; every provisional id moved to
+    ///   its database id in the maps and, with metaData, in the metadata
+    ///   references (a reference or map naming an id no record of the set held
+    ///   is 60201; a transient record's reference is then left as it is); the
+    ///   mounted-VM GUID (type 87) of an application-aware volume written to
+    ///   its archive file's link (an empty one clears a link that names a VM,
+    ///   and on an unmount resets its flags); then the bookkeeping: new-to-old
+    ///   snap ids as the transient type-83 record and the set's snap source
+    ///   map, auxiliary-copy and replication records (job operation types 13
+    ///   and 104; external identifiers for the snaps that brought some), copy
+    ///   regions (snap operation types 6 and 11 on engine 60), the mount status
+    ///   time of linked volumes (with volumes, under
+    ///   "MMCONFIG_UNIX_MOUNT_ALL_VOLUME_FOR_VG_ENABLED");
+    /// - inline replica volumes and missing replica parents (first volume's
+    ///   extended flag 0x100000000), in the same transaction; not knowing
+    ///   whether replica volumes are owed fails the update.
+    ///
+    /// Starts from a clean error state.
+    /// \return 0, also in hardware-only mode and, under the lock flag, for a
+    /// set of snap operation type 1 whose first volume has mount status 90: nothing
+    /// is then locked or written. Otherwise the facade's error code, with the
+    /// set's status 60257 unless it had one (124 when the lock object cannot
+    /// be made): nothing of the update stays in the database (the caller's
+    /// transaction and its other work do) and the set is as it was given but
+    /// for its status, error code and text; a busy database (getDBError() 5)
+    /// leaves those as given too, and the lock free, so the same call
+    /// succeeds once the database is.
     int updateXDRInfoToDB(SMVolSnapInfo& set, bool volumes, bool snaps, bool metaData, bool maps, DBtran* tran);
+    ///@}
 
 private:
     // ---- steps of the whole-set update (ZQMMDBSnapInfoSetUpdate.cpp, ZQMMDBSnapInfoSetBookkeeping.cpp) ----
