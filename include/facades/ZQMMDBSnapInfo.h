@@ -712,7 +712,10 @@ public:
     /// (290 otherwise; deleteVolAction also takes none). A failure is
     /// recorded in the set with the status named (setStatusAndError) and the
     /// facade's error code returned: the table's code, or the code named. A
-    /// null set is 103.
+    /// null set is 103. clearRetryCount, increaseRetryCount and
+    /// updatePruneFlags write each volume in a unit of its own inside tran: a
+    /// volume that fails (290 or 254 when its unit does not start or end)
+    /// undoes its own writes only.
     ///@{
 
     /// Opens the action of the set's job on each volume (operation types 1
@@ -726,18 +729,16 @@ public:
     /// 1 (the volume has no error code and status 0) or 2, and the action is
     /// deleted; a volume without an action is passed over. Status 60274.
     int deleteVolAction(SMVolSnapInfo* set, DBtran* tran);
-    /// clearRetryCount, increaseRetryCount and updatePruneFlags write each
-    /// volume in a unit of its own inside tran: a volume that fails (290 or
-    /// 254 when its unit does not start or end) undoes its own writes only.
     /// The retry count of each volume with no error code and mount status 79
-    /// becomes 0, in the row and the set. Status 60272.
+    /// becomes 0, in the row and the set (a volume's own unit). Status 60272.
     int clearRetryCount(SMVolSnapInfo* set, DBtran* tran);
-    /// The retry count of each volume goes up by one; the set takes the
-    /// row's new count (kept as it was when the re-read fails). Status 60272.
+    /// The retry count of each volume goes up by one (a volume's own unit);
+    /// the set takes the row's new count (kept as it was when the re-read
+    /// fails). Status 60272.
     int increaseRetryCount(SMVolSnapInfo* set, DBtran* tran);
     /// The prune flags of each volume become pruneFlags, in the row and the
-    /// set; volumes whose flags are 6 or already pruneFlags are passed over.
-    /// Status 60268.
+    /// set (a volume's own unit); volumes whose flags are 6 or already
+    /// pruneFlags are passed over. Status 60268.
     int updatePruneFlags(SMVolSnapInfo* set, int pruneFlags, DBtran* tran);
     /// The set's volumes of a delete: MM_SMUpdateSMVolumeTable (on tran, may
     /// be null) with flags 3 and mount status 90; each volume the procedure
@@ -969,7 +970,7 @@ public:
     int updateMVolXDRInfoToDB(SMVolumeInfo& volume, DBtran* tran);
     /// Stores the SCSI export details that the set's transient metadata
     /// carries per snap (type 115 the target IQN, type 114 the LUN text
-    /// "number|serial[|initiator IQN]"), filed under the mount snap that
+    /// `number|serial[|initiator IQN]`), filed under the mount snap that
     /// snapToMountSnap gives for the snap (a snap it lacks is added with 0).
     /// 0, the procedure's code, or the read's code (100: no answer).
     int updateSCSIDetails(SMVolSnapInfo& set, std::map<int, int>& snapToMountSnap, DBtran* tran);
@@ -982,7 +983,9 @@ public:
     int getSCSIDetails(SMVolSnapInfo& set, DBtran* tran);
     /// Records, per volume of the parent set (ascending volume id), the child
     /// set's mount volume of the same volume as a child of the parent's mount
-    /// volume (0 when the child set lacks the volume).
+    /// volume (0 when the child set lacks the volume), through
+    /// MM_SMAddEntityMap. 0, the procedure's code, or the read's code (100:
+    /// no answer).
     int addMountVolumeMap(const SMVolSnapInfo& parent, const SMVolSnapInfo& child, DBtran* tran);
     /// Appends to parent one volume per volume of child: its id, deployment
     /// and, in reserve field 2, the parent mount volume mapped to its mount
