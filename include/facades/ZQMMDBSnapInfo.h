@@ -227,13 +227,14 @@ struct FetchPruneReqData {
 /// their maps and metadata, engines and control hosts) and the records
 /// around them (reservations, mounts, clones, replication, pruning).
 ///
-/// Each operation takes an optional DBtran* (the caller's transaction) and
-/// says whether it runs on it or in a unit of its own; a unit of its own is
-/// a transaction of its own, or a savepoint inside the caller's transaction,
-/// which it never ends. A failure leaves its code and text in the facade
+/// An operation that takes a DBtran* (the caller's transaction, may be null
+/// unless it says otherwise) says whether it runs on it, outside it or in a
+/// unit of its own; a unit of its own is a transaction of its own, or a
+/// savepoint inside the caller's transaction, which it never ends. A failure
+/// leaves its code and text in the facade as each operation says
 /// (getErrorCode, getLastError for the text; getDBError the database's
-/// code, e.g. 5 for a busy database) and, for operations on a set, in the
-/// set.
+/// code, e.g. 5 for a busy database) and, for most operations on a set, in
+/// the set (setStatusAndError).
 class ZQMMDBSnapInfo : public ZQMMDBbase {
 public:
     /// A facade with its own logger; lockFlag: the writers take the
@@ -643,13 +644,14 @@ public:
     /// engines becomes every engine, ascending by id (without a transaction;
     /// option goes to the table class). 0, or the table's code.
     int getSnapShotEngineList(std::vector<SMSnapShotEngineInfo>& engines, int option);
-    /// Lets MM_SMGetAutoEngine choose the engines for the SCSI vendor names of
-    /// the entries of engines (option is its second input); engines becomes
-    /// the engines it returns, in its order. 0 when one or more came back;
-    /// 100 when none was chosen (the facade's error untouched); a fetch that
+    /// Lets MM_SMGetAutoEngine (without a transaction) choose the engines for
+    /// the SCSI vendor names of the entries of engines (option is its second
+    /// input); engines becomes the engines it returns, in its order (it is
+    /// emptied once the request is built). 0 when one or more came back; 100
+    /// when none was chosen (the facade's error untouched); a fetch that
     /// fails, first or later, gives the database's code with engines empty
     /// and 259 and the database's diagnostic in the facade. 109 with its text
-    /// when a row has no data.
+    /// when a row has no data (the engines before it kept).
     int getAutoSnapShotEngine(std::vector<SMSnapShotEngineInfo>& engines, int option);
     /// xml becomes that request: one Vendor element per entry (its SCSI vendor
     /// name escaped). The integer is not read. Always 0.
