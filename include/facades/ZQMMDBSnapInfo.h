@@ -1041,9 +1041,11 @@ public:
     /// 1; 0 with 60363 when there are none or the read fails, 103 for a job id
     /// wider than 32 bits (nothing read).
     int getTestCloneDetails(const long& jobId, std::vector<ISTestCloneInfo>& list, int unused, DBtran* tran);
-    /// period becomes the reservation time of the set's first mount volume
-    /// less its creation time (seconds). Resets the facade's error first;
-    /// returns its code afterwards (103 for a set without volumes).
+    /// period becomes the test-environment reservation time of the mount
+    /// volume of the set's first volume (its row read on tran) less its
+    /// creation time (seconds). Resets the facade's error first; returns its
+    /// code afterwards (103 for a set without volumes, the table's code when
+    /// the row cannot be read; period then unchanged).
     int getTestCloneReservationPeriod(SMVolSnapInfo& set, int& period, DBtran* tran);
     /// Makes the application test clones of clone job cloneJobId permanent
     /// (MM_SMConvertOracleTestCloneToPerm on tran). 1; 0 with the procedure's
