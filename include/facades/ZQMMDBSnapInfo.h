@@ -1,16 +1,17 @@
-// Snapshot facade: volume-snapshot sets and their records in the management
-// database.
-//
-// One class whose operations several source files define, one per area
-// (src/facades/snapshot/*/ZQMMDBSnapInfo*.cpp): the core (construction, error state,
-// status and error of a set, settings), conversions between table rows and
-// records, single-record writes and metadata lists, the named locks, adding,
-// updating and deleting whole sets, and the volume-snapshot listing request.
-//
-// Operations on a set record a failure in the set and in the facade with
-// setStatusAndError: the first error recorded wins in both. The facade logs
-// through m_pDebug (the caller's logger when one was given to the
-// constructor, else its own) and builds every table object on it.
+/// \file
+/// Snapshot facade: volume-snapshot sets and their records in the management
+/// database.
+///
+/// One class whose operations are implemented per area (sets, arrays, mounts,
+/// prune): the core (construction, error state, status and error of a set,
+/// settings), conversions between table rows and records, single-record
+/// writes and metadata lists, the named locks, adding, updating and deleting
+/// whole sets, and the volume-snapshot listing request.
+///
+/// Operations on a set record a failure in the set and in the facade with
+/// setStatusAndError: the first error recorded wins in both. The facade logs
+/// through m_pDebug (the caller's logger when one was given to the
+/// constructor, else its own) and builds every table object on it.
 #pragma once
 
 #include "core/ZQMMDBbase.h"
@@ -38,6 +39,7 @@ ZQMMDB_API_BEGIN
 class DBtran;
 class FXNamedMutex;
 template <class T> class FXTimedLockable;
+/// Rows of one table read for a whole list and found by a key (table layer).
 template <class Row> class MMRowMap;
 struct SMRelation_t;
 
@@ -66,63 +68,87 @@ struct SMMountMap_t;
 struct SMTestCloneDetails_t;
 struct MM_SMSetSnapIndexMAReq;
 
-// Settings switches of section "MediaManager" (isDBOptimizationEnabled).
+/// Settings switches of section "MediaManager" (isDBOptimizationEnabled).
 enum MMSMRegKeyOpt : int {
-    MMSM_REGKEY_DB_OPTIMIZATION = 0,      // "nSnapDbOptimizationEnabled"
-    MMSM_REGKEY_GET_TRANS = 1,            // "nSnapGetTransEnabled"
-    MMSM_REGKEY_GET_READ_UNCOMMITTED = 2, // "nSnapGetReadUncommitted"
-    MMSM_REGKEY_DISABLE_NEW_PRUNING = 3,  // "nSnapDisableNewSnapPruning"
+    MMSM_REGKEY_DB_OPTIMIZATION = 0,      ///< "nSnapDbOptimizationEnabled"
+    MMSM_REGKEY_GET_TRANS = 1,            ///< "nSnapGetTransEnabled"
+    MMSM_REGKEY_GET_READ_UNCOMMITTED = 2, ///< "nSnapGetReadUncommitted"
+    MMSM_REGKEY_DISABLE_NEW_PRUNING = 3,  ///< "nSnapDisableNewSnapPruning"
 };
 
-// Kinds of volume-snapshot XML request, 0 to 6 (buildInputXmlString).
+/// Kinds of volume-snapshot XML request, 0 to 6 (buildInputXmlString).
 enum MMSMVSXmlType : int {};
 
-// Codes the snapshot facade records in a set.
+/// \name Codes the snapshot facade records in a set
+///@{
+
+/// A whole-set add failed (status of the set).
 constexpr int SM_STATUS_VOLSNAP_ADD_FAILED = 60264;
+/// A whole-set delete failed (status of the set).
 constexpr int SM_STATUS_VOLSNAP_DELETE_FAILED = 60265;
+/// A whole-set update failed (status of the set).
 constexpr int SM_STATUS_VOLSNAP_UPDATE_FAILED = 60257;
-// A set update found a reference or map naming an id no record of the set held.
+/// A set update found a reference or map naming an id no record of the set held.
 constexpr int SM_ERR_SET_REFERENCE_NOT_FOUND = 60201;
+/// A volume deleted (mount status 99) cannot take another mount status.
 constexpr int SM_ERR_UPDATE_DELETED_VOLUME = 60215;
+/// The check of a set's managed snaps could not run or reported an error.
 constexpr int SM_ERR_MANAGED_SNAP_CHECK = 60302;
+/// The count of managed snaps has reached its limit.
 constexpr int SM_ERR_MANAGED_SNAP_LIMIT = 60303;
+///@}
 
-// Names of the machine-wide locks of the snapshot writers.
+/// \name Names of the machine-wide locks of the snapshot writers
+///@{
+
+/// Whole-set update (updateXDRInfoToDB of a set).
 constexpr const char* ZQ_RM_VOL_SNAP_LOCK = "ZQ_RM_VOL_SNAP_LOCK";
+/// Writes of external data-management job records (updateDFMJobInfo).
 constexpr const char* ZQ_RM_SNAP_DFM_JOB_LOCK = "ZQ_RM_SNAP_DFM_JOB_LOCK";
+/// Setting the snap index media agents of jobs (updateSnapIndexMA).
 constexpr const char* ZQ_RM_SNAP_INDEX_MA_LOCK = "ZQ_RM_SNAP_INDEX_MA_LOCK";
+/// Adding test clones (addTestCloneDetails).
 constexpr const char* ZQ_RM_SNAP_ADD_TCLONE_LOCK = "ZQ_RM_SNAP_ADD_TCLONE_LOCK";
+/// Extending mount reservations (extendSnapVolumeMountList).
 constexpr const char* ZQ_RM_SNAP_EXTEND_MNT_RSRV_LOCK = "ZQ_RM_SNAP_EXTEND_MNT_RSRV_LOCK";
+///@}
 
-// Codes of the validations of snapshot operations (mountValidation and its
-// sisters): the status a set takes when the operation is refused.
-constexpr int SM_ERR_MOUNT_VALIDATION = 60277;
-constexpr int SM_ERR_UNMOUNT_VALIDATION = 60278;
-constexpr int SM_ERR_REVERT_VALIDATION = 60279;
-constexpr int SM_ERR_DELETE_VALIDATION = 60280;
-constexpr int SM_ERR_PREPARE_VALIDATION = 60301;
+/// \name Codes of the validations of snapshot operations
+/// The status a set takes when mountValidation or one of its sisters
+/// refuses the operation.
+///@{
 
-// ---- text helpers (src/facades/snapshot/sets/ZQMMDBSnapInfoText.cpp) ----
+constexpr int SM_ERR_MOUNT_VALIDATION = 60277;   ///< mount refused
+constexpr int SM_ERR_UNMOUNT_VALIDATION = 60278; ///< unmount refused
+constexpr int SM_ERR_REVERT_VALIDATION = 60279;  ///< revert refused
+constexpr int SM_ERR_DELETE_VALIDATION = 60280;  ///< delete refused
+constexpr int SM_ERR_PREPARE_VALIDATION = 60301; ///< prepare refused
+///@}
 
-// Appends to pieces the parts of text between occurrences of delim (matched
-// whole, left to right, without overlap); empty parts are kept; a text
-// without delim is one piece. An empty delim gives the text as one piece.
+// ---- text helpers ----
+
+/// Appends to pieces the parts of text between occurrences of delim (matched
+/// whole, left to right, without overlap); empty parts are kept; a text
+/// without delim is one piece. An empty delim gives the text as one piece.
 void splitByDelim(const std::string& text, const std::string& delim, std::vector<std::string>& pieces);
-// out becomes the pieces joined by delim; an empty list leaves out as it is.
+/// out becomes the pieces joined by delim; an empty list leaves out as it is.
 void mergeWithDelim(const std::vector<std::string>& pieces, const std::string& delim, std::string& out);
-// Replaces &gt; &lt; &apos; &quot; and then &amp; by their characters.
+/// Replaces `&gt;` `&lt;` `&apos;` `&quot;` and then `&amp;` by their characters.
 void unEscapeMetaData(std::string& text);
-// text with & < > " ' as their XML entities: element content or an
-// attribute value that cannot add or end markup.
+/// text with `& < > " '` as their XML entities: element content or an
+/// attribute value that cannot add or end markup.
 std::string escapeXmlText(const std::string& text);
-// text as the inside of a JSON string: quote, backslash and control
-// characters escaped.
+/// text as the inside of a JSON string: quote, backslash and control
+/// characters escaped.
 std::string escapeJsonText(const std::string& text);
 
-// Finds a volume's metadata entry of one type in a set's metadata list.
+/// Finds a volume's metadata entry of one type in a set's metadata list.
 class isMetaVolumeType {
 public:
+    /// Matches entries of reference type volume, reference id refId and type
+    /// metaDataType.
     isMetaVolumeType(int refId, int metaDataType) : m_refId(refId), m_metaDataType(metaDataType) { }
+    /// True for a matching entry.
     bool operator()(const SMMetaDataInfo& entry) const
     {
         return entry.getRefType() == SM_REF_VOLUME && entry.getRefId() == m_refId &&
@@ -134,202 +160,296 @@ private:
     int m_metaDataType;
 };
 
-// First-match predicates over the snaps and volumes of a set.
+/// First-match predicate over the snaps of a set: the snap of one id.
 class findSnapId {
 public:
+    /// Matches the snap of id snapId.
     explicit findSnapId(int snapId) : m_snapId(snapId) { }
+    /// True for the snap of that id.
     bool operator()(const SMSnapInfo& snap) const { return snap.getSMSnapId() == m_snapId; }
 
 private:
     int m_snapId;
 };
 
+/// First-match predicate over the volumes of a set: the volume of one id.
 class findVolumeId {
 public:
+    /// Matches the volume of id volumeId.
     explicit findVolumeId(int volumeId) : m_volumeId(volumeId) { }
+    /// True for the volume of that id.
     bool operator()(const SMVolumeInfo& volume) const { return volume.getSMVolumeId() == m_volumeId; }
 
 private:
     int m_volumeId;
 };
 
-// True for the array vendors whose arrays report access nodes (exact names).
+/// True for the array vendors whose arrays report access nodes (exact names).
 bool checkNeedToFetchArrayAccessNodes(const std::string& vendorName);
 
-// Copies text into a new heap buffer owned by target (the old one released
-// first): 0; -1 when no memory is left. An empty text leaves target null.
+/// Copies text into a new heap buffer owned by target (the old one released
+/// first): 0; -1 when no memory is left. An empty text leaves target null.
 int cpStr(char*& target, const std::string& text);
 
-// One value of an array configuration text: its value type, its value text
-// as written and its level.
+/// One value of an array configuration text: its value type, its value text
+/// as written and its level.
 class MMSMISArrayConfig {
 public:
+    /// Type and level 0, an empty value.
     MMSMISArrayConfig() = default;
+    /// The value as given.
     MMSMISArrayConfig(std::int32_t valueType, std::string value, std::int32_t level)
         : m_valueType(valueType), m_value(std::move(value)), m_level(level)
     { }
 
-    std::int32_t m_valueType = 0;
-    std::string m_value;
-    std::int32_t m_level = 0;
+    std::int32_t m_valueType = 0; ///< type of the value
+    std::string m_value;          ///< the value text as written
+    std::int32_t m_level = 0;     ///< level of the value
 };
 
-// One group of snapshots waiting for deletion, as the prune request
-// scheduler hands out its delete requests (getVolSnapListForSnapPruningV3).
+/// One group of snapshots waiting for deletion, as the prune request
+/// scheduler hands out its delete requests (getVolSnapListForSnapPruningV3).
 struct FetchPruneReqData {
-    int snapShotEngineId; // snapshot engine of the group
-    int ctrlHostId;       // control host (array) of the group
-    int maForDel;         // media agent that deletes; 0: one of the array's controller clients
-    int numOfSnaps;       // snapshots waiting in the group
-    int numOfReqs;        // delete requests still to hand out
-    int isAC;             // 1 when maForDel was 0 (an array-controller group)
+    int snapShotEngineId; ///< snapshot engine of the group
+    int ctrlHostId;       ///< control host (array) of the group
+    int maForDel;         ///< media agent that deletes; 0: one of the array's controller clients
+    int numOfSnaps;       ///< snapshots waiting in the group
+    int numOfReqs;        ///< delete requests still to hand out
+    int isAC;             ///< 1 when maForDel was 0 (an array-controller group)
 
+    /// Every field 0.
     FetchPruneReqData() { init(); }
-    // Every field 0.
+    /// Every field 0.
     void init() { snapShotEngineId = ctrlHostId = maForDel = numOfSnaps = numOfReqs = isAC = 0; }
 };
 
+/// Snapshot facade: reads and writes volume-snapshot sets (volumes, snaps,
+/// their maps and metadata, engines and control hosts) and the records
+/// around them (reservations, mounts, clones, replication, pruning).
+///
+/// An operation that takes a DBtran* (the caller's transaction, may be null
+/// unless it says otherwise) says whether it runs on it, outside it or in a
+/// unit of its own; a unit of its own is a transaction of its own, or a
+/// savepoint inside the caller's transaction, which it never ends. A failure
+/// leaves its code and text in the facade as each operation says
+/// (getErrorCode, getLastError for the text; getDBError the database's
+/// code, e.g. 5 for a busy database) and, for most operations on a set, in
+/// the set (setStatusAndError).
 class ZQMMDBSnapInfo : public ZQMMDBbase {
 public:
-    // lockFlag: the writers take the machine-wide named locks.
+    /// A facade with its own logger; lockFlag: the writers take the
+    /// machine-wide named locks. Reads the lock settings
+    /// (getSnapLockStatResetInterval, getSnapLockWarningTime).
     explicit ZQMMDBSnapInfo(bool lockFlag = false);
-    // Logs on debug, which the caller keeps alive and owns (null: the
-    // facade's own logger).
+    /// Logs on debug, which the caller keeps alive and owns (null: the
+    /// facade's own logger).
     ZQMMDBSnapInfo(MMDebug* debug, bool lockFlag);
+    /// Ends the facade; a logger the caller gave stays the caller's.
     ~ZQMMDBSnapInfo() override;
 
+    /// Not copyable.
     ZQMMDBSnapInfo(const ZQMMDBSnapInfo&) = delete;
+    /// Not assignable.
     ZQMMDBSnapInfo& operator=(const ZQMMDBSnapInfo&) = delete;
 
-    // ---- core (src/facades/snapshot/sets/ZQMMDBSnapInfo.cpp) ----
+    /// \name Core: error state, status and error of a set, settings
+    /// A failure's code and text are given in steps. setErrorCode sets the
+    /// code and begins a new failure: the first text given after it replaces
+    /// whatever an earlier step or call left; a code set without a text
+    /// keeps the text there (that of the step that failed). Each further
+    /// setErrorString of the same failure is added after it (cut at the
+    /// text's end), so a cause follows the code's text once.
+    ///@{
 
-    // A failure's code and text, given in steps. setErrorCode sets the code
-    // and begins a new failure: the first text given after it replaces
-    // whatever an earlier step or call left; a code set without a text
-    // keeps the text there (that of the step that failed). Each further
-    // setErrorString of the same failure is added after it (cut at the
-    // text's end), so a cause follows the code's text once.
+    /// Sets the code and begins a new failure.
     void setErrorCode(int code);
+    /// Gives the failure's text, or adds a cause after it; a null text
+    /// changes nothing.
     void setErrorString(const char* text);
+    /// As setErrorString(const char*).
     void setErrorString(const std::string& text) { setErrorString(text.c_str()); }
-    // Begins a failure with code and its catalogue text; a cause given
-    // after it (setErrorString) follows that text.
+    /// Begins a failure with code and its catalogue text; a cause given
+    /// after it (setErrorString) follows that text.
     void setErrCodeAndErrStringForCode(int code);
-    // Records a failure in the set and in the facade: the set's status takes
-    // code when it has none (codes above 0 only); the first error code of
-    // either wins and both end up holding it; an empty text is filled with
-    // the text of its code (the set's with the facade's text when the codes
-    // agree); a text already there stays.
+    /// Records a failure in the set and in the facade: the set's status takes
+    /// code when it has none (codes above 0 only); the first error code of
+    /// either wins and both end up holding it; an empty text is filled with
+    /// the text of its code (the set's with the facade's text when the codes
+    /// agree); a text already there stays. A null set changes nothing.
     void setStatusAndError(SMVolSnapInfo* set, int code);
-    // The same, then every volume of the set takes the set's error code and
-    // status.
+    /// The same, then every volume of the set takes the set's error code and
+    /// status.
     void setStatusAndErrorForValidation(SMVolSnapInfo* set, int code);
 
-    // True when the switch's setting is present and not 0 (read anew each
-    // call); false for a value outside the four switches.
+    /// True when the switch's setting is present and not 0 (read anew each
+    /// call); false for a value outside the four switches.
     bool isDBOptimizationEnabled(MMSMRegKeyOpt option);
-    // Lock settings: "nSnapLockStatResetIntervalInMinute" in microseconds
-    // (15 minutes when 0 or missing) and "nSnapLockWarningTimeInSecond" in
-    // seconds (120 when 0 or missing).
+    /// Setting "nSnapLockStatResetIntervalInMinute" in microseconds (15
+    /// minutes when 0 or missing): how often the lock wait statistics start
+    /// anew.
     std::uint64_t getSnapLockStatResetInterval();
+    /// Setting "nSnapLockWarningTimeInSecond" in seconds (120 when 0 or
+    /// missing): a lock held longer is logged with a warning on release.
     std::int64_t getSnapLockWarningTime();
-    // 0 for a kind of 0 to 6 (text unchanged), -1 with an error line for any
-    // other; builds nothing.
+    /// 0 for a kind of 0 to 6 (text unchanged), -1 with an error line for any
+    /// other; builds nothing.
     int buildInputXmlString(SMVolSnapInfo& set, MMSMVSXmlType type, std::string& text);
 
+    /// The logger the facade writes on (the caller's or its own); never null.
     MMDebug* getDebug() const { return m_pDebug; }
+    /// True when the writers take the machine-wide named locks (the
+    /// constructor's lockFlag).
     bool isLockEnabled() const { return m_bSnapLock; }
 
-    // Vendor names as the database now has them -> as callers know them.
+    /// Vendor names as the database now has them, mapped to the names callers
+    /// know them by.
     static const std::unordered_map<std::string, std::string> m_umapNewVendorToOldVendor;
+    ///@}
 
-    // ---- conversions (src/facades/snapshot/sets/ZQMMDBSnapInfoConvert.cpp) ----
-    // copyDBToXDRInfo fills a record from a row and changes only the fields
-    // that the row carries (reserve fields 3 and 4 become 0); copyXDRInfoToDB
-    // fills a row from a record: texts cut to their fields, 32-bit times
-    // widened with their sign, times read back as their low 32 bits.
-    // Metadata texts are stored in the envelope "<SMMetaDataInfo><![CDATA["
-    // ... "]]></SMMetaDataInfo>" unless they are empty or begin with '<' or
-    // end with '>', and read back out of it (also out of the short form
-    // "<SMMetaDataInfo>" ... 17 closing characters).
+    /// \name Conversions between table rows and records
+    /// copyDBToXDRInfo fills a record from a row and changes only the fields
+    /// that the row carries (reserve fields 3 and 4 become 0); copyXDRInfoToDB
+    /// fills a row from a record: texts cut to their fields, 32-bit times
+    /// widened with their sign, times read back as their low 32 bits. None
+    /// touches the database. Metadata texts are stored in the envelope
+    /// `<SMMetaDataInfo><![CDATA[` ... `]]></SMMetaDataInfo>` unless they are
+    /// empty or begin with '<' or end with '>', and read back out of it (also
+    /// out of the short form `<SMMetaDataInfo>` ... 17 closing characters).
+    ///@{
 
+    /// A metadata row as a record, its text out of the envelope.
     void copyDBToXDRInfo(SMMetaDataInfo& record, const SMMetaData_t& row);
-    // 0, or 105 (the text could not be copied; event and error line).
+    /// A metadata record as a row, its text in the envelope (a new buffer of
+    /// the row). 0, or 105 when the text could not be copied (the facade's
+    /// code and text, an event and an error line).
     int copyXDRInfoToDB(SMMetaData_t& row, SMMetaDataInfo record);
+    /// A volume row as a record (with its 64-bit flags and master job).
     void copyDBToXDRInfo(SMVolumeInfo& record, const SMVolume_t& row);
-    // The row keeps prune flags above the record's unless they are 7.
+    /// A volume record as a row; the row keeps prune flags above the
+    /// record's unless they are 7. Always 0.
     int copyXDRInfoToDB(SMVolume_t& row, SMVolumeInfo record);
+    /// A snap row as a record (with its 64-bit flags, array volume, LUN and
+    /// used space).
     void copyDBToXDRInfo(SMSnapInfo& record, const SMSnap_t& row);
+    /// A snap record as a row. Always 0.
     int copyXDRInfoToDB(SMSnap_t& row, SMSnapInfo record);
+    /// A volume-snapshot map row as a record.
     void copyDBToXDRInfo(SMVolSnapMapInfo& record, const SMVolSnapMap_t& row);
+    /// A volume-snapshot map record as a row. Always 0.
     int copyXDRInfoToDB(SMVolSnapMap_t& row, SMVolSnapMapInfo record);
-    // Deleted rows (their history).
+    /// A deleted metadata row (history) as a record; its prune flags are not
+    /// read.
     void copyDBToXDRInfo(SMMetaDataInfo& record, const SMMetaDataDeleted_t& row);
+    /// A deleted volume row as a record: flags as their low 32 bits, no
+    /// master job.
     void copyDBToXDRInfo(SMVolumeInfo& record, const SMVolumeDeleted_t& row);
+    /// A deleted snap row as a record: flags as their low 32 bits, no array
+    /// volume, LUN or used space.
     void copyDBToXDRInfo(SMSnapInfo& record, const SMSnapDeleted_t& row);
+    /// A deleted map row as a record; its group id is not read.
     void copyDBToXDRInfo(SMVolSnapMapInfo& record, const SMVolSnapMapDeleted_t& row);
-    // Control hosts and engines; each writes one flag trace.
+    /// A control host row as a record; writes one flag trace.
     void copyDBToXDRInfo(SMControlHostInfo& record, const SMControlHost_t& row);
+    /// A control host record as a row; writes one flag trace. Always 0.
     int copyXDRInfoToDB(SMControlHost_t& row, SMControlHostInfo record);
+    /// An engine row as a record (flags as their low 32 bits); writes one
+    /// flag trace.
     void copyDBToXDRInfo(SMSnapShotEngineInfo& record, const SMSnapShotEngine_t& row);
+    /// An engine record as a row; writes one flag trace. Always 0.
     int copyXDRInfoToDB(SMSnapShotEngine_t& row, SMSnapShotEngineInfo record);
+    ///@}
 
-    // ---- single-record writes and metadata lists (src/facades/snapshot/sets/ZQMMDBSnapInfoRecordWrites.cpp) ----
-    // Each runs on the caller's transaction (may be null) and neither starts
-    // nor ends one. 0; on failure the facade's error code (the table's code
-    // and text copied in), -1 when the record cannot be converted.
+    /// \name Single-record writes and metadata lists
+    /// Each runs on the caller's transaction (may be null) and neither starts
+    /// nor ends one. 0; on failure the facade's error code (the table's code
+    /// and text copied in), -1 when the record cannot be converted (a
+    /// metadata text that could not be copied: 105 in the facade).
+    ///@{
 
-    // Adds: the record receives its new id and operation mode 0 (volumes and
-    // snaps also the creation time).
+    /// Adds a metadata record: it receives its new id and operation mode 0.
     int addXDRInfoToDB(SMMetaDataInfo& record, DBtran* tran);
+    /// Adds a volume: it receives its new id, creation time and operation
+    /// mode 0.
     int addXDRInfoToDB(SMVolumeInfo& record, DBtran* tran);
-    // pairs receives "<new id>:<id before>||" on success.
+    /// Adds a snap: it receives its new id, creation time and operation mode
+    /// 0, and pairs receives `<new id>:<id before>||` appended.
     int addXDRInfoToDB(SMSnapInfo& record, std::string& pairs, DBtran* tran);
+    /// Adds a volume-snapshot map: it receives its new id and operation mode 0.
     int addXDRInfoToDB(SMVolSnapMapInfo& record, DBtran* tran);
-    // Updates. The metadata record is refilled from its row when the row got
-    // another id; the volume is read first and a deleted volume (mount
-    // status 99) refuses any other mount status (60215).
+    /// Updates the metadata row of the record's id; when there is none, the
+    /// record is added as a new row and refilled from it (its new id).
     int updateXDRInfoToDB(SMMetaDataInfo& record, DBtran* tran);
+    /// Updates a volume: its row is read first (a missing row: the table's
+    /// code), a deleted volume (mount status 99) refuses any other mount
+    /// status (60215 with its text), the stored prune flags are not lowered
+    /// (but for 7); the record takes the row's mount status update time.
     int updateXDRInfoToDB(SMVolumeInfo& record, DBtran* tran);
+    /// Updates the snap row of the record's id.
     int updateXDRInfoToDB(SMSnapInfo& record, DBtran* tran);
+    /// Updates the map row of the record's id.
     int updateXDRInfoToDB(SMVolSnapMapInfo& record, DBtran* tran);
-    // Deletes by the record's id; metadata and snaps of id 0 are skipped.
+    /// Deletes the metadata row of the record's id; id 0 is skipped (0).
     int deleteXDRInfoFromDB(SMMetaDataInfo& record, DBtran* tran);
+    /// Deletes the volume row of the record's id.
     int deleteXDRInfoFromDB(SMVolumeInfo& record, DBtran* tran);
+    /// Deletes the snap row of the record's id; id 0 is skipped (0).
     int deleteXDRInfoFromDB(SMSnapInfo& record, DBtran* tran);
+    /// Deletes the map row of the record's id.
     int deleteXDRInfoFromDB(SMVolSnapMapInfo& record, DBtran* tran);
 
-    // Metadata lists, texts unwrapped; list is emptied first. 0, or -1 with
-    // the table's error in the facade (list left empty).
+    /// list becomes the metadata of one reference (refId, refType) and type,
+    /// texts unwrapped, in the table's order. 0, or -1 with the table's error
+    /// in the facade (list left empty).
     int getMetaDataInfoByRefId(std::list<SMMetaDataInfo>& list, int refId, int refType, int metaDataType, DBtran* tran);
+    /// list becomes every metadata entry of one reference, as above.
     int getMetaDataInfoByRefIdRefType(std::list<SMMetaDataInfo>& list, int refId, int refType, DBtran* tran);
+    /// list becomes the metadata of reference type refType (1 volume, 2 snap)
+    /// that names a volume of job jobId and copy copyId or a snap mapped to
+    /// one, ascending by id, as above.
     int getMetaDataListByRefTypeJobIdCopyId(std::list<SMMetaDataInfo>& list, int refType, int jobId, int copyId,
                                             DBtran* tran);
+    ///@}
 
-    // ---- named locks (src/facades/snapshot/sets/ZQMMDBSnapInfoLock.cpp) ----
-    // Each returns true once the lock is held (tries of 300 seconds until
-    // one succeeds) or released. Callers take them only when isLockEnabled,
-    // through ZQSnapLockScope (below), which releases on every path.
+    /// \name Named locks
+    /// Callers take them only when isLockEnabled, through ZQSnapLockScope,
+    /// which releases on every path.
+    ///@{
+
+    /// Takes the timed lock, trying 300 seconds at a time until it holds it
+    /// (a warning line per failed try); keeps the wait statistics and names
+    /// tag as the holder. Always true.
     bool snapLock(FXTimedLockable<FXNamedMutex>& lock, const char* tag);
+    /// Releases the timed lock, with a warning line when it was held longer
+    /// than getSnapLockWarningTime (or 5 seconds). Always true.
     bool snapUnlock(FXTimedLockable<FXNamedMutex>& lock);
+    /// Takes the plain lock, trying 300 seconds at a time until it holds it.
+    /// Always true.
     bool doLock(FXNamedMutex& lock);
+    /// Releases the plain lock. Always true.
     bool doUnlock(FXNamedMutex& lock);
+    ///@}
 
-    // ---- whole sets (src/facades/snapshot/sets/ZQMMDBSnapInfoSetWrites.cpp) ----
-    // Stores the set's records to add in one unit (a transaction of its own,
-    // or a savepoint inside the caller's transaction when tran is given),
-    // moving every provisional id to the database id; the set gains the
-    // transient pair record (type 83). 0, also in hardware-only mode (nothing
-    // written); else the facade's error code with the set's status 60264
-    // when it had none. On failure nothing of the add stays (the caller's
-    // transaction and its other work do) and the set is as it was given; a
-    // busy database (getDBError() 5) leaves its status and error as given too.
+    /// \name Whole sets: add and delete
+    ///@{
+
+    /// Stores the set's records to add in one unit (a transaction of its own,
+    /// or a savepoint inside the caller's transaction when tran is given),
+    /// moving every provisional id to the database id; the set gains the
+    /// transient pair record (type 83). Starts from a clean error state.
+    /// \return 0, also in hardware-only mode (nothing written); else the
+    /// facade's error code with the set's status 60264 when it had none. On
+    /// failure nothing of the add stays (the caller's transaction and its
+    /// other work do) and the set is as it was given; a busy database
+    /// (getDBError() 5) leaves its status and error as given too.
     int addXDRInfoToDB(SMVolSnapInfo& set, DBtran* tran);
-    // Removes the set's maps, volumes, snaps and metadata in one unit (as
-    // the add). 0; the set's code when it is inconsistent; 290 when the unit
-    // does not start; else the facade's code with status 60265 (not on a busy
-    // database).
+    /// Removes the set's maps, volumes, snaps and metadata in one unit (as
+    /// the add); metadata and snaps of id 0 are skipped. Starts from a clean
+    /// error state.
+    /// \return 0; the set's error code when its records are inconsistent
+    /// (nothing deleted; the facade's error stays clear); 290 when the unit does not start; else the facade's
+    /// code with status 60265 (not on a busy database) and nothing deleted.
     int deleteXDRInfoFromDB(SMVolSnapInfo& set, DBtran* tran);
+    ///@}
 
 private:
     // ---- steps of adding a whole set (ZQMMDBSnapInfoSetWrites.cpp) ----
@@ -356,49 +476,52 @@ private:
                        const char* tag);
 
 public:
-    // ---- whole-set update (src/facades/snapshot/sets/ZQMMDBSnapInfoSetUpdate.cpp; bookkeeping in
-    // ZQMMDBSnapInfoSetBookkeeping.cpp) ----
-    // Writes a set back after a change, in one unit (a transaction of its
-    // own, or a savepoint inside the caller's transaction when tran is
-    // given) and, under the lock flag, holding
-    // ZQ_RM_VOL_SNAP_LOCK. In this order:
-    // - the side steps the set asks for: LVM mount status (snap operation
-    //   type 1), clean-up of failed auxiliary copy attempts (action flag
-    //   0x200000), duplicate auxiliary-copy metadata dropped, shared snaps
-    //   taken from the database (first volume's extended flag 0x100000000
-    //   with extended action flag 0x20000000000);
-    // - either the mount side alone (extendSnapVolumeMount for action flags
-    //   0x80 with 0x20; updateMountDetails for test clones 0x800, multi-mounts
-    //   0x10000000 on an engine with capability 0x4000000, VSA mount mode 4
-    //   and SCSI server mounts 0x40000000), or the records: volumes (with
-    //   volumes), snaps (with snaps) and maps (with maps) added (operation
-    //   mode 1) or updated (0), metadata always; every provisional id moved to
-    //   its database id in the maps and, with metaData, in the metadata
-    //   references (a reference or map naming an id no record of the set held
-    //   is 60201; a transient record's reference is then left as it is); the
-    //   mounted-VM GUID (type 87) of an application-aware volume written to
-    //   its archive file's link (an empty one clears a link that names a VM,
-    //   and on an unmount resets its flags); then the bookkeeping: new-to-old
-    //   snap ids as the transient type-83 record and the set's snap source
-    //   map, auxiliary-copy and replication records (job operation types 13
-    //   and 104; external identifiers for the snaps that brought some), copy
-    //   regions (snap operation types 6 and 11 on engine 60), the mount status
-    //   time of linked volumes (with volumes, under
-    //   "MMCONFIG_UNIX_MOUNT_ALL_VOLUME_FOR_VG_ENABLED");
-    // - inline replica volumes and missing replica parents (first volume's
-    //   extended flag 0x100000000), in the same transaction; not knowing
-    //   whether replica volumes are owed fails the update.
-    // 0, also in hardware-only mode and, under the lock flag, for a set of
-    // snap operation type 1 whose first volume has mount status 90: nothing
-    // is then locked or written. Otherwise the facade's error code, with the
-    // set's status 60257 unless it had one (124 when the lock object cannot
-    // be made): nothing of the update stays in the database (the caller's
-    // transaction and its other work do) and the set is as it was given but
-    // for its status, error code and text; a busy database (getDBError() 5)
-    // leaves those as given too, and the lock free, so the same call
-    // succeeds once the database is. The add, the delete and the update
-    // start from a clean error state.
+    /// \name Whole sets: update
+    ///@{
+
+    /// Writes a set back after a change, in one unit (a transaction of its
+    /// own, or a savepoint inside the caller's transaction when tran is
+    /// given) and, under the lock flag, holding
+    /// ZQ_RM_VOL_SNAP_LOCK. In this order:
+    /// - the side steps the set asks for: LVM mount status (snap operation
+    ///   type 1), clean-up of failed auxiliary copy attempts (action flag
+    ///   0x200000), duplicate auxiliary-copy metadata dropped, shared snaps
+    ///   taken from the database (first volume's extended flag 0x100000000
+    ///   with extended action flag 0x20000000000);
+    /// - either the mount side alone (extendSnapVolumeMount for action flags
+    ///   0x80 with 0x20; updateMountDetails for test clones 0x800, multi-mounts
+    ///   0x10000000 on an engine with capability 0x4000000, VM mount mode 4
+    ///   and SCSI server mounts 0x40000000), or the records: volumes (with
+    ///   volumes), snaps (with snaps) and maps (with maps) added (operation
+    ///   mode 1) or updated (0), metadata always; every provisional id moved to
+    ///   its database id in the maps and, with metaData, in the metadata
+    ///   references (a reference or map naming an id no record of the set held
+    ///   is 60201; a transient record's reference is then left as it is); the
+    ///   mounted-VM GUID (type 87) of an application-aware volume written to
+    ///   its archive file's link (an empty one clears a link that names a VM,
+    ///   and on an unmount resets its flags); then the bookkeeping: new-to-old
+    ///   snap ids as the transient type-83 record and the set's snap source
+    ///   map, auxiliary-copy and replication records (job operation types 13
+    ///   and 104; external identifiers for the snaps that brought some), copy
+    ///   regions (snap operation types 6 and 11 on engine 60), the mount status
+    ///   time of linked volumes (with volumes, under
+    ///   "MMCONFIG_UNIX_MOUNT_ALL_VOLUME_FOR_VG_ENABLED");
+    /// - inline replica volumes and missing replica parents (first volume's
+    ///   extended flag 0x100000000), in the same transaction; not knowing
+    ///   whether replica volumes are owed fails the update.
+    ///
+    /// Starts from a clean error state.
+    /// \return 0, also in hardware-only mode and, under the lock flag, for a
+    /// set of snap operation type 1 whose first volume has mount status 90: nothing
+    /// is then locked or written. Otherwise the facade's error code, with the
+    /// set's status 60257 unless it had one (124 when the lock object cannot
+    /// be made): nothing of the update stays in the database (the caller's
+    /// transaction and its other work do) and the set is as it was given but
+    /// for its status, error code and text; a busy database (getDBError() 5)
+    /// leaves those as given too, and the lock free, so the same call
+    /// succeeds once the database is.
     int updateXDRInfoToDB(SMVolSnapInfo& set, bool volumes, bool snaps, bool metaData, bool maps, DBtran* tran);
+    ///@}
 
 private:
     // ---- steps of the whole-set update (ZQMMDBSnapInfoSetUpdate.cpp, ZQMMDBSnapInfoSetBookkeeping.cpp) ----
@@ -427,227 +550,281 @@ private:
     int finishSetUpdate(SMVolSnapInfo& set, SetUpdate& call);
 
 public:
-    // ---- set reads, refresh, mount side (src/facades/snapshot/sets/ZQMMDBSnapInfoSetReads.cpp,
-    // ZQMMDBSnapInfoReadRefresh.cpp; src/facades/snapshot/mounts/ZQMMDBSnapInfoReadCloneEnv.cpp) ----
-    // The base's logger (the configuration reads of the set reads log on it).
-    MMDebug& getBaseDebug() { return ZQMMDBbase::m_debug; }
-    // Each read fills the set that says what to read (job id, retrieve and
-    // snap action flags, the ids of the listing request) with what the
-    // listing names; 0, else the facade's error code with the failure
-    // recorded in the set (status 60258). What was added before a failure
-    // stays in the set. A set with a job id (above 0) needs the job's
-    // statistics row (table JMJobStats, kelVaneId 2, which gives the job's
-    // type): without it the plain and the optimised read fail with 261
-    // before the listing, the text naming the table and the job.
+    /// \name Set reads
+    /// Each read fills the set that says what to read (job id, retrieve and
+    /// snap action flags, the ids of the listing request, MM_SMGetVolSnaps)
+    /// with what the listing names; 0, else the facade's error code with the
+    /// failure recorded in the set (status 60258). What was added before a
+    /// failure stays in the set. A set with a job id (above 0) needs the
+    /// job's statistics row (table JMJobStats, kelVaneId 2, which gives the
+    /// job's type): without it the plain and the optimised read fail with 261
+    /// before the listing, the text naming the table and the job (the
+    /// snap-only and clone environment reads do not look the job up). A plain
+    /// or optimised read that finds no volume fails with 60307, unless snap
+    /// action flag 0x100 skips the final checks or retrieve flag 0x800000
+    /// asks for shared snaps.
+    ///@{
 
-    // The read of a set: retrieve flag 0x1000 takes the snap-only read (the
-    // set in hardware-only mode), "nSnapDbOptimizationEnabled" the optimised
-    // read, else the plain read.
+    /// The base's logger (the configuration reads of the set reads log on it).
+    MMDebug& getBaseDebug() { return ZQMMDBbase::m_debug; }
+
+    /// The read of a set: retrieve flag 0x1000 takes the snap-only read (the
+    /// set in hardware-only mode), "nSnapDbOptimizationEnabled" the optimised
+    /// read, else the plain read. The chosen read's result.
     int getVolSnapInfo(SMVolSnapInfo& set, DBtran* tran);
-    // Plain read: reads the records of each listing row as it arrives, on
-    // tran (may be null). Clone and mount environments (snap action flags
-    // 0x20000, 0x800, 0x10000000, 0x40000000) go to getVolSnapInfoForCloneEnv.
+    /// Plain read: the listing and the records of its rows read on tran (may
+    /// be null), the job's statistics row outside it; the records of the rows
+    /// before a failure of the listing are added too. Clone and mount
+    /// environments (snap action flags 0x20000, 0x800, 0x10000000,
+    /// 0x40000000) go to getVolSnapInfoForCloneEnv on tran.
     int getVolSnapInfoWithoutDbOpt(SMVolSnapInfo& set, DBtran* tran);
-    // Optimised read: the listing drained and closed first; without tran all
-    // on a transaction of its own (started under "nSnapGetTransEnabled").
+    /// Optimised read: the listing drained and checked first; without tran
+    /// all on a transaction of its own (started only under
+    /// "nSnapGetTransEnabled"; 290 or 254 when it does not start or commit).
+    /// Retrieve flag 0x1000 goes to the snap-only read; snap action flags
+    /// 0x20000, 0x800 and 0x10000000 go to getVolSnapInfoForCloneEnv, which
+    /// then reads without tran.
     int getVolSnapInfoDBOpt(SMVolSnapInfo& set, DBtran* tran);
-    // Snap-only read of active snaps: snaps, their metadata, engines and
-    // control hosts; then one empty map and one empty volume.
+    /// Snap-only read of active snaps: snaps, their metadata, engines and
+    /// control hosts; then one empty map and one empty volume. On tran, or
+    /// without it as the optimised read.
     int getVolSnapInfoForActiveSnap(SMVolSnapInfo& set, DBtran* tran);
 
-    // Clone or mount environment: each mount volume and mount snap as its
-    // source record overlaid with its mount row, the maps with their mount
-    // map ids, the metadata of both sides (mount side first).
+    /// Clone or mount environment: each mount volume and mount snap as its
+    /// source record overlaid with its mount row, the maps with their mount
+    /// map ids, the metadata of both sides (mount side first).
+    /// "nSnapDbOptimizationEnabled" takes the optimised way, else the plain.
     int getVolSnapInfoForCloneEnv(SMVolSnapInfo& set, DBtran* tran);
+    /// Plain way: the listing, control hosts and engines read on tran, the
+    /// other records without a transaction; a set whose first volume has flag
+    /// 0x20 (live browse) or 0x40 (SCSI server) also takes its SCSI export
+    /// details (as getSCSIDetails reads them), whose failure fails the read.
     int getVolSnapInfoForCloneEnvWithoutDbOpt(SMVolSnapInfo& set, DBtran* tran);
+    /// Optimised way: everything on tran, or without it on a transaction of
+    /// its own as the optimised read; no SCSI export details.
     int getVolSnapInfoForCloneEnvDbOpt(SMVolSnapInfo& set, DBtran* tran);
+    ///@}
 
-    // ---- replication (src/facades/snapshot/arrays/ZQMMDBSnapInfoReplication.cpp) ----
-    // Replication of a storage policy (kind 0x1: id is the policy, else 0x2:
-    // a copy of it, 0: an application whose data policy it is): enabled when
-    // its array's protocol type is above 0. Reads outside any transaction
-    // (tran is not used). 0, also when the policy has no array; 60902 on a
-    // database failure; 103 for a kind without either bit (nothing read);
-    // the text of a failure also in errorText. Clears the facade's error
-    // code first.
+    /// \name Replication
+    ///@{
+
+    /// Replication of a storage policy (kind 0x1: id is the policy, else 0x2:
+    /// a copy of it, 0: an application whose data policy it is): enabled when
+    /// its array's protocol type is above 0. Reads outside any transaction
+    /// (tran is not used). 0, also when the policy has no array; 60902 on a
+    /// database failure; 103 for a kind without either bit (nothing read);
+    /// the text of a failure also in errorText. Clears the facade's error
+    /// code first.
     int isReplicationEnabled(int id, int kind, bool& enabled, int& protocolType, std::string& errorText, DBtran* tran);
-    // The replication settings of application appId in storage policy
-    // archGroupId (flags only traced; an id wider than 32 bits: 103 with its
-    // text in the facade and errorText, nothing read) through
-    // MM_SMGetAppReplConfig, then the array of the setting into controlHost;
-    // both records are reset first and the last setting returned decides.
-    // On tran (may be null). 0; 60908 when the procedure refuses, gives no
-    // valid copy or array, or fails (the reason in errorText only; the
-    // facade's text is not changed); else the control host table's code
-    // with its text (also in errorText).
+    /// The replication settings of application appId in storage policy
+    /// archGroupId (flags only traced; an id wider than 32 bits: 103 with its
+    /// text in the facade and errorText, nothing read) through
+    /// MM_SMGetAppReplConfig, then the array of the setting into controlHost;
+    /// both records are reset first and the last setting returned decides.
+    /// On tran (may be null). 0; 60908 when the procedure refuses, gives no
+    /// valid copy or array, or fails (the reason in errorText only; the
+    /// facade's text is not changed); else the control host table's code
+    /// with its text (also in errorText).
     int getAppReplicationConfig(unsigned long appId, unsigned long archGroupId, int flags,
                                 SMControlHostInfo& controlHost, SMAppReplConfigInfo& config, std::string& errorText,
                                 DBtran* tran);
-    // Writes nothing; always 0.
+    /// Writes nothing; always 0.
     int addAppReplicationConfig(const SMAppReplConfigInfo& config, int unused, std::string& errorText, DBtran* tran);
+    ///@}
 
-    // ---- snapshot engines (src/facades/snapshot/arrays/ZQMMDBSnapInfoEngines.cpp) ----
-    // None of these writes. Failures of a table read leave its code and text
-    // in the facade, write an error line and are returned; the output is
-    // then left as it was.
+    /// \name Snapshot engines
+    /// None of these writes. Failures of a table read leave its code and text
+    /// in the facade, write an error line and are returned; the output is
+    /// then left as it was.
+    ///@{
 
-    // The engine of this id, read on tran (may be null). 0, or the table's
-    // code.
+    /// The engine of this id, read on tran (may be null). 0, or the table's
+    /// code.
     int getSnapShotEngineInfo(SMSnapShotEngineInfo& engine, int engineId, DBtran* tran);
-    // engines becomes every engine, ascending by id (without a transaction;
-    // option goes to the table class). 0, or the table's code.
+    /// engines becomes every engine, ascending by id (without a transaction;
+    /// option goes to the table class). 0, or the table's code.
     int getSnapShotEngineList(std::vector<SMSnapShotEngineInfo>& engines, int option);
-    // Lets MM_SMGetAutoEngine choose the engines for the SCSI vendor names of
-    // the entries of engines (option is its second input); engines becomes
-    // the engines it returns, in its order. 0 when one or more came back;
-    // 100 when none was chosen (the facade's error untouched); a fetch that
-    // fails, first or later, gives the database's code with engines empty
-    // and 259 and the database's diagnostic in the facade. 109 with its text
-    // when a row has no data.
+    /// Lets MM_SMGetAutoEngine (without a transaction) choose the engines for
+    /// the SCSI vendor names of the entries of engines (option is its second
+    /// input); engines becomes the engines it returns, in its order (it is
+    /// emptied once the request is built). 0 when one or more came back; 100
+    /// when none was chosen (the facade's error untouched); a fetch that
+    /// fails, first or later, gives the database's code with engines empty
+    /// and 259 and the database's diagnostic in the facade. 109 with its text
+    /// when a row has no data (the engines before it kept).
     int getAutoSnapShotEngine(std::vector<SMSnapShotEngineInfo>& engines, int option);
-    // xml becomes that request: one Vendor element per entry (its SCSI vendor
-    // name escaped). The integer is not read. Always 0.
+    /// xml becomes that request: one Vendor element per entry (its SCSI vendor
+    /// name escaped). The integer is not read. Always 0.
     int buildGetAutoEngineXMLString(const std::vector<SMSnapShotEngineInfo>& engines, int unused, std::string& xml);
-    // relations becomes the snap-to-snap relations of the selector: 0 all, 1
-    // of copy id, 2 of source array id, 4 of target array id; any other
-    // selector reads nothing and gives an empty list. Without a transaction.
-    // 0, or the table's code.
+    /// relations becomes the snap-to-snap relations of the selector: 0 all, 1
+    /// of copy id, 2 of source array id, 4 of target array id; any other
+    /// selector reads nothing and gives an empty list. Without a transaction.
+    /// 0, or the table's code.
     int getSnapToSnapList(std::vector<SMSnapToSnapInfo>& relations, int id, int selector);
+    ///@}
 
-    // Metadata of one reference type (10 mount volume, 11 mount map, 12
-    // mount snap) and metadata type whose mount object job mountJobId made;
-    // as the other metadata lists.
+    /// \name Mount-side records: metadata list, conversions, mount status time
+    /// The mount-side conversions work on rows of SMMountVolume, SMMountSnap
+    /// and SMMountMap; none fails or logs. The builders fill the fields they
+    /// name of a cleared row; the copies into rows take the mount-side fields
+    /// of a record; the copies into records overlay a source record with its
+    /// mount row (mount volume id into reserve field 3, mount snap id into
+    /// the retry count). Times are widened with their sign into rows and cut
+    /// to their low 32 bits into records.
+    ///@{
+
+    /// Metadata of one reference type (10 mount volume, 11 mount map, 12
+    /// mount snap) and metadata type whose mount object job mountJobId made;
+    /// as the other metadata lists (getMetaDataInfoByRefId).
     int getMetaDataListByRefTypeMDTypeMountJobId(std::list<SMMetaDataInfo>& list, int refType, int metaDataType,
                                                  int mountJobId, DBtran* tran);
 
-    // Mount-side conversions (rows of SMMountVolume, SMMountSnap,
-    // SMMountMap); none fails or logs. The builders fill the fields they
-    // name of a cleared row; the copies into rows take the mount-side fields
-    // of a record; the copies into records overlay a source record with its
-    // mount row (mount volume id into reserve field 3, mount snap id into
-    // the retry count). Times are widened with their sign into rows and cut
-    // to their low 32 bits into records.
+    /// A mount volume row of job jobId for a source volume.
     void createMountVolumeDbFromVolumeInfo(const SMVolumeInfo& volume, int jobId, int creationTime, int reservationTime,
                                            SMMountVolume_t& row);
+    /// A mount map row of job jobId for a source map: its mount volume and
+    /// mount snap looked up in the maps from source to mount ids (0 when
+    /// missing).
     void createMountMapDbFromMapInfo(const SMVolSnapMapInfo& map, int jobId, std::map<int, int> volumeToMount,
                                      std::map<int, int> snapToMount, SMMountMap_t& row);
+    /// The mount-side fields of a volume record into its mount volume row.
     void copyMountVolumeInfoFromXDRToDb(const SMVolumeInfo& volume, SMMountVolume_t& row);
+    /// A volume record overlaid with its mount volume row.
     void copyMountVolumeInfoFromDbToXDR(const SMMountVolume_t& row, SMVolumeInfo& volume);
+    /// A mount snap row of job jobId for a source snap.
     void createMountSnapDbFromSnapInfo(const SMSnapInfo& snap, int jobId, int creationTime, SMMountSnap_t& row);
+    /// The mount-side fields of a snap record into its mount snap row.
     void copyMountSnapInfoFromXDRToDb(const SMSnapInfo& snap, SMMountSnap_t& row);
+    /// A snap record overlaid with its mount snap row.
     void copyMountSnapInfoFromDbToXDR(const SMMountSnap_t& row, SMSnapInfo& snap);
 
-    // The mount status time of the set's volumes becomes now, through
-    // MM_SMUpdateMountStatusTime on tran (the int is not used). 0; else the
-    // facade's error code (the procedure's result; no row at all is 100) with
-    // status 60257 recorded in the set.
+    /// The mount status time of the set's volumes becomes now, through
+    /// MM_SMUpdateMountStatusTime on tran (the int is not used). 0; else the
+    /// facade's error code (the procedure's result; no row at all is 100) with
+    /// status 60257 recorded in the set.
     int updateVolumeMountStatusTimeForLinkedVolumes(SMVolSnapInfo& set, int unused, DBtran* tran);
-    // text becomes its request: one <Id> per volume. Always 0.
+    /// text becomes its request: one `<Id>` per volume. Always 0.
     int buildXMLStrForSMVolumeMountStatusTimeUpdate(SMVolSnapInfo& set, std::string& text);
+    ///@}
 
-    // ---- volume actions, retry counts, prune flags (src/facades/snapshot/mounts/ZQMMDBSnapInfoVolActions.cpp) ----
-    // Each works on every volume of the set in order and stops at the first
-    // failure; rows changed before it stay in tran. The four that write
-    // through the table classes need a started transaction of the caller
-    // (290 otherwise; deleteVolAction also takes none). A failure is
-    // recorded in the set with the status named (setStatusAndError) and the
-    // facade's error code returned: the table's code, or the code named. A
-    // null set is 103.
+    /// \name Volume actions, retry counts, prune flags
+    /// Each works on every volume of the set in order and stops at the first
+    /// failure; rows changed before it stay in tran. The four that write
+    /// through the table classes need a started transaction of the caller
+    /// (290 otherwise; deleteVolAction also takes none). A failure is
+    /// recorded in the set with the status named (setStatusAndError) and the
+    /// facade's error code returned: the table's code, or the code named. A
+    /// null set is 103. clearRetryCount, increaseRetryCount and
+    /// updatePruneFlags write each volume in a unit of its own inside tran: a
+    /// volume that fails (290 or 254 when its unit does not start or end)
+    /// undoes its own writes only.
+    ///@{
 
-    // Opens the action of the set's job on each volume (operation types 1
-    // and 4 run on the source client, 2 and 3 on the mount host; any other
-    // is 60267, refused before the transaction is looked at): a volume
-    // without an action of the job gets a new one, and its reserve field 4
-    // takes the action id (of the first existing action when there is one).
-    // Status 60273.
+    /// Opens the action of the set's job on each volume (operation types 1
+    /// and 4 run on the source client, 2 and 3 on the mount host; any other
+    /// is 60267, refused before the transaction is looked at): a volume
+    /// without an action of the job gets a new one, and its reserve field 4
+    /// takes the action id (of the first existing action when there is one).
+    /// Status 60273.
     int addVolAction(SMVolSnapInfo* set, DBtran* tran);
-    // Closes the action of the set's job on each volume: its status becomes
-    // 1 (the volume has no error code and status 0) or 2, and the action is
-    // deleted; a volume without an action is passed over. Status 60274.
+    /// Closes the action of the set's job on each volume: its status becomes
+    /// 1 (the volume has no error code and status 0) or 2, and the action is
+    /// deleted; a volume without an action is passed over. Status 60274.
     int deleteVolAction(SMVolSnapInfo* set, DBtran* tran);
-    // clearRetryCount, increaseRetryCount and updatePruneFlags write each
-    // volume in a unit of its own inside tran: a volume that fails (290 or
-    // 254 when its unit does not start or end) undoes its own writes only.
-    // The retry count of each volume with no error code and mount status 79
-    // becomes 0, in the row and the set. Status 60272.
+    /// The retry count of each volume with no error code and mount status 79
+    /// becomes 0, in the row and the set (a volume's own unit). Status 60272.
     int clearRetryCount(SMVolSnapInfo* set, DBtran* tran);
-    // The retry count of each volume goes up by one; the set takes the
-    // row's new count (kept as it was when the re-read fails). Status 60272.
+    /// The retry count of each volume goes up by one (a volume's own unit);
+    /// the set takes the row's new count (kept as it was when the re-read
+    /// fails). Status 60272.
     int increaseRetryCount(SMVolSnapInfo* set, DBtran* tran);
-    // The prune flags of each volume become pruneFlags, in the row and the
-    // set; volumes whose flags are 6 or already pruneFlags are passed over.
-    // Status 60268.
+    /// The prune flags of each volume become pruneFlags, in the row and the
+    /// set (a volume's own unit); volumes whose flags are 6 or already
+    /// pruneFlags are passed over. Status 60268.
     int updatePruneFlags(SMVolSnapInfo* set, int pruneFlags, DBtran* tran);
-    // The set's volumes of a delete: MM_SMUpdateSMVolumeTable (on tran, may
-    // be null) with flags 3 and mount status 90; each volume the procedure
-    // returns takes its retry count, mount status 90 and the mount status
-    // update time. 0; -1 with the procedure's or the database's code and a
-    // text ending with the request in the facade (the set's status is not
-    // touched).
+    /// The set's volumes of a delete: MM_SMUpdateSMVolumeTable (on tran, may
+    /// be null) with flags 3 and mount status 90; each volume the procedure
+    /// returns takes its retry count, mount status 90 and the mount status
+    /// update time. 0; -1 with the procedure's or the database's code and a
+    /// text ending with the request in the facade (the set's status is not
+    /// touched).
     int updateSMVolumeForDeleteOp(SMVolSnapInfo& set, DBtran* tran);
-    // text becomes that request: flags, mount status, one <Id> per volume.
-    // Always 0.
+    /// text becomes that request: flags, mount status, one `<Id>` per volume.
+    /// Always 0.
     int buildXMLStrForSMVolumeUpdate(SMVolSnapInfo& set, int flags, int mountStatus, std::string& text);
+    ///@}
 
-    // ---- LVM mount status (src/facades/snapshot/arrays/ZQMMDBSnapInfoLVM.cpp) ----
-    // text becomes the MM_SMUpdateStatusForLVM request: each volume with its
-    // mount status, then each snap with its snap status. Always 0.
+    /// \name LVM mount status
+    ///@{
+
+    /// text becomes the MM_SMUpdateStatusForLVM request: each volume with its
+    /// mount status, then each snap with its snap status. Always 0.
     int buildUpdateStatusForLVMXMLString(SMVolSnapInfo& set, std::string& text);
-    // The set's snaps take snap status 21 (20 and 21 stay), then each volume
-    // that MM_SMUpdateStatusForLVM (on tran, may be null) returns with status
-    // 98 takes mount status 98, in the set only. 0; -1 with the database's
-    // code and text in the facade (the snap statuses stay changed, no volume
-    // is marked).
+    /// The set's snaps take snap status 21 (20 and 21 stay), then each volume
+    /// that MM_SMUpdateStatusForLVM (on tran, may be null) returns with status
+    /// 98 takes mount status 98, in the set only. 0; -1 with the database's
+    /// code and text in the facade (the snap statuses stay changed, no volume
+    /// is marked).
     int updateMountStatusForLVMSnaps(SMVolSnapInfo& set, DBtran* tran);
+    ///@}
 
-    // ---- snapshot reconciliation (src/facades/snapshot/arrays/ZQMMDBSnapInfoRecon.cpp) ----
-    // xml becomes the MM_SMSnapReconGetSnaps request. Always 0.
+    /// \name Snapshot reconciliation
+    ///@{
+
+    /// xml becomes the MM_SMSnapReconGetSnaps request. Always 0.
     int buildXMLStrForReconGetSnaps(int adminJobId, int controlHostId, int batchCount, int lastSnapProcessed,
                                     std::string& xml);
-    // The next batch of snaps of array controlHostId after lastSnapProcessed
-    // (which becomes the last snap of the batch when the call succeeds; a
-    // failure leaves it as it was, so no snap is passed over without being
-    // in a request handed out): requests becomes one set
-    // per grouping key (ascending) with its snaps and their metadata in row
-    // order, the array and engine of its first snap, the key's media agent
-    // as source client and adminJobId as job id. Reads without a
-    // transaction; the facade's error is reset first. A batch that starts
-    // from 0 and gives a request first clears the array's statistics of
-    // earlier jobs (a failure there only traced). 0; else the facade's code:
-    // the procedure's (its text also in errorText; no request built), the
-    // database's, or a table's (the requests built before it kept).
+    /// The next batch of snaps of array controlHostId after lastSnapProcessed
+    /// (which becomes the last snap of the batch when the call succeeds; a
+    /// failure leaves it as it was, so no snap is passed over without being
+    /// in a request handed out): requests becomes one set
+    /// per grouping key (ascending) with its snaps and their metadata in row
+    /// order, the array and engine of its first snap, the key's media agent
+    /// as source client and adminJobId as job id. Reads without a
+    /// transaction; the facade's error is reset first. A batch that starts
+    /// from 0 and gives a request first clears the array's statistics of
+    /// earlier jobs (a failure there only traced). 0; else the facade's code:
+    /// the procedure's (its text also in errorText; no request built), the
+    /// database's, or a table's (the requests built before it kept).
     int getSnapsForRecon(int adminJobId, int controlHostId, int batchCount, int& lastSnapProcessed,
                          std::vector<SMVolSnapInfo>& requests, std::string& errorText);
-    // xml becomes the MM_SMUpdateReconStatus request of the set (its first
-    // and last snap, 0 for a set without snaps). Always 0.
+    /// xml becomes the MM_SMUpdateReconStatus request of the set (its first
+    /// and last snap, 0 for a set without snaps). Always 0.
     int buildXMLStrForUpdateReconStatus(SMVolSnapInfo& set, std::string& xml, int invalidSnaps, int opType);
-    // Writes the statistics of the set (operation type 1: clears those of
-    // the array's earlier jobs). True when written; a failure is only traced
-    // (the facade's error is not touched).
+    /// Writes the statistics of the set (operation type 1: clears those of
+    /// the array's earlier jobs). True when written; a failure is only traced
+    /// (the facade's error is not touched).
     bool updateReconStats(SMVolSnapInfo& set, int invalidSnaps, int opType);
+    ///@}
 
-    // ---- snap actions (src/facades/snapshot/arrays/ZQMMDBSnapInfoSnapActions.cpp) ----
-    // The requests of MM_SMAddSnapAction and MM_SMDeleteSnapAction for the
-    // set's snaps (Status 0 for each added snap; 1 for a deleted snap whose
-    // status is 0, else 0). Always 0.
+    /// \name Snap actions, refresh of a set read earlier, shared snaps
+    ///@{
+
+    /// xml becomes the MM_SMAddSnapAction request for the set's snaps
+    /// (Status 0 for each). Always 0.
     int buildXMLStrForAddSnapAction(SMVolSnapInfo& set, std::string& xml);
+    /// xml becomes the MM_SMDeleteSnapAction request for the set's snaps
+    /// (Status 1 for a snap whose status is 0, else 0). Always 0.
     int buildXMLStrForDeleteSnapAction(SMVolSnapInfo& set, std::string& xml);
-    // Add or delete the snap actions of the set's job and request, outside
-    // any transaction. The facade's error is reset first; the result is its
-    // code afterwards: 0, the procedure's code and text, or the database's
-    // (100 when the procedure gives no row, with its text).
+    /// Adds the snap actions of the set's job and request, outside any
+    /// transaction. The facade's error is reset first; the result is its
+    /// code afterwards: 0, the procedure's code and text, or the database's
+    /// (100 when the procedure gives no row, with its text).
     int addSnapAction(SMVolSnapInfo& set);
+    /// Deletes the snap actions of the set's job and request, as addSnapAction.
     int deleteSnapAction(SMVolSnapInfo& set);
 
-    // Brings a set read earlier into line with the database: 1 when it is
-    // current, exempt or refreshed; 0 on failure (60014 a volume mounted on
-    // two hosts, 60249 a map naming metadata the set lacks, else the failing
-    // read's code).
+    /// Brings a set read earlier into line with the database (reads of its
+    /// own, no transaction of the caller's): 1 when it is current, exempt or
+    /// refreshed; 0 on failure (60014 a volume mounted on two hosts, 60249 a
+    /// map naming metadata the set lacks, else the failing read's code).
     int checkAndRefreshVolSnapInfo(SMVolSnapInfo& set);
-    // Gives the set's snaps that already exist as shared snaps (same source
-    // device, master job and copy) the stored snap's id, in its maps and
-    // snap metadata too. False when the read of the stored snaps failed.
+    /// Gives the set's snaps that already exist as shared snaps (same source
+    /// device, master job and copy) the stored snap's id, in its maps and
+    /// snap metadata too (the stored snaps read as a set, without a
+    /// transaction). False when the read of the stored snaps failed.
     bool updateSharedSnapsDetailsFromDB(SMVolSnapInfo& set);
+    ///@}
 
 private:
     // ---- steps of checkAndRefreshVolSnapInfo (ZQMMDBSnapInfoReadRefresh.cpp) ----
@@ -661,71 +838,78 @@ private:
     int refreshSetMetaData(SMVolSnapInfo& set, SetRefresh& call);
 
 public:
-    // ---- mount environments: id maps (src/facades/snapshot/mounts/ZQMMDBSnapInfoCloneMaps.cpp) ----
-    // The id maps of a mount or clone environment (source volume, snap and
-    // volume-snap map ids to their mount row ids) as the text of its entry
-    // (metadata type 39, reference type 4): "key:value," per entry in
-    // ascending key order, maps separated by "|" (volumes|snaps|maps, or
-    // volumes|snaps). None of these touches the database or fails.
+    /// \name Mount environments: id maps
+    /// The id maps of a mount or clone environment (source volume, snap and
+    /// volume-snap map ids to their mount row ids) as the text of its entry
+    /// (metadata type 39, reference type 4): `key:value,` per entry in
+    /// ascending key order, maps separated by `|` (`volumes|snaps|maps`, or
+    /// `volumes|snaps`). None of these touches the database or fails.
+    ///@{
 
-    // text becomes the three-map text.
+    /// text becomes the three-map text.
     void createCloneEnvMetaDataStringFromMap(const std::map<int, int>& volumeMap, const std::map<int, int>& snapMap,
                                              const std::map<int, int>& mapMap, std::string& text);
-    // text becomes the two-map text.
+    /// text becomes the two-map text.
     void createCloneEnvMetaDataStringFromMap(const std::map<int, int>& volumeMap, const std::map<int, int>& snapMap,
                                              std::string& text);
-    // The two-map text into the set's first entry of type 39 (any reference
-    // type); a set without one gets a transient entry (reference type 4).
+    /// The two-map text into the set's first entry of type 39 (any reference
+    /// type); a set without one gets a transient entry (reference type 4).
     void createCloneEnvMetaDataFromMap(std::map<int, int>& volumeMap, std::map<int, int>& snapMap, SMVolSnapInfo& set);
-    // Read an entry's three-map or two-map text into the maps, adding to what
-    // they hold; an empty text adds nothing. A text with fewer "|" than maps
-    // gives the missing segments the rest of the text, or all of it.
+    /// Reads an entry's three-map text into the maps, adding to what they
+    /// hold; an empty text adds nothing. A text with fewer `|` than maps
+    /// gives the missing segments the rest of the text, or all of it.
     void createCloneEnvMapFromMetaData(const SMMetaDataInfo& entry, std::map<int, int>& volumeMap,
                                        std::map<int, int>& snapMap, std::map<int, int>& mapMap);
+    /// Reads an entry's two-map text into the maps, as the three-map read.
     void createCloneEnvMapFromMetadata(std::map<int, int>& volumeMap, std::map<int, int>& snapMap,
                                        const SMMetaDataInfo& entry);
-    // The maps emptied, then every clone-environment entry of the set (type
-    // 39, reference type 4, text not empty) read in list order.
+    /// The maps emptied, then every clone-environment entry of the set (type
+    /// 39, reference type 4, text not empty) read in list order.
     void createCloneEnvMapFromMetadata(const SMVolSnapInfo& set, std::map<int, int>& volumeMap,
                                        std::map<int, int>& snapMap, std::map<int, int>& mapMap);
+    /// The same for the two maps of volumes and snaps.
     void createCloneEnvMapFromMetadata(std::map<int, int>& volumeMap, std::map<int, int>& snapMap,
                                        const SMVolSnapInfo& set);
+    ///@}
 
-    // ---- mount environments (src/facades/snapshot/mounts/ZQMMDBSnapInfoMountEnv.cpp) ----
-    // Adds to the set, for each of its snaps, the target-device metadata
-    // (type 150) that the coordinator mount of the set's mount job (its job
-    // id) holds for that snap, as records to add (operation mode 1); writes
-    // nothing. Reads outside any transaction (tran is not used). True when
-    // every row was taken (also none); false when the procedure reports an
-    // error (its code and text in the facade) or the read fails (text
-    // appended); records added before stay.
+    /// \name Mount environments
+    ///@{
+
+    /// Adds to the set, for each of its snaps, the target-device metadata
+    /// (type 150) that the coordinator mount of the set's mount job (its job
+    /// id) holds for that snap, as records to add (operation mode 1); writes
+    /// nothing. Reads outside any transaction (tran is not used). True when
+    /// every row was taken (also none); false when the procedure reports an
+    /// error (its code and text in the facade) or the read fails (text
+    /// appended); records added before stay.
     bool copyMNMCordinatorSnapMetadata(SMVolSnapInfo& set, DBtran* tran);
-    // Records the mount side of a set that was mounted or cloned, in the
-    // caller's transaction (tran, may be null; nothing is started or ended):
-    // the clone-environment entry (type 39, reference type 4, first with the
-    // text "<initial/>", at the end with the id maps), copies of the
-    // volume-manager metadata (type 2, which replace the originals in the
-    // set and in the maps that name them), a mount volume, mount snap and
-    // mount map per volume, snap and map (each carrying the entry's id), and
-    // mount-side copies of the metadata of volumes and snaps (clone
-    // application metadata, type 38, moves to its mount volume). The set
-    // takes the mount sides and the new ids; its volumes' test-environment
-    // reservation times become absolute. Engine 87 with VSA mount mode 2 also
-    // takes the coordinator's target devices (a failure there is traced).
-    // 0; else the failing table's code, with what was written before left in
-    // the transaction and the set as far as it got.
+    /// Records the mount side of a set that was mounted or cloned, in the
+    /// caller's transaction (tran, may be null; nothing is started or ended):
+    /// the clone-environment entry (type 39, reference type 4, first with the
+    /// text `<initial/>`, at the end with the id maps), copies of the
+    /// volume-manager metadata (type 2, which replace the originals in the
+    /// set and in the maps that name them), a mount volume, mount snap and
+    /// mount map per volume, snap and map (each carrying the entry's id), and
+    /// mount-side copies of the metadata of volumes and snaps (clone
+    /// application metadata, type 38, moves to its mount volume). The set
+    /// takes the mount sides and the new ids; its volumes' test-environment
+    /// reservation times become absolute. Engine 87 with VM mount mode 2 also
+    /// takes the coordinator's target devices (a failure there is traced).
+    /// 0; else the failing table's code, with what was written before left in
+    /// the transaction and the set as far as it got.
     int addMountVolSnaps(SMVolSnapInfo& set, DBtran* tran);
-    // Writes the mount side of a set back in the caller's transaction (rows
-    // read outside it): each volume's and snap's mount row, found through the
-    // id maps of the set's clone-environment entries, takes the record's
-    // mount-side values (a volume mounted now, 59, without a reservation time
-    // of its own has its reservation moved on by the time since the clone was
-    // made; with extended action flag 0x2000000000 and no error in the set the
-    // mount host is rewritten); the clone application (38), volume-manager (2)
-    // and volume and snap metadata go back to their rows (the latter two under
-    // their mount volume or mount snap); with action flag 0x40000000 the SCSI
-    // export details too. 0; else the facade's code at the first failure.
+    /// Writes the mount side of a set back in the caller's transaction (rows
+    /// read outside it): each volume's and snap's mount row, found through the
+    /// id maps of the set's clone-environment entries, takes the record's
+    /// mount-side values (a volume mounted now, 59, without a reservation time
+    /// of its own has its reservation moved on by the time since the clone was
+    /// made; with extended action flag 0x2000000000 and no error in the set the
+    /// mount host is rewritten); the clone application (38), volume-manager (2)
+    /// and volume and snap metadata go back to their rows (the latter two under
+    /// their mount volume or mount snap); with action flag 0x40000000 the SCSI
+    /// export details too. 0; else the facade's code at the first failure.
     int updateMountDetails(SMVolSnapInfo& set, DBtran* tran);
+    ///@}
 
 private:
     // ---- steps of addMountVolSnaps (ZQMMDBSnapInfoMountEnv.cpp) ----
@@ -741,99 +925,108 @@ private:
     void copyCoordinatorTargetDevices(SMVolSnapInfo& set, DBtran* tran);
 
 public:
-    // ---- snap reservations (src/facades/snapshot/mounts/ZQMMDBSnapInfoReservations.cpp) ----
-    // Reservations of the set's volumes for its job (kConsoleJobId: the console),
-    // at volume level or, for a volume with a mount volume id, for that
-    // mount. Writes go through tran, which must be started (290 otherwise);
-    // the reads run outside it.
+    /// \name Snap reservations
+    /// Reservations of the set's volumes for its job (kConsoleJobId: the console),
+    /// at volume level or, for a volume with a mount volume id, for that
+    /// mount. Writes go through tran, which must be started (290 otherwise);
+    /// the reads run outside it.
+    ///@{
 
-    // Takes or strengthens the reservations: the kinds the set asks for
-    // (console mount 0x2, live browse 0x20, type-99 console mount 0x100,
-    // browse 0x40 and job mount 0x80 counted per holder, operation source 2
-    // adds 0x2, failover 0x200 hands a volume's row to the console with the
-    // configured period) are added or OR-ed in; volumes marked reserved are
-    // passed over. A second console mount of a volume or mount volume
-    // without the live-browse flag is refused. 0; else the facade's code
-    // with 60275 recorded in the set (stops at the first failure).
+    /// Takes or strengthens the reservations: the kinds the set asks for
+    /// (console mount 0x2, live browse 0x20, type-99 console mount 0x100,
+    /// browse 0x40 and job mount 0x80 counted per holder, operation source 2
+    /// adds 0x2, failover 0x200 hands a volume's row to the console with the
+    /// configured period) are added or OR-ed in; volumes marked reserved are
+    /// passed over. A second console mount of a volume or mount volume
+    /// without the live-browse flag is refused. 0; else the facade's code
+    /// with 60275 recorded in the set (stops at the first failure).
     int addSnapResource(SMVolSnapInfo* set, DBtran* tran);
-    // Releases them by operation type (1 and 4 every reservation of the
-    // volume; 3 by operation source, counted reservations lowered and
-    // deleted at 0, a browse row kept without its kind; a mount's by its
-    // mount job); volumes carrying an error are not released. 0; else the
-    // facade's code with 60276 recorded in the set.
+    /// Releases them by operation type (1 and 4 every reservation of the
+    /// volume; 3 by operation source, counted reservations lowered and
+    /// deleted at 0, a browse row kept without its kind; a mount's by its
+    /// mount job); volumes carrying an error are not released. 0; else the
+    /// facade's code with 60276 recorded in the set.
     int deleteSnapResource(SMVolSnapInfo* set, DBtran* tran);
-    // Extends the reservations of a mounted set for its job: every volume
-    // (at volume level) or its mount volume must be mounted (status 59),
-    // else nothing changes and the set gets 60347. Then the period of the
-    // job's first reservation of each volume (a volume without one is passed
-    // over) or of its reservation on each mount volume (which must have one)
-    // grows by the amount: the number the set's first type-100 entry starts
-    // with, else the first engine's mount status update interval; a period of
-    // 0 becomes that interval plus the amount. Reads outside tran, writes in
-    // it. 0, or -1 with the failure in the facade (the set untouched after
-    // the mount check).
+    /// Extends the reservations of a mounted set for its job: every volume
+    /// (at volume level) or its mount volume must be mounted (status 59),
+    /// else nothing changes and the set gets 60347. Then the period of the
+    /// job's first reservation of each volume (a volume without one is passed
+    /// over) or of its reservation on each mount volume (which must have one)
+    /// grows by the amount: the number the set's first type-100 entry starts
+    /// with, else the first engine's mount status update interval; a period of
+    /// 0 becomes that interval plus the amount. Reads outside tran, writes in
+    /// it. 0, or -1 with the failure in the facade (the set untouched after
+    /// the mount check).
     int extendSnapVolumeMount(SMVolSnapInfo& set, DBtran* tran);
+    ///@}
 
-    // ---- mount side: volume rows, SCSI exports, entity maps (src/facades/snapshot/mounts/ZQMMDBSnapInfoMountExports.cpp) ----
-    // None starts or ends a transaction; each runs on tran (may be null) and
-    // leaves a failure's code and text in the facade (never reset here).
+    /// \name Mount side: volume rows, SCSI exports, entity maps
+    /// None starts or ends a transaction; each runs on tran (may be null) and
+    /// leaves a failure's code and text in the facade (never reset here).
+    ///@{
 
-    // Writes the mount-side fields of the record into the row of its mount
-    // volume (getMountVolumeId); the record takes the row's new mount status
-    // time. 0; 60358 for an unmounted volume (status 79) that the record
-    // would give another status (nothing written); else the table's code.
+    /// Writes the mount-side fields of the record into the row of its mount
+    /// volume (getMountVolumeId); the record takes the row's new mount status
+    /// time. 0; 60358 for an unmounted volume (status 79) that the record
+    /// would give another status (nothing written); else the table's code.
     int updateMVolXDRInfoToDB(SMVolumeInfo& volume, DBtran* tran);
-    // Stores the SCSI export details that the set's transient metadata
-    // carries per snap (type 115 the target IQN, type 114 the LUN text
-    // "number|serial[|initiator IQN]"), filed under the mount snap that
-    // snapToMountSnap gives for the snap (a snap it lacks is added with 0).
-    // 0, the procedure's code, or the read's code (100: no answer).
+    /// Stores the SCSI export details that the set's transient metadata
+    /// carries per snap (type 115 the target IQN, type 114 the LUN text
+    /// `number|serial[|initiator IQN]`), filed under the mount snap that
+    /// snapToMountSnap gives for the snap (a snap it lacks is added with 0).
+    /// 0, the procedure's code, or the read's code (100: no answer).
     int updateSCSIDetails(SMVolSnapInfo& set, std::map<int, int>& snapToMountSnap, DBtran* tran);
-    // Appends the stored SCSI details of the set's mount snaps (each snap's
-    // SMMountSnapId) as transient metadata of its snap: type 115, then 114
-    // with a three-part LUN text; a row for a mount snap not asked for is
-    // skipped. 0; the code of an error row of the procedure (never taken for
-    // details) or of a failed read, each also in the facade, and then the
-    // set is left as it was handed in.
+    /// Appends the stored SCSI details of the set's mount snaps (each snap's
+    /// SMMountSnapId) as transient metadata of its snap: type 115, then 114
+    /// with a three-part LUN text; a row for a mount snap not asked for is
+    /// skipped. 0; the code of an error row of the procedure (never taken for
+    /// details) or of a failed read, each also in the facade, and then the
+    /// set is left as it was handed in.
     int getSCSIDetails(SMVolSnapInfo& set, DBtran* tran);
-    // Records, per volume of the parent set (ascending volume id), the child
-    // set's mount volume of the same volume as a child of the parent's mount
-    // volume (0 when the child set lacks the volume).
+    /// Records, per volume of the parent set (ascending volume id), the child
+    /// set's mount volume of the same volume as a child of the parent's mount
+    /// volume (0 when the child set lacks the volume), through
+    /// MM_SMAddEntityMap. 0, the procedure's code, or the read's code (100:
+    /// no answer).
     int addMountVolumeMap(const SMVolSnapInfo& parent, const SMVolSnapInfo& child, DBtran* tran);
-    // Appends to parent one volume per volume of child: its id, deployment
-    // and, in reserve field 2, the parent mount volume mapped to its mount
-    // volume (0 when none). The facade's error is reset first; 0, or the
-    // read's code. Nothing is appended on failure.
+    /// Appends to parent one volume per volume of child: its id, deployment
+    /// and, in reserve field 2, the parent mount volume mapped to its mount
+    /// volume (0 when none). The facade's error is reset first; 0, or the
+    /// read's code. Nothing is appended on failure.
     int getMountVolumeMap(const SMVolSnapInfo& child, SMVolSnapInfo& parent, DBtran* tran);
-    // Reads the SCSI server's set of a child mount into parent: the mapped
-    // mount volumes (the map read without a transaction), then the set read
-    // on tran as a SCSI server mount; the remote operation, its status and
-    // the VM host of the set are cleared after a good read. The facade's
-    // error is reset first; 0, or the code of the read that failed.
+    /// Reads the SCSI server's set of a child mount into parent: the mapped
+    /// mount volumes (the map read without a transaction), then the set read
+    /// on tran as a SCSI server mount; the remote operation, its status and
+    /// the VM host of the set are cleared after a good read. The facade's
+    /// error is reset first; 0, or the code of the read that failed.
     int getSCSIServerMountInfo(const SMVolSnapInfo& child, SMVolSnapInfo& parent, DBtran* tran);
+    ///@}
 
-    // ---- test clones (src/facades/snapshot/mounts/ZQMMDBSnapInfoTestClones.cpp) ----
-    // Record and row of a test clone. Into the row: the id, job ids and
-    // parent id must fit their 32-bit columns (one that does not: -1 with
-    // 103 in the facade, the row left as it was); entity types and flags cut
-    // to their low 32 bits; times zero-extended; texts cut to their fields;
-    // 0. Back: ids, entity types and flags sign-extended, times cut to 32
-    // bits; reserve fields, reserve text and user id are written but not read
-    // back; always 0.
+    /// \name Test clones
+    ///@{
+
+    /// A test clone record as a row: the id, job ids and parent id must fit
+    /// their 32-bit columns (one that does not: -1 with 103 in the facade,
+    /// the row left as it was); entity types and flags cut to their low 32
+    /// bits; times zero-extended; texts cut to their fields. Else 0.
     int copyXDRInfoToDB(SMTestCloneDetails_t& row, const ISTestCloneInfo& record);
+    /// A test clone row as a record: ids, entity types and flags
+    /// sign-extended, times cut to 32 bits; reserve fields, reserve text and
+    /// user id (written into rows) are not read back. Always 0.
     int copyDBToXDRInfo(ISTestCloneInfo& record, const SMTestCloneDetails_t& row);
-    // Stores the test clones of one mount job (the first record's job), each
-    // with the creation time of the job's first mount volume and status 1,
-    // under ZQ_RM_SNAP_ADD_TCLONE_LOCK with the lock flag. One unit: every
-    // record is checked first (a job or parent id wider than its column:
-    // 103, nothing written), then the read and the inserts run in one unit
-    // of the call's own (a savepoint inside tran when given, which is never
-    // ended here), so a failing insert leaves none of the list and the
-    // caller's other work as it was. 1; 0 with the code in the facade (60359:
-    // an empty list or a job without mount volumes; 124: no lock object; 103;
-    // 290 or 254: the unit did not start or commit; else the database's
-    // code).
+    /// Stores the test clones of one mount job (the first record's job), each
+    /// with the creation time of the job's first mount volume and status 1,
+    /// under ZQ_RM_SNAP_ADD_TCLONE_LOCK with the lock flag. One unit: every
+    /// record is checked first (a job or parent id wider than its column:
+    /// 103, nothing written), then the read and the inserts run in one unit
+    /// of the call's own (a savepoint inside tran when given, which is never
+    /// ended here), so a failing insert leaves none of the list and the
+    /// caller's other work as it was. 1; 0 with the code in the facade (60359:
+    /// an empty list or a job without mount volumes; 124: no lock object; 103;
+    /// 290 or 254: the unit did not start or commit; else the database's
+    /// code).
     int addTestCloneDetails(const std::vector<ISTestCloneInfo>& list, int unused, DBtran* tran);
+    ///@}
 
 private:
     // The steps of addTestCloneDetails on its unit's transaction: the
@@ -841,160 +1034,193 @@ private:
     int storeTestClones(std::vector<std::unique_ptr<SMTestCloneDetails_t>>& rows, DBtran* tran);
 
 public:
-    // Appends the test clones of job jobId to list (without a transaction).
-    // 1; 0 with 60363 when there are none or the read fails, 103 for a job id
-    // wider than 32 bits (nothing read).
-    int getTestCloneDetails(const long& jobId, std::vector<ISTestCloneInfo>& list, int unused, DBtran* tran);
-    // period becomes the reservation time of the set's first mount volume
-    // less its creation time (seconds). Resets the facade's error first;
-    // returns its code afterwards (103 for a set without volumes).
-    int getTestCloneReservationPeriod(SMVolSnapInfo& set, int& period, DBtran* tran);
-    // Makes the Oracle test clones of clone job cloneJobId permanent
-    // (MM_SMConvertOracleTestCloneToPerm on tran). 1; 0 with the procedure's
-    // or the database's code and text in the facade (103 for a job id wider
-    // than 32 bits: nothing written).
-    int convertOracleTestCloneToPermClone(long cloneJobId, DBtran* tran);
+    /// \name Test clones: reads and conversion to permanent clones
+    ///@{
 
-    // ---- mount reservations (src/facades/snapshot/mounts/ZQMMDBSnapInfoMountReservation.cpp) ----
-    // Extends the reservations of the listed mounted volumes of one mount job
-    // (the first record's job and interval) through MM_SMExtendSnapMountRsrv,
-    // in one unit of its own (a savepoint inside tran when given, which is
-    // never ended here), under ZQ_RM_SNAP_EXTEND_MNT_RSRV_LOCK with the lock
-    // flag. 0; else the failing step's code: 124 no lock object, the start's
-    // code (facade 290), the read's (100: no answer), the procedure's, the
-    // commit's (facade 254); 103 for an empty list. The unit is rolled back
-    // on failure.
+    /// Appends the test clones of job jobId to list (without a transaction).
+    /// 1; 0 with 60363 when there are none or the read fails, 103 for a job id
+    /// wider than 32 bits (nothing read).
+    int getTestCloneDetails(const long& jobId, std::vector<ISTestCloneInfo>& list, int unused, DBtran* tran);
+    /// period becomes the test-environment reservation time of the mount
+    /// volume of the set's first volume (its row read on tran) less its
+    /// creation time (seconds). Resets the facade's error first; returns its
+    /// code afterwards (103 for a set without volumes, the table's code when
+    /// the row cannot be read; period then unchanged).
+    int getTestCloneReservationPeriod(SMVolSnapInfo& set, int& period, DBtran* tran);
+    /// Makes the application test clones of clone job cloneJobId permanent
+    /// (MM_SMConvertOracleTestCloneToPerm on tran). 1; 0 with the procedure's
+    /// or the database's code and text in the facade (103 for a job id wider
+    /// than 32 bits: nothing written).
+    int convertOracleTestCloneToPermClone(long cloneJobId, DBtran* tran);
+    ///@}
+
+    /// \name Mount reservations
+    ///@{
+
+    /// Extends the reservations of the listed mounted volumes of one mount job
+    /// (the first record's job and interval) through MM_SMExtendSnapMountRsrv,
+    /// in one unit of its own (a savepoint inside tran when given, which is
+    /// never ended here), under ZQ_RM_SNAP_EXTEND_MNT_RSRV_LOCK with the lock
+    /// flag. 0; else the failing step's code: 124 no lock object, the start's
+    /// code (facade 290), the read's (100: no answer), the procedure's, the
+    /// commit's (facade 254); 103 for an empty list. The unit is rolled back
+    /// on failure.
     int extendSnapVolumeMountList(const std::vector<ISVolMountRsrvInfo>& list, int unused, DBtran* tran);
-    // Appends the request of that extension to xml. Always 0.
+    /// Appends the request of that extension to xml. Always 0.
     int buildExtendSnapVolumeMountListXMLString(const std::vector<ISVolMountRsrvInfo>& list, std::string& xml,
                                                 int unused);
+    ///@}
 
-    // ---- test clones due for clean-up (src/facades/snapshot/mounts/ZQMMDBSnapInfoCloneCleanup.cpp) ----
-    // clones becomes one set per clone due for clean-up that
-    // MM_SMCleanupTestCloneMNM names (input: the mount host, 0 or below for
-    // every host; due: its test-environment reservation ended and not
-    // unmounted), keyed by the id of its clone-environment entry (the
-    // metadata id its mount volumes carry; two environments made in the same
-    // second are two sets; a mount volume without an entry: its own set,
-    // keyed by its mount volume id negated): the
-    // volumes and snaps with their mount sides (mount row id in reserve field
-    // 3), the maps with their mount map ids and metadata, the metadata of the
-    // mount side and, where the mount side has none of a kind, of the source,
-    // and the clone-environment entry last (when the clone has one). No
-    // engine or control host. Reads outside any transaction;
-    // "nSnapDbOptimizationEnabled" picks the optimised way, which differs
-    // only in adding no SCSI export details (the plain way reads them, on
-    // tran, for clones whose first volume has flag 0x40 or 0x20). The
-    // facade's error is reset first. 0; when the procedure, a read of a
-    // record or of SCSI details fails, the facade's code (also in the
-    // facade, with the text and the log line) and clones empty: a clone is
-    // never handed out with a record missing or a zeroed one in its place.
+    /// \name Test clones due for clean-up
+    ///@{
+
+    /// clones becomes one set per clone due for clean-up that
+    /// MM_SMCleanupTestCloneMNM names (input: the mount host, 0 or below for
+    /// every host; due: its test-environment reservation ended and not
+    /// unmounted), keyed by the id of its clone-environment entry (the
+    /// metadata id its mount volumes carry; two environments made in the same
+    /// second are two sets; a mount volume without an entry: its own set,
+    /// keyed by its mount volume id negated): the
+    /// volumes and snaps with their mount sides (mount row id in reserve field
+    /// 3), the maps with their mount map ids and metadata, the metadata of the
+    /// mount side and, where the mount side has none of a kind, of the source,
+    /// and the clone-environment entry last (when the clone has one). No
+    /// engine or control host. Reads outside any transaction;
+    /// "nSnapDbOptimizationEnabled" picks the optimised way, which differs
+    /// only in adding no SCSI export details (the plain way reads them, on
+    /// tran, for clones whose first volume has flag 0x40 or 0x20). The
+    /// facade's error is reset first. 0; when the procedure, a read of a
+    /// record or of SCSI details fails, the facade's code (also in the
+    /// facade, with the text and the log line) and clones empty: a clone is
+    /// never handed out with a record missing or a zeroed one in its place.
     int getVolumeClonesForCleanup(std::map<int, SMVolSnapInfo>& clones, int mountHostId, DBtran* tran);
+    /// The plain way of getVolumeClonesForCleanup (with SCSI export details).
     int getVolumeClonesForCleanupWithoutDbOpt(std::map<int, SMVolSnapInfo>& clones, int mountHostId, DBtran* tran);
+    /// The optimised way of getVolumeClonesForCleanup (no SCSI export
+    /// details).
     int getVolumeClonesForCleanupDbOpt(std::map<int, SMVolSnapInfo>& clones, int mountHostId, DBtran* tran);
-    // ---- mounts to virtual machines (src/facades/snapshot/mounts/ZQMMDBSnapInfoVMMounts.cpp) ----
-    // Raw device mapping settings of mount host mountHostId (advanced
-    // settings "bPerformRDMMount" and "sVCenterNameForVM", read without a
-    // transaction): performRDM becomes whether the first is "true" (any
-    // case); when it is, vCenterName the second (else empty). 1 when read or
-    // known to be absent (flag and name then as given; the facade's code is
-    // the last read's, 100 for no row); 0 on failure, also when the switch is
-    // on but no vCenter name is set.
+    ///@}
+
+    /// \name Mounts to virtual machines
+    ///@{
+
+    /// Raw device mapping settings of mount host mountHostId (advanced
+    /// settings "bPerformRDMMount" and "sVCenterNameForVM", read without a
+    /// transaction): performRDM becomes whether the first is "true" (any
+    /// case); when it is, vCenterName the second (else empty). 1 when read or
+    /// known to be absent (flag and name then as given; the facade's code is
+    /// the last read's, 100 for no row); 0 on failure, also when the switch is
+    /// on but no name is set.
     int getPRDMFlagAndvCenterName(const int& mountHostId, bool& performRDM, std::string& vCenterName);
-    // Fills the empty vCenter fields of details (the first value given
-    // wins) and appends the proxy names, through MM_SMGetPRDMMountDetails on
-    // tran (may be null). 1 when host, user, password, VM UUID and at least
-    // one proxy are known; else 0. The facade's error is not touched.
+    /// Fills the empty virtualization-manager fields of details (the first
+    /// value given wins) and appends the proxy names, through MM_SMGetPRDMMountDetails on
+    /// tran (may be null). 1 when host, user, password, VM UUID and at least
+    /// one proxy are known; else 0. The facade's error is not touched.
     int getVCenterDetailsforRDM(SMPRDMDetails& details, DBtran* tran);
-    // Hands the set's volumes to MM_SMVolSnapsToMountVM (on tran): a volume
-    // that a sibling already serves takes the sibling's mount path, GUID and
-    // device, and its snaps their stored device and status. 0; the
-    // procedure's code (also in the set); a table's code; or the read's code
-    // with the facade's code 60277. Changes before a failure stay.
+    /// Hands the set's volumes to MM_SMVolSnapsToMountVM (on tran): a volume
+    /// that a sibling already serves takes the sibling's mount path, GUID and
+    /// device, and its snaps their stored device and status. 0; the
+    /// procedure's code (also in the set); a table's code; or the read's code
+    /// with the facade's code 60277. Changes before a failure stay.
     int mountValidationForVSAv2(SMVolSnapInfo& set, DBtran* tran);
-    // xml becomes the mount request of the set. Always 0.
+    /// xml becomes the mount request of the set. Always 0.
     int buildVolSnapsToMountVMXmlString(SMVolSnapInfo& set, std::string& xml);
-    // Hands the set's volumes to MM_SMVolSnapsToUnmountVM (on tran) and
-    // gives the named volumes their unmount mode and snaps their unmap mode.
-    // 0; 60278 for an error row; the read's code (facade 60278) when it fails.
+    /// Hands the set's volumes to MM_SMVolSnapsToUnmountVM (on tran) and
+    /// gives the named volumes their unmount mode and snaps their unmap mode.
+    /// 0; 60278 for an error row; the read's code (facade 60278) when it fails.
     int unmountValidationForVSAv2(SMVolSnapInfo& set, DBtran* tran);
-    // xml becomes the unmount request of the set. Always 0.
+    /// xml becomes the unmount request of the set. Always 0.
     int buildVolSnapsToUnmountVMXmlString(SMVolSnapInfo& set, std::string& xml);
+    ///@}
 
-    // ---- external data-management jobs (src/facades/snapshot/prune/ZQMMDBSnapInfoDFM.cpp) ----
-    // Writes each job record, in list order, through MM_SMAuxCopyUpdateDFM as
-    // one unit of its own (a savepoint inside tran, or a transaction of its
-    // own; undone on failure), under ZQ_RM_SNAP_DFM_JOB_LOCK with the lock
-    // flag. 0; 124 when the lock object cannot be made; -1 for an empty list
-    // (facade untouched) or with the facade's code: 290 start, 289 a record
-    // not written (the first such ends the list), 254 commit. A list starts
-    // from a clean error state, so a code an earlier call left never fails a
-    // write that committed.
+    /// \name External data-management jobs
+    ///@{
+
+    /// Writes each job record, in list order, through MM_SMAuxCopyUpdateDFM as
+    /// one unit of its own (a savepoint inside tran, or a transaction of its
+    /// own; undone on failure), under ZQ_RM_SNAP_DFM_JOB_LOCK with the lock
+    /// flag. 0; 124 when the lock object cannot be made; -1 for an empty list
+    /// (facade untouched) or with the facade's code: 290 start, 289 a record
+    /// not written (the first such ends the list), 254 commit. A list starts
+    /// from a clean error state, so a code an earlier call left never fails a
+    /// write that committed.
     int updateDFMJobInfo(std::vector<SMDFMJobInfo> jobs, DBtran* tran);
-    // text becomes the request of one job record, its texts XML-escaped.
+    /// text becomes the request of one job record, its texts XML-escaped.
     static void buildDFMJobInfoXmlString(const SMDFMJobInfo& job, std::string& text);
+    ///@}
 
-    // ---- dataset members and their snaps (src/facades/snapshot/prune/ZQMMDBSnapInfoDataSets.cpp) ----
-    // Each runs its procedure as one unit of its own (a savepoint inside
-    // tran, or a transaction of its own; 290 when it does not start, 254
-    // when it does not commit) that a failure undoes. Texts go into the
-    // requests XML-escaped.
+    /// \name Dataset members and their snaps
+    /// Each runs its procedure as one unit of its own (a savepoint inside
+    /// tran, or a transaction of its own; 290 when it does not start, 254
+    /// when it does not commit) that a failure undoes. Texts go into the
+    /// requests XML-escaped.
+    ///@{
 
-    // Adds the members (or finds them again: by the id a member gives, else
-    // by its dataset and external identifier) through
-    // MM_SMAddDFMDataSetMembers; on success every member holds its database
-    // id. 0; -1 for an empty list (facade untouched); else the facade's
-    // code: 290, 254, the procedure's refusal code (its catalogue text and
-    // reason), or 60913 for a database failure or a member the procedure
-    // gave no id (then errorText holds the text too). On failure every
-    // member keeps the id it had.
+    /// Adds the members (or finds them again: by the id a member gives, else
+    /// by its dataset and external identifier) through
+    /// MM_SMAddDFMDataSetMembers; on success every member holds its database
+    /// id. 0; -1 for an empty list (facade untouched); else the facade's
+    /// code: 290, 254, the procedure's refusal code (its catalogue text and
+    /// reason), or 60913 for a database failure or a member the procedure
+    /// gave no id (then errorText holds the text too). On failure every
+    /// member keeps the id it had.
     int addDataSetMembers(std::vector<SMDataSetMemberInfo>& members, std::string& errorText, DBtran* tran);
-    // Records which snap holds which member (MM_SMAddSnapDataSetMemberMap).
-    // 0; -1 for an empty list (facade untouched) and on failure (290, 254,
-    // 60914).
+    /// Records which snap holds which member (MM_SMAddSnapDataSetMemberMap).
+    /// 0; -1 for an empty list (facade untouched) and on failure (290, 254,
+    /// 60914).
     int mapSnapDataSetMembers(std::vector<SMSnapDataSetMemberMapInfo>& maps, DBtran* tran);
-    // Deletes aged datasets (with their members) and members through
-    // MM_SMDeleteDFMDataSetsAndMembers, one unit per dataset, then per
-    // member, in list order; both lists empty: one call with no entry. A
-    // unit that fails (60913) leaves its dataset or member as it was and the
-    // next one runs. 0 when every unit succeeded; -1 when one failed, or when
-    // a unit did not start (290, also on a dead caller's transaction) or
-    // commit (254), which ends the call.
+    /// Deletes aged datasets (with their members) and members through
+    /// MM_SMDeleteDFMDataSetsAndMembers, one unit per dataset, then per
+    /// member, in list order; both lists empty: one call with no entry. A
+    /// unit that fails (60913) leaves its dataset or member as it was and the
+    /// next one runs. 0 when every unit succeeded; -1 when one failed, or when
+    /// a unit did not start (290, also on a dead caller's transaction) or
+    /// commit (254), which ends the call.
     int dbCleanupAgedDataSetsAndMembers(const std::vector<int>& dataSetIds, const std::vector<int>& memberIds,
                                         DBtran* tran);
+    ///@}
 
-    // ---- prune work of datasets and storage services (src/facades/snapshot/prune/ZQMMDBSnapInfoDataSetPruning.cpp) ----
-    // The procedure runs on tran (may be null), the details are read
-    // without one. list becomes one record per media agent (ascending) and
-    // kind of work; on failure it stays as it was. 0, or the code of the
-    // failure, which the facade holds: a procedure's failure row (its code
-    // and text), a database error (its code), or a detail lookup that
-    // failed (the table's database error, e.g. 100 for no row).
+    /// \name Prune work of datasets and storage services
+    /// The procedure runs on tran (may be null), the details are read
+    /// without one. list becomes one record per media agent (ascending) and
+    /// kind of work; on failure it stays as it was. 0, or the code of the
+    /// failure, which the facade holds: a procedure's failure row (its code
+    /// and text), a database error (its code), or a detail lookup that
+    /// failed (the table's database error, e.g. 100 for no row).
+    ///@{
 
-    // Aged dataset members (type 2 records: each member with its dataset,
-    // storage service and array), then aged datasets (type 1: each with its
-    // storage service and array), from MM_SMGetAgedDataSetsAndMembersByMA.
+    /// Aged dataset members (type 2 records: each member with its dataset,
+    /// storage service and array), then aged datasets (type 1: each with its
+    /// storage service and array), from MM_SMGetAgedDataSetsAndMembersByMA.
     int getDatasetsAndMembersForPruning(std::vector<SMDataSetAndMemberPruneInfo>& list, DBtran* tran);
-    // Storage services of deleted storage policies and copies (type 3: one
-    // service per relation node, with its policy, copy, node and array),
-    // from ArchGroupCopyCleanupByMA.
+    /// Storage services of deleted storage policies and copies (type 3: one
+    /// service per relation node, with its policy, copy, node and array),
+    /// from ArchGroupCopyCleanupByMA.
     int getOCUMStorageServicesForPruning(std::vector<SMDataSetAndMemberPruneInfo>& list, DBtran* tran);
+    ///@}
 
-    // ---- clean-up of deleted storage policies and copies (src/facades/snapshot/prune/ZQMMDBSnapInfoPolicyCopyCleanup.cpp) ----
-    // Removes what each policy, then each copy (ascending), left behind
-    // (ArchGroupCopyDelete), each in a unit of its own (tran is not used: a
-    // transaction of its own, or a savepoint inside the one the thread holds
-    // open, never ended here). One the procedure refuses or fails is rolled
-    // back, traced and skipped. 0; -1 when a unit does not start (290, also
-    // on a dead caller's transaction) or commit (254), or when a unit's
-    // failure took the caller's transaction with it (259), which ends the call.
+    /// \name Clean-up of deleted storage policies and copies
+    ///@{
+
+    /// Removes what each policy, then each copy (ascending), left behind
+    /// (ArchGroupCopyDelete), each in a unit of its own (tran is not used: a
+    /// transaction of its own, or a savepoint inside the one the thread holds
+    /// open, never ended here). One the procedure refuses or fails is rolled
+    /// back, traced and skipped. 0; -1 when a unit does not start (290, also
+    /// on a dead caller's transaction) or commit (254), or when a unit's
+    /// failure took the caller's transaction with it (259), which ends the call.
     int dbCleanupDeletedStoragePolicyCopies(const std::set<int>& policyIds, const std::set<int>& copyIds, DBtran* tran);
+    ///@}
 
-    // ---- listing (src/facades/snapshot/sets/ZQMMDBSnapInfoListing.cpp) ----
-    // text becomes the MM_SMGetVolSnaps request of the set. Always 0.
+    /// \name Listing
+    ///@{
+
+    /// text becomes the MM_SMGetVolSnaps request of the set (the listing the
+    /// set reads run). Always 0.
     int buildGetVolSnapsXmlString(SMVolSnapInfo& set, std::string& text);
+    ///@}
 
-    // ---- prune lists (src/facades/snapshot/prune/ZQMMDBSnapInfoPruneLists.cpp) ----
+    // ---- prune lists ----
     // Each fills list with the aged snaps to delete, one set per deletion key
     // in ascending byte order of the key: the key's maps (metadata id 0),
     // their volumes and snaps with the metadata of their own, the control
