@@ -1221,16 +1221,6 @@ public:
     ///@}
 
     // ---- prune lists ----
-    // Each fills list with the aged snaps to delete, one set per deletion key
-    // in ascending byte order of the key: the key's maps (metadata id 0),
-    // their volumes and snaps with the metadata of their own, the control
-    // host and engine of each map's snap (once per map), and the media agent
-    // of the key as the set's source client. The list is emptied first and
-    // filled only when the whole call succeeds. callForNewlyAgedSnaps asks
-    // for the snaps aged since the last call only. The procedures run on tran
-    // (may be null); the tables are read outside any transaction, each
-    // record once.
-
     /// \name Prune lists
     /// Each fills list with the aged snaps to delete, one set per deletion key
     /// in ascending byte order of the key: the key's maps (metadata id 0),
