@@ -38,8 +38,7 @@ constexpr int MM_ISOLATION_READ_UNCOMMITTED = 4;
 // ---------------------------------------------------------------- errors
 //
 // The one rule of what a failing call leaves in its facade (the error
-// fields a caller reads at the call site; docs/architecture.md, "Errors at
-// the call site"):
+// fields a caller reads at the call site; docs/errors.md):
 //   - a code of the facade's own (zqSetCode): the code, the database-error
 //     flag as the operation defines it, and the code's catalogue text,
 //     followed by ": " and the database's diagnostic when there is one;
