@@ -331,30 +331,6 @@ public:
     // database).
     int deleteXDRInfoFromDB(SMVolSnapInfo& set, DBtran* tran);
 
-private:
-    // ---- steps of adding a whole set (ZQMMDBSnapInfoSetWrites.cpp) ----
-    // Each gives 0, or -1 once abandonSetAdd has rolled the add back and
-    // recorded the failure in the set and the facade (its line written).
-    struct SetAdd;
-    int abandonSetAdd(SMVolSnapInfo& set, SetAdd& call);
-    int startSetAdd(SMVolSnapInfo& set, SetAdd& call);
-    int addSetVolumes(SMVolSnapInfo& set, SetAdd& call);
-    int addSetSnaps(SMVolSnapInfo& set, SetAdd& call);
-    int addSetMetaData(SMVolSnapInfo& set, SetAdd& call);
-    int storePackedMetaData(SMVolSnapInfo& set, SetAdd& call);
-    int addSetMaps(SMVolSnapInfo& set, SetAdd& call);
-    int finishSetAdd(SMVolSnapInfo& set, SetAdd& call);
-    // A failed whole-set write gives the set back as given: with the reason
-    // of the failure (the set's error code and text when it failed) and
-    // status (setStatusAndError), or untouched when the database was busy.
-    void handSetBack(SMVolSnapInfo& set, const SMVolSnapInfo& given, int status);
-    // A packed metadata record stored on work: the row of its reference
-    // updated, or added when the reference has none; the set's entries
-    // packed into it (ids in packedIds) take the row's id and mode 0. 0, or
-    // -1 with the facade's error set and the line written under tag.
-    int storePackedRow(SMVolSnapInfo& set, SMMetaDataInfo& entry, const std::set<int>& packedIds, DBtran* work,
-                       const char* tag);
-
 public:
     // ---- whole-set update (src/facades/snapshot/sets/ZQMMDBSnapInfoSetUpdate.cpp; bookkeeping in
     // ZQMMDBSnapInfoSetBookkeeping.cpp) ----
@@ -399,32 +375,6 @@ public:
     // succeeds once the database is. The add, the delete and the update
     // start from a clean error state.
     int updateXDRInfoToDB(SMVolSnapInfo& set, bool volumes, bool snaps, bool metaData, bool maps, DBtran* tran);
-
-private:
-    // ---- steps of the whole-set update (ZQMMDBSnapInfoSetUpdate.cpp, ZQMMDBSnapInfoSetBookkeeping.cpp) ----
-    // Each gives 0, or -1 once abandonSetUpdate has rolled the unit back,
-    // given the set back as it was and recorded the failure in the set and
-    // the facade (its line written).
-    struct SetUpdate;
-    int abandonSetUpdate(SMVolSnapInfo& set, SetUpdate& call);
-    int startSetUpdate(SMVolSnapInfo& set, SetUpdate& call);
-    int prepareSetUpdate(SMVolSnapInfo& set, SetUpdate& call);
-    int updateSetMountSide(SMVolSnapInfo& set, SetUpdate& call, bool& mountSideOnly);
-    int updateSetVolumes(SMVolSnapInfo& set, SetUpdate& call);
-    void linkMountedVm(SMVolSnapInfo& set, SetUpdate& call, const SMVolumeInfo& volume, const std::string& guid);
-    int updateSetSnaps(SMVolSnapInfo& set, SetUpdate& call);
-    int repointSetMetaData(SMVolSnapInfo& set, SetUpdate& call);
-    int updateSetMetaData(SMVolSnapInfo& set, SetUpdate& call);
-    int updateArrayConfigMetaData(SMVolSnapInfo& set, SetUpdate& call);
-    int updateSetMaps(SMVolSnapInfo& set, SetUpdate& call);
-    int keepSetBookkeeping(SMVolSnapInfo& set, SetUpdate& call);
-    void recordSnapSourceIds(SMVolSnapInfo& set, SetUpdate& call);
-    bool isReplicatingJob(SMVolSnapInfo& set, SetUpdate& call, int opType);
-    int updateAuxCopyRecords(SMVolSnapInfo& set, SetUpdate& call);
-    int addCopyRegions(SMVolSnapInfo& set, SetUpdate& call);
-    int updateLinkedVolumes(SMVolSnapInfo& set, SetUpdate& call);
-    int addReplicaRecords(SMVolSnapInfo& set, SetUpdate& call);
-    int finishSetUpdate(SMVolSnapInfo& set, SetUpdate& call);
 
 public:
     // ---- set reads, refresh, mount side (src/facades/snapshot/sets/ZQMMDBSnapInfoSetReads.cpp,
@@ -648,17 +598,6 @@ public:
     // device, master job and copy) the stored snap's id, in its maps and
     // snap metadata too. False when the read of the stored snaps failed.
     bool updateSharedSnapsDetailsFromDB(SMVolSnapInfo& set);
-
-private:
-    // ---- steps of checkAndRefreshVolSnapInfo (ZQMMDBSnapInfoReadRefresh.cpp) ----
-    // Each gives 0, or -1 with the facade's error set and its line written.
-    struct SetRefresh;
-    bool isRefreshSkipped(const SMVolSnapInfo& set, bool& rebuild);
-    int rebuildMountedSet(SMVolSnapInfo& set, SetRefresh& call);
-    int checkVolumesAgainstDb(const SMVolSnapInfo& set, SetRefresh& call, bool& refresh);
-    int checkMapMetaDataAgainstDb(const SMVolSnapInfo& set, SetRefresh& call, bool& refresh);
-    int refreshVolumesAndSnaps(SMVolSnapInfo& set, SetRefresh& call);
-    int refreshSetMetaData(SMVolSnapInfo& set, SetRefresh& call);
 
 public:
     // ---- mount environments: id maps (src/facades/snapshot/mounts/ZQMMDBSnapInfoCloneMaps.cpp) ----
@@ -1219,19 +1158,6 @@ public:
     // text becomes the tool's request (left as it is when the set has none).
     // Always 0.
     int buildVolSnapsSMTXmlString(SMVolSnapInfo& set, std::string& text);
-
-private:
-    // ---- steps of getVolSnapInfoSMT (ZQMMDBSnapInfoSMT.cpp) ----
-    // Each gives 0, or the code getVolSnapInfoSMT returns, with the failure
-    // recorded in the set and the facade and its line written.
-    struct SMTRead;
-    int smtReadFailed(SMVolSnapInfo& set);
-    int smtTableFailed(SMVolSnapInfo& set, SMTRead& call, const MMS2BaseError& table, const char* format, int id);
-    int takeSMTRow(SMVolSnapInfo& set, SMTRead& call, DBtran* tran);
-    int readSMTMapRecords(SMVolSnapInfo& set, SMTRead& call, DBtran* tran);
-    int readSMTHost(SMVolSnapInfo& set, SMTRead& call, int hostId, const char* readFormat, const char* listFormat,
-                    const char* emptyFormat, DBtran* tran);
-    int checkSMTResult(SMVolSnapInfo& set, SMTRead& call, const std::string& xml);
 
 public:
     // ---- volumes to delete (src/facades/snapshot/prune/ZQMMDBSnapInfoDeleteLists.cpp) ----

@@ -7,6 +7,7 @@
 #include "Db/Tbl/JMJobStats.h"
 #include "db/ZqReadScope.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoSetDump.h"
 #include "sys/ZqString.h"
 #include "tables/MMConfigsDB.h"
 
@@ -606,9 +607,7 @@ int finishRead(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const ReadState& stat
     if (set.getOpMode() != SM_OPMODE_HW_ONLY && !set.isDataValidForDB()) {
         debug.DebugMM(1, 0, tag, set.getJobId(), -1, " Data retrieved from database is inconsistent. Error [%d]: %s",
                       set.getErrorCode(), set.getErrorString().c_str());
-        std::string dump;
-        set.dump(dump);
-        debug.DebugMM(3, 0, tag, set.getJobId(), -1, "SMVolSnapInfo Dump - <<[%s]>>", dump.c_str());
+        zqsnap::dumpSet(debug, tag, set.getJobId(), set, 3);
         return -1;
     }
 
