@@ -1692,9 +1692,6 @@ private:
     int readReplicaEntities(const std::vector<int>& ids, std::map<int, ReplicaEntityRow>& entities, DBtran* tran);
 
 protected:
-    // getSCSIDetails, answering for its own read: 0, or the read's failure
-    // (also in the facade), whatever code the facade held before.
-    int readSCSIDetails(SMVolSnapInfo& set, DBtran* tran);
     // The control host and engine of a snapshot record, each read when the
     // record's id names another than it holds (fillSnapShotInfoXDR).
     int fillSnapShotControlHostAndEngine(MM_SMSnapShotInfo& record);
