@@ -1130,17 +1130,6 @@ public:
     int getArrayInfoByArrayAliases(const std::vector<std::string>& names, SMControlHostInfo& record,
                                    unsigned long clientId);
 
-private:
-    // ---- steps of getControlHostInfo (ZQMMDBSnapInfoArrayLookup.cpp) ----
-    // Each lookup gives 0, or the code getControlHostInfo returns, with the
-    // facade's error set and its line written.
-    unsigned long requestingClientId(const std::string& clientName, DBtran* tran);
-    int lookUpArrayConfigs(SMControlHostInfo& record, int flag, unsigned long requester, DBtran* tran);
-    int lookUpByHostNames(SMControlHostInfo& record, unsigned long requester, DBtran* tran);
-    int lookUpWithAccessNodes(SMControlHostInfo& record, int lookup, unsigned long requester, DBtran* tran);
-    int lookUpInControlHostTable(SMControlHostInfo& record, bool byArrayId, DBtran* tran);
-    int refuseControlHostFlag(int flag);
-
 public:
     // ---- snapshot management tool (src/facades/snapshot/sets/ZQMMDBSnapInfoSMT.cpp) ----
     // The tool's request is the text of the set's first transient metadata
@@ -1692,20 +1681,6 @@ private:
     int readReplicaEntities(const std::vector<int>& ids, std::map<int, ReplicaEntityRow>& entities, DBtran* tran);
 
 protected:
-    // The control host and engine of a snapshot record, each read when the
-    // record's id names another than it holds (fillSnapShotInfoXDR).
-    int fillSnapShotControlHostAndEngine(MM_SMSnapShotInfo& record);
-    // A failed lookup of getArrayInfoInt: message appended, the record's
-    // status, code and text set, the error line written; its result.
-    int arrayLookupFailed(ISArrayInfo& record, std::uint32_t status, int code, const std::string& message,
-                          const std::string& xml);
-    // getArrayInfo with the lookup's own error line on failure.
-    int lookUpThroughProcedure(SMControlHostInfo& record, int lookup, unsigned long clientId, DBtran* tran);
-    // The read, merge and write of updateArrayAliases on tran; merged becomes
-    // the list written. 0, or -1 with the facade's error set.
-    int mergeArrayAliases(const std::vector<std::string>& aliases, const SMControlHostInfo& record, std::string& merged,
-                          DBtran* tran);
-
     std::string m_snapOpTypeStr;
     std::uint64_t m_snapLockRequestTime;
     std::uint64_t m_snapLockStatResetInterval;
