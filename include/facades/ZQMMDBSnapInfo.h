@@ -38,8 +38,6 @@ ZQMMDB_API_BEGIN
 class DBtran;
 class FXNamedMutex;
 template <class T> class FXTimedLockable;
-template <class Row> class MMRowMap;
-struct SMRelation_t;
 
 struct SMMetaData_t;
 struct SMMetaDataDeleted_t;
@@ -666,20 +664,6 @@ public:
     // export details too. 0; else the facade's code at the first failure.
     int updateMountDetails(SMVolSnapInfo& set, DBtran* tran);
 
-private:
-    // ---- steps of addMountVolSnaps (ZQMMDBSnapInfoMountEnv.cpp) ----
-    // Each gives 0, or -1 with the facade's error set and its line written.
-    struct MountSideAdd;
-    int addCloneEnvEntry(MountSideAdd& call, DBtran* tran);
-    int copyVolumeManagerMetaData(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran);
-    int addMountVolumes(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran);
-    int addMountSnaps(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran);
-    int addMountMaps(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran);
-    int addMountSideMetaData(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran);
-    int completeCloneEnvEntry(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran);
-    void copyCoordinatorTargetDevices(SMVolSnapInfo& set, DBtran* tran);
-
-public:
     // ---- snap reservations (src/facades/snapshot/mounts/ZQMMDBSnapInfoReservations.cpp) ----
     // Reservations of the set's volumes for its job (kConsoleJobId: the console),
     // at volume level or, for a volume with a mount volume id, for that
@@ -774,12 +758,6 @@ public:
     // code).
     int addTestCloneDetails(const std::vector<ISTestCloneInfo>& list, int unused, DBtran* tran);
 
-private:
-    // The steps of addTestCloneDetails on its unit's transaction: the
-    // creation time read, every row inserted; 0, or -1 with the error set.
-    int storeTestClones(std::vector<std::unique_ptr<SMTestCloneDetails_t>>& rows, DBtran* tran);
-
-public:
     // Appends the test clones of job jobId to list (without a transaction).
     // 1; 0 with 60363 when there are none or the read fails, 103 for a job id
     // wider than 32 bits (nothing read).
@@ -1167,19 +1145,6 @@ public:
     // error code, with what was added before the failure left in the set.
     int getVolSnapToDelete(int hostId, SMVolSnapInfo& set, DBtran* tran);
 
-private:
-    // ---- steps of getVolSnapListToDelete (ZQMMDBSnapInfoDeleteLists.cpp) ----
-    // Each gives 0, or the code getVolSnapListToDelete returns, with the
-    // facade's error set and its line written.
-    struct DeleteListCall;
-    int refuseDeleteListRow(int code);
-    int deleteListReadFailed(const char* format, int id);
-    int readDeleteListMetaData(DeleteListCall& call, int id);
-    int takeDeleteListMap(DeleteListCall& call);
-    int takeDeleteListMetaData(DeleteListCall& call);
-    void addMultiArrayDeleteSets(DeleteListCall& call, std::list<SMVolSnapInfo>& list);
-
-public:
     // ---- mount clean-up lists (src/facades/snapshot/prune/ZQMMDBSnapInfoMountCleanup.cpp) ----
     // Both run their procedure outside any transaction (tran is not used)
     // and read the records it names from the snapshot tables; the sets come
@@ -1204,16 +1169,6 @@ public:
     // error code, list empty.
     int getVolSnapListForCleanupAppAware(std::vector<SMVolSnapInfo>& list, DBtran* tran);
 
-private:
-    // ---- steps of getVolSnapListForCleanupAppAware (ZQMMDBSnapInfoMountCleanup.cpp) ----
-    // Each row step gives 0, or the failure code with the facade's error set
-    // and its line written.
-    struct AppAwareCall;
-    int takeAppAwareMapRow(AppAwareCall& call);
-    int takeAppAwareMetaDataRow(AppAwareCall& call);
-    void addMountedVmGuids(AppAwareCall& call, SMVolSnapInfo& set);
-
-public:
     // ---- snapshot table maintenance (src/facades/snapshot/prune/ZQMMDBSnapInfoMaintenance.cpp) ----
     // Each runs its procedure in a unit of its own (a savepoint inside tran,
     // or a transaction of its own) that is kept after success and undone
@@ -1620,67 +1575,6 @@ public:
     bool getKelVaneHexIDByDBId(int kelVaneId, std::string& hexId);
 
 private:
-    // ---- steps of the dataset, policy copy and replica group operations
-    // (ZQMMDBSnapInfoDataSets.cpp, ZQMMDBSnapInfoDataSetPruning.cpp,
-    // ZQMMDBSnapInfoPolicyCopyCleanup.cpp, ZQMMDBSnapInfoReplicaReservations.cpp,
-    // ZQMMDBSnapInfoReplicaGroups.cpp); each gives 0 or -1 with the facade's
-    // error set and its line written, unless it says otherwise ----
-    struct PruneListEnd;
-    struct DataSetPruneCall;
-    struct StorageServicePruneCall;
-    struct ReservedIds;
-    struct ReplicaEntityRow;
-
-    // addDataSetMembers: the procedure's rows, sequence number -> member id.
-    int runAddDataSetMembers(const std::string& xml, std::map<int, int>& ids, std::string& errorText, long long jobId,
-                             DBtran* tran);
-    // addDataSetMembers: every member got an id above 0 (else 60913).
-    int checkDataSetMemberRows(const std::vector<SMDataSetMemberInfo>& members, const std::map<int, int>& ids,
-                               std::string& errorText, long long jobId);
-    // dbCleanupAgedDataSetsAndMembers: one unit. 0; 1 when the procedure
-    // failed or refused (60913, rolled back); -1 when the unit did not start
-    // or commit.
-    int cleanupDataSetUnit(const std::string& xml, DBtran* tran);
-
-    // The prune work lists: a failed detail lookup; a procedure that ended
-    // with a failure row or a database error (0 when it did not).
-    int pruneLookupFailed(const MMS2BaseError& table, const char* tag, const char* what, int id);
-    int pruneListEnded(const PruneListEnd& end, const char* tag, const char* what, const char* procedure);
-    // The rows of each list's procedure (always 0: how the read ended is
-    // kept in the call), the details read in one statement per kind, one
-    // row taken, the records made.
-    int readAgedDataSetRows(DataSetPruneCall& call, DBtran* tran);
-    void prefetchDataSetDetails(DataSetPruneCall& call);
-    int takeAgedDataSetRow(DataSetPruneCall& call, std::size_t row);
-    void emitDataSetPruneList(DataSetPruneCall& call, std::vector<SMDataSetAndMemberPruneInfo>& list);
-    int readDeletedCopyServiceRows(StorageServicePruneCall& call, DBtran* tran);
-    void prefetchServiceDetails(StorageServicePruneCall& call);
-    int takeDeletedCopyServiceRow(StorageServicePruneCall& call, std::size_t row);
-    // A storage service or array record, from the rows read at once or
-    // looked up alone.
-    int takeRelation(const MMRowMap<SMRelation_t>& rows, int relationId, int controlHostId, SMRelationOpInfo& service,
-                     const char* tag);
-    int takeControlHost(const MMRowMap<SMControlHost_t>& rows, int controlHostId, SMControlHostInfo& host,
-                        const char* tag);
-
-    // dbCleanupDeletedStoragePolicyCopies: one policy (copyId 0) or copy in
-    // a unit of its own. 0 (also when the procedure refused it: rolled back,
-    // traced), -1 when the unit did not start or commit.
-    int cleanupDeletedPolicyOrCopy(int policyId, int copyId);
-
-    // updateReplicaGroupInfo: a failure of the whole request (code and text
-    // into the facade and the request); the procedure's rows into ids and
-    // the groups' errors; the ids written back.
-    int reservationFailed(SMArrayReplicaInfo& request, int code, const char* text, const std::string& xml);
-    int readReservationRows(SMArrayReplicaInfo& request, const std::string& xml, ReservedIds& ids, DBtran* tran);
-    void writeBackReservation(SMArrayReplicaInfo& request, const ReservedIds& ids);
-    // updateSnapToReplicaGroupAssoc without entries: 0 when no group is
-    // reserved for the set's copy and application, else 60352 or 60353.
-    int checkReplicaGroupNotReserved(SMVolSnapInfo& set);
-    // getRelationInfoForOfflineRepl: the entities of ids in one read.
-    int readReplicaEntities(const std::vector<int>& ids, std::map<int, ReplicaEntityRow>& entities, DBtran* tran);
-
-protected:
     std::string m_snapOpTypeStr;
     std::uint64_t m_snapLockRequestTime;
     std::uint64_t m_snapLockStatResetInterval;

@@ -9,6 +9,7 @@
 // transaction, and then build the sets as reads of one record at a time
 // would: a record the statements lacked is read on its own where it is
 // needed, so its failure keeps its code, text and line.
+#include "facades/snapshot/prune/ZQMMDBSnapInfoAppAwareCleanup.h"
 #include "facades/snapshot/prune/ZQMMDBSnapInfoPruneMaps.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoRecordReads.h"
 
@@ -390,7 +391,7 @@ template <class Record> const Record* lookUp(const std::map<int, Record*>& cache
 
 // What the steps of getVolSnapListForCleanupAppAware share: the reads, the
 // records read so far, the runs of each key and the row being taken.
-struct ZQMMDB_INTERNAL ZQMMDBSnapInfo::AppAwareCall {
+struct zqsnap::AppAwareCall {
     AppAwareCall(ZQMMDBSnapInfo& owner, MMDebug& debug)
         : facade(owner), log(debug), reads(owner, debug), misc(debug) { }
 
@@ -512,14 +513,21 @@ void fillAppAwareSet(const AppAwareCache& cache, const std::map<int, std::vector
 
 } // namespace
 
-int ZQMMDBSnapInfo::getVolSnapListForCleanupAppAware(std::vector<SMVolSnapInfo>& list, DBtran*)
+int ZQMMDBSnapInfo::getVolSnapListForCleanupAppAware(std::vector<SMVolSnapInfo>& list, DBtran* tran)
+{
+    return zqsnap::AppAwareCleanup(*this).run(list, tran);
+}
+
+zqsnap::AppAwareCleanup::AppAwareCleanup(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+
+int zqsnap::AppAwareCleanup::run(std::vector<SMVolSnapInfo>& list, DBtran*)
 {
     list.clear();
-    resetError();
+    m_facade.resetError();
     ZqReadScope readScope(nullptr);
     AppAwareRows drained;
     drainAppAwareRows(drained);
-    AppAwareCall call(*this, *m_pDebug);
+    Call call(m_facade, m_debug);
     fetchAppAwareRecords(call.reads, drained.rows);
 
     for (const AppAwareRows::Row& row : drained.rows) {
@@ -528,14 +536,14 @@ int ZQMMDBSnapInfo::getVolSnapListForCleanupAppAware(std::vector<SMVolSnapInfo>&
         if (failure == 0)
             failure = takeAppAwareMetaDataRow(call);
         if (failure != 0)
-            return m_errorCode != 0 ? m_errorCode : failure;
+            return m_facade.m_errorCode != 0 ? m_facade.m_errorCode : failure;
     }
     if (drained.end != 100) {
-        setErrorCode(drained.end);
-        setErrorString(drained.endText.c_str());
-        m_pDebug->Error(kAppAwareTag, "Failed to run SP MM_SMCleanupAppAwareVolumeMounts with error [%d]: %s",
-                        drained.end, drained.endText.c_str());
-        return m_errorCode != 0 ? m_errorCode : drained.end;
+        m_facade.setErrorCode(drained.end);
+        m_facade.setErrorString(drained.endText.c_str());
+        m_debug.Error(kAppAwareTag, "Failed to run SP MM_SMCleanupAppAwareVolumeMounts with error [%d]: %s",
+                      drained.end, drained.endText.c_str());
+        return m_facade.m_errorCode != 0 ? m_facade.m_errorCode : drained.end;
     }
 
     call.readGuids();
@@ -550,7 +558,7 @@ int ZQMMDBSnapInfo::getVolSnapListForCleanupAppAware(std::vector<SMVolSnapInfo>&
 
 // A row with a map: the map, its volume, snap (with its control host and
 // engine) and metadata, each read once, and the map added to its key's run.
-int ZQMMDBSnapInfo::takeAppAwareMapRow(AppAwareCall& call)
+int zqsnap::AppAwareCleanup::takeAppAwareMapRow(Call& call)
 {
     const AppAwareRows::Row& row = *call.row;
     if (row.o_SMVolSnapMapId == 0)
@@ -613,7 +621,7 @@ int ZQMMDBSnapInfo::takeAppAwareMapRow(AppAwareCall& call)
 
 // A row with metadata of a volume or of a snap alone: that metadata, read
 // once and linked to its volume or snap.
-int ZQMMDBSnapInfo::takeAppAwareMetaDataRow(AppAwareCall& call)
+int zqsnap::AppAwareCleanup::takeAppAwareMetaDataRow(Call& call)
 {
     static const char kLinkedFailed[] = "Failed to get MetaData info for MetaDataId [%d] with error [%d:%s]";
     const AppAwareRows::Row& row = *call.row;
@@ -633,7 +641,7 @@ int ZQMMDBSnapInfo::takeAppAwareMetaDataRow(AppAwareCall& call)
 
 // Each volume of the set with flag 0x20000 gains the GUID of the mounted
 // virtual machine as transient metadata (left out when the lookup fails).
-void ZQMMDBSnapInfo::addMountedVmGuids(AppAwareCall& call, SMVolSnapInfo& set)
+void zqsnap::AppAwareCleanup::addMountedVmGuids(Call& call, SMVolSnapInfo& set)
 {
     MMDebug& log = call.log;
     std::vector<SMMetaDataInfo> guids;
