@@ -62,11 +62,11 @@ int ZQMMDBSnapInfo::buildGetArrayInfoXMLString(SMControlHostInfo& record, int fl
     if (flag & kById) {
         zqArrayXmlNumber(text, "<CtrlHostId>%d</CtrlHostId>", record.getControlHostId());
     } else if (flag & kByArrayId) {
-        zqArrayXmlText(text, "ArrayName", record.getSMArrayId());
+        zqSnapXmlText(text, "ArrayName", record.getSMArrayId());
     } else if (flag & kByClient) {
         zqArrayXmlNumber(text, "<ClientId>%d</ClientId>", record.getControlHostId());
     } else if (flag & kByClientName) {
-        zqArrayXmlText(text, "ClientName", record.getSMHostName());
+        zqSnapXmlText(text, "ClientName", record.getSMHostName());
     } else if (flag & kPhysical) {
         zqArrayXmlNumber(text, "<CtrlHostId>%d</CtrlHostId>", record.getControlHostId());
     } else if (flag & kByAddrType) {
@@ -74,7 +74,7 @@ int ZQMMDBSnapInfo::buildGetArrayInfoXMLString(SMControlHostInfo& record, int fl
         zqArrayXmlNumber(text, "<AddrType>%d</AddrType>", record.getReserveField1());
     }
     if (!record.getReserveFieldStr().empty())
-        zqArrayXmlText(text, "BaseArrayName", record.getReserveFieldStr());
+        zqSnapXmlText(text, "BaseArrayName", record.getReserveFieldStr());
     zqArrayXmlNumber(text, "<ReqClntId>%d</ReqClntId>", clientId);
     text += "</MM_SMGetArrayInfo>";
     xml = text;

@@ -127,11 +127,11 @@ void ZQMMDBSnapInfo::buildGetArrayInfoXMLString(const ISArrayInfo& record, unsig
     if (flags & kById)
         zqArrayXmlNumber(text, "<CtrlHostId>%d</CtrlHostId>", record.getArrayNum());
     if (flags & kByArrayId)
-        zqArrayXmlText(text, "ArrayName", record.getArrayId());
+        zqSnapXmlText(text, "ArrayName", record.getArrayId());
     if (flags & kByClient)
         zqArrayXmlNumber(text, "<ClientId>%u</ClientId>", record.getClientId());
     if (flags & kByClientName)
-        zqArrayXmlText(text, "ClientName", record.getPseudoClientName());
+        zqSnapXmlText(text, "ClientName", record.getPseudoClientName());
     if (flags & kPhysical)
         zqArrayXmlNumber(text, "<CtrlHostId>%d</CtrlHostId>", record.getArrayNum());
     if (flags & kByAddrType) {
@@ -139,7 +139,7 @@ void ZQMMDBSnapInfo::buildGetArrayInfoXMLString(const ISArrayInfo& record, unsig
         zqArrayXmlNumber(text, "<AddrType>%d</AddrType>", record.getAddressType());
     }
     if (!record.getBaseArrayName().empty())
-        zqArrayXmlText(text, "BaseArrayName", record.getBaseArrayName());
+        zqSnapXmlText(text, "BaseArrayName", record.getBaseArrayName());
     zqArrayXmlNumber(text, "<ReqClntId>%lu</ReqClntId>", clientId);
     text += "</MM_SMGetArrayInfo>";
     xml = text;
