@@ -206,6 +206,16 @@ protected:
     /// the texts of the rows move into the elements.
     bool convertPathRows(MMSMountpathInfo*& entries, PathRows& rows, int libraryId, int count,
                          zqsPM_MediaManager msgId);
+    /// convertPathRows, element by element (each true, or false with the
+    /// failure set and its line written): the path and credentials, the
+    /// reader and writer limits, the Centera row or storage device behind
+    /// the path, the free space. PathTables: one table object and row of
+    /// each kind, and the lookups of the whole list.
+    struct PathTables;
+    bool convertPathName(PathRow& row, MMSMountpathInfo& e, bool forMediaAgent);
+    bool convertPathLimits(const PathRow& row, MMSMountpathInfo& e, PathTables& tables);
+    void convertPathForeignAgent(const PathRow& row, MMSMountpathInfo& e, PathTables& tables);
+    bool convertPathSpace(const PathRow& row, MMSMountpathInfo& e, PathTables& tables);
 
     /// Set by getMountPathListForMA; released by the destructor (and by a
     /// failing or a further media agent list).

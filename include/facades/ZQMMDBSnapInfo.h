@@ -39,9 +39,6 @@ ZQMMDB_API_BEGIN
 class DBtran;
 class FXNamedMutex;
 template <class T> class FXTimedLockable;
-/// Rows of one table read for a whole list and found by a key (table layer).
-template <class Row> class MMRowMap;
-struct SMRelation_t;
 
 struct SMMetaData_t;
 struct SMMetaDataDeleted_t;
@@ -451,30 +448,6 @@ public:
     int deleteXDRInfoFromDB(SMVolSnapInfo& set, DBtran* tran);
     ///@}
 
-private:
-    // ---- steps of adding a whole set (ZQMMDBSnapInfoSetWrites.cpp) ----
-    // Each gives 0, or -1 once abandonSetAdd has rolled the add back and
-    // recorded the failure in the set and the facade (its line written).
-    struct SetAdd;
-    int abandonSetAdd(SMVolSnapInfo& set, SetAdd& call);
-    int startSetAdd(SMVolSnapInfo& set, SetAdd& call);
-    int addSetVolumes(SMVolSnapInfo& set, SetAdd& call);
-    int addSetSnaps(SMVolSnapInfo& set, SetAdd& call);
-    int addSetMetaData(SMVolSnapInfo& set, SetAdd& call);
-    int storePackedMetaData(SMVolSnapInfo& set, SetAdd& call);
-    int addSetMaps(SMVolSnapInfo& set, SetAdd& call);
-    int finishSetAdd(SMVolSnapInfo& set, SetAdd& call);
-    // A failed whole-set write gives the set back as given: with the reason
-    // of the failure (the set's error code and text when it failed) and
-    // status (setStatusAndError), or untouched when the database was busy.
-    void handSetBack(SMVolSnapInfo& set, const SMVolSnapInfo& given, int status);
-    // A packed metadata record stored on work: the row of its reference
-    // updated, or added when the reference has none; the set's entries
-    // packed into it (ids in packedIds) take the row's id and mode 0. 0, or
-    // -1 with the facade's error set and the line written under tag.
-    int storePackedRow(SMVolSnapInfo& set, SMMetaDataInfo& entry, const std::set<int>& packedIds, DBtran* work,
-                       const char* tag);
-
 public:
     /// \name Whole sets: update
     ///@{
@@ -522,32 +495,6 @@ public:
     /// succeeds once the database is.
     int updateXDRInfoToDB(SMVolSnapInfo& set, bool volumes, bool snaps, bool metaData, bool maps, DBtran* tran);
     ///@}
-
-private:
-    // ---- steps of the whole-set update (ZQMMDBSnapInfoSetUpdate.cpp, ZQMMDBSnapInfoSetBookkeeping.cpp) ----
-    // Each gives 0, or -1 once abandonSetUpdate has rolled the unit back,
-    // given the set back as it was and recorded the failure in the set and
-    // the facade (its line written).
-    struct SetUpdate;
-    int abandonSetUpdate(SMVolSnapInfo& set, SetUpdate& call);
-    int startSetUpdate(SMVolSnapInfo& set, SetUpdate& call);
-    int prepareSetUpdate(SMVolSnapInfo& set, SetUpdate& call);
-    int updateSetMountSide(SMVolSnapInfo& set, SetUpdate& call, bool& mountSideOnly);
-    int updateSetVolumes(SMVolSnapInfo& set, SetUpdate& call);
-    void linkMountedVm(SMVolSnapInfo& set, SetUpdate& call, const SMVolumeInfo& volume, const std::string& guid);
-    int updateSetSnaps(SMVolSnapInfo& set, SetUpdate& call);
-    int repointSetMetaData(SMVolSnapInfo& set, SetUpdate& call);
-    int updateSetMetaData(SMVolSnapInfo& set, SetUpdate& call);
-    int updateArrayConfigMetaData(SMVolSnapInfo& set, SetUpdate& call);
-    int updateSetMaps(SMVolSnapInfo& set, SetUpdate& call);
-    int keepSetBookkeeping(SMVolSnapInfo& set, SetUpdate& call);
-    void recordSnapSourceIds(SMVolSnapInfo& set, SetUpdate& call);
-    bool isReplicatingJob(SMVolSnapInfo& set, SetUpdate& call, int opType);
-    int updateAuxCopyRecords(SMVolSnapInfo& set, SetUpdate& call);
-    int addCopyRegions(SMVolSnapInfo& set, SetUpdate& call);
-    int updateLinkedVolumes(SMVolSnapInfo& set, SetUpdate& call);
-    int addReplicaRecords(SMVolSnapInfo& set, SetUpdate& call);
-    int finishSetUpdate(SMVolSnapInfo& set, SetUpdate& call);
 
 public:
     /// \name Set reads
@@ -826,17 +773,6 @@ public:
     bool updateSharedSnapsDetailsFromDB(SMVolSnapInfo& set);
     ///@}
 
-private:
-    // ---- steps of checkAndRefreshVolSnapInfo (ZQMMDBSnapInfoReadRefresh.cpp) ----
-    // Each gives 0, or -1 with the facade's error set and its line written.
-    struct SetRefresh;
-    bool isRefreshSkipped(const SMVolSnapInfo& set, bool& rebuild);
-    int rebuildMountedSet(SMVolSnapInfo& set, SetRefresh& call);
-    int checkVolumesAgainstDb(const SMVolSnapInfo& set, SetRefresh& call, bool& refresh);
-    int checkMapMetaDataAgainstDb(const SMVolSnapInfo& set, SetRefresh& call, bool& refresh);
-    int refreshVolumesAndSnaps(SMVolSnapInfo& set, SetRefresh& call);
-    int refreshSetMetaData(SMVolSnapInfo& set, SetRefresh& call);
-
 public:
     /// \name Mount environments: id maps
     /// The id maps of a mount or clone environment (source volume, snap and
@@ -911,20 +847,6 @@ public:
     int updateMountDetails(SMVolSnapInfo& set, DBtran* tran);
     ///@}
 
-private:
-    // ---- steps of addMountVolSnaps (ZQMMDBSnapInfoMountEnv.cpp) ----
-    // Each gives 0, or -1 with the facade's error set and its line written.
-    struct MountSideAdd;
-    int addCloneEnvEntry(MountSideAdd& call, DBtran* tran);
-    int copyVolumeManagerMetaData(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran);
-    int addMountVolumes(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran);
-    int addMountSnaps(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran);
-    int addMountMaps(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran);
-    int addMountSideMetaData(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran);
-    int completeCloneEnvEntry(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran);
-    void copyCoordinatorTargetDevices(SMVolSnapInfo& set, DBtran* tran);
-
-public:
     /// \name Snap reservations
     /// Reservations of the set's volumes for its job (kConsoleJobId: the console),
     /// at volume level or, for a volume with a mount volume id, for that
@@ -1028,12 +950,6 @@ public:
     int addTestCloneDetails(const std::vector<ISTestCloneInfo>& list, int unused, DBtran* tran);
     ///@}
 
-private:
-    // The steps of addTestCloneDetails on its unit's transaction: the
-    // creation time read, every row inserted; 0, or -1 with the error set.
-    int storeTestClones(std::vector<std::unique_ptr<SMTestCloneDetails_t>>& rows, DBtran* tran);
-
-public:
     /// \name Test clones: reads and conversion to permanent clones
     ///@{
 
@@ -1498,17 +1414,6 @@ public:
                                    unsigned long clientId);
     ///@}
 
-private:
-    // ---- steps of getControlHostInfo (ZQMMDBSnapInfoArrayLookup.cpp) ----
-    // Each lookup gives 0, or the code getControlHostInfo returns, with the
-    // facade's error set and its line written.
-    unsigned long requestingClientId(const std::string& clientName, DBtran* tran);
-    int lookUpArrayConfigs(SMControlHostInfo& record, int flag, unsigned long requester, DBtran* tran);
-    int lookUpByHostNames(SMControlHostInfo& record, unsigned long requester, DBtran* tran);
-    int lookUpWithAccessNodes(SMControlHostInfo& record, int lookup, unsigned long requester, DBtran* tran);
-    int lookUpInControlHostTable(SMControlHostInfo& record, bool byArrayId, DBtran* tran);
-    int refuseControlHostFlag(int flag);
-
 public:
     // ---- snapshot management tool ----
     /// \name Snapshot management tool
@@ -1539,19 +1444,6 @@ public:
     int buildVolSnapsSMTXmlString(SMVolSnapInfo& set, std::string& text);
     ///@}
 
-private:
-    // ---- steps of getVolSnapInfoSMT (ZQMMDBSnapInfoSMT.cpp) ----
-    // Each gives 0, or the code getVolSnapInfoSMT returns, with the failure
-    // recorded in the set and the facade and its line written.
-    struct SMTRead;
-    int smtReadFailed(SMVolSnapInfo& set);
-    int smtTableFailed(SMVolSnapInfo& set, SMTRead& call, const MMS2BaseError& table, const char* format, int id);
-    int takeSMTRow(SMVolSnapInfo& set, SMTRead& call, DBtran* tran);
-    int readSMTMapRecords(SMVolSnapInfo& set, SMTRead& call, DBtran* tran);
-    int readSMTHost(SMVolSnapInfo& set, SMTRead& call, int hostId, const char* readFormat, const char* listFormat,
-                    const char* emptyFormat, DBtran* tran);
-    int checkSMTResult(SMVolSnapInfo& set, SMTRead& call, const std::string& xml);
-
 public:
     // ---- volumes to delete ----
     /// \name Volumes to delete
@@ -1580,19 +1472,6 @@ public:
     int getVolSnapToDelete(int hostId, SMVolSnapInfo& set, DBtran* tran);
     ///@}
 
-private:
-    // ---- steps of getVolSnapListToDelete (ZQMMDBSnapInfoDeleteLists.cpp) ----
-    // Each gives 0, or the code getVolSnapListToDelete returns, with the
-    // facade's error set and its line written.
-    struct DeleteListCall;
-    int refuseDeleteListRow(int code);
-    int deleteListReadFailed(const char* format, int id);
-    int readDeleteListMetaData(DeleteListCall& call, int id);
-    int takeDeleteListMap(DeleteListCall& call);
-    int takeDeleteListMetaData(DeleteListCall& call);
-    void addMultiArrayDeleteSets(DeleteListCall& call, std::list<SMVolSnapInfo>& list);
-
-public:
     // ---- mount clean-up lists ----
     /// \name Mount clean-up lists
     /// Both run their procedure outside any transaction (tran is not used)
@@ -1622,16 +1501,6 @@ public:
     int getVolSnapListForCleanupAppAware(std::vector<SMVolSnapInfo>& list, DBtran* tran);
     ///@}
 
-private:
-    // ---- steps of getVolSnapListForCleanupAppAware (ZQMMDBSnapInfoMountCleanup.cpp) ----
-    // Each row step gives 0, or the failure code with the facade's error set
-    // and its line written.
-    struct AppAwareCall;
-    int takeAppAwareMapRow(AppAwareCall& call);
-    int takeAppAwareMetaDataRow(AppAwareCall& call);
-    void addMountedVmGuids(AppAwareCall& call, SMVolSnapInfo& set);
-
-public:
     // ---- snapshot table maintenance ----
     /// \name Snapshot table maintenance
     /// Each runs its procedure in a unit of its own (a savepoint inside tran,
@@ -2178,84 +2047,6 @@ public:
     ///@}
 
 private:
-    // ---- steps of the dataset, policy copy and replica group operations
-    // (ZQMMDBSnapInfoDataSets.cpp, ZQMMDBSnapInfoDataSetPruning.cpp,
-    // ZQMMDBSnapInfoPolicyCopyCleanup.cpp, ZQMMDBSnapInfoReplicaReservations.cpp,
-    // ZQMMDBSnapInfoReplicaGroups.cpp); each gives 0 or -1 with the facade's
-    // error set and its line written, unless it says otherwise ----
-    struct PruneListEnd;
-    struct DataSetPruneCall;
-    struct StorageServicePruneCall;
-    struct ReservedIds;
-    struct ReplicaEntityRow;
-
-    // addDataSetMembers: the procedure's rows, sequence number -> member id.
-    int runAddDataSetMembers(const std::string& xml, std::map<int, int>& ids, std::string& errorText, long long jobId,
-                             DBtran* tran);
-    // addDataSetMembers: every member got an id above 0 (else 60913).
-    int checkDataSetMemberRows(const std::vector<SMDataSetMemberInfo>& members, const std::map<int, int>& ids,
-                               std::string& errorText, long long jobId);
-    // dbCleanupAgedDataSetsAndMembers: one unit. 0; 1 when the procedure
-    // failed or refused (60913, rolled back); -1 when the unit did not start
-    // or commit.
-    int cleanupDataSetUnit(const std::string& xml, DBtran* tran);
-
-    // The prune work lists: a failed detail lookup; a procedure that ended
-    // with a failure row or a database error (0 when it did not).
-    int pruneLookupFailed(const MMS2BaseError& table, const char* tag, const char* what, int id);
-    int pruneListEnded(const PruneListEnd& end, const char* tag, const char* what, const char* procedure);
-    // The rows of each list's procedure (always 0: how the read ended is
-    // kept in the call), the details read in one statement per kind, one
-    // row taken, the records made.
-    int readAgedDataSetRows(DataSetPruneCall& call, DBtran* tran);
-    void prefetchDataSetDetails(DataSetPruneCall& call);
-    int takeAgedDataSetRow(DataSetPruneCall& call, std::size_t row);
-    void emitDataSetPruneList(DataSetPruneCall& call, std::vector<SMDataSetAndMemberPruneInfo>& list);
-    int readDeletedCopyServiceRows(StorageServicePruneCall& call, DBtran* tran);
-    void prefetchServiceDetails(StorageServicePruneCall& call);
-    int takeDeletedCopyServiceRow(StorageServicePruneCall& call, std::size_t row);
-    // A storage service or array record, from the rows read at once or
-    // looked up alone.
-    int takeRelation(const MMRowMap<SMRelation_t>& rows, int relationId, int controlHostId, SMRelationOpInfo& service,
-                     const char* tag);
-    int takeControlHost(const MMRowMap<SMControlHost_t>& rows, int controlHostId, SMControlHostInfo& host,
-                        const char* tag);
-
-    // dbCleanupDeletedStoragePolicyCopies: one policy (copyId 0) or copy in
-    // a unit of its own. 0 (also when the procedure refused it: rolled back,
-    // traced), -1 when the unit did not start or commit.
-    int cleanupDeletedPolicyOrCopy(int policyId, int copyId);
-
-    // updateReplicaGroupInfo: a failure of the whole request (code and text
-    // into the facade and the request); the procedure's rows into ids and
-    // the groups' errors; the ids written back.
-    int reservationFailed(SMArrayReplicaInfo& request, int code, const char* text, const std::string& xml);
-    int readReservationRows(SMArrayReplicaInfo& request, const std::string& xml, ReservedIds& ids, DBtran* tran);
-    void writeBackReservation(SMArrayReplicaInfo& request, const ReservedIds& ids);
-    // updateSnapToReplicaGroupAssoc without entries: 0 when no group is
-    // reserved for the set's copy and application, else 60352 or 60353.
-    int checkReplicaGroupNotReserved(SMVolSnapInfo& set);
-    // getRelationInfoForOfflineRepl: the entities of ids in one read.
-    int readReplicaEntities(const std::vector<int>& ids, std::map<int, ReplicaEntityRow>& entities, DBtran* tran);
-
-protected:
-    // getSCSIDetails, answering for its own read: 0, or the read's failure
-    // (also in the facade), whatever code the facade held before.
-    int readSCSIDetails(SMVolSnapInfo& set, DBtran* tran);
-    // The control host and engine of a snapshot record, each read when the
-    // record's id names another than it holds (fillSnapShotInfoXDR).
-    int fillSnapShotControlHostAndEngine(MM_SMSnapShotInfo& record);
-    // A failed lookup of getArrayInfoInt: message appended, the record's
-    // status, code and text set, the error line written; its result.
-    int arrayLookupFailed(ISArrayInfo& record, std::uint32_t status, int code, const std::string& message,
-                          const std::string& xml);
-    // getArrayInfo with the lookup's own error line on failure.
-    int lookUpThroughProcedure(SMControlHostInfo& record, int lookup, unsigned long clientId, DBtran* tran);
-    // The read, merge and write of updateArrayAliases on tran; merged becomes
-    // the list written. 0, or -1 with the facade's error set.
-    int mergeArrayAliases(const std::vector<std::string>& aliases, const SMControlHostInfo& record, std::string& merged,
-                          DBtran* tran);
-
     std::string m_snapOpTypeStr;
     std::uint64_t m_snapLockRequestTime;
     std::uint64_t m_snapLockStatResetInterval;

@@ -37,13 +37,10 @@ struct Value {
 bool identStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool identChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-// Parses the conversion at p (p[0] == '%', not "%%") and takes its argument.
-// Returns the number of characters of the conversion, or -1.
-int takeConversion(const char* p, va_list* ap, Conversion& cv, Value& val, std::string& error)
+// The width and precision of a conversion at q, either given as a number or
+// taken as an argument ('*'): past them, or null with error set.
+const char* takeWidthAndPrecision(const char* q, va_list* ap, Conversion& cv, std::string& error)
 {
-    const char* q = p + 1;
-    while (*q && std::strchr("-+ #0'", *q))
-        cv.flags += *q++;
     if (*q == '*') {
         int w = va_arg(*ap, int);
         if (w < 0) {
@@ -76,9 +73,14 @@ int takeConversion(const char* p, va_list* ap, Conversion& cv, Value& val, std::
     }
     if (cv.width > 100000 || cv.prec > 100000) {
         error = "field width out of range";
-        return -1;
+        return nullptr;
     }
-    // Length modifiers, including the I64 / I32 / I forms.
+    return q;
+}
+
+// The length modifier at q, including the I64 / I32 / I forms: past it.
+const char* takeLength(const char* q, Conversion& cv)
+{
     if (q[0] == 'h' && q[1] == 'h') {
         cv.len = Len::HH;
         q += 2;
@@ -116,7 +118,13 @@ int takeConversion(const char* p, va_list* ap, Conversion& cv, Value& val, std::
         cv.len = Len::LD;
         ++q;
     }
-    cv.conv = *q;
+    return q;
+}
+
+// Takes the argument of conversion cv.conv as its length says: true, or
+// false with error set for a conversion not supported.
+bool takeArgument(va_list* ap, const Conversion& cv, Value& val, std::string& error)
+{
     switch (cv.conv) {
     case 'd':
     case 'i':
@@ -165,7 +173,7 @@ int takeConversion(const char* p, va_list* ap, Conversion& cv, Value& val, std::
     case 'c':
         if (cv.len != Len::None) {
             error = "wide character conversion not supported";
-            return -1;
+            return false;
         }
         val.kind = Value::Chr;
         val.ch = va_arg(*ap, int);
@@ -173,13 +181,30 @@ int takeConversion(const char* p, va_list* ap, Conversion& cv, Value& val, std::
     case 's':
         if (cv.len != Len::None) {
             error = "wide text conversion not supported";
-            return -1;
+            return false;
         }
         val.kind = Value::Str;
         val.str = va_arg(*ap, const char*);
         break;
-    default: error = "unsupported conversion in statement text"; return -1;
+    default: error = "unsupported conversion in statement text"; return false;
     }
+    return true;
+}
+
+// Parses the conversion at p (p[0] == '%', not "%%") and takes its argument.
+// Returns the number of characters of the conversion, or -1.
+int takeConversion(const char* p, va_list* ap, Conversion& cv, Value& val, std::string& error)
+{
+    const char* q = p + 1;
+    while (*q && std::strchr("-+ #0'", *q))
+        cv.flags += *q++;
+    q = takeWidthAndPrecision(q, ap, cv, error);
+    if (q == nullptr)
+        return -1;
+    q = takeLength(q, cv);
+    cv.conv = *q;
+    if (!takeArgument(ap, cv, val, error))
+        return -1;
     return static_cast<int>(q - p) + 1;
 }
 

@@ -334,6 +334,30 @@ bool ZQMMDBMountPath::moveDBToResponse(MMSMountpathInfo*& entries, MMMountPath_t
     return convertPathRows(entries, pathRows, libraryId, count, msgId);
 }
 
+// One table object and row of each kind, and the lookups read for the whole
+// list, serve every element of a list.
+struct ZQMMDBMountPath::PathTables {
+    explicit PathTables(MMDebug& debug)
+        : mediaDb(debug), mediaTypeDb(debug), mediaSideDb(debug), centeraDb(debug), deviceDb(debug)
+    { }
+
+    MMMediaDB mediaDb;
+    MMMedia_t media;
+    MMMediaTypeDB mediaTypeDb;
+    MMMediaType_t mediaType;
+    MMMediaSideDB mediaSideDb;
+    MMMediaSide_t mediaSide;
+    MMCenteraInfoDB centeraDb;
+    MMCenteraInfo_t centera;
+    MMDeviceDB deviceDb;
+    MMDevice_t device;
+    ListLookups lookups;
+};
+
+namespace {
+const char kConvertTag[] = "MLMMountPath::moveDBToResponse";
+} // namespace
+
 bool ZQMMDBMountPath::convertPathRows(MMSMountpathInfo*& entries, PathRows& rows, int libraryId, int count,
                                       zqsPM_MediaManager msgId)
 {
@@ -349,22 +373,11 @@ bool ZQMMDBMountPath::convertPathRows(MMSMountpathInfo*& entries, PathRows& rows
     }
     entries = list;
 
-    // One table object and row of each kind serves every element.
-    MMMediaDB mediaDb(m_debug);
-    MMMedia_t media;
-    MMMediaTypeDB mediaTypeDb(m_debug);
-    MMMediaType_t mediaType;
-    MMMediaSideDB mediaSideDb(m_debug);
-    MMMediaSide_t mediaSide;
-    MMCenteraInfoDB centeraDb(m_debug);
-    MMCenteraInfo_t centera;
-    MMDeviceDB deviceDb(m_debug);
-    MMDevice_t device;
-
+    PathTables tables(m_debug);
     const int used = std::min(rows.rows.size(), count);
-    ListLookups lookups;
     try {
-        lookups.read(rows.rows, mediaSideDb, mediaDb, mediaTypeDb, centeraDb, deviceDb);
+        tables.lookups.read(rows.rows, tables.mediaSideDb, tables.mediaDb, tables.mediaTypeDb, tables.centeraDb,
+                            tables.deviceDb);
     } catch (const std::bad_alloc&) {
         m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for mount path list", ZQ_FILE, __LINE__);
         m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
@@ -375,38 +388,8 @@ bool ZQMMDBMountPath::convertPathRows(MMSMountpathInfo*& entries, PathRows& rows
     for (int i = 0; i < used; ++i) {
         PathRow& row = rows.rows.at(i);
         MMSMountpathInfo& e = list[i];
-
-        // Path: for a media agent, the folder of its volumes under the mount
-        // path.
-        if (forMediaAgent && zqUnsafePathPart(row.name, ZqPartRule::DeviceText) != nullptr) {
-            char text[512];
-            std::snprintf(text, sizeof text,
-                          "Mount path [%d]: its name holds \"|\", \"##\" or a \"..\" segment and cannot be handed to "
-                          "a media agent",
-                          row.mountPathId);
-            setError(MM_MOUNTPATH_ERR_UNSAFE_TEXT, text);
-            m_bDBError = false;
-            m_debug.Error(kTag, ":%s:%d: %s", ZQ_FILE, __LINE__, text);
+        if (!convertPathName(row, e, forMediaAgent))
             return false;
-        }
-        if (forMediaAgent) {
-            const std::size_t nameLength = std::strlen(row.name);
-            e.mountPathName = new (std::nothrow) char[nameLength + 13];
-            if (e.mountPathName == nullptr) {
-                m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for mount path list", ZQ_FILE, __LINE__);
-                m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
-                return false;
-            }
-            std::memcpy(e.mountPathName, row.name, nameLength + 1);
-            if (nameLength == 0 || row.name[nameLength - 1] != '/')
-                std::strcat(e.mountPathName, "/");
-            std::strcat(e.mountPathName, kVolumeFolder);
-        } else {
-            std::swap(e.mountPathName, row.name);
-        }
-        std::swap(e.userName, row.userName);
-        std::swap(e.userPassword, row.userPassword);
-
         e.flags = row.isEnabled;
         e.libraryId = libraryId;
         e.numReaders = -1;
@@ -414,68 +397,129 @@ bool ZQMMDBMountPath::convertPathRows(MMSMountpathInfo*& entries, PathRows& rows
         e.mountPathId = row.mountPathId;
         e.isOffline = row.isOffline;
         e.offlineReason = row.offlineReason;
+        if (!convertPathLimits(row, e, tables))
+            return false;
+        convertPathForeignAgent(row, e, tables);
+        if (!convertPathSpace(row, e, tables))
+            return false;
+    }
+    return true;
+}
 
-        if (row.maxConcurrentWriters == -1) {
-            media.MediaTypeId = lookups.findMediaType(row.mediaSideId);
-            if (media.MediaTypeId == -1 &&
-                (lookups.mediaRead != 0 || mediaDb.getInfoByMountPathId(row.mountPathId, media, nullptr) != 0)) {
-                zqTableFailed(*this, m_debug, mediaDb, kTag,
-                              ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Media Info from Media "
-                              "table due to error %d, string: %s",
-                              ZQ_FILE, __LINE__, row.mountPathId);
-                return false;
-            }
-            const ListLookups::Limits* known = lookups.findLimits(media.MediaTypeId);
-            if (known == nullptr) {
-                if (lookups.typesRead != 0 || mediaTypeDb.getInfo(media.MediaTypeId, mediaType, nullptr) != 0) {
-                    zqTableFailed(*this, m_debug, mediaTypeDb, kTag,
-                                  ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Media Type Info "
-                                  "for Media TypeId %d due to error %d, string: %s",
-                                  ZQ_FILE, __LINE__, row.mountPathId, media.MediaTypeId);
-                    return false;
-                }
-                e.maxReaders = mediaType.DefaultMaxReaders;
-                e.maxWriters = mediaType.DefaultMaxConcurrentWriters;
-                e.maxReadersAndWriters = mediaType.DefaultMaxReadersAndWriters;
-            } else {
-                e.maxReaders = known->maxReaders;
-                e.maxWriters = known->maxWriters;
-                e.maxReadersAndWriters = known->maxReadersAndWriters;
-            }
-        } else {
-            e.maxReaders = -1;
-            e.maxWriters = row.maxConcurrentWriters;
-            e.maxReadersAndWriters = -1;
-        }
-
-        // The Centera row or storage device behind the mount path; a failed
-        // read leaves 0 rather than the id of an earlier element.
-        e.mountPathType = row.mountPathTypeId;
-        const bool onCentera = row.mountPathTypeId == 1;
-        if (lookups.foreignRead == 0 && (onCentera || onStorageDevice(row.mountPathTypeId))) {
-            const auto linked = lookups.foreign.find(row.mountPathId);
-            e.foreignAgentId = linked != lookups.foreign.end() ? linked->second : 0;
-        } else if (onCentera) {
-            e.foreignAgentId =
-                centeraDb.getInfoByMountPath(e.mountPathId, centera, nullptr) == 0 ? centera.CenteraId : 0;
-        } else if (onStorageDevice(row.mountPathTypeId)) {
-            e.foreignAgentId = deviceDb.getInfoByMountPath(e.mountPathId, device, nullptr) == 0 ? device.deviceId : 0;
-        }
-
-        const ListLookups::Side* side = lookups.findSide(row.mediaSideId);
-        if (side != nullptr) {
-            e.availSpace = low32(side->space);
-            continue;
-        }
-        if (lookups.sidesRead != 0 || mediaSideDb.getInfo(row.mediaSideId, mediaSide, nullptr) != 0) {
-            zqTableFailed(*this, m_debug, mediaSideDb, kTag,
-                          ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Media Side Info from "
-                          "MediaSide table due to error %d, string: %s",
-                          ZQ_FILE, __LINE__, row.mountPathId);
+bool ZQMMDBMountPath::convertPathName(PathRow& row, MMSMountpathInfo& e, bool forMediaAgent)
+{
+    static const char* const kTag = kConvertTag;
+    // Path: for a media agent, the folder of its volumes under the mount
+    // path.
+    if (forMediaAgent && zqUnsafePathPart(row.name, ZqPartRule::DeviceText) != nullptr) {
+        char text[512];
+        std::snprintf(text, sizeof text,
+                      "Mount path [%d]: its name holds \"|\", \"##\" or a \"..\" segment and cannot be handed to "
+                      "a media agent",
+                      row.mountPathId);
+        setError(MM_MOUNTPATH_ERR_UNSAFE_TEXT, text);
+        m_bDBError = false;
+        m_debug.Error(kTag, ":%s:%d: %s", ZQ_FILE, __LINE__, text);
+        return false;
+    }
+    if (forMediaAgent) {
+        const std::size_t nameLength = std::strlen(row.name);
+        e.mountPathName = new (std::nothrow) char[nameLength + 13];
+        if (e.mountPathName == nullptr) {
+            m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for mount path list", ZQ_FILE, __LINE__);
+            m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
             return false;
         }
-        e.availSpace = low32(mediaSide.sideCounter4);
+        std::memcpy(e.mountPathName, row.name, nameLength + 1);
+        if (nameLength == 0 || row.name[nameLength - 1] != '/')
+            std::strcat(e.mountPathName, "/");
+        std::strcat(e.mountPathName, kVolumeFolder);
+    } else {
+        std::swap(e.mountPathName, row.name);
     }
+    std::swap(e.userName, row.userName);
+    std::swap(e.userPassword, row.userPassword);
+    return true;
+}
+
+bool ZQMMDBMountPath::convertPathLimits(const PathRow& row, MMSMountpathInfo& e, PathTables& tables)
+{
+    static const char* const kTag = kConvertTag;
+    if (row.maxConcurrentWriters != -1) {
+        e.maxReaders = -1;
+        e.maxWriters = row.maxConcurrentWriters;
+        e.maxReadersAndWriters = -1;
+        return true;
+    }
+    ListLookups& lookups = tables.lookups;
+    MMMedia_t& media = tables.media;
+    media.MediaTypeId = lookups.findMediaType(row.mediaSideId);
+    if (media.MediaTypeId == -1 &&
+        (lookups.mediaRead != 0 || tables.mediaDb.getInfoByMountPathId(row.mountPathId, media, nullptr) != 0)) {
+        zqTableFailed(*this, m_debug, tables.mediaDb, kTag,
+                      ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Media Info from Media "
+                      "table due to error %d, string: %s",
+                      ZQ_FILE, __LINE__, row.mountPathId);
+        return false;
+    }
+    const ListLookups::Limits* known = lookups.findLimits(media.MediaTypeId);
+    if (known != nullptr) {
+        e.maxReaders = known->maxReaders;
+        e.maxWriters = known->maxWriters;
+        e.maxReadersAndWriters = known->maxReadersAndWriters;
+        return true;
+    }
+    MMMediaType_t& mediaType = tables.mediaType;
+    if (lookups.typesRead != 0 || tables.mediaTypeDb.getInfo(media.MediaTypeId, mediaType, nullptr) != 0) {
+        zqTableFailed(*this, m_debug, tables.mediaTypeDb, kTag,
+                      ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Media Type Info "
+                      "for Media TypeId %d due to error %d, string: %s",
+                      ZQ_FILE, __LINE__, row.mountPathId, media.MediaTypeId);
+        return false;
+    }
+    e.maxReaders = mediaType.DefaultMaxReaders;
+    e.maxWriters = mediaType.DefaultMaxConcurrentWriters;
+    e.maxReadersAndWriters = mediaType.DefaultMaxReadersAndWriters;
+    return true;
+}
+
+// The Centera row or storage device behind the mount path; a failed read
+// leaves 0 rather than the id of an earlier element.
+void ZQMMDBMountPath::convertPathForeignAgent(const PathRow& row, MMSMountpathInfo& e, PathTables& tables)
+{
+    const ListLookups& lookups = tables.lookups;
+    e.mountPathType = row.mountPathTypeId;
+    const bool onCentera = row.mountPathTypeId == 1;
+    if (lookups.foreignRead == 0 && (onCentera || onStorageDevice(row.mountPathTypeId))) {
+        const auto linked = lookups.foreign.find(row.mountPathId);
+        e.foreignAgentId = linked != lookups.foreign.end() ? linked->second : 0;
+    } else if (onCentera) {
+        e.foreignAgentId = tables.centeraDb.getInfoByMountPath(e.mountPathId, tables.centera, nullptr) == 0
+            ? tables.centera.CenteraId
+            : 0;
+    } else if (onStorageDevice(row.mountPathTypeId)) {
+        e.foreignAgentId =
+            tables.deviceDb.getInfoByMountPath(e.mountPathId, tables.device, nullptr) == 0 ? tables.device.deviceId : 0;
+    }
+}
+
+bool ZQMMDBMountPath::convertPathSpace(const PathRow& row, MMSMountpathInfo& e, PathTables& tables)
+{
+    static const char* const kTag = kConvertTag;
+    const ListLookups& lookups = tables.lookups;
+    const ListLookups::Side* side = lookups.findSide(row.mediaSideId);
+    if (side != nullptr) {
+        e.availSpace = low32(side->space);
+        return true;
+    }
+    if (lookups.sidesRead != 0 || tables.mediaSideDb.getInfo(row.mediaSideId, tables.mediaSide, nullptr) != 0) {
+        zqTableFailed(*this, m_debug, tables.mediaSideDb, kTag,
+                      ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve Media Side Info from "
+                      "MediaSide table due to error %d, string: %s",
+                      ZQ_FILE, __LINE__, row.mountPathId);
+        return false;
+    }
+    e.availSpace = low32(tables.mediaSide.sideCounter4);
     return true;
 }
 

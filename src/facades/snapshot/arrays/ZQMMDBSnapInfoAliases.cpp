@@ -25,6 +25,11 @@ const std::string& nameText(const SMControlHostInfo& record)
     return record.getSMArrayId().empty() ? record.getSMHostName() : record.getSMArrayId();
 }
 
+// The read, merge and write of updateArrayAliases on tran; merged becomes
+// the list written. 0, or -1 with the facade's error set.
+int mergeArrayAliases(ZQMMDBSnapInfo& facade, const std::vector<std::string>& aliases, const SMControlHostInfo& record,
+                      std::string& merged, DBtran* tran);
+
 } // namespace
 
 int ZQMMDBSnapInfo::updateArrayAliases(const std::vector<std::string>& aliases, SMControlHostInfo& record)
@@ -48,7 +53,7 @@ int ZQMMDBSnapInfo::updateArrayAliases(const std::vector<std::string>& aliases, 
                             arrayNum, m_errorCode, m_errorString);
         }) != 0)
         return m_errorCode;
-    if (mergeArrayAliases(aliases, record, merged, unit.get()) != 0)
+    if (mergeArrayAliases(*this, aliases, record, merged, unit.get()) != 0)
         return m_errorCode;
     if (unit.commit(*this, [&] {
             m_pDebug->Error(kAliasTag, "Failed to commit the alias list of Array[%d] due to error[%d:%s]", arrayNum,
@@ -60,26 +65,29 @@ int ZQMMDBSnapInfo::updateArrayAliases(const std::vector<std::string>& aliases, 
     return 0;
 }
 
-int ZQMMDBSnapInfo::mergeArrayAliases(const std::vector<std::string>& aliases, const SMControlHostInfo& record,
-                                      std::string& merged, DBtran* tran)
+namespace {
+
+int mergeArrayAliases(ZQMMDBSnapInfo& facade, const std::vector<std::string>& aliases, const SMControlHostInfo& record,
+                      std::string& merged, DBtran* tran)
 {
+    MMDebug& debug = *facade.getDebug();
     const int arrayNum = record.getControlHostId();
-    SMMetaDataDB table(*m_pDebug);
+    SMMetaDataDB table(debug);
     SMMetaData_t row;
     if (table.getArrayAliasInfo(arrayNum, row, tran) != 0) {
         if (table.getDBError() != 100) {
-            zqPassError(*this, table);
-            m_pDebug->Error(kAliasTag, "Failed to get array info for id[%d] due to error[%d:%s]", arrayNum, m_errorCode,
-                            m_errorString);
+            zqPassError(facade, table);
+            debug.Error(kAliasTag, "Failed to get array info for id[%d] due to error[%d:%s]", arrayNum,
+                        facade.m_errorCode, facade.m_errorString);
             return -1;
         }
-        m_pDebug->Error(kAliasTag, "No Alias found for Array[%d: %s:%s]", arrayNum, nameKind(record),
-                        nameText(record).c_str());
+        debug.Error(kAliasTag, "No Alias found for Array[%d: %s:%s]", arrayNum, nameKind(record),
+                    nameText(record).c_str());
     }
 
     if (row.MetaDataId > 0) {
         SMMetaDataInfo stored;
-        copyDBToXDRInfo(stored, row);
+        facade.copyDBToXDRInfo(stored, row);
         merged = stored.getMetaData();
         std::vector<std::string> known;
         splitByDelim(merged, "|", known);
@@ -94,13 +102,13 @@ int ZQMMDBSnapInfo::mergeArrayAliases(const std::vector<std::string>& aliases, c
         }
         stored.setMetaData(merged);
         SMMetaData_t updated;
-        if (copyXDRInfoToDB(updated, stored) != 0)
+        if (facade.copyXDRInfoToDB(updated, stored) != 0)
             return -1;
         if (table.updateMetaData(updated, tran) != 0) {
-            zqPassError(*this, table);
-            m_pDebug->Error(kAliasTag, "Failed to update array alias list [%d:%s %s:%s] due to error[%d:%s]", arrayNum,
-                            record.getSMArrayId().c_str(), "HostName", record.getSMHostName().c_str(), m_errorCode,
-                            m_errorString);
+            zqPassError(facade, table);
+            debug.Error(kAliasTag, "Failed to update array alias list [%d:%s %s:%s] due to error[%d:%s]", arrayNum,
+                        record.getSMArrayId().c_str(), "HostName", record.getSMHostName().c_str(), facade.m_errorCode,
+                        facade.m_errorString);
             return -1;
         }
         return 0;
@@ -111,17 +119,19 @@ int ZQMMDBSnapInfo::mergeArrayAliases(const std::vector<std::string>& aliases, c
     created.setRefId(arrayNum);
     created.setMetaData(merged);
     SMMetaData_t added;
-    if (copyXDRInfoToDB(added, created) != 0)
+    if (facade.copyXDRInfoToDB(added, created) != 0)
         return -1;
     int newId = 0;
     if (table.addMetaData(added, newId, tran) != 0) {
-        zqPassError(*this, table);
-        m_pDebug->Error(kAliasTag, "Failed to add array alias list [%d: %s:%s] due to error[%d:%s]", arrayNum,
-                        nameKind(record), nameText(record).c_str(), m_errorCode, m_errorString);
+        zqPassError(facade, table);
+        debug.Error(kAliasTag, "Failed to add array alias list [%d: %s:%s] due to error[%d:%s]", arrayNum,
+                    nameKind(record), nameText(record).c_str(), facade.m_errorCode, facade.m_errorString);
         return -1;
     }
     return 0;
 }
+
+} // namespace
 
 int ZQMMDBSnapInfo::getHostAliasAsMetaData(int controlHostId, std::set<std::string>& aliases, DBtran* tran)
 {

@@ -1,7 +1,7 @@
 // Snapshot facade: looking storage arrays (control hosts) up
 // (MM_SMGetArrayInfo, the control host table, the alias search), their
 // configuration text (MM_SMGetVolSnaps) and the arrays of a vendor.
-#include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/arrays/ZQMMDBSnapInfoArrayLookup.h"
 
 #include "Db/Proc/MM_SMGetArrayInfo.h"
 #include "Db/Proc/MM_SMGetVolSnaps.h"
@@ -62,11 +62,11 @@ int ZQMMDBSnapInfo::buildGetArrayInfoXMLString(SMControlHostInfo& record, int fl
     if (flag & kById) {
         zqArrayXmlNumber(text, "<CtrlHostId>%d</CtrlHostId>", record.getControlHostId());
     } else if (flag & kByArrayId) {
-        zqArrayXmlText(text, "ArrayName", record.getSMArrayId());
+        zqSnapXmlText(text, "ArrayName", record.getSMArrayId());
     } else if (flag & kByClient) {
         zqArrayXmlNumber(text, "<ClientId>%d</ClientId>", record.getControlHostId());
     } else if (flag & kByClientName) {
-        zqArrayXmlText(text, "ClientName", record.getSMHostName());
+        zqSnapXmlText(text, "ClientName", record.getSMHostName());
     } else if (flag & kPhysical) {
         zqArrayXmlNumber(text, "<CtrlHostId>%d</CtrlHostId>", record.getControlHostId());
     } else if (flag & kByAddrType) {
@@ -74,7 +74,7 @@ int ZQMMDBSnapInfo::buildGetArrayInfoXMLString(SMControlHostInfo& record, int fl
         zqArrayXmlNumber(text, "<AddrType>%d</AddrType>", record.getReserveField1());
     }
     if (!record.getReserveFieldStr().empty())
-        zqArrayXmlText(text, "BaseArrayName", record.getReserveFieldStr());
+        zqSnapXmlText(text, "BaseArrayName", record.getReserveFieldStr());
     zqArrayXmlNumber(text, "<ReqClntId>%d</ReqClntId>", clientId);
     text += "</MM_SMGetArrayInfo>";
     xml = text;
@@ -185,32 +185,39 @@ int ZQMMDBSnapInfo::getControlHostList(std::vector<SMControlHostInfo>& list, con
     return 0;
 }
 
-int ZQMMDBSnapInfo::lookUpThroughProcedure(SMControlHostInfo& record, int lookup, unsigned long clientId, DBtran* tran)
+namespace zqsnap {
+
+ControlHostLookup::ControlHostLookup(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+
+// 0x800, 0x1000, 0x10000 or 0x20000 through the procedure, with the lookup's
+// own error line.
+int ControlHostLookup::lookUpThroughProcedure(SMControlHostInfo& record, int lookup, unsigned long clientId,
+                                              DBtran* tran)
 {
-    const int rc = getArrayInfo(record, lookup, clientId, tran);
+    const int rc = m_facade.getArrayInfo(record, lookup, clientId, tran);
     if (rc == 0)
         return 0;
     switch (lookup) {
     case kByClient:
-        m_pDebug->Error(kHostInfoTag, "Failed to get array info for ClientId[%d]. Err[%d]", record.getControlHostId(),
-                        rc);
+        m_debug.Error(kHostInfoTag, "Failed to get array info for ClientId[%d]. Err[%d]", record.getControlHostId(),
+                      rc);
         break;
     case kByClientName:
-        m_pDebug->Error(kHostInfoTag, "Failed to get array info for Client name[%s]. Err[%d]",
-                        record.getSMHostName().c_str(), rc);
+        m_debug.Error(kHostInfoTag, "Failed to get array info for Client name[%s]. Err[%d]",
+                      record.getSMHostName().c_str(), rc);
         break;
     case kPhysical:
-        m_pDebug->Error(kHostInfoTag, "Failed to get physical array info for ControlHost[%d]. Err[%d]",
-                        record.getControlHostId(), rc);
+        m_debug.Error(kHostInfoTag, "Failed to get physical array info for ControlHost[%d]. Err[%d]",
+                      record.getControlHostId(), rc);
         break;
     default:
-        m_pDebug->Error(kHostInfoTag, "Failed to get array info for ControlHost[%d] by Addr Type. Err[%d]",
-                        record.getControlHostId(), rc);
+        m_debug.Error(kHostInfoTag, "Failed to get array info for ControlHost[%d] by Addr Type. Err[%d]",
+                      record.getControlHostId(), rc);
     }
     return rc;
 }
 
-int ZQMMDBSnapInfo::getControlHostInfo(SMControlHostInfo& record, int flag, DBtran* tran, const std::string& clientName)
+int ControlHostLookup::run(SMControlHostInfo& record, int flag, DBtran* tran, const std::string& clientName)
 {
     const unsigned long requester = requestingClientId(clientName, tran);
     int rc = 0;
@@ -235,29 +242,29 @@ int ZQMMDBSnapInfo::getControlHostInfo(SMControlHostInfo& record, int flag, DBtr
 }
 
 // The client id of the requesting client (0 without a name).
-unsigned long ZQMMDBSnapInfo::requestingClientId(const std::string& clientName, DBtran* tran)
+unsigned long ControlHostLookup::requestingClientId(const std::string& clientName, DBtran* tran)
 {
     unsigned long long clientId = 0;
     if (!clientName.empty()) {
         ZQClient client(clientName.c_str(), false, 0);
         client.getClientId(clientId, tran);
-        m_pDebug->DebugMM(3, 0, kHostInfoTag, -1, -1, " Client Id[%d] name[%s]", static_cast<int>(clientId),
-                          clientName.c_str());
+        m_debug.DebugMM(3, 0, kHostInfoTag, -1, -1, " Client Id[%d] name[%s]", static_cast<int>(clientId),
+                        clientName.c_str());
     }
     return static_cast<unsigned long>(clientId);
 }
 
 // 0x2000: the array (looked up first with bit 1), then its configuration text.
-int ZQMMDBSnapInfo::lookUpArrayConfigs(SMControlHostInfo& record, int flag, unsigned long requester, DBtran* tran)
+int ControlHostLookup::lookUpArrayConfigs(SMControlHostInfo& record, int flag, unsigned long requester, DBtran* tran)
 {
     const int copyId = record.getReserveField1();
     const int secondId = record.getReserveField2();
     const int mountHostId = record.getMountHostId();
     if (flag & kById) {
-        const int rc = getArrayInfo(record, kById, requester, tran);
+        const int rc = m_facade.getArrayInfo(record, kById, requester, tran);
         if (rc != 0) {
-            m_pDebug->Error(kHostInfoTag, "Failed to get array info for ControlHostId[%d]. Err[%d]",
-                            record.getControlHostId(), rc);
+            m_debug.Error(kHostInfoTag, "Failed to get array info for ControlHostId[%d]. Err[%d]",
+                          record.getControlHostId(), rc);
             return rc;
         }
     }
@@ -265,9 +272,9 @@ int ZQMMDBSnapInfo::lookUpArrayConfigs(SMControlHostInfo& record, int flag, unsi
     std::string xml = "<MM_SMGetVolSnaps>";
     zqArrayXmlNumber(xml, "<CriteriaFlags>%d</CriteriaFlags>", 16384);
     if (record.getControlHostId() == 0) {
-        setErrorCode(kNoArrayForConfigs);
-        setErrorString("Invalid Array ID passed [0]");
-        m_pDebug->Error(kHostInfoTag, "Invalid Array ID passed [0]");
+        m_facade.setErrorCode(kNoArrayForConfigs);
+        m_facade.setErrorString("Invalid Array ID passed [0]");
+        m_debug.Error(kHostInfoTag, "Invalid Array ID passed [0]");
         return kNoArrayForConfigs;
     }
     int valid = 0x800;
@@ -284,7 +291,7 @@ int ZQMMDBSnapInfo::lookUpArrayConfigs(SMControlHostInfo& record, int flag, unsi
         zqArrayXmlNumber(xml, "<ConfigsFromClientId>%d</ConfigsFromClientId>", mountHostId);
     zqArrayXmlNumber(xml, "<ValidFlags>%d</ValidFlags>", valid | 0x20);
     xml += "</MM_SMGetVolSnaps>";
-    m_pDebug->DebugMM(3, 0, kHostInfoTag, -1, -1, "inXmlStr:[%s]", xml.c_str());
+    m_debug.DebugMM(3, 0, kHostInfoTag, -1, -1, "inXmlStr:[%s]", xml.c_str());
     st.setValues(xml.c_str(), 0, "");
     int counter = 0;
     const int rc = getNextRow(&st, &counter);
@@ -292,10 +299,10 @@ int ZQMMDBSnapInfo::lookUpArrayConfigs(SMControlHostInfo& record, int flag, unsi
         const char* configs = st.getDataPtr()->o_ErrorStr;
         if (configs != nullptr && configs[0] != '\0')
             record.setReserveFieldStr(configs);
-        m_pDebug->DebugMM(3, 0, kHostInfoTag, -1, -1, "Array configs: %s", record.getReserveFieldStr().c_str());
+        m_debug.DebugMM(3, 0, kHostInfoTag, -1, -1, "Array configs: %s", record.getReserveFieldStr().c_str());
     } else if (rc == 100) {
-        m_pDebug->DebugMM(3, 0, kHostInfoTag, -1, -1, "No Array Configs found for Array[%d] Copy[%d] App[%d]",
-                          record.getControlHostId(), copyId, secondId);
+        m_debug.DebugMM(3, 0, kHostInfoTag, -1, -1, "No Array Configs found for Array[%d] Copy[%d] App[%d]",
+                        record.getControlHostId(), copyId, secondId);
     } else {
         // A failed read, or an answer that reports an error instead of
         // the configuration text: the text stays as it was.
@@ -305,16 +312,16 @@ int ZQMMDBSnapInfo::lookUpArrayConfigs(SMControlHostInfo& record, int flag, unsi
         std::snprintf(line, sizeof line,
                       "Failed to get Array Configs for Array[%d] Copy[%d] App[%d]. Err[%d:%s] for XmlStr - ",
                       record.getControlHostId(), copyId, secondId, code, text != nullptr ? text : "");
-        m_pDebug->DebugMM(1, 0, kHostInfoTag, -1, -1, "%s%s", line, xml.c_str());
+        m_debug.DebugMM(1, 0, kHostInfoTag, -1, -1, "%s%s", line, xml.c_str());
     }
     return 0;
 }
 
 // 8: the first of the host names the table knows, else the alias search
 // with all of them.
-int ZQMMDBSnapInfo::lookUpByHostNames(SMControlHostInfo& record, unsigned long requester, DBtran* tran)
+int ControlHostLookup::lookUpByHostNames(SMControlHostInfo& record, unsigned long requester, DBtran* tran)
 {
-    SMControlHostDB table(*m_pDebug);
+    SMControlHostDB table(m_debug);
     std::vector<std::string> names;
     splitByDelim(record.getSMHostName(), "|", names);
     for (const std::string& name : names) {
@@ -322,24 +329,24 @@ int ZQMMDBSnapInfo::lookUpByHostNames(SMControlHostInfo& record, unsigned long r
         if (table.getInfoByHostName(name.c_str(), row, tran) == 0) {
             if (row.ControlHostId > 0) {
                 record.reset();
-                copyDBToXDRInfo(record, row);
+                m_facade.copyDBToXDRInfo(record, row);
                 break;
             }
             continue;
         }
         if (table.getDBError() == 100) {
-            m_pDebug->DebugMM(3, 0, kHostInfoTag, -1, -1, "No Array info found for SMHostName[%s]", name.c_str());
+            m_debug.DebugMM(3, 0, kHostInfoTag, -1, -1, "No Array info found for SMHostName[%s]", name.c_str());
             continue;
         }
-        zqPassError(*this, table);
-        m_pDebug->Error(kHostInfoTag, "Failed to get array info for SMHostName[%s] due to error[%d:%s]", name.c_str(),
-                        m_errorCode, m_errorString);
+        zqPassError(m_facade, table);
+        m_debug.Error(kHostInfoTag, "Failed to get array info for SMHostName[%s] due to error[%d:%s]", name.c_str(),
+                      m_facade.m_errorCode, m_facade.m_errorString);
         break;
     }
-    if (record.getControlHostId() <= 0 && getArrayInfoByArrayAliases(names, record, requester) != 0) {
-        setErrorCode(kNoArray);
-        m_pDebug->Error(kHostInfoTag, "Failed to do exhaustive search for SMHostName[%s]",
-                        record.getSMHostName().c_str());
+    if (record.getControlHostId() <= 0 && m_facade.getArrayInfoByArrayAliases(names, record, requester) != 0) {
+        m_facade.setErrorCode(kNoArray);
+        m_debug.Error(kHostInfoTag, "Failed to do exhaustive search for SMHostName[%s]",
+                      record.getSMHostName().c_str());
         return kNoArray;
     }
     return 0;
@@ -347,27 +354,29 @@ int ZQMMDBSnapInfo::lookUpByHostNames(SMControlHostInfo& record, unsigned long r
 
 // 1 or 0x200 through the procedure, with the client ids of the access nodes
 // as reserve field text for the vendors that have them.
-int ZQMMDBSnapInfo::lookUpWithAccessNodes(SMControlHostInfo& record, int lookup, unsigned long requester, DBtran* tran)
+int ControlHostLookup::lookUpWithAccessNodes(SMControlHostInfo& record, int lookup, unsigned long requester,
+                                             DBtran* tran)
 {
-    const int rc = getArrayInfo(record, lookup, requester, tran);
+    const int rc = m_facade.getArrayInfo(record, lookup, requester, tran);
     if (rc != 0) {
         if (lookup == kById)
-            m_pDebug->Error(kHostInfoTag, "Failed to get array info for ControlHostId[%d]. Err[%d]",
-                            record.getControlHostId(), rc);
+            m_debug.Error(kHostInfoTag, "Failed to get array info for ControlHostId[%d]. Err[%d]",
+                          record.getControlHostId(), rc);
         else
-            m_pDebug->Error(kHostInfoTag, "Failed to get array info for ArrayId[%s]. Err[%d]",
-                            record.getSMArrayId().c_str(), rc);
+            m_debug.Error(kHostInfoTag, "Failed to get array info for ArrayId[%s]. Err[%d]",
+                          record.getSMArrayId().c_str(), rc);
         return rc;
     }
     if (checkNeedToFetchArrayAccessNodes(record.getSnapVendorName())) {
         std::vector<SMArrayControllerInfo> controllers;
         std::string errorText;
-        const int listed = getArrayControllerList(record.getControlHostId(), controllers, errorText, 0, 0, 0, 0);
+        const int listed =
+            m_facade.getArrayControllerList(record.getControlHostId(), controllers, errorText, 0, 0, 0, 0);
         if (listed != 0)
-            m_pDebug->Error(kHostInfoTag,
-                            "Failed to get array controller info for ControlHost[%d] by Addr Type. Err[%d], "
-                            "ErrMsg[%s]",
-                            record.getControlHostId(), listed, errorText.c_str());
+            m_debug.Error(kHostInfoTag,
+                          "Failed to get array controller info for ControlHost[%d] by Addr Type. Err[%d], "
+                          "ErrMsg[%s]",
+                          record.getControlHostId(), listed, errorText.c_str());
         record.setReserveFieldStr(zqAccessNodeText(controllers));
     }
     return 0;
@@ -375,35 +384,42 @@ int ZQMMDBSnapInfo::lookUpWithAccessNodes(SMControlHostInfo& record, int lookup,
 
 // 0x8000 (array id) or 0x4000 (control host id) straight from the table;
 // the engine id then holds the array's client.
-int ZQMMDBSnapInfo::lookUpInControlHostTable(SMControlHostInfo& record, bool byArrayId, DBtran* tran)
+int ControlHostLookup::lookUpInControlHostTable(SMControlHostInfo& record, bool byArrayId, DBtran* tran)
 {
-    SMControlHostDB table(*m_pDebug);
+    SMControlHostDB table(m_debug);
     SMControlHost_t row;
     const int rc = byArrayId ? table.getInfoByArrayId(record.getSMHostName().c_str(), row, tran)
                              : table.getInfo(record.getControlHostId(), row, tran);
     if (rc != 0) {
-        zqPassError(*this, table);
+        zqPassError(m_facade, table);
         if (byArrayId)
-            m_pDebug->Error(kHostInfoTag, "Failed to get array info for ClientName[%s] due to error[%d:%s]",
-                            record.getSMHostName().c_str(), m_errorCode, m_errorString);
+            m_debug.Error(kHostInfoTag, "Failed to get array info for ClientName[%s] due to error[%d:%s]",
+                          record.getSMHostName().c_str(), m_facade.m_errorCode, m_facade.m_errorString);
         else
-            m_pDebug->Error(kHostInfoTag, "Failed to get array info for ControlHostId[%d] due to error[%d:%s]",
-                            record.getControlHostId(), m_errorCode, m_errorString);
-        return m_errorCode;
+            m_debug.Error(kHostInfoTag, "Failed to get array info for ControlHostId[%d] due to error[%d:%s]",
+                          record.getControlHostId(), m_facade.m_errorCode, m_facade.m_errorString);
+        return m_facade.m_errorCode;
     }
     record.reset();
-    copyDBToXDRInfo(record, row);
+    m_facade.copyDBToXDRInfo(record, row);
     record.setSnapShotEngineId(row.ClientId);
     return 0;
 }
 
 // A flag word without a known bit: 103 with its text.
-int ZQMMDBSnapInfo::refuseControlHostFlag(int flag)
+int ControlHostLookup::refuseControlHostFlag(int flag)
 {
-    setErrorCode(kInvalidFlag);
+    m_facade.setErrorCode(kInvalidFlag);
     std::string text;
     SMVolSnapInfo::getErrStringForErrCode(kInvalidFlag, text);
-    setErrorString(text);
-    m_pDebug->Error(kHostInfoTag, "Failed to get control host info due to invalid flag[%d]", flag);
+    m_facade.setErrorString(text);
+    m_debug.Error(kHostInfoTag, "Failed to get control host info due to invalid flag[%d]", flag);
     return kInvalidFlag;
+}
+
+} // namespace zqsnap
+
+int ZQMMDBSnapInfo::getControlHostInfo(SMControlHostInfo& record, int flag, DBtran* tran, const std::string& clientName)
+{
+    return zqsnap::ControlHostLookup(*this).run(record, flag, tran, clientName);
 }

@@ -127,11 +127,11 @@ void ZQMMDBSnapInfo::buildGetArrayInfoXMLString(const ISArrayInfo& record, unsig
     if (flags & kById)
         zqArrayXmlNumber(text, "<CtrlHostId>%d</CtrlHostId>", record.getArrayNum());
     if (flags & kByArrayId)
-        zqArrayXmlText(text, "ArrayName", record.getArrayId());
+        zqSnapXmlText(text, "ArrayName", record.getArrayId());
     if (flags & kByClient)
         zqArrayXmlNumber(text, "<ClientId>%u</ClientId>", record.getClientId());
     if (flags & kByClientName)
-        zqArrayXmlText(text, "ClientName", record.getPseudoClientName());
+        zqSnapXmlText(text, "ClientName", record.getPseudoClientName());
     if (flags & kPhysical)
         zqArrayXmlNumber(text, "<CtrlHostId>%d</CtrlHostId>", record.getArrayNum());
     if (flags & kByAddrType) {
@@ -139,23 +139,30 @@ void ZQMMDBSnapInfo::buildGetArrayInfoXMLString(const ISArrayInfo& record, unsig
         zqArrayXmlNumber(text, "<AddrType>%d</AddrType>", record.getAddressType());
     }
     if (!record.getBaseArrayName().empty())
-        zqArrayXmlText(text, "BaseArrayName", record.getBaseArrayName());
+        zqSnapXmlText(text, "BaseArrayName", record.getBaseArrayName());
     zqArrayXmlNumber(text, "<ReqClntId>%lu</ReqClntId>", clientId);
     text += "</MM_SMGetArrayInfo>";
     xml = text;
     m_pDebug->DebugMM(3, 0, kBuildTag, record.getJobId(), -1, "GetArrayInfoXml: %s", xml.c_str());
 }
 
-int ZQMMDBSnapInfo::arrayLookupFailed(ISArrayInfo& record, std::uint32_t status, int code, const std::string& message,
-                                      const std::string& xml)
+namespace {
+
+// A failed lookup of getArrayInfoInt: message appended, the record's status,
+// code and text set, the error line written; its result.
+int arrayLookupFailed(ZQMMDBSnapInfo& facade, ISArrayInfo& record, std::uint32_t status, int code,
+                      const std::string& message, const std::string& xml)
 {
+    MMDebug& debug = *facade.getDebug();
     // message is the whole text of the failure (it quotes the cause itself):
     // it replaces what the step that failed left.
-    setError(m_errorCode, message.c_str());
-    record.setStatusAndErrorDetails(status, code, m_errorString);
-    m_pDebug->Error(kArrayInfoTag, "%s xml-[%s]", m_errorString, xml.c_str());
+    facade.setError(facade.m_errorCode, message.c_str());
+    record.setStatusAndErrorDetails(status, code, facade.m_errorString);
+    debug.Error(kArrayInfoTag, "%s xml-[%s]", facade.m_errorString, xml.c_str());
     return status == kArrayNotFound ? kArrayNotFound : kNoArray;
 }
+
+} // namespace
 
 int ZQMMDBSnapInfo::getArrayInfoInt(ISArrayInfo& record, unsigned long flag, DBtran* tran, unsigned long clientId)
 {
@@ -170,13 +177,13 @@ int ZQMMDBSnapInfo::getArrayInfoInt(ISArrayInfo& record, unsigned long flag, DBt
     if (rc == 100) {
         setErrorCode(100);
         return arrayLookupFailed(
-            record, kArrayNotFound, 100,
+            *this, record, kArrayNotFound, 100,
             "Array not found in Array Management for fetch criteria [" + details + "] and DB return code- [100].", xml);
     }
     if (rc != 0) {
         setErrorCode(rc);
         setErrorString(st.getErrorStr(rc));
-        return arrayLookupFailed(record, kNoArray, rc,
+        return arrayLookupFailed(*this, record, kNoArray, rc,
                                  "Failed to get array details for fetch criteria [" + details +
                                      "] with database error - [" + std::to_string(rc) + " : " + m_errorString + "].",
                                  xml);
@@ -184,7 +191,7 @@ int ZQMMDBSnapInfo::getArrayInfoInt(ISArrayInfo& record, unsigned long flag, DBt
     const MM_SMGetArrayInfo_t& answer = *st.getDataPtr();
     if (answer.o_ErrorCode >= 1) {
         setErrorCode(kNoArray);
-        return arrayLookupFailed(record, kNoArray, answer.o_ErrorCode,
+        return arrayLookupFailed(*this, record, kNoArray, answer.o_ErrorCode,
                                  "Failed to get array details for fetch criteria [" + details +
                                      "] with database error - [" + std::to_string(answer.o_ErrorCode) + " : " +
                                      fieldText(answer.o_ErrorStr) + "].",
@@ -196,7 +203,7 @@ int ZQMMDBSnapInfo::getArrayInfoInt(ISArrayInfo& record, unsigned long flag, DBt
         zqPassError(*this, table);
         const int code = m_errorCode;
         return arrayLookupFailed(
-            record, kNoArray, code,
+            *this, record, kNoArray, code,
             "Failed to get array details for array num [" + std::to_string(answer.o_ControlHostId) +
                 "] from Array Management for fetch criteria [" + details + "] with database error - DB[" +
                 std::to_string(table.getDBError()) + "]  [" + std::to_string(code) + " : " + m_errorString + "].",

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoXml.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -21,19 +22,6 @@ inline void zqArrayXmlNumber(std::string& xml, const char* format, ...)
     std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     xml += buffer;
-}
-
-// Appends text as the content of element name, markup characters escaped,
-// so a name can never add or end an element of the request.
-inline void zqArrayXmlText(std::string& xml, const char* name, const std::string& text)
-{
-    xml += '<';
-    xml += name;
-    xml += '>';
-    xml += escapeXmlText(text);
-    xml += "</";
-    xml += name;
-    xml += '>';
 }
 
 // The older vendor name callers know when the database has a newer one, else

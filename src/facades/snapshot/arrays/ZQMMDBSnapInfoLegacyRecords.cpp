@@ -258,19 +258,24 @@ void ZQMMDBSnapInfo::copyXDRStructToDB(SMSnapResource_t& row, const MM_SMSnapRes
 
 // ---------------------------------------------------------------- completion
 
-int ZQMMDBSnapInfo::fillSnapShotControlHostAndEngine(MM_SMSnapShotInfo& record)
+namespace {
+
+// The control host and engine of a snapshot record, each read when the
+// record's id names another than it holds: 1, or 0 when a read failed.
+int fillSnapShotControlHostAndEngine(ZQMMDBSnapInfo& facade, MM_SMSnapShotInfo& record)
 {
+    MMDebug& debug = *facade.getDebug();
     if (record.controlHostId > 0 && record.controlHostId != record.controlHost.ControlHostId) {
-        SMControlHostDB hosts(*m_pDebug);
+        SMControlHostDB hosts(debug);
         SMControlHost_t host;
         if (hosts.getInfo(record.controlHostId, host, nullptr) != 0) {
-            zqPassError(*this, hosts);
-            m_pDebug->Error(kFillTag,
-                            ":%s:%d: Unable to get controlhost info for controlHostId [%d], due to error [%d, %s].",
-                            ZQ_FILE, __LINE__, record.controlHostId, m_errorCode, m_errorString);
+            zqPassError(facade, hosts);
+            debug.Error(kFillTag,
+                        ":%s:%d: Unable to get controlhost info for controlHostId [%d], due to error [%d, %s].",
+                        ZQ_FILE, __LINE__, record.controlHostId, facade.m_errorCode, facade.m_errorString);
             return 0;
         }
-        copyDBToXDRStruct(record.controlHost, host);
+        facade.copyDBToXDRStruct(record.controlHost, host);
     }
     if (record.snapShotEngine > 0 && record.snapShotEngine != record.snapShotEngineInfo.SnapShotEngineId) {
         SMSnapShotEngine engine(nullptr);
@@ -278,30 +283,32 @@ int ZQMMDBSnapInfo::fillSnapShotControlHostAndEngine(MM_SMSnapShotInfo& record)
         if (rc == 0)
             rc = getOneRow(&engine);
         if (rc != 0) {
-            m_pDebug->Error(kFillTag,
-                            ":%s:%d: Could not get snapshotengine row for SnapShotEngine [%d], due to error [%s]. ",
-                            ZQ_FILE, __LINE__, record.snapShotEngine, engine.getErrorStr(rc));
-            setErrorCode(kErrEngineRead);
+            debug.Error(kFillTag,
+                        ":%s:%d: Could not get snapshotengine row for SnapShotEngine [%d], due to error [%s]. ",
+                        ZQ_FILE, __LINE__, record.snapShotEngine, engine.getErrorStr(rc));
+            facade.setErrorCode(kErrEngineRead);
             return 0;
         }
         if (engine.getDataPtr() != nullptr)
-            copyDBToXDRStruct(record.snapShotEngineInfo, *engine.getDataPtr());
+            facade.copyDBToXDRStruct(record.snapShotEngineInfo, *engine.getDataPtr());
     }
     return 1;
 }
+
+} // namespace
 
 int ZQMMDBSnapInfo::fillSnapShotInfoXDR(const SMSnapShot_t& row, MM_SMSnapShotInfo& record)
 {
     if (record.snapShotId <= 0 || record.snapShotId != row.SnapShotId)
         copyDBToXDRStruct(record, row);
-    return fillSnapShotControlHostAndEngine(record);
+    return fillSnapShotControlHostAndEngine(*this, record);
 }
 
 int ZQMMDBSnapInfo::fillSnapShotInfoXDR(const SMDeletedSnapShot_t& row, MM_SMSnapShotInfo& record)
 {
     record.clear();
     copyDBToXDRStruct(record, row);
-    return fillSnapShotControlHostAndEngine(record);
+    return fillSnapShotControlHostAndEngine(*this, record);
 }
 
 // ---------------------------------------------------------------- releases

@@ -2,7 +2,7 @@
 // volumes, mount snaps, mount maps, mount-side metadata and the
 // clone-environment entry), writing it back when the set changes, and the
 // coordinator's target-device metadata of a multi-node mount.
-#include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/mounts/ZQMMDBSnapInfoMountSideAdd.h"
 
 #include "Db/Platform/SMMetaData.h"
 #include "Db/Proc/MM_SMGetCordSnapMetadata.h"
@@ -89,8 +89,8 @@ bool ZQMMDBSnapInfo::copyMNMCordinatorSnapMetadata(SMVolSnapInfo& set, DBtran*)
 
 // What the steps of addMountVolSnaps share: the tables, the
 // clone-environment entry and the id maps it records.
-struct ZQMMDB_INTERNAL ZQMMDBSnapInfo::MountSideAdd {
-    explicit MountSideAdd(MMDebug& debug, int job)
+struct zqsnap::MountSideAddCall {
+    explicit MountSideAddCall(MMDebug& debug, int job)
         : jobId(job), start(low32(nowSeconds())), metaData(debug), volumes(debug), snaps(debug), maps(debug)
     { }
 
@@ -115,18 +115,25 @@ const char kAddMountRowTag[] = "ZQMMDBSnapInfo::addMountVolSnaps";
 
 int ZQMMDBSnapInfo::addMountVolSnaps(SMVolSnapInfo& set, DBtran* tran)
 {
-    MountSideAdd call(*m_pDebug, set.getJobId());
+    return zqsnap::MountSideAdd(*this).run(set, tran);
+}
+
+zqsnap::MountSideAdd::MountSideAdd(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+
+int zqsnap::MountSideAdd::run(SMVolSnapInfo& set, DBtran* tran)
+{
+    Call call(m_debug, set.getJobId());
     if (addCloneEnvEntry(call, tran) != 0 || copyVolumeManagerMetaData(set, call, tran) != 0 ||
         addMountVolumes(set, call, tran) != 0 || addMountSnaps(set, call, tran) != 0 ||
         addMountMaps(set, call, tran) != 0 || addMountSideMetaData(set, call, tran) != 0 ||
         completeCloneEnvEntry(set, call, tran) != 0)
-        return m_errorCode;
+        return m_facade.m_errorCode;
     copyCoordinatorTargetDevices(set, tran);
     return 0;
 }
 
 // 1. The clone-environment entry, with a placeholder text until the maps are known.
-int ZQMMDBSnapInfo::addCloneEnvEntry(MountSideAdd& call, DBtran* tran)
+int zqsnap::MountSideAdd::addCloneEnvEntry(Call& call, DBtran* tran)
 {
     SMMetaDataInfo& env = call.env;
     env.setMetaDataId(-1);
@@ -137,17 +144,17 @@ int ZQMMDBSnapInfo::addCloneEnvEntry(MountSideAdd& call, DBtran* tran)
     env.setDbOpMode(MMSM_DBOP_ADD);
     env.setReserveField1(call.jobId);
     SMMetaData_t row;
-    if (copyXDRInfoToDB(row, env) != 0)
+    if (m_facade.copyXDRInfoToDB(row, env) != 0)
         return -1;
     if (call.metaData.addMetaData(row, call.envId, tran) != 0)
-        return zqTableFailed(*this, *m_pDebug, call.metaData, kAddMountTag,
+        return zqTableFailed(m_facade, m_debug, call.metaData, kAddMountTag,
                              "Failed to add CloneEnvMetaData for Job[%d] due to error[%d:%s]", call.jobId);
     env.setMetaDataId(call.envId);
     return 0;
 }
 
 // 2. Copies of the volume-manager metadata, which replace the originals in the set.
-int ZQMMDBSnapInfo::copyVolumeManagerMetaData(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran)
+int zqsnap::MountSideAdd::copyVolumeManagerMetaData(SMVolSnapInfo& set, Call& call, DBtran* tran)
 {
     for (const SMMetaDataInfo& entry : set.metaData()) {
         if (entry.getMetaDataType() != kMdtVolumeManager)
@@ -160,15 +167,15 @@ int ZQMMDBSnapInfo::copyVolumeManagerMetaData(SMVolSnapInfo& set, MountSideAdd& 
         copy.setMetaData(entry.getMetaData());
         copy.setDbOpMode(MMSM_DBOP_ADD);
         SMMetaData_t row;
-        if (copyXDRInfoToDB(row, copy) != 0)
+        if (m_facade.copyXDRInfoToDB(row, copy) != 0)
             return -1;
         int id = 0;
         if (call.metaData.addMetaData(row, id, tran) != 0) {
-            zqTableFailed(*this, *m_pDebug, call.metaData, kAddMountTag,
+            zqTableFailed(m_facade, m_debug, call.metaData, kAddMountTag,
                           "Failed to add Clone LVM MetaData MetaDataId[%d] due to error[%d:%s]", entry.getMetaDataId());
-            m_pDebug->DebugMM(3, 0, kAddMountTag, call.jobId, -1,
-                              "Failed to add Clone LVM MetaData[%d:%s] due to error[%d:%s]", entry.getMetaDataId(),
-                              entry.getMetaData().c_str(), m_errorCode, m_errorString);
+            m_debug.DebugMM(3, 0, kAddMountTag, call.jobId, -1,
+                            "Failed to add Clone LVM MetaData[%d:%s] due to error[%d:%s]", entry.getMetaDataId(),
+                            entry.getMetaData().c_str(), m_facade.m_errorCode, m_facade.m_errorString);
             return -1;
         }
         copy.setMetaDataId(id);
@@ -186,7 +193,7 @@ int ZQMMDBSnapInfo::copyVolumeManagerMetaData(SMVolSnapInfo& set, MountSideAdd& 
 }
 
 // 3. A mount volume per volume; the volume's reservation time becomes absolute.
-int ZQMMDBSnapInfo::addMountVolumes(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran)
+int zqsnap::MountSideAdd::addMountVolumes(SMVolSnapInfo& set, Call& call, DBtran* tran)
 {
     const bool mountedAtCreation = set.getSnapShotEngineId() == kEngineMountedAtCreation &&
         (set.getSnapActionFlags() & kActionMount) != 0 && (set.getSnapActionFlags() & kActionMountedAtCreation) != 0;
@@ -194,67 +201,67 @@ int ZQMMDBSnapInfo::addMountVolumes(SMVolSnapInfo& set, MountSideAdd& call, DBtr
         const int reservation = low32(nowSeconds() + volume->getTestEnvReservationTime());
         volume->setTestEnvReservationTime(reservation);
         SMMountVolume_t row;
-        createMountVolumeDbFromVolumeInfo(*volume, call.jobId, call.start, reservation, row);
+        m_facade.createMountVolumeDbFromVolumeInfo(*volume, call.jobId, call.start, reservation, row);
         row.ReserveField1 = call.envId;
         if (mountedAtCreation) {
             row.MountStatus = kMountedStatus;
             row.MountStatusUpdateTime = nowSeconds();
         }
-        m_pDebug->DebugMM(
-            8, 0, kFlagTag, -1, -1, "Before db add : SMVolume {MountFlags[%lld]} > SMMountVolume_t {MountFlags[%lld]}",
-            static_cast<long long>(volume->getVolumeFlagsEx()), static_cast<long long>(row.VolumeFlagsEx));
+        m_debug.DebugMM(8, 0, kFlagTag, -1, -1,
+                        "Before db add : SMVolume {MountFlags[%lld]} > SMMountVolume_t {MountFlags[%lld]}",
+                        static_cast<long long>(volume->getVolumeFlagsEx()), static_cast<long long>(row.VolumeFlagsEx));
         int id = 0;
         if (call.volumes.addMountVolume(row, id, tran) != 0)
-            return zqTableFailed(*this, *m_pDebug, call.volumes, kAddMountRowTag,
+            return zqTableFailed(m_facade, m_debug, call.volumes, kAddMountRowTag,
                                  "Failed to add MountVolume info for Volume[%d] Job[%d] with error[%d:%s]",
                                  volume->getSMVolumeId(), call.jobId);
-        m_pDebug->DebugMM(
-            8, 0, kFlagTag, -1, -1, "After db add : SMVolume {MountFlags[%lld]} > SMMountVolume_t {MountFlags[%lld]}",
-            static_cast<long long>(volume->getVolumeFlagsEx()), static_cast<long long>(row.VolumeFlagsEx));
+        m_debug.DebugMM(8, 0, kFlagTag, -1, -1,
+                        "After db add : SMVolume {MountFlags[%lld]} > SMMountVolume_t {MountFlags[%lld]}",
+                        static_cast<long long>(volume->getVolumeFlagsEx()), static_cast<long long>(row.VolumeFlagsEx));
         call.volumeMap[volume->getSMVolumeId()] = id;
-        copyMountVolumeInfoFromDbToXDR(row, *volume);
+        m_facade.copyMountVolumeInfoFromDbToXDR(row, *volume);
     }
     return 0;
 }
 
 // 4. A mount snap per snap.
-int ZQMMDBSnapInfo::addMountSnaps(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran)
+int zqsnap::MountSideAdd::addMountSnaps(SMVolSnapInfo& set, Call& call, DBtran* tran)
 {
     for (auto snap = set.snapListBegin(); snap != set.snapListEnd(); ++snap) {
         SMMountSnap_t row;
-        createMountSnapDbFromSnapInfo(*snap, call.jobId, call.start, row);
+        m_facade.createMountSnapDbFromSnapInfo(*snap, call.jobId, call.start, row);
         row.ReserveField1 = call.envId;
-        m_pDebug->DebugMM(8, 0, kFlagTag, -1, -1,
-                          "Before db add : SMSnapInfo {SnapFlags[%lld]} > SMMountSnap_t {SnapFlags[%lld]}",
-                          static_cast<long long>(snap->getSnapFlagsEx()), static_cast<long long>(row.SnapFlags));
+        m_debug.DebugMM(8, 0, kFlagTag, -1, -1,
+                        "Before db add : SMSnapInfo {SnapFlags[%lld]} > SMMountSnap_t {SnapFlags[%lld]}",
+                        static_cast<long long>(snap->getSnapFlagsEx()), static_cast<long long>(row.SnapFlags));
         int id = 0;
         if (call.snaps.addMountSnap(row, id, tran) != 0)
-            return zqTableFailed(*this, *m_pDebug, call.snaps, kAddMountRowTag,
+            return zqTableFailed(m_facade, m_debug, call.snaps, kAddMountRowTag,
                                  "Failed to add MountSnap info for Snap[%d] Job[%d] with error[%d:%s]",
                                  snap->getSMSnapId(), call.jobId);
-        m_pDebug->DebugMM(8, 0, kFlagTag, -1, -1,
-                          "After db add : SMSnapInfo {SnapFlags[%lld]} > SMMountSnap_t {SnapFlags[%lld]}",
-                          static_cast<long long>(snap->getSnapFlagsEx()), static_cast<long long>(row.SnapFlags));
+        m_debug.DebugMM(8, 0, kFlagTag, -1, -1,
+                        "After db add : SMSnapInfo {SnapFlags[%lld]} > SMMountSnap_t {SnapFlags[%lld]}",
+                        static_cast<long long>(snap->getSnapFlagsEx()), static_cast<long long>(row.SnapFlags));
         call.snapMap[snap->getSMSnapId()] = id;
-        copyMountSnapInfoFromDbToXDR(row, *snap);
+        m_facade.copyMountSnapInfoFromDbToXDR(row, *snap);
     }
     return 0;
 }
 
 // 5. A mount map per map; a map naming a copied volume-manager entry names its copy.
-int ZQMMDBSnapInfo::addMountMaps(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran)
+int zqsnap::MountSideAdd::addMountMaps(SMVolSnapInfo& set, Call& call, DBtran* tran)
 {
     for (auto map = set.volSnapMapListBegin(); map != set.volSnapMapListEnd(); ++map) {
         auto copy = call.copies.find(map->getMetaDataId());
         if (copy != call.copies.end())
             map->setMetaDataId(copy->second.getMetaDataId());
         SMMountMap_t row;
-        createMountMapDbFromMapInfo(*map, call.jobId, call.volumeMap, call.snapMap, row);
+        m_facade.createMountMapDbFromMapInfo(*map, call.jobId, call.volumeMap, call.snapMap, row);
         row.MetaDataId = map->getMetaDataId();
         row.MountMetaDataId = call.envId;
         int id = 0;
         if (call.maps.addMountMap(row, id, tran) != 0)
-            return zqTableFailed(*this, *m_pDebug, call.maps, kAddMountRowTag,
+            return zqTableFailed(m_facade, m_debug, call.maps, kAddMountRowTag,
                                  "Failed to add MountMap info for VolSnapMap[%d] Job[%d] with error[%d:%s]",
                                  map->getSMVolSnapMapId(), call.jobId);
         call.mapMap[map->getSMVolSnapMapId()] = id;
@@ -264,7 +271,7 @@ int ZQMMDBSnapInfo::addMountMaps(SMVolSnapInfo& set, MountSideAdd& call, DBtran*
 
 // 6. Mount-side copies of the metadata of volumes and snaps; clone
 // application metadata moves to its mount volume.
-int ZQMMDBSnapInfo::addMountSideMetaData(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran)
+int zqsnap::MountSideAdd::addMountSideMetaData(SMVolSnapInfo& set, Call& call, DBtran* tran)
 {
     for (auto entry = set.metaDataListBegin(); entry != set.metaDataListEnd(); ++entry) {
         if (entry->getDbOpMode() == MMSM_DBOP_TRANSIENT)
@@ -274,17 +281,17 @@ int ZQMMDBSnapInfo::addMountSideMetaData(SMVolSnapInfo& set, MountSideAdd& call,
         SMMetaData_t row;
         if (entry->getMetaDataType() == kMdtCloneApp) {
             entry->setRefId(call.volumeMap[sourceId]);
-            if (copyXDRInfoToDB(row, *entry) != 0)
+            if (m_facade.copyXDRInfoToDB(row, *entry) != 0)
                 return -1;
             format = "Failed to update clone app info for Vol[%d] MntVol[%d] Meta[%d:%s] due to error[%d:%s]";
         } else if (entry->getRefType() == SM_REF_VOLUME) {
-            if (copyXDRInfoToDB(row, *entry) != 0)
+            if (m_facade.copyXDRInfoToDB(row, *entry) != 0)
                 return -1;
             row.RefType = SM_REF_MOUNT_VOLUME;
             row.RefId = call.volumeMap[sourceId];
             format = "Failed to add volume metadata for Vol[%d] MntVol[%d] Meta[%d:%s] due to error[%d:%s]";
         } else if (entry->getRefType() == SM_REF_SNAP) {
-            if (copyXDRInfoToDB(row, *entry) != 0)
+            if (m_facade.copyXDRInfoToDB(row, *entry) != 0)
                 return -1;
             row.RefType = SM_REF_MOUNT_SNAP;
             row.RefId = call.snapMap[sourceId];
@@ -294,7 +301,7 @@ int ZQMMDBSnapInfo::addMountSideMetaData(SMVolSnapInfo& set, MountSideAdd& call,
         }
         int id = 0;
         if (call.metaData.addMetaData(row, id, tran) != 0)
-            return zqTableFailed(*this, *m_pDebug, call.metaData, kAddMountTag, format, sourceId, row.RefId,
+            return zqTableFailed(m_facade, m_debug, call.metaData, kAddMountTag, format, sourceId, row.RefId,
                                  entry->getMetaDataId(), entry->getMetaData().c_str());
         entry->setMetaDataId(id);
     }
@@ -302,16 +309,16 @@ int ZQMMDBSnapInfo::addMountSideMetaData(SMVolSnapInfo& set, MountSideAdd& call,
 }
 
 // 7. The clone-environment entry gets its id maps and joins the set.
-int ZQMMDBSnapInfo::completeCloneEnvEntry(SMVolSnapInfo& set, MountSideAdd& call, DBtran* tran)
+int zqsnap::MountSideAdd::completeCloneEnvEntry(SMVolSnapInfo& set, Call& call, DBtran* tran)
 {
     std::string text;
-    createCloneEnvMetaDataStringFromMap(call.volumeMap, call.snapMap, call.mapMap, text);
+    m_facade.createCloneEnvMetaDataStringFromMap(call.volumeMap, call.snapMap, call.mapMap, text);
     call.env.setMetaData(text);
     SMMetaData_t row;
-    if (copyXDRInfoToDB(row, call.env) != 0)
+    if (m_facade.copyXDRInfoToDB(row, call.env) != 0)
         return -1;
     if (call.metaData.updateMetaData(row, tran) != 0)
-        return zqTableFailed(*this, *m_pDebug, call.metaData, kAddMountTag,
+        return zqTableFailed(m_facade, m_debug, call.metaData, kAddMountTag,
                              "Failed to update CloneEnvMetaData for MetaData[%d] Job[%d] due to error[%d:%s]",
                              call.envId, call.jobId);
     set.addMetaData(call.env, false);
@@ -320,19 +327,19 @@ int ZQMMDBSnapInfo::completeCloneEnvEntry(SMVolSnapInfo& set, MountSideAdd& call
 
 // 8. A multi-node mount (engine 87, VSA mount mode 2) takes the coordinator's
 // target devices; a failure there is only traced.
-void ZQMMDBSnapInfo::copyCoordinatorTargetDevices(SMVolSnapInfo& set, DBtran* tran)
+void zqsnap::MountSideAdd::copyCoordinatorTargetDevices(SMVolSnapInfo& set, DBtran* tran)
 {
     if (set.getSnapShotEngineId() != kEngineMultiNodeMount || (set.getVSAMountMode() & kVsaMultiNodeMount) == 0)
         return;
     const int jobId = set.getJobId();
-    if (copyMNMCordinatorSnapMetadata(set, tran))
-        m_pDebug->DebugMM(3, 0, "SNAPMGR ", jobId, -1,
-                          "Successfully copied target device metadata [%d] from coordinator snap mount for Job [%d]",
-                          kMdtTargetDevice, jobId);
-    else
-        m_pDebug->Error(kAddMountTag,
-                        "Failed to copy target device metadata [%d] from coordinator snap mount for Job [%d]",
+    if (m_facade.copyMNMCordinatorSnapMetadata(set, tran))
+        m_debug.DebugMM(3, 0, "SNAPMGR ", jobId, -1,
+                        "Successfully copied target device metadata [%d] from coordinator snap mount for Job [%d]",
                         kMdtTargetDevice, jobId);
+    else
+        m_debug.Error(kAddMountTag,
+                      "Failed to copy target device metadata [%d] from coordinator snap mount for Job [%d]",
+                      kMdtTargetDevice, jobId);
 }
 
 int ZQMMDBSnapInfo::updateMountDetails(SMVolSnapInfo& set, DBtran* tran)

@@ -1,15 +1,16 @@
 // Snapshot facade, mount side: a mount volume's row written back from its
-// record, the SCSI export details of mount snaps (MM_SMUpdateSCSIDetails,
-// MM_SMGetSCSIDetails) and the entity map between the mount volumes of a
-// child mount and of the SCSI server's mount (MM_SMAddEntityMap,
-// MM_SMGetEntityMap). None of them starts or ends a transaction.
+// record, the SCSI export details of mount snaps (MM_SMUpdateSCSIDetails;
+// read back through zqsnap::readScsiDetails) and the entity map between the
+// mount volumes of a child mount and of the SCSI server's mount
+// (MM_SMAddEntityMap, MM_SMGetEntityMap). None of them starts or ends a
+// transaction.
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include "Db/Proc/MM_SMAddEntityMap.h"
 #include "Db/Proc/MM_SMGetEntityMap.h"
-#include "Db/Proc/MM_SMGetSCSIDetails.h"
 #include "Db/Proc/MM_SMUpdateSCSIDetails.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/mounts/ZQMMDBSnapInfoScsiDetails.h"
 #include "tables/snapshot/sets/SMVolumeDB.h"
 
 #include <cstdint>
@@ -22,8 +23,6 @@ namespace {
 
 constexpr int kMountStatusUnmounted = 79;
 constexpr int kErrUpdateUnmountedVolume = 60358;
-constexpr int kMdtScsiLun = 114;
-constexpr int kMdtScsiTarget = 115;
 constexpr int kMappingMountVolume = 10;
 constexpr int kSnapActionScsiServer = 0x40000000;
 constexpr int kRetrieveScsiServerSet = 0x48020;
@@ -113,10 +112,10 @@ int ZQMMDBSnapInfo::updateSCSIDetails(SMVolSnapInfo& set, std::map<int, int>& sn
         if (entry.getDbOpMode() != MMSM_DBOP_TRANSIENT)
             continue;
         const int type = entry.getMetaDataType();
-        if (type != kMdtScsiTarget && type != kMdtScsiLun)
+        if (type != zqsnap::kMdtScsiTarget && type != zqsnap::kMdtScsiLun)
             continue;
         const int mountSnapId = snapToMountSnap.emplace(entry.getRefId(), 0).first->second;
-        (type == kMdtScsiTarget ? targets : luns)[mountSnapId] = entry.getMetaData();
+        (type == zqsnap::kMdtScsiTarget ? targets : luns)[mountSnapId] = entry.getMetaData();
     }
 
     std::string xml = "<MM_SMUpdateSCSIDetails TgtClientd=" + quoted(set.getSCSIServerMountHostId()) +
@@ -147,65 +146,9 @@ int ZQMMDBSnapInfo::updateSCSIDetails(SMVolSnapInfo& set, std::map<int, int>& sn
                            "Failed to update SCSI details with error [%d:%s]", "Successfully updated SCSI tables.");
 }
 
-int ZQMMDBSnapInfo::getSCSIDetails(SMVolSnapInfo& set, DBtran* tran) { return readSCSIDetails(set, tran); }
-
-int ZQMMDBSnapInfo::readSCSIDetails(SMVolSnapInfo& set, DBtran* tran)
+int ZQMMDBSnapInfo::getSCSIDetails(SMVolSnapInfo& set, DBtran* tran)
 {
-    static const char kTag[] = "ZQMMDBSnapInfo::getSCSIDetails";
-    std::map<int, int> mountSnapToSnap;
-    std::string xml = "<MM_SMGetSCSIDetails>";
-    for (const SMSnapInfo& snap : set.snaps()) {
-        xml += "<MountSnap SMMountSnapId = " + quoted(snap.getSMMountSnapId()) + "/>";
-        mountSnapToSnap[snap.getSMMountSnapId()] = snap.getSMSnapId();
-    }
-    xml += "</MM_SMGetSCSIDetails>";
-
-    MM_SMGetSCSIDetails statement(tran);
-    statement.setValues(xml.c_str(), 0);
-    // The entries go into the set only once every row is read: a read that
-    // fails part-way leaves the set as it was handed in.
-    std::vector<SMMetaDataInfo> entries;
-    int rows = 0;
-    int rc;
-    while ((rc = getNextRow(&statement, &rows, -1, 0)) == 0) {
-        const MM_SMGetSCSIDetails_t& row = *statement.getDataPtr();
-        if (row.o_ErrorCode != 0) {
-            m_pDebug->DebugMM(-1, 0, kTag, set.getJobId(), -1, "Failed to get SCSI details with error [%d:%s]",
-                              row.o_ErrorCode, row.o_ErrorStr);
-            setErrorCode(row.o_ErrorCode);
-            setErrorString(row.o_ErrorStr[0] != '\0' ? row.o_ErrorStr : "Failed to get SCSI details");
-            statement.closeCursor();
-            return row.o_ErrorCode;
-        }
-        // A row can only be filed under a snap of this set; one for a mount
-        // snap the request did not name has no snap to refer to.
-        const auto snap = mountSnapToSnap.find(row.o_SMMountSnapId);
-        if (snap == mountSnapToSnap.end()) {
-            m_pDebug->DebugMM(1, 0, kTag, set.getJobId(), -1,
-                              "SCSI details of mount snap [%d] not asked for; skipped", row.o_SMMountSnapId);
-            continue;
-        }
-        SMMetaDataInfo entry;
-        entry.setRefType(SM_REF_SNAP);
-        entry.setRefId(snap->second);
-        entry.setDbOpMode(MMSM_DBOP_TRANSIENT);
-        entry.setMetaDataType(kMdtScsiTarget);
-        entry.setMetaData(row.o_TgtIQN);
-        entries.push_back(entry);
-        entry.setMetaDataType(kMdtScsiLun);
-        entry.setMetaData(std::to_string(row.o_LunNum) + "|" + row.o_LunSerialNum + "|" + row.o_InitiatorIQN);
-        entries.push_back(std::move(entry));
-    }
-    if (rc != 100) {
-        const char* text = statement.getErrorStr(rc);
-        m_pDebug->DebugMM(-1, 0, kTag, set.getJobId(), -1, "Failed to get SCSI details with error [%d:%s]", rc, text);
-        setErrorCode(rc);
-        setErrorString(text);
-        return rc;
-    }
-    for (SMMetaDataInfo& entry : entries)
-        set.addMetaData(entry, true);
-    return 0;
+    return zqsnap::readScsiDetails(*this, set, tran);
 }
 
 int ZQMMDBSnapInfo::addMountVolumeMap(const SMVolSnapInfo& parent, const SMVolSnapInfo& child, DBtran* tran)

@@ -5,6 +5,7 @@
 
 #include "db/ZqReadScope.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/mounts/ZQMMDBSnapInfoScsiDetails.h"
 
 #include <cstdio>
 #include <set>
@@ -317,7 +318,7 @@ int ZQMMDBSnapInfo::getVolSnapInfoForCloneEnvWithoutDbOpt(SMVolSnapInfo& set, DB
     // first volume's flags decide). Only a failure of this read fails the
     // set, not a code an earlier call left in the facade.
     if (!set.volumes().empty() && (set.volumes().front().getVolumeFlags() & (kVolumeLiveBrowse | kVolumeScsiServer)) &&
-        readSCSIDetails(set, tran) != 0) {
+        zqsnap::readScsiDetails(*this, set, tran) != 0) {
         m_pDebug->Error(kTag, "Failed to get SCSI details with error [%d:%s]", m_errorCode, m_errorString);
         setStatusAndError(&set, kStatusReadFailed);
         return m_errorCode;

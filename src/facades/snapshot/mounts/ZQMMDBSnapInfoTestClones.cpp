@@ -94,6 +94,60 @@ int ZQMMDBSnapInfo::copyDBToXDRInfo(ISTestCloneInfo& record, const SMTestCloneDe
     return 0;
 }
 
+namespace {
+
+// The read of the mount job's creation time and the inserts of
+// addTestCloneDetails, on tran: 0, or -1 with the facade's error set.
+int storeTestClones(ZQMMDBSnapInfo& facade, std::vector<std::unique_ptr<SMTestCloneDetails_t>>& rows, DBtran* tran)
+{
+    MMDebug& debug = *facade.getDebug();
+    static const char kTag[] = "ZQMMDBSnapInfo::addTestCloneDetails";
+    // The mount job's volumes give the clones their creation time.
+    const int mountJobId = rows.front()->OpJobId;
+    SMVolumeDB volumes(debug);
+    long long creationTime = 0;
+    {
+        MMTableList<SMMountVolume_t> mounts;
+        if (volumes.getMountVolumeList(mountJobId, mounts.list, mounts.count, tran) != 0) {
+            zqPassError(facade, volumes);
+            const int dbError = volumes.getDBError();
+            debug.DebugMM(1, 0, kTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
+                          "Failed to get details from SMMountVolume for Mount Job Id[%d]. DB Err[%d:%s]", mountJobId,
+                          dbError, dbErrorText(dbError).c_str());
+            facade.setErrorCode(dbError);
+            return -1;
+        }
+        if (mounts.count == 0) {
+            debug.DebugMM(1, 0, kTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
+                          "Failed to add Test Clone details - No rows returned from SMMountVolume for Mount Job "
+                          "Id [%d]",
+                          mountJobId);
+            facade.setErrCodeAndErrStringForCode(kErrAddTestClone);
+            return -1;
+        }
+        creationTime = mounts.list[0].CreationTime;
+    }
+
+    SMTestCloneDetailsDB clones(debug);
+    for (const auto& row : rows) {
+        row->CreateTime = creationTime;
+        row->OpStatus = 1;
+        int newId = 0;
+        if (clones.addTestCloneDetail(*row, newId, tran) != 0) {
+            zqPassError(facade, clones);
+            const int dbError = clones.getDBError();
+            debug.DebugMM(1, 0, kTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
+                          "Failed to add Test Clone details . DB Err[%d:%s]", dbError, dbErrorText(dbError).c_str());
+            facade.setErrorCode(dbError);
+            return -1;
+        }
+        debug.DebugMM(3, 0, kTag, ZQMMDBSnapInfo::kConsoleJobId, -1, "Added Test Clone Detail with Id[%d]", newId);
+    }
+    return 0;
+}
+
+} // namespace
+
 int ZQMMDBSnapInfo::addTestCloneDetails(const std::vector<ISTestCloneInfo>& list, int, DBtran* tran)
 {
     static const char kTag[] = "ZQMMDBSnapInfo::addTestCloneDetails";
@@ -128,60 +182,11 @@ int ZQMMDBSnapInfo::addTestCloneDetails(const std::vector<ISTestCloneInfo>& list
     auto failed = [&] {
         m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, "Failed to add Test Clone details - %s", m_errorString);
     };
-    if (unit.start(*this, failed) != 0 || storeTestClones(rows, unit.get()) != 0)
+    if (unit.start(*this, failed) != 0 || storeTestClones(*this, rows, unit.get()) != 0)
         return 0; // the unit, when started, rolled back as it goes
     if (unit.commit(*this, failed) != 0)
         return 0;
     return 1;
-}
-
-// The read of the mount job's creation time and the inserts of
-// addTestCloneDetails, on tran: 0, or -1 with the facade's error set.
-int ZQMMDBSnapInfo::storeTestClones(std::vector<std::unique_ptr<SMTestCloneDetails_t>>& rows, DBtran* tran)
-{
-    static const char kTag[] = "ZQMMDBSnapInfo::addTestCloneDetails";
-    // The mount job's volumes give the clones their creation time.
-    const int mountJobId = rows.front()->OpJobId;
-    SMVolumeDB volumes(*m_pDebug);
-    long long creationTime = 0;
-    {
-        MMTableList<SMMountVolume_t> mounts;
-        if (volumes.getMountVolumeList(mountJobId, mounts.list, mounts.count, tran) != 0) {
-            zqPassError(*this, volumes);
-            const int dbError = volumes.getDBError();
-            m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1,
-                              "Failed to get details from SMMountVolume for Mount Job Id[%d]. DB Err[%d:%s]",
-                              mountJobId, dbError, dbErrorText(dbError).c_str());
-            setErrorCode(dbError);
-            return -1;
-        }
-        if (mounts.count == 0) {
-            m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1,
-                              "Failed to add Test Clone details - No rows returned from SMMountVolume for Mount Job "
-                              "Id [%d]",
-                              mountJobId);
-            setErrCodeAndErrStringForCode(kErrAddTestClone);
-            return -1;
-        }
-        creationTime = mounts.list[0].CreationTime;
-    }
-
-    SMTestCloneDetailsDB clones(*m_pDebug);
-    for (const auto& row : rows) {
-        row->CreateTime = creationTime;
-        row->OpStatus = 1;
-        int newId = 0;
-        if (clones.addTestCloneDetail(*row, newId, tran) != 0) {
-            zqPassError(*this, clones);
-            const int dbError = clones.getDBError();
-            m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, "Failed to add Test Clone details . DB Err[%d:%s]",
-                              dbError, dbErrorText(dbError).c_str());
-            setErrorCode(dbError);
-            return -1;
-        }
-        m_pDebug->DebugMM(3, 0, kTag, kConsoleJobId, -1, "Added Test Clone Detail with Id[%d]", newId);
-    }
-    return 0;
 }
 
 int ZQMMDBSnapInfo::getTestCloneDetails(const long& jobId, std::vector<ISTestCloneInfo>& list, int, DBtran*)

@@ -3,6 +3,7 @@
 // files, snap-to-dataset maps, the external identifiers of its snaps, closed
 // archive files, and the duplicated snap metadata it must not write.
 #include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoXml.h"
 
 #include "Db/Proc/MM_SMAddSnapToDatasetMap.h"
 #include "Db/Proc/MM_SMAuxCopyCloseAF.h"
@@ -30,13 +31,6 @@ constexpr int kAuxCopyOpType = 13;
 constexpr std::int64_t kFlagListVolumes = 0x100000000LL;
 constexpr std::size_t kExtRequestSize = 1024;
 
-void appendNumber(std::string& xml, const char* format, long long value)
-{
-    char piece[96] = {};
-    std::snprintf(piece, sizeof piece, format, value);
-    xml += piece;
-}
-
 // Snap metadata types whose repeats on one snap an auxiliary copy drops.
 bool isExternalIdType(int type)
 {
@@ -58,12 +52,12 @@ bool isExternalIdType(int type)
 int ZQMMDBSnapInfo::buildSetArchFileReplStatusXmlString(SMVolSnapInfo& set, std::string& text)
 {
     std::string xml = "<MM_SMSetArchFileReplicationStatus>";
-    appendNumber(xml, "<JobId>%lld</JobId>", set.getJobId());
+    zqSnapXmlNumber(xml, "<JobId>%lld</JobId>", set.getJobId());
     for (auto it = set.snapListBegin(); it != set.snapListEnd(); ++it)
-        appendNumber(xml, "<SMSnapId>%lld</SMSnapId>", it->getSMSnapId());
+        zqSnapXmlNumber(xml, "<SMSnapId>%lld</SMSnapId>", it->getSMSnapId());
     if (set.numOfVolume() > 0 && (set.volumeListBegin()->getVolumeFlagsEx() & kFlagListVolumes) != 0) {
         for (auto it = set.volumeListBegin(); it != set.volumeListEnd(); ++it)
-            appendNumber(xml, "<SMVolumeId>%lld</SMVolumeId>", it->getSMVolumeId());
+            zqSnapXmlNumber(xml, "<SMVolumeId>%lld</SMVolumeId>", it->getSMVolumeId());
     }
     xml += "</MM_SMSetArchFileReplicationStatus>";
     text = xml;
@@ -97,7 +91,7 @@ int ZQMMDBSnapInfo::buildAddSnaptoDSMapXmlString(const std::map<int, std::string
     std::string xml = "<MM_SMAddSnapToDatasetMap>";
     for (const auto& entry : snapToDataSet) {
         xml += "<SnapToDatasetMap>";
-        appendNumber(xml, "<SMSnapId>%lld</SMSnapId>", entry.first);
+        zqSnapXmlNumber(xml, "<SMSnapId>%lld</SMSnapId>", entry.first);
         xml += "<ExtDataSetId>";
         xml += escapeXmlText(entry.second);
         xml += "</ExtDataSetId></SnapToDatasetMap>";

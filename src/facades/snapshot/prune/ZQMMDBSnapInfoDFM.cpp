@@ -3,6 +3,7 @@
 // one record at a time as one unit, under the machine-wide job lock when the
 // facade has its lock flag.
 #include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoXml.h"
 
 #include "Db/Proc/MM_SMAuxCopyUpdateDFM.h"
 #include "facades/ZqFacadeSupport.h"
@@ -15,45 +16,27 @@ constexpr const char* kTag = "ZQMMDBSnapInfo::updateDFMJobInfo";
 constexpr int kErrLockObject = 124;
 constexpr int kErrJobNotWritten = 289;
 
-void appendNumber(std::string& text, const char* format, long long value)
-{
-    char buffer[1024];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    text += buffer;
-}
-
-void appendText(std::string& text, const char* name, const std::string& value)
-{
-    text += '<';
-    text += name;
-    text += '>';
-    text += escapeXmlText(value);
-    text += "</";
-    text += name;
-    text += '>';
-}
-
 } // namespace
 
 void ZQMMDBSnapInfo::buildDFMJobInfoXmlString(const SMDFMJobInfo& job, std::string& text)
 {
     text = "<MM_SMAuxCopyUpdateDFM>";
-    appendNumber(text, "<AuxCopyJobId>%lld</AuxCopyJobId>", job.getAuxCopyJobId());
-    appendNumber(text, "<KelVaneId>%lld</KelVaneId>", job.getKelVaneId());
-    appendNumber(text, "<ArchGroupCopyId>%lld</ArchGroupCopyId>", job.getArchGroupCopyId());
-    appendNumber(text, "<ControlHostId>%lld</ControlHostId>", job.getControlHostId());
-    appendNumber(text, "<DataSetId>%lld</DataSetId>", job.getDataSetId());
-    appendText(text, "DataSetSID", job.getDataSetSID());
-    appendNumber(text, "<ExtBackupVersion>%lld</ExtBackupVersion>", job.getExtBackupVersion());
-    appendText(text, "ExtBackupVersionSID", job.getExtBackupVersionSID());
-    appendNumber(text, "<ExtBackupInstanceId>%lld</ExtBackupInstanceId>", job.getExtBackupInstanceId());
-    appendText(text, "ExtBackupInstanceSID", job.getExtBackupInstanceSID());
-    appendNumber(text, "<ExtJobId>%lld</ExtJobId>", job.getExtJobId());
-    appendText(text, "ExtJobSID", job.getExtJobSID());
-    appendNumber(text, "<Status>%lld</Status>", job.getStatus());
-    appendText(text, "FailureReason", job.getFailureReason());
-    appendNumber(text, "<BytesTransfered>%lld</BytesTransfered>", job.getBytesTransfered());
-    appendNumber(text, "<Flags>%lld</Flags>", job.getFlags());
+    zqSnapXmlNumber(text, "<AuxCopyJobId>%lld</AuxCopyJobId>", job.getAuxCopyJobId());
+    zqSnapXmlNumber(text, "<KelVaneId>%lld</KelVaneId>", job.getKelVaneId());
+    zqSnapXmlNumber(text, "<ArchGroupCopyId>%lld</ArchGroupCopyId>", job.getArchGroupCopyId());
+    zqSnapXmlNumber(text, "<ControlHostId>%lld</ControlHostId>", job.getControlHostId());
+    zqSnapXmlNumber(text, "<DataSetId>%lld</DataSetId>", job.getDataSetId());
+    zqSnapXmlText(text, "DataSetSID", job.getDataSetSID());
+    zqSnapXmlNumber(text, "<ExtBackupVersion>%lld</ExtBackupVersion>", job.getExtBackupVersion());
+    zqSnapXmlText(text, "ExtBackupVersionSID", job.getExtBackupVersionSID());
+    zqSnapXmlNumber(text, "<ExtBackupInstanceId>%lld</ExtBackupInstanceId>", job.getExtBackupInstanceId());
+    zqSnapXmlText(text, "ExtBackupInstanceSID", job.getExtBackupInstanceSID());
+    zqSnapXmlNumber(text, "<ExtJobId>%lld</ExtJobId>", job.getExtJobId());
+    zqSnapXmlText(text, "ExtJobSID", job.getExtJobSID());
+    zqSnapXmlNumber(text, "<Status>%lld</Status>", job.getStatus());
+    zqSnapXmlText(text, "FailureReason", job.getFailureReason());
+    zqSnapXmlNumber(text, "<BytesTransfered>%lld</BytesTransfered>", job.getBytesTransfered());
+    zqSnapXmlNumber(text, "<Flags>%lld</Flags>", job.getFlags());
     text += "</MM_SMAuxCopyUpdateDFM>";
 }
 

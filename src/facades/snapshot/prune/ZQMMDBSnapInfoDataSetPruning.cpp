@@ -13,7 +13,7 @@
 // ends the call with its code in the facade and the caller's list as it
 // was; the result is 0 on success (an earlier failure of the facade does
 // not make it one), else the code of the failure.
-#include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/prune/ZQMMDBSnapInfoPruneWorkLists.h"
 
 #include "Db/Proc/ArchGroupCopyCleanupByMA.h"
 #include "Db/Proc/MM_SMGetAgedDataSetsAndMembersByMA.h"
@@ -55,14 +55,14 @@ template <class Row, class Read, class Key> void prefetch(MMRowMap<Row>& map, Re
 
 // A failure that ended a list's procedure: a failure row (its code and text)
 // or a database error (its code), after `rows` rows.
-struct ZQMMDBSnapInfo::PruneListEnd {
+struct zqsnap::PruneListEnd {
     bool failed = false;
     bool databaseError = false;
     int code = 0;
     std::string text;
 };
 
-struct ZQMMDBSnapInfo::DataSetPruneCall {
+struct zqsnap::DataSetPruneCall {
     struct Row {
         int controlHostId, relationId, dataSetId, memberId, opType, agent;
     };
@@ -80,7 +80,7 @@ struct ZQMMDBSnapInfo::DataSetPruneCall {
     std::map<int, std::vector<int>> dataSetLists; // media agent -> dataset ids (type 1)
 };
 
-struct ZQMMDBSnapInfo::StorageServicePruneCall {
+struct zqsnap::StorageServicePruneCall {
     struct Row {
         int policyId, copyId, deletePolicy, relationId, nodeId, controlHostId, agent;
     };
@@ -99,38 +99,41 @@ struct ZQMMDBSnapInfo::StorageServicePruneCall {
     std::map<int, std::vector<int>> nodeLists; // media agent -> relation node ids
 };
 
-int ZQMMDBSnapInfo::pruneLookupFailed(const MMS2BaseError& table, const char* tag, const char* what, int id)
+zqsnap::PruneWorkLists::PruneWorkLists(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+
+int zqsnap::PruneWorkLists::pruneLookupFailed(const MMS2BaseError& table, const char* tag, const char* what, int id)
 {
-    getErrCodeAndString(table);
+    m_facade.getErrCodeAndString(table);
     const int dbError = table.getDBError();
     char text[MMS2_ERROR_TEXT_SIZE] = {};
     MMS2BaseError::getErrorStringForCode(dbError, text, MMS2_ERROR_TEXT_SIZE - 1, 0);
-    m_pDebug->DebugMM(1, 0, tag, kConsoleJobId, -1, "Failed to get details for %s[%d]. DB Err[%d:%s]", what, id,
-                      dbError, text);
-    setErrorCode(dbError);
+    m_debug.DebugMM(1, 0, tag, ZQMMDBSnapInfo::kConsoleJobId, -1, "Failed to get details for %s[%d]. DB Err[%d:%s]",
+                    what, id, dbError, text);
+    m_facade.setErrorCode(dbError);
     return -1;
 }
 
-int ZQMMDBSnapInfo::pruneListEnded(const PruneListEnd& end, const char* tag, const char* what, const char* procedure)
+int zqsnap::PruneWorkLists::pruneListEnded(const PruneListEnd& end, const char* tag, const char* what,
+                                           const char* procedure)
 {
     if (!end.failed)
         return 0;
     if (end.databaseError)
-        m_pDebug->DebugMM(1, 0, tag, kConsoleJobId, -1, "Failed to run stored procedure %s. Err[%d:%s]", procedure,
-                          end.code, end.text.c_str());
+        m_debug.DebugMM(1, 0, tag, ZQMMDBSnapInfo::kConsoleJobId, -1, "Failed to run stored procedure %s. Err[%d:%s]",
+                        procedure, end.code, end.text.c_str());
     else
-        m_pDebug->DebugMM(1, 0, tag, kConsoleJobId, -1, "Failed to get %s for pruning. Err[%d:%s].", what, end.code,
-                          end.text.c_str());
+        m_debug.DebugMM(1, 0, tag, ZQMMDBSnapInfo::kConsoleJobId, -1, "Failed to get %s for pruning. Err[%d:%s].", what,
+                        end.code, end.text.c_str());
     // The text of this failure replaces whatever an earlier one left.
-    resetError();
-    setErrorCode(end.code);
-    setErrorString(end.text.empty() ? std::string(procedure) + " failed" : end.text);
+    m_facade.resetError();
+    m_facade.setErrorCode(end.code);
+    m_facade.setErrorString(end.text.empty() ? std::string(procedure) + " failed" : end.text);
     return -1;
 }
 
 // ---------------------------------------------------------------- aged datasets and members
 
-int ZQMMDBSnapInfo::readAgedDataSetRows(DataSetPruneCall& call, DBtran* tran)
+int zqsnap::PruneWorkLists::readAgedDataSetRows(DataSetPruneCall& call, DBtran* tran)
 {
     MM_SMGetAgedDataSetsAndMembersByMA st(tran);
     st.setValues(0, "");
@@ -151,12 +154,12 @@ int ZQMMDBSnapInfo::readAgedDataSetRows(DataSetPruneCall& call, DBtran* tran)
     return 0;
 }
 
-void ZQMMDBSnapInfo::prefetchDataSetDetails(DataSetPruneCall& call)
+void zqsnap::PruneWorkLists::prefetchDataSetDetails(DataSetPruneCall& call)
 {
     using Row = DataSetPruneCall::Row;
     const std::vector<Row>& rows = call.rows;
-    MMMiscDB misc(*m_pDebug);
-    SMControlHostDB hosts(*m_pDebug);
+    MMMiscDB misc(m_debug);
+    SMControlHostDB hosts(m_debug);
     prefetch(
         call.memberRows,
         [&] {
@@ -187,10 +190,10 @@ void ZQMMDBSnapInfo::prefetchDataSetDetails(DataSetPruneCall& call)
         [](const SMControlHost_t& r) { return r.ControlHostId; });
 }
 
-int ZQMMDBSnapInfo::takeAgedDataSetRow(DataSetPruneCall& call, std::size_t row)
+int zqsnap::PruneWorkLists::takeAgedDataSetRow(DataSetPruneCall& call, std::size_t row)
 {
     const DataSetPruneCall::Row& r = call.rows[row];
-    MMMiscDB misc(*m_pDebug);
+    MMMiscDB misc(m_debug);
     if (r.memberId > 0) {
         SMDataSetMemberOpInfo member;
         const SMDataSetMember_t* found = call.memberRows.find(r.memberId);
@@ -231,7 +234,8 @@ int ZQMMDBSnapInfo::takeAgedDataSetRow(DataSetPruneCall& call, std::size_t row)
     return 0;
 }
 
-void ZQMMDBSnapInfo::emitDataSetPruneList(DataSetPruneCall& call, std::vector<SMDataSetAndMemberPruneInfo>& list)
+void zqsnap::PruneWorkLists::emitDataSetPruneList(DataSetPruneCall& call,
+                                                  std::vector<SMDataSetAndMemberPruneInfo>& list)
 {
     std::vector<SMDataSetAndMemberPruneInfo> out;
     for (const auto& agent : call.memberLists) {
@@ -265,27 +269,32 @@ void ZQMMDBSnapInfo::emitDataSetPruneList(DataSetPruneCall& call, std::vector<SM
 
 int ZQMMDBSnapInfo::getDatasetsAndMembersForPruning(std::vector<SMDataSetAndMemberPruneInfo>& list, DBtran* tran)
 {
+    return zqsnap::PruneWorkLists(*this).dataSets(list, tran);
+}
+
+int zqsnap::PruneWorkLists::dataSets(std::vector<SMDataSetAndMemberPruneInfo>& list, DBtran* tran)
+{
     ZqReadScope reads(tran);
     DataSetPruneCall call;
     readAgedDataSetRows(call, tran);
     prefetchDataSetDetails(call);
     for (std::size_t row = 0; row < call.rows.size(); ++row)
         if (takeAgedDataSetRow(call, row) != 0)
-            return m_errorCode;
+            return m_facade.m_errorCode;
     if (pruneListEnded(call.end, kDataSetsTag, "aged datasets and members", "MM_SMGetAgedDataSetsAndMembersByMA") != 0)
-        return m_errorCode;
+        return m_facade.m_errorCode;
     emitDataSetPruneList(call, list);
     return 0;
 }
 
 // ---------------------------------------------------------------- lookups both lists share
 
-int ZQMMDBSnapInfo::takeRelation(const MMRowMap<SMRelation_t>& rows, int relationId, int controlHostId,
-                                 SMRelationOpInfo& service, const char* tag)
+int zqsnap::PruneWorkLists::takeRelation(const MMRowMap<SMRelation_t>& rows, int relationId, int controlHostId,
+                                         SMRelationOpInfo& service, const char* tag)
 {
     SMRelation_t alone;
     const SMRelation_t* found = rows.find(relationId);
-    MMMiscDB misc(*m_pDebug);
+    MMMiscDB misc(m_debug);
     if (found == nullptr && misc.getRelationInfo(relationId, alone) != 0)
         return pruneLookupFailed(misc, tag, "SMRelationId", relationId);
     const SMRelation_t& row = found != nullptr ? *found : alone;
@@ -296,21 +305,21 @@ int ZQMMDBSnapInfo::takeRelation(const MMRowMap<SMRelation_t>& rows, int relatio
     return 0;
 }
 
-int ZQMMDBSnapInfo::takeControlHost(const MMRowMap<SMControlHost_t>& rows, int controlHostId, SMControlHostInfo& host,
-                                    const char* tag)
+int zqsnap::PruneWorkLists::takeControlHost(const MMRowMap<SMControlHost_t>& rows, int controlHostId,
+                                            SMControlHostInfo& host, const char* tag)
 {
     SMControlHost_t alone;
     const SMControlHost_t* found = rows.find(controlHostId);
-    SMControlHostDB table(*m_pDebug);
+    SMControlHostDB table(m_debug);
     if (found == nullptr && table.getInfo(controlHostId, alone) != 0)
         return pruneLookupFailed(table, tag, "ControlHostId", controlHostId);
-    copyDBToXDRInfo(host, found != nullptr ? *found : alone);
+    m_facade.copyDBToXDRInfo(host, found != nullptr ? *found : alone);
     return 0;
 }
 
 // ---------------------------------------------------------------- storage services of deleted policies and copies
 
-int ZQMMDBSnapInfo::readDeletedCopyServiceRows(StorageServicePruneCall& call, DBtran* tran)
+int zqsnap::PruneWorkLists::readDeletedCopyServiceRows(StorageServicePruneCall& call, DBtran* tran)
 {
     ArchGroupCopyCleanupByMA st(tran);
     st.setValues(0);
@@ -331,12 +340,12 @@ int ZQMMDBSnapInfo::readDeletedCopyServiceRows(StorageServicePruneCall& call, DB
     return 0;
 }
 
-void ZQMMDBSnapInfo::prefetchServiceDetails(StorageServicePruneCall& call)
+void zqsnap::PruneWorkLists::prefetchServiceDetails(StorageServicePruneCall& call)
 {
     using Row = StorageServicePruneCall::Row;
     const std::vector<Row>& rows = call.rows;
-    MMMiscDB misc(*m_pDebug);
-    SMControlHostDB hosts(*m_pDebug);
+    MMMiscDB misc(m_debug);
+    SMControlHostDB hosts(m_debug);
     prefetch(
         call.relationRows,
         [&] {
@@ -360,7 +369,7 @@ void ZQMMDBSnapInfo::prefetchServiceDetails(StorageServicePruneCall& call)
         [](const SMControlHost_t& r) { return r.ControlHostId; });
 }
 
-int ZQMMDBSnapInfo::takeDeletedCopyServiceRow(StorageServicePruneCall& call, std::size_t row)
+int zqsnap::PruneWorkLists::takeDeletedCopyServiceRow(StorageServicePruneCall& call, std::size_t row)
 {
     const StorageServicePruneCall::Row& r = call.rows[row];
     if (call.services.count(r.relationId) == 0) {
@@ -374,7 +383,7 @@ int ZQMMDBSnapInfo::takeDeletedCopyServiceRow(StorageServicePruneCall& call, std
     if (call.nodes.count(r.nodeId) == 0) {
         SMRelationNode_t alone;
         const SMRelationNode_t* found = call.nodeRows.find(r.nodeId);
-        MMMiscDB misc(*m_pDebug);
+        MMMiscDB misc(m_debug);
         if (found == nullptr && misc.getRelationNodeInfo(r.nodeId, alone) != 0)
             return pruneLookupFailed(misc, kServicesTag, "SMRelationNodeId", r.nodeId);
         const SMRelationNode_t& row = found != nullptr ? *found : alone;
@@ -389,15 +398,20 @@ int ZQMMDBSnapInfo::takeDeletedCopyServiceRow(StorageServicePruneCall& call, std
 
 int ZQMMDBSnapInfo::getOCUMStorageServicesForPruning(std::vector<SMDataSetAndMemberPruneInfo>& list, DBtran* tran)
 {
+    return zqsnap::PruneWorkLists(*this).storageServices(list, tran);
+}
+
+int zqsnap::PruneWorkLists::storageServices(std::vector<SMDataSetAndMemberPruneInfo>& list, DBtran* tran)
+{
     ZqReadScope reads(tran);
     StorageServicePruneCall call;
     readDeletedCopyServiceRows(call, tran);
     prefetchServiceDetails(call);
     for (std::size_t row = 0; row < call.rows.size(); ++row)
         if (takeDeletedCopyServiceRow(call, row) != 0)
-            return m_errorCode;
+            return m_facade.m_errorCode;
     if (pruneListEnded(call.end, kServicesTag, "storage services", "ArchGroupCopyCleanupByMA") != 0)
-        return m_errorCode;
+        return m_facade.m_errorCode;
     std::vector<SMDataSetAndMemberPruneInfo> out;
     for (const auto& agent : call.nodeLists) {
         SMDataSetAndMemberPruneInfo record;

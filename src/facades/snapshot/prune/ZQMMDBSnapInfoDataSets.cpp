@@ -9,7 +9,7 @@
 // call. The deletion of aged datasets and members runs one unit per dataset
 // and per member: a unit that fails leaves its dataset or member as it was
 // and the next one runs.
-#include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/prune/ZQMMDBSnapInfoDataSetWrites.h"
 
 #include "Db/Proc/MM_SMAddDFMDataSetMembers.h"
 #include "Db/Proc/MM_SMAddSnapDataSetMemberMap.h"
@@ -94,10 +94,12 @@ std::string codeText(int code)
 
 // ---------------------------------------------------------------- members
 
-int ZQMMDBSnapInfo::runAddDataSetMembers(const std::string& xml, std::map<int, int>& ids, std::string& errorText,
-                                         long long jobId, DBtran* tran)
+zqsnap::DataSetWrites::DataSetWrites(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+
+int zqsnap::DataSetWrites::runAddDataSetMembers(const std::string& xml, std::map<int, int>& ids, std::string& errorText,
+                                                long long jobId, DBtran* tran)
 {
-    m_pDebug->DebugMM(3, 0, kAddTag, jobId, -1, "Input XML for MM_SMAddDFMDataSetMembers : [%s]", xml.c_str());
+    m_debug.DebugMM(3, 0, kAddTag, jobId, -1, "Input XML for MM_SMAddDFMDataSetMembers : [%s]", xml.c_str());
     MM_SMAddDFMDataSetMembers st(tran);
     st.setValues(xml.c_str(), 0, "");
     int counter = 0;
@@ -106,10 +108,10 @@ int ZQMMDBSnapInfo::runAddDataSetMembers(const std::string& xml, std::map<int, i
         const MM_SMAddDFMDataSetMembers_t& row = *st.getDataPtr();
         if (row.o_errCode > 0) {
             errorText = codeText(row.o_errCode) + " " + row.o_errMsg;
-            setErrorCode(row.o_errCode);
-            setErrorString(errorText);
-            m_pDebug->DebugMM(-1, 0, kAddTag, jobId, -1, "Failed to add Dataset Members with error [%d:%s]",
-                              row.o_errCode, row.o_errMsg);
+            m_facade.setErrorCode(row.o_errCode);
+            m_facade.setErrorString(errorText);
+            m_debug.DebugMM(-1, 0, kAddTag, jobId, -1, "Failed to add Dataset Members with error [%d:%s]",
+                            row.o_errCode, row.o_errMsg);
             st.closeCursor();
             return -1;
         }
@@ -119,14 +121,15 @@ int ZQMMDBSnapInfo::runAddDataSetMembers(const std::string& xml, std::map<int, i
         return 0;
     const char* text = st.getErrorStr(rc);
     errorText = codeText(kErrDataSetMembers) + ": " + text;
-    setErrorCode(kErrDataSetMembers);
-    setErrorString(errorText);
-    m_pDebug->DebugMM(-1, 0, kAddTag, jobId, -1, "Failed to add Dataset Members with error [%d:%s]", rc, text);
+    m_facade.setErrorCode(kErrDataSetMembers);
+    m_facade.setErrorString(errorText);
+    m_debug.DebugMM(-1, 0, kAddTag, jobId, -1, "Failed to add Dataset Members with error [%d:%s]", rc, text);
     return -1;
 }
 
-int ZQMMDBSnapInfo::checkDataSetMemberRows(const std::vector<SMDataSetMemberInfo>& members,
-                                           const std::map<int, int>& ids, std::string& errorText, long long jobId)
+int zqsnap::DataSetWrites::checkDataSetMemberRows(const std::vector<SMDataSetMemberInfo>& members,
+                                                  const std::map<int, int>& ids, std::string& errorText,
+                                                  long long jobId)
 {
     for (std::size_t i = 0; i < members.size(); ++i) {
         const auto found = ids.find(static_cast<int>(i) + 1);
@@ -134,10 +137,10 @@ int ZQMMDBSnapInfo::checkDataSetMemberRows(const std::vector<SMDataSetMemberInfo
             continue;
         errorText = codeText(kErrDataSetMembers) + ": the database gave no id to dataset member [" +
             members[i].getExtDataSetMemberId() + "]";
-        setErrorCode(kErrDataSetMembers);
-        setErrorString(errorText);
-        m_pDebug->DebugMM(-1, 0, kAddTag, jobId, -1, "No dataset member id for member [%d] of the request",
-                          static_cast<int>(i) + 1);
+        m_facade.setErrorCode(kErrDataSetMembers);
+        m_facade.setErrorString(errorText);
+        m_debug.DebugMM(-1, 0, kAddTag, jobId, -1, "No dataset member id for member [%d] of the request",
+                        static_cast<int>(i) + 1);
         return -1;
     }
     return 0;
@@ -145,19 +148,24 @@ int ZQMMDBSnapInfo::checkDataSetMemberRows(const std::vector<SMDataSetMemberInfo
 
 int ZQMMDBSnapInfo::addDataSetMembers(std::vector<SMDataSetMemberInfo>& members, std::string& errorText, DBtran* tran)
 {
+    return zqsnap::DataSetWrites(*this).addMembers(members, errorText, tran);
+}
+
+int zqsnap::DataSetWrites::addMembers(std::vector<SMDataSetMemberInfo>& members, std::string& errorText, DBtran* tran)
+{
     if (members.empty()) {
-        m_pDebug->DebugMM(1, 0, kAddTag, 0, -1, "Empty DataSet Member list. Nothing can be done.");
+        m_debug.DebugMM(1, 0, kAddTag, 0, -1, "Empty DataSet Member list. Nothing can be done.");
         return -1;
     }
     const long long jobId = members.front().getJobId();
     ZqUnit unit(tran);
-    if (unit.start(*this, unitLine(*this, kAddTag, jobId, kStartFailed)) != 0)
-        return m_errorCode;
+    if (unit.start(m_facade, unitLine(m_facade, kAddTag, jobId, kStartFailed)) != 0)
+        return m_facade.m_errorCode;
     std::map<int, int> ids; // sequence number -> member id
     if (runAddDataSetMembers(addMembersXml(members), ids, errorText, jobId, unit.get()) != 0 ||
         checkDataSetMemberRows(members, ids, errorText, jobId) != 0 ||
-        unit.commit(*this, unitLine(*this, kAddTag, jobId, kCommitFailed)) != 0)
-        return m_errorCode;
+        unit.commit(m_facade, unitLine(m_facade, kAddTag, jobId, kCommitFailed)) != 0)
+        return m_facade.m_errorCode;
     for (std::size_t i = 0; i < members.size(); ++i)
         members[i].setDataSetMemberId(ids[static_cast<int>(i) + 1]);
     return 0;
@@ -201,30 +209,38 @@ int ZQMMDBSnapInfo::mapSnapDataSetMembers(std::vector<SMSnapDataSetMemberMapInfo
 
 // ---------------------------------------------------------------- aged datasets and members
 
-int ZQMMDBSnapInfo::cleanupDataSetUnit(const std::string& xml, DBtran* tran)
+int zqsnap::DataSetWrites::cleanupDataSetUnit(const std::string& xml, DBtran* tran)
 {
-    m_pDebug->DebugMM(1, 0, kCleanupTag, kConsoleJobId, -1,
-                      "Input XML to stored procedure MM_SMDeleteDFMDataSetsAndMembers [%s]", xml.c_str());
+    m_debug.DebugMM(1, 0, kCleanupTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
+                    "Input XML to stored procedure MM_SMDeleteDFMDataSetsAndMembers [%s]", xml.c_str());
     ZqUnit unit(tran);
-    if (unit.start(*this, unitLine(*this, kCleanupTag, kConsoleJobId, kStartFailed)) != 0)
+    if (unit.start(m_facade, unitLine(m_facade, kCleanupTag, ZQMMDBSnapInfo::kConsoleJobId, kStartFailed)) != 0)
         return -1;
     MM_SMDeleteDFMDataSetsAndMembers st(unit.get());
     st.setValues(xml.c_str(), 0, "");
     const int rc = getOneRow(&st, false, -1, 0);
     const MM_SMDeleteDFMDataSetsAndMembers_t& row = *st.getDataPtr();
     if (rc != 0 || row.o_errCode >= 1) {
-        setErrorCode(kErrDataSetMembers);
-        setErrorString("Failed to delete DFM Datasets and Dataset Members from Hubkeep database.");
-        m_pDebug->DebugMM(-1, 0, kCleanupTag, kConsoleJobId, -1,
-                          "Failed to delete DFM Datasets and Dataset Members from Hubkeep database with error[%d:%s]",
-                          rc != 0 ? rc : row.o_errCode, rc != 0 ? st.getErrorStr(rc) : row.o_errMsg);
+        m_facade.setErrorCode(kErrDataSetMembers);
+        m_facade.setErrorString("Failed to delete DFM Datasets and Dataset Members from Hubkeep database.");
+        m_debug.DebugMM(-1, 0, kCleanupTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
+                        "Failed to delete DFM Datasets and Dataset Members from Hubkeep database with error[%d:%s]",
+                        rc != 0 ? rc : row.o_errCode, rc != 0 ? st.getErrorStr(rc) : row.o_errMsg);
         return 1;
     }
-    return unit.commit(*this, unitLine(*this, kCleanupTag, kConsoleJobId, kCommitFailed)) != 0 ? -1 : 0;
+    return unit.commit(m_facade, unitLine(m_facade, kCleanupTag, ZQMMDBSnapInfo::kConsoleJobId, kCommitFailed)) != 0
+        ? -1
+        : 0;
 }
 
 int ZQMMDBSnapInfo::dbCleanupAgedDataSetsAndMembers(const std::vector<int>& dataSetIds,
                                                     const std::vector<int>& memberIds, DBtran* tran)
+{
+    return zqsnap::DataSetWrites(*this).cleanupAged(dataSetIds, memberIds, tran);
+}
+
+int zqsnap::DataSetWrites::cleanupAged(const std::vector<int>& dataSetIds, const std::vector<int>& memberIds,
+                                       DBtran* tran)
 {
     const std::string open = "<MM_SMDeleteDFMDataSetsAndMembers>";
     const std::string close = "</MM_SMDeleteDFMDataSetsAndMembers>";

@@ -7,6 +7,7 @@
 // then take the rows in order as reads of one row at a time would: a record
 // the statements lacked is read on its own at its row, so its failure keeps
 // its code, text and line.
+#include "facades/snapshot/prune/ZQMMDBSnapInfoDeleteList.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoRecordReads.h"
 
 #include "Db/Proc/MM_SMGetVolumesToDelete.h"
@@ -188,7 +189,7 @@ std::string getUniqIdForMultiArraySnapPrune(const SMVolumeInfo& volume)
 
 // What the steps of getVolSnapListToDelete share: the reads, the records
 // read so far and the row being taken.
-struct ZQMMDB_INTERNAL ZQMMDBSnapInfo::DeleteListCall {
+struct zqsnap::DeleteListCall {
     DeleteListCall(ZQMMDBSnapInfo& facade, MMDebug& debug) : reads(facade, debug) { }
 
     zqsnaprecords::RecordReads reads;
@@ -253,13 +254,20 @@ void fetchDeleteListRecords(zqsnaprecords::RecordReads& reads, const std::vector
 
 int ZQMMDBSnapInfo::getVolSnapListToDelete(int hostId, std::list<SMVolSnapInfo>& list, DBtran* tran)
 {
+    return zqsnap::DeleteList(*this).run(hostId, list, tran);
+}
+
+zqsnap::DeleteList::DeleteList(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+
+int zqsnap::DeleteList::run(int hostId, std::list<SMVolSnapInfo>& list, DBtran* tran)
+{
     list.clear();
-    resetError();
+    m_facade.resetError();
     ZqReadScope readScope(tran);
     DeleteRows drained;
-    drainDeleteRows(hostId, tran, true, m_pDebug, drained);
+    drainDeleteRows(hostId, tran, true, &m_debug, drained);
 
-    DeleteListCall call(*this, *m_pDebug);
+    Call call(m_facade, m_debug);
     fetchDeleteListRecords(call.reads, drained.rows);
     for (const DeleteRows::Row& row : drained.rows) {
         if (row.o_MMErrorCode != 0)
@@ -270,10 +278,10 @@ int ZQMMDBSnapInfo::getVolSnapListToDelete(int hostId, std::list<SMVolSnapInfo>&
             return failed;
     }
     if (drained.end != 100) {
-        setErrorCode(drained.end);
-        setErrorString(drained.endText.c_str());
-        m_pDebug->Error(kDeleteListTag, "Failed to run SP MM_SMGetVolumesToDelete with error [%d]: %s", drained.end,
-                        drained.endText.c_str());
+        m_facade.setErrorCode(drained.end);
+        m_facade.setErrorString(drained.endText.c_str());
+        m_debug.Error(kDeleteListTag, "Failed to run SP MM_SMGetVolumesToDelete with error [%d]: %s", drained.end,
+                      drained.endText.c_str());
         return drained.end;
     }
     addSetPerHostAndEngine(call.records, list);
@@ -282,26 +290,26 @@ int ZQMMDBSnapInfo::getVolSnapListToDelete(int hostId, std::list<SMVolSnapInfo>&
 }
 
 // An error row of the procedure: its code and text into the facade; the code.
-int ZQMMDBSnapInfo::refuseDeleteListRow(int code)
+int zqsnap::DeleteList::refuseDeleteListRow(int code)
 {
-    setErrorCode(code);
+    m_facade.setErrorCode(code);
     char text[MMS2_ERROR_TEXT_SIZE] = {};
     MMS2BaseError::getErrorStringForCode(code, text, sizeof text, 0);
-    if (m_errorString[0] == '\0')
-        setErrorString(text);
-    m_pDebug->Error(kDeleteListTag, "Failed to get volumes to be deleted. Error[%d:%s]", code, text);
+    if (m_facade.m_errorString[0] == '\0')
+        m_facade.setErrorString(text);
+    m_debug.Error(kDeleteListTag, "Failed to get volumes to be deleted. Error[%d:%s]", code, text);
     return code;
 }
 
 // The error line of a failed record read (id, then the facade's code and text); the code.
-int ZQMMDBSnapInfo::deleteListReadFailed(const char* format, int id)
+int zqsnap::DeleteList::deleteListReadFailed(const char* format, int id)
 {
-    m_pDebug->Error(kDeleteListTag, format, id, m_errorCode, m_errorString);
-    return m_errorCode;
+    m_debug.Error(kDeleteListTag, format, id, m_facade.m_errorCode, m_facade.m_errorString);
+    return m_facade.m_errorCode;
 }
 
 // The metadata record of id, read into the call's records; 0 or the code.
-int ZQMMDBSnapInfo::readDeleteListMetaData(DeleteListCall& call, int id)
+int zqsnap::DeleteList::readDeleteListMetaData(Call& call, int id)
 {
     SMMetaDataInfo record;
     if (call.reads.metaData(id, record) != 0)
@@ -312,7 +320,7 @@ int ZQMMDBSnapInfo::readDeleteListMetaData(DeleteListCall& call, int id)
 
 // A row with a map: the map, its volume, metadata, snap, control host and
 // engine, each read once, and the map placed under its host, engine and group.
-int ZQMMDBSnapInfo::takeDeleteListMap(DeleteListCall& call)
+int zqsnap::DeleteList::takeDeleteListMap(Call& call)
 {
     const DeleteRows::Row& row = *call.row;
     if (row.o_SMVolSnapMapId == 0)
@@ -379,7 +387,7 @@ int ZQMMDBSnapInfo::takeDeleteListMap(DeleteListCall& call)
 }
 
 // A row with metadata of a volume or of a snap alone: that metadata, read once.
-int ZQMMDBSnapInfo::takeDeleteListMetaData(DeleteListCall& call)
+int zqsnap::DeleteList::takeDeleteListMetaData(Call& call)
 {
     const DeleteRows::Row& row = *call.row;
     if (volumeMetaDataRow(row) && call.seenMetaData.insert(row.o_SMMetaDataId).second) {
@@ -399,7 +407,7 @@ int ZQMMDBSnapInfo::takeDeleteListMetaData(DeleteListCall& call)
 
 // Second pass (one scope): engine 3, a group spanning several control
 // hosts gathered into the set of the first of them.
-void ZQMMDBSnapInfo::addMultiArrayDeleteSets(DeleteListCall& call, std::list<SMVolSnapInfo>& list)
+void zqsnap::DeleteList::addMultiArrayDeleteSets(Call& call, std::list<SMVolSnapInfo>& list)
 {
     DeleteRecords& records = call.records;
     Scope scope;
@@ -418,16 +426,16 @@ void ZQMMDBSnapInfo::addMultiArrayDeleteSets(DeleteListCall& call, std::list<SMV
             const std::size_t hostsOfGroup = records.groupHosts.at(key).size();
             const auto collected = groupIdVolSnapInfoMap.find(key);
             if (hostsOfGroup == 1 || collected == groupIdVolSnapInfoMap.end()) {
-                m_pDebug->DebugMM(3, 0, kDeleteListTag, -1, -1, "New volId [%d] - groupId [%s]", volumeId, key.c_str());
+                m_debug.DebugMM(3, 0, kDeleteListTag, -1, -1, "New volId [%d] - groupId [%s]", volumeId, key.c_str());
                 addMap(records, mapId, scope, current);
                 current.addControlHost(hostRecord);
                 current.addSnapShotEngine(records.engines.at(kMultiArrayEngine));
                 if (hostsOfGroup > 1)
                     groupIdVolSnapInfoMap.emplace(key, &current);
             } else {
-                m_pDebug->DebugMM(3, 0, kDeleteListTag, -1, -1,
-                                  "Entry already exists in groupIdVolSnapInfoMap for GroupUniqId[%s]. Curr volId [%d]",
-                                  key.c_str(), volumeId);
+                m_debug.DebugMM(3, 0, kDeleteListTag, -1, -1,
+                                "Entry already exists in groupIdVolSnapInfoMap for GroupUniqId[%s]. Curr volId [%d]",
+                                key.c_str(), volumeId);
                 addMap(records, mapId, scope, *collected->second);
                 collected->second->addControlHost(hostRecord);
             }

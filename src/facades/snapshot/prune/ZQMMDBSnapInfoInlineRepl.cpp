@@ -2,6 +2,7 @@
 // with the source's when the engine replicates inline), missing parents of
 // replica snaps, and data-store replication of a set's volumes.
 #include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoXml.h"
 
 #include "Db/Proc/MM_SMAddMissingParentForSnapReplica.h"
 #include "Db/Proc/MM_SMAddReplicaChildForInlineSnap.h"
@@ -26,13 +27,6 @@ constexpr std::int64_t kVolumeFlagReplicaRequest = 0x100000000LL;
 constexpr std::int32_t kVolumeFlagReplicaVolume = 0x100000;
 constexpr std::int64_t kSnapFlagCriticalEventBranch = 0x400000000LL;
 constexpr int kEventInlineReplicaSnap = 0x2000021c;
-
-void appendNumber(std::string& xml, const char* format, long long value)
-{
-    char piece[96] = {};
-    std::snprintf(piece, sizeof piece, format, value);
-    xml += piece;
-}
 
 // True when the set's first volume asks for replica records: it is not its
 // own master job and its extended flags have bit 32.
@@ -151,9 +145,9 @@ int ZQMMDBSnapInfo::buildXMLStrForMMSMAddReplicaChildForInlineSnap(SMVolSnapInfo
                                                                    std::string& text)
 {
     std::string xml = "<MM_SMAddReplicaChildForInlineSnap >";
-    appendNumber(xml, "<ReplicaCopyId>%lld</ReplicaCopyId>", replicaCopyId);
+    zqSnapXmlNumber(xml, "<ReplicaCopyId>%lld</ReplicaCopyId>", replicaCopyId);
     for (const SMVolumeInfo& volume : set.volumes())
-        appendNumber(xml, "<SMVolumeId>%lld</SMVolumeId>", volume.getSMVolumeId());
+        zqSnapXmlNumber(xml, "<SMVolumeId>%lld</SMVolumeId>", volume.getSMVolumeId());
     xml += "</MM_SMAddReplicaChildForInlineSnap >";
     text = xml;
     return 0;
@@ -164,9 +158,9 @@ int ZQMMDBSnapInfo::buildXMLStrForMMSMAddMissingParentsForSnapReplica(SMVolSnapI
     text = "<MM_SMAddMissingParentForSnapReplica>";
     if (set.numOfVolume() == 0)
         return -1;
-    appendNumber(text, "<CopyId>%lld</CopyId>", set.volumeListBegin()->getCopyId());
+    zqSnapXmlNumber(text, "<CopyId>%lld</CopyId>", set.volumeListBegin()->getCopyId());
     for (const SMSnapInfo& snap : set.snaps())
-        appendNumber(text, "<smsnapid>%lld</smsnapid>", snap.getSMSnapId());
+        zqSnapXmlNumber(text, "<smsnapid>%lld</smsnapid>", snap.getSMSnapId());
     text += "</MM_SMAddMissingParentForSnapReplica>";
     return 0;
 }
@@ -251,8 +245,8 @@ int ZQMMDBSnapInfo::updateDataStoreReplicationInfo(SMVolSnapInfo& set, DBtran* t
     MM_SMUpdateDSReplicationInfo st(tran);
     for (const SMVolumeInfo& volume : set.volumes()) {
         std::string xml = "<MM_SMUpdateDSReplicationInfo>";
-        appendNumber(xml, "<JobId>%lld</JobId>", volume.getJobId());
-        appendNumber(xml, "<CopyId>%lld</CopyId>", volume.getCopyId());
+        zqSnapXmlNumber(xml, "<JobId>%lld</JobId>", volume.getJobId());
+        zqSnapXmlNumber(xml, "<CopyId>%lld</CopyId>", volume.getCopyId());
         xml += "</MM_SMUpdateDSReplicationInfo>";
         st.setValues(xml.c_str(), 0);
         m_pDebug->DebugMM(3, 0, kDataStoreTag, jobId, -1, "Input XML for MM_SMUpdateDSReplicationInfo: %s",

@@ -9,6 +9,7 @@
 // transaction, and then build the sets as reads of one record at a time
 // would: a record the statements lacked is read on its own where it is
 // needed, so its failure keeps its code, text and line.
+#include "facades/snapshot/prune/ZQMMDBSnapInfoAppAwareCleanup.h"
 #include "facades/snapshot/prune/ZQMMDBSnapInfoPruneMaps.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoRecordReads.h"
 
@@ -128,154 +129,187 @@ void fetchUnmountRecords(zqsnaprecords::RecordReads& reads,
     reads.fetchControlHosts(hosts.ids());
 }
 
-} // namespace
+const char kUnmountTag[] = "ZQMMDBSnapInfo::getVolSnapListForUnmount";
 
-int ZQMMDBSnapInfo::getVolSnapListForUnmount(std::vector<SMVolSnapInfo>& list, DBtran*)
+// Drains MM_SMCleanupVolumeMounts into groups (grouping key -> map ids in
+// arrival order; keys in byte order): 0, else the read's code with the
+// facade's error set and its line written.
+int readUnmountGroups(ZQMMDBSnapInfo& facade, MMDebug& log, std::map<std::string, std::vector<int>>& groups)
 {
-    static const char kTag[] = "ZQMMDBSnapInfo::getVolSnapListForUnmount";
-    MMDebug& log = getBaseDebug();
-    resetError();
-    ZqReadScope readScope(nullptr);
-    zqsnaprecords::RecordReads reads(*this, log);
     MM_SMCleanupVolumeMounts statement(nullptr);
     statement.setValues(0);
-
-    // Grouping key -> map ids in arrival order; keys in byte order.
-    std::map<std::string, std::vector<int>> groups;
     int counter = 0;
     int rc = 0;
     while ((rc = getNextRow(&statement, &counter)) == 0) {
         const MM_SMCleanupVolumeMounts_t& row = *statement.getDataPtr();
         groups[row.o_GroupingKey].push_back(row.o_SMVolSnapMapId);
     }
-    if (rc != 100) {
-        const char* text = statement.getErrorStr(rc);
-        setErrorCode(rc);
-        setErrorString(text);
-        log.Error(kTag, "Failed to execute stored procedure MM_SMCleanupVolumeMounts with error [%d]: %s", rc, text);
-        return rc;
+    if (rc == 100)
+        return 0;
+    const char* text = statement.getErrorStr(rc);
+    facade.setErrorCode(rc);
+    facade.setErrorString(text);
+    log.Error(kUnmountTag, "Failed to execute stored procedure MM_SMCleanupVolumeMounts with error [%d]: %s", rc, text);
+    return rc;
+}
+
+// The set of one group of the unmount list as it is built: each record read
+// once for the group (from what was fetched for all groups, else on its
+// own) and added to the set once.
+class UnmountGroupSet {
+public:
+    UnmountGroupSet(ZQMMDBSnapInfo& facade, MMDebug& log, zqsnaprecords::RecordReads& reads)
+        : m_facade(facade), m_log(log), m_reads(reads)
+    { }
+
+    // Adds map listedId with its metadata, volume and snap (each with all
+    // its metadata), the snap's engine and control host: true, else false
+    // with the failed read's line written.
+    bool addMap(int listedId)
+    {
+        const SMVolSnapMapInfo* map = cachedOrRead(
+            m_cache.maps, listedId, [&](int id, SMVolSnapMapInfo& r) { return m_reads.map(id, r); },
+            [listedId](const SMVolSnapMapInfo&) { return listedId; });
+        if (map == nullptr)
+            return readFailed("During clean-up, Failed to get SMVolSnapMap info for SMVolSnapMapId [%d] with error "
+                              "[%d]: %s",
+                              listedId);
+        if (m_mapIds.insert(map->getSMVolSnapMapId()).second)
+            set.addVolSnapMap(*map, false);
+        const SMSnapInfo* snap = nullptr;
+        return addMapMetaData(*map) && addVolume(map->getSMVolumeId()) && addSnap(map->getSMSnapId(), snap) &&
+            addEngineAndHost(*snap);
     }
+
+    SMVolSnapInfo set;
+
+private:
+    // The line of a failed read: the ids, then the facade's code and text; false.
+    template <class... Ids> bool readFailed(const char* format, Ids... ids)
+    {
+        m_log.Error(kUnmountTag, format, ids..., m_facade.m_errorCode, m_facade.m_errorString);
+        return false;
+    }
+
+    bool addMapMetaData(const SMVolSnapMapInfo& map)
+    {
+        if (map.getMetaDataId() <= 0)
+            return true;
+        const SMMetaDataInfo* metaData = cachedOrRead(
+            m_cache.metaData, map.getMetaDataId(), [&](int id, SMMetaDataInfo& r) { return m_reads.metaData(id, r); },
+            [](const SMMetaDataInfo& r) { return r.getMetaDataId(); });
+        if (metaData == nullptr)
+            return readFailed("During clean-up, Failed to get SMMetaData info for MetaDataId [%d] for SMVolSnapMapId "
+                              "[%d] with error [%d]: %s",
+                              map.getMetaDataId(), map.getSMVolSnapMapId());
+        if (m_metaDataIds.insert(metaData->getMetaDataId()).second)
+            set.addMetaData(*metaData, false);
+        return true;
+    }
+
+    bool addVolume(int volumeId)
+    {
+        const SMVolumeInfo* volume = cachedOrRead(
+            m_cache.volumes, volumeId,
+            [&](int id, SMVolumeInfo& r) {
+                const int read = m_reads.volume(id, r);
+                if (read == 0)
+                    clearRemoteOperation(r);
+                return read;
+            },
+            [](const SMVolumeInfo& r) { return r.getSMVolumeId(); });
+        if (volume == nullptr)
+            return readFailed("During clean-up, Failed to get SMVolume info for SMVolumeId [%d] with error [%d]: %s",
+                              volumeId);
+        if (!m_volumeIds.insert(volumeId).second)
+            return true;
+        set.addVolume(*volume, false);
+        if (m_reads.addVolumeMetaData(volumeId, set) != 0)
+            return readFailed("During clean-up, Failed to get SMMetaData List for SMVolumeId [%d] with error [%d]: %s",
+                              volumeId);
+        return true;
+    }
+
+    bool addSnap(int snapId, const SMSnapInfo*& snap)
+    {
+        snap = cachedOrRead(
+            m_cache.snaps, snapId, [&](int id, SMSnapInfo& r) { return m_reads.snap(id, r); },
+            [](const SMSnapInfo& r) { return r.getSMSnapId(); });
+        if (snap == nullptr)
+            return readFailed("During clean-up, Failed to get SMSnap info for SMSnapId [%d] with error [%d]: %s",
+                              snapId);
+        if (!m_snapIds.insert(snapId).second)
+            return true;
+        set.addSnap(*snap, false);
+        if (m_reads.addSnapMetaData(snapId, set) != 0)
+            return readFailed("During clean-up, Failed to get SMMetaData List for SMSnapId [%d] with error [%d]: %s",
+                              snapId);
+        return true;
+    }
+
+    bool addEngineAndHost(const SMSnapInfo& snap)
+    {
+        const int engineId = snap.getSnapShotEngineId();
+        const int hostId = snap.getControlHostId();
+        const SMSnapShotEngineInfo* engine = cachedOrRead(
+            m_cache.engines, engineId, [&](int id, SMSnapShotEngineInfo& r) { return m_reads.engine(id, r); },
+            [](const SMSnapShotEngineInfo& r) { return r.getSnapShotEngineId(); });
+        if (engine == nullptr)
+            return readFailed("During clean-up, Failed to get SMSnapshotEngine info for SnapShotEngineId [%d] with "
+                              "error [%d]: %s",
+                              engineId);
+        if (m_engineIds.insert(engineId).second)
+            set.addSnapShotEngine(*engine);
+        const SMControlHostInfo* host = cachedOrRead(
+            m_cache.hosts, hostId, [&](int id, SMControlHostInfo& r) { return m_reads.controlHost(id, r); },
+            [](const SMControlHostInfo& r) { return r.getControlHostId(); });
+        if (host == nullptr)
+            return readFailed("During clean-up, Failed to get SMControlHost info for ControlHostId [%d] with error "
+                              "[%d]: %s",
+                              hostId);
+        if (m_hostIds.insert(hostId).second)
+            set.addControlHost(*host);
+        return true;
+    }
+
+    ZQMMDBSnapInfo& m_facade;
+    MMDebug& m_log;
+    zqsnaprecords::RecordReads& m_reads;
+    GroupCache m_cache;
+    std::set<int> m_mapIds, m_metaDataIds, m_volumeIds, m_snapIds, m_engineIds, m_hostIds;
+};
+
+} // namespace
+
+int ZQMMDBSnapInfo::getVolSnapListForUnmount(std::vector<SMVolSnapInfo>& list, DBtran*)
+{
+    MMDebug& log = getBaseDebug();
+    resetError();
+    ZqReadScope readScope(nullptr);
+    zqsnaprecords::RecordReads reads(*this, log);
+    std::map<std::string, std::vector<int>> groups;
+    const int rc = readUnmountGroups(*this, log, groups);
+    if (rc != 0)
+        return rc;
     list.clear();
     fetchUnmountRecords(reads, groups);
 
     for (const auto& group : groups) {
-        SMVolSnapInfo set;
-        GroupCache cache;
-        std::set<int> mapIds, metaDataIds, volumeIds, snapIds, engineIds, hostIds;
+        UnmountGroupSet built(*this, log, reads);
         bool failed = false;
-        for (int listedId : group.second) {
-            const SMVolSnapMapInfo* map = cachedOrRead(
-                cache.maps, listedId, [&](int id, SMVolSnapMapInfo& r) { return reads.map(id, r); },
-                [listedId](const SMVolSnapMapInfo&) { return listedId; });
-            if (map == nullptr) {
-                log.Error(kTag,
-                          "During clean-up, Failed to get SMVolSnapMap info for SMVolSnapMapId [%d] with error "
-                          "[%d]: %s",
-                          listedId, m_errorCode, m_errorString);
+        for (int listedId : group.second)
+            if (!built.addMap(listedId)) {
                 failed = true;
                 break;
             }
-            if (mapIds.insert(map->getSMVolSnapMapId()).second)
-                set.addVolSnapMap(*map, false);
-            if (map->getMetaDataId() > 0) {
-                const SMMetaDataInfo* metaData = cachedOrRead(
-                    cache.metaData, map->getMetaDataId(),
-                    [&](int id, SMMetaDataInfo& r) { return reads.metaData(id, r); },
-                    [](const SMMetaDataInfo& r) { return r.getMetaDataId(); });
-                if (metaData == nullptr) {
-                    log.Error(kTag,
-                              "During clean-up, Failed to get SMMetaData info for MetaDataId [%d] for SMVolSnapMapId "
-                              "[%d] with error [%d]: %s",
-                              map->getMetaDataId(), map->getSMVolSnapMapId(), m_errorCode, m_errorString);
-                    failed = true;
-                    break;
-                }
-                if (metaDataIds.insert(metaData->getMetaDataId()).second)
-                    set.addMetaData(*metaData, false);
-            }
-            const int volumeId = map->getSMVolumeId();
-            const SMVolumeInfo* volume = cachedOrRead(
-                cache.volumes, volumeId,
-                [&](int id, SMVolumeInfo& r) {
-                    const int read = reads.volume(id, r);
-                    if (read == 0)
-                        clearRemoteOperation(r);
-                    return read;
-                },
-                [](const SMVolumeInfo& r) { return r.getSMVolumeId(); });
-            if (volume == nullptr) {
-                log.Error(kTag, "During clean-up, Failed to get SMVolume info for SMVolumeId [%d] with error [%d]: %s",
-                          volumeId, m_errorCode, m_errorString);
-                failed = true;
-                break;
-            }
-            if (volumeIds.insert(volumeId).second) {
-                set.addVolume(*volume, false);
-                if (reads.addVolumeMetaData(volumeId, set) != 0) {
-                    log.Error(kTag,
-                              "During clean-up, Failed to get SMMetaData List for SMVolumeId [%d] with error [%d]: %s",
-                              volumeId, m_errorCode, m_errorString);
-                    failed = true;
-                    break;
-                }
-            }
-            const int snapId = map->getSMSnapId();
-            const SMSnapInfo* snap = cachedOrRead(
-                cache.snaps, snapId, [&](int id, SMSnapInfo& r) { return reads.snap(id, r); },
-                [](const SMSnapInfo& r) { return r.getSMSnapId(); });
-            if (snap == nullptr) {
-                log.Error(kTag, "During clean-up, Failed to get SMSnap info for SMSnapId [%d] with error [%d]: %s",
-                          snapId, m_errorCode, m_errorString);
-                failed = true;
-                break;
-            }
-            if (snapIds.insert(snapId).second) {
-                set.addSnap(*snap, false);
-                if (reads.addSnapMetaData(snapId, set) != 0) {
-                    log.Error(kTag,
-                              "During clean-up, Failed to get SMMetaData List for SMSnapId [%d] with error [%d]: %s",
-                              snapId, m_errorCode, m_errorString);
-                    failed = true;
-                    break;
-                }
-            }
-            const int engineId = snap->getSnapShotEngineId();
-            const int hostId = snap->getControlHostId();
-            const SMSnapShotEngineInfo* engine = cachedOrRead(
-                cache.engines, engineId, [&](int id, SMSnapShotEngineInfo& r) { return reads.engine(id, r); },
-                [](const SMSnapShotEngineInfo& r) { return r.getSnapShotEngineId(); });
-            if (engine == nullptr) {
-                log.Error(kTag,
-                          "During clean-up, Failed to get SMSnapshotEngine info for SnapShotEngineId [%d] with error "
-                          "[%d]: %s",
-                          engineId, m_errorCode, m_errorString);
-                failed = true;
-                break;
-            }
-            if (engineIds.insert(engineId).second)
-                set.addSnapShotEngine(*engine);
-            const SMControlHostInfo* host = cachedOrRead(
-                cache.hosts, hostId, [&](int id, SMControlHostInfo& r) { return reads.controlHost(id, r); },
-                [](const SMControlHostInfo& r) { return r.getControlHostId(); });
-            if (host == nullptr) {
-                log.Error(kTag,
-                          "During clean-up, Failed to get SMControlHost info for ControlHostId [%d] with error [%d]: "
-                          "%s",
-                          hostId, m_errorCode, m_errorString);
-                failed = true;
-                break;
-            }
-            if (hostIds.insert(hostId).second)
-                set.addControlHost(*host);
-        }
         if (failed) {
-            log.Error(kTag,
+            log.Error(kUnmountTag,
                       "During clean-up, errors were encountered when constructing VolSnapInfo for the group[%s], "
                       "proceeding with the next group. Error [%d]: %s",
                       group.first.c_str(), m_errorCode, m_errorString);
             continue;
         }
-        list.push_back(std::move(set));
+        list.push_back(std::move(built.set));
     }
     return m_errorCode;
 }
@@ -390,7 +424,7 @@ template <class Record> const Record* lookUp(const std::map<int, Record*>& cache
 
 // What the steps of getVolSnapListForCleanupAppAware share: the reads, the
 // records read so far, the runs of each key and the row being taken.
-struct ZQMMDB_INTERNAL ZQMMDBSnapInfo::AppAwareCall {
+struct zqsnap::AppAwareCall {
     AppAwareCall(ZQMMDBSnapInfo& owner, MMDebug& debug)
         : facade(owner), log(debug), reads(owner, debug), misc(debug) { }
 
@@ -512,14 +546,21 @@ void fillAppAwareSet(const AppAwareCache& cache, const std::map<int, std::vector
 
 } // namespace
 
-int ZQMMDBSnapInfo::getVolSnapListForCleanupAppAware(std::vector<SMVolSnapInfo>& list, DBtran*)
+int ZQMMDBSnapInfo::getVolSnapListForCleanupAppAware(std::vector<SMVolSnapInfo>& list, DBtran* tran)
+{
+    return zqsnap::AppAwareCleanup(*this).run(list, tran);
+}
+
+zqsnap::AppAwareCleanup::AppAwareCleanup(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+
+int zqsnap::AppAwareCleanup::run(std::vector<SMVolSnapInfo>& list, DBtran*)
 {
     list.clear();
-    resetError();
+    m_facade.resetError();
     ZqReadScope readScope(nullptr);
     AppAwareRows drained;
     drainAppAwareRows(drained);
-    AppAwareCall call(*this, *m_pDebug);
+    Call call(m_facade, m_debug);
     fetchAppAwareRecords(call.reads, drained.rows);
 
     for (const AppAwareRows::Row& row : drained.rows) {
@@ -528,14 +569,14 @@ int ZQMMDBSnapInfo::getVolSnapListForCleanupAppAware(std::vector<SMVolSnapInfo>&
         if (failure == 0)
             failure = takeAppAwareMetaDataRow(call);
         if (failure != 0)
-            return m_errorCode != 0 ? m_errorCode : failure;
+            return m_facade.m_errorCode != 0 ? m_facade.m_errorCode : failure;
     }
     if (drained.end != 100) {
-        setErrorCode(drained.end);
-        setErrorString(drained.endText.c_str());
-        m_pDebug->Error(kAppAwareTag, "Failed to run SP MM_SMCleanupAppAwareVolumeMounts with error [%d]: %s",
-                        drained.end, drained.endText.c_str());
-        return m_errorCode != 0 ? m_errorCode : drained.end;
+        m_facade.setErrorCode(drained.end);
+        m_facade.setErrorString(drained.endText.c_str());
+        m_debug.Error(kAppAwareTag, "Failed to run SP MM_SMCleanupAppAwareVolumeMounts with error [%d]: %s",
+                      drained.end, drained.endText.c_str());
+        return m_facade.m_errorCode != 0 ? m_facade.m_errorCode : drained.end;
     }
 
     call.readGuids();
@@ -550,7 +591,7 @@ int ZQMMDBSnapInfo::getVolSnapListForCleanupAppAware(std::vector<SMVolSnapInfo>&
 
 // A row with a map: the map, its volume, snap (with its control host and
 // engine) and metadata, each read once, and the map added to its key's run.
-int ZQMMDBSnapInfo::takeAppAwareMapRow(AppAwareCall& call)
+int zqsnap::AppAwareCleanup::takeAppAwareMapRow(Call& call)
 {
     const AppAwareRows::Row& row = *call.row;
     if (row.o_SMVolSnapMapId == 0)
@@ -613,7 +654,7 @@ int ZQMMDBSnapInfo::takeAppAwareMapRow(AppAwareCall& call)
 
 // A row with metadata of a volume or of a snap alone: that metadata, read
 // once and linked to its volume or snap.
-int ZQMMDBSnapInfo::takeAppAwareMetaDataRow(AppAwareCall& call)
+int zqsnap::AppAwareCleanup::takeAppAwareMetaDataRow(Call& call)
 {
     static const char kLinkedFailed[] = "Failed to get MetaData info for MetaDataId [%d] with error [%d:%s]";
     const AppAwareRows::Row& row = *call.row;
@@ -633,7 +674,7 @@ int ZQMMDBSnapInfo::takeAppAwareMetaDataRow(AppAwareCall& call)
 
 // Each volume of the set with flag 0x20000 gains the GUID of the mounted
 // virtual machine as transient metadata (left out when the lookup fails).
-void ZQMMDBSnapInfo::addMountedVmGuids(AppAwareCall& call, SMVolSnapInfo& set)
+void zqsnap::AppAwareCleanup::addMountedVmGuids(Call& call, SMVolSnapInfo& set)
 {
     MMDebug& log = call.log;
     std::vector<SMMetaDataInfo> guids;

@@ -7,7 +7,7 @@
 // was and the next one runs; a unit that does not start (290: also when the
 // caller's transaction is dead) or commit (254), or whose failure took the
 // caller's transaction with it (259), ends the call with -1.
-#include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/prune/ZQMMDBSnapInfoPolicyCopyCleanup.h"
 
 #include "Db/Proc/ArchGroupCopyDelete.h"
 #include "facades/ZqFacadeSupport.h"
@@ -40,13 +40,15 @@ const UnitTexts kCopyTexts = {
 
 } // namespace
 
-int ZQMMDBSnapInfo::cleanupDeletedPolicyOrCopy(int policyId, int copyId)
+zqsnap::PolicyCopyCleanup::PolicyCopyCleanup(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+
+int zqsnap::PolicyCopyCleanup::cleanupDeletedPolicyOrCopy(int policyId, int copyId)
 {
     const UnitTexts& texts = copyId != 0 ? kCopyTexts : kPolicyTexts;
     const int id = copyId != 0 ? copyId : policyId;
     ZqUnit unit(nullptr);
-    if (unit.start(*this, [&] {
-            m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, "Failed to start database transaction.");
+    if (unit.start(m_facade, [&] {
+            m_debug.DebugMM(1, 0, kTag, ZQMMDBSnapInfo::kConsoleJobId, -1, "Failed to start database transaction.");
         }) != 0)
         return -1;
     ArchGroupCopyDelete st(unit.get());
@@ -54,27 +56,27 @@ int ZQMMDBSnapInfo::cleanupDeletedPolicyOrCopy(int policyId, int copyId)
     const int rc = getOneRow(&st, false, -1, 0);
     const ArchGroupCopyDelete_t& row = *st.getDataPtr();
     if (rc == 0 && row.dbErrorCode == 0 && row.amErrorCode == 0) {
-        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, texts.done, id);
+        m_debug.DebugMM(1, 0, kTag, ZQMMDBSnapInfo::kConsoleJobId, -1, texts.done, id);
         const int committed = unit.commit();
         if (committed == 0)
             return 0;
         const char* text = unit.errorText(committed);
-        zqSetCode(*this, MM_ERR_COMMIT, true, text);
-        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, texts.commitFailed, id, committed, text);
+        zqSetCode(m_facade, MM_ERR_COMMIT, true, text);
+        m_debug.DebugMM(1, 0, kTag, ZQMMDBSnapInfo::kConsoleJobId, -1, texts.commitFailed, id, committed, text);
         return -1;
     }
     if (rc != 0 || row.dbErrorCode != 0)
-        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, texts.dbError, "ZQMMDBSnapInfo", __LINE__,
-                          st.getErrorStr(rc != 0 ? rc : row.dbErrorCode), id);
+        m_debug.DebugMM(1, 0, kTag, ZQMMDBSnapInfo::kConsoleJobId, -1, texts.dbError, "ZQMMDBSnapInfo", __LINE__,
+                        st.getErrorStr(rc != 0 ? rc : row.dbErrorCode), id);
     else
-        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, texts.amError, "ZQMMDBSnapInfo", __LINE__, row.amErrorCode,
-                          id);
+        m_debug.DebugMM(1, 0, kTag, ZQMMDBSnapInfo::kConsoleJobId, -1, texts.amError, "ZQMMDBSnapInfo", __LINE__,
+                        row.amErrorCode, id);
     // The unit's own work is undone and the next one runs, unless the
     // failure took the caller's transaction with it (a full disk, an I/O
     // error): then the call has failed, also at its last unit.
     const int lost = unit.rollback();
     if (lost != 0) {
-        zqSetCode(*this, MM_ERR_DATABASE, true, unit.errorText(lost));
+        zqSetCode(m_facade, MM_ERR_DATABASE, true, unit.errorText(lost));
         return -1;
     }
     return 0;
@@ -82,6 +84,11 @@ int ZQMMDBSnapInfo::cleanupDeletedPolicyOrCopy(int policyId, int copyId)
 
 int ZQMMDBSnapInfo::dbCleanupDeletedStoragePolicyCopies(const std::set<int>& policyIds, const std::set<int>& copyIds,
                                                         DBtran* /*tran: a unit of its own per policy and copy*/)
+{
+    return zqsnap::PolicyCopyCleanup(*this).run(policyIds, copyIds);
+}
+
+int zqsnap::PolicyCopyCleanup::run(const std::set<int>& policyIds, const std::set<int>& copyIds)
 {
     for (int policyId : policyIds)
         if (cleanupDeletedPolicyOrCopy(policyId, 0) != 0)

@@ -1,5 +1,5 @@
 // Snapshot facade, prune lists: rows of a prune procedure into one
-// volume-snapshot set per deletion key (see ZQMMDBSnapInfoPruneAssembly.h).
+// volume-snapshot set per deletion key.
 #include "facades/snapshot/prune/ZQMMDBSnapInfoPruneAssembly.h"
 
 #include "facades/snapshot/prune/ZQMMDBSnapInfoPruneMaps.h"

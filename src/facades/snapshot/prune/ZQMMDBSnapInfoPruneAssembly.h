@@ -1,6 +1,6 @@
 // Snapshot facade, prune lists: how the rows of a prune procedure become
-// volume-snapshot sets, one per deletion key (src/facades/snapshot/prune/ZQMMDBSnapInfoPruneLists.cpp
-// runs it for the three prune lists).
+// volume-snapshot sets, one per deletion key (the prune lists run it for
+// all three).
 //
 // A row names a volume-snapshot map (map id not 0) with its volume, snap,
 // metadata, whether the snap itself is aged, the media agent that deletes

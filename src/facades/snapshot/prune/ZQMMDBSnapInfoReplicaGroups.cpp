@@ -3,7 +3,7 @@
 // copy and application with their source and target entities, and the
 // array replica pairs of a copy with the names of their arrays (JSON, texts
 // escaped).
-#include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/prune/ZQMMDBSnapInfoReplicaRelations.h"
 
 #include "Db/Proc/MM_SMFetchSVMNameUsingArrayNum.h"
 #include "Db/Tbl/SMArrayReplicaPairs.h"
@@ -17,7 +17,7 @@
 #include <vector>
 
 // One replica entity of SMReplicaEntities, as the description takes it.
-struct ZQMMDBSnapInfo::ReplicaEntityRow {
+struct zqsnap::ReplicaEntityRow {
     int arrayNum, entityType;
     std::string entityId, entityName;
     unsigned long long flags;
@@ -225,8 +225,10 @@ int ZQMMDBSnapInfo::getReplicaPairInfoForOfflineRepl(int copyId, std::string& js
 
 // ---------------------------------------------------------------- replica groups of a copy
 
-int ZQMMDBSnapInfo::readReplicaEntities(const std::vector<int>& ids, std::map<int, ReplicaEntityRow>& entities,
-                                        DBtran* tran)
+zqsnap::ReplicaRelations::ReplicaRelations(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+
+int zqsnap::ReplicaRelations::readReplicaEntities(const std::vector<int>& ids,
+                                                  std::map<int, ReplicaEntityRow>& entities, DBtran* tran)
 {
     std::string list = "(";
     for (int id : ids)
@@ -245,18 +247,23 @@ int ZQMMDBSnapInfo::readReplicaEntities(const std::vector<int>& ids, std::map<in
     if (rc == MM_DB_NO_ROW)
         return 0;
     const char* text = st.getErrorStr(rc);
-    setErrorCode(rc);
-    setErrorString(text);
-    m_pDebug->DebugMM(1, 0, kGroupsTag, kConsoleJobId, -1, "Failed to get replica entity info with error [%d:%s]", rc,
-                      text);
+    m_facade.setErrorCode(rc);
+    m_facade.setErrorString(text);
+    m_debug.DebugMM(1, 0, kGroupsTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
+                    "Failed to get replica entity info with error [%d:%s]", rc, text);
     return -1;
 }
 
 int ZQMMDBSnapInfo::getRelationInfoForOfflineRepl(int copyId, int appId, std::string& json, DBtran* tran)
 {
+    return zqsnap::ReplicaRelations(*this).relationInfo(copyId, appId, json, tran);
+}
+
+int zqsnap::ReplicaRelations::relationInfo(int copyId, int appId, std::string& json, DBtran* tran)
+{
     json.clear();
     std::vector<ReplicaGroup> groups;
-    MMMiscDB misc(*m_pDebug);
+    MMMiscDB misc(m_debug);
     if (misc.getReplicaGroupsOfCopy(
             copyId, appId,
             [&](const SMReplicaGroup_t& r) {
@@ -264,10 +271,11 @@ int ZQMMDBSnapInfo::getRelationInfoForOfflineRepl(int copyId, int appId, std::st
                                   static_cast<unsigned long long>(r.Flags), r.SrcEntityId, r.TgtEntityId});
             },
             tran) != 0) {
-        zqPassError(*this, misc);
-        setErrorCode(misc.getDBError());
-        m_pDebug->DebugMM(1, 0, kGroupsTag, kConsoleJobId, -1, "Failed to get replica group info with error [%d:%s]",
-                          m_errorCode, m_errorString);
+        zqPassError(m_facade, misc);
+        m_facade.setErrorCode(misc.getDBError());
+        m_debug.DebugMM(1, 0, kGroupsTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
+                        "Failed to get replica group info with error [%d:%s]", m_facade.m_errorCode,
+                        m_facade.m_errorString);
         return -1;
     }
     if (groups.empty())
@@ -285,10 +293,10 @@ int ZQMMDBSnapInfo::getRelationInfoForOfflineRepl(int copyId, int appId, std::st
     for (const ReplicaGroup& g : groups) {
         if (entities.count(g.srcEntityId) != 0)
             continue;
-        setErrorCode(MM_DB_NO_ROW);
-        setErrorString("Replica entity " + std::to_string(g.srcEntityId) + " does not exist.");
-        m_pDebug->DebugMM(1, 0, kGroupsTag, kConsoleJobId, -1, "Failed to get replica entity info with error [%d:%s]",
-                          MM_DB_NO_ROW, "no row");
+        m_facade.setErrorCode(MM_DB_NO_ROW);
+        m_facade.setErrorString("Replica entity " + std::to_string(g.srcEntityId) + " does not exist.");
+        m_debug.DebugMM(1, 0, kGroupsTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
+                        "Failed to get replica entity info with error [%d:%s]", MM_DB_NO_ROW, "no row");
         return -1;
     }
     json = groupsJson(groups, entities);

@@ -8,7 +8,7 @@
 // own); a reservation that fails as a whole leaves nothing reserved and no
 // id of the request changed. A group the database does not answer for gets an
 // error of its own (60354) and keeps its ids.
-#include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/prune/ZQMMDBSnapInfoReplicaReservation.h"
 
 #include "Db/Proc/MM_SMReserveReplicaGroups.h"
 #include "Db/Proc/MM_SMSnapToReplGroupAssoc.h"
@@ -57,7 +57,7 @@ std::string spFailure(const char* procedure, int code, const char* text)
 } // namespace
 
 // The ids the database gave: provisional group and entity ids to stored ones.
-struct ZQMMDBSnapInfo::ReservedIds {
+struct zqsnap::ReservedIds {
     std::map<int, int> groups;
     std::map<int, int> entities;
 };
@@ -96,19 +96,23 @@ int ZQMMDBSnapInfo::buildXMLStrForReservingReplicaGroups(SMArrayReplicaInfo& req
     return 0;
 }
 
-int ZQMMDBSnapInfo::reservationFailed(SMArrayReplicaInfo& request, int code, const char* text, const std::string& xml)
+zqsnap::ReplicaReservation::ReplicaReservation(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug())
+{ }
+
+int zqsnap::ReplicaReservation::reservationFailed(SMArrayReplicaInfo& request, int code, const char* text,
+                                                  const std::string& xml)
 {
     const std::string prefix = spFailure("MM_SMReserveReplicaGroups", code, text);
-    resetError();
-    setErrorCode(code);
-    setErrorString(prefix + xml);
+    m_facade.resetError();
+    m_facade.setErrorCode(code);
+    m_facade.setErrorString(prefix + xml);
     request.setErrorCode(code);
-    m_pDebug->DebugMM(1, 0, kReserveTag, request.getReqJobId(), -1, "%s", prefix.c_str());
+    m_debug.DebugMM(1, 0, kReserveTag, request.getReqJobId(), -1, "%s", prefix.c_str());
     return -1;
 }
 
-int ZQMMDBSnapInfo::readReservationRows(SMArrayReplicaInfo& request, const std::string& xml, ReservedIds& ids,
-                                        DBtran* tran)
+int zqsnap::ReplicaReservation::readReservationRows(SMArrayReplicaInfo& request, const std::string& xml,
+                                                    ReservedIds& ids, DBtran* tran)
 {
     MM_SMReserveReplicaGroups st(tran);
     st.setValues(xml.c_str());
@@ -139,7 +143,7 @@ int ZQMMDBSnapInfo::readReservationRows(SMArrayReplicaInfo& request, const std::
     return 0;
 }
 
-void ZQMMDBSnapInfo::writeBackReservation(SMArrayReplicaInfo& request, const ReservedIds& ids)
+void zqsnap::ReplicaReservation::writeBackReservation(SMArrayReplicaInfo& request, const ReservedIds& ids)
 {
     for (SMReplicaGroupInfo& g : request.replicaGroups()) {
         if (g.getErrorCode() != 0)
@@ -154,11 +158,11 @@ void ZQMMDBSnapInfo::writeBackReservation(SMArrayReplicaInfo& request, const Res
             g.setErrorCode(kErrGroupNotReserved);
             g.setErrorString(text);
             request.setErrorCode(kErrGroupNotReserved);
-            if (m_errorCode == 0)
-                setErrCodeAndErrStringForCode(kErrGroupNotReserved);
-            m_pDebug->DebugMM(1, 0, kReserveTag, request.getReqJobId(), -1,
-                              "Replica group [%d] of the request was not reserved by the database.",
-                              g.getReplicaGroupId());
+            if (m_facade.m_errorCode == 0)
+                m_facade.setErrCodeAndErrStringForCode(kErrGroupNotReserved);
+            m_debug.DebugMM(1, 0, kReserveTag, request.getReqJobId(), -1,
+                            "Replica group [%d] of the request was not reserved by the database.",
+                            g.getReplicaGroupId());
             continue;
         }
         g.setReplicaGroupId(group->second);
@@ -174,20 +178,25 @@ void ZQMMDBSnapInfo::writeBackReservation(SMArrayReplicaInfo& request, const Res
 
 int ZQMMDBSnapInfo::updateReplicaGroupInfo(SMArrayReplicaInfo& request, DBtran* tran)
 {
-    resetError();
+    return zqsnap::ReplicaReservation(*this).reserveGroups(request, tran);
+}
+
+int zqsnap::ReplicaReservation::reserveGroups(SMArrayReplicaInfo& request, DBtran* tran)
+{
+    m_facade.resetError();
     std::string xml;
-    buildXMLStrForReservingReplicaGroups(request, xml);
-    m_pDebug->DebugMM(1, 0, kReserveTag, request.getReqJobId(), -1, "Input to set MM_SMReserveReplicaGroups [%s]",
-                      xml.c_str());
+    m_facade.buildXMLStrForReservingReplicaGroups(request, xml);
+    m_debug.DebugMM(1, 0, kReserveTag, request.getReqJobId(), -1, "Input to set MM_SMReserveReplicaGroups [%s]",
+                    xml.c_str());
     const auto line = [this, &request](const char* text) {
-        return [this, &request, text] { m_pDebug->DebugMM(1, 0, kReserveTag, request.getReqJobId(), -1, "%s", text); };
+        return [this, &request, text] { m_debug.DebugMM(1, 0, kReserveTag, request.getReqJobId(), -1, "%s", text); };
     };
     ZqUnit unit(tran);
     ReservedIds ids;
-    if (unit.start(*this, line("Failed to start database transaction.")) != 0 ||
+    if (unit.start(m_facade, line("Failed to start database transaction.")) != 0 ||
         readReservationRows(request, xml, ids, unit.get()) != 0 ||
-        unit.commit(*this, line("Failed to commit database transaction.")) != 0) {
-        request.setErrorCode(m_errorCode); // the unit is rolled back as it goes
+        unit.commit(m_facade, line("Failed to commit database transaction.")) != 0) {
+        request.setErrorCode(m_facade.m_errorCode); // the unit is rolled back as it goes
         return 1;
     }
     writeBackReservation(request, ids);
@@ -212,10 +221,10 @@ int ZQMMDBSnapInfo::buildXMLStrForUpdatingSnapToReplGroupAssoc(SMVolSnapInfo& se
     return 0;
 }
 
-int ZQMMDBSnapInfo::checkReplicaGroupNotReserved(SMVolSnapInfo& set)
+int zqsnap::ReplicaReservation::checkReplicaGroupNotReserved(SMVolSnapInfo& set)
 {
     const SMVolumeInfo& volume = set.volumes().front();
-    MMMiscDB misc(*m_pDebug);
+    MMMiscDB misc(m_debug);
     bool reserved = false;
     const int code = misc.isReplicaGroupReserved(volume.getCopyId(), volume.getAppId(), reserved, nullptr) != 0
         ? kErrGroupCheckFailed
@@ -223,22 +232,27 @@ int ZQMMDBSnapInfo::checkReplicaGroupNotReserved(SMVolSnapInfo& set)
                    : 0;
     if (code == 0)
         return 0;
-    setErrCodeAndErrStringForCode(code);
+    m_facade.setErrCodeAndErrStringForCode(code);
     if (code == kErrGroupCheckFailed) {
-        setErrorString(": ");
-        setErrorString(misc.m_errorString);
+        m_facade.setErrorString(": ");
+        m_facade.setErrorString(misc.m_errorString);
     }
-    m_pDebug->DebugMM(1, 0, kAssocTag, set.getJobId(), -1, "%s", m_errorString);
+    m_debug.DebugMM(1, 0, kAssocTag, set.getJobId(), -1, "%s", m_facade.m_errorString);
     return -1;
 }
 
 int ZQMMDBSnapInfo::updateSnapToReplicaGroupAssoc(SMVolSnapInfo& set, DBtran* tran)
 {
-    resetError();
+    return zqsnap::ReplicaReservation(*this).associateSnaps(set, tran);
+}
+
+int zqsnap::ReplicaReservation::associateSnaps(SMVolSnapInfo& set, DBtran* tran)
+{
+    m_facade.resetError();
     if (set.numOfVolume() == 0) {
         // The copy and application come from the set's first volume.
-        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, "the set has no volume");
-        m_pDebug->DebugMM(1, 0, kAssocTag, set.getJobId(), -1, "The set has no volume.");
+        zqSetCode(m_facade, MM_ERR_BAD_ARGUMENT, false, "the set has no volume");
+        m_debug.DebugMM(1, 0, kAssocTag, set.getJobId(), -1, "The set has no volume.");
         return -1;
     }
     bool any = false;
@@ -248,7 +262,7 @@ int ZQMMDBSnapInfo::updateSnapToReplicaGroupAssoc(SMVolSnapInfo& set, DBtran* tr
         return checkReplicaGroupNotReserved(set);
 
     std::string xml;
-    buildXMLStrForUpdatingSnapToReplGroupAssoc(set, xml);
+    m_facade.buildXMLStrForUpdatingSnapToReplGroupAssoc(set, xml);
     MM_SMSnapToReplGroupAssoc st(tran);
     st.setValues(xml.c_str());
     int counter = 0;
@@ -271,8 +285,8 @@ int ZQMMDBSnapInfo::updateSnapToReplicaGroupAssoc(SMVolSnapInfo& set, DBtran* tr
     }
     const std::string prefix = spFailure("MM_SMSnapToReplGroupAssoc", code, text);
     st.closeCursor();
-    setErrorCode(code);
-    setErrorString(prefix + xml);
-    m_pDebug->DebugMM(1, 0, kAssocTag, set.getJobId(), -1, "%s", prefix.c_str());
+    m_facade.setErrorCode(code);
+    m_facade.setErrorString(prefix + xml);
+    m_debug.DebugMM(1, 0, kAssocTag, set.getJobId(), -1, "%s", prefix.c_str());
     return -1;
 }

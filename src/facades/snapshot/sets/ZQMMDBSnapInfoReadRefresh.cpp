@@ -1,7 +1,7 @@
 // Snapshot facade: bringing a set read earlier into line with the database
 // (checkAndRefreshVolSnapInfo), and giving a set's snaps that already exist
 // as shared snaps the ids they have there (updateSharedSnapsDetailsFromDB).
-#include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoReadRefresh.h"
 
 #include "facades/ZqFacadeSupport.h"
 #include "tables/snapshot/sets/SMMetaDataDB.h"
@@ -38,24 +38,27 @@ constexpr int kSnapStatusDeleted = 5;
 
 } // namespace
 
-// The tables the steps of checkAndRefreshVolSnapInfo share.
-struct ZQMMDB_INTERNAL ZQMMDBSnapInfo::SetRefresh {
-    explicit SetRefresh(MMDebug& debug) : volumes(debug), metaData(debug) { }
+namespace zqsnap {
+
+struct SetRefresh::Call {
+    explicit Call(MMDebug& debug) : volumes(debug), metaData(debug) { }
 
     SMVolumeDB volumes;
     SMMetaDataDB metaData;
 };
 
-int ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo(SMVolSnapInfo& set)
+SetRefresh::SetRefresh(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+
+int SetRefresh::run(SMVolSnapInfo& set)
 {
-    MMDebug& debug = *m_pDebug;
+    MMDebug& debug = m_debug;
     const int jobId = set.getJobId();
     debug.DebugMM(3, 0, kTag, jobId, -1, "ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo");
 
     bool rebuild = false;
     if (isRefreshSkipped(set, rebuild))
         return 1;
-    SetRefresh call(debug);
+    Call call(debug);
     if (rebuild)
         return rebuildMountedSet(set, call) == 0 ? 1 : 0;
 
@@ -74,9 +77,9 @@ int ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo(SMVolSnapInfo& set)
 
 // 1. Sets that are never refreshed (line written); rebuild says whether the
 // set is to be rebuilt from its mounted volumes.
-bool ZQMMDBSnapInfo::isRefreshSkipped(const SMVolSnapInfo& set, bool& rebuild)
+bool SetRefresh::isRefreshSkipped(const SMVolSnapInfo& set, bool& rebuild)
 {
-    MMDebug& debug = *m_pDebug;
+    MMDebug& debug = m_debug;
     const int jobId = set.getJobId();
     const int flags = set.getSnapActionFlags();
     if (flags & kTestClones) {
@@ -115,10 +118,10 @@ bool ZQMMDBSnapInfo::isRefreshSkipped(const SMVolSnapInfo& set, bool& rebuild)
 
 // 2. Live browse and SCSI server mounts: the set read anew from its mounted
 // volumes (left as it is when none is mounted); 0 or -1.
-int ZQMMDBSnapInfo::rebuildMountedSet(SMVolSnapInfo& set, SetRefresh& call)
+int SetRefresh::rebuildMountedSet(SMVolSnapInfo& set, Call& call)
 {
     SMVolumeDB& volumes = call.volumes;
-    MMDebug& debug = *m_pDebug;
+    MMDebug& debug = m_debug;
     const int jobId = set.getJobId();
     const int flags = set.getSnapActionFlags();
     SMVolSnapInfo fresh;
@@ -133,10 +136,10 @@ int ZQMMDBSnapInfo::rebuildMountedSet(SMVolSnapInfo& set, SetRefresh& call)
                               set.getSnapJobId());
                 return 0;
             }
-            zqPassError(*this, volumes);
+            zqPassError(m_facade, volumes);
             debug.DebugMM(1, 0, kTag, jobId, -1,
                           "Failed to get MountVolumeInfo for Volume[%d] JobId[%d] with error[%d:%s]",
-                          volume.getSMVolumeId(), jobId, m_errorCode, m_errorString);
+                          volume.getSMVolumeId(), jobId, m_facade.m_errorCode, m_facade.m_errorString);
             return -1;
         }
         SMVolumeInfo mounted;
@@ -149,8 +152,8 @@ int ZQMMDBSnapInfo::rebuildMountedSet(SMVolSnapInfo& set, SetRefresh& call)
                                ((set.getVSAMountMode() & kVsaMount) ? kTestClones : kScsiServerMount));
     fresh.setRetrieveValidFlags(kFreshRetrieveFlags);
     fresh.setJobId(jobId);
-    if (getVolSnapInfo(fresh, nullptr) != 0) {
-        debug.DebugMM(-1, 0, kTag, jobId, -1, "Failed to refresh SMVolSnapInfo with error [%d]", m_errorCode);
+    if (m_facade.getVolSnapInfo(fresh, nullptr) != 0) {
+        debug.DebugMM(-1, 0, kTag, jobId, -1, "Failed to refresh SMVolSnapInfo with error [%d]", m_facade.m_errorCode);
         return -1;
     }
     set.reset(0x74);
@@ -167,21 +170,21 @@ int ZQMMDBSnapInfo::rebuildMountedSet(SMVolSnapInfo& set, SetRefresh& call)
 
 // 3. The volumes against their rows: refresh becomes true at the first whose
 // mount status changed; 0, or -1 (a failed read, a volume mounted elsewhere).
-int ZQMMDBSnapInfo::checkVolumesAgainstDb(const SMVolSnapInfo& set, SetRefresh& call, bool& refresh)
+int SetRefresh::checkVolumesAgainstDb(const SMVolSnapInfo& set, Call& call, bool& refresh)
 {
     SMVolumeDB& volumes = call.volumes;
-    MMDebug& debug = *m_pDebug;
+    MMDebug& debug = m_debug;
     const int jobId = set.getJobId();
     for (const SMVolumeInfo& volume : set.volumes()) {
         auto row = std::make_unique<SMVolume_t>();
         if (volumes.getInfo(volume.getSMVolumeId(), *row, nullptr) != 0) {
-            zqPassError(*this, volumes);
+            zqPassError(m_facade, volumes);
             debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to get info for Volume[%d] with error[%d:%s]",
-                          volume.getSMVolumeId(), m_errorCode, m_errorString);
+                          volume.getSMVolumeId(), m_facade.m_errorCode, m_facade.m_errorString);
             return -1;
         }
         if (row->MountHostId > 0 && row->MountHostId != volume.getMountHostId()) {
-            setErrCodeAndErrStringForCode(kErrTwoHosts);
+            m_facade.setErrCodeAndErrStringForCode(kErrTwoHosts);
             debug.DebugMM(1, 0, kTag, jobId, -1, "Same volume[%d] cannot be mounted on different hosts [%d-%d]",
                           row->SMVolumeId, row->MountHostId, volume.getMountHostId());
             return -1;
@@ -202,10 +205,10 @@ int ZQMMDBSnapInfo::checkVolumesAgainstDb(const SMVolSnapInfo& set, SetRefresh& 
 
 // 4. The metadata of the maps against their rows: refresh becomes true at
 // the first whose text changed; 0, or -1 (a failed read, an item not in the set).
-int ZQMMDBSnapInfo::checkMapMetaDataAgainstDb(const SMVolSnapInfo& set, SetRefresh& call, bool& refresh)
+int SetRefresh::checkMapMetaDataAgainstDb(const SMVolSnapInfo& set, Call& call, bool& refresh)
 {
     SMMetaDataDB& metaData = call.metaData;
-    MMDebug& debug = *m_pDebug;
+    MMDebug& debug = m_debug;
     const int jobId = set.getJobId();
     for (const SMVolSnapMapInfo& map : set.volSnapMaps()) {
         const int id = map.getMetaDataId();
@@ -213,9 +216,9 @@ int ZQMMDBSnapInfo::checkMapMetaDataAgainstDb(const SMVolSnapInfo& set, SetRefre
             continue;
         auto row = std::make_unique<SMMetaData_t>();
         if (metaData.getInfo(id, *row, nullptr) != 0) {
-            zqPassError(*this, metaData);
+            zqPassError(m_facade, metaData);
             debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to get info for MetaData[%d] with error[%d:%s]", id,
-                          m_errorCode, m_errorString);
+                          m_facade.m_errorCode, m_facade.m_errorString);
             return -1;
         }
         const SMMetaDataInfo* held = nullptr;
@@ -225,14 +228,14 @@ int ZQMMDBSnapInfo::checkMapMetaDataAgainstDb(const SMVolSnapInfo& set, SetRefre
                 break;
             }
         if (held == nullptr) {
-            setErrCodeAndErrStringForCode(kErrMetaDataNotInSet);
+            m_facade.setErrCodeAndErrStringForCode(kErrMetaDataNotInSet);
             debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to find MetaData[%d] in MetaData list", id);
             return -1;
         }
         // The stored text is compared as the set holds it: out of its
         // envelope (a wrapped text never equals the unwrapped one).
         SMMetaDataInfo stored;
-        copyDBToXDRInfo(stored, *row);
+        m_facade.copyDBToXDRInfo(stored, *row);
         if (stored.getMetaData() != held->getMetaData()) {
             refresh = true;
             debug.DebugMM(3, 0, kTag, jobId, -1,
@@ -246,24 +249,24 @@ int ZQMMDBSnapInfo::checkMapMetaDataAgainstDb(const SMVolSnapInfo& set, SetRefre
 
 // 5. Volumes (keeping the caller's mount fields) and snaps refreshed in
 // place from their rows; 0 or -1.
-int ZQMMDBSnapInfo::refreshVolumesAndSnaps(SMVolSnapInfo& set, SetRefresh& call)
+int SetRefresh::refreshVolumesAndSnaps(SMVolSnapInfo& set, Call& call)
 {
     SMVolumeDB& volumes = call.volumes;
-    MMDebug& debug = *m_pDebug;
+    MMDebug& debug = m_debug;
     const int jobId = set.getJobId();
     for (auto it = set.volumeListBegin(); it != set.volumeListEnd(); ++it) {
         auto row = std::make_unique<SMVolume_t>();
         if (volumes.getInfo(it->getSMVolumeId(), *row, nullptr) != 0) {
-            zqPassError(*this, volumes);
+            zqPassError(m_facade, volumes);
             debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to get info for Volume[%d] with error[%d:%s]",
-                          it->getSMVolumeId(), m_errorCode, m_errorString);
+                          it->getSMVolumeId(), m_facade.m_errorCode, m_facade.m_errorString);
             return -1;
         }
         const std::string mountPath = it->getMountPath();
         const int mountHostId = it->getMountHostId();
         const int vmHostId = it->getVmHostId();
         const bool mountPathFlag = it->getMountPathFlag();
-        copyDBToXDRInfo(*it, *row);
+        m_facade.copyDBToXDRInfo(*it, *row);
         it->setMountPath(mountPath);
         it->setMountHostId(mountHostId);
         it->setVmHostId(vmHostId);
@@ -273,22 +276,22 @@ int ZQMMDBSnapInfo::refreshVolumesAndSnaps(SMVolSnapInfo& set, SetRefresh& call)
     for (auto it = set.snapListBegin(); it != set.snapListEnd(); ++it) {
         auto row = std::make_unique<SMSnap_t>();
         if (snaps.getInfo(it->getSMSnapId(), *row, nullptr) != 0) {
-            zqPassError(*this, snaps);
+            zqPassError(m_facade, snaps);
             debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to get info for Snap[%d] with error[%d:%s]", it->getSMSnapId(),
-                          m_errorCode, m_errorString);
+                          m_facade.m_errorCode, m_facade.m_errorString);
             return -1;
         }
-        copyDBToXDRInfo(*it, *row);
+        m_facade.copyDBToXDRInfo(*it, *row);
     }
     return 0;
 }
 
 // 6. Stored metadata refreshed in place; the unsaved entries replaced by the
 // stored rows of their references; 0 or -1.
-int ZQMMDBSnapInfo::refreshSetMetaData(SMVolSnapInfo& set, SetRefresh& call)
+int SetRefresh::refreshSetMetaData(SMVolSnapInfo& set, Call& call)
 {
     SMMetaDataDB& metaData = call.metaData;
-    MMDebug& debug = *m_pDebug;
+    MMDebug& debug = m_debug;
     const int jobId = set.getJobId();
     std::set<std::pair<int, int>> references;
     std::vector<SMVolSnapInfo::MetaDataList::iterator> unsaved;
@@ -296,12 +299,12 @@ int ZQMMDBSnapInfo::refreshSetMetaData(SMVolSnapInfo& set, SetRefresh& call)
         if (it->getMetaDataId() > 0) {
             auto row = std::make_unique<SMMetaData_t>();
             if (metaData.getInfo(it->getMetaDataId(), *row, nullptr) != 0) {
-                zqPassError(*this, metaData);
+                zqPassError(m_facade, metaData);
                 debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to get info for MetaData[%d] with error[%d:%s]",
-                              it->getMetaDataId(), m_errorCode, m_errorString);
+                              it->getMetaDataId(), m_facade.m_errorCode, m_facade.m_errorString);
                 return -1;
             }
-            copyDBToXDRInfo(*it, *row);
+            m_facade.copyDBToXDRInfo(*it, *row);
         } else if (it->getDbOpMode() == MMSM_DBOP_TRANSIENT) {
             debug.DebugMM(3, 0, kTag, jobId, -1, "No need to refresh the metadata[%d] from DB", it->getMetaDataId());
         } else {
@@ -319,18 +322,22 @@ int ZQMMDBSnapInfo::refreshSetMetaData(SMVolSnapInfo& set, SetRefresh& call)
         auto row = std::make_unique<SMMetaData_t>();
         int dbError = 0;
         if (metaData.getMetaDataByRefIdRefType(reference.first, reference.second, *row, nullptr, dbError) != 0) {
-            zqPassError(*this, metaData);
+            zqPassError(m_facade, metaData);
             debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to get info for RefId[%d] RefType[%d] with error[%d:%s]",
-                          reference.first, reference.second, m_errorCode, m_errorString);
+                          reference.first, reference.second, m_facade.m_errorCode, m_facade.m_errorString);
             return -1;
         }
         SMMetaDataInfo record;
-        copyDBToXDRInfo(record, *row);
+        m_facade.copyDBToXDRInfo(record, *row);
         set.addMetaData(record, true);
     }
     set.unpackMetaData();
     return 0;
 }
+
+} // namespace zqsnap
+
+int ZQMMDBSnapInfo::checkAndRefreshVolSnapInfo(SMVolSnapInfo& set) { return zqsnap::SetRefresh(*this).run(set); }
 
 bool ZQMMDBSnapInfo::updateSharedSnapsDetailsFromDB(SMVolSnapInfo& set)
 {

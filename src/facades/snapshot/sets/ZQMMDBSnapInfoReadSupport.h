@@ -1,5 +1,6 @@
 // Snapshot facade, set reads: what the plain, optimised and snap-only reads
-// share (src/facades/snapshot/sets/ZQMMDBSnapInfoSetReads.cpp, ZQMMDBSnapInfoReadActive.cpp).
+// and the read of clone environments share. It calls no read of a set
+// itself: the reads build on it.
 //
 // A read first drains the listing (MM_SMGetVolSnaps) into ListingRow
 // entries, then reads every map, volume, snap, metadata item, engine and

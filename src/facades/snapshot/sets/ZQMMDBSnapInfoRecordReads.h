@@ -1,6 +1,5 @@
 // Snapshot facade: the records of the snapshot tables read by id and turned
-// into their set records, for the deletion, unmount and clean-up lists
-// (src/facades/snapshot/prune/ZQMMDBSnapInfoDeleteLists.cpp, ZQMMDBSnapInfoMountCleanup.cpp).
+// into their set records, for the deletion, unmount and clean-up lists.
 //
 // A list first names every id it will ask for (fetch...: one statement per
 // kind for the whole call, each row made into its record as it arrives),

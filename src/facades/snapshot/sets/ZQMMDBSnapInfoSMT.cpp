@@ -1,7 +1,7 @@
 // Snapshot facade: the snapshot management tool's read and update of a
 // volume-snapshot set (MM_SMGetVolSnapsSMT, MM_SMUpdateVolSnapsSMT). The
 // tool hands its own request XML in the set, as a transient metadata record.
-#include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoSMT.h"
 
 #include "Db/Platform/SMControlHost.h"
 #include "Db/Platform/SMMetaData.h"
@@ -13,6 +13,7 @@
 #include "Db/Tbl/SMSnapShotEngine.h"
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoSetDump.h"
 #include "tables/snapshot/sets/SMControlHostDB.h"
 #include "tables/snapshot/sets/SMMetaDataDB.h"
 #include "tables/snapshot/sets/SMSnapDB.h"
@@ -70,10 +71,10 @@ int ZQMMDBSnapInfo::buildVolSnapsSMTXmlString(SMVolSnapInfo& set, std::string& t
     return 0;
 }
 
-// What the steps of getVolSnapInfoSMT share: the tables, rows and records
-// of the read, the ids already in the set and the row being taken.
-struct ZQMMDB_INTERNAL ZQMMDBSnapInfo::SMTRead {
-    SMTRead(MMDebug& debug, long long job)
+namespace zqsnap {
+
+struct SMTRead::Call {
+    Call(MMDebug& debug, long long job)
         : jobId(job), volumes(debug), snaps(debug), metaData(debug), maps(debug), engines(debug), hosts(debug)
     { }
 
@@ -100,18 +101,20 @@ struct ZQMMDB_INTERNAL ZQMMDBSnapInfo::SMTRead {
     const MM_SMGetVolSnapsSMT_t* row = nullptr;
 };
 
-int ZQMMDBSnapInfo::getVolSnapInfoSMT(SMVolSnapInfo& set, DBtran* tran)
+SMTRead::SMTRead(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+
+int SMTRead::run(SMVolSnapInfo& set, DBtran* tran)
 {
     MM_SMGetVolSnapsSMT st(tran);
-    SMTRead call(*m_pDebug, set.getJobId());
+    Call call(m_debug, set.getJobId());
 
     set.setOpMode(SM_OPMODE_SMT);
     std::string xml;
-    buildVolSnapsSMTXmlString(set, xml);
+    m_facade.buildVolSnapsSMTXmlString(set, xml);
     set.setMetaDataList(SMVolSnapInfo::MetaDataList());
     set.reset(SM_RESET_RECORDS);
 
-    m_pDebug->DebugMM(3, 0, kReadTag, call.jobId, -1, "inXmlStr: %s", xml.c_str());
+    m_debug.DebugMM(3, 0, kReadTag, call.jobId, -1, "inXmlStr: %s", xml.c_str());
     st.setValues(xml.c_str(), 0, "");
     int counter = 0;
     int rc = 0;
@@ -125,39 +128,38 @@ int ZQMMDBSnapInfo::getVolSnapInfoSMT(SMVolSnapInfo& set, DBtran* tran)
         const char* reason = st.getErrorStr(rc);
         const std::string text =
             format1022("Failed to run SP MM_SMGetVolSnapsSMT with error [%d:%s] for XmlStr - ", rc, reason);
-        setErrorCode(rc);
-        setErrorString(text + xml);
-        m_pDebug->DebugMM(1, 0, kReadTag, call.jobId, -1, "%s", text.c_str());
+        m_facade.setErrorCode(rc);
+        m_facade.setErrorString(text + xml);
+        m_debug.DebugMM(1, 0, kReadTag, call.jobId, -1, "%s", text.c_str());
         return smtReadFailed(set);
     }
     return checkSMTResult(set, call, xml);
 }
 
 // A failed read: the set's status and error; the facade's code.
-int ZQMMDBSnapInfo::smtReadFailed(SMVolSnapInfo& set)
+int SMTRead::smtReadFailed(SMVolSnapInfo& set)
 {
-    setStatusAndError(&set, kSetReadFailed);
-    return m_errorCode;
+    m_facade.setStatusAndError(&set, kSetReadFailed);
+    return m_facade.m_errorCode;
 }
 
 // A table object's failed read: its code and text into the facade, one line
 // with the id (none for an engine, id -1); the facade's code.
-int ZQMMDBSnapInfo::smtTableFailed(SMVolSnapInfo& set, SMTRead& call, const MMS2BaseError& table, const char* format,
-                                   int id)
+int SMTRead::smtTableFailed(SMVolSnapInfo& set, Call& call, const MMS2BaseError& table, const char* format, int id)
 {
-    zqPassError(*this, table);
+    zqPassError(m_facade, table);
     const std::string dbText = dbErrorText(table);
     if (id < 0)
-        m_pDebug->DebugMM(1, 0, kReadTag, call.jobId, -1, format, m_errorCode, m_errorString, table.getDBError(),
-                          dbText.c_str());
+        m_debug.DebugMM(1, 0, kReadTag, call.jobId, -1, format, m_facade.m_errorCode, m_facade.m_errorString,
+                        table.getDBError(), dbText.c_str());
     else
-        m_pDebug->DebugMM(1, 0, kReadTag, call.jobId, -1, format, id, m_errorCode, m_errorString, table.getDBError(),
-                          dbText.c_str());
+        m_debug.DebugMM(1, 0, kReadTag, call.jobId, -1, format, id, m_facade.m_errorCode, m_facade.m_errorString,
+                        table.getDBError(), dbText.c_str());
     return smtReadFailed(set);
 }
 
 // An error row, the map of a row and the metadata it names, each once; 0 or the code.
-int ZQMMDBSnapInfo::takeSMTRow(SMVolSnapInfo& set, SMTRead& call, DBtran* tran)
+int SMTRead::takeSMTRow(SMVolSnapInfo& set, Call& call, DBtran* tran)
 {
     const MM_SMGetVolSnapsSMT_t& row = *call.row;
     if (row.o_ErrorCode > 0) {
@@ -166,13 +168,13 @@ int ZQMMDBSnapInfo::takeSMTRow(SMVolSnapInfo& set, SMTRead& call, DBtran* tran)
         set.setErrorCode(row.o_ErrorCode);
         set.setErrorString(text);
         if (text.empty()) {
-            setErrCodeAndErrStringForCode(kSetReadFailed);
+            m_facade.setErrCodeAndErrStringForCode(kSetReadFailed);
         } else {
-            setErrorCode(kSetReadFailed);
-            setErrorString(text);
+            m_facade.setErrorCode(kSetReadFailed);
+            m_facade.setErrorString(text);
         }
-        m_pDebug->DebugMM(1, 0, kReadTag, call.jobId, -1, "Failed to get VolumeSnap info with error [%d:%s]",
-                          row.o_ErrorCode, text.c_str());
+        m_debug.DebugMM(1, 0, kReadTag, call.jobId, -1, "Failed to get VolumeSnap info with error [%d:%s]",
+                        row.o_ErrorCode, text.c_str());
         return row.o_ErrorCode;
     }
     int metaDataId = row.o_MetaDataId;
@@ -181,7 +183,7 @@ int ZQMMDBSnapInfo::takeSMTRow(SMVolSnapInfo& set, SMTRead& call, DBtran* tran)
             return smtTableFailed(set, call, call.maps,
                                   "Failed to get SMVolSnapMap info for Map Id [%d] with Err[%d:%s] and DBErr[%d:%s]",
                                   row.o_SMVolSnapMapId);
-        copyDBToXDRInfo(call.map, *call.mapRow);
+        m_facade.copyDBToXDRInfo(call.map, *call.mapRow);
         set.addVolSnapMap(call.map, false);
         metaDataId = call.map.getMetaDataId();
     }
@@ -191,7 +193,7 @@ int ZQMMDBSnapInfo::takeSMTRow(SMVolSnapInfo& set, SMTRead& call, DBtran* tran)
             return smtTableFailed(set, call, call.metaData,
                                   "Failed to get SMMetaData info for MetaData Id [%d] with Err[%d:%s] and DBErr[%d:%s]",
                                   metaDataId);
-        copyDBToXDRInfo(call.metaRecord, *metaRow);
+        m_facade.copyDBToXDRInfo(call.metaRecord, *metaRow);
         set.addMetaData(call.metaRecord, false);
     }
     return 0;
@@ -199,7 +201,7 @@ int ZQMMDBSnapInfo::takeSMTRow(SMVolSnapInfo& set, SMTRead& call, DBtran* tran)
 
 // For a row with a map: its volume and snap, the snap's engine, array and
 // DFM host, each once; 0 or the code.
-int ZQMMDBSnapInfo::readSMTMapRecords(SMVolSnapInfo& set, SMTRead& call, DBtran* tran)
+int SMTRead::readSMTMapRecords(SMVolSnapInfo& set, Call& call, DBtran* tran)
 {
     if (call.row->o_SMVolSnapMapId <= 0)
         return 0;
@@ -209,7 +211,7 @@ int ZQMMDBSnapInfo::readSMTMapRecords(SMVolSnapInfo& set, SMTRead& call, DBtran*
             return smtTableFailed(set, call, call.volumes,
                                   "Failed to get SMVolume info for Volume Id [%d] with Err[%d:%s] and DBErr[%d:%s]",
                                   volumeId);
-        copyDBToXDRInfo(call.volume, *call.volumeRow);
+        m_facade.copyDBToXDRInfo(call.volume, *call.volumeRow);
         set.addVolume(call.volume, false);
     }
     const int snapId = call.map.getSMSnapId();
@@ -219,7 +221,7 @@ int ZQMMDBSnapInfo::readSMTMapRecords(SMVolSnapInfo& set, SMTRead& call, DBtran*
         return smtTableFailed(set, call, call.snaps,
                               "Failed to get SMSnap info for Snap Id [%d] with Err[%d:%s] and DBErr[%d:%s]", snapId);
     SMSnapInfo& snap = call.snap;
-    copyDBToXDRInfo(snap, *call.snapRow);
+    m_facade.copyDBToXDRInfo(snap, *call.snapRow);
     set.addSnap(snap, false);
 
     const int engineId = snap.getSnapShotEngineId();
@@ -227,7 +229,7 @@ int ZQMMDBSnapInfo::readSMTMapRecords(SMVolSnapInfo& set, SMTRead& call, DBtran*
         if (call.engines.getInfo(engineId, *call.engineRow, tran) != 0)
             return smtTableFailed(set, call, call.engines,
                                   "Failed to get SMSnapShotEngine info with Err[%d:%s] and DBErr[%d:%s]", -1);
-        copyDBToXDRInfo(call.engine, *call.engineRow);
+        m_facade.copyDBToXDRInfo(call.engine, *call.engineRow);
         set.addSnapShotEngine(call.engine);
     }
     if (snap.getControlHostId() > 0) {
@@ -248,23 +250,24 @@ int ZQMMDBSnapInfo::readSMTMapRecords(SMVolSnapInfo& set, SMTRead& call, DBtran*
 }
 
 // A control host (array or DFM host) and its metadata, each once; 0 or the code.
-int ZQMMDBSnapInfo::readSMTHost(SMVolSnapInfo& set, SMTRead& call, int hostId, const char* readFormat,
-                                const char* listFormat, const char* emptyFormat, DBtran* tran)
+int SMTRead::readSMTHost(SMVolSnapInfo& set, Call& call, int hostId, const char* readFormat, const char* listFormat,
+                         const char* emptyFormat, DBtran* tran)
 {
     if (call.hostIds.insert(hostId).second) {
         call.hostRow.reset(new SMControlHost_t());
         if (call.hosts.getInfo(hostId, *call.hostRow, tran) != 0)
             return smtTableFailed(set, call, call.hosts, readFormat, hostId);
-        copyDBToXDRInfo(call.host, *call.hostRow);
+        m_facade.copyDBToXDRInfo(call.host, *call.hostRow);
         set.addControlHost(call.host);
     }
     std::list<SMMetaDataInfo> list;
-    if (getMetaDataInfoByRefIdRefType(list, hostId, SM_REF_CONTROL_HOST, tran) != 0) {
-        m_pDebug->DebugMM(1, 0, kReadTag, call.jobId, -1, listFormat, hostId, m_errorCode, m_errorString);
+    if (m_facade.getMetaDataInfoByRefIdRefType(list, hostId, SM_REF_CONTROL_HOST, tran) != 0) {
+        m_debug.DebugMM(1, 0, kReadTag, call.jobId, -1, listFormat, hostId, m_facade.m_errorCode,
+                        m_facade.m_errorString);
         return smtReadFailed(set);
     }
     if (list.empty())
-        m_pDebug->DebugMM(3, 0, kReadTag, call.jobId, -1, emptyFormat, hostId);
+        m_debug.DebugMM(3, 0, kReadTag, call.jobId, -1, emptyFormat, hostId);
     for (const SMMetaDataInfo& entry : list)
         if (call.metaDataIds.insert(entry.getMetaDataId()).second)
             set.addMetaData(entry, false);
@@ -273,25 +276,29 @@ int ZQMMDBSnapInfo::readSMTHost(SMVolSnapInfo& set, SMTRead& call, int hostId, c
 
 // The set's metadata unpacked and the set checked; 0 (also for no volume)
 // or the code.
-int ZQMMDBSnapInfo::checkSMTResult(SMVolSnapInfo& set, SMTRead& call, const std::string& xml)
+int SMTRead::checkSMTResult(SMVolSnapInfo& set, Call& call, const std::string& xml)
 {
     set.unpackMetaData();
     if (set.numOfVolume() == 0) {
-        m_pDebug->DebugMM(
+        m_debug.DebugMM(
             1, 0, kReadTag, call.jobId, -1, "%s",
             format1022("Stored procedure MM_SMGetVolSnapsSMT returns no data for XmlStr [%s]", xml.c_str()).c_str());
         return 0;
     }
     if (set.getOpMode() != SM_OPMODE_HW_ONLY && !set.isDataValidForDB()) {
-        m_pDebug->DebugMM(1, 0, kReadTag, call.jobId, -1,
-                          " Data retrieved from database is inconsistent. Error [%d]: %s", set.getErrorCode(),
-                          set.getErrorString().c_str());
-        std::string dump;
-        set.dump(dump);
-        m_pDebug->DebugMM(1, 0, kReadTag, call.jobId, -1, "SMVolSnapInfo Dump - <<[%s]>>", dump.c_str());
+        m_debug.DebugMM(1, 0, kReadTag, call.jobId, -1, " Data retrieved from database is inconsistent. Error [%d]: %s",
+                        set.getErrorCode(), set.getErrorString().c_str());
+        dumpSet(m_debug, kReadTag, call.jobId, set, 1);
         return smtReadFailed(set);
     }
     return 0;
+}
+
+} // namespace zqsnap
+
+int ZQMMDBSnapInfo::getVolSnapInfoSMT(SMVolSnapInfo& set, DBtran* tran)
+{
+    return zqsnap::SMTRead(*this).run(set, tran);
 }
 
 int ZQMMDBSnapInfo::updateVolumeSnapsSMT(SMVolSnapInfo& set, int, DBtran* tran)

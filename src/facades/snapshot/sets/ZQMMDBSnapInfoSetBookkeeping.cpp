@@ -6,8 +6,9 @@
 //
 // Every step runs on the update's working transaction, before its commit:
 // a failure in any of them (but the job type and replication checks, which
-// only decide what is written) undoes the whole update.
-#include "facades/snapshot/sets/ZQMMDBSnapInfoSetUpdate.h"
+// only decide what is written) is reported to the update, which undoes
+// itself whole.
+#include "facades/snapshot/sets/ZQMMDBSnapInfoSetBookkeeping.h"
 
 #include "Db/Tbl/ArchFileCopyRegion.h"
 #include "facades/ZqFacadeSupport.h"
@@ -20,8 +21,6 @@
 #include <set>
 #include <utility>
 #include <vector>
-
-using zqsetupdate::kTag;
 
 namespace {
 
@@ -45,17 +44,21 @@ constexpr char kRegionIdKey[] = ";regionId:";
 
 } // namespace
 
+namespace zqsnap {
+
+SetBookkeeping::SetBookkeeping(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+
 // After the record writes: snap source ids, auxiliary-copy records, copy
 // regions, linked volumes.
-int ZQMMDBSnapInfo::keepSetBookkeeping(SMVolSnapInfo& set, SetUpdate& call)
+int SetBookkeeping::keep(SMVolSnapInfo& set, SetUpdateCall& call)
 {
     recordSnapSourceIds(set, call);
 
     int opType = 0;
-    MMMiscDB misc(*m_pDebug);
+    MMMiscDB misc(m_debug);
     if (misc.getJobOpType(call.jobId, opType, call.work) != 0)
-        m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1, ":%s:%d: Failed to get job type for jobId[%d].", ZQ_FILE,
-                          __LINE__, static_cast<int>(call.jobId));
+        m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1, ":%s:%d: Failed to get job type for jobId[%d].", ZQ_FILE,
+                        __LINE__, static_cast<int>(call.jobId));
     const bool auxCopy = opType == kJobAuxCopy || opType == kJobAuxCopyExternal || isReplicatingJob(set, call, opType);
     if (auxCopy && updateAuxCopyRecords(set, call) != 0)
         return -1;
@@ -67,7 +70,7 @@ int ZQMMDBSnapInfo::keepSetBookkeeping(SMVolSnapInfo& set, SetUpdate& call)
 // The pairs of the snaps added (or refreshed from shared snaps) as the
 // set's transient type-83 record on its first snap, and as its snap source
 // id map (new id to old).
-void ZQMMDBSnapInfo::recordSnapSourceIds(SMVolSnapInfo& set, SetUpdate& call)
+void SetBookkeeping::recordSnapSourceIds(SMVolSnapInfo& set, SetUpdateCall& call)
 {
     if (call.pairs.empty())
         return;
@@ -108,20 +111,20 @@ void ZQMMDBSnapInfo::recordSnapSourceIds(SMVolSnapInfo& set, SetUpdate& call)
 // Whether a replication job's policy replicates through its array. The
 // check only decides which records are written: it never fails the update,
 // and the facade's error state is left as it was before it.
-bool ZQMMDBSnapInfo::isReplicatingJob(SMVolSnapInfo& set, SetUpdate& call, int opType)
+bool SetBookkeeping::isReplicatingJob(SMVolSnapInfo& set, SetUpdateCall& call, int opType)
 {
     if (opType != kJobReplicationCheck || set.getSnapShotEngineId() != kEngineReplicationCheck)
         return false;
-    const MMS2BaseError before = *this;
+    const MMS2BaseError before = m_facade;
     bool enabled = false;
     int protocolType = 0;
     std::string text;
-    const int rc = isReplicationEnabled(set.getAppId(), 0, enabled, protocolType, text, nullptr);
-    static_cast<MMS2BaseError&>(*this) = before;
+    const int rc = m_facade.isReplicationEnabled(set.getAppId(), 0, enabled, protocolType, text, nullptr);
+    static_cast<MMS2BaseError&>(m_facade) = before;
     if (rc != 0) {
-        m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1,
-                          ":%s:%d: Failed to check if replication is enabled. Error [%d -%s]", ZQ_FILE, __LINE__, rc,
-                          text.c_str());
+        m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1,
+                        ":%s:%d: Failed to check if replication is enabled. Error [%d -%s]", ZQ_FILE, __LINE__, rc,
+                        text.c_str());
         return false;
     }
     return enabled && protocolType == kReplicationProtocolArray;
@@ -130,16 +133,17 @@ bool ZQMMDBSnapInfo::isReplicatingJob(SMVolSnapInfo& set, SetUpdate& call, int o
 // The archive files of the set marked replicated, its snaps mapped to their
 // external datasets, and each snap's external identifiers stored under the
 // job.
-int ZQMMDBSnapInfo::updateAuxCopyRecords(SMVolSnapInfo& set, SetUpdate& call)
+int SetBookkeeping::updateAuxCopyRecords(SMVolSnapInfo& set, SetUpdateCall& call)
 {
-    if (setArchFileReplicationStatus(set, call.work) != 0) {
-        m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1, ":%s:%d: Failed to set archFile Replication status.", ZQ_FILE,
-                          __LINE__);
-        return abandonSetUpdate(set, call);
+    if (m_facade.setArchFileReplicationStatus(set, call.work) != 0) {
+        m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1, ":%s:%d: Failed to set archFile Replication status.",
+                        ZQ_FILE, __LINE__);
+        return -1;
     }
-    if (!call.dataSets.empty() && addSnapToDatasetMap(call.jobId, call.dataSets, call.work) != 0) {
-        m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1, ":%s:%d: Failed to add snap to dataset map.", ZQ_FILE, __LINE__);
-        return abandonSetUpdate(set, call);
+    if (!call.dataSets.empty() && m_facade.addSnapToDatasetMap(call.jobId, call.dataSets, call.work) != 0) {
+        m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1, ":%s:%d: Failed to add snap to dataset map.", ZQ_FILE,
+                        __LINE__);
+        return -1;
     }
     if (call.jobId <= 0 || call.extBackupVersions.empty() || !call.snaps)
         return 0;
@@ -158,12 +162,12 @@ int ZQMMDBSnapInfo::updateAuxCopyRecords(SMVolSnapInfo& set, SetUpdate& call)
         const int id = snap.getSMSnapId();
         if (!brought(id))
             continue;
-        if (updateExtJob(static_cast<int>(call.jobId), id, textOf(call.extBackupVersions, id),
-                         textOf(call.extBackupInstances, id), textOf(call.extJobs, id), textOf(call.dataSets, id),
-                         call.work) != 0) {
-            m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1, ":%s:%d: Failed to update external job for aux copy.",
-                              ZQ_FILE, __LINE__);
-            return abandonSetUpdate(set, call);
+        if (m_facade.updateExtJob(static_cast<int>(call.jobId), id, textOf(call.extBackupVersions, id),
+                                  textOf(call.extBackupInstances, id), textOf(call.extJobs, id),
+                                  textOf(call.dataSets, id), call.work) != 0) {
+            m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1, ":%s:%d: Failed to update external job for aux copy.",
+                            ZQ_FILE, __LINE__);
+            return -1;
         }
     }
     return 0;
@@ -171,7 +175,7 @@ int ZQMMDBSnapInfo::updateAuxCopyRecords(SMVolSnapInfo& set, SetUpdate& call)
 
 // The copy region of each archive file that a region record (type 6) of a
 // copy to the cloud describes, written once: an existing row stays.
-int ZQMMDBSnapInfo::addCopyRegions(SMVolSnapInfo& set, SetUpdate& call)
+int SetBookkeeping::addCopyRegions(SMVolSnapInfo& set, SetUpdateCall& call)
 {
     const int snapOp = set.getSnapOpType();
     if ((snapOp != kSnapOpCopyRegion1 && snapOp != kSnapOpCopyRegion2) ||
@@ -223,10 +227,10 @@ int ZQMMDBSnapInfo::addCopyRegions(SMVolSnapInfo& set, SetUpdate& call)
             std::snprintf(text, sizeof text,
                           "Failed to insert a database row in table [ArchFileCopyRegion]. Error %d-[%s]", rc,
                           st.getErrorStr(rc));
-            setErrorCode(SM_STATUS_VOLSNAP_UPDATE_FAILED);
-            setErrorString(text);
-            m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1, ":%s:%d: %s", ZQ_FILE, __LINE__, text);
-            return abandonSetUpdate(set, call);
+            m_facade.setErrorCode(SM_STATUS_VOLSNAP_UPDATE_FAILED);
+            m_facade.setErrorString(text);
+            m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1, ":%s:%d: %s", ZQ_FILE, __LINE__, text);
+            return -1;
         }
     }
     return 0;
@@ -234,20 +238,20 @@ int ZQMMDBSnapInfo::addCopyRegions(SMVolSnapInfo& set, SetUpdate& call)
 
 // The mount status time of the set's volumes, linked in one volume group,
 // where all volumes of a group are mounted together.
-int ZQMMDBSnapInfo::updateLinkedVolumes(SMVolSnapInfo& set, SetUpdate& call)
+int SetBookkeeping::updateLinkedVolumes(SMVolSnapInfo& set, SetUpdateCall& call)
 {
     if (!call.volumes)
         return 0;
     int enabled = 0;
-    MMConfigsDB configs(*m_pDebug);
+    MMConfigsDB configs(m_debug);
     if (configs.getConfigParamValue("MMCONFIG_UNIX_MOUNT_ALL_VOLUME_FOR_VG_ENABLED", enabled, nullptr) != 0)
         enabled = 0;
     if (enabled == 0)
         return 0;
-    if (updateVolumeMountStatusTimeForLinkedVolumes(set, 0, call.work) != 0) {
-        m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1,
-                          ":%s:%d: Failed to update volume MountStatusTime for linked volumes", ZQ_FILE, __LINE__);
-        return abandonSetUpdate(set, call);
+    if (m_facade.updateVolumeMountStatusTimeForLinkedVolumes(set, 0, call.work) != 0) {
+        m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1,
+                        ":%s:%d: Failed to update volume MountStatusTime for linked volumes", ZQ_FILE, __LINE__);
+        return -1;
     }
     return 0;
 }
@@ -255,24 +259,29 @@ int ZQMMDBSnapInfo::updateLinkedVolumes(SMVolSnapInfo& set, SetUpdate& call)
 // The replica volumes of an inline snap backup and the missing parents of
 // a snap replica, in the update's transaction (so they are kept or undone
 // with the records they follow).
-int ZQMMDBSnapInfo::addReplicaRecords(SMVolSnapInfo& set, SetUpdate& call)
+int SetBookkeeping::addReplicaRecords(SMVolSnapInfo& set, SetUpdateCall& call)
 {
-    const bool replica = (zqsetupdate::firstVolumeFlagsEx(set) & zqsetupdate::kVolumeFlagReplica) != 0;
-    if (replica && (set.getSnapActionFlagsEx() & zqsetupdate::kActionFlagExInlineReplica) != 0) {
+    const bool replica = (firstVolumeFlagsEx(set) & kVolumeFlagReplica) != 0;
+    if (replica && (set.getSnapActionFlagsEx() & kActionFlagExInlineReplica) != 0) {
         int replicaCopyId = -1;
         bool failJob = false;
-        const bool skip = skipCreateCloneForInLineReplication(set, replicaCopyId, failJob) != 0;
+        const bool skip = m_facade.skipCreateCloneForInLineReplication(set, replicaCopyId, failJob) != 0;
         // failJob: whether the replica volumes are owed could not be read;
         // the update fails rather than go on without them.
         if (failJob ||
-            (!skip && replicaCopyId > 0 && addInlineReplicaSMVolumeEntries(set, replicaCopyId, call.work) != 0)) {
-            m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1, "Failed to create replica inline volume and snaps in db");
-            return abandonSetUpdate(set, call);
+            (!skip && replicaCopyId > 0 &&
+             m_facade.addInlineReplicaSMVolumeEntries(set, replicaCopyId, call.work) != 0)) {
+            m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1,
+                            "Failed to create replica inline volume and snaps in db");
+            return -1;
         }
     }
-    if (zqsetupdate::refreshesSharedSnaps(set) && AddMissingParentsForSnapReplica(set, call.work) != 0) {
-        m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1, "Failed to add missing parents for snap replica information");
-        return abandonSetUpdate(set, call);
+    if (refreshesSharedSnaps(set) && m_facade.AddMissingParentsForSnapReplica(set, call.work) != 0) {
+        m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1,
+                        "Failed to add missing parents for snap replica information");
+        return -1;
     }
     return 0;
 }
+
+} // namespace zqsnap

@@ -2,26 +2,19 @@
 // under the volume-snapshot lock: the side steps before the writes, the
 // mount side or the records (volumes, snaps, metadata, maps, with every
 // provisional id moved to its database id), the commit and the failure path.
-// The bookkeeping after the record writes is in ZQMMDBSnapInfoSetBookkeeping.cpp.
-//
-// The update is one unit (inside a caller's transaction, a savepoint): a
-// failure at any step rolls it back, leaving the caller's transaction and
-// its work alive, and gives the set back as it was handed in, with the
-// reason of the failure, so it can be written again. A failure because the
-// database was busy leaves the set untouched. The lock is held from before
-// the first check to after the last step and released however the call
-// ends.
+// The bookkeeping after the record writes is SetBookkeeping's.
 #include "facades/snapshot/sets/ZQMMDBSnapInfoSetUpdate.h"
 
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoSetBookkeeping.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoSetDump.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoSetWrites.h"
 #include "sys/ZqSettings.h"
 #include "tables/MMMiscDB.h"
 
 #include <cstdio>
 #include <map>
 #include <set>
-
-using zqsetupdate::kTag;
 
 namespace {
 
@@ -50,81 +43,74 @@ constexpr int kMdtDataSet = 28;
 // Array configuration carried by metadata of a control host.
 constexpr int kMdtArrayConfig = 128;
 
-void dumpSet(MMDebug& debug, long long jobId, const SMVolSnapInfo& set, bool asError)
-{
-    std::string text;
-    set.dump(text);
-    if (asError)
-        debug.Error(kTag, "SMVolSnapInfo Dump - <<[%s]>>", text.c_str());
-    else
-        debug.DebugMM(1, 0, kTag, jobId, -1, "SMVolSnapInfo Dump - <<[%s]>>", text.c_str());
-}
-
 } // namespace
 
-int ZQMMDBSnapInfo::updateXDRInfoToDB(SMVolSnapInfo& set, bool volumes, bool snaps, bool metaData, bool maps,
-                                      DBtran* tran)
+namespace zqsnap {
+
+SetUpdate::SetUpdate(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+
+int SetUpdate::run(SMVolSnapInfo& set, bool volumes, bool snaps, bool metaData, bool maps, DBtran* tran)
 {
     // The error state is this call's alone: what an earlier call left never
     // decides this one's code.
-    resetError();
+    m_facade.resetError();
     if (set.getOpMode() == SM_OPMODE_HW_ONLY) {
-        m_pDebug->DebugMM(1, 0, kTag, set.getJobId(), -1,
-                          "OpMode [%d] set as HW-only so skipping DB op - updateXDRInfoToDB",
-                          static_cast<int>(set.getOpMode()));
+        m_debug.DebugMM(1, 0, kSetUpdateTag, set.getJobId(), -1,
+                        "OpMode [%d] set as HW-only so skipping DB op - updateXDRInfoToDB",
+                        static_cast<int>(set.getOpMode()));
         return 0;
     }
     // A volume already marked for deletion keeps its rows as they are.
-    const SMVolumeInfo* first = zqsetupdate::firstVolume(set);
-    if (m_bSnapLock && set.getSnapOpType() == kSnapOpBackup && first != nullptr &&
+    const SMVolumeInfo* first = firstVolume(set);
+    if (m_facade.isLockEnabled() && set.getSnapOpType() == kSnapOpBackup && first != nullptr &&
         first->getMountStatus() == kMountStatusDeleting)
         return 0;
 
-    ZQSnapLockScope lock(*this, ZQ_RM_VOL_SNAP_LOCK, kTag, true);
-    SetUpdate call(set, volumes, snaps, metaData, maps, tran);
+    ZQSnapLockScope lock(m_facade, ZQ_RM_VOL_SNAP_LOCK, kSetUpdateTag, true);
+    Call call(set, volumes, snaps, metaData, maps, tran);
     if (lock.failed()) {
-        setErrCodeAndErrStringForCode(kErrLockObject);
-        setErrorString(": " + lock.error());
-        m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1, "Failed to create lock object");
+        m_facade.setErrCodeAndErrStringForCode(kErrLockObject);
+        m_facade.setErrorString(": " + lock.error());
+        m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1, "Failed to create lock object");
         abandonSetUpdate(set, call);
-        return m_errorCode;
+        return m_facade.m_errorCode;
     }
     bool mountSideOnly = false;
     if (startSetUpdate(set, call) != 0 || prepareSetUpdate(set, call) != 0 ||
         updateSetMountSide(set, call, mountSideOnly) != 0)
-        return m_errorCode;
+        return m_facade.m_errorCode;
     if (!mountSideOnly &&
         (updateSetVolumes(set, call) != 0 || updateSetSnaps(set, call) != 0 || repointSetMetaData(set, call) != 0 ||
          updateSetMetaData(set, call) != 0 || updateArrayConfigMetaData(set, call) != 0 ||
          updateSetMaps(set, call) != 0 || keepSetBookkeeping(set, call) != 0))
-        return m_errorCode;
+        return m_facade.m_errorCode;
     if (addReplicaRecords(set, call) != 0 || finishSetUpdate(set, call) != 0)
-        return m_errorCode;
+        return m_facade.m_errorCode;
     return 0;
 }
 
 // A failed update: the set's dump, the unit rolled back and the set handed
 // back; -1.
-int ZQMMDBSnapInfo::abandonSetUpdate(SMVolSnapInfo& set, SetUpdate& call)
+int SetUpdate::abandonSetUpdate(SMVolSnapInfo& set, Call& call)
 {
-    dumpSet(*m_pDebug, call.jobId, set, false);
+    dumpSet(m_debug, kSetUpdateTag, call.jobId, set, 1);
     call.unit.rollback();
-    handSetBack(set, call.given, SM_STATUS_VOLSNAP_UPDATE_FAILED);
+    handSetBack(m_facade, set, call.given, SM_STATUS_VOLSNAP_UPDATE_FAILED);
     return -1;
 }
 
 // 1. The set checked, and the unit started.
-int ZQMMDBSnapInfo::startSetUpdate(SMVolSnapInfo& set, SetUpdate& call)
+int SetUpdate::startSetUpdate(SMVolSnapInfo& set, Call& call)
 {
     if (!set.isDataValidForDB()) {
-        m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1,
-                          "Cannot update volume and snap data in database: Inconsistent data. Error [%d]: %s",
-                          set.getErrorCode(), set.getErrorString().c_str());
-        dumpSet(*m_pDebug, call.jobId, set, true);
+        m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1,
+                        "Cannot update volume and snap data in database: Inconsistent data. Error [%d]: %s",
+                        set.getErrorCode(), set.getErrorString().c_str());
+        dumpSet(m_debug, kSetUpdateTag, call.jobId, set, 0);
         return abandonSetUpdate(set, call);
     }
-    if (call.unit.start(*this, [&] {
-            m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1, "Failed to start database transaction.");
+    if (call.unit.start(m_facade, [&] {
+            m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1, "Failed to start database transaction.");
         }) != 0)
         return abandonSetUpdate(set, call);
     return 0;
@@ -134,32 +120,33 @@ int ZQMMDBSnapInfo::startSetUpdate(SMVolSnapInfo& set, SetUpdate& call)
 // status of a backup's volumes, the clean-up of failed auxiliary copy
 // attempts, duplicate auxiliary-copy metadata dropped, shared snaps taken
 // from the database.
-int ZQMMDBSnapInfo::prepareSetUpdate(SMVolSnapInfo& set, SetUpdate& call)
+int SetUpdate::prepareSetUpdate(SMVolSnapInfo& set, Call& call)
 {
-    const SMVolumeInfo* first = zqsetupdate::firstVolume(set);
+    const SMVolumeInfo* first = firstVolume(set);
     const bool deleting = first != nullptr && first->getMountStatus() == kMountStatusDeleting;
-    if (set.getSnapOpType() == kSnapOpBackup && !deleting && updateMountStatusForLVMSnaps(set, call.work) != 0)
+    if (set.getSnapOpType() == kSnapOpBackup && !deleting && m_facade.updateMountStatusForLVMSnaps(set, call.work) != 0)
         return abandonSetUpdate(set, call);
-    if ((set.getSnapActionFlags() & kActionCleanupAuxCopy) != 0 && cleanupFailedAuxCopyAttempts(set, call.work) != 0) {
-        m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1,
-                          ":%s:%d: Failed to cleanup snap entries from previous auxcopy attempts.", ZQ_FILE, __LINE__);
-        return abandonSetUpdate(set, call);
-    }
-    if (!checkAndRemoveSnapMetadataForAuxcopy(set, call.work)) {
-        m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1,
-                          ":%s:%d: Failed to check and delete duplicate snap metadata for auxcopy.", ZQ_FILE, __LINE__);
+    if ((set.getSnapActionFlags() & kActionCleanupAuxCopy) != 0 &&
+        m_facade.cleanupFailedAuxCopyAttempts(set, call.work) != 0) {
+        m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1,
+                        ":%s:%d: Failed to cleanup snap entries from previous auxcopy attempts.", ZQ_FILE, __LINE__);
         return abandonSetUpdate(set, call);
     }
-    if (!zqsetupdate::refreshesSharedSnaps(set))
+    if (!m_facade.checkAndRemoveSnapMetadataForAuxcopy(set, call.work)) {
+        m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1,
+                        ":%s:%d: Failed to check and delete duplicate snap metadata for auxcopy.", ZQ_FILE, __LINE__);
+        return abandonSetUpdate(set, call);
+    }
+    if (!refreshesSharedSnaps(set))
         return 0;
     if (call.snaps) {
         for (const SMSnapInfo& snap : set.snaps())
             call.preRefreshIds[&snap] = snap.getSMSnapId();
     }
-    if (!updateSharedSnapsDetailsFromDB(set)) {
-        m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1,
-                          "Failed to update shared snaps for copy [%d] from the Hubkeep database.",
-                          zqsetupdate::firstVolume(set)->getCopyId());
+    if (!m_facade.updateSharedSnapsDetailsFromDB(set)) {
+        m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1,
+                        "Failed to update shared snaps for copy [%d] from the Hubkeep database.",
+                        firstVolume(set)->getCopyId());
         return abandonSetUpdate(set, call);
     }
     return 0;
@@ -167,26 +154,26 @@ int ZQMMDBSnapInfo::prepareSetUpdate(SMVolSnapInfo& set, SetUpdate& call)
 
 // 3. A set of a mount (an extended reservation, test clones, multi-mounts,
 // VSA and SCSI server mounts) writes its mount side and nothing else.
-int ZQMMDBSnapInfo::updateSetMountSide(SMVolSnapInfo& set, SetUpdate& call, bool& mountSideOnly)
+int SetUpdate::updateSetMountSide(SMVolSnapInfo& set, Call& call, bool& mountSideOnly)
 {
     const int flags = set.getSnapActionFlags();
     if ((flags & kActionExtendMount) == kActionExtendMount) {
         mountSideOnly = true;
-        return extendSnapVolumeMount(set, call.work) == 0 ? 0 : abandonSetUpdate(set, call);
+        return m_facade.extendSnapVolumeMount(set, call.work) == 0 ? 0 : abandonSetUpdate(set, call);
     }
     const bool multiMount = (flags & kActionMultiMount) != 0 && set.numOfSnapShotEngine() > 0 &&
         (set.snapEngines().front().getCapabilities() & kEngineMultiMount) != 0;
     if ((flags & kActionTestClones) != 0 || multiMount || (set.getVSAMountMode() & kVsaMountMode) != 0 ||
         (flags & kActionScsiServerMount) != 0) {
         mountSideOnly = true;
-        return updateMountDetails(set, call.work) == 0 ? 0 : abandonSetUpdate(set, call);
+        return m_facade.updateMountDetails(set, call.work) == 0 ? 0 : abandonSetUpdate(set, call);
     }
     return 0;
 }
 
 // 4. The volumes added or updated; an application-aware volume's
 // mounted-VM GUID written to its archive file's link.
-int ZQMMDBSnapInfo::updateSetVolumes(SMVolSnapInfo& set, SetUpdate& call)
+int SetUpdate::updateSetVolumes(SMVolSnapInfo& set, Call& call)
 {
     if (!call.volumes)
         return 0;
@@ -199,15 +186,15 @@ int ZQMMDBSnapInfo::updateSetVolumes(SMVolSnapInfo& set, SetUpdate& call)
     for (auto it = set.volumeListBegin(); it != set.volumeListEnd(); ++it) {
         const int before = it->getSMVolumeId();
         if (it->getDbOpMode() == MMSM_DBOP_ADD) {
-            if (addXDRInfoToDB(*it, call.work) != 0) {
-                m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1, ":%s:%d: Failed to add to SMVolume table.", ZQ_FILE,
-                                  __LINE__);
+            if (m_facade.addXDRInfoToDB(*it, call.work) != 0) {
+                m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1, ":%s:%d: Failed to add to SMVolume table.",
+                                ZQ_FILE, __LINE__);
                 return abandonSetUpdate(set, call);
             }
         } else if (it->getDbOpMode() == MMSM_DBOP_STORED) {
-            if (updateXDRInfoToDB(*it, call.work) != 0) {
-                m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1, ":%s:%d: Failed to update SMVolume table.", ZQ_FILE,
-                                  __LINE__);
+            if (m_facade.updateXDRInfoToDB(*it, call.work) != 0) {
+                m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1, ":%s:%d: Failed to update SMVolume table.",
+                                ZQ_FILE, __LINE__);
                 return abandonSetUpdate(set, call);
             }
             const auto guid = guids.find(it->getSMVolumeId());
@@ -225,48 +212,47 @@ int ZQMMDBSnapInfo::updateSetVolumes(SMVolSnapInfo& set, SetUpdate& call)
 // one and, on an unmount, resets its flags; a link that names none stays as
 // it is (a set read without the GUID record and one read with an empty one
 // update alike). A failure here is logged and the update goes on.
-void ZQMMDBSnapInfo::linkMountedVm(SMVolSnapInfo& set, SetUpdate& call, const SMVolumeInfo& volume,
-                                   const std::string& guid)
+void SetUpdate::linkMountedVm(SMVolSnapInfo& set, Call& call, const SMVolumeInfo& volume, const std::string& guid)
 {
-    MMMiscDB misc(*m_pDebug);
+    MMMiscDB misc(m_debug);
     const int archFileId = volume.getArchFileId();
     int copyId = volume.getCopyId();
     const int rc = guid.empty() ? misc.clearArchVSAAppAFLinkMountVMGUID(archFileId, copyId, call.work)
                                 : misc.updateArchVSAAppAFLinkMountVMGUID(archFileId, copyId, guid, call.work);
     if (rc != 0 && rc != MM_DB_NO_ROW) {
-        m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1,
-                          ":%s:%d: Failed to update mountVMGUID in archVSAAppAFLink table for ChildAFId:%d.", ZQ_FILE,
-                          __LINE__, archFileId);
+        m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1,
+                        ":%s:%d: Failed to update mountVMGUID in archVSAAppAFLink table for ChildAFId:%d.", ZQ_FILE,
+                        __LINE__, archFileId);
         return;
     }
     if (!guid.empty() || rc != 0 || set.getSnapOpType() != kSnapOpUnmount)
         return;
     const int reset = misc.updateArchVSAAppAFLinkFlag(archFileId, copyId, 0, call.work);
     if (reset != 0 && reset != MM_DB_NO_ROW)
-        m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1,
-                          ":%s:%d: Failed to reset flag in archVSAAppAFLink table for ChildAFId:%d.", ZQ_FILE, __LINE__,
-                          archFileId);
+        m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1,
+                        ":%s:%d: Failed to reset flag in archVSAAppAFLink table for ChildAFId:%d.", ZQ_FILE, __LINE__,
+                        archFileId);
 }
 
 // 5. The snaps added (with their id pairs) or updated; a snap refreshed
 // from a shared snap pairs its id with the one it had before.
-int ZQMMDBSnapInfo::updateSetSnaps(SMVolSnapInfo& set, SetUpdate& call)
+int SetUpdate::updateSetSnaps(SMVolSnapInfo& set, Call& call)
 {
     if (!call.snaps)
         return 0;
-    const bool shared = zqsetupdate::refreshesSharedSnaps(set);
+    const bool shared = refreshesSharedSnaps(set);
     for (auto it = set.snapListBegin(); it != set.snapListEnd(); ++it) {
         const int before = it->getSMSnapId();
         if (it->getDbOpMode() == MMSM_DBOP_ADD) {
-            if (addXDRInfoToDB(*it, call.pairs, call.work) != 0) {
-                m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1, ":%s:%d: Failed to add to SMSnap table.", ZQ_FILE,
-                                  __LINE__);
+            if (m_facade.addXDRInfoToDB(*it, call.pairs, call.work) != 0) {
+                m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1, ":%s:%d: Failed to add to SMSnap table.", ZQ_FILE,
+                                __LINE__);
                 return abandonSetUpdate(set, call);
             }
         } else if (it->getDbOpMode() == MMSM_DBOP_STORED) {
-            if (updateXDRInfoToDB(*it, call.work) != 0) {
-                m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1, ":%s:%d: Failed to update SMSnap table.", ZQ_FILE,
-                                  __LINE__);
+            if (m_facade.updateXDRInfoToDB(*it, call.work) != 0) {
+                m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1, ":%s:%d: Failed to update SMSnap table.", ZQ_FILE,
+                                __LINE__);
                 return abandonSetUpdate(set, call);
             }
             if (shared) {
@@ -275,8 +261,8 @@ int ZQMMDBSnapInfo::updateSetSnaps(SMVolSnapInfo& set, SetUpdate& call)
                 std::snprintf(pair, sizeof pair, "%d:%d||", it->getSMSnapId(),
                               old != call.preRefreshIds.end() ? old->second : it->getSMSnapId());
                 call.pairs += pair;
-                m_pDebug->DebugMM(3, 0, kTag, call.jobId, -1, ":%s:%d: Adding snapSrcIdMap [%s].", ZQ_FILE, __LINE__,
-                                  call.pairs.c_str());
+                m_debug.DebugMM(3, 0, kSetUpdateTag, call.jobId, -1, ":%s:%d: Adding snapSrcIdMap [%s].", ZQ_FILE,
+                                __LINE__, call.pairs.c_str());
             }
         }
         call.snapIds[before] = it->getSMSnapId();
@@ -286,7 +272,7 @@ int ZQMMDBSnapInfo::updateSetSnaps(SMVolSnapInfo& set, SetUpdate& call)
 
 // 6. Metadata references moved to the new volume and snap ids; the
 // external identifiers of new snap metadata gathered for the bookkeeping.
-int ZQMMDBSnapInfo::repointSetMetaData(SMVolSnapInfo& set, SetUpdate& call)
+int SetUpdate::repointSetMetaData(SMVolSnapInfo& set, Call& call)
 {
     if (!call.metaData)
         return 0;
@@ -300,11 +286,11 @@ int ZQMMDBSnapInfo::repointSetMetaData(SMVolSnapInfo& set, SetUpdate& call)
             // A transient record is never written: what it names stays as it is.
             if (it->getDbOpMode() == MMSM_DBOP_TRANSIENT)
                 continue;
-            zqSetCode(*this, SM_ERR_SET_REFERENCE_NOT_FOUND, false);
-            m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1,
-                              refType == SM_REF_VOLUME
-                                  ? "Unexpected error: Failed to locate the old SMVolumeId reference by metadata"
-                                  : "Unexpected error: Failed to locate the old SMSnapId reference by metadata");
+            zqSetCode(m_facade, SM_ERR_SET_REFERENCE_NOT_FOUND, false);
+            m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1,
+                            refType == SM_REF_VOLUME
+                                ? "Unexpected error: Failed to locate the old SMVolumeId reference by metadata"
+                                : "Unexpected error: Failed to locate the old SMSnapId reference by metadata");
             return abandonSetUpdate(set, call);
         }
         it->setRefId(found->second);
@@ -323,7 +309,7 @@ int ZQMMDBSnapInfo::repointSetMetaData(SMVolSnapInfo& set, SetUpdate& call)
 
 // 7. The metadata packed, the entries not packed added or updated, and each
 // packed row stored.
-int ZQMMDBSnapInfo::updateSetMetaData(SMVolSnapInfo& set, SetUpdate& call)
+int SetUpdate::updateSetMetaData(SMVolSnapInfo& set, Call& call)
 {
     set.packMetaData(call.packedIds, call.packed);
     for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd(); ++it) {
@@ -331,15 +317,15 @@ int ZQMMDBSnapInfo::updateSetMetaData(SMVolSnapInfo& set, SetUpdate& call)
             continue;
         const int before = it->getMetaDataId();
         if (it->getDbOpMode() == MMSM_DBOP_ADD) {
-            if (addXDRInfoToDB(*it, call.work) != 0) {
-                m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1, ":%s:%d: Failed to add to SMMetaData table.", ZQ_FILE,
-                                  __LINE__);
+            if (m_facade.addXDRInfoToDB(*it, call.work) != 0) {
+                m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1, ":%s:%d: Failed to add to SMMetaData table.",
+                                ZQ_FILE, __LINE__);
                 return abandonSetUpdate(set, call);
             }
         } else if (it->getDbOpMode() == MMSM_DBOP_STORED) {
-            if (updateXDRInfoToDB(*it, call.work) != 0) {
-                m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1, ":%s:%d: Failed to update SMMetaData table.", ZQ_FILE,
-                                  __LINE__);
+            if (m_facade.updateXDRInfoToDB(*it, call.work) != 0) {
+                m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1, ":%s:%d: Failed to update SMMetaData table.",
+                                ZQ_FILE, __LINE__);
                 return abandonSetUpdate(set, call);
             }
         }
@@ -347,7 +333,7 @@ int ZQMMDBSnapInfo::updateSetMetaData(SMVolSnapInfo& set, SetUpdate& call)
         call.metaDataIdsBack[it->getMetaDataId()] = before;
     }
     for (SMMetaDataInfo& entry : call.packed) {
-        if (storePackedRow(set, entry, call.packedIds, call.work, kTag) != 0)
+        if (storePackedRow(m_facade, set, entry, call.packedIds, call.work, kSetUpdateTag) != 0)
             return abandonSetUpdate(set, call);
     }
     return 0;
@@ -355,7 +341,7 @@ int ZQMMDBSnapInfo::updateSetMetaData(SMVolSnapInfo& set, SetUpdate& call)
 
 // 8. The array configuration that metadata of a snap's array carries,
 // written to the array's configuration rows (once per record).
-int ZQMMDBSnapInfo::updateArrayConfigMetaData(SMVolSnapInfo& set, SetUpdate& call)
+int SetUpdate::updateArrayConfigMetaData(SMVolSnapInfo& set, Call& call)
 {
     std::set<int> arrays;
     for (const SMSnapInfo& snap : set.snaps())
@@ -364,9 +350,9 @@ int ZQMMDBSnapInfo::updateArrayConfigMetaData(SMVolSnapInfo& set, SetUpdate& cal
         if (it->getRefType() != SM_REF_CONTROL_HOST || it->getMetaDataType() != kMdtArrayConfig ||
             arrays.count(it->getRefId()) == 0)
             continue;
-        if (updateTransientMetaDataToDB(*it, call.work) != 0) {
-            m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1, ":%s:%d: Failed to update Transient Metadata to DB.", ZQ_FILE,
-                              __LINE__);
+        if (m_facade.updateTransientMetaDataToDB(*it, call.work) != 0) {
+            m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1, ":%s:%d: Failed to update Transient Metadata to DB.",
+                            ZQ_FILE, __LINE__);
             return abandonSetUpdate(set, call);
         }
     }
@@ -375,15 +361,15 @@ int ZQMMDBSnapInfo::updateArrayConfigMetaData(SMVolSnapInfo& set, SetUpdate& cal
 
 // 9. The maps, moved to the new ids, added or updated. Every id a map names
 // must be one that a record of the set held (60201 otherwise).
-int ZQMMDBSnapInfo::updateSetMaps(SMVolSnapInfo& set, SetUpdate& call)
+int SetUpdate::updateSetMaps(SMVolSnapInfo& set, Call& call)
 {
     if (!call.maps)
         return 0;
     const bool haveSnaps = set.numOfSnap() > 0;
     const bool haveMetaData = set.numOfMetaData() > 0;
     auto missing = [&](const char* format, int id) {
-        zqSetCode(*this, SM_ERR_SET_REFERENCE_NOT_FOUND, false);
-        m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1, format, id);
+        zqSetCode(m_facade, SM_ERR_SET_REFERENCE_NOT_FOUND, false);
+        m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1, format, id);
         return abandonSetUpdate(set, call);
     };
     for (auto it = set.volSnapMapListBegin(); it != set.volSnapMapListEnd(); ++it) {
@@ -411,15 +397,15 @@ int ZQMMDBSnapInfo::updateSetMaps(SMVolSnapInfo& set, SetUpdate& call)
                            metaDataId);
         }
         if (it->getDbOpMode() == MMSM_DBOP_ADD) {
-            if (addXDRInfoToDB(*it, call.work) != 0) {
-                m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1, ":%s:%d: Failed to add to SMVolSnapMap table.", ZQ_FILE,
-                                  __LINE__);
+            if (m_facade.addXDRInfoToDB(*it, call.work) != 0) {
+                m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1, ":%s:%d: Failed to add to SMVolSnapMap table.",
+                                ZQ_FILE, __LINE__);
                 return abandonSetUpdate(set, call);
             }
         } else if (it->getDbOpMode() == MMSM_DBOP_STORED) {
-            if (updateXDRInfoToDB(*it, call.work) != 0) {
-                m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1, ":%s:%d: Failed to update SMVolSnapMap table.", ZQ_FILE,
-                                  __LINE__);
+            if (m_facade.updateXDRInfoToDB(*it, call.work) != 0) {
+                m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1, ":%s:%d: Failed to update SMVolSnapMap table.",
+                                ZQ_FILE, __LINE__);
                 return abandonSetUpdate(set, call);
             }
         }
@@ -427,15 +413,35 @@ int ZQMMDBSnapInfo::updateSetMaps(SMVolSnapInfo& set, SetUpdate& call)
     return 0;
 }
 
-// 12. The unit committed, and the set's dump when asked for.
-int ZQMMDBSnapInfo::finishSetUpdate(SMVolSnapInfo& set, SetUpdate& call)
+// 10. The bookkeeping of the records written.
+int SetUpdate::keepSetBookkeeping(SMVolSnapInfo& set, Call& call)
 {
-    if (call.unit.commit(*this, [&] {
-            m_pDebug->DebugMM(1, 0, kTag, call.jobId, -1,
-                              "Failed to commit database transaction after volume and snap records are updated.");
+    return SetBookkeeping(m_facade).keep(set, call) == 0 ? 0 : abandonSetUpdate(set, call);
+}
+
+// 11. The replica volumes and the missing replica parents, in the same unit.
+int SetUpdate::addReplicaRecords(SMVolSnapInfo& set, Call& call)
+{
+    return SetBookkeeping(m_facade).addReplicaRecords(set, call) == 0 ? 0 : abandonSetUpdate(set, call);
+}
+
+// 12. The unit committed, and the set's dump when asked for.
+int SetUpdate::finishSetUpdate(SMVolSnapInfo& set, Call& call)
+{
+    if (call.unit.commit(m_facade, [&] {
+            m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1,
+                            "Failed to commit database transaction after volume and snap records are updated.");
         }) != 0)
         return abandonSetUpdate(set, call);
-    if (m_pDebug->getAppDebugLevel(zq::settings::key::SM_DumpVolSnap_MM) > 0)
-        dumpSet(*m_pDebug, call.jobId, set, false);
+    if (m_debug.getAppDebugLevel(zq::settings::key::SM_DumpVolSnap_MM) > 0)
+        dumpSet(m_debug, kSetUpdateTag, call.jobId, set, 1);
     return 0;
+}
+
+} // namespace zqsnap
+
+int ZQMMDBSnapInfo::updateXDRInfoToDB(SMVolSnapInfo& set, bool volumes, bool snaps, bool metaData, bool maps,
+                                      DBtran* tran)
+{
+    return zqsnap::SetUpdate(*this).run(set, volumes, snaps, metaData, maps, tran);
 }

@@ -1,5 +1,14 @@
-// Snapshot facade, whole-set update: the state its steps share
-// (src/facades/snapshot/sets/ZQMMDBSnapInfoSetUpdate.cpp, ZQMMDBSnapInfoSetBookkeeping.cpp).
+// Snapshot facade, sets: the steps of updating a whole volume-snapshot set
+// (ZQMMDBSnapInfo::updateXDRInfoToDB of a set), and the state they share
+// with the bookkeeping that follows the record writes (SetBookkeeping).
+//
+// The update is one unit (inside a caller's transaction, a savepoint): a
+// failure at any step rolls it back, leaving the caller's transaction and
+// its work alive, and gives the set back as it was handed in, with the
+// reason of the failure, so it can be written again. A failure because the
+// database was busy leaves the set untouched. The lock is held from before
+// the first check to after the last step and released however the call
+// ends.
 #pragma once
 
 #include "facades/ZQMMDBSnapInfo.h"
@@ -11,10 +20,10 @@
 #include <set>
 #include <string>
 
-namespace zqsetupdate {
+namespace zqsnap {
 
 // Tag of the update's log lines.
-constexpr const char* kTag = "ZQMMDBSnapInfo::updateXDRInfoToDB";
+constexpr const char* kSetUpdateTag = "ZQMMDBSnapInfo::updateXDRInfoToDB";
 
 // Flags of a set and of its records that the update and its bookkeeping read.
 constexpr std::int64_t kVolumeFlagReplica = 0x100000000LL;           // first volume: snap replica
@@ -41,12 +50,10 @@ inline bool refreshesSharedSnaps(const SMVolSnapInfo& set)
         (set.getSnapActionFlagsEx() & kActionFlagExSharedSnaps) != 0;
 }
 
-} // namespace zqsetupdate
-
 // What the steps of a whole-set update share: the unit, the set as given,
 // the ids each step moved and what the bookkeeping gathers.
-struct ZQMMDB_INTERNAL ZQMMDBSnapInfo::SetUpdate {
-    SetUpdate(const SMVolSnapInfo& set, bool volumes, bool snaps, bool metaData, bool maps, DBtran* tran)
+struct SetUpdateCall {
+    SetUpdateCall(const SMVolSnapInfo& set, bool volumes, bool snaps, bool metaData, bool maps, DBtran* tran)
         : jobId(set.getJobId()), volumes(volumes), snaps(snaps), metaData(metaData), maps(maps), given(set), unit(tran),
           work(unit.get())
     { }
@@ -74,3 +81,39 @@ struct ZQMMDB_INTERNAL ZQMMDBSnapInfo::SetUpdate {
     // "<new id>:<id before>||" of each snap added, or refreshed from a shared snap.
     std::string pairs;
 };
+
+// The update of a whole set, one object per call.
+class SetUpdate {
+public:
+    explicit SetUpdate(ZQMMDBSnapInfo& facade);
+
+    // The operation (ZQMMDBSnapInfo::updateXDRInfoToDB of a set): 0, or the
+    // facade's error code.
+    int run(SMVolSnapInfo& set, bool volumes, bool snaps, bool metaData, bool maps, DBtran* tran);
+
+private:
+    using Call = SetUpdateCall;
+
+    // Each gives 0, or -1 once abandonSetUpdate has rolled the unit back,
+    // given the set back as it was and recorded the failure in the set and
+    // the facade (its line written).
+    int abandonSetUpdate(SMVolSnapInfo& set, Call& call);
+    int startSetUpdate(SMVolSnapInfo& set, Call& call);
+    int prepareSetUpdate(SMVolSnapInfo& set, Call& call);
+    int updateSetMountSide(SMVolSnapInfo& set, Call& call, bool& mountSideOnly);
+    int updateSetVolumes(SMVolSnapInfo& set, Call& call);
+    void linkMountedVm(SMVolSnapInfo& set, Call& call, const SMVolumeInfo& volume, const std::string& guid);
+    int updateSetSnaps(SMVolSnapInfo& set, Call& call);
+    int repointSetMetaData(SMVolSnapInfo& set, Call& call);
+    int updateSetMetaData(SMVolSnapInfo& set, Call& call);
+    int updateArrayConfigMetaData(SMVolSnapInfo& set, Call& call);
+    int updateSetMaps(SMVolSnapInfo& set, Call& call);
+    int keepSetBookkeeping(SMVolSnapInfo& set, Call& call);
+    int addReplicaRecords(SMVolSnapInfo& set, Call& call);
+    int finishSetUpdate(SMVolSnapInfo& set, Call& call);
+
+    ZQMMDBSnapInfo& m_facade;
+    MMDebug& m_debug;
+};
+
+} // namespace zqsnap

@@ -1,9 +1,10 @@
 // Snapshot facade: adding and deleting a whole volume-snapshot set in one
 // transaction.
-#include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoSetWrites.h"
 
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoSetDump.h"
 #include "sys/ZqString.h"
 #include "tables/snapshot/sets/SMMetaDataDB.h"
 
@@ -24,19 +25,12 @@ int mapped(const std::map<int, int>& ids, int id)
     return it != ids.end() ? it->second : 0;
 }
 
-void dumpSet(MMDebug& debug, const char* tag, const SMVolSnapInfo& set)
-{
-    std::string text;
-    set.dump(text);
-    debug.Error(tag, "SMVolSnapInfo Dump - <<[%s]>>", text.c_str());
-}
-
 } // namespace
 
-// What the steps of adding a whole set share: the unit, the set as given
-// and the ids each step moved.
-struct ZQMMDB_INTERNAL ZQMMDBSnapInfo::SetAdd {
-    SetAdd(const SMVolSnapInfo& set, DBtran* tran) : jobId(set.getJobId()), given(set), unit(tran), work(unit.get()) { }
+namespace zqsnap {
+
+struct SetAdd::Call {
+    Call(const SMVolSnapInfo& set, DBtran* tran) : jobId(set.getJobId()), given(set), unit(tran), work(unit.get()) { }
 
     const long long jobId;
     const SMVolSnapInfo given;
@@ -51,161 +45,48 @@ struct ZQMMDB_INTERNAL ZQMMDBSnapInfo::SetAdd {
     SMVolSnapInfo::MetaDataList packed;
 };
 
-int ZQMMDBSnapInfo::addXDRInfoToDB(SMVolSnapInfo& set, DBtran* tran)
-{
-    resetError(); // this call's code alone, whatever an earlier call left
-    if (set.getOpMode() == SM_OPMODE_HW_ONLY) {
-        m_pDebug->DebugMM(3, 0, kAddTag, set.getJobId(), -1,
-                          "OpMode [%d] set as HW-only so skipping DB op - addXDRInfoToDB",
-                          static_cast<int>(set.getOpMode()));
-        return 0;
-    }
+SetAdd::SetAdd(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
 
-    // The add is one unit (inside a caller's transaction, a savepoint): on
-    // failure nothing of it stays in the database, and the set goes back to
-    // what was given (keeping the reason of the failure), so that it can be
-    // added again.
-    SetAdd call(set, tran);
-    if (startSetAdd(set, call) != 0 || addSetVolumes(set, call) != 0 || addSetSnaps(set, call) != 0 ||
-        addSetMetaData(set, call) != 0 || storePackedMetaData(set, call) != 0 || addSetMaps(set, call) != 0 ||
-        finishSetAdd(set, call) != 0)
-        return m_errorCode;
-    return 0;
-}
-
-// A failed add: the unit rolled back and the set handed back; -1.
-int ZQMMDBSnapInfo::abandonSetAdd(SMVolSnapInfo& set, SetAdd& call)
-{
-    call.unit.rollback();
-    handSetBack(set, call.given, SM_STATUS_VOLSNAP_ADD_FAILED);
-    return -1;
-}
-
-void ZQMMDBSnapInfo::handSetBack(SMVolSnapInfo& set, const SMVolSnapInfo& given, int status)
+void handSetBack(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const SMVolSnapInfo& given, int status)
 {
     const int code = set.getErrorCode();
     const std::string text = set.getErrorString();
     set = given;
     // A busy database is no fault of the set: it goes back untouched, to be
     // written again as it is once the database is free.
-    if (getDBError() == zqdb::kBusyCode)
+    if (facade.getDBError() == zqdb::kBusyCode)
         return;
     set.setErrorCode(code);
     set.setErrorString(text);
-    setStatusAndError(&set, status);
+    facade.setStatusAndError(&set, status);
 }
 
-// 1. The set checked, and the unit started.
-int ZQMMDBSnapInfo::startSetAdd(SMVolSnapInfo& set, SetAdd& call)
-{
-    if (!set.isDataValidForDB()) {
-        m_pDebug->DebugMM(1, 0, kAddTag, call.jobId, -1,
-                          "Cannot add volume and snap data into database: Inconsistent data. Error [%d]: %s",
-                          set.getErrorCode(), set.getErrorString().c_str());
-        dumpSet(*m_pDebug, kAddTag, set);
-        return abandonSetAdd(set, call);
-    }
-    if (call.unit.start(*this, [&] {
-            m_pDebug->DebugMM(1, 0, kAddTag, call.jobId, -1,
-                              "Failed to start database transaction to add volume and snap records.");
-        }) != 0)
-        return abandonSetAdd(set, call);
-    return 0;
-}
-
-// 2. The volumes to add.
-int ZQMMDBSnapInfo::addSetVolumes(SMVolSnapInfo& set, SetAdd& call)
-{
-    for (auto it = set.volumeListBegin(); it != set.volumeListEnd(); ++it) {
-        const int before = it->getSMVolumeId();
-        if (it->getDbOpMode() == MMSM_DBOP_ADD && addXDRInfoToDB(*it, call.work) != 0) {
-            m_pDebug->DebugMM(1, 0, kAddTag, call.jobId, -1, ":%s:%d: Failed to insert data into SMVolume table.",
-                              ZQ_FILE, __LINE__);
-            return abandonSetAdd(set, call);
-        }
-        call.volumeIds[before] = it->getSMVolumeId();
-    }
-    return 0;
-}
-
-// 3. The snaps to add, with their id pairs.
-int ZQMMDBSnapInfo::addSetSnaps(SMVolSnapInfo& set, SetAdd& call)
-{
-    for (auto it = set.snapListBegin(); it != set.snapListEnd(); ++it) {
-        const int before = it->getSMSnapId();
-        if (it->getDbOpMode() == MMSM_DBOP_ADD && addXDRInfoToDB(*it, call.pairs, call.work) != 0) {
-            m_pDebug->DebugMM(1, 0, kAddTag, call.jobId, -1, ":%s:%d: Failed to insert data into SMSnap table.",
-                              ZQ_FILE, __LINE__);
-            return abandonSetAdd(set, call);
-        }
-        call.snapIds[before] = it->getSMSnapId();
-    }
-    return 0;
-}
-
-// 4. Metadata references moved to the new ids, the metadata packed, and the
-// entries not packed added.
-int ZQMMDBSnapInfo::addSetMetaData(SMVolSnapInfo& set, SetAdd& call)
-{
-    for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd(); ++it) {
-        if (it->getRefType() == SM_REF_VOLUME)
-            it->setRefId(mapped(call.volumeIds, it->getRefId()));
-        else if (it->getRefType() == SM_REF_SNAP)
-            it->setRefId(mapped(call.snapIds, it->getRefId()));
-    }
-
-    set.packMetaData(call.packedIds, call.packed);
-
-    for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd(); ++it) {
-        if (call.packedIds.count(it->getMetaDataId()) != 0)
-            continue;
-        const int before = it->getMetaDataId();
-        if (it->getDbOpMode() == MMSM_DBOP_ADD && addXDRInfoToDB(*it, call.work) != 0) {
-            m_pDebug->DebugMM(1, 0, kAddTag, call.jobId, -1, ":%s:%d: Failed to insert data into SMMetaData table.",
-                              ZQ_FILE, __LINE__);
-            return abandonSetAdd(set, call);
-        }
-        call.metaDataIds[before] = it->getMetaDataId();
-    }
-    return 0;
-}
-
-// 5. Each packed row updated where its reference has one, else added; the
-// entries packed into it take its id.
-int ZQMMDBSnapInfo::storePackedMetaData(SMVolSnapInfo& set, SetAdd& call)
-{
-    for (SMMetaDataInfo& entry : call.packed) {
-        if (storePackedRow(set, entry, call.packedIds, call.work, kAddTag) != 0)
-            return abandonSetAdd(set, call);
-    }
-    return 0;
-}
-
-int ZQMMDBSnapInfo::storePackedRow(SMVolSnapInfo& set, SMMetaDataInfo& entry, const std::set<int>& packedIds,
-                                   DBtran* work, const char* tag)
+int storePackedRow(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, SMMetaDataInfo& entry, const std::set<int>& packedIds,
+                   DBtran* work, const char* tag)
 {
     const long long jobId = set.getJobId();
+    MMDebug& debug = *facade.getDebug();
     // Looked up on the working transaction, so that the lookup sees what
     // this write wrote and never waits on it.
-    SMMetaDataDB table(*m_pDebug);
+    SMMetaDataDB table(debug);
     SMMetaData_t row;
     row.MetaDataId = 0;
     int dbError = 0;
     if (table.getMetaDataByRefIdRefType(entry.getRefId(), entry.getRefType(), row, work, dbError) == 0) {
         entry.setMetaDataId(row.MetaDataId);
-        if (updateXDRInfoToDB(entry, work) != 0) {
-            m_pDebug->DebugMM(1, 0, tag, jobId, -1, ":%s:%d: Failed to update SMMetaData table.", ZQ_FILE, __LINE__);
+        if (facade.updateXDRInfoToDB(entry, work) != 0) {
+            debug.DebugMM(1, 0, tag, jobId, -1, ":%s:%d: Failed to update SMMetaData table.", ZQ_FILE, __LINE__);
             return -1;
         }
     } else if (dbError == MM_DB_NO_ROW) {
-        if (addXDRInfoToDB(entry, work) != 0) {
-            m_pDebug->DebugMM(1, 0, tag, jobId, -1, ":%s:%d: Failed to add to SMMetaData table.", ZQ_FILE, __LINE__);
+        if (facade.addXDRInfoToDB(entry, work) != 0) {
+            debug.DebugMM(1, 0, tag, jobId, -1, ":%s:%d: Failed to add to SMMetaData table.", ZQ_FILE, __LINE__);
             return -1;
         }
     } else {
-        zqPassError(*this, table);
-        m_pDebug->Error(tag, ":%s:%d: Failed to get MetaDataId for RefType[%d] RefId[%d] in SMMetaData", ZQ_FILE,
-                        __LINE__, entry.getRefType(), entry.getRefId());
+        zqPassError(facade, table);
+        debug.Error(tag, ":%s:%d: Failed to get MetaDataId for RefType[%d] RefId[%d] in SMMetaData", ZQ_FILE, __LINE__,
+                    entry.getRefType(), entry.getRefId());
         return -1;
     }
     // The set's entries packed into this row carry its id from now on, as a
@@ -220,16 +101,132 @@ int ZQMMDBSnapInfo::storePackedRow(SMVolSnapInfo& set, SMMetaDataInfo& entry, co
     return 0;
 }
 
+int SetAdd::run(SMVolSnapInfo& set, DBtran* tran)
+{
+    m_facade.resetError(); // this call's code alone, whatever an earlier call left
+    if (set.getOpMode() == SM_OPMODE_HW_ONLY) {
+        m_debug.DebugMM(3, 0, kAddTag, set.getJobId(), -1,
+                        "OpMode [%d] set as HW-only so skipping DB op - addXDRInfoToDB",
+                        static_cast<int>(set.getOpMode()));
+        return 0;
+    }
+
+    // The add is one unit (inside a caller's transaction, a savepoint): on
+    // failure nothing of it stays in the database, and the set goes back to
+    // what was given (keeping the reason of the failure), so that it can be
+    // added again.
+    Call call(set, tran);
+    if (startSetAdd(set, call) != 0 || addSetVolumes(set, call) != 0 || addSetSnaps(set, call) != 0 ||
+        addSetMetaData(set, call) != 0 || storePackedMetaData(set, call) != 0 || addSetMaps(set, call) != 0 ||
+        finishSetAdd(set, call) != 0)
+        return m_facade.m_errorCode;
+    return 0;
+}
+
+// A failed add: the unit rolled back and the set handed back; -1.
+int SetAdd::abandonSetAdd(SMVolSnapInfo& set, Call& call)
+{
+    call.unit.rollback();
+    handSetBack(m_facade, set, call.given, SM_STATUS_VOLSNAP_ADD_FAILED);
+    return -1;
+}
+
+// 1. The set checked, and the unit started.
+int SetAdd::startSetAdd(SMVolSnapInfo& set, Call& call)
+{
+    if (!set.isDataValidForDB()) {
+        m_debug.DebugMM(1, 0, kAddTag, call.jobId, -1,
+                        "Cannot add volume and snap data into database: Inconsistent data. Error [%d]: %s",
+                        set.getErrorCode(), set.getErrorString().c_str());
+        dumpSet(m_debug, kAddTag, call.jobId, set, 0);
+        return abandonSetAdd(set, call);
+    }
+    if (call.unit.start(m_facade, [&] {
+            m_debug.DebugMM(1, 0, kAddTag, call.jobId, -1,
+                            "Failed to start database transaction to add volume and snap records.");
+        }) != 0)
+        return abandonSetAdd(set, call);
+    return 0;
+}
+
+// 2. The volumes to add.
+int SetAdd::addSetVolumes(SMVolSnapInfo& set, Call& call)
+{
+    for (auto it = set.volumeListBegin(); it != set.volumeListEnd(); ++it) {
+        const int before = it->getSMVolumeId();
+        if (it->getDbOpMode() == MMSM_DBOP_ADD && m_facade.addXDRInfoToDB(*it, call.work) != 0) {
+            m_debug.DebugMM(1, 0, kAddTag, call.jobId, -1, ":%s:%d: Failed to insert data into SMVolume table.",
+                            ZQ_FILE, __LINE__);
+            return abandonSetAdd(set, call);
+        }
+        call.volumeIds[before] = it->getSMVolumeId();
+    }
+    return 0;
+}
+
+// 3. The snaps to add, with their id pairs.
+int SetAdd::addSetSnaps(SMVolSnapInfo& set, Call& call)
+{
+    for (auto it = set.snapListBegin(); it != set.snapListEnd(); ++it) {
+        const int before = it->getSMSnapId();
+        if (it->getDbOpMode() == MMSM_DBOP_ADD && m_facade.addXDRInfoToDB(*it, call.pairs, call.work) != 0) {
+            m_debug.DebugMM(1, 0, kAddTag, call.jobId, -1, ":%s:%d: Failed to insert data into SMSnap table.", ZQ_FILE,
+                            __LINE__);
+            return abandonSetAdd(set, call);
+        }
+        call.snapIds[before] = it->getSMSnapId();
+    }
+    return 0;
+}
+
+// 4. Metadata references moved to the new ids, the metadata packed, and the
+// entries not packed added.
+int SetAdd::addSetMetaData(SMVolSnapInfo& set, Call& call)
+{
+    for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd(); ++it) {
+        if (it->getRefType() == SM_REF_VOLUME)
+            it->setRefId(mapped(call.volumeIds, it->getRefId()));
+        else if (it->getRefType() == SM_REF_SNAP)
+            it->setRefId(mapped(call.snapIds, it->getRefId()));
+    }
+
+    set.packMetaData(call.packedIds, call.packed);
+
+    for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd(); ++it) {
+        if (call.packedIds.count(it->getMetaDataId()) != 0)
+            continue;
+        const int before = it->getMetaDataId();
+        if (it->getDbOpMode() == MMSM_DBOP_ADD && m_facade.addXDRInfoToDB(*it, call.work) != 0) {
+            m_debug.DebugMM(1, 0, kAddTag, call.jobId, -1, ":%s:%d: Failed to insert data into SMMetaData table.",
+                            ZQ_FILE, __LINE__);
+            return abandonSetAdd(set, call);
+        }
+        call.metaDataIds[before] = it->getMetaDataId();
+    }
+    return 0;
+}
+
+// 5. Each packed row updated where its reference has one, else added; the
+// entries packed into it take its id.
+int SetAdd::storePackedMetaData(SMVolSnapInfo& set, Call& call)
+{
+    for (SMMetaDataInfo& entry : call.packed) {
+        if (storePackedRow(m_facade, set, entry, call.packedIds, call.work, kAddTag) != 0)
+            return abandonSetAdd(set, call);
+    }
+    return 0;
+}
+
 // 6. The maps, moved to the new ids, and those to add added.
-int ZQMMDBSnapInfo::addSetMaps(SMVolSnapInfo& set, SetAdd& call)
+int SetAdd::addSetMaps(SMVolSnapInfo& set, Call& call)
 {
     for (auto it = set.volSnapMapListBegin(); it != set.volSnapMapListEnd(); ++it) {
         it->setSMVolumeId(mapped(call.volumeIds, it->getSMVolumeId()));
         it->setSMSnapId(mapped(call.snapIds, it->getSMSnapId()));
         it->setMetaDataId(mapped(call.metaDataIds, it->getMetaDataId()));
-        if (it->getDbOpMode() == MMSM_DBOP_ADD && addXDRInfoToDB(*it, call.work) != 0) {
-            m_pDebug->DebugMM(1, 0, kAddTag, call.jobId, -1, ":%s:%d: Failed to insert data into SMVolSnapMap table.",
-                              ZQ_FILE, __LINE__);
+        if (it->getDbOpMode() == MMSM_DBOP_ADD && m_facade.addXDRInfoToDB(*it, call.work) != 0) {
+            m_debug.DebugMM(1, 0, kAddTag, call.jobId, -1, ":%s:%d: Failed to insert data into SMVolSnapMap table.",
+                            ZQ_FILE, __LINE__);
             return abandonSetAdd(set, call);
         }
     }
@@ -237,7 +234,7 @@ int ZQMMDBSnapInfo::addSetMaps(SMVolSnapInfo& set, SetAdd& call)
 }
 
 // 7. The pair record, the set checked again, and the unit committed.
-int ZQMMDBSnapInfo::finishSetAdd(SMVolSnapInfo& set, SetAdd& call)
+int SetAdd::finishSetAdd(SMVolSnapInfo& set, Call& call)
 {
     // The pairs of the snaps added by this call, on the set's first snap (0
     // for a set without snaps).
@@ -251,19 +248,23 @@ int ZQMMDBSnapInfo::finishSetAdd(SMVolSnapInfo& set, SetAdd& call)
     set.addMetaData(pairRecord, true);
 
     if (!set.isDataValidForDB()) {
-        m_pDebug->DebugMM(1, 0, kAddTag, call.jobId, -1,
-                          "Rollback: Inconsistent data generated after volumes and snaps are added. Error [%d]: %s",
-                          set.getErrorCode(), set.getErrorString().c_str());
-        dumpSet(*m_pDebug, kAddTag, set);
+        m_debug.DebugMM(1, 0, kAddTag, call.jobId, -1,
+                        "Rollback: Inconsistent data generated after volumes and snaps are added. Error [%d]: %s",
+                        set.getErrorCode(), set.getErrorString().c_str());
+        dumpSet(m_debug, kAddTag, call.jobId, set, 0);
         return abandonSetAdd(set, call);
     }
-    if (call.unit.commit(*this, [&] {
-            m_pDebug->DebugMM(1, 0, kAddTag, call.jobId, -1,
-                              "Failed to commit database transaction after volume and snap records are added.");
+    if (call.unit.commit(m_facade, [&] {
+            m_debug.DebugMM(1, 0, kAddTag, call.jobId, -1,
+                            "Failed to commit database transaction after volume and snap records are added.");
         }) != 0)
         return abandonSetAdd(set, call);
     return 0;
 }
+
+} // namespace zqsnap
+
+int ZQMMDBSnapInfo::addXDRInfoToDB(SMVolSnapInfo& set, DBtran* tran) { return zqsnap::SetAdd(*this).run(set, tran); }
 
 int ZQMMDBSnapInfo::deleteXDRInfoFromDB(SMVolSnapInfo& set, DBtran* tran)
 {
@@ -273,7 +274,7 @@ int ZQMMDBSnapInfo::deleteXDRInfoFromDB(SMVolSnapInfo& set, DBtran* tran)
         m_pDebug->DebugMM(1, 0, kDeleteTag, jobId, -1,
                           "Cannot delete volume and snap data from database: Inconsistent data. Error [%d]: %s",
                           set.getErrorCode(), set.getErrorString().c_str());
-        dumpSet(*m_pDebug, kDeleteTag, set);
+        zqsnap::dumpSet(*m_pDebug, kDeleteTag, jobId, set, 0);
         return set.getErrorCode();
     }
     // One unit (inside a caller's transaction, a savepoint): a failure

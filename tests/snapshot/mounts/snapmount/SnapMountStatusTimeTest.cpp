@@ -1,5 +1,5 @@
 // The mount status time of a set's volumes stamped through its procedure.
-#include "SnapRecordBuilders.h"
+#include "snapshot/sets/snapshot/SnapRecordBuilders.h"
 #include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
 

@@ -2,7 +2,7 @@
 // records), and bringing a set read earlier into line with the database:
 // the staleness check, the refresh in place, the rebuild from mounted
 // volumes and the ids of shared snaps.
-#include "SnapRecordBuilders.h"
+#include "snapshot/sets/snapshot/SnapRecordBuilders.h"
 #include "support/RecordingSink.h"
 #include "support/TestSettings.h"
 #include "support/ZqProcRows.h"
