@@ -4,7 +4,7 @@
 #include "core/FXLocks.h"
 #include "core/ZQDBDataType.h"
 #include "sys/ZqString.h"
-#include "db/ZqDbBackend.h"
+#include "db/ZqDbFailure.h"
 
 #include <strings.h>
 
