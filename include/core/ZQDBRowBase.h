@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ThreadId.h" // GetCurrentThreadId
+#include "sys/ThreadId.h" // GetCurrentThreadId
 #include "core/ZQDBDataType.h"
 
 #include "core/ZqExport.h"

@@ -23,7 +23,7 @@
 #include "Db/Proc/MMS2getArchGrpNCopyListByLibId.h"
 #include "Db/Proc/ZqTestEcho.h"
 #include "Db/Tbl/MMConfigs.h"
-#include "core/FXLocks.h"
+#include "sys/FXLocks.h"
 #include "db/DBtable.h"
 #include "db/ZqDatabase.h"
 #include "db/ZqTableFunction.h"

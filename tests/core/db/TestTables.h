@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/FXLocks.h"
+#include "sys/FXLocks.h"
 #include "core/ZQDBDataType.h"
 #include "db/DBtable.h"
 
