@@ -21,7 +21,7 @@
 #include <ctime>
 #include <unordered_map>
 
-#include "core/ZQDBDataType.h"
+#include "db/ZQDBDataType.h"
 #include "db/ZqDatabase.h"
 #include "db/ZqDbFormat.h"
 #include "db/ZqDbInternal.h"

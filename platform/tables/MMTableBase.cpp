@@ -1,7 +1,7 @@
 #include "tables/MMTableBase.h"
 #include "tables/MMKeyedInsert.h"
 
-#include "core/ZQDBDataType.h"
+#include "db/ZQDBDataType.h"
 #include "db/ZqDbFailure.h"
 #include "sys/FXLocks.h"
 #include "sys/ZqString.h"

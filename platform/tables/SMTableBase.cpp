@@ -1,6 +1,6 @@
 #include "tables/SMTableBase.h"
 
-#include "core/ZQDBDataType.h"
+#include "db/ZQDBDataType.h"
 #include "tables/MMKeyedInsert.h"
 
 #include <cstring>
