@@ -25,6 +25,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/ DESTINATION ${ZQ_INSTALL_HEADE
   PATTERN "db/ZqDbFailure.h" EXCLUDE
   PATTERN "db/ZqDbFormat.h" EXCLUDE
   PATTERN "db/ZqDbInternal.h" EXCLUDE
+  PATTERN "db/ZqDbTesting.h" EXCLUDE
   PATTERN "db/ZqSchema.h" EXCLUDE
   PATTERN "db/ZqSchemaVersion.h" EXCLUDE
   PATTERN "db/ZqSqliteBackend.h" EXCLUDE

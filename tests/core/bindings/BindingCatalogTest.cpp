@@ -26,6 +26,7 @@
 #include "sys/FXLocks.h"
 #include "db/DBtable.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "db/ZqTableFunction.h"
 #include "support/RecordingSink.h"
 #include "support/ZqTestDb.h"

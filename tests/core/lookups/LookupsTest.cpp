@@ -5,6 +5,7 @@
 
 #include "core/ZQMMDBbase.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "event/EvGetLocText.h"
 #include "tables/media/MMMediaDB.h"
 #include "tables/MMTableBase.h"

@@ -5,6 +5,7 @@
 
 #include "Db/Platform/MMDrivePool.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "tables/MMConfigsDB.h"
 #include "tables/drives/MMDrivePoolDB.h"
 #include "tables/drives/MMDriveTypeDB.h"
