@@ -8,9 +8,9 @@
 #include "db/ZqDbTesting.h"
 #include "tables/MMConfigsDB.h"
 #include "tables/drives/MMDrivePoolDB.h"
-#include "tables/drives/MMDriveTypeDB.h"
-#include "tables/media/MMMediaTypeDB.h"
-#include "tables/drives/MMRecordingFormatsDB.h"
+#include "tables/MMDriveTypeDB.h"
+#include "tables/MMMediaTypeDB.h"
+#include "tables/MMRecordingFormatsDB.h"
 
 #include <gtest/gtest.h>
 
