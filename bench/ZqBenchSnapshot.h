@@ -40,6 +40,7 @@
 #include "ZqHeapMeter.h"
 #include "core/ZqLargeArray.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "sys/ZqSettings.h"
 
 // A row of a raw read as a hand-written reader keeps it: every column, the

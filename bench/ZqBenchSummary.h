@@ -40,6 +40,7 @@
 #include "ZqHeapMeter.h"
 #include "core/ZqLargeArray.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 
 class ZqBenchFigures : public benchmark::ConsoleReporter {
 public:

@@ -22,8 +22,10 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/ DESTINATION ${ZQ_INSTALL_HEADE
   FILES_MATCHING PATTERN "*.h"
   PATTERN "db/ZqDbBackend.h" EXCLUDE
   PATTERN "db/ZqDbConnection.h" EXCLUDE
+  PATTERN "db/ZqDbFailure.h" EXCLUDE
   PATTERN "db/ZqDbFormat.h" EXCLUDE
   PATTERN "db/ZqDbInternal.h" EXCLUDE
+  PATTERN "db/ZqDbTesting.h" EXCLUDE
   PATTERN "db/ZqKeptCopy.h" EXCLUDE
   PATTERN "db/ZqSchema.h" EXCLUDE
   PATTERN "db/ZqSchemaVersion.h" EXCLUDE

@@ -1,14 +1,6 @@
 /// \file
-/// Thread identity used by the lock classes to record their owner.
+/// Kept so that callers including "core/ThreadId.h" compile: the header is
+/// "sys/ThreadId.h", with the other stand-ins of the platform.
 #pragma once
 
-#include <cstdint>
-
-#include "core/ZqExport.h"
-
-ZQMMDB_API_BEGIN
-
-/// The calling thread's POSIX thread id (pthread_self) as an unsigned 64-bit number.
-uint64_t GetCurrentThreadId();
-
-ZQMMDB_API_END
+#include "sys/ThreadId.h"

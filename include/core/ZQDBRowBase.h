@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ThreadId.h" // GetCurrentThreadId
-#include "core/ZQDBDataType.h"
+#include "db/ZQDBDataType.h"
+#include "sys/ThreadId.h" // GetCurrentThreadId
 
 #include "core/ZqExport.h"
 

@@ -15,6 +15,7 @@
 #include "facades/ZQMMDBDrivePool.h"
 #include "facades/ZQMMDBLibInfo.h"
 #include "facades/ZQMMDBMasterPoolInfo.h"
+#include "msg/ConfigListingMsgs.h"
 #include "msg/MountPathMsgs.h"
 
 #include <cstdint>
@@ -37,77 +38,6 @@ constexpr int MM_CONFIG_ERR_MA_LIST = 262;
 constexpr int MM_LDCONFIG_MODE_FULL = 1;
 constexpr int MM_LDCONFIG_MODE_NO_FILTER = 2;
 ///@}
-
-/// One media agent of the configuration listing; owns nothing.
-struct MMMediaAgentInfoExStruct70 {
-    ZQ_LARGE_ARRAY_ALLOCATION
-    std::int32_t attribute = 0;
-    char netHostName[1024] = {};
-    char clientName[1024] = {};
-    std::int32_t hostType = 0;
-    std::int32_t softState = 0;
-    std::int32_t enabled = 0;
-    std::int32_t offlineReason = 0;
-    std::int32_t clientId = 0;
-    std::int64_t simOsId = 0;
-    char installDir[1024] = {};
-};
-
-/// Entry of a pair of the listing that the system never fills; whatever a
-/// caller places there (text1, text2: new[] texts) is released with the rest.
-struct MMLDConfigReservedInfo70 {
-    std::int32_t leading = 0;
-    char* text1 = nullptr;
-    char* text2 = nullptr;
-    std::int32_t trailing = 0;
-
-    MMLDConfigReservedInfo70() = default;
-    ~MMLDConfigReservedInfo70()
-    {
-        delete[] text1;
-        delete[] text2;
-    }
-    MMLDConfigReservedInfo70(const MMLDConfigReservedInfo70&) = delete;
-    MMLDConfigReservedInfo70& operator=(const MMLDConfigReservedInfo70&) = delete;
-};
-
-/// Response of the listing: the header, then fifteen pairs of an entry count
-/// and an array (new[]) owned by the response until freeInfoForLDConfig. A
-/// pair that no list reaches keeps what the caller put there; a response
-/// built by its default constructor starts with every pair empty.
-struct MMGetInfoForLDConfig70Resp {
-    MMSResponseHdr respHdr;
-    std::uint32_t numMediaAgents = 0;
-    MMMediaAgentInfoExStruct70* mediaAgentList = nullptr;
-    std::uint32_t numReserved = 0;
-    MMLDConfigReservedInfo70* reservedList = nullptr;
-    std::uint32_t numCopyMgrs = 0;
-    MMCopyMgr* copyMgrList = nullptr;
-    std::uint32_t numCopyMgrCtrls = 0;
-    MMCopyMgrCtrl70* copyMgrCtrlList = nullptr;
-    std::uint32_t numCenteras = 0;
-    MMCenteraInfoMsg* centeraList = nullptr;
-    std::uint32_t numAccessNodes = 0;
-    MMCenteraAccessNodeInfoMsg* accessNodeList = nullptr;
-    std::uint32_t numDRUs = 0;
-    MMDRUInfoMsg* druList = nullptr;
-    std::uint32_t numDevices = 0;
-    MMDeviceInfo* deviceList = nullptr;
-    std::uint32_t numLibraries = 0;
-    MMLibInfo70* libraryList = nullptr;
-    std::uint32_t numLcps = 0;
-    MMLcpInfo70* lcpList = nullptr;
-    std::uint32_t numMasterPools = 0;
-    MMMasterDrivePoolInfo* masterPoolList = nullptr;
-    std::uint32_t numDrivePools = 0;
-    MMDrivePoolFatInfo70* drivePoolList = nullptr;
-    std::uint32_t numDrives = 0;
-    MMDriveInfoEx70* driveList = nullptr;
-    std::uint32_t numDcps = 0;
-    MMDcpInfo70* dcpList = nullptr;
-    std::uint32_t numMountPaths = 0;
-    MMSMountpathInfo* mountPathList = nullptr;
-};
 
 /// One media agent of the plain media agent list.
 struct MMMediaAgentInfoExStruct {

@@ -34,7 +34,7 @@
 
 ZQMMDB_API_BEGIN
 
-struct MMGetInfoForLDConfig70Resp; ///< facades/ZQMMDBConfig.h
+struct MMGetInfoForLDConfig70Resp; ///< msg/ConfigListingMsgs.h
 struct MMDevice_t;
 struct MMMedia_t;
 

@@ -21,12 +21,12 @@
 #include <ctime>
 #include <unordered_map>
 
-#include "core/FXLocks.h"
-#include "core/ZQDBDataType.h"
+#include "db/ZQDBDataType.h"
 #include "db/ZqDatabase.h"
 #include "db/ZqDbFormat.h"
 #include "db/ZqDbInternal.h"
 #include "log/ZqLog.h"
+#include "sys/FXLocks.h"
 
 using zqdb::Param;
 

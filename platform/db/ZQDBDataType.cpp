@@ -1,5 +1,5 @@
 // Layer-side members of the typed bind values.
-#include "core/ZQDBDataType.h"
+#include "db/ZQDBDataType.h"
 #include "sys/ZqString.h"
 
 #include <cstdio>

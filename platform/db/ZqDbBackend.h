@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "db/ZqDbFailure.h"
+
 namespace zqdb {
 
 // Results of BackendStmt::step other than an error code.
@@ -94,13 +96,8 @@ struct OpenOptions {
 // says what waited (the label of the thread's current work and the
 // statement) and how long. The calling thread's last such failure is kept
 // until the layer starts its next statement or transaction, so that the
-// error a caller is given can say "busy" without its text being read.
-bool isBusyCode(int code);   // the engine's busy code or one of its extended forms
-constexpr int kBusyCode = 5; // what a caller is told for any of them
-// The database code a caller is told of a failure: kBusyCode for any busy
-// code, others as they are.
-inline int reportedCode(int code) { return isBusyCode(code) ? kBusyCode : code; }
-bool busyFailure();          // the thread's last failure was busy
+// error a caller is given can say "busy" without its text being read
+// (isBusyCode, kBusyCode, reportedCode, busyFailure: ZqDbFailure.h).
 void noteFailure(int code);  // a failure of the thread (busy ones are kept)
 void clearBusyFailure();     // a statement or transaction of the caller starts (both kinds forgotten)
 
@@ -109,10 +106,9 @@ void clearBusyFailure();     // a statement or transaction of the caller starts 
 // table version this library does not open): its code and text are kept like
 // a busy failure, until the layer starts the thread's next statement or
 // transaction, so that the failure a caller is given carries the open's code
-// and says why, whatever the statement that stopped on it.
+// and says why, whatever the statement that stopped on it (openFailure:
+// ZqDbFailure.h).
 void noteOpenFailure(int code, const std::string& text);
-// The kept open failure's code (0: none) and, when text is given, its text.
-int openFailure(std::string* text = nullptr);
 
 // Names the thread's current work (a procedure, a table) for the log line of
 // a wait that runs out, for one scope.

@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "db/ZqSchema.h"
 #include "db/ZqSchemaVersion.h"
 #include "db/ZqTableFunction.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/ZQDBDataType.h"
+#include "db/ZQDBDataType.h"
 
 namespace {
 

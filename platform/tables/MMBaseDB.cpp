@@ -1,5 +1,5 @@
 #include "tables/MMBaseDB.h"
-#include "db/ZqDbBackend.h"
+#include "db/ZqDbFailure.h"
 
 #include <cstdio>
 

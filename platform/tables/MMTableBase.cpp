@@ -1,10 +1,10 @@
 #include "tables/MMTableBase.h"
 #include "tables/MMKeyedInsert.h"
 
-#include "core/FXLocks.h"
-#include "core/ZQDBDataType.h"
+#include "db/ZQDBDataType.h"
+#include "db/ZqDbFailure.h"
+#include "sys/FXLocks.h"
 #include "sys/ZqString.h"
-#include "db/ZqDbBackend.h"
 
 #include <strings.h>
 

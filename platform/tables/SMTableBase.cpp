@@ -1,7 +1,6 @@
 #include "tables/SMTableBase.h"
 
-#include "core/ZQDBDataType.h"
-#include "tables/MMKeyedInsert.h"
+#include "db/ZQDBDataType.h"
 
 #include <cstring>
 
@@ -58,36 +57,10 @@ void stampNow(DB_DATETIME& when)
 
 } // namespace
 
-int SMTableBase::readById(const ZqRowLayout& layout, const char* keyColumn, int id, void* row, const char* operation,
-                          DBtran* tran)
-{
-    MMRowStatement st(layout, row, tran);
-    const int rc = st.setWhere("%s = %d", keyColumn, id);
-    if (rc != 0)
-        return whereFailed(st, rc, operation);
-    return readOne(st, operation);
-}
-
-int SMTableBase::insertWithNewId(const ZqRowLayout& layout, void* row, const char* keyColumn, int& newId,
-                                 const char* operation, DBtran* tran)
-{
-    MMKeyedInsert st(layout, row, keyColumn, tran);
-    const int rc = st.rowInsert(true);
-    if (rc != 0)
-        return dbFailed(st, rc, operation);
-    for (int i = 0; i < layout.count; ++i) {
-        if (std::strcmp(layout.fields[i].column, keyColumn) == 0) {
-            std::memcpy(&newId, static_cast<char*>(row) + layout.fields[i].offset, sizeof newId);
-            break;
-        }
-    }
-    return 0;
-}
-
 int SMTableBase::deleteToHistory(const ZqRowLayout& live, const ZqRowLayout& history, const char* keyColumn, int id,
                                  void* liveRow, void* historyRow, const char* operation, DBtran* tran)
 {
-    if (readById(live, keyColumn, id, liveRow, operation, tran) != 0) {
+    if (readKeyedRow(live, liveRow, keyColumn, id, operation, tran) != 0) {
         if (getDBError() != MM_DB_NO_ROW)
             return -1;
         resetError();

@@ -2,7 +2,8 @@
 // SMVolSnapMapDB, SMMetaDataDB, SMControlHostDB, SMSnapShotEngineDB).
 //
 // Rows with an id given by the table: an add writes every column but the id
-// and puts the new id into the row; a delete keeps the row in the table's
+// and puts the new id into the row (insertKeyedRow; a read by id is
+// readKeyedRow); a delete keeps the row in the table's
 // history ("<table>Deleted": the time of the delete, then the row as it was)
 // and removes it; deleting an id that has no row is no failure. The rules of
 // MMTableBase hold (0 on success, -1 with code, text and database error on
@@ -46,13 +47,6 @@ public:
     }
 
 protected:
-    // The row whose keyColumn holds id, into row (of layout's structure).
-    int readById(const ZqRowLayout& layout, const char* keyColumn, int id, void* row, const char* operation,
-                 DBtran* tran);
-    // Inserts row; the table gives the id, which goes to the row's key field
-    // and to newId.
-    int insertWithNewId(const ZqRowLayout& layout, void* row, const char* keyColumn, int& newId, const char* operation,
-                        DBtran* tran);
     // Keeps the row of id in the history table and removes it. liveRow and
     // historyRow are empty rows of the two structures (the live row is read
     // into the first and moved into the second). No row: 0, nothing done.

@@ -6,11 +6,11 @@
 
 #include "event/EvGetLocText.h"
 #include "sys/ZqString.h"
-#include "tables/drives/MMDriveTypeDB.h"
-#include "tables/media/MMMediaDB.h"
-#include "tables/media/MMMediaTypeDB.h"
-#include "tables/drives/MMRecordingFormatsDB.h"
-#include "tables/media/MMVolumeDB.h"
+#include "tables/MMDriveTypeDB.h"
+#include "tables/MMMediaDB.h"
+#include "tables/MMMediaTypeDB.h"
+#include "tables/MMRecordingFormatsDB.h"
+#include "tables/MMVolumeDB.h"
 
 #include <cstdio>
 #include <cstring>

@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "db/ZqDbBackend.h"
+#include "db/ZqDbFailure.h"
 #include "log/MMDebug.h"
 #include "log/MMS2BaseError.h"
 

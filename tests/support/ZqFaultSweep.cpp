@@ -1,6 +1,7 @@
 #include "support/ZqFaultSweep.h"
 
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 
 namespace {
 

@@ -811,7 +811,7 @@ def header_text(d: Description) -> tuple[str, int]:
     L += ["#include <cstddef>", "#include <cstdint>"]
     if d.is_binding:
         L += ["#include <atomic>", "#include <map>", "#include <string>", "#include <vector>"]
-    L += ["", '#include "Db/DbgenSupport.h"', '#include "core/ZQDBDataType.h"']
+    L += ["", '#include "Db/DbgenSupport.h"', '#include "db/ZQDBDataType.h"']
     if d.is_binding:
         L += ['#include "core/ZQDBRowBase.h"']
     L += ['#include "db/DBtable.h"', "", '#include "core/ZqExport.h"', "", "ZQMMDB_API_BEGIN", "",

@@ -3,7 +3,7 @@
 #include "Db/Platform/MMMedia.h"
 #include "sys/ZqString.h"
 #include "tables/MMKeyedInsert.h"
-#include "db/ZqDbBackend.h"
+#include "db/ZqDbFailure.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "tables/media/MMDataPathDB.h"
 
 #include "tables/MMKeyedInsert.h"
-#include "db/ZqDbBackend.h"
+#include "db/ZqDbFailure.h"
 
 #include <cstdio>
 

@@ -9,11 +9,11 @@
 #include "sys/ZqString.h"
 #include "tables/drives/MMDriveControllerDB.h"
 #include "tables/drives/MMDriveDB.h"
-#include "tables/drives/MMDriveTypeDB.h"
+#include "tables/MMDriveTypeDB.h"
 #include "tables/drives/MMHostDB.h"
 #include "tables/libraries/MMLibraryDB.h"
 #include "tables/drives/MMMasterPoolDB.h"
-#include "tables/drives/MMRecordingFormatsDB.h"
+#include "tables/MMRecordingFormatsDB.h"
 
 #include <cstring>
 #include <new>

@@ -6,11 +6,11 @@
 #include "tables/drives/MMDrivePoolDB.h"
 #include "tables/drives/MMHostDB.h"
 #include "tables/drives/MMMasterPoolDB.h"
-#include "tables/media/MMMediaTypeDB.h"
+#include "tables/MMMediaTypeDB.h"
 #include "tables/MMMiscDB.h"
 #include "tables/media/MMMountPathDB.h"
 #include "tables/drives/MMNDMPHostInfoDB.h"
-#include "tables/drives/MMRecordingFormatsDB.h"
+#include "tables/MMRecordingFormatsDB.h"
 #include "tables/media/MMResourceDB.h"
 
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "tables/drives/MMDriveControllerDB.h"
 #include "tables/drives/MMDriveDB.h"
 #include "tables/drives/MMDrivePoolDB.h"
-#include "tables/drives/MMDriveTypeDB.h"
+#include "tables/MMDriveTypeDB.h"
 #include "tables/libraries/MMLibraryDB.h"
 #include "tables/drives/MMMasterPoolDB.h"
 

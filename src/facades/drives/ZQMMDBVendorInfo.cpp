@@ -3,7 +3,7 @@
 #include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
 #include "tables/drives/MMCopyMgrVendorInfoDB.h"
-#include "tables/drives/MMDriveTypeDB.h"
+#include "tables/MMDriveTypeDB.h"
 #include "tables/drives/MMDriveVendorInfoDB.h"
 #include "tables/libraries/MMLibraryVendorInfoDB.h"
 

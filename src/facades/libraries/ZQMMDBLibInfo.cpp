@@ -2,8 +2,8 @@
 
 #include "Db/Proc/MMConfigGetLCPList.h"
 #include "Db/Proc/MMConfigGetLibraryList.h"
-#include "facades/ZQMMDBConfig.h"
 #include "facades/ZqFacadeSupport.h"
+#include "msg/ConfigListingMsgs.h"
 #include "sys/ZqString.h"
 #include "tables/drives/MMDriveDB.h"
 #include "tables/libraries/MMLibraryControllerDB.h"

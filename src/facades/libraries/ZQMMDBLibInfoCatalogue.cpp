@@ -6,11 +6,11 @@
 #include "tables/libraries/MMLibraryControllerDB.h"
 #include "tables/libraries/MMLibraryDB.h"
 #include "tables/libraries/MMLibraryTypeDB.h"
-#include "tables/media/MMMediaTypeDB.h"
+#include "tables/MMMediaTypeDB.h"
 #include "tables/MMMiscDB.h"
 #include "tables/libraries/MMSlotDB.h"
 #include "tables/media/MMSpareGroupDB.h"
-#include "tables/media/MMVolumeDB.h"
+#include "tables/MMVolumeDB.h"
 
 // ---- library catalogue lookups ----
 

@@ -11,7 +11,7 @@
 #include "tables/media/MMDataPathDB.h"
 #include "tables/drives/MMDrivePoolDB.h"
 #include "tables/drives/MMMasterPoolDB.h"
-#include "tables/media/MMMediaDB.h"
+#include "tables/MMMediaDB.h"
 #include "tables/media/MMMediaGroupDB.h"
 #include "tables/MMMiscDB.h"
 #include "tables/media/MMResourceDB.h"

@@ -5,7 +5,7 @@
 
 #include "facades/ZqFacadeSupport.h"
 #include "tables/media/MMMediaSideDB.h"
-#include "tables/media/MMVolumeDB.h"
+#include "tables/MMVolumeDB.h"
 
 int ZQMMDBMediaInfo::metricsSide(const char* tag, int id, MediaIdParamType type, DBtran* tran, int& sideId,
                                  int& uploadedMB, int& downloadedMB)

@@ -4,7 +4,7 @@
 
 #include "facades/ZqFacadeSupport.h"
 #include "tables/libraries/MMLibraryDB.h"
-#include "tables/media/MMMediaDB.h"
+#include "tables/MMMediaDB.h"
 
 #include <map>
 

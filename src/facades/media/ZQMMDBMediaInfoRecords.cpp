@@ -9,9 +9,9 @@
 #include "Db/Tbl/ArchGroupCopy.h"
 #include "facades/ZqFacadeSupport.h"
 #include "tables/libraries/MMLibraryDB.h"
-#include "tables/media/MMMediaDB.h"
+#include "tables/MMMediaDB.h"
 #include "tables/media/MMMediaSideDB.h"
-#include "tables/media/MMVolumeDB.h"
+#include "tables/MMVolumeDB.h"
 
 #include <cstring>
 #include <new>

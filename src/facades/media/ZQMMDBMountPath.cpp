@@ -10,9 +10,9 @@
 #include "tables/drives/MMDeviceDB.h"
 #include "tables/drives/MMHostDB.h"
 #include "tables/libraries/MMLibraryDB.h"
-#include "tables/media/MMMediaDB.h"
+#include "tables/MMMediaDB.h"
 #include "tables/media/MMMediaSideDB.h"
-#include "tables/media/MMMediaTypeDB.h"
+#include "tables/MMMediaTypeDB.h"
 #include "tables/media/MMMountPathDB.h"
 
 #include <algorithm>

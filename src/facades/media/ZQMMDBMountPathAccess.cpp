@@ -18,12 +18,12 @@
 #include "tables/drives/MMDeviceControllerDB.h"
 #include "tables/drives/MMDeviceDB.h"
 #include "tables/libraries/MMLibraryDB.h"
-#include "tables/media/MMMediaDB.h"
+#include "tables/MMMediaDB.h"
 #include "tables/media/MMMediaSideDB.h"
-#include "tables/media/MMMediaTypeDB.h"
+#include "tables/MMMediaTypeDB.h"
 #include "tables/MMMiscDB.h"
 #include "tables/media/MMMountPathDB.h"
-#include "tables/media/MMVolumeDB.h"
+#include "tables/MMVolumeDB.h"
 
 #include <cstdio>
 #include <cstring>

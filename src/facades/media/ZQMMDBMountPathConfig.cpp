@@ -2,8 +2,8 @@
 #include "facades/ZQMMDBMountPath.h"
 
 #include "Db/Proc/MMConfigGetMountPathList.h"
-#include "facades/ZQMMDBConfig.h"
 #include "facades/ZqFacadeSupport.h"
+#include "msg/ConfigListingMsgs.h"
 #include "sys/ZqString.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "facades/ZQMMDBSpareGroup.h"
 
 #include "facades/ZqFacadeSupport.h"
-#include "tables/media/MMMediaDB.h"
+#include "tables/MMMediaDB.h"
 #include "tables/media/MMSpareGroupDB.h"
 #include "tables/media/MMSpareGroupToPatternsDB.h"
 

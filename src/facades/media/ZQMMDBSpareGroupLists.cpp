@@ -8,7 +8,7 @@
 #include "tables/drives/MMDriveDB.h"
 #include "tables/drives/MMExportLocationDB.h"
 #include "tables/libraries/MMLibraryDB.h"
-#include "tables/media/MMMediaDB.h"
+#include "tables/MMMediaDB.h"
 #include "tables/libraries/MMSlotDB.h"
 #include "tables/media/MMSpareGroupDB.h"
 

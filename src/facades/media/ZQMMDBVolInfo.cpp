@@ -15,15 +15,15 @@
 #include "tables/MMBaseDB.h"
 #include "tables/libraries/MMLibraryControllerDB.h"
 #include "tables/libraries/MMLibraryDB.h"
-#include "tables/media/MMMediaDB.h"
+#include "tables/MMMediaDB.h"
 #include "tables/media/MMMediaGroupDB.h"
 #include "tables/media/MMMediaSideDB.h"
-#include "tables/media/MMMediaTypeDB.h"
+#include "tables/MMMediaTypeDB.h"
 #include "tables/MMMiscDB.h"
 #include "tables/media/MMMountPathDB.h"
-#include "tables/drives/MMRecordingFormatsDB.h"
+#include "tables/MMRecordingFormatsDB.h"
 #include "tables/media/MMResourceDB.h"
-#include "tables/media/MMVolumeDB.h"
+#include "tables/MMVolumeDB.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -4,8 +4,8 @@
 #include <memory>
 #include <sstream>
 
-#include "core/ZQDBDataType.h"
 #include "db/DBtable.h"
+#include "db/ZQDBDataType.h"
 
 namespace {
 

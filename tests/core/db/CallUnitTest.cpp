@@ -15,6 +15,7 @@
 
 #include "TestTables.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "db/ZqReadScope.h"
 #include "db/ZqTableFunction.h"
 #include "db/routines/ZqRoutineSql.h"

@@ -8,6 +8,7 @@
 
 #include "TestTables.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "support/ZqTestDb.h"
 
 namespace {

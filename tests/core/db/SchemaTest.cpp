@@ -14,6 +14,7 @@
 
 #include "Db/Tbl/MMConfigs.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "support/ZqDbFiles.h"
 #include "support/ZqTestDb.h"
 

@@ -15,6 +15,7 @@
 
 #include "Db/Proc/MMS2GetLibListForER.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "support/ZqDbFiles.h"
 #include "support/ZqTestDb.h"
 

@@ -11,6 +11,7 @@
 #include "Db/Tbl/MMMountPath.h"
 #include "TestTables.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "support/ZqTestDb.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/FXLocks.h"
-#include "core/ZQDBDataType.h"
 #include "db/DBtable.h"
+#include "db/ZQDBDataType.h"
+#include "sys/FXLocks.h"
 
 // Item(id generated, big, name char[8], note heap text, whenAt timestamp)
 constexpr const char* kItemDdl =

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/ZQDBDataType.h"
+#include "db/ZQDBDataType.h"
 
 namespace {
 

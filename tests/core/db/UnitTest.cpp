@@ -17,6 +17,7 @@
 
 #include "TestTables.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "db/ZqTableFunction.h"
 #include "db/routines/ZqRoutineSql.h"
 #include "support/ZqTestDb.h"

@@ -8,6 +8,7 @@
 #include "support/ZqTestDb.h"
 
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBConfig.h"
 #include "facades/ZQMMDBDcpInfo.h"
 #include "facades/ZQMMDBDrivePool.h"

@@ -16,9 +16,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "core/FXLockOrAbort.h"
-#include "core/FXLocks.h"
-#include "core/ThreadId.h"
+#include "sys/FXLockOrAbort.h"
+#include "sys/FXLocks.h"
+#include "sys/ThreadId.h"
 #include "core/ZqCriticalSection.h"
 
 namespace fs = std::filesystem;

@@ -5,10 +5,11 @@
 
 #include "core/ZQMMDBbase.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "event/EvGetLocText.h"
-#include "tables/media/MMMediaDB.h"
+#include "tables/MMMediaDB.h"
 #include "tables/MMTableBase.h"
-#include "tables/media/MMVolumeDB.h"
+#include "tables/MMVolumeDB.h"
 
 #include <gtest/gtest.h>
 

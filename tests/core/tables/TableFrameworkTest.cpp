@@ -5,11 +5,12 @@
 
 #include "Db/Platform/MMDrivePool.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "tables/MMConfigsDB.h"
 #include "tables/drives/MMDrivePoolDB.h"
-#include "tables/drives/MMDriveTypeDB.h"
-#include "tables/media/MMMediaTypeDB.h"
-#include "tables/drives/MMRecordingFormatsDB.h"
+#include "tables/MMDriveTypeDB.h"
+#include "tables/MMMediaTypeDB.h"
+#include "tables/MMRecordingFormatsDB.h"
 
 #include <gtest/gtest.h>
 

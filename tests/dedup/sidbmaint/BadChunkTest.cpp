@@ -8,6 +8,7 @@
 #include "support/ZqProcRows.h"
 
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 
 #include "Db/Proc/MMProcessBadChunkInfoList.h"
 

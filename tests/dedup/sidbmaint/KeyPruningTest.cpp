@@ -4,6 +4,7 @@
 #include "indexcache/sidbstore/SidbFixture.h"
 
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 
 #include <string>
 #include <vector>

@@ -11,6 +11,7 @@
 #include "support/ZqTestDb.h"
 
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBConfig.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "support/ZqTestDb.h"
 
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBCentera.h"
 #include "facades/ZQMMDBConfig.h"
 

@@ -10,6 +10,7 @@
 
 #include "Db/Platform/MMDrivePool.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBDrivePool.h"
 
 #include <gtest/gtest.h>

@@ -11,6 +11,7 @@
 #include "Db/Platform/MMNDMPHostInfo.h"
 #include "db/DBtable.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBNdmpHostInfo.h"
 
 #include <gtest/gtest.h>

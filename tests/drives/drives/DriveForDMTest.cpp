@@ -10,6 +10,7 @@
 #include "support/ZqTestDb.h"
 
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBDriveInfo.h"
 
 #include <gtest/gtest.h>

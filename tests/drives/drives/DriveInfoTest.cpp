@@ -9,6 +9,7 @@
 
 #include "db/DBtable.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBDriveInfo.h"
 
 #include <gtest/gtest.h>

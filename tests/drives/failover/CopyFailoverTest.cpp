@@ -10,6 +10,7 @@
 #include "Db/Platform/MMDataPath.h"
 #include "db/DBtable.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "event/EvAppType.h"
 #include "event/EvMessageContainer.h"
 #include "facades/ZQMMDBCopyFailover.h"

@@ -9,6 +9,7 @@
 #include "Db/Proc/MMConfigGetMasterPoolList.h"
 #include "db/DBtable.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBConfig.h"
 #include "facades/ZQMMDBMasterPoolInfo.h"
 

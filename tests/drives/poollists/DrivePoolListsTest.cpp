@@ -11,6 +11,7 @@
 #include "Db/Proc/MMS2GetDrivePoolListForERLib.h"
 #include "Db/Proc/MMS2getArchGrpNCopyListByDPId.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBConfig.h"
 #include "facades/ZQMMDBDrivePool.h"
 

@@ -7,6 +7,7 @@
 
 #include "db/DBtable.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/CCRDBReadiness.h"
 #include "tables/drives/CCRClientToClientDB.h"
 #include "tables/drives/CCRKelVaneReadinessDB.h"

@@ -4,6 +4,7 @@
 #include "IdxFixture.h"
 
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 
 #include <cstring>
 #include <string>

@@ -4,6 +4,7 @@
 #include "SidbFixture.h"
 
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "tables/indexcache/IDXSIDBSubStoreDB.h"
 #include "xml/CNMessageBase.h"
 

@@ -6,6 +6,7 @@
 #include "SidbFixture.h"
 
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "xml/CNMessageBase.h"
 
 #include <ctime>

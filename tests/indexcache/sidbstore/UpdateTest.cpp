@@ -7,6 +7,7 @@
 #include "SidbFixture.h"
 
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 
 namespace {
 

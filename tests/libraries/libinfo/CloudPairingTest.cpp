@@ -8,6 +8,7 @@
 #include "support/ZqTestDb.h"
 
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBLibInfo.h"
 
 #include <gtest/gtest.h>

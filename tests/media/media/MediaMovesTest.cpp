@@ -7,6 +7,7 @@
 
 #include "db/DBtable.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBMediaInfo.h"
 #include "support/TestSettings.h"
 

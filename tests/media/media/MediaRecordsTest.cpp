@@ -6,6 +6,7 @@
 
 #include "db/DBtable.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBMediaInfo.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "Db/Tbl/ArchCopyMediaRefreshProp.h"
 #include "db/DBtable.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBMediaGroupInfo.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "MountPathWorld.h"
 
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBMountPath.h"
 
 #include <cstring>

@@ -7,6 +7,8 @@
 // success, and nothing of the call or the caller is committed.
 #include "OwnUnitsFixture.h"
 
+#include "db/ZqDbTesting.h"
+
 namespace ownunits {
 namespace {
 

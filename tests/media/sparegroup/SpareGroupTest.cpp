@@ -7,6 +7,7 @@
 #include "Db/Proc/MMS2getSpareMediaListForGUI.h"
 #include "db/DBtable.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBSpareGroup.h"
 #include "support/ZqProcRows.h"
 

@@ -8,6 +8,7 @@
 #include "VolInfoFixture.h"
 
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBVolInfo.h"
 #include "log/MMS2BaseError.h"
 #include "services/ZQPI_Platform.h"

@@ -5,6 +5,7 @@
 
 #include "db/DBtable.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBVolInfo.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 
 #include "Db/Proc/RptGetDuplicateBarCodeForSlot.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "support/ZqProcRows.h"
 
 #include <gtest/gtest.h>

@@ -10,12 +10,15 @@ const ZqRowLayout& snapShotLayout() { return zqRowLayout(static_cast<const SMSna
 
 int SMSnapShotDB::addSnapShot(SMSnapShot_t& row, int& newId, DBtran* tran)
 {
-    return insertWithNewId(snapShotLayout(), &row, "SnapShotId", newId, "SMSnapShotDB::addSnapShot", tran);
+    const int rc = insertKeyedRow(snapShotLayout(), &row, "SnapShotId", "SMSnapShotDB::addSnapShot", tran);
+    if (rc == 0)
+        newId = row.SnapShotId;
+    return rc;
 }
 
 int SMSnapShotDB::getInfo(int snapShotId, SMSnapShot_t& row, DBtran* tran)
 {
-    return readById(snapShotLayout(), "SnapShotId", snapShotId, &row, "SMSnapShotDB::getInfo", tran);
+    return readKeyedRow(snapShotLayout(), &row, "SnapShotId", snapShotId, "SMSnapShotDB::getInfo", tran);
 }
 
 int SMSnapShotDB::getInfoByArchFileId(int archFileId, SMSnapShot_t& row, DBtran* tran)

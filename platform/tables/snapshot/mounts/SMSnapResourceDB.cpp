@@ -54,7 +54,10 @@ int SMSnapResourceDB::getInfoByJobIdAndMountVolumeId(int jobId, int mountVolumeI
 
 int SMSnapResourceDB::addSnapResource(SMSnapResource_t& row, int& newId, DBtran* tran)
 {
-    return insertWithNewId(resourceLayout(), &row, kKey, newId, "SMSnapResourceDB::addSnapResource", tran);
+    const int rc = insertKeyedRow(resourceLayout(), &row, kKey, "SMSnapResourceDB::addSnapResource", tran);
+    if (rc == 0)
+        newId = row.Id;
+    return rc;
 }
 
 int SMSnapResourceDB::updateSnapResourceRow(SMSnapResource_t& row, DBtran* tran)

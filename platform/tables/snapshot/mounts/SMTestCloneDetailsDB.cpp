@@ -8,7 +8,10 @@ const ZqRowLayout& testCloneLayout() { return zqRowLayout(static_cast<const SMTe
 
 int SMTestCloneDetailsDB::addTestCloneDetail(SMTestCloneDetails_t& row, int& newId, DBtran* tran)
 {
-    return insertWithNewId(testCloneLayout(), &row, "Id", newId, "SMTestCloneDetailsDB::addTestCloneDetail", tran);
+    const int rc = insertKeyedRow(testCloneLayout(), &row, "Id", "SMTestCloneDetailsDB::addTestCloneDetail", tran);
+    if (rc == 0)
+        newId = row.Id;
+    return rc;
 }
 
 int SMTestCloneDetailsDB::getListByJobId(int jobId, SMTestCloneDetails_t*& list, int& count, DBtran* tran)

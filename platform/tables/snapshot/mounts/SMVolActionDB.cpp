@@ -16,7 +16,10 @@ int SMVolActionDB::getListByVolJob(int volumeId, int jobId, SMVolAction_t*& list
 
 int SMVolActionDB::addVolAction(SMVolAction_t& row, int& newId, DBtran* tran)
 {
-    return insertWithNewId(actionLayout(), &row, "SMVolActionId", newId, "SMVolActionDB::addVolAction", tran);
+    const int rc = insertKeyedRow(actionLayout(), &row, "SMVolActionId", "SMVolActionDB::addVolAction", tran);
+    if (rc == 0)
+        newId = row.SMVolActionId;
+    return rc;
 }
 
 int SMVolActionDB::updateActionStatus(int jobId, int volumeId, int status, DBtran* tran)

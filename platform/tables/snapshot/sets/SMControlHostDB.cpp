@@ -2,7 +2,7 @@
 
 int SMControlHostDB::getInfo(int controlHostId, SMControlHost_t& row, DBtran* tran)
 {
-    return readById(zqRowLayout(&row), "ControlHostId", controlHostId, &row, "SMControlHostDB::getInfo", tran);
+    return readKeyedRow(zqRowLayout(&row), &row, "ControlHostId", controlHostId, "SMControlHostDB::getInfo", tran);
 }
 
 int SMControlHostDB::getInfoByHostName(const char* hostName, SMControlHost_t& row, DBtran* tran)

@@ -11,17 +11,20 @@ const char kKey[] = "MetaDataId";
 
 int SMMetaDataDB::getInfo(int metaDataId, SMMetaData_t& row, DBtran* tran)
 {
-    return readById(metaDataLayout(), kKey, metaDataId, &row, "SMMetaDataDB::getInfo", tran);
+    return readKeyedRow(metaDataLayout(), &row, kKey, metaDataId, "SMMetaDataDB::getInfo", tran);
 }
 
 int SMMetaDataDB::getDeletedInfo(int metaDataId, SMMetaDataDeleted_t& row, DBtran* tran)
 {
-    return readById(zqRowLayout(&row), kKey, metaDataId, &row, "SMMetaDataDB::getDeletedInfo", tran);
+    return readKeyedRow(zqRowLayout(&row), &row, kKey, metaDataId, "SMMetaDataDB::getDeletedInfo", tran);
 }
 
 int SMMetaDataDB::addMetaData(SMMetaData_t& row, int& newId, DBtran* tran)
 {
-    return insertWithNewId(metaDataLayout(), &row, kKey, newId, "SMMetaDataDB::addMetaData", tran);
+    const int rc = insertKeyedRow(metaDataLayout(), &row, kKey, "SMMetaDataDB::addMetaData", tran);
+    if (rc == 0)
+        newId = row.MetaDataId;
+    return rc;
 }
 
 int SMMetaDataDB::updateMetaData(SMMetaData_t& row, DBtran* tran)
@@ -50,8 +53,7 @@ int SMMetaDataDB::updateMetaData(SMMetaData_t& row, DBtran* tran)
         return dbFailed(st, rc, kOp);
     if (st.getRowsChanged() > 0)
         return 0;
-    int newId = 0;
-    return insertWithNewId(metaDataLayout(), &row, kKey, newId, kOp, tran);
+    return insertKeyedRow(metaDataLayout(), &row, kKey, kOp, tran);
 }
 
 int SMMetaDataDB::deleteByMetaDataId(int metaDataId, DBtran* tran)

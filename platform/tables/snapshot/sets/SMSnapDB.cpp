@@ -9,18 +9,21 @@ const char kKey[] = "SMSnapId";
 
 int SMSnapDB::getInfo(int snapId, SMSnap_t& row, DBtran* tran)
 {
-    return readById(snapLayout(), kKey, snapId, &row, "SMSnapDB::getInfo", tran);
+    return readKeyedRow(snapLayout(), &row, kKey, snapId, "SMSnapDB::getInfo", tran);
 }
 
 int SMSnapDB::getDeletedInfo(int snapId, SMSnapDeleted_t& row, DBtran* tran)
 {
-    return readById(zqRowLayout(&row), kKey, snapId, &row, "SMSnapDB::getDeletedInfo", tran);
+    return readKeyedRow(zqRowLayout(&row), &row, kKey, snapId, "SMSnapDB::getDeletedInfo", tran);
 }
 
 int SMSnapDB::addSnap(SMSnap_t& row, int& newId, DBtran* tran)
 {
     row.CreationTime = now();
-    return insertWithNewId(snapLayout(), &row, kKey, newId, "SMSnapDB::addSnap", tran);
+    const int rc = insertKeyedRow(snapLayout(), &row, kKey, "SMSnapDB::addSnap", tran);
+    if (rc == 0)
+        newId = row.SMSnapId;
+    return rc;
 }
 
 int SMSnapDB::updateSnap(SMSnap_t& row, DBtran* tran)
@@ -57,12 +60,15 @@ int SMSnapDB::deleteSnap(int snapId, DBtran* tran)
 
 int SMSnapDB::getMountSnapInfo(int mountSnapId, SMMountSnap_t& row, DBtran* tran)
 {
-    return readById(zqRowLayout(&row), "SMMountSnapId", mountSnapId, &row, "SMSnapDB::getMountSnapInfo", tran);
+    return readKeyedRow(zqRowLayout(&row), &row, "SMMountSnapId", mountSnapId, "SMSnapDB::getMountSnapInfo", tran);
 }
 
 int SMSnapDB::addMountSnap(SMMountSnap_t& row, int& newId, DBtran* tran)
 {
-    return insertWithNewId(zqRowLayout(&row), &row, "SMMountSnapId", newId, "SMSnapDB::addMountSnap", tran);
+    const int rc = insertKeyedRow(zqRowLayout(&row), &row, "SMMountSnapId", "SMSnapDB::addMountSnap", tran);
+    if (rc == 0)
+        newId = row.SMMountSnapId;
+    return rc;
 }
 
 int SMSnapDB::updateMountSnap(SMMountSnap_t& row, DBtran* tran)

@@ -2,7 +2,7 @@
 
 int SMSnapShotEngineDB::getInfo(int engineId, SMSnapShotEngine_t& row, DBtran* tran)
 {
-    return readById(zqRowLayout(&row), "SnapShotEngineId", engineId, &row, "SMSnapShotEngineDB::getInfo", tran);
+    return readKeyedRow(zqRowLayout(&row), &row, "SnapShotEngineId", engineId, "SMSnapShotEngineDB::getInfo", tran);
 }
 
 int SMSnapShotEngineDB::getList(SMSnapShotEngine_t*& list, int& count, DBtran* tran, int)

@@ -9,17 +9,20 @@ const char kKey[] = "SMVolSnapMapId";
 
 int SMVolSnapMapDB::getInfo(int mapId, SMVolSnapMap_t& row, DBtran* tran)
 {
-    return readById(mapLayout(), kKey, mapId, &row, "SMVolSnapMapDB::getInfo", tran);
+    return readKeyedRow(mapLayout(), &row, kKey, mapId, "SMVolSnapMapDB::getInfo", tran);
 }
 
 int SMVolSnapMapDB::getDeletedInfo(int mapId, SMVolSnapMapDeleted_t& row, DBtran* tran)
 {
-    return readById(zqRowLayout(&row), kKey, mapId, &row, "SMVolSnapMapDB::getDeletedInfo", tran);
+    return readKeyedRow(zqRowLayout(&row), &row, kKey, mapId, "SMVolSnapMapDB::getDeletedInfo", tran);
 }
 
 int SMVolSnapMapDB::addVolSnapMap(SMVolSnapMap_t& row, int& newId, DBtran* tran)
 {
-    return insertWithNewId(mapLayout(), &row, kKey, newId, "SMVolSnapMapDB::addVolSnapMap", tran);
+    const int rc = insertKeyedRow(mapLayout(), &row, kKey, "SMVolSnapMapDB::addVolSnapMap", tran);
+    if (rc == 0)
+        newId = row.SMVolSnapMapId;
+    return rc;
 }
 
 int SMVolSnapMapDB::updateVolSnapMap(SMVolSnapMap_t& row, DBtran* tran)
@@ -58,5 +61,8 @@ int SMVolSnapMapDB::getMountInfoByMountVolumeSnapId(int mountVolumeId, int mount
 
 int SMVolSnapMapDB::addMountMap(SMMountMap_t& row, int& newId, DBtran* tran)
 {
-    return insertWithNewId(zqRowLayout(&row), &row, "SMMountMapId", newId, "SMVolSnapMapDB::addMountMap", tran);
+    const int rc = insertKeyedRow(zqRowLayout(&row), &row, "SMMountMapId", "SMVolSnapMapDB::addMountMap", tran);
+    if (rc == 0)
+        newId = row.SMMountMapId;
+    return rc;
 }

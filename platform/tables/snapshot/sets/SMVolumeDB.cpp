@@ -11,18 +11,21 @@ const char kKey[] = "SMVolumeId";
 
 int SMVolumeDB::getInfo(int volumeId, SMVolume_t& row, DBtran* tran)
 {
-    return readById(volumeLayout(), kKey, volumeId, &row, "SMVolumeDB::getInfo", tran);
+    return readKeyedRow(volumeLayout(), &row, kKey, volumeId, "SMVolumeDB::getInfo", tran);
 }
 
 int SMVolumeDB::getDeletedInfo(int volumeId, SMVolumeDeleted_t& row, DBtran* tran)
 {
-    return readById(zqRowLayout(&row), kKey, volumeId, &row, "SMVolumeDB::getDeletedInfo", tran);
+    return readKeyedRow(zqRowLayout(&row), &row, kKey, volumeId, "SMVolumeDB::getDeletedInfo", tran);
 }
 
 int SMVolumeDB::addVolume(SMVolume_t& row, int& newId, DBtran* tran)
 {
     row.CreationTime = now();
-    return insertWithNewId(volumeLayout(), &row, kKey, newId, "SMVolumeDB::addVolume", tran);
+    const int rc = insertKeyedRow(volumeLayout(), &row, kKey, "SMVolumeDB::addVolume", tran);
+    if (rc == 0)
+        newId = row.SMVolumeId;
+    return rc;
 }
 
 int SMVolumeDB::updateVolume(SMVolume_t& row, DBtran* tran)
@@ -76,13 +79,16 @@ const ZqRowLayout& mountVolumeLayout() { return zqRowLayout(static_cast<const SM
 
 int SMVolumeDB::getMountVolumeInfo(int mountVolumeId, SMMountVolume_t& row, DBtran* tran)
 {
-    return readById(mountVolumeLayout(), "SMMountVolumeId", mountVolumeId, &row, "SMVolumeDB::getMountVolumeInfo",
+    return readKeyedRow(mountVolumeLayout(), &row, "SMMountVolumeId", mountVolumeId, "SMVolumeDB::getMountVolumeInfo",
                     tran);
 }
 
 int SMVolumeDB::addMountVolume(SMMountVolume_t& row, int& newId, DBtran* tran)
 {
-    return insertWithNewId(mountVolumeLayout(), &row, "SMMountVolumeId", newId, "SMVolumeDB::addMountVolume", tran);
+    const int rc = insertKeyedRow(mountVolumeLayout(), &row, "SMMountVolumeId", "SMVolumeDB::addMountVolume", tran);
+    if (rc == 0)
+        newId = row.SMMountVolumeId;
+    return rc;
 }
 
 int SMVolumeDB::getMountVolumeList(int mountJobId, SMMountVolume_t*& list, int& count, DBtran* tran)

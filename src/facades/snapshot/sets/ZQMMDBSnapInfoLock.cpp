@@ -2,7 +2,7 @@
 // wait statistics and warnings of the volume-snapshot lock.
 #include "facades/ZQMMDBSnapInfo.h"
 
-#include "core/FXLocks.h"
+#include "sys/FXLocks.h"
 
 #include <chrono>
 #include <ctime>

@@ -3,6 +3,7 @@
 // bodies of MM_SMSnapReconGetSnaps and MM_SMUpdateReconStatus.
 #include "support/RecordingSink.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
 

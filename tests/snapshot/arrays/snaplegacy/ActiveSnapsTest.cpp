@@ -7,6 +7,7 @@
 
 #include "db/DBtable.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "snapshot/sets/snapshot/SnapRecordBuilders.h"
 #include "support/TestSettings.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
 

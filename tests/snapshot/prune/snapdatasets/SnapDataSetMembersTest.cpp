@@ -9,6 +9,7 @@
 
 #include "Db/Proc/MM_SMAddDFMDataSetMembers.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include <gtest/gtest.h>

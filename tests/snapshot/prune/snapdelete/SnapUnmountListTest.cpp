@@ -6,6 +6,7 @@
 
 #include "Db/Proc/MM_SMCleanupAppAwareVolumeMounts.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include <gtest/gtest.h>

@@ -11,6 +11,7 @@
 #include "Db/Proc/MM_SMProcessSnapPrune.h"
 
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 
 #include <functional>
 

@@ -8,6 +8,7 @@
 
 #include "Db/Proc/MM_SMSPAsscToApp.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include <gtest/gtest.h>

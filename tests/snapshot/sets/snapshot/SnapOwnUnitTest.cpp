@@ -15,6 +15,7 @@
 #include "core/FXLocks.h"
 #include "db/DBtable.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBSnapInfo.h"
 #include "snapmsg/SMMountRecords.h"
 #include "sys/ZqString.h"

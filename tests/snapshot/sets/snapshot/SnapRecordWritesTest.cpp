@@ -4,6 +4,7 @@
 #include "support/ZqTestDb.h"
 
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tables/drives/MMRecordingFormatsDB.h"
+#include "tables/MMRecordingFormatsDB.h"
 
 int MMRecordingFormatsDB::getInfo(int recordingFormatId, MMRecordingFormats_t& row, DBtran* tran)
 {

@@ -1,4 +1,4 @@
-#include "tables/media/MMMediaDB.h"
+#include "tables/MMMediaDB.h"
 
 #include <set>
 #include <string>

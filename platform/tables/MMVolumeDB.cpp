@@ -1,4 +1,4 @@
-#include "tables/media/MMVolumeDB.h"
+#include "tables/MMVolumeDB.h"
 #include "Db/Platform/MMMediaSide.h"
 #include "Db/Tbl/MMMountPath.h"
 #include "tables/MMMiscDB.h"

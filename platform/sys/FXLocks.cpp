@@ -1,12 +1,12 @@
-#include "core/FXLocks.h"
+#include "sys/FXLocks.h"
 
 #include <exception>
 #include <stdexcept>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
-#include "core/FXLockOrAbort.h"
-#include "core/ThreadId.h"
+#include "sys/FXLockOrAbort.h"
+#include "sys/ThreadId.h"
 
 // ---------------------------------------------------------------- CTimeInterval
 

@@ -1,4 +1,4 @@
-#include "tables/drives/MMDriveTypeDB.h"
+#include "tables/MMDriveTypeDB.h"
 
 int MMDriveTypeDB::getInfo(int driveTypeId, MMDriveType_t& row, DBtran* tran)
 {

@@ -1,4 +1,4 @@
-#include "tables/media/MMMediaTypeDB.h"
+#include "tables/MMMediaTypeDB.h"
 
 int MMMediaTypeDB::getInfo(int mediaTypeId, MMMediaType_t& row, DBtran* tran)
 {

@@ -1,4 +1,4 @@
-#include "core/ThreadId.h"
+#include "sys/ThreadId.h"
 
 #include <pthread.h>
 
