@@ -23,28 +23,11 @@ class SMTableBase : public MMTableBase {
 public:
     explicit SMTableBase(MMDebug& debug) : MMTableBase(debug) { }
 
-    // The rows of Row's table whose keyColumn holds one of ids, in one
-    // statement, into rows (not indexed): 0 (none is no failure), -1 on a
-    // database failure. For the set reads, which read every record a listing
-    // names at once rather than one statement per id.
-    template <class Row>
-    int getRowsByIds(const char* keyColumn, const std::vector<long long>& ids, MMRowMap<Row>& rows,
-                     DBtran* tran = nullptr, const char* orderBy = nullptr)
-    {
-        return readRowsByKeys(keyColumn, ids, rows, "SMTableBase::getRowsByIds", tran, orderBy);
-    }
-
-    // The same, each row read into one Row and handed to each(row) in turn
-    // (no row array: a caller that keeps records of its own makes them
-    // there), ordered by orderBy (null: the key column). each returns
-    // nothing, or 0 to go on and another number to stop the read, which is
-    // then returned. 0, -1 on a database failure.
-    template <class Row, class Each>
-    int getEachByIds(const char* keyColumn, const std::vector<long long>& ids, Each each, DBtran* tran = nullptr,
-                     const char* orderBy = nullptr)
-    {
-        return readEachByKeys<Row>(keyColumn, ids, each, "SMTableBase::getEachByIds", tran, orderBy);
-    }
+    // The rows a set read or prune list needs of a table for a whole list,
+    // in one statement (the table layer's reads by keys, see MMTableBase):
+    // the facade's steps call them, so they are public here.
+    using MMTableBase::readEachByKeys;
+    using MMTableBase::readRowsByKeys;
 
 protected:
     // Keeps the row of id in the history table and removes it. liveRow and

@@ -184,8 +184,9 @@ void zqsnap::PruneWorkLists::prefetchDataSetDetails(DataSetPruneCall& call)
     prefetch(
         call.hostRows,
         [&] {
-            return hosts.getRowsByIds(
-                "ControlHostId", idsOf(rows, rows.size(), [](const Row& r) { return r.controlHostId; }), call.hostRows);
+            return hosts.readRowsByKeys(
+                "ControlHostId", idsOf(rows, rows.size(), [](const Row& r) { return r.controlHostId; }), call.hostRows,
+                "PruneWorkLists::prefetch", nullptr);
         },
         [](const SMControlHost_t& r) { return r.ControlHostId; });
 }
@@ -363,8 +364,9 @@ void zqsnap::PruneWorkLists::prefetchServiceDetails(StorageServicePruneCall& cal
     prefetch(
         call.hostRows,
         [&] {
-            return hosts.getRowsByIds(
-                "ControlHostId", idsOf(rows, rows.size(), [](const Row& r) { return r.controlHostId; }), call.hostRows);
+            return hosts.readRowsByKeys(
+                "ControlHostId", idsOf(rows, rows.size(), [](const Row& r) { return r.controlHostId; }), call.hostRows,
+                "PruneWorkLists::prefetch", nullptr);
         },
         [](const SMControlHost_t& r) { return r.ControlHostId; });
 }

@@ -154,7 +154,7 @@ int PruneSetAssembly::prefetchKind(std::map<int, Record*>& cache, Table& table, 
         return 0;
     const long long first = ids.front();
     long long failedId = 0;
-    const int rc = table.template getEachByIds<Row>(
+    const int rc = table.template readEachByKeys<Row>(
         keyColumn, ids,
         [&](const Row& row) {
             const int id = idOf(row);
@@ -171,7 +171,7 @@ int PruneSetAssembly::prefetchKind(std::map<int, Record*>& cache, Table& table, 
             failedId = id;
             return kStopNoMemory;
         },
-        nullptr);
+        "PruneSetAssembly::prefetchKind", nullptr);
     if (rc == kStopNoMemory)
         return noMemory(kind, failedId);
     if (rc != 0)

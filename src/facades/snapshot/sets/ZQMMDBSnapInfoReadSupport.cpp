@@ -82,7 +82,7 @@ template <class Row, class Record, class Table>
 int SetRecords::fetch(Table& table, const char* keyColumn, const std::vector<long long>& ids, ById<Record>& records)
 {
     Record record;
-    return table.template getEachByIds<Row>(
+    return table.template readEachByKeys<Row>(
         keyColumn, ids,
         [&](const Row& row) {
             record.reset();
@@ -90,7 +90,7 @@ int SetRecords::fetch(Table& table, const char* keyColumn, const std::vector<lon
             const int id = idOf(record);
             records.emplace(id, std::move(record));
         },
-        m_tran);
+        "SetRecords::fetch", m_tran);
 }
 
 // The maps of the rows, live and deleted.
@@ -111,7 +111,7 @@ int SetRecords::fetchMaps(const std::vector<ListingRow>& rows)
 int SetRecords::fetchHostMetaData(const std::vector<long long>& hosts)
 {
     SMMetaDataInfo record;
-    const int rc = m_metaData.getEachByIds<SMMetaData_t>(
+    const int rc = m_metaData.readEachByKeys<SMMetaData_t>(
         "RefId", hosts,
         [&](const SMMetaData_t& r) {
             if (r.RefType != SM_REF_CONTROL_HOST)
@@ -120,7 +120,7 @@ int SetRecords::fetchHostMetaData(const std::vector<long long>& hosts)
             m_facade.copyDBToXDRInfo(record, r);
             m_hostMetaData[r.RefId].push_back(record);
         },
-        m_tran, "MetaDataId");
+        "SetRecords::fetchHostMetaData", m_tran, "MetaDataId");
     if (rc != 0) {
         zqPassError(m_facade, m_metaData);
         m_facade.getDebug()->DebugMM(1, 0, m_tag, m_set.getJobId(), -1,

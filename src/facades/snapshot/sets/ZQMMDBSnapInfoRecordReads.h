@@ -66,10 +66,7 @@ public:
     int map(int id, SMVolSnapMapInfo& record) { return read<SMVolSnapMap_t>(m_maps, m_map, id, record); }
     int volume(int id, SMVolumeInfo& record) { return read<SMVolume_t>(m_volumes, m_volume, id, record); }
     int snap(int id, SMSnapInfo& record) { return read<SMSnap_t>(m_snaps, m_snap, id, record); }
-    int metaData(int id, SMMetaDataInfo& record)
-    {
-        return read<SMMetaData_t>(m_metaData, m_metaDataById, id, record);
-    }
+    int metaData(int id, SMMetaDataInfo& record) { return read<SMMetaData_t>(m_metaData, m_metaDataById, id, record); }
     int controlHost(int id, SMControlHostInfo& record) { return read<SMControlHost_t>(m_hosts, m_host, id, record); }
     int engine(int id, SMSnapShotEngineInfo& record)
     {
@@ -141,17 +138,20 @@ private:
         const std::unordered_map<int, int> uses = usesOf(ids);
         fetched.reserve(fetched.size() + uses.size());
         Record record;
-        const int rc = table.template getEachByIds<Row>(keyColumn, ids, [&](const Row& row) {
-            record.reset();
-            m_facade.copyDBToXDRInfo(record, row);
-            const int id = idOf(record);
-            const auto wanted = uses.find(id);
-            if (wanted == uses.end())
-                return;
-            Wanted<Record>& entry = fetched[id];
-            entry.value = std::move(record);
-            entry.uses += wanted->second;
-        });
+        const int rc = table.template readEachByKeys<Row>(
+            keyColumn, ids,
+            [&](const Row& row) {
+                record.reset();
+                m_facade.copyDBToXDRInfo(record, row);
+                const int id = idOf(record);
+                const auto wanted = uses.find(id);
+                if (wanted == uses.end())
+                    return;
+                Wanted<Record>& entry = fetched[id];
+                entry.value = std::move(record);
+                entry.uses += wanted->second;
+            },
+            "RecordReads::fetch", nullptr);
         if (rc != 0)
             fetched.clear(); // each id is read on its own when asked for
     }
@@ -175,7 +175,8 @@ private:
             lists.clear();
     }
 
-    template <class Row, class Table, class Record> int read(Table& table, Fetched<Record>& fetched, int id, Record& record)
+    template <class Row, class Table, class Record>
+    int read(Table& table, Fetched<Record>& fetched, int id, Record& record)
     {
         if (take(fetched, id, record))
             return 0;
