@@ -1394,10 +1394,11 @@ public:
     /// 0x10000 or 0x20000), on tran (may be null). The record is changed only
     /// when an array is found: its row, the alias list as reserve field text.
     /// \return 0 when the record holds an array afterwards, else the code
-    ///         (also the facade's): 60254 when there is none; 103 for a client
-    ///         id wider than 32 bits, nothing read; 259 for a failed read;
-    ///         the procedure's error code; the table's code when the array's
-    ///         row cannot be read.
+    ///         (also the facade's, with its text): 60254 when there is none
+    ///         (its catalogue text); 103 for a client id wider than 32 bits,
+    ///         nothing read; 259 for a failed read; the procedure's error
+    ///         code with its reason (the code's catalogue text when it gives
+    ///         none); the table's code when the array's row cannot be read.
     int getArrayInfo(SMControlHostInfo& record, int flag, unsigned long clientId, DBtran* tran);
     /// xml becomes the request of that lookup (texts escaped). Always 0.
     int buildGetArrayInfoXMLString(SMControlHostInfo& record, int flag, int clientId, std::string& xml);

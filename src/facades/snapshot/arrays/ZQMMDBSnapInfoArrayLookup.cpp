@@ -106,7 +106,14 @@ int ZQMMDBSnapInfo::getArrayInfo(SMControlHostInfo& record, int flag, unsigned l
     if (fetched == 0) {
         const MM_SMGetArrayInfo_t& answer = *st.getDataPtr();
         if (answer.o_ErrorCode > 0) {
-            setErrorCode(answer.o_ErrorCode);
+            // The procedure's reason is the failure's text (the code's own
+            // text when it gives none).
+            if (answer.o_ErrorStr[0] != '\0') {
+                setErrorCode(answer.o_ErrorCode);
+                setErrorString(answer.o_ErrorStr);
+            } else {
+                setErrCodeAndErrStringForCode(answer.o_ErrorCode);
+            }
             m_pDebug->Error(kArrayInfoTag,
                             "Failed to get array info for SMArrayId[%s] due to error[%d:%s] for xml request[%s]",
                             record.getSMArrayId().c_str(), answer.o_ErrorCode, answer.o_ErrorStr, xml.c_str());
@@ -129,7 +136,7 @@ int ZQMMDBSnapInfo::getArrayInfo(SMControlHostInfo& record, int flag, unsigned l
             record.setSMHostIP(answer.o_ArrayName);
     }
     if (record.getControlHostId() < 1) {
-        setErrorCode(kNoArray);
+        setErrCodeAndErrStringForCode(kNoArray);
         m_pDebug->DebugMM(3, 0, kArrayInfoTag, -1, -1, "No Array info found for xml request[%s]", xml.c_str());
         return kNoArray;
     }
