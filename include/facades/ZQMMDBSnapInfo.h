@@ -1544,7 +1544,8 @@ public:
     /// written before a failure stay in tran.
     /// \return 0; else the code of the first read or update that failed
     ///         (100: a key without a master configuration), also left as the
-    ///         facade's error code (its text not set).
+    ///         facade's error code, with a text naming the key or master
+    ///         configuration and the database's text.
     int updateTransientMetaDataToDB(SMMetaDataInfo& record, DBtran* tran);
     /// The configuration text of array record.getArrayNum() for its
     /// application and copy, as requesting client maHostId (0: the record's

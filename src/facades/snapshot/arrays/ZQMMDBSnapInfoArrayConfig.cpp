@@ -88,9 +88,11 @@ int ZQMMDBSnapInfo::updateTransientMetaDataToDB(SMMetaDataInfo& record, DBtran* 
         int rc = getOneRow(&masters);
         setErrorCode(rc);
         if (rc != 0) {
-            m_pDebug->DebugMM(-1, 0, kUpdateTag, kConsoleJobId, -1,
-                              "Failed to get SMMasterConfigs info for Key [%s] with DBErr[%d:%s]", key.c_str(), rc,
-                              masters.getErrorStr(rc));
+            char text[MMS2_ERROR_TEXT_SIZE] = {};
+            std::snprintf(text, sizeof text, "Failed to get SMMasterConfigs info for Key [%s] with DBErr[%d:%s]",
+                          key.c_str(), rc, masters.getErrorStr(rc));
+            setErrorString(text);
+            m_pDebug->DebugMM(-1, 0, kUpdateTag, kConsoleJobId, -1, "%s", text);
             return rc;
         }
         const SMMasterConfigs_t& master = *masters.getDataPtr();
@@ -125,9 +127,11 @@ int ZQMMDBSnapInfo::updateTransientMetaDataToDB(SMMetaDataInfo& record, DBtran* 
         if (m_errorCode != 0) {
             // No configuration row is read here: the line names the master
             // configuration whose row failed.
-            m_pDebug->DebugMM(-1, 0, kUpdateTag, kConsoleJobId, -1,
-                              "Failed to update SMConfigs info for SMConfigId [%d] with DBErr[%d:%s]", master.Id,
-                              m_errorCode, configs.getErrorStr(m_errorCode));
+            char text[MMS2_ERROR_TEXT_SIZE] = {};
+            std::snprintf(text, sizeof text, "Failed to update SMConfigs info for SMConfigId [%d] with DBErr[%d:%s]",
+                          master.Id, m_errorCode, configs.getErrorStr(m_errorCode));
+            setErrorString(text);
+            m_pDebug->DebugMM(-1, 0, kUpdateTag, kConsoleJobId, -1, "%s", text);
             return m_errorCode;
         }
     }

@@ -1,5 +1,6 @@
 // Failures of the array operations leave their code and a text a caller can
-// show, never an empty one or one an earlier call left: array lookups.
+// show, never an empty one or one an earlier call left: array lookups and
+// configuration writes.
 #include "support/ZqTestDb.h"
 
 #include "db/ZqDbTesting.h"
@@ -22,9 +23,19 @@ std::string arrayInfoRefusal(int code, const char* text)
         " AS o_ErrorStr, 0 AS o_ReserveParam1, 0 AS o_ReserveParam2";
 }
 
+SMMetaDataInfo arrayConfigs(int arrayId, const char* text)
+{
+    SMMetaDataInfo record;
+    record.setRefId(arrayId);
+    record.setMetaData(text);
+    return record;
+}
+
 TEST_F(SnapArrayFaultsTest, AFailureLeavesItsCodeAndANewText)
 {
     db->insertRow("SMControlHost", {{"ControlHostId", 5}, {"SMHostName", "array5"}});
+    db->insertRow("SMMasterConfigs", {{"Id", 231}, {"Name", "Max snaps"}, {"KeyName", "MAX_SNAPS"}, {"Flags", 4}});
+    db->insertRow("SMConfigs", {{"MasterConfigId", 231}, {"ArrayId", 5}, {"AssocType", 3}});
     struct Case {
         const char* what;
         std::function<int(ZQMMDBSnapInfo&)> run;
@@ -39,6 +50,19 @@ TEST_F(SnapArrayFaultsTest, AFailureLeavesItsCodeAndANewText)
              return f.getArrayInfo(record, 0x200, 0, nullptr);
          },
          60254, 60254, "The storage array was not found."},
+        {"configuration key without a master configuration",
+         [](ZQMMDBSnapInfo& f) {
+             SMMetaDataInfo record = arrayConfigs(5, "NO_SUCH_KEY|1|1|3|::|");
+             return f.updateTransientMetaDataToDB(record, nullptr);
+         },
+         100, 100, "Key [NO_SUCH_KEY]"},
+        {"configuration row not written",
+         [](ZQMMDBSnapInfo& f) {
+             zqArmFault("UPDATE \"SMConfigs\"", 1, 10, "disk I/O error (injected)");
+             SMMetaDataInfo record = arrayConfigs(5, "MAX_SNAPS|1|45|3|::|");
+             return f.updateTransientMetaDataToDB(record, nullptr);
+         },
+         10, 10, "SMConfigId [231] with DBErr[10:disk I/O error (injected)]"},
         // Error rows no request of the facade draws from the real bodies.
         {"lookup refused with a reason",
          [this](ZQMMDBSnapInfo& f) {
