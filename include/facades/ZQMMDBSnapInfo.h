@@ -1636,10 +1636,11 @@ public:
     /// (a savepoint inside the caller's transaction, never ended here, or a
     /// transaction of its own). 1 on success; 0 with the code and text in the
     /// facade (60327 a failed request or database read, 290 and 254 the own
-    /// transaction; a procedure's error row and an unknown operation also go
-    /// into the message). An error row is never an entry: for a read, a set
-    /// or a delete it empties the list and nothing of the unit stays. The int
-    /// is not used.
+    /// transaction; a procedure's error row its code and text, "the procedure
+    /// refused the request" when it gives none; an error row and an unknown
+    /// operation also go into the message). An error row is never an entry:
+    /// for a read, a set or a delete it empties the list and nothing of the
+    /// unit stays. The int is not used.
     ///@{
 
     /// Dispatches on the message's operation type: 1 read, 3 set, 5 delete;

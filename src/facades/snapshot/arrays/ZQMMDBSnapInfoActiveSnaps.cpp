@@ -102,7 +102,7 @@ int ZQMMDBSnapInfo::getActiveSnaps(SMActiveSnapInfoMsg& msg, int, DBtran* tran)
             msg.setErrCode(row.o_ErrCode);
             msg.setErrString(row.o_ErrString);
             setErrorCode(row.o_ErrCode);
-            setErrorString(row.o_ErrString);
+            setErrorString(row.o_ErrString[0] != '\0' ? row.o_ErrString : "the procedure refused the request");
             m_pDebug->DebugMM(-1, 0, kGetTag, jobId, -1,
                               "Failed to Get Active Snaps from Hubkeep database with error[%d:%s]", row.o_ErrCode,
                               row.o_ErrString);

@@ -1,6 +1,6 @@
 // Failures of the array operations leave their code and a text a caller can
-// show, never an empty one or one an earlier call left: array lookups and
-// configuration writes.
+// show, never an empty one or one an earlier call left: array lookups,
+// configuration writes and the read of active snaps.
 #include "support/ZqTestDb.h"
 
 #include "db/ZqDbTesting.h"
@@ -80,6 +80,20 @@ TEST_F(SnapArrayFaultsTest, AFailureLeavesItsCodeAndANewText)
              return f.getArrayInfo(record, 1, 0, nullptr);
          },
          103, 103, "Invalid arguments."},
+        {"active snaps refused without a message",
+         [this](ZQMMDBSnapInfo& f) {
+             db->installRoutine(
+                 "MM_SMActiveSnapOperation",
+                 "SELECT 0 AS o_SMSnapId, '' AS o_ArrayName, '' AS o_SourceDevice, '' AS o_TargetDevice, "
+                 "0 AS o_Status, 0 AS o_Flags, 4711 AS o_ErrCode, '' AS o_ErrString");
+             SMActiveSnapInfoMsg msg;
+             msg.setOpType(1);
+             SMActiveSnapInfo first;
+             first.setArrayName("array5");
+             msg.addActiveSnapInfo(first);
+             return f.getActiveSnaps(msg, 0, nullptr);
+         },
+         0, 4711, "the procedure refused the request"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
