@@ -1214,9 +1214,10 @@ public:
     /// \return 0 when below the limit or when the procedure has no row (count
     ///         and limit then left as they were); 60303 when the count reaches
     ///         the limit (both given); 60302 when the procedure reports an
-    ///         error (its row left unused, the facade's error untouched) or
-    ///         the database fails (the facade then holds the database's code
-    ///         and text).
+    ///         error (count and limit left as they were; the facade then holds
+    ///         the row's code and text, the text of 60302 when the row gives
+    ///         none) or the database fails (the facade then holds the
+    ///         database's code and text).
     int checkManagedSnap(SMVolSnapInfo& set, int& snapCount, int& snapLimit);
     /// text becomes the check's request (job, deployment, application type,
     /// copy, flags). Always 0.

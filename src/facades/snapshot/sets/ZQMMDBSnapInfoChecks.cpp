@@ -61,6 +61,16 @@ int ZQMMDBSnapInfo::checkManagedSnap(SMVolSnapInfo& set, int& snapCount, int& sn
     }
     const MM_SMManagedSnapCheck_t& row = *st.getDataPtr();
     if (row.o_ErrorCode > 0) {
+        // The procedure's code and reason (the check's own text when it
+        // gives none), as a failed read leaves the database's.
+        setErrorCode(row.o_ErrorCode);
+        if (row.o_ErrorStr[0] != '\0') {
+            setErrorString(row.o_ErrorStr);
+        } else {
+            char text[MMS2_ERROR_TEXT_SIZE] = {};
+            MMS2BaseError::getErrorStringForCode(SM_ERR_MANAGED_SNAP_CHECK, text, MMS2_ERROR_TEXT_SIZE - 1, 0);
+            setErrorString(text);
+        }
         m_pDebug->DebugMM(1, 0, kManagedTag, jobId, -1, "MM_SMManagedSnapCheck failed with error[%d:%s] for XML[%s]",
                           row.o_ErrorCode, row.o_ErrorStr, xml.c_str());
         return SM_ERR_MANAGED_SNAP_CHECK;

@@ -123,7 +123,8 @@ TEST_F(SnapManagedCheckTest, ProcedureAndDatabaseFailures)
         EXPECT_EQ(60302, facade.checkManagedSnap(set, count, limit));
         EXPECT_EQ(-7, count);
         EXPECT_EQ(-8, limit);
-        EXPECT_EQ(0, facade.getErrorCode());
+        EXPECT_EQ(1, facade.getErrorCode()); // the row's code and reason
+        EXPECT_STREQ("no such copy", facade.m_errorString);
         EXPECT_TRUE(
             log.contains("MM_SMManagedSnapCheck failed with error[1:no such copy] for XML[<MM_SMManagedSnapCheck>"));
         // A negative error code is no error.

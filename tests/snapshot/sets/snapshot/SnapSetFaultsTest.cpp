@@ -1,0 +1,52 @@
+// Failures of the set operations leave their code and a text a caller can
+// show, never an empty one or one an earlier call left: the managed snap
+// check.
+#include "support/ZqTestDb.h"
+
+#include "facades/ZQMMDBSnapInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+class SnapSetFaultsTest : public ZqDbTest { };
+
+TEST_F(SnapSetFaultsTest, AFailureLeavesItsCodeAndANewText)
+{
+    struct Case {
+        const char* what;
+        std::function<int(ZQMMDBSnapInfo&)> run;
+        int result, code;
+        const char* text; // a part of the facade's text
+    };
+    const Case cases[] = {
+        // An error row without a reason: no request of the facade draws one
+        // from the real body.
+        {"managed snap check refused without a reason",
+         [this](ZQMMDBSnapInfo& f) {
+             db->installRoutine("MM_SMManagedSnapCheck",
+                                "SELECT 5 AS o_SnapCount, 9 AS o_SnapLimit, 1 AS o_ErrorCode, "
+                                "'' AS o_ErrorStr, 0 AS o_ReserveParam1, 0 AS o_ReserveParam2");
+             SMVolSnapInfo set;
+             int count = 0, limit = 0;
+             return f.checkManagedSnap(set, count, limit);
+         },
+         SM_ERR_MANAGED_SNAP_CHECK, 1, "Failed to check the number of managed snaps."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZQMMDBSnapInfo fresh;
+        fresh.setErrorCode(1);
+        fresh.setErrorString("stale text of an earlier call");
+        EXPECT_EQ(c.result, c.run(fresh));
+        EXPECT_EQ(c.code, fresh.getErrorCode());
+        const std::string text = fresh.m_errorString;
+        EXPECT_NE(std::string::npos, text.find(c.text)) << text;
+        EXPECT_EQ(std::string::npos, text.find("stale")) << text;
+    }
+}
+
+} // namespace
