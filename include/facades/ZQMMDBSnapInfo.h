@@ -443,8 +443,10 @@ public:
     /// the add); metadata and snaps of id 0 are skipped. Starts from a clean
     /// error state.
     /// \return 0; the set's error code when its records are inconsistent
-    /// (nothing deleted; the facade's error stays clear); 290 when the unit does not start; else the facade's
-    /// code with status 60265 (not on a busy database) and nothing deleted.
+    /// (nothing deleted; the facade takes the set's code and text, the set's
+    /// status stays as it was); 290 when the unit does not start; else the
+    /// facade's code with status 60265 (not on a busy database) and nothing
+    /// deleted.
     int deleteXDRInfoFromDB(SMVolSnapInfo& set, DBtran* tran);
     ///@}
 

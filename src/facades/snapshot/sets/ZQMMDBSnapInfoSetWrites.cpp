@@ -275,6 +275,10 @@ int ZQMMDBSnapInfo::deleteXDRInfoFromDB(SMVolSnapInfo& set, DBtran* tran)
                           "Cannot delete volume and snap data from database: Inconsistent data. Error [%d]: %s",
                           set.getErrorCode(), set.getErrorString().c_str());
         zqsnap::dumpSet(*m_pDebug, kDeleteTag, jobId, set, 0);
+        // The set's code and text (why it is inconsistent) are the facade's
+        // too; its status is left as it was.
+        setErrorCode(set.getErrorCode());
+        setErrorString(set.getErrorString());
         return set.getErrorCode();
     }
     // One unit (inside a caller's transaction, a savepoint): a failure

@@ -1,6 +1,7 @@
 // Failures of the set operations leave their code and a text a caller can
 // show, never an empty one or one an earlier call left: the managed snap
-// check.
+// check and the delete of a whole set.
+#include "SnapRecordBuilders.h"
 #include "support/ZqTestDb.h"
 
 #include "facades/ZQMMDBSnapInfo.h"
@@ -23,6 +24,14 @@ TEST_F(SnapSetFaultsTest, AFailureLeavesItsCodeAndANewText)
         const char* text; // a part of the facade's text
     };
     const Case cases[] = {
+        {"delete of an inconsistent set",
+         [](ZQMMDBSnapInfo& f) {
+             SMVolSnapInfo set;
+             set.addVolume(newVolume(7));
+             set.addVolume(newVolume(7));
+             return f.deleteXDRInfoFromDB(set, nullptr);
+         },
+         SM_ERR_INCONSISTENT_SET, SM_ERR_INCONSISTENT_SET, "Two volumes of the set have the id 7."},
         // An error row without a reason: no request of the facade draws one
         // from the real body.
         {"managed snap check refused without a reason",

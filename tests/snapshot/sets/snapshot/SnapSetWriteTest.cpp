@@ -265,7 +265,8 @@ TEST_F(SnapSetWriteTest, InconsistentSetsAreRefused)
     other.addVolume(newVolume(-1)); // two volumes of id -1
     EXPECT_EQ(SM_ERR_INCONSISTENT_SET, deleter.deleteXDRInfoFromDB(other, nullptr));
     EXPECT_EQ(0, other.getStatus());
-    EXPECT_EQ(0, deleter.getErrorCode());
+    EXPECT_EQ(SM_ERR_INCONSISTENT_SET, deleter.getErrorCode()); // with the set's reason
+    EXPECT_EQ(other.getErrorString(), deleter.m_errorString);
 }
 
 TEST_F(SnapSetWriteTest, DeleteRemovesTheWholeSetOrNothing)
