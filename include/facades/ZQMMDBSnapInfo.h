@@ -1027,8 +1027,9 @@ public:
     /// transaction): performRDM becomes whether the first is "true" (any
     /// case); when it is, vCenterName the second (else empty). 1 when read or
     /// known to be absent (flag and name then as given; the facade's code is
-    /// the last read's, 100 for no row); 0 on failure, also when the switch is
-    /// on but no name is set.
+    /// the last read's, 100 for no row, with no text); 0 on failure, with
+    /// the failed read's code and a text saying what failed; also when the
+    /// switch is on but no name is set (code 100, a text naming the host).
     int getPRDMFlagAndvCenterName(const int& mountHostId, bool& performRDM, std::string& vCenterName);
     /// Fills the empty virtualization-manager fields of details (the first
     /// value given wins) and appends the proxy names, through MM_SMGetPRDMMountDetails on

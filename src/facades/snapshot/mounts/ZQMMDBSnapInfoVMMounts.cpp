@@ -91,10 +91,13 @@ int ZQMMDBSnapInfo::getPRDMFlagAndvCenterName(const int& mountHostId, bool& perf
                           mountHostId);
         return 1;
     }
+    // A failure leaves its code (the read's) and a text saying what failed.
+    char text[MMS2_ERROR_TEXT_SIZE] = {};
     if (rc != 0) {
-        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1,
-                          "Failed to get pRDM details from APP_AdvanceSettings. DB Err[%d:%s]", rc,
-                          flag.getErrorStr(rc));
+        std::snprintf(text, sizeof text, "Failed to get pRDM details from APP_AdvanceSettings. DB Err[%d:%s]", rc,
+                      flag.getErrorStr(rc));
+        setErrorString(text);
+        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, "%s", text);
         return 0;
     }
     const char* value = flag.getDataPtr()->value;
@@ -114,15 +117,19 @@ int ZQMMDBSnapInfo::getPRDMFlagAndvCenterName(const int& mountHostId, bool& perf
     rc = readAdvanceSetting(name, mountHostId, CZyString("sVCenterNameForVM"), CZyString("STRING"), path);
     setErrorCode(rc);
     if (rc != 0) {
-        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1,
-                          "Failed to get pRDM vCenter details from APP_AdvanceSettings. DB Err[%d:%s]", rc,
-                          name.getErrorStr(rc));
+        std::snprintf(text, sizeof text, "Failed to get pRDM vCenter details from APP_AdvanceSettings. DB Err[%d:%s]",
+                      rc, name.getErrorStr(rc));
+        setErrorString(text);
+        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, "%s", text);
         return 0;
     }
     value = name.getDataPtr()->value;
     if (value == nullptr || value[0] == '\0') {
-        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, "pRDM vCenter name is not provided for the mounthost-[%d]",
-                          mountHostId);
+        // No name to use, as when its setting is missing: 100.
+        std::snprintf(text, sizeof text, "pRDM vCenter name is not provided for the mounthost-[%d]", mountHostId);
+        setErrorCode(MM_DB_NO_ROW);
+        setErrorString(text);
+        m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, "%s", text);
         return 0;
     }
     vCenterName = value;
