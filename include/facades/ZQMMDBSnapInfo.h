@@ -1471,9 +1471,10 @@ public:
     /// Appends to set everything the rows name: every map row's map, the
     /// volumes and snaps of the maps, the engines and control hosts of the
     /// snaps, the metadata of maps and metadata rows.
-    /// \return 0; else the facade's error code (the database's or a
-    ///         table's), with what was added before the failure left in the
-    ///         set.
+    /// \return 0; else the facade's error code: an error row's (with its
+    ///         catalogue text; the set left as given, nothing read), the
+    ///         database's or a table's (what was added before the failure
+    ///         left in the set).
     int getVolSnapToDelete(int hostId, SMVolSnapInfo& set, DBtran* tran);
     ///@}
 

@@ -76,6 +76,20 @@ void drainDeleteRows(int hostId, DBtran* tran, bool stopAtError, MMDebug* logReq
     statement.closeCursor();
 }
 
+// An error row of the procedure, which both lists refuse: its code with the
+// code's text into the facade (which either list cleared first) and the
+// line under tag; the code.
+int refuseErrorRow(ZQMMDBSnapInfo& facade, const char* tag, int code)
+{
+    facade.setErrorCode(code);
+    char text[MMS2_ERROR_TEXT_SIZE] = {};
+    MMS2BaseError::getErrorStringForCode(code, text, sizeof text, 0);
+    if (facade.m_errorString[0] == '\0')
+        facade.setErrorString(text);
+    facade.getDebug()->Error(tag, "Failed to get volumes to be deleted. Error[%d:%s]", code, text);
+    return code;
+}
+
 // Whether a row without a map names metadata of a volume (or of a snap).
 bool volumeMetaDataRow(const DeleteRows::Row& row)
 {
@@ -290,16 +304,7 @@ int zqsnap::DeleteList::run(int hostId, std::list<SMVolSnapInfo>& list, DBtran* 
 }
 
 // An error row of the procedure: its code and text into the facade; the code.
-int zqsnap::DeleteList::refuseDeleteListRow(int code)
-{
-    m_facade.setErrorCode(code);
-    char text[MMS2_ERROR_TEXT_SIZE] = {};
-    MMS2BaseError::getErrorStringForCode(code, text, sizeof text, 0);
-    if (m_facade.m_errorString[0] == '\0')
-        m_facade.setErrorString(text);
-    m_debug.Error(kDeleteListTag, "Failed to get volumes to be deleted. Error[%d:%s]", code, text);
-    return code;
-}
+int zqsnap::DeleteList::refuseDeleteListRow(int code) { return refuseErrorRow(m_facade, kDeleteListTag, code); }
 
 // The error line of a failed record read (id, then the facade's code and text); the code.
 int zqsnap::DeleteList::deleteListReadFailed(const char* format, int id)
@@ -487,7 +492,12 @@ int ZQMMDBSnapInfo::getVolSnapToDelete(int hostId, SMVolSnapInfo& set, DBtran* t
     resetError();
     ZqReadScope readScope(tran);
     DeleteRows drained;
-    drainDeleteRows(hostId, tran, false, nullptr, drained);
+    drainDeleteRows(hostId, tran, true, nullptr, drained);
+    // A row that reports an error (the last one drained) is never data: it
+    // refuses the call as it refuses the grouped list, before anything is
+    // read or added to the set.
+    if (!drained.rows.empty() && drained.rows.back().o_MMErrorCode != 0)
+        return refuseErrorRow(*this, kTag, drained.rows.back().o_MMErrorCode);
 
     zqsnaprecords::RecordReads reads(*this, *m_pDebug);
     fetchOneSetRecords(reads, drained.rows);
