@@ -1166,9 +1166,9 @@ public:
     /// array controller client and "MMS2_CONFIG_NUM_OF_SNAP_DEL_REQ_PER_ITERATION"
     /// (30) in all, one per group and pass, and lists the snaps of those
     /// requests (MM_SMFetchPruneReqDetails).
-    /// \return Always 0: a failure leaves the list empty and shows in the
-    ///         facade's error code and text only (the error state is not
-    ///         cleared first).
+    /// \return Always 0: the error state is cleared first, and a failure
+    ///         leaves the list empty and shows in the facade's error code and
+    ///         text only (code 0 after the call: no failure).
     int getVolSnapListForSnapPruningV3(std::vector<SMVolSnapInfo>& list, bool callForNewlyAgedSnaps, DBtran* tran);
     /// Plain list: every aged snap of MM_SMProcessSnapPrune, the records read
     /// row by row.

@@ -356,6 +356,9 @@ int ZQMMDBSnapInfo::getVolSnapListForSnapPruningV3(std::vector<SMVolSnapInfo>& l
                                                    DBtran* tran)
 {
     list.clear();
+    // The result is 0 whatever happens: a failure shows only in the error
+    // state, so it starts clean.
+    resetError();
     try {
         const SchedulerSettings settings = readSchedulerSettings(*this);
         Schedule schedule;

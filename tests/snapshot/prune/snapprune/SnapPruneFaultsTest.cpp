@@ -1,4 +1,6 @@
-// Failures of the delete lists: an error row of the procedure is never data.
+// Failures of the delete and prune lists: an error row of the procedure is
+// never data, and the prune scheduler's outcome, which its result (always 0)
+// does not tell, shows in an error state that starts clean.
 #include "snapshot/sets/snapshot/SnapRecordBuilders.h"
 #include "support/ZqTestDb.h"
 
@@ -6,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <list>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,6 +35,23 @@ TEST_F(SnapPruneFaultsTest, AnErrorRowOfTheDeleteListIsNoData)
     EXPECT_EQ(1, set.numOfVolume());
     EXPECT_EQ(0, set.numOfVolSnapMap());
     EXPECT_EQ(0, set.numOfMetaData());
+}
+
+TEST_F(SnapPruneFaultsTest, TheSchedulersOutcomeShowsInAnErrorStateThatStartsClean)
+{
+    ZQMMDBSnapInfo facade;
+    std::vector<SMVolSnapInfo> list(1);
+    facade.setErrorCode(17);
+    facade.setErrorString("an earlier failure");
+    EXPECT_EQ(0, facade.getVolSnapListForSnapPruningV3(list, false, nullptr));
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(0, facade.getErrorCode()); // nothing to prune is no failure
+    EXPECT_STREQ("", facade.m_errorString);
+
+    zqArmFault("EXEC MM_SMFetchPruneReq", 1, 10, "disk I/O error (injected)");
+    EXPECT_EQ(0, facade.getVolSnapListForSnapPruningV3(list, false, nullptr));
+    EXPECT_EQ(10, facade.getErrorCode());
+    EXPECT_NE(nullptr, std::strstr(facade.m_errorString, "disk I/O error (injected)")) << facade.m_errorString;
 }
 
 } // namespace
