@@ -1800,8 +1800,10 @@ public:
     /// application appId (on tran, may be null), by group id, each with its
     /// source and target entity ("{}" for a target not stored); texts are
     /// JSON-escaped. Empty without groups.
-    /// \return 0; -1 (json empty) with the database code in the facade when
-    ///         a read fails, or 100 when a source entity is not stored.
+    /// \return 0; -1 (json empty) with the database code and text in the
+    ///         facade when a read fails (the table's code when no database
+    ///         code caused it, e.g. no memory), or 100 when a source entity
+    ///         is not stored.
     int getRelationInfoForOfflineRepl(int copyId, int appId, std::string& json, DBtran* tran);
     ///@}
 

@@ -272,7 +272,10 @@ int zqsnap::ReplicaRelations::relationInfo(int copyId, int appId, std::string& j
             },
             tran) != 0) {
         zqPassError(m_facade, misc);
-        m_facade.setErrorCode(misc.getDBError());
+        // The database's code when the database failed the read; a failure
+        // without one (no memory) keeps the table's code.
+        if (misc.getDBError() != 0)
+            m_facade.setErrorCode(misc.getDBError());
         m_debug.DebugMM(1, 0, kGroupsTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
                         "Failed to get replica group info with error [%d:%s]", m_facade.m_errorCode,
                         m_facade.m_errorString);
