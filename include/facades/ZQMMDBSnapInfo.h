@@ -1333,11 +1333,13 @@ public:
     /// (MM_SMGetHostVolumeSizeDetails on tran, may be null). Both sizes are 0
     /// unless the procedure's row carries no error code (below 1). The second
     /// argument is not used; the facade's error code is cleared first, its
-    /// text touched only for a refused job id.
+    /// text set by a failure only (a success leaves it as it was).
     /// \return The facade's error code afterwards: 0; 103 for a job id wider
     ///         than the procedure's 32 bits (nothing read; its text in the
-    ///         facade and errorText); the read's result (100 for no row); or
-    ///         the procedure's code, its text then in errorText.
+    ///         facade and errorText); the read's result (100 for no row; the
+    ///         facade's text names it); or the procedure's code, its text then
+    ///         in errorText and in the facade's. A code below 0 from the
+    ///         procedure is no failure: it is returned with both sizes.
     int getHostVolumeSizeDetails(long long jobId, int unused, unsigned long long& totalSpace,
                                  unsigned long long& usedSpace, std::string& errorText, DBtran* tran);
     ///@}

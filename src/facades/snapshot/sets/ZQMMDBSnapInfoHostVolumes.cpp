@@ -6,6 +6,8 @@
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
 
+#include <cstdio>
+
 namespace {
 
 const char kSizeTag[] = "ZQMMDBSnapInfo::getHostVolumeSizeDetails";
@@ -29,9 +31,13 @@ int ZQMMDBSnapInfo::getHostVolumeSizeDetails(long long jobId, int, unsigned long
     st.setValues(static_cast<int>(jobId), 0, 0, "");
     const int rc = getOneRow(&st, false, -1, 0);
     setErrorCode(rc);
+    // A failure leaves its code with a text saying what failed.
+    char text[MMS2_ERROR_TEXT_SIZE] = {};
     if (rc != 0) {
-        m_pDebug->DebugMM(1, 0, kSizeTag, jobId, -1, "Failed to get host volume size details with error[%d:%s]", rc,
-                          st.getErrorStr(rc));
+        std::snprintf(text, sizeof text, "Failed to get host volume size details with error[%d:%s]", rc,
+                      st.getErrorStr(rc));
+        setErrorString(text);
+        m_pDebug->DebugMM(1, 0, kSizeTag, jobId, -1, "%s", text);
         return m_errorCode;
     }
     const MM_SMGetHostVolumeSizeDetails_t& row = *st.getDataPtr();
@@ -41,8 +47,10 @@ int ZQMMDBSnapInfo::getHostVolumeSizeDetails(long long jobId, int, unsigned long
         usedSpace = static_cast<unsigned long long>(row.o_usedSpace);
     } else {
         errorText = row.o_errMsg;
-        m_pDebug->DebugMM(1, 0, kSizeTag, jobId, -1, "Failed to get host volume size details with error[%d:%s]",
-                          row.o_errCode, errorText.c_str());
+        std::snprintf(text, sizeof text, "Failed to get host volume size details with error[%d:%s]", row.o_errCode,
+                      errorText.c_str());
+        setErrorString(text);
+        m_pDebug->DebugMM(1, 0, kSizeTag, jobId, -1, "%s", text);
     }
     return m_errorCode;
 }

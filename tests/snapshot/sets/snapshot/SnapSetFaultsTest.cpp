@@ -1,6 +1,6 @@
 // Failures of the set operations leave their code and a text a caller can
 // show, never an empty one or one an earlier call left: the managed snap
-// check and the delete of a whole set.
+// check, the delete of a whole set and the host volume sizes.
 #include "SnapRecordBuilders.h"
 #include "support/ZqTestDb.h"
 
@@ -32,6 +32,20 @@ TEST_F(SnapSetFaultsTest, AFailureLeavesItsCodeAndANewText)
              return f.deleteXDRInfoFromDB(set, nullptr);
          },
          SM_ERR_INCONSISTENT_SET, SM_ERR_INCONSISTENT_SET, "Two volumes of the set have the id 7."},
+        {"host volume sizes of a job without volumes",
+         [](ZQMMDBSnapInfo& f) {
+             unsigned long long total = 0, used = 0;
+             std::string text;
+             return f.getHostVolumeSizeDetails(72, 0, total, used, text, nullptr);
+         },
+         100, 100, "Failed to get host volume size details with error[100:"},
+        {"host volume sizes refused by the procedure",
+         [](ZQMMDBSnapInfo& f) {
+             unsigned long long total = 0, used = 0;
+             std::string text;
+             return f.getHostVolumeSizeDetails(0, 0, total, used, text, nullptr);
+         },
+         103, 103, "with error[103:The job id is not valid.]"},
         // An error row without a reason: no request of the facade draws one
         // from the real body.
         {"managed snap check refused without a reason",
