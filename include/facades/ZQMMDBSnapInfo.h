@@ -282,7 +282,8 @@ public:
     /// call); false for a value outside the four switches.
     bool isDBOptimizationEnabled(MMSMRegKeyOpt option);
     /// Setting "nSnapLockStatResetIntervalInMinute" in microseconds (15
-    /// minutes when 0 or missing): how often the lock wait statistics start
+    /// minutes when 0 or missing, and, with a warning line, when negative or
+    /// too large for the count): how often the lock wait statistics start
     /// anew.
     std::uint64_t getSnapLockStatResetInterval();
     /// Setting "nSnapLockWarningTimeInSecond" in seconds (120 when 0 or

@@ -7,6 +7,7 @@
 #include "sys/ZQPlatformInfo.h"
 #include "sys/ZqSettings.h"
 
+#include <cstdint>
 #include <cstring>
 
 const std::unordered_map<std::string, std::string> ZQMMDBSnapInfo::m_umapNewVendorToOldVendor = {
@@ -114,10 +115,23 @@ bool ZQMMDBSnapInfo::isDBOptimizationEnabled(MMSMRegKeyOpt option)
 
 std::uint64_t ZQMMDBSnapInfo::getSnapLockStatResetInterval()
 {
+    constexpr std::uint64_t kDefault = 900000000ULL; // 15 minutes
+    constexpr std::uint64_t kPerMinute = 60000000ULL;
     const long long minutes = readSetting(zq::settings::key::nSnapLockStatResetIntervalInMinute);
     if (minutes == 0)
-        return 900000000ULL;
-    return static_cast<std::uint64_t>(minutes) * 60000000ULL;
+        return kDefault;
+    // A negative interval, or one too long for the microsecond count, is no
+    // interval (taken as it stands it would wrap round, and the statistics
+    // would start anew at some arbitrary point or never): the default.
+    if (minutes < 0 || static_cast<std::uint64_t>(minutes) > UINT64_MAX / kPerMinute) {
+        MMDebug& log = m_pDebug != nullptr ? *m_pDebug : m_debug; // m_pDebug not yet set in the constructor
+        log.DebugMM(1, 0, "ZQMMDBSnapInfo::getSnapLockStatResetInterval", kConsoleJobId, -1,
+                    "Setting %s [%lld] is not a usable number of minutes; the lock statistics start anew every "
+                    "15 minutes",
+                    zq::settings::key::nSnapLockStatResetIntervalInMinute, minutes);
+        return kDefault;
+    }
+    return static_cast<std::uint64_t>(minutes) * kPerMinute;
 }
 
 std::int64_t ZQMMDBSnapInfo::getSnapLockWarningTime()

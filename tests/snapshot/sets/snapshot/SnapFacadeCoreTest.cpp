@@ -44,17 +44,25 @@ TEST(SnapFacadeCore, LockSettings)
         const char *resetMinutes, *warnSeconds;
         std::uint64_t interval;
         std::int64_t warning;
-    } cases[] = {{nullptr, nullptr, 900000000ULL, 120},
-                 {"0", "0", 900000000ULL, 120},
-                 {"2", "30", 120000000ULL, 30},
-                 {"junk", "junk", 900000000ULL, 120}};
+        bool warned;
+    } cases[] = {{nullptr, nullptr, 900000000ULL, 120, false},
+                 {"0", "0", 900000000ULL, 120, false},
+                 {"2", "30", 120000000ULL, 30, false},
+                 {"junk", "junk", 900000000ULL, 120, false},
+                 // No interval: the default, with a warning (taken as they
+                 // stand they would wrap round to a huge or an arbitrary one).
+                 {"-5", "30", 900000000ULL, 30, true},
+                 {"400000000000", "30", 900000000ULL, 30, true}};
     for (const Case& c : cases) {
         ScopedTestSettings settings;
         settings.set("nSnapLockStatResetIntervalInMinute", c.resetMinutes);
         settings.set("nSnapLockWarningTimeInSecond", c.warnSeconds);
+        RecordingLogSink log;
         ZQMMDBSnapInfo facade;
         EXPECT_EQ(c.interval, facade.getSnapLockStatResetInterval());
         EXPECT_EQ(c.warning, facade.getSnapLockWarningTime());
+        EXPECT_EQ(c.warned, log.contains("is not a usable number of minutes"))
+            << (c.resetMinutes != nullptr ? c.resetMinutes : "missing");
     }
 }
 
