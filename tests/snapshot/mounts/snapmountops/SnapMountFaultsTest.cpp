@@ -1,5 +1,6 @@
 // Failures of the raw device mapping settings read leave their code and a
 // text a caller can show, never an empty one or one an earlier call left.
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "facades/ZQMMDBSnapInfo.h"
@@ -53,15 +54,11 @@ TEST_F(SnapMountFaultsTest, AFailedRdmSettingsReadLeavesItsCodeAndANewText)
         if (c.faultAt != nullptr)
             zqArmFault(c.faultAt, c.nth, 10, "disk I/O error (injected)");
         ZQMMDBSnapInfo fresh;
-        fresh.setErrorCode(1);
-        fresh.setErrorString("stale text of an earlier call");
+        zqLeaveStaleFailure(fresh);
         bool on = false;
         std::string name;
         EXPECT_EQ(0, fresh.getPRDMFlagAndvCenterName(c.host, on, name));
-        EXPECT_EQ(c.code, fresh.getErrorCode());
-        const std::string text = fresh.m_errorString;
-        EXPECT_NE(std::string::npos, text.find(c.text)) << text;
-        EXPECT_EQ(std::string::npos, text.find("stale")) << text;
+        zqExpectOwnFailure(fresh, c.code, c.text);
         EXPECT_EQ("", name);
     }
 }

@@ -2,6 +2,7 @@
 // show, never an empty one or one an earlier call left: the managed snap
 // check, the delete of a whole set and the host volume sizes.
 #include "SnapRecordBuilders.h"
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "facades/ZQMMDBSnapInfo.h"
@@ -15,15 +16,19 @@ namespace {
 
 class SnapSetFaultsTest : public ZqDbTest { };
 
+// The host volume sizes of job jobId, as a call of the table.
+std::function<int(ZQMMDBSnapInfo&)> hostVolumeSizes(long long jobId)
+{
+    return [jobId](ZQMMDBSnapInfo& f) {
+        unsigned long long total = 0, used = 0;
+        std::string text;
+        return f.getHostVolumeSizeDetails(jobId, 0, total, used, text, nullptr);
+    };
+}
+
 TEST_F(SnapSetFaultsTest, AFailureLeavesItsCodeAndANewText)
 {
-    struct Case {
-        const char* what;
-        std::function<int(ZQMMDBSnapInfo&)> run;
-        int result, code;
-        const char* text; // a part of the facade's text
-    };
-    const Case cases[] = {
+    zqExpectOwnFailures<ZQMMDBSnapInfo>({
         {"delete of an inconsistent set",
          [](ZQMMDBSnapInfo& f) {
              SMVolSnapInfo set;
@@ -32,20 +37,10 @@ TEST_F(SnapSetFaultsTest, AFailureLeavesItsCodeAndANewText)
              return f.deleteXDRInfoFromDB(set, nullptr);
          },
          SM_ERR_INCONSISTENT_SET, SM_ERR_INCONSISTENT_SET, "Two volumes of the set have the id 7."},
-        {"host volume sizes of a job without volumes",
-         [](ZQMMDBSnapInfo& f) {
-             unsigned long long total = 0, used = 0;
-             std::string text;
-             return f.getHostVolumeSizeDetails(72, 0, total, used, text, nullptr);
-         },
-         100, 100, "Failed to get host volume size details with error[100:"},
-        {"host volume sizes refused by the procedure",
-         [](ZQMMDBSnapInfo& f) {
-             unsigned long long total = 0, used = 0;
-             std::string text;
-             return f.getHostVolumeSizeDetails(0, 0, total, used, text, nullptr);
-         },
-         103, 103, "with error[103:The job id is not valid.]"},
+        {"host volume sizes of a job without volumes", hostVolumeSizes(72), 100, 100,
+         "Failed to get host volume size details with error[100:"},
+        {"host volume sizes refused by the procedure", hostVolumeSizes(0), 103, 103,
+         "with error[103:The job id is not valid.]"},
         // An error row without a reason: no request of the facade draws one
         // from the real body.
         {"managed snap check refused without a reason",
@@ -58,18 +53,7 @@ TEST_F(SnapSetFaultsTest, AFailureLeavesItsCodeAndANewText)
              return f.checkManagedSnap(set, count, limit);
          },
          SM_ERR_MANAGED_SNAP_CHECK, 1, "Failed to check the number of managed snaps."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ZQMMDBSnapInfo fresh;
-        fresh.setErrorCode(1);
-        fresh.setErrorString("stale text of an earlier call");
-        EXPECT_EQ(c.result, c.run(fresh));
-        EXPECT_EQ(c.code, fresh.getErrorCode());
-        const std::string text = fresh.m_errorString;
-        EXPECT_NE(std::string::npos, text.find(c.text)) << text;
-        EXPECT_EQ(std::string::npos, text.find("stale")) << text;
-    }
+    });
 }
 
 } // namespace

@@ -1,0 +1,61 @@
+// A failing call must leave its own code and a text a caller can show,
+// never an empty text or the one an earlier failure left. Give the facade
+// such an earlier failure first, run the call, then check what it left:
+//
+//     zqLeaveStaleFailure(facade);
+//     EXPECT_EQ(60254, facade.getArrayInfo(record, 0x200, 0, nullptr));
+//     zqExpectOwnFailure(facade, 60254, "The storage array was not found.");
+//
+// or, for a table of such calls, zqExpectOwnFailures.
+#pragma once
+
+#include "db/ZqDbTesting.h"
+#include "log/MMS2BaseError.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+inline constexpr char kZqStaleFailureText[] = "stale text of an earlier call";
+
+// An earlier failure in the facade: code 1 and kZqStaleFailureText.
+template <class Facade> void zqLeaveStaleFailure(Facade& facade)
+{
+    facade.setErrorCode(1);
+    facade.setErrorString(kZqStaleFailureText);
+}
+
+// The facade holds code, and a text that contains part and none of the
+// earlier failure's.
+inline void zqExpectOwnFailure(const MMS2BaseError& facade, int code, const char* part)
+{
+    EXPECT_EQ(code, facade.m_errorCode);
+    const std::string text = facade.m_errorString;
+    EXPECT_NE(std::string::npos, text.find(part)) << text;
+    EXPECT_EQ(std::string::npos, text.find(kZqStaleFailureText)) << text;
+}
+
+// One failing call of a table: run on a facade of its own, its result, the
+// code it leaves and a part of its text.
+template <class Facade> struct ZqFailureCase {
+    const char* what;
+    std::function<int(Facade&)> run;
+    int result, code;
+    const char* text;
+};
+
+// Runs each case in turn on a new facade holding an earlier failure, and
+// checks its result and what it left; faults a case armed are cleared after it.
+template <class Facade> void zqExpectOwnFailures(const std::vector<ZqFailureCase<Facade>>& cases)
+{
+    for (const ZqFailureCase<Facade>& c : cases) {
+        SCOPED_TRACE(c.what);
+        Facade facade;
+        zqLeaveStaleFailure(facade);
+        EXPECT_EQ(c.result, c.run(facade));
+        zqExpectOwnFailure(facade, c.code, c.text);
+        zqDbClearFaults();
+    }
+}
