@@ -129,7 +129,7 @@ inline void zqBenchTimed(benchmark::State& state, const char* failure, const ZqB
     };
     for (int i = 0; i < 2; ++i) {
         setup();
-        const bool whole = t.facade([] { });
+        const bool whole = t.facade([] {});
         rawSetup();
         if (!whole || !t.raw()) {
             state.SkipWithError(failure);
@@ -138,7 +138,7 @@ inline void zqBenchTimed(benchmark::State& state, const char* failure, const ZqB
     }
     setup();
     const unsigned long long before = zqDbStatementCount();
-    t.facade([] { });
+    t.facade([] {});
     state.counters["statements"] = static_cast<double>(zqDbStatementCount() - before);
     if (zqbench::HeapMeter::available()) {
         const auto trim = [] {
@@ -170,7 +170,7 @@ inline void zqBenchTimed(benchmark::State& state, const char* failure, const ZqB
         const double t1 = zqBenchThreadSeconds();
         setup();
         const double t2 = zqBenchThreadSeconds();
-        const bool whole = t.facade([] { });
+        const bool whole = t.facade([] {});
         const double t3 = zqBenchThreadSeconds();
         if (!rawWhole || !whole) {
             state.SkipWithError(failure);

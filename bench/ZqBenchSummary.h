@@ -60,8 +60,8 @@ public:
             if (run.run_type != Run::RT_Iteration && !median)
                 continue;
             // "BM_IndexCacheList_Facade/1000[/min_warmup_time:0.050][/threads:8]"
-            const std::string key = keyOf(run.run_name.function_name, std::atoi(run.run_name.args.c_str()),
-                                          static_cast<int>(run.threads));
+            const std::string key =
+                keyOf(run.run_name.function_name, std::atoi(run.run_name.args.c_str()), static_cast<int>(run.threads));
             if (!median && m_fromMedian.count(key))
                 continue;
             Figure f;
@@ -163,13 +163,13 @@ template <class Facade, class Raw>
 void zqBenchAlternate(benchmark::State& state, const char* failure, Facade facade, Raw raw)
 {
     for (int i = 0; i < 2; ++i) {
-        if (!facade([] { }) || !raw()) {
+        if (!facade([] {}) || !raw()) {
             state.SkipWithError(failure);
             return;
         }
     }
     const unsigned long long before = zqDbStatementCount();
-    facade([] { });
+    facade([] {});
     state.counters["statements"] = static_cast<double>(zqDbStatementCount() - before);
     if (zqbench::HeapMeter::available()) {
         zqLargeArrayTrim();
@@ -182,14 +182,14 @@ void zqBenchAlternate(benchmark::State& state, const char* failure, Facade facad
         zqbench::HeapMeter::stop();
         state.counters["peak_MB"] = static_cast<double>(zqbench::HeapMeter::peak()) / (1 << 20);
         state.counters["result_MB"] = static_cast<double>(result) / (1 << 20);
-        facade([] { }); // memory warm again
+        facade([] {}); // memory warm again
     }
     std::vector<double> facadeTimes, rawTimes;
     for (auto _ : state) {
         const double t0 = zqBenchThreadSeconds();
         const bool rawWhole = raw();
         const double t1 = zqBenchThreadSeconds();
-        const bool whole = facade([] { });
+        const bool whole = facade([] {});
         const double t2 = zqBenchThreadSeconds();
         if (!rawWhole || !whole) {
             state.SkipWithError(failure);

@@ -66,73 +66,87 @@ void fill(sqlite3* db, ZqBenchDatabase& d)
         "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < " + std::to_string(kPolicies) + ") ";
     const std::string perPool = std::to_string(kCachesPerPool);
     exec(db, "BEGIN");
-    exec(db, hosts +
-                 "INSERT INTO APP_Client (id, name, net_hostname, simOperatingSystemId, zqdPort, evmgrcPort, GUID) "
-                 "SELECT i, 'ma' || i, 'ma' || i || '.example.com', 1, 0, 0, 'guid-' || i FROM k");
-    exec(db, "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < (" + n + " + " + perPool +
-                 " - 1) / " + perPool +
-                 ") INSERT INTO IdxPool (idxPoolId, poolName, enabled, shared, ageingDays) "
-                 "SELECT i, 'index pool ' || i, 1, 0, 15 FROM k");
-    exec(db, range +
-                 "INSERT INTO IdxCache (idxCacheId, idxPoolId, cacheName, enabled, cacheAttribute, softState, "
-                 "ageingDiskSpacePercentage, fillUpOrder, freeDiskSpaceMB, lastUpdateTime, offlineThresholdMB, "
-                 "warningThresholdMB, cacheType, ownerClientId) SELECT i, (i - 1) / " +
-                 perPool +
-                 " + 1, 'index cache ' || i, 1, 0, 1, 80, i % 7, 500000, 1700000000 + i, 1024, 2048, 1, "
-                 "CASE WHEN i % 10 = 0 THEN 2 ELSE 0 END FROM k");
+    exec(db,
+         hosts +
+             "INSERT INTO APP_Client (id, name, net_hostname, simOperatingSystemId, zqdPort, evmgrcPort, GUID) "
+             "SELECT i, 'ma' || i, 'ma' || i || '.example.com', 1, 0, 0, 'guid-' || i FROM k");
+    exec(db,
+         "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < (" + n + " + " + perPool +
+             " - 1) / " + perPool +
+             ") INSERT INTO IdxPool (idxPoolId, poolName, enabled, shared, ageingDays) "
+             "SELECT i, 'index pool ' || i, 1, 0, 15 FROM k");
+    exec(db,
+         range +
+             "INSERT INTO IdxCache (idxCacheId, idxPoolId, cacheName, enabled, cacheAttribute, softState, "
+             "ageingDiskSpacePercentage, fillUpOrder, freeDiskSpaceMB, lastUpdateTime, offlineThresholdMB, "
+             "warningThresholdMB, cacheType, ownerClientId) SELECT i, (i - 1) / " +
+             perPool +
+             " + 1, 'index cache ' || i, 1, 0, 1, 80, i % 7, 500000, 1700000000 + i, 1024, 2048, 1, "
+             "CASE WHEN i % 10 = 0 THEN 2 ELSE 0 END FROM k");
     for (int host : {kListedHost, 2})
-        exec(db, range +
-                     "INSERT INTO IdxAccessPath (idxAccessPathId, idxCacheId, hostClientId, accessPath, userName, "
-                     "password, enabled, softState, priority, localTimestamp, localAgeingDays, "
-                     "localAgeingDiskSpacePercentage) SELECT i + " +
-                     std::to_string((host - 1) * d.n) + ", i, " + std::to_string(host) +
-                     ", '/var/index/cache' || i, 'svc-index', 'stored-password-' || i, 1, 1, 1, 1700001000 + i, 30, "
-                     "70 FROM k");
+        exec(db,
+             range +
+                 "INSERT INTO IdxAccessPath (idxAccessPathId, idxCacheId, hostClientId, accessPath, userName, "
+                 "password, enabled, softState, priority, localTimestamp, localAgeingDays, "
+                 "localAgeingDiskSpacePercentage) SELECT i + " +
+                 std::to_string((host - 1) * d.n) + ", i, " + std::to_string(host) +
+                 ", '/var/index/cache' || i, 'svc-index', 'stored-password-' || i, 1, 1, 1, 1700001000 + i, 30, "
+                 "70 FROM k");
     exec(db, policies + "INSERT INTO archGroup (id, name) SELECT i, 'storage policy ' || i FROM k");
-    exec(db, range +
-                 "INSERT INTO IdxSIDBStore (SIDBStoreId, SIDBStoreName, KelVaneId, IdxCacheId, IdxAccessPathId, "
-                 "ClientId, Version) SELECT i, 'store ' || i, 2, i, i, (i % " +
-                 std::to_string(kHosts) + ") + 1, 2 FROM k");
-    exec(db, range +
-                 "INSERT INTO IdxSIDBSubStore (SIDBStoreId, SubStoreId, KelVaneId, GroupNumber, IdxCacheId, "
-                 "IdxAccessPathId, ClientId, FirstBackupTime, Flags, TotalDataSizeBytes, InstancedDataSizeBytes, "
-                 "Status, LastAccessTime, Version, SIDBSnapPath, LastSnapTime, PrimaryId, ZeroRefBatch, "
-                 "MaxNumOfAFsInSecFile, PageSize) SELECT i, i, 2, 0, i, i, (i % " +
-                 std::to_string(kHosts) +
-                 ") + 1, 1600000000, 0, 1000000, 400000, 0, 1650000000, 2, '/ddb/snap' || i, 1660000000, 5000, "
-                 "7, 16, 4096 FROM k");
-    exec(db, range +
-                 "INSERT INTO archGroupCopy (id, archGroupId, name, SIDBStoreId) SELECT i, (i % " +
-                 std::to_string(kPolicies) + ") + 1, 'copy ' || i, i FROM k");
+    exec(db,
+         range +
+             "INSERT INTO IdxSIDBStore (SIDBStoreId, SIDBStoreName, KelVaneId, IdxCacheId, IdxAccessPathId, "
+             "ClientId, Version) SELECT i, 'store ' || i, 2, i, i, (i % " +
+             std::to_string(kHosts) + ") + 1, 2 FROM k");
+    exec(db,
+         range +
+             "INSERT INTO IdxSIDBSubStore (SIDBStoreId, SubStoreId, KelVaneId, GroupNumber, IdxCacheId, "
+             "IdxAccessPathId, ClientId, FirstBackupTime, Flags, TotalDataSizeBytes, InstancedDataSizeBytes, "
+             "Status, LastAccessTime, Version, SIDBSnapPath, LastSnapTime, PrimaryId, ZeroRefBatch, "
+             "MaxNumOfAFsInSecFile, PageSize) SELECT i, i, 2, 0, i, i, (i % " +
+             std::to_string(kHosts) +
+             ") + 1, 1600000000, 0, 1000000, 400000, 0, 1650000000, 2, '/ddb/snap' || i, 1660000000, 5000, "
+             "7, 16, 4096 FROM k");
+    exec(db,
+         range + "INSERT INTO archGroupCopy (id, archGroupId, name, SIDBStoreId) SELECT i, (i % " +
+             std::to_string(kPolicies) + ") + 1, 'copy ' || i, i FROM k");
     // Media of library 1 for the report lists.
     exec(db, "INSERT INTO MMLibrary (LibraryId, LibraryName, AliasName) VALUES (1, 'library1', 'tape library')");
     exec(db, "INSERT INTO MMMasterPool (MasterPoolId, MasterPoolName, LibraryId) VALUES (1, 'master1', 1)");
     exec(db, "INSERT INTO MMExportLocation (ExportLocationId, ExportLocationName) VALUES (1, 'vault')");
-    exec(db, range +
-                 "INSERT INTO MMMedia (MediaId, UniqueId, BarCode, MediaTypeId, LibraryId, MediaLocation, mediaText1, "
-                 "ExportLocationId, MediaFlags) SELECT i, 'unique-' || i, printf('BC%06d', (i + 1) / 2), 1, 1, "
-                 "CASE WHEN i % 3 = 0 THEN 2 ELSE 1 END, '', 1, 0 FROM k");
-    exec(db, range +
-                 "INSERT INTO MMSlot (SlotId, BarCode, LibraryId, MediaId) SELECT i, 'slot ' || i, 1, i FROM k "
-                 "WHERE i % 3 <> 0");
-    exec(db, range +
-                 "INSERT INTO MMDrive (DriveId, DriveName, AliasName, MasterPoolId, MediaId, DriveVendor, DriveModel, "
-                 "FirmwareRevision, DriveEnabled, DriveSoftState) SELECT i, 'drive' || i, 'drive alias ' || i, 1, "
-                 "CASE WHEN i % 3 = 0 THEN i ELSE 0 END, 'vendor', 'model', 'G9Q1', 1, 1 FROM k");
-    exec(db, range +
-                 "INSERT INTO MMVolume (VolumeName, MediaId, MediaGroupId, LastBackupTime, LastRestoreTime, "
-                 "VolumeFlags) SELECT 'V' || i, i, (i % 10) + 1, 1600000000 + i, 0, 0 FROM k");
-    exec(db, range + "INSERT INTO MMResource (ResourceId, DriveId, MasterPoolId) SELECT i, i, 1 FROM k WHERE i % 10 = 0");
+    exec(db,
+         range +
+             "INSERT INTO MMMedia (MediaId, UniqueId, BarCode, MediaTypeId, LibraryId, MediaLocation, mediaText1, "
+             "ExportLocationId, MediaFlags) SELECT i, 'unique-' || i, printf('BC%06d', (i + 1) / 2), 1, 1, "
+             "CASE WHEN i % 3 = 0 THEN 2 ELSE 1 END, '', 1, 0 FROM k");
+    exec(db,
+         range +
+             "INSERT INTO MMSlot (SlotId, BarCode, LibraryId, MediaId) SELECT i, 'slot ' || i, 1, i FROM k "
+             "WHERE i % 3 <> 0");
+    exec(db,
+         range +
+             "INSERT INTO MMDrive (DriveId, DriveName, AliasName, MasterPoolId, MediaId, DriveVendor, DriveModel, "
+             "FirmwareRevision, DriveEnabled, DriveSoftState) SELECT i, 'drive' || i, 'drive alias ' || i, 1, "
+             "CASE WHEN i % 3 = 0 THEN i ELSE 0 END, 'vendor', 'model', 'G9Q1', 1, 1 FROM k");
+    exec(db,
+         range +
+             "INSERT INTO MMVolume (VolumeName, MediaId, MediaGroupId, LastBackupTime, LastRestoreTime, "
+             "VolumeFlags) SELECT 'V' || i, i, (i % 10) + 1, 1600000000 + i, 0, 0 FROM k");
+    exec(db,
+         range + "INSERT INTO MMResource (ResourceId, DriveId, MasterPoolId) SELECT i, i, 1 FROM k WHERE i % 10 = 0");
     exec(db, range + "INSERT INTO MMResourceToJob (ResourceId, JobIdLow) SELECT i, 7000 + i FROM k WHERE i % 10 = 0");
     // Devices with one controller each.
-    exec(db, range +
-                 "INSERT INTO MMDevice (deviceId, deviceName, deviceNumber1, deviceNumber2, deviceNumber12) SELECT i, "
-                 "'device' || i, 1, 2, 12 FROM k");
-    exec(db, range +
-                 "INSERT INTO MMDeviceController (deviceControllerId, clientId, deviceId, deviceControllerActive, "
-                 "deviceControllerEnabled, userName, userPassword, folder, DeviceAccessType) SELECT i, (i % " +
-                 std::to_string(kHosts) + ") + 1, i, 1, 1, 'dev-user', 'stored-device-password', '/export/f' || i, 1 "
-                 "FROM k");
+    exec(db,
+         range +
+             "INSERT INTO MMDevice (deviceId, deviceName, deviceNumber1, deviceNumber2, deviceNumber12) SELECT i, "
+             "'device' || i, 1, 2, 12 FROM k");
+    exec(db,
+         range +
+             "INSERT INTO MMDeviceController (deviceControllerId, clientId, deviceId, deviceControllerActive, "
+             "deviceControllerEnabled, userName, userPassword, folder, DeviceAccessType) SELECT i, (i % " +
+             std::to_string(kHosts) +
+             ") + 1, i, 1, 1, 'dev-user', 'stored-device-password', '/export/f' || i, 1 "
+             "FROM k");
     exec(db, "COMMIT");
     exec(db, "ANALYZE");
 }
@@ -315,8 +329,8 @@ void BM_ExportList(benchmark::State& state)
         [&](auto held) {
             ZQMMDBInfoForRpt facade;
             std::vector<MMExportedMediaInfo> media;
-            const bool whole = facade.getExportMediaList(1, 0, 0, 0, 0, 0, &media) == 1 &&
-                media.size() == static_cast<std::size_t>(n);
+            const bool whole =
+                facade.getExportMediaList(1, 0, 0, 0, 0, 0, &media) == 1 && media.size() == static_cast<std::size_t>(n);
             held();
             return whole;
         },
@@ -404,8 +418,8 @@ void BM_DeviceList(benchmark::State& state)
         [&](auto held) {
             ZQMMDBDeviceInfo facade;
             MMGetDeviceListResp resp;
-            const bool whole = facade.getdeviceList(resp) == 0 && resp.numDevices == n &&
-                resp.deviceList[n - 1].numControllers == 1;
+            const bool whole =
+                facade.getdeviceList(resp) == 0 && resp.numDevices == n && resp.deviceList[n - 1].numControllers == 1;
             held();
             facade.freeGetDeviceList(resp);
             return whole;
@@ -439,9 +453,12 @@ int main(int argc, char** argv)
         const char* name;
         Fn fn;
     } all[] = {
-        {"BM_IndexCacheList", BM_IndexCacheList},   {"BM_SubStoreList", BM_SubStoreList},
-        {"BM_ExportList", BM_ExportList},           {"BM_LibraryDriveList", BM_LibraryDriveList},
-        {"BM_DuplicateBarcodes", BM_DuplicateBarcodes}, {"BM_DeviceList", BM_DeviceList},
+        {"BM_IndexCacheList", BM_IndexCacheList},
+        {"BM_SubStoreList", BM_SubStoreList},
+        {"BM_ExportList", BM_ExportList},
+        {"BM_LibraryDriveList", BM_LibraryDriveList},
+        {"BM_DuplicateBarcodes", BM_DuplicateBarcodes},
+        {"BM_DeviceList", BM_DeviceList},
     };
     for (const auto& b : all) {
         auto* registered = benchmark::RegisterBenchmark(b.name, b.fn)->Setup(useDatabase);

@@ -964,7 +964,8 @@ public:
                 ratioAtLargest = ratio;
             }
             if (largest > 0)
-                zqBenchTarget(std::string(p.what) + " at N = " + std::to_string(largest) + ", time against the raw joins",
+                zqBenchTarget(std::string(p.what) + " at N = " + std::to_string(largest) +
+                                  ", time against the raw joins",
                               ratioAtLargest, p.target);
             if (p.perEntity && perEntity1000 > 0 && perEntity10000 > 0)
                 std::printf("  %-26s time per entity at 10,000 / at 1,000: %.2f\n", p.what,

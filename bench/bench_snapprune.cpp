@@ -55,27 +55,38 @@ std::string range(int from, int to)
 void fillVolumes(sqlite3* db, int from, int to, const std::string& volumeColumns, const std::string& volumeValues,
                  int jobBase)
 {
-    zqRawExec(db, range(from, to) + "INSERT INTO SMVolume (SMVolumeId, SourceClientId, JobId, CopyId, ArchFileId, "
-                                    "SourcePath, SourceDevice" +
-                      volumeColumns + ") SELECT i, 100 + i % " + std::to_string(kMediaAgents) +
-                      ", 70, 1, 100000 + i, '/data/volume' || i, '/dev/sd' || i" + volumeValues + " FROM k");
-    zqRawExec(db, range(from, to) + "INSERT INTO SMSnap (SMSnapId, SnapShotEngineId, ControlHostId, SnapDevice, "
-                                    "UniqueIdentifier) SELECT i, 1, 9, '/dev/snap' || i, 'snap-' || i FROM k");
-    zqRawExec(db, range(from, to) +
-                      "INSERT INTO SMVolSnapMap (SMVolSnapMapId, SMVolumeId, SMSnapId, MetaDataId) SELECT i, i, i, 0 "
-                      "FROM k");
-    zqRawExec(db, range(from, to) +
-                      "INSERT INTO SMMetaData (MetaDataId, MetaDataType, RefType, RefId, MetaData) SELECT 2 * i, 7, 1, "
-                      "i, '<SMMetaDataInfo><![CDATA[volume ' || i || ']]></SMMetaDataInfo>' FROM k");
-    zqRawExec(db, range(from, to) +
-                      "INSERT INTO SMMetaData (MetaDataId, MetaDataType, RefType, RefId, MetaData) SELECT 2 * i + 1, 8, "
-                      "2, i, '<SMMetaDataInfo><![CDATA[snap ' || i || ']]></SMMetaDataInfo>' FROM k");
-    zqRawExec(db, range(from, to) + "INSERT INTO SMMountVolume (SMMountVolumeId, SMVolumeId, MountHostId, JobId, "
-                                    "MountStatus, LogicalUnmountTime) SELECT i, i, 60 + i % " +
-                      std::to_string(kMediaAgents) + ", " + std::to_string(jobBase) + " + i / " +
-                      std::to_string(kVolumesPerMountJob) + ", 1, 1000 FROM k");
-    zqRawExec(db, range(from, to) + "INSERT INTO SMMountMap (SMMountMapId, SMMountVolumeId, SMVolSnapMapId, "
-                                    "SMVolumeId, SMSnapId) SELECT i, i, i, i, i FROM k");
+    zqRawExec(db,
+              range(from, to) +
+                  "INSERT INTO SMVolume (SMVolumeId, SourceClientId, JobId, CopyId, ArchFileId, "
+                  "SourcePath, SourceDevice" +
+                  volumeColumns + ") SELECT i, 100 + i % " + std::to_string(kMediaAgents) +
+                  ", 70, 1, 100000 + i, '/data/volume' || i, '/dev/sd' || i" + volumeValues + " FROM k");
+    zqRawExec(db,
+              range(from, to) +
+                  "INSERT INTO SMSnap (SMSnapId, SnapShotEngineId, ControlHostId, SnapDevice, "
+                  "UniqueIdentifier) SELECT i, 1, 9, '/dev/snap' || i, 'snap-' || i FROM k");
+    zqRawExec(db,
+              range(from, to) +
+                  "INSERT INTO SMVolSnapMap (SMVolSnapMapId, SMVolumeId, SMSnapId, MetaDataId) SELECT i, i, i, 0 "
+                  "FROM k");
+    zqRawExec(db,
+              range(from, to) +
+                  "INSERT INTO SMMetaData (MetaDataId, MetaDataType, RefType, RefId, MetaData) SELECT 2 * i, 7, 1, "
+                  "i, '<SMMetaDataInfo><![CDATA[volume ' || i || ']]></SMMetaDataInfo>' FROM k");
+    zqRawExec(db,
+              range(from, to) +
+                  "INSERT INTO SMMetaData (MetaDataId, MetaDataType, RefType, RefId, MetaData) SELECT 2 * i + 1, 8, "
+                  "2, i, '<SMMetaDataInfo><![CDATA[snap ' || i || ']]></SMMetaDataInfo>' FROM k");
+    zqRawExec(db,
+              range(from, to) +
+                  "INSERT INTO SMMountVolume (SMMountVolumeId, SMVolumeId, MountHostId, JobId, "
+                  "MountStatus, LogicalUnmountTime) SELECT i, i, 60 + i % " +
+                  std::to_string(kMediaAgents) + ", " + std::to_string(jobBase) + " + i / " +
+                  std::to_string(kVolumesPerMountJob) + ", 1, 1000 FROM k");
+    zqRawExec(db,
+              range(from, to) +
+                  "INSERT INTO SMMountMap (SMMountMapId, SMMountVolumeId, SMVolSnapMapId, "
+                  "SMVolumeId, SMSnapId) SELECT i, i, i, i, i FROM k");
 }
 
 void fill(sqlite3* db, int n)
@@ -86,8 +97,10 @@ void fill(sqlite3* db, int n)
     fillVolumes(db, 1, n, ", VolumeFlags, PruneFlags, RetryCount, MountHostId",
                 ", 0, 3, 0, " + std::to_string(kDeletingHost), 1000);
     fillVolumes(db, n + 1, 2 * n, ", VolumeFlags", ", " + std::to_string(kAppAware), 1000000);
-    zqRawExec(db, range(n + 1, 2 * n) + "INSERT INTO ArchVSAAppAFLink (archFileId, copyId, mountVMGUID, flags) "
-                                        "SELECT 100000 + i, 1, 'vm-guid-' || i, 0 FROM k");
+    zqRawExec(db,
+              range(n + 1, 2 * n) +
+                  "INSERT INTO ArchVSAAppAFLink (archFileId, copyId, mountVMGUID, flags) "
+                  "SELECT 100000 + i, 1, 'vm-guid-' || i, 0 FROM k");
     zqRawExec(db, "COMMIT");
 }
 
@@ -141,9 +154,10 @@ public:
         m_records = zqRawPrepare(m_db, rawRecords(volumes));
         m_metaData = zqRawPrepare(m_db, rawMetaData(volumes));
         if (guids)
-            m_guids = zqRawPrepare(m_db, "SELECT l.* FROM (" + volumes +
-                                             ") x JOIN SMVolume v ON v.SMVolumeId = x.id JOIN ArchVSAAppAFLink l ON "
-                                             "l.archFileId = v.ArchFileId AND l.copyId = v.CopyId");
+            m_guids = zqRawPrepare(m_db,
+                                   "SELECT l.* FROM (" + volumes +
+                                       ") x JOIN SMVolume v ON v.SMVolumeId = x.id JOIN ArchVSAAppAFLink l ON "
+                                       "l.archFileId = v.ArchFileId AND l.copyId = v.CopyId");
     }
     ~RawRead()
     {

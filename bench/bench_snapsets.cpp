@@ -40,12 +40,12 @@
 
 namespace {
 
-constexpr int kJob = 7000;            // the job whose set is read
-constexpr int kOtherVolumes = 5000;   // volumes of other jobs
-constexpr int kOtherJobs = 50;        // jobs they belong to
-constexpr int kArray = 9;             // control host of every snap
+constexpr int kJob = 7000;          // the job whose set is read
+constexpr int kOtherVolumes = 5000; // volumes of other jobs
+constexpr int kOtherJobs = 50;      // jobs they belong to
+constexpr int kArray = 9;           // control host of every snap
 constexpr int kEngine = 1;
-constexpr int kAddJob = 8000;         // the job of the sets added and deleted
+constexpr int kAddJob = 8000; // the job of the sets added and deleted
 
 std::string range(int from, int to)
 {
@@ -57,38 +57,47 @@ std::string range(int from, int to)
 // each, ids equal to the volume's (metadata: 2i and 2i + 1).
 void fillVolumes(sqlite3* db, int from, int to, const std::string& job)
 {
-    zqRawExec(db, range(from, to) +
-                 "INSERT INTO SMVolume (SMVolumeId, SourceClientId, JobId, CopyId, ArchFileId, KelVaneId, "
-                 "VolumeFlags, SourcePath, SourceDevice, MountPath, SourceGUID) SELECT i, 100 + i % 20, " +
-                 job + ", 1, 50000 + i, 2, 0, '/data/volume' || i, '/dev/sd' || i, '/mnt/volume' || i, "
-                       "'guid-' || i FROM k");
-    zqRawExec(db, range(from, to) +
-                 "INSERT INTO SMSnap (SMSnapId, SnapShotEngineId, ControlHostId, SnapDevice, UniqueIdentifier, "
-                 "SnapSourceDevice) SELECT i, " +
-                 std::to_string(kEngine) + ", " + std::to_string(kArray) +
-                 ", '/dev/snap' || i, 'snap-' || i, '/dev/sd' || i FROM k");
-    zqRawExec(db, range(from, to) +
-                 "INSERT INTO SMVolSnapMap (SMVolSnapMapId, SMVolumeId, SMSnapId, MetaDataId) SELECT i, i, i, 0 "
-                 "FROM k");
-    zqRawExec(db, range(from, to) +
-                 "INSERT INTO SMMetaData (MetaDataId, MetaDataType, RefType, RefId, MetaData) SELECT 2 * i, 7, 1, i, "
-                 "'<SMMetaDataInfo><![CDATA[volume ' || i || ']]></SMMetaDataInfo>' FROM k");
-    zqRawExec(db, range(from, to) +
-                 "INSERT INTO SMMetaData (MetaDataId, MetaDataType, RefType, RefId, MetaData) SELECT 2 * i + 1, 8, 2, "
-                 "i, '<SMMetaDataInfo><![CDATA[snap ' || i || ']]></SMMetaDataInfo>' FROM k");
+    zqRawExec(db,
+              range(from, to) +
+                  "INSERT INTO SMVolume (SMVolumeId, SourceClientId, JobId, CopyId, ArchFileId, KelVaneId, "
+                  "VolumeFlags, SourcePath, SourceDevice, MountPath, SourceGUID) SELECT i, 100 + i % 20, " +
+                  job +
+                  ", 1, 50000 + i, 2, 0, '/data/volume' || i, '/dev/sd' || i, '/mnt/volume' || i, "
+                  "'guid-' || i FROM k");
+    zqRawExec(db,
+              range(from, to) +
+                  "INSERT INTO SMSnap (SMSnapId, SnapShotEngineId, ControlHostId, SnapDevice, UniqueIdentifier, "
+                  "SnapSourceDevice) SELECT i, " +
+                  std::to_string(kEngine) + ", " + std::to_string(kArray) +
+                  ", '/dev/snap' || i, 'snap-' || i, '/dev/sd' || i FROM k");
+    zqRawExec(db,
+              range(from, to) +
+                  "INSERT INTO SMVolSnapMap (SMVolSnapMapId, SMVolumeId, SMSnapId, MetaDataId) SELECT i, i, i, 0 "
+                  "FROM k");
+    zqRawExec(db,
+              range(from, to) +
+                  "INSERT INTO SMMetaData (MetaDataId, MetaDataType, RefType, RefId, MetaData) SELECT 2 * i, 7, 1, i, "
+                  "'<SMMetaDataInfo><![CDATA[volume ' || i || ']]></SMMetaDataInfo>' FROM k");
+    zqRawExec(db,
+              range(from, to) +
+                  "INSERT INTO SMMetaData (MetaDataId, MetaDataType, RefType, RefId, MetaData) SELECT 2 * i + 1, 8, 2, "
+                  "i, '<SMMetaDataInfo><![CDATA[snap ' || i || ']]></SMMetaDataInfo>' FROM k");
 }
 
 void fill(sqlite3* db, int n)
 {
     zqRawExec(db, "BEGIN");
     zqRawExec(db, "INSERT INTO SMSnapShotEngine (SnapShotEngineId, SnapVendorName) VALUES (1, 'vendor')");
-    zqRawExec(db, "INSERT INTO SMControlHost (ControlHostId, SnapShotEngineId, SMHostName, SMArrayId) VALUES (9, 1, "
-             "'array9', 'a9')");
-    zqRawExec(db, "INSERT INTO SMMetaData (MetaDataId, MetaDataType, RefType, RefId, MetaData) VALUES (1, 30, 5, 9, "
-             "'array metadata')");
+    zqRawExec(db,
+              "INSERT INTO SMControlHost (ControlHostId, SnapShotEngineId, SMHostName, SMArrayId) VALUES (9, 1, "
+              "'array9', 'a9')");
+    zqRawExec(db,
+              "INSERT INTO SMMetaData (MetaDataId, MetaDataType, RefType, RefId, MetaData) VALUES (1, 30, 5, 9, "
+              "'array metadata')");
     for (int job : {kJob, kAddJob})
-        zqRawExec(db, "INSERT INTO JMJobStats (jobId, kelVaneId, opType, subOpType) VALUES (" + std::to_string(job) +
-                          ", " + std::to_string(MM_LOCAL_KELVANE_ID) + ", 1, 0)");
+        zqRawExec(db,
+                  "INSERT INTO JMJobStats (jobId, kelVaneId, opType, subOpType) VALUES (" + std::to_string(job) + ", " +
+                      std::to_string(MM_LOCAL_KELVANE_ID) + ", 1, 0)");
     fillVolumes(db, 1, n, std::to_string(kJob));
     fillVolumes(db, n + 1, n + kOtherVolumes, std::to_string(kJob + 1) + " + i % " + std::to_string(kOtherJobs));
     zqRawExec(db, "COMMIT");
@@ -132,9 +141,8 @@ bool rawSetRead(sqlite3* db, sqlite3_stmt* records, sqlite3_stmt* metaData, std:
     return maps == n && items == 2 * n + 1;
 }
 
-const char kRawRecords[] =
-    "SELECT m.*, v.*, s.* FROM SMVolume v JOIN SMVolSnapMap m ON m.SMVolumeId = v.SMVolumeId "
-    "JOIN SMSnap s ON s.SMSnapId = m.SMSnapId WHERE v.JobId = ?1 ORDER BY m.SMVolSnapMapId";
+const char kRawRecords[] = "SELECT m.*, v.*, s.* FROM SMVolume v JOIN SMVolSnapMap m ON m.SMVolumeId = v.SMVolumeId "
+                           "JOIN SMSnap s ON s.SMSnapId = m.SMSnapId WHERE v.JobId = ?1 ORDER BY m.SMVolSnapMapId";
 const char kRawMetaData[] =
     "SELECT md.* FROM SMVolume v JOIN SMMetaData md ON md.RefId = v.SMVolumeId AND md.RefType = 1 "
     "WHERE v.JobId = ?1 UNION ALL "
@@ -157,8 +165,8 @@ void setRead(benchmark::State& state, bool optimised)
         SMVolSnapInfo set;
         set.setJobId(kJob);
         set.setSnapJobId(kJob);
-        const int rc = optimised ? facade.getVolSnapInfoDBOpt(set, nullptr)
-                                 : facade.getVolSnapInfoWithoutDbOpt(set, nullptr);
+        const int rc =
+            optimised ? facade.getVolSnapInfoDBOpt(set, nullptr) : facade.getVolSnapInfoWithoutDbOpt(set, nullptr);
         held();
         return rc == 0 && setIsWhole(set, n);
     };
@@ -303,22 +311,20 @@ struct RawAdd {
         const long long now = static_cast<long long>(std::time(nullptr));
         std::vector<long long> volumeIds, snapIds;
         for (int i = 1; i <= n; ++i)
-            volumeIds.push_back(volumes.insert({{"JobId", kAddJob}, {"CopyId", 1}, {"SourceClientId", 100 + i % 20},
-                                                {"CreationTime", now}},
-                                               {{"SourcePath", "/data/new" + std::to_string(i)},
-                                                {"SourceDevice", "/dev/new" + std::to_string(i)}},
-                                               volumeTexts));
+            volumeIds.push_back(volumes.insert(
+                {{"JobId", kAddJob}, {"CopyId", 1}, {"SourceClientId", 100 + i % 20}, {"CreationTime", now}},
+                {{"SourcePath", "/data/new" + std::to_string(i)}, {"SourceDevice", "/dev/new" + std::to_string(i)}},
+                volumeTexts));
         for (int i = 1; i <= n; ++i)
-            snapIds.push_back(snaps.insert({{"SnapShotEngineId", kEngine}, {"ControlHostId", kArray},
-                                            {"CreationTime", now}},
-                                           {{"SnapDevice", "/dev/newsnap" + std::to_string(i)},
-                                            {"UniqueIdentifier", "new-" + std::to_string(i)}},
-                                           snapTexts));
+            snapIds.push_back(snaps.insert(
+                {{"SnapShotEngineId", kEngine}, {"ControlHostId", kArray}, {"CreationTime", now}},
+                {{"SnapDevice", "/dev/newsnap" + std::to_string(i)}, {"UniqueIdentifier", "new-" + std::to_string(i)}},
+                snapTexts));
         for (int i = 1; i <= n; ++i)
-            metaData.insert({{"MetaDataType", 7}, {"RefType", SM_REF_VOLUME}, {"RefId", volumeIds[i - 1]}},
-                            {{"MetaData",
-                              "<SMMetaDataInfo><![CDATA[new volume " + std::to_string(i) + "]]></SMMetaDataInfo>"}},
-                            metaDataTexts);
+            metaData.insert(
+                {{"MetaDataType", 7}, {"RefType", SM_REF_VOLUME}, {"RefId", volumeIds[i - 1]}},
+                {{"MetaData", "<SMMetaDataInfo><![CDATA[new volume " + std::to_string(i) + "]]></SMMetaDataInfo>"}},
+                metaDataTexts);
         for (int i = 1; i <= n; ++i)
             maps.insert({{"SMVolumeId", volumeIds[i - 1]}, {"SMSnapId", snapIds[i - 1]}}, {}, mapTexts);
         zqRawExec(db, "COMMIT");
@@ -334,10 +340,12 @@ struct RawAdd {
 void clearAdded(sqlite3* db)
 {
     zqRawExec(db, "BEGIN IMMEDIATE");
-    zqRawExec(db, "DELETE FROM SMVolSnapMap WHERE SMVolumeId IN (SELECT SMVolumeId FROM SMVolume WHERE JobId = " +
-                 std::to_string(kAddJob) + ")");
-    zqRawExec(db, "DELETE FROM SMMetaData WHERE RefType = 1 AND RefId IN (SELECT SMVolumeId FROM SMVolume WHERE JobId = " +
-                 std::to_string(kAddJob) + ")");
+    zqRawExec(db,
+              "DELETE FROM SMVolSnapMap WHERE SMVolumeId IN (SELECT SMVolumeId FROM SMVolume WHERE JobId = " +
+                  std::to_string(kAddJob) + ")");
+    zqRawExec(db,
+              "DELETE FROM SMMetaData WHERE RefType = 1 AND RefId IN (SELECT SMVolumeId FROM SMVolume WHERE JobId = " +
+                  std::to_string(kAddJob) + ")");
     zqRawExec(db, "DELETE FROM SMSnap WHERE UniqueIdentifier LIKE 'new-%'");
     zqRawExec(db, "DELETE FROM SMVolume WHERE JobId = " + std::to_string(kAddJob));
     zqRawExec(db, "DELETE FROM SMVolSnapMapDeleted");
@@ -496,16 +504,16 @@ struct RawSetUpdate {
         for (const SMMetaDataInfo& md : set.metaData()) {
             if (md.getDbOpMode() == MMSM_DBOP_TRANSIENT)
                 continue; // made up for the caller, never stored
-            whole = metaData.update(md.getMetaDataId(),
-                                    {{"MetaDataType", md.getMetaDataType()},
-                                     {"RefType", md.getRefType()},
-                                     {"RefId", md.getRefId()}},
-                                    {{"MetaData", md.getMetaData()}}) &&
+            whole =
+                metaData.update(
+                    md.getMetaDataId(),
+                    {{"MetaDataType", md.getMetaDataType()}, {"RefType", md.getRefType()}, {"RefId", md.getRefId()}},
+                    {{"MetaData", md.getMetaData()}}) &&
                 whole;
         }
         for (const SMVolSnapMapInfo& m : set.volSnapMaps())
-            whole = maps.update(m.getSMVolSnapMapId(), {{"SMVolumeId", m.getSMVolumeId()}, {"SMSnapId", m.getSMSnapId()}},
-                                {}) &&
+            whole = maps.update(m.getSMVolSnapMapId(),
+                                {{"SMVolumeId", m.getSMVolumeId()}, {"SMSnapId", m.getSMSnapId()}}, {}) &&
                 whole;
         zqRawExec(db, "COMMIT");
         return whole;
@@ -553,12 +561,16 @@ void BM_SetUpdate(benchmark::State& state)
 struct RawDelete {
     explicit RawDelete(sqlite3* db) : db(db)
     {
-        for (const auto& t : {std::make_pair("SMVolSnapMap", "SMVolSnapMapId"), std::make_pair("SMVolume", "SMVolumeId"),
-                              std::make_pair("SMSnap", "SMSnapId"), std::make_pair("SMMetaData", "MetaDataId")}) {
-            keep.push_back(zqRawPrepare(db, std::string("INSERT OR REPLACE INTO \"") + t.first + "Deleted\" SELECT "
-                                       "strftime('%Y-%m-%d %H:%M:%S', 'now'), * FROM \"" + t.first + "\" WHERE \"" +
-                                       t.second + "\" = ?1"));
-            gone.push_back(zqRawPrepare(db, std::string("DELETE FROM \"") + t.first + "\" WHERE \"" + t.second + "\" = ?1"));
+        for (const auto& t :
+             {std::make_pair("SMVolSnapMap", "SMVolSnapMapId"), std::make_pair("SMVolume", "SMVolumeId"),
+              std::make_pair("SMSnap", "SMSnapId"), std::make_pair("SMMetaData", "MetaDataId")}) {
+            keep.push_back(zqRawPrepare(db,
+                                        std::string("INSERT OR REPLACE INTO \"") + t.first +
+                                            "Deleted\" SELECT "
+                                            "strftime('%Y-%m-%d %H:%M:%S', 'now'), * FROM \"" +
+                                            t.first + "\" WHERE \"" + t.second + "\" = ?1"));
+            gone.push_back(
+                zqRawPrepare(db, std::string("DELETE FROM \"") + t.first + "\" WHERE \"" + t.second + "\" = ?1"));
         }
     }
     ~RawDelete()
@@ -585,8 +597,8 @@ struct RawDelete {
             }
         }
         zqRawExec(db, "COMMIT");
-        return changed == static_cast<int>(added.maps.size() + added.volumes.size() + added.snaps.size() +
-                                           added.metaData.size());
+        return changed ==
+            static_cast<int>(added.maps.size() + added.volumes.size() + added.snaps.size() + added.metaData.size());
     }
 
     sqlite3* db;

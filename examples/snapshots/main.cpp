@@ -32,13 +32,13 @@
 
 namespace {
 
-constexpr int kJob = 70;             // the snapshot job
-constexpr int kMountJob = 71;        // the job that asks for the mount
-constexpr int kEngine = 60;          // the snapshot engine
-constexpr int kSourceClient = 5;     // the client whose volumes are snapped
-constexpr int kMountHost = 21;       // the host the volumes are mounted on
-constexpr int kMounted = 59;         // mount status of a mounted volume
-constexpr int kVolumeManager = 2;    // metadata type: the volume manager of a volume
+constexpr int kJob = 70;          // the snapshot job
+constexpr int kMountJob = 71;     // the job that asks for the mount
+constexpr int kEngine = 60;       // the snapshot engine
+constexpr int kSourceClient = 5;  // the client whose volumes are snapped
+constexpr int kMountHost = 21;    // the host the volumes are mounted on
+constexpr int kMounted = 59;      // mount status of a mounted volume
+constexpr int kVolumeManager = 2; // metadata type: the volume manager of a volume
 
 int failed(const char* what, const ZQMMDBSnapInfo& facade, const SMVolSnapInfo* set = nullptr)
 {
@@ -158,7 +158,9 @@ void print(const SMVolSnapInfo& set)
     std::printf("  metadata (%d)\n", set.numOfMetaData());
     for (const SMMetaDataInfo& m : set.metaData())
         std::printf("    %-4d type %d of %s %d: %s%s\n", m.getMetaDataId(), m.getMetaDataType(),
-                    m.getRefType() == SM_REF_VOLUME ? "volume" : m.getRefType() == SM_REF_SNAP ? "snap" : "set",
+                    m.getRefType() == SM_REF_VOLUME     ? "volume"
+                        : m.getRefType() == SM_REF_SNAP ? "snap"
+                                                        : "set",
                     m.getRefId(), m.getMetaData().c_str(),
                     m.getDbOpMode() == MMSM_DBOP_TRANSIENT ? " (made for the caller, not stored)" : "");
     std::printf("  snapshot engines (%d)\n", set.numOfSnapShotEngine());

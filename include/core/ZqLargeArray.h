@@ -50,34 +50,34 @@ ZQMMDB_API_END
 // Class-scope array new and delete through the two functions above. The sized
 // delete is the only one declared, so every array delete of the type passes
 // the size its array new asked for (the array cookie included).
-#define ZQ_LARGE_ARRAY_ALLOCATION                                                                                      \
-    static void* operator new[](std::size_t bytes)                                                                     \
-    {                                                                                                                  \
-        void* block = zqLargeArrayAllocate(bytes);                                                                     \
-        if (block == nullptr)                                                                                          \
-            throw std::bad_alloc();                                                                                    \
-        return block;                                                                                                  \
-    }                                                                                                                  \
-    static void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept                                     \
-    {                                                                                                                  \
-        return zqLargeArrayAllocate(bytes);                                                                            \
-    }                                                                                                                  \
+#define ZQ_LARGE_ARRAY_ALLOCATION                                                  \
+    static void* operator new[](std::size_t bytes)                                 \
+    {                                                                              \
+        void* block = zqLargeArrayAllocate(bytes);                                 \
+        if (block == nullptr)                                                      \
+            throw std::bad_alloc();                                                \
+        return block;                                                              \
+    }                                                                              \
+    static void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept \
+    {                                                                              \
+        return zqLargeArrayAllocate(bytes);                                        \
+    }                                                                              \
     static void operator delete[](void* block, std::size_t bytes) noexcept { zqLargeArrayRelease(block, bytes); }
 
 // The same for a type whose arrays are many and small, one per entry of a
 // long list (zqListArrayAllocate): a list of ten thousand entries then faults
 // in a few huge pages for them rather than ten thousand small ones. An array
 // kept while the rest of its list goes keeps its 2 MiB chunk mapped.
-#define ZQ_LIST_ARRAY_ALLOCATION                                                                                       \
-    static void* operator new[](std::size_t bytes)                                                                     \
-    {                                                                                                                  \
-        void* block = zqListArrayAllocate(bytes);                                                                      \
-        if (block == nullptr)                                                                                          \
-            throw std::bad_alloc();                                                                                    \
-        return block;                                                                                                  \
-    }                                                                                                                  \
-    static void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept                                     \
-    {                                                                                                                  \
-        return zqListArrayAllocate(bytes);                                                                             \
-    }                                                                                                                  \
+#define ZQ_LIST_ARRAY_ALLOCATION                                                   \
+    static void* operator new[](std::size_t bytes)                                 \
+    {                                                                              \
+        void* block = zqListArrayAllocate(bytes);                                  \
+        if (block == nullptr)                                                      \
+            throw std::bad_alloc();                                                \
+        return block;                                                              \
+    }                                                                              \
+    static void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept \
+    {                                                                              \
+        return zqListArrayAllocate(bytes);                                         \
+    }                                                                              \
     static void operator delete[](void* block, std::size_t bytes) noexcept { zqListArrayRelease(block, bytes); }

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "core/ZqLargeArray.h"
 #include "core/ZqExport.h"
+#include "core/ZqLargeArray.h"
 
 ZQMMDB_API_BEGIN
 

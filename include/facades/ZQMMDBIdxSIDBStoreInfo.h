@@ -457,8 +457,8 @@ private:
     struct LookupMaps;
     const MMIndexCacheInfo* lookupCache(ZQMMDBIdxInfo& index, LookupMaps& maps, int id, bool idZeroToo,
                                         const char* tag);
-    const MMIndexAccessInfo* lookupPath(ZQMMDBIdxInfo& index, LookupMaps& maps, int id, bool idZeroToo,
-                                        const char* tag, const MMS2BaseError* failedRead = nullptr);
+    const MMIndexAccessInfo* lookupPath(ZQMMDBIdxInfo& index, LookupMaps& maps, int id, bool idZeroToo, const char* tag,
+                                        const MMS2BaseError* failedRead = nullptr);
     const MMIdxSIDBHostInfo* lookupHost(LookupMaps& maps, int clientId, bool idZeroToo, const char* traceTag,
                                         const char* tag, const MMS2BaseError* failedRead = nullptr);
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ZqLargeArray.h"
 #include "core/ZqExport.h"
+#include "core/ZqLargeArray.h"
 
 ZQMMDB_API_BEGIN
 

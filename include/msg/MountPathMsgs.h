@@ -20,8 +20,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/ZqLargeArray.h"
 #include "core/ZqExport.h"
+#include "core/ZqLargeArray.h"
 
 ZQMMDB_API_BEGIN
 

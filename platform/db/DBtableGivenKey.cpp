@@ -10,8 +10,9 @@ int DBtable::rowInsertGivenKey(bool returnKey, const char* keyColumn, long long 
 {
     if (returnKey && key == 0) {
         const std::string column = keyColumn != nullptr ? keyColumn : "its key";
-        return m_impl->fail(ZQDB_ERR_BAD_ARGUMENT, "the database does not generate " + column + " of " +
-                                m_impl->objectName + ": the row must carry its id (it holds 0); nothing was inserted");
+        return m_impl->fail(ZQDB_ERR_BAD_ARGUMENT,
+                            "the database does not generate " + column + " of " + m_impl->objectName +
+                                ": the row must carry its id (it holds 0); nothing was inserted");
     }
     return rowInsert(returnKey);
 }

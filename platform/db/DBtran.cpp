@@ -68,8 +68,8 @@ int DBtran::Impl::begin(bool ownUnit, DBtran* within)
     std::shared_ptr<zqdb::Connection> c = zqdb::threadConnection(code, text);
     if (!c)
         return fail(code, text);
-    if (within != nullptr && within->m_impl->starts > 0
-        && (within->m_impl->conn != c || c->unit(within->m_impl->unitId) == nullptr))
+    if (within != nullptr && within->m_impl->starts > 0 &&
+        (within->m_impl->conn != c || c->unit(within->m_impl->unitId) == nullptr))
         return fail(ZQDB_ERR_TRAN_ABORTED, kRolledBack);
     zqdb::Connection::Unit unit;
     if (c->units.empty()) {

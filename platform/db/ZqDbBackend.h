@@ -98,8 +98,8 @@ struct OpenOptions {
 // until the layer starts its next statement or transaction, so that the
 // error a caller is given can say "busy" without its text being read
 // (isBusyCode, kBusyCode, reportedCode, busyFailure: ZqDbFailure.h).
-void noteFailure(int code);  // a failure of the thread (busy ones are kept)
-void clearBusyFailure();     // a statement or transaction of the caller starts (both kinds forgotten)
+void noteFailure(int code); // a failure of the thread (busy ones are kept)
+void clearBusyFailure();    // a statement or transaction of the caller starts (both kinds forgotten)
 
 // The calling thread's connection could not be opened (no database
 // configured, a missing file, one that is no management database or of a

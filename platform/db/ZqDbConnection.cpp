@@ -10,8 +10,8 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -506,8 +506,8 @@ Connection::Unit* Connection::closeUnitsAbove(unsigned long long id)
 void Connection::rollbackSavepoint(const Unit& u)
 {
     const std::string name = unitSavepointName(u.id);
-    if (backend->inTransaction() && backend->exec(savepointSql("ROLLBACK TO", name).c_str()) == 0
-        && backend->exec(savepointSql("RELEASE", name).c_str()) == 0)
+    if (backend->inTransaction() && backend->exec(savepointSql("ROLLBACK TO", name).c_str()) == 0 &&
+        backend->exec(savepointSql("RELEASE", name).c_str()) == 0)
         return;
     // Its work cannot be undone alone: the whole transaction goes.
     if (backend->inTransaction())

@@ -16,8 +16,8 @@ class ZQDBDataTypeBase;
 struct ZQMMDB_INTERNAL DBtran::Impl {
     std::shared_ptr<zqdb::Connection> conn; // while started
     int starts = 0;                         // this object's starts not yet ended
-    unsigned long long unitId = 0; // the unit its starts count in
-    std::thread::id owner; // thread that started it
+    unsigned long long unitId = 0;          // the unit its starts count in
+    std::thread::id owner;                  // thread that started it
     int lastCode = 0;
     std::string lastText;
     std::vector<DBtable*> members; // statements joined to it

@@ -49,8 +49,8 @@ void logGaveUp(const std::string& sql, long long waitedMs, int timeoutMs)
     // The statement (its values are parameters, never in the text), cut.
     constexpr std::size_t kMost = 160;
     what += sql.size() > kMost ? sql.substr(0, kMost) + "..." : sql;
-    const std::string line = "database busy: gave up after waiting " + std::to_string(waitedMs) +
-        " ms (busy timeout " + std::to_string(timeoutMs) + " ms) for a lock another connection holds: " + what;
+    const std::string line = "database busy: gave up after waiting " + std::to_string(waitedMs) + " ms (busy timeout " +
+        std::to_string(timeoutMs) + " ms) for a lock another connection holds: " + what;
     zq_log_write(ZQ_LOG_WARN, "DB", 0, line.c_str());
 }
 
@@ -485,8 +485,7 @@ int openBackendReadOnly(const std::string& path, const OpenOptions& options, std
     return 0;
 }
 
-int copyDatabaseFile(const std::string& from, const std::string& to, const OpenOptions& options,
-                     std::string& errorText)
+int copyDatabaseFile(const std::string& from, const std::string& to, const OpenOptions& options, std::string& errorText)
 {
     std::unique_ptr<BackendConn> conn;
     int rc = openBackendReadOnly(from, options, conn, errorText);

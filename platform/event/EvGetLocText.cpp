@@ -85,7 +85,8 @@ struct Catalogue {
             parseInto(in, texts);
         }
         std::string path;
-        if (zq::settings::get(zq::settings::kMediaManager, zq::settings::key::MessageCatalogue, path) && !path.empty()) {
+        if (zq::settings::get(zq::settings::kMediaManager, zq::settings::key::MessageCatalogue, path) &&
+            !path.empty()) {
             std::ifstream in(path);
             if (in)
                 parseInto(in, texts);

@@ -121,10 +121,7 @@ void appendClean(std::string& out, const char* text)
     }
 }
 
-bool isSourceChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-';
-}
+bool isSourceChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-'; }
 
 // Where in text a leading source location "<file>.<ext>:<line>:" (written
 // ":%s:%d: " or "%s:%d: " by the callers, after a "[context] " of the line's

@@ -71,8 +71,8 @@ std::string vformat(const char* fmt, va_list ap);
 /// zq_log_write with a printf format.
 void writef(int level, const char* tag, long long jobId, const char* fmt, ...) __attribute__((format(printf, 4, 5)));
 
-} ///< namespace log
-} ///< namespace zq
+} // namespace log
+} // namespace zq
 #endif
 
 ZQMMDB_API_END

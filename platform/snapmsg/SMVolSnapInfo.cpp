@@ -37,7 +37,10 @@ void SMVolSnapInfo::addMetaData(SMMetaDataInfo&& metaData, bool) { m_metaData.pu
 
 void SMVolSnapInfo::addSnapShotEngine(SMSnapShotEngineInfo&& engine) { m_engines.push_back(std::move(engine)); }
 
-void SMVolSnapInfo::addControlHost(SMControlHostInfo&& controlHost) { m_controlHosts.push_back(std::move(controlHost)); }
+void SMVolSnapInfo::addControlHost(SMControlHostInfo&& controlHost)
+{
+    m_controlHosts.push_back(std::move(controlHost));
+}
 
 void SMVolSnapInfo::deleteMetaData(const std::set<int>& ids)
 {

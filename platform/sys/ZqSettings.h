@@ -30,25 +30,25 @@ constexpr const char* kMediaManager = "MediaManager";
 /// no key is read that the check calls unknown, and none is checked that
 /// nothing reads. Kinds: Text, Number (a whole number), Milliseconds (a whole
 /// number from 0 to 2^31-1), SyncLevel (FULL, NORMAL or OFF).
-#define ZQ_MEDIA_MANAGER_SETTINGS(X)                                                                                   \
-    X(DebugLevel, Number)                                                                                              \
-    X(LogDirectory, Text)                                                                                              \
-    X(MessageCatalogue, Text)                                                                                          \
-    X(DatabaseSynchronous, SyncLevel)                                                                                  \
-    X(DatabaseBusyTimeoutMs, Milliseconds)                                                                             \
-    X(HubkeeperHostName, Text)                                                                                         \
-    X(PasswordKeyFile, Text)                                                                                           \
-    X(ForceDeconfigureLSMA, Number)                                                                                    \
-    X(nSnapLockStatResetIntervalInMinute, Number)                                                                      \
-    X(nSnapLockWarningTimeInSecond, Number)                                                                            \
-    X(nSnapDbOptimizationEnabled, Number)                                                                              \
-    X(nSnapGetTransEnabled, Number)                                                                                    \
-    X(nSnapGetReadUncommitted, Number)                                                                                 \
-    X(nSnapDisableNewSnapPruning, Number)                                                                              \
-    X(WildCardBasedSiloRetrieval, Number)                                                                              \
-    X(bDoNotMangleMigratedSILOPath, Number)                                                                            \
-    /* Debug levels of the library's areas (EvDebug::getAppDebugLevel). */                                            \
-    X(SnapDebug, Number)                                                                                               \
+#define ZQ_MEDIA_MANAGER_SETTINGS(X)                                       \
+    X(DebugLevel, Number)                                                  \
+    X(LogDirectory, Text)                                                  \
+    X(MessageCatalogue, Text)                                              \
+    X(DatabaseSynchronous, SyncLevel)                                      \
+    X(DatabaseBusyTimeoutMs, Milliseconds)                                 \
+    X(HubkeeperHostName, Text)                                             \
+    X(PasswordKeyFile, Text)                                               \
+    X(ForceDeconfigureLSMA, Number)                                        \
+    X(nSnapLockStatResetIntervalInMinute, Number)                          \
+    X(nSnapLockWarningTimeInSecond, Number)                                \
+    X(nSnapDbOptimizationEnabled, Number)                                  \
+    X(nSnapGetTransEnabled, Number)                                        \
+    X(nSnapGetReadUncommitted, Number)                                     \
+    X(nSnapDisableNewSnapPruning, Number)                                  \
+    X(WildCardBasedSiloRetrieval, Number)                                  \
+    X(bDoNotMangleMigratedSILOPath, Number)                                \
+    /* Debug levels of the library's areas (EvDebug::getAppDebugLevel). */ \
+    X(SnapDebug, Number)                                                   \
     X(SM_DumpVolSnap_MM, Number)
 
 /// The names of the keys of ZQ_MEDIA_MANAGER_SETTINGS.
@@ -56,7 +56,7 @@ namespace key {
 #define ZQ_SETTING_NAME(name, kind) inline constexpr char name[] = #name;
 ZQ_MEDIA_MANAGER_SETTINGS(ZQ_SETTING_NAME)
 #undef ZQ_SETTING_NAME
-} ///< namespace key
+} // namespace key
 
 /// Looks the value up; false when it is not set.
 bool get(const char* section, const char* name, std::string& value);
@@ -78,7 +78,7 @@ void setTestValue(const char* section, const char* name, const char* value);
 /// Test hook: drops every value set in process.
 void clearTestValues();
 
-} ///< namespace settings
-} ///< namespace zq
+} // namespace settings
+} // namespace zq
 
 ZQMMDB_API_END

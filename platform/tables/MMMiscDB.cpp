@@ -228,8 +228,8 @@ int MMMiscDB::getClientListByIds(const std::vector<long long>& ids, const MMColu
 int MMMiscDB::getCopiesForStores(const std::vector<long long>& storeIds, const MMColumns& columns,
                                  const std::function<void(const ArchGroupCopy_t&)>& each, DBtran* tran)
 {
-    return readEachByKeys<ArchGroupCopy_t>(columns, "SIDBStoreId", storeIds, each, "MMMiscDB::getCopiesForStores",
-                                           tran, "SIDBStoreId, id");
+    return readEachByKeys<ArchGroupCopy_t>(columns, "SIDBStoreId", storeIds, each, "MMMiscDB::getCopiesForStores", tran,
+                                           "SIDBStoreId, id");
 }
 
 int MMMiscDB::getSPListByIds(const std::vector<long long>& ids, const MMColumns& columns,

@@ -38,8 +38,7 @@ public:
     Row& next()
     {
         if (m_used == m_capacity) {
-            const int rows =
-                m_blocks.empty() ? kFirstRows : std::min(kMostRows, 2 * (m_capacity - m_starts.back()));
+            const int rows = m_blocks.empty() ? kFirstRows : std::min(kMostRows, 2 * (m_capacity - m_starts.back()));
             m_blocks.emplace_back(new Row[rows]);
             m_starts.push_back(m_capacity);
             m_capacity += rows;

@@ -111,7 +111,7 @@ void unmap(void* block, std::size_t length)
     munmap(block, length);
 }
 
-std::mutex g_chunkLock;            // guards the chunks and the spares
+std::mutex g_chunkLock;           // guards the chunks and the spares
 ChunkHeader* g_current = nullptr; // the chunk being carved
 
 struct Spare {

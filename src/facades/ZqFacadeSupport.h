@@ -67,7 +67,8 @@ public:
     }
     int start(MMS2BaseError& facade, int code = MM_ERR_TRAN_NOT_STARTED)
     {
-        return start(facade, [] { }, code);
+        return start(
+            facade, [] {}, code);
     }
 
     // Ends the unit keeping its work: 0, or (its work undone) the database's
@@ -84,7 +85,11 @@ public:
         }
         return rc;
     }
-    int commit(MMS2BaseError& facade, int code = MM_ERR_COMMIT) { return commit(facade, [] { }, code); }
+    int commit(MMS2BaseError& facade, int code = MM_ERR_COMMIT)
+    {
+        return commit(
+            facade, [] {}, code);
+    }
 
     // Undoes the unit's work (a unit not started: nothing). 0 when the work
     // it was begun in (the caller's) is alive; the database's code

@@ -58,9 +58,6 @@ void zqSpyOnProcedure(ZqTestDatabase& db, const std::string& name, int inputs)
 
 std::vector<std::string> zqProcCalls(ZqTestDatabase& db) { return db.procCalls(); }
 
-void zqNoteCall(ZqTestDatabase& db, const std::string& name, const std::string& arg)
-{
-    db.noteCall(name + "|" + arg);
-}
+void zqNoteCall(ZqTestDatabase& db, const std::string& name, const std::string& arg) { db.noteCall(name + "|" + arg); }
 
 void zqClearProcCalls(ZqTestDatabase& db) { db.clearProcCalls(); }

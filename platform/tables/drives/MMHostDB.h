@@ -3,8 +3,8 @@
 #pragma once
 
 #include "Db/Tbl/MMHost.h"
-#include "tables/drives/MMGetMediaAgentInfo.h"
 #include "tables/MMTableBase.h"
+#include "tables/drives/MMGetMediaAgentInfo.h"
 
 #include "core/ZqExport.h"
 

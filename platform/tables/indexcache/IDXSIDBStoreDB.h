@@ -3,8 +3,8 @@
 #pragma once
 
 #include "Db/Tbl/IdxSIDBStore.h"
-#include "tables/indexcache/IDXSIDBSubStoreDB.h"
 #include "tables/MMTableBase.h"
+#include "tables/indexcache/IDXSIDBSubStoreDB.h"
 
 #include <cstdint>
 #include <list>

@@ -20,9 +20,8 @@ int IDXSIDBSubStoreDB::readSubStores(const char* operation, IdxSIDBSubStore_t*& 
 int IDXSIDBSubStoreDB::readSubStores(const char* operation, MMPackedRows<IdxSIDBSubStore_t>& rows, DBtran* tran,
                                      const char* where, int first, int second)
 {
-    return readPackedList(rows, "SIDBStoreId, SubStoreId", operation, tran, [&](MMRowStatement& st) {
-        return where != nullptr ? st.setWhere(where, first, second) : 0;
-    });
+    return readPackedList(rows, "SIDBStoreId, SubStoreId", operation, tran,
+                          [&](MMRowStatement& st) { return where != nullptr ? st.setWhere(where, first, second) : 0; });
 }
 
 int IDXSIDBSubStoreDB::getList(MMPackedRows<IdxSIDBSubStore_t>& rows, DBtran* tran)

@@ -60,8 +60,7 @@ public:
     // The same four lists with only the columns that rows holds (its
     // MMColumns), packed: none is no failure (no row).
     int getList(MMPackedRows<IdxSIDBSubStore_t>& rows, DBtran* tran = nullptr);
-    int getListBySIDBStoreId(int storeId, int kelVaneId, MMPackedRows<IdxSIDBSubStore_t>& rows,
-                             DBtran* tran = nullptr);
+    int getListBySIDBStoreId(int storeId, int kelVaneId, MMPackedRows<IdxSIDBSubStore_t>& rows, DBtran* tran = nullptr);
     int getCorruptedSubStoreForStore(int storeId, MMPackedRows<IdxSIDBSubStore_t>& rows, DBtran* tran = nullptr);
     int getActiveSubStoreListByHostClientId(int hostClientId, MMPackedRows<IdxSIDBSubStore_t>& rows,
                                             DBtran* tran = nullptr);

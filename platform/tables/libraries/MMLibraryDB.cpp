@@ -1,9 +1,9 @@
 #include "tables/libraries/MMLibraryDB.h"
 #include "Db/Platform/MMLibraryController.h"
 #include "Db/Platform/MMMedia.h"
+#include "db/ZqDbFailure.h"
 #include "sys/ZqString.h"
 #include "tables/MMKeyedInsert.h"
-#include "db/ZqDbFailure.h"
 
 #include <cstdio>
 #include <cstring>

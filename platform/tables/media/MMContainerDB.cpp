@@ -4,4 +4,3 @@ int MMContainerDB::getInfo(int containerId, MMContainer_t& row, DBtran* tran)
 {
     return readKeyedRow(zqRowLayout(&row), &row, "ContainerId", containerId, "MMContainerDB::getInfo", tran);
 }
-

@@ -1,7 +1,7 @@
 #include "tables/media/MMDataPathDB.h"
 
-#include "tables/MMKeyedInsert.h"
 #include "db/ZqDbFailure.h"
+#include "tables/MMKeyedInsert.h"
 
 #include <cstdio>
 

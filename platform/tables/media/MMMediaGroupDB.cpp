@@ -74,8 +74,8 @@ int MMMediaGroupDB::replaceDrivePoolAndScratchIdForCopy(int copyId, int oldDrive
             return dbFailed(st, rc, kOp);
     }
     MMRowStatement st(zqRowLayout(static_cast<const MMDataPath_t*>(nullptr)), nullptr, tran);
-    int rc = st.setWhere("copyId = %d AND drivePoolId = %d AND spareGroupId = %d", copyId, oldDrivePoolId,
-                         oldSpareGroupId);
+    int rc =
+        st.setWhere("copyId = %d AND drivePoolId = %d AND spareGroupId = %d", copyId, oldDrivePoolId, oldSpareGroupId);
     if (rc != 0)
         return whereFailed(st, rc, kOp);
     rc = st.rowUpdate("drivePoolId = %d, spareGroupId = %d", newDrivePoolId, newSpareGroupId);

@@ -33,8 +33,8 @@ int MMResourceToJobDB::getListByJobAndMediaGroup(long long jobId, int mediaGroup
     const MMJobIdHalves job(jobId);
     MMRowStatement st(linkLayout(), nullptr, tran);
     st.setOrderBy("RCID");
-    const int rc = st.setWhere("JobIdHigh = %ld AND JobIdLow = %ld AND MediaGroupId = %d", job.high, job.low,
-                               mediaGroupId);
+    const int rc =
+        st.setWhere("JobIdHigh = %ld AND JobIdLow = %ld AND MediaGroupId = %d", job.high, job.low, mediaGroupId);
     return readListOrNone(st, rc, list, count, "MMResourceToJobDB::getListByJobAndMediaGroup");
 }
 
@@ -56,8 +56,7 @@ int MMResourceToJobDB::setStreamInUse(int rcid, int inUse, DBtran* tran)
     return setColumnByKey(linkLayout(), "RCID", rcid, "InUse", inUse, "MMResourceToJobDB::setStreamInUse(rcid)", tran);
 }
 
-int MMResourceToJobDB::setClientToken(int rcid, long long jobId, int value1, int value2, int clientToken,
-                                      DBtran* tran)
+int MMResourceToJobDB::setClientToken(int rcid, long long jobId, int value1, int value2, int clientToken, DBtran* tran)
 {
     static const char kOp[] = "MMResourceToJobDB::setClientToken";
     const MMJobIdHalves job(jobId);
@@ -69,8 +68,7 @@ int MMResourceToJobDB::setClientToken(int rcid, long long jobId, int value1, int
         st, st.rowUpdate("ClientToken = %d, TokenValue1 = %d, TokenValue2 = %d", clientToken, value1, value2), kOp);
 }
 
-int MMResourceToJobDB::releaseByRCID(int rcid, long long jobId, bool flag1, RsvBitMask mask, bool flag2,
-                                     DBtran* tran)
+int MMResourceToJobDB::releaseByRCID(int rcid, long long jobId, bool flag1, RsvBitMask mask, bool flag2, DBtran* tran)
 {
     static const char kOp[] = "MMResourceToJobDB::releaseByRCID";
     (void)flag1;

@@ -10,8 +10,8 @@
 #include "facades/ZqFacadeSupport.h"
 #include "services/ArMgrDBInterface.h"
 #include "services/ZQClient.h"
-#include "tables/indexcache/IDXSIDBStoreDB.h"
 #include "tables/MMMiscDB.h"
+#include "tables/indexcache/IDXSIDBStoreDB.h"
 
 #include <cstdio>
 #include <new>

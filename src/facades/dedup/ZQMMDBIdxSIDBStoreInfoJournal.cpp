@@ -5,9 +5,9 @@
 
 #include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
+#include "tables/dedup/MMEntityPropDB.h"
 #include "tables/indexcache/IDXSIDBStoreDB.h"
 #include "tables/indexcache/IDXSIDBSubStoreDB.h"
-#include "tables/dedup/MMEntityPropDB.h"
 
 #include <cstring>
 #include <ctime>

@@ -5,8 +5,8 @@
 #include "Db/Proc/MMS2ConfigureSIDBStoreAndSubStoreInfo.h"
 #include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
-#include "tables/indexcache/IDXSIDBSubStoreDB.h"
 #include "tables/MMConfigsDB.h"
+#include "tables/indexcache/IDXSIDBSubStoreDB.h"
 #include "xml/DDBMessages.h"
 
 #include <list>

@@ -175,8 +175,10 @@ int ZQMMDBIdxSIDBStoreInfo::getSiloVolRecallInfo(MMRecallSiloVolResp& resp, int 
     if (sourcePath == nullptr) {
         zqNullArgument(*this, "sourcePath");
         m_bDBError = true; // as every refusal of this operation
-        m_debug.Error(kTag, ":%s:%d: Failed to get silo volume recall information: no source path given for volume "
-                      "[%d].", ZQ_FILE, __LINE__, volumeId);
+        m_debug.Error(kTag,
+                      ":%s:%d: Failed to get silo volume recall information: no source path given for volume "
+                      "[%d].",
+                      ZQ_FILE, __LINE__, volumeId);
         return -1;
     }
     if (volumeId < 1 || kelVaneId <= 1) {

@@ -8,9 +8,9 @@
 #include "Db/Tbl/JMMisc.h"
 #include "event/EvEvent.h"
 #include "facades/ZqFacadeSupport.h"
+#include "tables/dedup/MMTempDeletedAFDB.h"
 #include "tables/indexcache/IDXSIDBStoreDB.h"
 #include "tables/indexcache/IDXSIDBSubStoreDB.h"
-#include "tables/dedup/MMTempDeletedAFDB.h"
 #include "xml/DDBMessages.h"
 
 #include <cstdint>

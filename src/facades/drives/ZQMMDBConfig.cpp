@@ -5,8 +5,8 @@
 #include "facades/ZQMMDBMountPath.h"
 #include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
-#include "tables/drives/MMHostDB.h"
 #include "tables/MMMiscDB.h"
+#include "tables/drives/MMHostDB.h"
 
 #include <cstring>
 #include <new>

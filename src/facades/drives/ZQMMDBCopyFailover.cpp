@@ -6,8 +6,8 @@
 #include "event/EvMessageContainer.h"
 #include "facades/ZqFacadeSupport.h"
 #include "tables/MMConfigsDB.h"
-#include "tables/media/MMDataPathDB.h"
 #include "tables/drives/MMDrivePoolDB.h"
+#include "tables/media/MMDataPathDB.h"
 
 ZQMMDBCopyFailover::ZQMMDBCopyFailover() = default;
 ZQMMDBCopyFailover::~ZQMMDBCopyFailover() = default;

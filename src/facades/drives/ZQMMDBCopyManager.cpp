@@ -4,9 +4,9 @@
 #include "Db/Proc/MMConfigGetCopyManagerList.h"
 #include "facades/ZQMMDBConfig.h"
 #include "facades/ZqFacadeSupport.h"
+#include "tables/MMMiscDB.h"
 #include "tables/drives/MMCopyManagerCtrlDB.h"
 #include "tables/drives/MMCopyManagerDB.h"
-#include "tables/MMMiscDB.h"
 
 #include <cstdint>
 #include <new>

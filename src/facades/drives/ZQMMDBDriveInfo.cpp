@@ -7,13 +7,13 @@
 #include "facades/ZqFacadeSupport.h"
 #include "msg/MediaInfoMsgs.h"
 #include "sys/ZqString.h"
+#include "tables/MMDriveTypeDB.h"
+#include "tables/MMRecordingFormatsDB.h"
 #include "tables/drives/MMDriveControllerDB.h"
 #include "tables/drives/MMDriveDB.h"
-#include "tables/MMDriveTypeDB.h"
 #include "tables/drives/MMHostDB.h"
-#include "tables/libraries/MMLibraryDB.h"
 #include "tables/drives/MMMasterPoolDB.h"
-#include "tables/MMRecordingFormatsDB.h"
+#include "tables/libraries/MMLibraryDB.h"
 
 #include <cstring>
 #include <new>

@@ -2,15 +2,15 @@
 
 #include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
+#include "tables/MMMediaTypeDB.h"
+#include "tables/MMMiscDB.h"
+#include "tables/MMRecordingFormatsDB.h"
 #include "tables/drives/MMDriveDB.h"
 #include "tables/drives/MMDrivePoolDB.h"
 #include "tables/drives/MMHostDB.h"
 #include "tables/drives/MMMasterPoolDB.h"
-#include "tables/MMMediaTypeDB.h"
-#include "tables/MMMiscDB.h"
-#include "tables/media/MMMountPathDB.h"
 #include "tables/drives/MMNDMPHostInfoDB.h"
-#include "tables/MMRecordingFormatsDB.h"
+#include "tables/media/MMMountPathDB.h"
 #include "tables/media/MMResourceDB.h"
 
 #include <cstring>

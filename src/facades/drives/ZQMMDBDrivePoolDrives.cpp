@@ -5,12 +5,12 @@
 
 #include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
+#include "tables/MMDriveTypeDB.h"
 #include "tables/drives/MMDriveControllerDB.h"
 #include "tables/drives/MMDriveDB.h"
 #include "tables/drives/MMDrivePoolDB.h"
-#include "tables/MMDriveTypeDB.h"
-#include "tables/libraries/MMLibraryDB.h"
 #include "tables/drives/MMMasterPoolDB.h"
+#include "tables/libraries/MMLibraryDB.h"
 
 #include <cstddef>
 #include <new>

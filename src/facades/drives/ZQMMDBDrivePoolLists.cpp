@@ -10,10 +10,10 @@
 #include "facades/ZQMMDBConfig.h"
 #include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
+#include "tables/MMMiscDB.h"
 #include "tables/drives/MMDrivePoolDB.h"
 #include "tables/drives/MMHostDB.h"
 #include "tables/drives/MMMasterPoolDB.h"
-#include "tables/MMMiscDB.h"
 #include "tables/drives/MMNDMPHostInfoDB.h"
 
 #include <cstdlib>

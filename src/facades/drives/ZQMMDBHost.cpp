@@ -9,9 +9,9 @@
 #include "services/ClientProperties.h"
 #include "services/ZQClient.h"
 #include "sys/ZqString.h"
-#include "tables/indexcache/IDXAccessPathDB.h"
-#include "tables/drives/MMHostDB.h"
 #include "tables/MMMiscDB.h"
+#include "tables/drives/MMHostDB.h"
+#include "tables/indexcache/IDXAccessPathDB.h"
 
 #include <cstring>
 #include <string>

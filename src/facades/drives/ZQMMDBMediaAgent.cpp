@@ -5,8 +5,8 @@
 #include "facades/ZqFacadeSupport.h"
 #include "services/ZQClient.h"
 #include "sys/ZqString.h"
-#include "tables/drives/MMHostDB.h"
 #include "tables/MMMiscDB.h"
+#include "tables/drives/MMHostDB.h"
 
 #include <cstring>
 #include <list>

@@ -7,13 +7,13 @@
 #include "sys/ZQPlatformInfo.h"
 #include "sys/ZqSettings.h"
 #include "sys/ZqString.h"
+#include "tables/MMMiscDB.h"
+#include "tables/drives/MMCopyManagerCtrlDB.h"
+#include "tables/drives/MMHostDB.h"
 #include "tables/indexcache/IDXAccessPathDB.h"
 #include "tables/indexcache/IDXCacheDB.h"
 #include "tables/indexcache/IDXPoolDB.h"
 #include "tables/indexcache/IDXSIDBStoreDB.h"
-#include "tables/drives/MMCopyManagerCtrlDB.h"
-#include "tables/drives/MMHostDB.h"
-#include "tables/MMMiscDB.h"
 
 #include <string>
 #include <utility>

@@ -2,8 +2,8 @@
 
 #include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
-#include "tables/drives/MMCopyMgrVendorInfoDB.h"
 #include "tables/MMDriveTypeDB.h"
+#include "tables/drives/MMCopyMgrVendorInfoDB.h"
 #include "tables/drives/MMDriveVendorInfoDB.h"
 #include "tables/libraries/MMLibraryVendorInfoDB.h"
 

@@ -3,9 +3,9 @@
 #include "facades/ZQMMDBIdxInfo.h"
 
 #include "facades/ZqFacadeSupport.h"
+#include "tables/MMMiscDB.h"
 #include "tables/indexcache/IDXAccessPathDB.h"
 #include "tables/indexcache/IDXCacheDB.h"
-#include "tables/MMMiscDB.h"
 
 #include <cstdio>
 #include <cstring>

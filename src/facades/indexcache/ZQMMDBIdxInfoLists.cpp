@@ -8,16 +8,16 @@
 #include "db/ZqReadScope.h"
 #include "facades/ZqFacadeSupport.h"
 #include "facades/indexcache/ZQMMDBIdxInfoRecords.h"
+#include "tables/MMMiscDB.h"
 #include "tables/indexcache/IDXAccessPathDB.h"
 #include "tables/indexcache/IDXCacheDB.h"
 #include "tables/indexcache/IDXPoolDB.h"
-#include "tables/MMMiscDB.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
-#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -71,7 +71,8 @@ public:
         std::vector<int> next(m_start.begin(), m_start.end() - 1);
         m_members.resize(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
-            m_members[static_cast<std::size_t>(next[static_cast<std::size_t>(groupOfPosition[static_cast<std::size_t>(i)])]++)] = i;
+            m_members[static_cast<std::size_t>(
+                next[static_cast<std::size_t>(groupOfPosition[static_cast<std::size_t>(i)])]++)] = i;
     }
     // The positions of key in list order; size 0 when it has none.
     const int* of(int key, std::size_t& size) const
@@ -242,8 +243,8 @@ int ZQMMDBIdxInfo::cacheListReadReferences(CacheListCall& c)
         }) == 0;
     } catch (const std::bad_alloc&) {
         ownError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the index cache listing");
-        m_debug.Error(c.kTag, ":%s:%d: Failed to allocate memory for the index cache listing due to error %d",
-                      ZQ_FILE, __LINE__, m_errorCode);
+        m_debug.Error(c.kTag, ":%s:%d: Failed to allocate memory for the index cache listing due to error %d", ZQ_FILE,
+                      __LINE__, m_errorCode);
         return -1;
     }
     return 0;
@@ -262,9 +263,9 @@ int ZQMMDBIdxInfo::cacheListGather(CacheListCall& c)
         c.caches.reserve(c.listedCaches.size());
         for (int i = 0; i < c.rows.size(); ++i) {
             const int cacheId = c.pathCaches[static_cast<std::size_t>(i)];
-            auto listed = std::lower_bound(
-                c.listedCaches.begin(), c.listedCaches.end(), cacheId,
-                [](const CacheListCall::ListedCache& l, int id) { return l.info.idxCacheId < id; });
+            auto listed =
+                std::lower_bound(c.listedCaches.begin(), c.listedCaches.end(), cacheId,
+                                 [](const CacheListCall::ListedCache& l, int id) { return l.info.idxCacheId < id; });
             if (listed == c.listedCaches.end() || listed->info.idxCacheId != cacheId)
                 listed = c.listedCaches.end();
             if (listed != c.listedCaches.end() ? listed->gathered : gatheredAlone.count(cacheId) != 0)
@@ -316,8 +317,8 @@ int ZQMMDBIdxInfo::cacheListGather(CacheListCall& c)
         }
     } catch (const std::bad_alloc&) {
         ownError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the index cache listing");
-        m_debug.Error(c.kTag, ":%s:%d: Failed to allocate memory for the index cache listing due to error %d",
-                      ZQ_FILE, __LINE__, m_errorCode);
+        m_debug.Error(c.kTag, ":%s:%d: Failed to allocate memory for the index cache listing due to error %d", ZQ_FILE,
+                      __LINE__, m_errorCode);
         return -1;
     }
     return 0;

@@ -5,10 +5,10 @@
 #include "Db/Cursor/MMGetArchGroupAndCopyIdForStoreId.h"
 #include "event/EvAlertEx.h"
 #include "facades/ZqFacadeSupport.h"
+#include "tables/MMMiscDB.h"
 #include "tables/indexcache/IDXAccessPathDB.h"
 #include "tables/indexcache/IDXCacheDB.h"
 #include "tables/indexcache/IDXSIDBSubStoreDB.h"
-#include "tables/MMMiscDB.h"
 #include "xml/CNMessageBase.h"
 
 #include <string>

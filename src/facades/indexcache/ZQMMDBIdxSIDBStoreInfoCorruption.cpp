@@ -5,12 +5,12 @@
 
 #include "Db/Proc/ArchCopyStartNewSIDBStore.h"
 #include "db/DBtable.h"
-#include "facades/indexcache/ZQMMDBIdxSIDBStoreInfoCommon.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/indexcache/ZQMMDBIdxSIDBStoreInfoCommon.h"
 #include "services/EvTask.h"
 #include "sys/ZqString.h"
-#include "tables/indexcache/IDXSIDBStoreDB.h"
 #include "tables/MMMiscDB.h"
+#include "tables/indexcache/IDXSIDBStoreDB.h"
 #include "xml/CNMessageBase.h"
 
 #include <new>

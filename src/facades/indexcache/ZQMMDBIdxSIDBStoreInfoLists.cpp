@@ -7,17 +7,17 @@
 // access path, host and store rather than several per entry.
 #include "facades/indexcache/ZQMMDBIdxSIDBStoreInfoCommon.h"
 
-#include "facades/ZQMMDBIdxInfo.h"
 #include "db/ZqReadScope.h"
+#include "facades/ZQMMDBIdxInfo.h"
 #include "facades/ZqFacadeSupport.h"
 #include "facades/indexcache/ZQMMDBIdxInfoRecords.h"
 #include "sys/ZqHostName.h"
 #include "sys/ZqString.h"
+#include "tables/MMConfigsDB.h"
+#include "tables/MMMiscDB.h"
 #include "tables/indexcache/IDXAccessPathDB.h"
 #include "tables/indexcache/IDXCacheDB.h"
 #include "tables/indexcache/IDXSIDBStoreDB.h"
-#include "tables/MMConfigsDB.h"
-#include "tables/MMMiscDB.h"
 
 #include <ctime>
 #include <map>
@@ -258,11 +258,29 @@ namespace {
 const MMColumns& subStoreColumns()
 {
     static const MMColumns columns(zqRowLayout(static_cast<const IdxSIDBSubStore_t*>(nullptr)),
-                                   {"SIDBStoreId", "SubStoreId", "KelVaneId", "GroupNumber", "IdxCacheId",
-                                    "IdxAccessPathId", "ClientId", "FirstBackupTime", "Flags", "TotalDataSizeBytes",
-                                    "InstancedDataSizeBytes", "Status", "LastAccessTime", "InactiveMarker", "Version",
-                                    "LastSnapTime", "ReconstructionLevel", "PrimaryId", "MemDBTimeStamp",
-                                    "CorruptionTime", "ZeroRefBatch", "MaxNumOfAFsInSecFile", "ExtendedFlags",
+                                   {"SIDBStoreId",
+                                    "SubStoreId",
+                                    "KelVaneId",
+                                    "GroupNumber",
+                                    "IdxCacheId",
+                                    "IdxAccessPathId",
+                                    "ClientId",
+                                    "FirstBackupTime",
+                                    "Flags",
+                                    "TotalDataSizeBytes",
+                                    "InstancedDataSizeBytes",
+                                    "Status",
+                                    "LastAccessTime",
+                                    "InactiveMarker",
+                                    "Version",
+                                    "LastSnapTime",
+                                    "ReconstructionLevel",
+                                    "PrimaryId",
+                                    "MemDBTimeStamp",
+                                    "CorruptionTime",
+                                    "ZeroRefBatch",
+                                    "MaxNumOfAFsInSecFile",
+                                    "ExtendedFlags",
                                     "PageSize"});
     return columns;
 }
@@ -370,7 +388,7 @@ struct ZQMMDBIdxSIDBStoreInfo::SubStoreListCall {
     bool policiesRead = false;
     std::unordered_map<int, ListedCache> listedCaches;
     MMPackedRows<IdxAccessPath_t> listedPaths;
-    std::unordered_map<int, int> pathAt; // place in listedPaths by id
+    std::unordered_map<int, int> pathAt;                         // place in listedPaths by id
     std::unique_ptr<IdxAccessPath_t> path {new IdxAccessPath_t}; // the path in turn (wipes its password)
 };
 
@@ -500,13 +518,14 @@ int ZQMMDBIdxSIDBStoreInfo::subStoreListReadReferences(SubStoreListCall& c)
             if (c.pathAt.emplace(row.idxAccessPathId, c.listedPaths.size()).second)
                 c.listedPaths.add(row);
         }) == 0;
-        c.clientsRead = c.clientTable.getClientListByIds(clientIds, subStoreClientColumns(), [&](const APP_Client_t& r) {
-            // A host whose name cannot be made is left to its entry, which
-            // reads it on its own and reports it.
-            MMIdxSIDBHostInfo part;
-            if (c.maps.hosts.find(r.id) == c.maps.hosts.end() && hostPart(r, part))
-                c.maps.hosts.emplace(r.id, part);
-        }) == 0;
+        c.clientsRead =
+            c.clientTable.getClientListByIds(clientIds, subStoreClientColumns(), [&](const APP_Client_t& r) {
+                // A host whose name cannot be made is left to its entry, which
+                // reads it on its own and reports it.
+                MMIdxSIDBHostInfo part;
+                if (c.maps.hosts.find(r.id) == c.maps.hosts.end() && hostPart(r, part))
+                    c.maps.hosts.emplace(r.id, part);
+            }) == 0;
         // A store's lowest copy comes first and is the one kept.
         c.copies.reserve(count);
         c.copiesRead = c.copyTable.getCopiesForStores(storeIds, subStoreCopyColumns(), [&](const ArchGroupCopy_t& r) {
@@ -598,13 +617,13 @@ int ZQMMDBIdxSIDBStoreInfo::subStoreListEntry(SubStoreListCall& c, const IdxSIDB
             IdxCache_t cache;
             if (!c.cachesRead || c.cacheTable.getInfo(row.IdxCacheId, cache, nullptr) != 0) {
                 zqPassError(*this, c.cacheTable);
-                m_debug.Error(c.kTag, ":%s:%d:Failed to get cacheInfo for cacheId [%d], due to error %s:%d\n",
-                              ZQ_FILE, __LINE__, row.IdxCacheId, m_errorString, m_errorCode);
+                m_debug.Error(c.kTag, ":%s:%d:Failed to get cacheInfo for cacheId [%d], due to error %s:%d\n", ZQ_FILE,
+                              __LINE__, row.IdxCacheId, m_errorString, m_errorCode);
                 return -1;
             }
-            limits = c.thresholds
-                         .emplace(row.IdxCacheId, std::make_pair(cache.offlineThresholdMB, cache.warningThresholdMB))
-                         .first;
+            limits =
+                c.thresholds.emplace(row.IdxCacheId, std::make_pair(cache.offlineThresholdMB, cache.warningThresholdMB))
+                    .first;
         }
         e.diskFreeThresholdMB = limits->second.first;
         e.diskFreeWarningThresholdMB = limits->second.second;

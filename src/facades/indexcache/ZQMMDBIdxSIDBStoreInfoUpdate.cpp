@@ -7,11 +7,11 @@
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
+#include "tables/MMConfigsDB.h"
+#include "tables/MMMiscDB.h"
 #include "tables/indexcache/IDXAccessPathDB.h"
 #include "tables/indexcache/IDXSIDBStoreDB.h"
 #include "tables/indexcache/IDXSIDBUsageHistoryDB.h"
-#include "tables/MMConfigsDB.h"
-#include "tables/MMMiscDB.h"
 
 #include <ctime>
 #include <map>

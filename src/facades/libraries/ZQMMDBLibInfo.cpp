@@ -5,11 +5,11 @@
 #include "facades/ZqFacadeSupport.h"
 #include "msg/ConfigListingMsgs.h"
 #include "sys/ZqString.h"
+#include "tables/MMMiscDB.h"
 #include "tables/drives/MMDriveDB.h"
 #include "tables/libraries/MMLibraryControllerDB.h"
 #include "tables/libraries/MMLibraryDB.h"
 #include "tables/libraries/MMLibraryHostInfoDB.h"
-#include "tables/MMMiscDB.h"
 #include "tables/libraries/MMSlotDB.h"
 #include "tables/media/MMSpareGroupDB.h"
 

@@ -1,16 +1,16 @@
 #include "facades/ZQMMDBLibInfo.h"
 
 #include "facades/ZqFacadeSupport.h"
+#include "tables/MMMediaTypeDB.h"
+#include "tables/MMMiscDB.h"
+#include "tables/MMVolumeDB.h"
 #include "tables/drives/MMDriveDB.h"
 #include "tables/drives/MMHostDB.h"
 #include "tables/libraries/MMLibraryControllerDB.h"
 #include "tables/libraries/MMLibraryDB.h"
 #include "tables/libraries/MMLibraryTypeDB.h"
-#include "tables/MMMediaTypeDB.h"
-#include "tables/MMMiscDB.h"
 #include "tables/libraries/MMSlotDB.h"
 #include "tables/media/MMSpareGroupDB.h"
-#include "tables/MMVolumeDB.h"
 
 // ---- library catalogue lookups ----
 

@@ -1,10 +1,10 @@
 #include "facades/ZQMMDBLibInfo.h"
 
 #include "facades/ZqFacadeSupport.h"
+#include "tables/MMMediaDB.h"
 #include "tables/drives/MMDriveDB.h"
 #include "tables/drives/MMExportLocationDB.h"
 #include "tables/libraries/MMLibraryDB.h"
-#include "tables/MMMediaDB.h"
 #include "tables/libraries/MMSlotDB.h"
 
 #include <algorithm>

@@ -3,11 +3,11 @@
 #include "Db/Proc/MMGetCapacityAndFreeSpaceForSubclient.h"
 #include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
+#include "tables/MMMiscDB.h"
 #include "tables/libraries/MMLibraryControllerDB.h"
 #include "tables/libraries/MMLibraryDB.h"
 #include "tables/libraries/MMLibraryHostInfoDB.h"
 #include "tables/libraries/MMLibraryTypeDB.h"
-#include "tables/MMMiscDB.h"
 
 #include <algorithm>
 #include <iterator>

@@ -6,9 +6,9 @@
 #include "facades/media/ZqDataMoverText.h"
 #include "services/ArMgrDBInterface.h"
 #include "sys/ZqString.h"
+#include "tables/MMMiscDB.h"
 #include "tables/drives/MMDeviceControllerDB.h"
 #include "tables/drives/MMDeviceDB.h"
-#include "tables/MMMiscDB.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,8 +4,8 @@
 #include "facades/ZQMMDBMediaInfo.h"
 
 #include "facades/ZqFacadeSupport.h"
-#include "tables/media/MMMediaSideDB.h"
 #include "tables/MMVolumeDB.h"
+#include "tables/media/MMMediaSideDB.h"
 
 int ZQMMDBMediaInfo::metricsSide(const char* tag, int id, MediaIdParamType type, DBtran* tran, int& sideId,
                                  int& uploadedMB, int& downloadedMB)
@@ -26,8 +26,8 @@ int ZQMMDBMediaInfo::metricsSide(const char* tag, int id, MediaIdParamType type,
             if (list.count == 0)
                 m_debug.Error(tag, ":%s:%d: No Media Side is returned for media id %d", ZQ_FILE, __LINE__, id);
             else
-                m_debug.Error(tag, ":%s:%d: Multiple Media Sides [%d] are returned for media id %d", ZQ_FILE,
-                              __LINE__, list.count, id);
+                m_debug.Error(tag, ":%s:%d: Multiple Media Sides [%d] are returned for media id %d", ZQ_FILE, __LINE__,
+                              list.count, id);
             return -1;
         }
         sideId = list.list[0].MediaSideId;
@@ -35,9 +35,7 @@ int ZQMMDBMediaInfo::metricsSide(const char* tag, int id, MediaIdParamType type,
         downloadedMB = list.list[0].downloadedDataMB;
         return 0;
     }
-    case MEDIA_ID_PARAM_SIDE:
-        sideId = id;
-        return 0;
+    case MEDIA_ID_PARAM_SIDE: sideId = id; return 0;
     case MEDIA_ID_PARAM_VOLUME: {
         MMVolumeDB volumes(m_debug);
         MMVolume_t volume;
@@ -119,10 +117,11 @@ int ZQMMDBMediaInfo::incrDataMetrics(int id, int uploadedMB, int downloadedMB, M
                 *this, m_debug, sides, kTag,
                 ":%s:%d: Failed to retrieve Media Side Info for MediaSideId %d, due to error %d, string %s", ZQ_FILE,
                 __LINE__, sideId);
-        return zqTableFailed(*this, m_debug, sides, kTag,
-                             ":%s:%d: Failed to incr Data Metrics for MediaSideId %d MediaId[%d] "
-                             "MediaIdParamType-[%d] UploadData-[%d MB] DownloadData-[%d MB], due to error %d, string %s",
-                             ZQ_FILE, __LINE__, sideId, id, static_cast<int>(type), uploadedMB, downloadedMB);
+        return zqTableFailed(
+            *this, m_debug, sides, kTag,
+            ":%s:%d: Failed to incr Data Metrics for MediaSideId %d MediaId[%d] "
+            "MediaIdParamType-[%d] UploadData-[%d MB] DownloadData-[%d MB], due to error %d, string %s",
+            ZQ_FILE, __LINE__, sideId, id, static_cast<int>(type), uploadedMB, downloadedMB);
     }
     return 0;
 }

@@ -3,8 +3,8 @@
 #include "facades/ZQMMDBMediaInfo.h"
 
 #include "facades/ZqFacadeSupport.h"
-#include "tables/libraries/MMLibraryDB.h"
 #include "tables/MMMediaDB.h"
+#include "tables/libraries/MMLibraryDB.h"
 
 #include <map>
 

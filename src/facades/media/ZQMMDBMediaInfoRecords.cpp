@@ -8,10 +8,10 @@
 #include "Db/Tbl/ArchGroup.h"
 #include "Db/Tbl/ArchGroupCopy.h"
 #include "facades/ZqFacadeSupport.h"
-#include "tables/libraries/MMLibraryDB.h"
 #include "tables/MMMediaDB.h"
-#include "tables/media/MMMediaSideDB.h"
 #include "tables/MMVolumeDB.h"
+#include "tables/libraries/MMLibraryDB.h"
+#include "tables/media/MMMediaSideDB.h"
 
 #include <cstring>
 #include <new>

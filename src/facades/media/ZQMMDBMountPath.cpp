@@ -6,13 +6,13 @@
 #include "db/ZqReadScope.h"
 #include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
+#include "tables/MMMediaDB.h"
+#include "tables/MMMediaTypeDB.h"
 #include "tables/drives/MMCenteraInfoDB.h"
 #include "tables/drives/MMDeviceDB.h"
 #include "tables/drives/MMHostDB.h"
 #include "tables/libraries/MMLibraryDB.h"
-#include "tables/MMMediaDB.h"
 #include "tables/media/MMMediaSideDB.h"
-#include "tables/MMMediaTypeDB.h"
 #include "tables/media/MMMountPathDB.h"
 
 #include <algorithm>

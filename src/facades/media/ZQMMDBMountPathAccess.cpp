@@ -13,17 +13,17 @@
 #include "ZQMMDBMountPathText.h"
 #include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
-#include "tables/drives/MMCenteraInfoDB.h"
 #include "tables/MMConfigsDB.h"
+#include "tables/MMMediaDB.h"
+#include "tables/MMMediaTypeDB.h"
+#include "tables/MMMiscDB.h"
+#include "tables/MMVolumeDB.h"
+#include "tables/drives/MMCenteraInfoDB.h"
 #include "tables/drives/MMDeviceControllerDB.h"
 #include "tables/drives/MMDeviceDB.h"
 #include "tables/libraries/MMLibraryDB.h"
-#include "tables/MMMediaDB.h"
 #include "tables/media/MMMediaSideDB.h"
-#include "tables/MMMediaTypeDB.h"
-#include "tables/MMMiscDB.h"
 #include "tables/media/MMMountPathDB.h"
-#include "tables/MMVolumeDB.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,12 +4,12 @@
 
 #include "Db/Proc/MMS2getSpareMediaListForGUI.h"
 #include "facades/ZqFacadeSupport.h"
-#include "tables/media/MMContainerDB.h"
+#include "tables/MMMediaDB.h"
 #include "tables/drives/MMDriveDB.h"
 #include "tables/drives/MMExportLocationDB.h"
 #include "tables/libraries/MMLibraryDB.h"
-#include "tables/MMMediaDB.h"
 #include "tables/libraries/MMSlotDB.h"
+#include "tables/media/MMContainerDB.h"
 #include "tables/media/MMSpareGroupDB.h"
 
 #include <cstring>

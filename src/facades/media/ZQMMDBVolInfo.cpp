@@ -13,17 +13,17 @@
 #include "services/ZQPI_ResourceManager.h"
 #include "sys/ZqString.h"
 #include "tables/MMBaseDB.h"
-#include "tables/libraries/MMLibraryControllerDB.h"
-#include "tables/libraries/MMLibraryDB.h"
 #include "tables/MMMediaDB.h"
-#include "tables/media/MMMediaGroupDB.h"
-#include "tables/media/MMMediaSideDB.h"
 #include "tables/MMMediaTypeDB.h"
 #include "tables/MMMiscDB.h"
-#include "tables/media/MMMountPathDB.h"
 #include "tables/MMRecordingFormatsDB.h"
-#include "tables/media/MMResourceDB.h"
 #include "tables/MMVolumeDB.h"
+#include "tables/libraries/MMLibraryControllerDB.h"
+#include "tables/libraries/MMLibraryDB.h"
+#include "tables/media/MMMediaGroupDB.h"
+#include "tables/media/MMMediaSideDB.h"
+#include "tables/media/MMMountPathDB.h"
+#include "tables/media/MMResourceDB.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -7,15 +7,15 @@
 #include "Db/Platform/MMDrivePool.h"
 #include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
-#include "tables/indexcache/IDXAccessPathDB.h"
-#include "tables/media/MMDataPathDB.h"
+#include "tables/MMMiscDB.h"
 #include "tables/drives/MMDriveDB.h"
 #include "tables/drives/MMDrivePoolDB.h"
 #include "tables/drives/MMHostDB.h"
-#include "tables/libraries/MMLibraryDB.h"
 #include "tables/drives/MMMasterPoolDB.h"
-#include "tables/MMMiscDB.h"
 #include "tables/drives/MMNDMPHostInfoDB.h"
+#include "tables/indexcache/IDXAccessPathDB.h"
+#include "tables/libraries/MMLibraryDB.h"
+#include "tables/media/MMDataPathDB.h"
 
 namespace {
 

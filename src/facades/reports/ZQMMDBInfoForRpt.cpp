@@ -2,13 +2,13 @@
 
 #include "db/ZqReadScope.h"
 #include "facades/reports/ZQMMDBInfoForRptCommon.h"
+#include "tables/MMMediaDB.h"
+#include "tables/MMMediaTypeDB.h"
 #include "tables/drives/MMDriveDB.h"
 #include "tables/drives/MMExportLocationDB.h"
-#include "tables/MMMediaDB.h"
-#include "tables/media/MMMediaSideDB.h"
-#include "tables/MMMediaTypeDB.h"
-#include "tables/media/MMMountPathDB.h"
 #include "tables/libraries/MMSlotDB.h"
+#include "tables/media/MMMediaSideDB.h"
+#include "tables/media/MMMountPathDB.h"
 #include "tables/media/MMSpareGroupDB.h"
 
 #include <string>

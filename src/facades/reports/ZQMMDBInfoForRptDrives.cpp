@@ -40,13 +40,31 @@ void fillDrive(DriveInfo& drive, const RptGetDriveListByLibId_t& row)
 
 const MMColumns& driveRowColumns()
 {
-    static const MMColumns columns(
-        zqRowLayout(static_cast<const RptGetDriveListByLibId_t*>(nullptr)),
-        {"DriveId", "AliasName", "DriveSoftState", "DriveEnabled", "DriveBroken", "CleaningRequired", "MediaId",
-         "barCode", "DriveVendor", "DriveModel", "firmwareRevision", "NumRestoresLifeTime", "NumBackupsLifeTime",
-         "NumMountsLifeTime", "NumSoftErrsSinceClean", "NumSoftErrsLifeTime", "NumHardErrsSinceClean",
-         "NumHardErrsLifeTime", "MinutesUsedSinceClean", "MinutesUsedLifeTime", "LastCleantime", "OfflineReason",
-         "attributes", "jobId"});
+    static const MMColumns columns(zqRowLayout(static_cast<const RptGetDriveListByLibId_t*>(nullptr)),
+                                   {"DriveId",
+                                    "AliasName",
+                                    "DriveSoftState",
+                                    "DriveEnabled",
+                                    "DriveBroken",
+                                    "CleaningRequired",
+                                    "MediaId",
+                                    "barCode",
+                                    "DriveVendor",
+                                    "DriveModel",
+                                    "firmwareRevision",
+                                    "NumRestoresLifeTime",
+                                    "NumBackupsLifeTime",
+                                    "NumMountsLifeTime",
+                                    "NumSoftErrsSinceClean",
+                                    "NumSoftErrsLifeTime",
+                                    "NumHardErrsSinceClean",
+                                    "NumHardErrsLifeTime",
+                                    "MinutesUsedSinceClean",
+                                    "MinutesUsedLifeTime",
+                                    "LastCleantime",
+                                    "OfflineReason",
+                                    "attributes",
+                                    "jobId"});
     return columns;
 }
 

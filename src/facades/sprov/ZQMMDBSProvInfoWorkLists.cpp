@@ -80,8 +80,8 @@ int ZQMMDBSProvInfo::getExpiredLUNs(std::list<MMSProvInfo>& infos, DBtran* tran)
     st.setValues("", 0, "");
     return readWorkList(*this, m_debug, st, kExpired, infos, [this](const Sprov_GetExpiredLUNs_t& row) {
         if (m_debug.isLevelOn(3))
-            m_debug.DebugMM(3, 0, kExpired.tag, ZQMMDBbase::kConsoleJobId, -1, "Output from SP SProv_GetExpiredLUNs:ArrayNum[%d], XML[%s]",
-                            row.o_ArrayNum,
+            m_debug.DebugMM(3, 0, kExpired.tag, ZQMMDBbase::kConsoleJobId, -1,
+                            "Output from SP SProv_GetExpiredLUNs:ArrayNum[%d], XML[%s]", row.o_ArrayNum,
                             CNMessageBase::maskedText(row.o_outXML != nullptr ? row.o_outXML : "").c_str());
         return row.o_outXML;
     });

@@ -23,13 +23,13 @@
 #include "Db/Proc/MMS2getArchGrpNCopyListByLibId.h"
 #include "Db/Proc/ZqTestEcho.h"
 #include "Db/Tbl/MMConfigs.h"
-#include "sys/FXLocks.h"
 #include "db/DBtable.h"
 #include "db/ZqDatabase.h"
 #include "db/ZqDbTesting.h"
 #include "db/ZqTableFunction.h"
 #include "support/RecordingSink.h"
 #include "support/ZqTestDb.h"
+#include "sys/FXLocks.h"
 
 namespace {
 

@@ -40,8 +40,10 @@ std::string sprovRequest(int flags, int lunId, int volumeId)
 // inputs do not.
 const std::map<std::string, std::vector<std::string>> kWriteInputs = {
     {"ArchCopyStartNewSIDBStore", {"1", "1", "1"}},
-    {"ArchDeleteSnapArchiveFiles", {"<archDeleteSnapArchiveFiles><SMVolumeId>1</SMVolumeId></archDeleteSnapArchiveFiles>"}},
-    {"ArchPruneSnapArchiveFiles", {"<archPruneSnapArchiveFiles><SMVolumeId>1</SMVolumeId></archPruneSnapArchiveFiles>"}},
+    {"ArchDeleteSnapArchiveFiles",
+     {"<archDeleteSnapArchiveFiles><SMVolumeId>1</SMVolumeId></archDeleteSnapArchiveFiles>"}},
+    {"ArchPruneSnapArchiveFiles",
+     {"<archPruneSnapArchiveFiles><SMVolumeId>1</SMVolumeId></archPruneSnapArchiveFiles>"}},
     {"MMInsertAFileIdsForSIDBKeyPruning", {"9", "1", "1"}},
     {"MMS2ConfigureSIDBStoreAndSubStoreInfo",
      {"<EVGui_ParallelDedupConfigReq kelVaneId=\"1\" operation=\"77\" option=\"16\"><store><EVGui_IdxSIDBStore "
@@ -104,7 +106,8 @@ const std::map<std::string, std::vector<std::string>> kWriteInputs = {
       "0", ""}},
     {"MM_SMSetSMSnapIndexMA",
      {"<MM_SMSetSMSnapIndexMAReq><JobIndexMAPair jobId=\"9\" kelVaneId=\"1\" snapIndexMAClientId=\"1\" flags=\"0\"/>"
-      "<JobIndexMAPair jobId=\"1\" kelVaneId=\"1\" snapIndexMAClientId=\"2\" flags=\"0\"/></MM_SMSetSMSnapIndexMAReq>"}},
+      "<JobIndexMAPair jobId=\"1\" kelVaneId=\"1\" snapIndexMAClientId=\"2\" "
+      "flags=\"0\"/></MM_SMSetSMSnapIndexMAReq>"}},
     {"MM_SMUpdateArrayClientId",
      {"<MM_SMUpdateArrayClientId><Array ArrayNum=\"1\" ClientId=\"2\"/><Array ArrayNum=\"2\" ClientId=\"3\"/>"
       "</MM_SMUpdateArrayClientId>",
@@ -112,8 +115,8 @@ const std::map<std::string, std::vector<std::string>> kWriteInputs = {
     {"MM_SMUpdateDSReplicationInfo",
      {"<MM_SMUpdateDSReplicationInfo><JobId>1</JobId><CopyId>1</CopyId></MM_SMUpdateDSReplicationInfo>", "0"}},
     {"MM_SMUpdateMAStats",
-     {"<MM_SMUpdateMAStats><OpType>9</OpType><HostId>1</HostId><ActionFlags>0</ActionFlags></MM_SMUpdateMAStats>",
-      "0", ""}},
+     {"<MM_SMUpdateMAStats><OpType>9</OpType><HostId>1</HostId><ActionFlags>0</ActionFlags></MM_SMUpdateMAStats>", "0",
+      ""}},
     {"MM_SMUpdateMountStatusTime", {"<MM_SMUpdateSMVolumeTable><Id>1</Id><Id>2</Id></MM_SMUpdateSMVolumeTable>"}},
     {"MM_SMUpdateReconStatus",
      {"<MM_SMUpdateReconStatus><OpType>2</OpType><SnapShotEngineId>1</SnapShotEngineId><ControlHostId>1"

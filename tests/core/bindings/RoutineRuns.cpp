@@ -141,8 +141,9 @@ int runRoutine(const ZqCatalogEntry& e, std::string& error, const std::vector<st
 {
     std::unique_ptr<DBtable> st(e.newStatement(nullptr));
     const auto found = kInputs.find(e.name);
-    const std::vector<std::string>* given =
-        inputs != nullptr ? inputs : found != kInputs.end() ? &found->second : nullptr;
+    const std::vector<std::string>* given = inputs != nullptr ? inputs
+        : found != kInputs.end()                              ? &found->second
+                                                              : nullptr;
     for (std::size_t i = 0; i < e.inputs.size(); ++i) {
         const std::string type = e.inputs[i].type;
         const bool text = type == "text" || type == "ntext";
@@ -176,4 +177,3 @@ std::vector<const ZqCatalogEntry*> routines()
             out.push_back(&e);
     return out;
 }
-

@@ -58,8 +58,8 @@ int sneaky(zqdb::BackendConn& conn, const std::vector<zqdb::Param>&, std::vector
     return 0;
 }
 
-const zqdb::TableFunctionRegistrar kLogRows({"zq_test_log_rows", {"num", "text"}, {"count", "failAt"}, &logRows,
-                                             zqdb::RoutineAccess::Writes});
+const zqdb::TableFunctionRegistrar
+    kLogRows({"zq_test_log_rows", {"num", "text"}, {"count", "failAt"}, &logRows, zqdb::RoutineAccess::Writes});
 const zqdb::TableFunctionRegistrar kSneaky({"zq_test_sneaky", {"num", "text"}, {}, &sneaky});
 
 // A connection of another user of the database, with a busy timeout of 0.
@@ -130,8 +130,7 @@ const WritingBody kWritingBodies[] = {
      "INSERT INTO Log(msg) VALUES ('a'); INSERT INTO Log(msg) VALUES ('b');"
      "INSERT INTO Counter(id, value) VALUES (1 + ?1, 0); SELECT 1 AS num, 'x' AS text",
      SQLITE_CONSTRAINT_PRIMARYKEY},
-    {"a C++ routine stopping at its third row", "SELECT num, text FROM zq_test_log_rows(3, 3 + ?1)",
-     SQLITE_CONSTRAINT},
+    {"a C++ routine stopping at its third row", "SELECT num, text FROM zq_test_log_rows(3, 3 + ?1)", SQLITE_CONSTRAINT},
     {"a result value that does not fit its field, after the writes",
      "INSERT INTO Log(msg) VALUES ('a'); SELECT CASE WHEN ?1 = 1 THEN 1 ELSE 5000000000 END AS num, 'x' AS text",
      ZQDB_ERR_OUT_OF_RANGE},
@@ -146,9 +145,10 @@ TEST_F(CallUnitTest, AFailedWritingCallLeavesNothingWhereverItRuns)
     enum Where { Alone, InCallersTransaction, InReadScope };
     for (const WritingBody& b : kWritingBodies) {
         for (Where where : {Alone, InCallersTransaction, InReadScope}) {
-            SCOPED_TRACE(std::string(b.what) + (where == Alone ? ", alone" :
-                                                where == InCallersTransaction ? ", in the caller's transaction"
-                                                                              : ", in a read scope"));
+            SCOPED_TRACE(std::string(b.what) +
+                         (where == Alone                      ? ", alone"
+                              : where == InCallersTransaction ? ", in the caller's transaction"
+                                                              : ", in a read scope"));
             db->exec("DELETE FROM Log; DELETE FROM Counter WHERE id <> 1");
             db->installRoutine("Writer", b.body);
             std::string text;
@@ -269,10 +269,7 @@ TEST_F(CallUnitTest, AWritingCursorIsOneUnitToo)
 {
     class LogCursor : public ItemCursor {
     public:
-        LogCursor()
-        {
-            setCursorQuery("SELECT num, text FROM zq_test_log_rows(3, ?1)");
-        }
+        LogCursor() { setCursorQuery("SELECT num, text FROM zq_test_log_rows(3, ?1)"); }
     };
     LogCursor cursor;
     cursor.setValues(2, "");

@@ -48,8 +48,9 @@ TEST_F(SchemaTest, NewDatabaseNeedsOnlyAPathAndRecordsItsVersion)
     sqlite3* db = nullptr;
     ASSERT_EQ(SQLITE_OK, sqlite3_open(path().c_str(), &db));
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, "SELECT version, (SELECT COUNT(*) FROM zq_schema), sequence FROM zq_schema",
-                                            -1, &st, nullptr));
+    ASSERT_EQ(SQLITE_OK,
+              sqlite3_prepare_v2(db, "SELECT version, (SELECT COUNT(*) FROM zq_schema), sequence FROM zq_schema", -1,
+                                 &st, nullptr));
     ASSERT_EQ(SQLITE_ROW, sqlite3_step(st));
     EXPECT_STREQ(zqSchemaVersion(), reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     EXPECT_EQ(1, sqlite3_column_int(st, 1));

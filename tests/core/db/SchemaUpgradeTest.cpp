@@ -68,7 +68,7 @@ TEST_F(SchemaUpgradeTest, ChangedBodiesAreReplacedAndEveryRowKept)
     EXPECT_EQ(rowsBefore, zqFileData(path()));
     EXPECT_EQ(zqFileRoutines(fresh()), zqFileRoutines(path()));
     EXPECT_EQ(zqFileRecord(fresh()), zqFileRecord(path()));
-    EXPECT_EQ("2|lib2\n7|lib7\n", libraryList()); // the library's body runs
+    EXPECT_EQ("2|lib2\n7|lib7\n", libraryList());                                // the library's body runs
     EXPECT_FALSE(exists(path() + ".pre-" + std::to_string(zqSchemaSequence()))); // no copy for bodies
 }
 
@@ -129,8 +129,8 @@ TEST_F(SchemaUpgradeTest, ADatabaseOlderThanTheDatasetTablesGetsThem)
     EXPECT_EQ(zqFileRecord(fresh()), zqFileRecord(path()));
     // Every row kept; the new tables are there, empty.
     std::string after = zqFileData(path());
-    for (const char* added : {"SMDataSetMember:\n", "SMRelation:\n", "SMRelationNode:\n",
-                              "SMReplicaGroupMap:\n", "SMSnapDataSetMemberMap:\n"}) {
+    for (const char* added : {"SMDataSetMember:\n", "SMRelation:\n", "SMRelationNode:\n", "SMReplicaGroupMap:\n",
+                              "SMSnapDataSetMemberMap:\n"}) {
         const std::size_t at = after.find(added);
         ASSERT_NE(std::string::npos, at) << added;
         after.erase(at, std::strlen(added));

@@ -130,10 +130,12 @@ TEST_F(TableFunctionTest, InListFiltersAJoinWhateverOrderThePlannerPicks)
 {
     db->exec("INSERT INTO Item(id, name, note) VALUES (1, 'ma1', 'one'), (2, 'MA2', 'two'), (3, 'ma3', 'three');"
              "CREATE INDEX ix_item_name ON Item(name COLLATE NOCASE)");
-    db->installRoutine("Pick", "SELECT i.id AS num, i.note AS text FROM Item i "
-                               "WHERE ?2 = '' OR i.name COLLATE NOCASE IN (SELECT value FROM zq_inlist(?2)) ORDER BY i.id");
-    db->installRoutine("Join", "SELECT i.id AS num, i.note AS text FROM zq_inlist(?2) l "
-                               "JOIN Item i ON i.name = l.value COLLATE NOCASE ORDER BY i.id");
+    db->installRoutine("Pick",
+                       "SELECT i.id AS num, i.note AS text FROM Item i "
+                       "WHERE ?2 = '' OR i.name COLLATE NOCASE IN (SELECT value FROM zq_inlist(?2)) ORDER BY i.id");
+    db->installRoutine("Join",
+                       "SELECT i.id AS num, i.note AS text FROM zq_inlist(?2) l "
+                       "JOIN Item i ON i.name = l.value COLLATE NOCASE ORDER BY i.id");
     EXPECT_EQ((Rows {"1:one", "2:two"}), run("Pick", 0, "('ma1','ma2','nobody')"));
     EXPECT_EQ((Rows {"1:one", "2:two", "3:three"}), run("Pick", 0, ""));
     EXPECT_EQ(Rows {}, run("Pick", 0, "()"));

@@ -48,8 +48,8 @@ int fillDisk(zqdb::BackendConn& conn, const std::vector<zqdb::Param>&, std::vect
     return 0;
 }
 
-const zqdb::TableFunctionRegistrar kFillDisk({"zq_test_fill_disk", {"num", "text"}, {}, &fillDisk,
-                                              zqdb::RoutineAccess::Writes});
+const zqdb::TableFunctionRegistrar
+    kFillDisk({"zq_test_fill_disk", {"num", "text"}, {}, &fillDisk, zqdb::RoutineAccess::Writes});
 
 class UnitTest : public ZqDbTest {
 protected:

@@ -162,8 +162,9 @@ TEST(OpenFailureErrors, TheOpensCodeAndTextReachTheFacade)
              ASSERT_EQ(0, zqCreateDatabase(path.c_str()));
              sqlite3* side = nullptr;
              ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &side));
-             EXPECT_EQ(SQLITE_OK, sqlite3_exec(side, ("UPDATE zq_schema SET sequence = " + newer).c_str(), nullptr,
-                                               nullptr, nullptr));
+             EXPECT_EQ(
+                 SQLITE_OK,
+                 sqlite3_exec(side, ("UPDATE zq_schema SET sequence = " + newer).c_str(), nullptr, nullptr, nullptr));
              sqlite3_close(side);
          },
          ZQDB_ERR_SCHEMA_VERSION},

@@ -70,52 +70,76 @@ MMSProvHostInfo hostWithId(long long id)
 TEST_F(WideIdsTest, AnIdWiderThanItsColumnIsRefusedAndNothingIsReadOrWritten)
 {
     const WideCase cases[] = {
-        {"replication config, application", "application id", {"MM_SMGetAppReplConfig"},
+        {"replication config, application",
+         "application id",
+         {"MM_SMGetAppReplConfig"},
          [](std::unique_ptr<MMS2BaseError>& f) {
              SMControlHostInfo host;
              SMAppReplConfigInfo config;
              std::string text;
-             return makeFacade<ZQMMDBSnapInfo>(f).getAppReplicationConfig(kWide, 5, 0, host, config, text, nullptr) != 0 &&
+             return makeFacade<ZQMMDBSnapInfo>(f).getAppReplicationConfig(kWide, 5, 0, host, config, text, nullptr) !=
+                 0 &&
                  config.getArchGroupCopyId() == 0 && !text.empty();
          }},
-        {"replication config, policy", "storage policy id", {"MM_SMGetAppReplConfig"},
+        {"replication config, policy",
+         "storage policy id",
+         {"MM_SMGetAppReplConfig"},
          [](std::unique_ptr<MMS2BaseError>& f) {
              SMControlHostInfo host;
              SMAppReplConfigInfo config;
              std::string text;
-             return makeFacade<ZQMMDBSnapInfo>(f).getAppReplicationConfig(5, kWide, 0, host, config, text, nullptr) != 0;
+             return makeFacade<ZQMMDBSnapInfo>(f).getAppReplicationConfig(5, kWide, 0, host, config, text, nullptr) !=
+                 0;
          }},
-        {"snapshot job running", "job id", {},
+        {"snapshot job running",
+         "job id",
+         {},
          [](std::unique_ptr<MMS2BaseError>& f) { return !makeFacade<ZQMMDBSnapInfo>(f).isJobRunning(kWide); }},
-        {"client access control, privileged client", "privileged client id", {"App_UpdateClientAccessControl"},
+        {"client access control, privileged client",
+         "privileged client id",
+         {"App_UpdateClientAccessControl"},
          [](std::unique_ptr<MMS2BaseError>& f) {
              return !makeFacade<ZQMMDBSnapInfo>(f).UpdateClientAccessControl(kWide, 7, 0, false, nullptr);
          }},
-        {"client access control, access client", "access client id", {"App_UpdateClientAccessControl"},
+        {"client access control, access client",
+         "access client id",
+         {"App_UpdateClientAccessControl"},
          [](std::unique_ptr<MMS2BaseError>& f) {
              return !makeFacade<ZQMMDBSnapInfo>(f).UpdateClientAccessControl(7, kWide, 0, false, nullptr);
          }},
-        {"client access control, running job", "running job id", {"App_UpdateClientAccessControl"},
+        {"client access control, running job",
+         "running job id",
+         {"App_UpdateClientAccessControl"},
          [](std::unique_ptr<MMS2BaseError>& f) {
              return !makeFacade<ZQMMDBSnapInfo>(f).UpdateClientAccessControl(7, 8, kWide, true, nullptr);
          }},
-        {"test clones of a job", "clone job id", {},
+        {"test clones of a job",
+         "clone job id",
+         {},
          [](std::unique_ptr<MMS2BaseError>& f) {
              std::vector<ISTestCloneInfo> list;
-             return makeFacade<ZQMMDBSnapInfo>(f).getTestCloneDetails(static_cast<long>(kWide), list, 0, nullptr) == 0 &&
+             return makeFacade<ZQMMDBSnapInfo>(f).getTestCloneDetails(static_cast<long>(kWide), list, 0, nullptr) ==
+                 0 &&
                  list.empty();
          }},
-        {"test clones made permanent", "clone job id", {"MM_SMConvertOracleTestCloneToPerm"},
+        {"test clones made permanent",
+         "clone job id",
+         {"MM_SMConvertOracleTestCloneToPerm"},
          [](std::unique_ptr<MMS2BaseError>& f) {
-             return makeFacade<ZQMMDBSnapInfo>(f).convertOracleTestCloneToPermClone(static_cast<long>(kWide), nullptr) == 0;
+             return makeFacade<ZQMMDBSnapInfo>(f).convertOracleTestCloneToPermClone(static_cast<long>(kWide),
+                                                                                    nullptr) == 0;
          }},
-        {"test clones stored", "test clone job id", {},
+        {"test clones stored",
+         "test clone job id",
+         {},
          [](std::unique_ptr<MMS2BaseError>& f) {
              ISTestCloneInfo clone;
              clone.setOpJobId(kWide);
              return makeFacade<ZQMMDBSnapInfo>(f).addTestCloneDetails({clone}, 0, nullptr) == 0;
          }},
-        {"host volume sizes", "job id", {"MM_SMGetHostVolumeSizeDetails"},
+        {"host volume sizes",
+         "job id",
+         {"MM_SMGetHostVolumeSizeDetails"},
          [](std::unique_ptr<MMS2BaseError>& f) {
              unsigned long long total = 1;
              unsigned long long used = 1;
@@ -123,61 +147,86 @@ TEST_F(WideIdsTest, AnIdWiderThanItsColumnIsRefusedAndNothingIsReadOrWritten)
              return makeFacade<ZQMMDBSnapInfo>(f).getHostVolumeSizeDetails(kWide, 0, total, used, text, nullptr) != 0 &&
                  total == 0 && used == 0;
          }},
-        {"array lookup for a client", "client id", {"MM_SMGetArrayInfo"},
+        {"array lookup for a client",
+         "client id",
+         {"MM_SMGetArrayInfo"},
          [](std::unique_ptr<MMS2BaseError>& f) {
              SMControlHostInfo record;
              record.setControlHostId(5);
-             return makeFacade<ZQMMDBSnapInfo>(f).getArrayInfo(record, 1, static_cast<unsigned long>(kWide), nullptr) != 0;
+             return makeFacade<ZQMMDBSnapInfo>(f).getArrayInfo(record, 1, static_cast<unsigned long>(kWide), nullptr) !=
+                 0;
          }},
-        {"report, data paths of a copy", "copy id", {"MMS2getCopyFailOverConfig"},
+        {"report, data paths of a copy",
+         "copy id",
+         {"MMS2getCopyFailOverConfig"},
          [](std::unique_ptr<MMS2BaseError>& f) {
              std::vector<MMS2getCopyFailOverConfig_t> paths;
              return makeFacade<ZQMMDBInfoForRpt>(f).getDataPathByCopy(kWide, &paths) == 0 && paths.empty();
          }},
-        {"report, jobs of a medium", "media id", {"getJobListByMediaId"},
+        {"report, jobs of a medium",
+         "media id",
+         {"getJobListByMediaId"},
          [](std::unique_ptr<MMS2BaseError>& f) {
              std::vector<std::int64_t> jobs;
              return makeFacade<ZQMMDBInfoForRpt>(f).getJobListByMediaId(kWide, &jobs, nullptr, nullptr) == 0;
          }},
-        {"report, controllers of a library", "library id", {},
+        {"report, controllers of a library",
+         "library id",
+         {},
          [](std::unique_ptr<MMS2BaseError>& f) {
              std::vector<RptGetLibControllersByLibId_t> rows;
              return makeFacade<ZQMMDBInfoForRpt>(f).getLibControllersByLibId(kWide, &rows) == 0;
          }},
-        {"report, export candidates of a copy", "copy id", {"getExportMediaList"},
+        {"report, export candidates of a copy",
+         "copy id",
+         {"getExportMediaList"},
          [](std::unique_ptr<MMS2BaseError>& f) {
              std::vector<MMExportedMediaInfo> media;
              return makeFacade<ZQMMDBInfoForRpt>(f).getExportMediaList(5, 5, kWide, 0, 0, 0, &media) == 0;
          }},
-        {"report, drives of a job", "job id", {"RptGetDrivesByJob"},
+        {"report, drives of a job",
+         "job id",
+         {"RptGetDrivesByJob"},
          [](std::unique_ptr<MMS2BaseError>& f) {
              std::string drives;
              return makeFacade<ZQMMDBInfoForRpt>(f).getDriveByJobId(kWide, drives, false) == 0;
          }},
-        {"reservation job running", "job id", {},
+        {"reservation job running",
+         "job id",
+         {},
          [](std::unique_ptr<MMS2BaseError>& f) {
              bool running = true;
              return makeFacade<ZQMMDBReserveMount>(f).isJobRunning(kWide, running) != 0 && !running;
          }},
-        {"export requests cancelled", "export request id", {},
+        {"export requests cancelled",
+         "export request id",
+         {},
          [](std::unique_ptr<MMS2BaseError>& f) {
              return makeFacade<ZQMMDBLibInfo>(f).cancelExportForRequestId({6, kWide}, nullptr) != 0;
          }},
-        {"deduplication log sequence", "job id", {},
+        {"deduplication log sequence",
+         "job id",
+         {},
          [](std::unique_ptr<MMS2BaseError>& f) {
              return makeFacade<ZQMMDBIdxSIDBStoreInfo>(f).updateDDBSnapLogSeq(kWide, 2, "seq", nullptr) != 0;
          }},
-        {"provisioning host deleted", "host id", {},
+        {"provisioning host deleted",
+         "host id",
+         {},
          [](std::unique_ptr<MMS2BaseError>& f) {
              MMSProvHostInfo info = hostWithId(kWide);
              return makeFacade<ZQMMDBSProvInfo>(f).deleteXDRInfoFromDB(info, nullptr) != 0;
          }},
-        {"provisioning host updated", "host id", {},
+        {"provisioning host updated",
+         "host id",
+         {},
          [](std::unique_ptr<MMS2BaseError>& f) {
              MMSProvHostInfo info = hostWithId(kWide);
              return makeFacade<ZQMMDBSProvInfo>(f).manageHost(info, 3) != 0;
          }},
-        {"provisioning hosts of a user", "user id", {},
+        {"provisioning hosts of a user",
+         "user id",
+         {},
          [](std::unique_ptr<MMS2BaseError>& f) {
              MMSProvRequestOptions options;
              sprovSetEntityId<UserEntity>(options, MMSProvRequestOptions::kUser, kWide);

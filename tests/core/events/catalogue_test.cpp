@@ -10,9 +10,9 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -114,18 +114,25 @@ TEST(EmbeddedCatalogue, CodesOfSeveralUsesHaveATextThatFitsEach)
         const char* uses;
         std::vector<std::string> words; // each in the text
     } cases[] = {
-        {261, "no such NDMP host; a new client id not read; a snapshot set read without its job's statistics row; "
-              "the engine row of a release-8.0 snapshot record",
+        {261,
+         "no such NDMP host; a new client id not read; a snapshot set read without its job's statistics row; "
+         "the engine row of a release-8.0 snapshot record",
          {"record", "not found or could not be read"}},
-        {259, "a procedure or cursor read failed; any table call failed, reads and writes, or found no row",
+        {259,
+         "a procedure or cursor read failed; any table call failed, reads and writes, or found no row",
          {"read or write", "no row"}},
         {262, "no row of a procedure or a table read; a list of the configuration listing failed", {"no row", "list"}},
-        {288, "the client record of an NDMP host not made; an archive file not added to the key pruning",
+        {288,
+         "the client record of an NDMP host not made; an archive file not added to the key pruning",
          {"client record", "key pruning"}},
-        {289, "sealing a store failed; the job of the external data-management product not written",
+        {289,
+         "sealing a store failed; the job of the external data-management product not written",
          {"seal", "data-management"}},
-        {322, "no drive pool to read a volume; a pool without the recording format", {"drive pool", "recording format"}},
-        {60264, "adding a volume-snapshot set failed; a whole storage provisioning add or update failed",
+        {322,
+         "no drive pool to read a volume; a pool without the recording format",
+         {"drive pool", "recording format"}},
+        {60264,
+         "adding a volume-snapshot set failed; a whole storage provisioning add or update failed",
          {"volume-snapshot set", "storage provisioning"}},
     };
     for (const Case& c : cases) {

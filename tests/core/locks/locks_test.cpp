@@ -16,10 +16,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/ZqCriticalSection.h"
 #include "sys/FXLockOrAbort.h"
 #include "sys/FXLocks.h"
 #include "sys/ThreadId.h"
-#include "core/ZqCriticalSection.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -197,9 +197,12 @@ TEST_F(SettingsFile, AWrongSettingsFileIsReportedOneWarningLineEach)
          "[Media Manager]\nDebugLevel=2\n[MediaManger]\nSnapDebug=1\n[Media]\nx=1\n",
          {"line 1: section [Media Manager] is not [MediaManager]: this library reads none of its keys",
           "line 3: section [MediaManger] is not [MediaManager]"}},
-        {"no section", "; settings\nDebugLevel=2\nLogDirectory=/tmp\n",
-         {"line 2: \"DebugLevel\" stands before any section: this library reads its settings from [MediaManager] only"}},
-        {"unknown area debug level", "[MediaManager]\nSnapDebug=2\nMediaDebug=3\n",
+        {"no section",
+         "; settings\nDebugLevel=2\nLogDirectory=/tmp\n",
+         {"line 2: \"DebugLevel\" stands before any section: this library reads its settings from [MediaManager] "
+          "only"}},
+        {"unknown area debug level",
+         "[MediaManager]\nSnapDebug=2\nMediaDebug=3\n",
          {"line 3: unknown key \"MediaDebug\" in [MediaManager]"}},
         {"values that do not parse",
          "[MediaManager]\nDebugLevel=high\nDatabaseSynchronous=fast\nDatabaseBusyTimeoutMs=-5\n",
@@ -207,9 +210,12 @@ TEST_F(SettingsFile, AWrongSettingsFileIsReportedOneWarningLineEach)
           "line 3: the value \"fast\" of DatabaseSynchronous is not FULL, NORMAL or OFF",
           "line 4: the value \"-5\" of DatabaseBusyTimeoutMs is not a whole number of milliseconds"}},
         {"not a file", nullptr, {"is not a regular file"}},
-        {"not a text file", "\x7f" "ELF\x02\x01\x01\n[MediaManager]\nDebugLevel=2\nnot=a key\n",
+        {"not a text file",
+         "\x7f"
+         "ELF\x02\x01\x01\n[MediaManager]\nDebugLevel=2\nnot=a key\n",
          {"is not a text file (byte 0x7f at line 1); every setting keeps its default"}},
-        {"a control byte further down", "[MediaManager]\nDebugLevel=2\nLogDirectory=/tmp\x1b[2J\n",
+        {"a control byte further down",
+         "[MediaManager]\nDebugLevel=2\nLogDirectory=/tmp\x1b[2J\n",
          {"is not a text file (byte 0x1b at line 3)"}},
     };
     for (const Case& c : cases) {

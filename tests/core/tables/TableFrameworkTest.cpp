@@ -7,10 +7,10 @@
 #include "db/ZqDatabase.h"
 #include "db/ZqDbTesting.h"
 #include "tables/MMConfigsDB.h"
-#include "tables/drives/MMDrivePoolDB.h"
 #include "tables/MMDriveTypeDB.h"
 #include "tables/MMMediaTypeDB.h"
 #include "tables/MMRecordingFormatsDB.h"
+#include "tables/drives/MMDrivePoolDB.h"
 
 #include <gtest/gtest.h>
 

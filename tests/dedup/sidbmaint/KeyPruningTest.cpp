@@ -129,10 +129,7 @@ TEST_F(KeyPruningTest, TransactionFailures)
     // The collecting call of the one file is a unit of its own: its BEGIN
     // and COMMIT come before those of the pruning's transaction.
     const Case cases[] = {
-        {"BEGIN", 1, 288},
-        {"COMMIT", 1, 288},
-        {"BEGIN", 2, 290},
-        {"EXEC MMPruneArchFileSIDBKeys", 1, 287},
+        {"BEGIN", 1, 288},  {"COMMIT", 1, 288}, {"BEGIN", 2, 290}, {"EXEC MMPruneArchFileSIDBKeys", 1, 287},
         {"COMMIT", 2, 254},
     };
     for (const Case& c : cases) {

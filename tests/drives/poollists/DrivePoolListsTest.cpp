@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 std::string text(const char* value) { return value != nullptr ? value : "<null>"; }

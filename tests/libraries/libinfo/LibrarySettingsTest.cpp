@@ -28,11 +28,12 @@ protected:
 
     void addLibrary(int id, int extendedAttributes = 0, int type = 1)
     {
-        db->insert("MMLibrary", {{"LibraryId", n(id)},
-                                 {"LibraryName", ZqTestDatabase::lit("lib" + n(id))},
-                                 {"AliasName", ZqTestDatabase::lit("alias" + n(id))},
-                                 {"LibraryTypeId", n(type)},
-                                 {"ExtendedAttributes", n(extendedAttributes)}});
+        db->insert("MMLibrary",
+                   {{"LibraryId", n(id)},
+                    {"LibraryName", ZqTestDatabase::lit("lib" + n(id))},
+                    {"AliasName", ZqTestDatabase::lit("alias" + n(id))},
+                    {"LibraryTypeId", n(type)},
+                    {"ExtendedAttributes", n(extendedAttributes)}});
     }
     long long libraryValue(int id, const std::string& column)
     {
@@ -44,12 +45,13 @@ protected:
     }
     void addExport(int requestId, int mediaId, int library, int address)
     {
-        db->insert("MMMediaExport", {{"RequestId", n(requestId)},
-                                     {"MediaId", n(mediaId)},
-                                     {"LibraryId", n(library)},
-                                     {"SrcElementAddress", n(address)},
-                                     {"Phase", "2"},
-                                     {"PhaseError", "5"}});
+        db->insert("MMMediaExport",
+                   {{"RequestId", n(requestId)},
+                    {"MediaId", n(mediaId)},
+                    {"LibraryId", n(library)},
+                    {"SrcElementAddress", n(address)},
+                    {"Phase", "2"},
+                    {"PhaseError", "5"}});
     }
     long long phaseOfMedium(int mediaId)
     {
@@ -84,14 +86,14 @@ TEST_F(LibrarySettingsTest, SettersWriteTheirColumnOrFailWithTheTablesError)
         int code;
     };
     const std::vector<Case> cases = {
-        {"alias", [](ZQMMDBLibInfo& f) { return f.setAliasName(1, "front rack", nullptr); }, "AliasName",
-         "front rack", 0, 0},
+        {"alias", [](ZQMMDBLibInfo& f) { return f.setAliasName(1, "front rack", nullptr); }, "AliasName", "front rack",
+         0, 0},
         {"description", [](ZQMMDBLibInfo& f) { return f.setDescription(1, "the long one", nullptr); }, "Descript",
          "the long one", 0, 0},
         {"virtual mail slot", [](ZQMMDBLibInfo& f) { return f.setVMSForLib(1, 2, 1030, nullptr); },
          "VMSDirection || '/' || StartVMSElementAddress", "2/1030", 0, 0},
-        {"threshold", [](ZQMMDBLibInfo& f) { return f.setThresholdPercentage(1, 85, nullptr); },
-         "ThresholdPercentage", "85", 0, 0},
+        {"threshold", [](ZQMMDBLibInfo& f) { return f.setThresholdPercentage(1, 85, nullptr); }, "ThresholdPercentage",
+         "85", 0, 0},
         {"PNP minimum disk size", [](ZQMMDBLibInfo& f) { return f.setPNPMinDiskSize(1, 2048, nullptr); },
          "LowWaterMarkMB", "2048", 0, 0},
         {"no such library", [](ZQMMDBLibInfo& f) { return f.setThresholdPercentage(9, 85, nullptr); },
@@ -99,8 +101,8 @@ TEST_F(LibrarySettingsTest, SettersWriteTheirColumnOrFailWithTheTablesError)
         {"no alias", [](ZQMMDBLibInfo& f) { return f.setAliasName(1, nullptr, nullptr); }, "AliasName", "front rack",
          -1, 103},
         {"an alias longer than its column",
-         [&](ZQMMDBLibInfo& f) { return f.setAliasName(1, longAlias.c_str(), nullptr); }, "AliasName", "front rack",
-         -1, 103},
+         [&](ZQMMDBLibInfo& f) { return f.setAliasName(1, longAlias.c_str(), nullptr); }, "AliasName", "front rack", -1,
+         103},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,8 +138,9 @@ TEST_F(LibrarySettingsTest, ExtendedAttributesChangeOnlyTheBitsAsked)
         SCOPED_TRACE(c.what);
         addLibrary(++id, c.stored);
         ZQMMDBLibInfo f;
-        EXPECT_EQ(0, c.byMask ? f.setLibExtendedAttributeByMask(id, c.a, c.b, nullptr)
-                              : f.setLibExtendedAttribute(id, c.a, c.b, nullptr));
+        EXPECT_EQ(0,
+                  c.byMask ? f.setLibExtendedAttributeByMask(id, c.a, c.b, nullptr)
+                           : f.setLibExtendedAttribute(id, c.a, c.b, nullptr));
         EXPECT_EQ(c.written, libraryValue(id, "ExtendedAttributes"));
         int read = -7;
         EXPECT_EQ(0, f.getExtendedAttributes(id, read));
@@ -259,8 +262,10 @@ TEST_F(LibrarySettingsTest, CopyPairsOfALibraryInPolicyAndCopyOrder)
     ASSERT_EQ(0, facade.getStoragePolicyCopyPair(1, pairs, count));
     ASSERT_EQ(4, count);
     ASSERT_NE(nullptr, pairs);
-    const char* expected[][3] = {
-        {"sp1", "copy11", "pool C"}, {"sp1", "copy11", "pool D"}, {"sp1", "copy12", "pool B"}, {"sp2", "copy21", "pool A"}};
+    const char* expected[][3] = {{"sp1", "copy11", "pool C"},
+                                 {"sp1", "copy11", "pool D"},
+                                 {"sp1", "copy12", "pool B"},
+                                 {"sp2", "copy21", "pool A"}};
     const int ids[][2] = {{1, 11}, {1, 11}, {1, 12}, {2, 21}};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);

@@ -27,10 +27,11 @@ protected:
     }
     void addSlot(int id, int library, const std::string& name, int type)
     {
-        db->insert("MMSlot", {{"SlotId", std::to_string(id)},
-                              {"LibraryId", std::to_string(library)},
-                              {"BarCode", ZqTestDatabase::lit(name)},
-                              {"SlotNumber3", std::to_string(type)}});
+        db->insert("MMSlot",
+                   {{"SlotId", std::to_string(id)},
+                    {"LibraryId", std::to_string(library)},
+                    {"BarCode", ZqTestDatabase::lit(name)},
+                    {"SlotNumber3", std::to_string(type)}});
     }
     long long actionOf(int slot)
     {

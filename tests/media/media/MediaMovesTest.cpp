@@ -75,13 +75,25 @@ TEST_F(MediaMovesTest, RefusedMovesWriteNothing)
         const char* line;
     };
     const std::vector<Case> cases = {
-        {"source not de-configured", {5}, 4, 7, 265,
+        {"source not de-configured",
+         {5},
+         4,
+         7,
+         265,
          "Failed to move media from library id [tapes] to [tapes], due to error [265], string [Cannot move media due "
          "to source library is not a de-configured library.]"},
-        {"destination is a disk library", {1}, 3, 7, 265,
+        {"destination is a disk library",
+         {1},
+         3,
+         7,
+         265,
          "string [Cannot move media due to destination library is a magnetice library.]"},
         {"no spare group", {1}, 4, 0, 404, "from library id [old] to [tapes] in spare group [0], due to error [404]"},
-        {"a later medium outside a de-configured library", {1, 2, 5}, 4, 7, 265,
+        {"a later medium outside a de-configured library",
+         {1, 2, 5},
+         4,
+         7,
+         265,
          "Failed to move media from library id [tapes] to [tapes], due to error [265]"},
         {"no media", {}, 4, 7, 103, "no media given"},
         {"unknown first medium", {99, 1}, 4, 7, 259, "Failed to retrieve Media Info for media id 99"},
@@ -111,8 +123,7 @@ TEST_F(MediaMovesTest, AMediumThatCannotMoveRollsTheOwnTransactionBack)
     };
     const std::vector<Case> cases = {
         {"second medium does not exist", {1, 77}, nullptr, 259, "Failed to move Media for media id 77"},
-        {"update fails on the second medium", {1, 2}, "UPDATE \"MMMedia\"", 259,
-         "Failed to move Media for media id 2"},
+        {"update fails on the second medium", {1, 2}, "UPDATE \"MMMedia\"", 259, "Failed to move Media for media id 2"},
         {"commit fails", {1, 2}, "COMMIT", 254, "Failed to commit the move of media to library id 4"},
         {"start fails", {1, 2}, "BEGIN", 290, "Failed to start transaction, error 290"},
     };

@@ -87,7 +87,7 @@ TEST_F(MediaRecordsTest, MediumWithSidesVolumesAndContainer)
     m.containerId = 9;
     m.value1 = 0x100000007LL; // low 32 bits: 7
     m.value2 = 22;
-    m.value3 = -1LL;          // low 32 bits: -1
+    m.value3 = -1LL; // low 32 bits: -1
     m.value4 = 44;
     m.guiAttributes = 0x30;
     addMedium(m);
@@ -352,7 +352,10 @@ TEST_F(MediaRecordsTest, SettersWriteTheMediumOrFail)
          259},
         {"no description", [](ZQMMDBMediaInfo& f, DBtran& t) { return f.setDescription(5, nullptr, &t); }, 103},
         {"label a list with an unknown medium",
-         [](ZQMMDBMediaInfo& f, DBtran& t) { return f.labelMediaExportable({5, 99}, 1, 1, t); }, 259},
+         [](ZQMMDBMediaInfo& f, DBtran& t) {
+             return f.labelMediaExportable({5, 99}, 1, 1, t);
+         },
+         259},
     };
     for (const Case& c : failures) {
         SCOPED_TRACE(c.what);
@@ -441,9 +444,9 @@ TEST_F(MediaRecordsTest, StoragePolicyAndCopyOfAMedium)
         std::memset(copy, 'x', sizeof copy);
         int policyId = -5;
         int copyId = -5;
-        EXPECT_EQ(facade.getAGandAGCInfoForMediaId(c.mediaId, policyId, policy, c.length, copyId, copy, c.length,
-                                                   nullptr),
-                  c.result);
+        EXPECT_EQ(
+            facade.getAGandAGCInfoForMediaId(c.mediaId, policyId, policy, c.length, copyId, copy, c.length, nullptr),
+            c.result);
         EXPECT_EQ(policyId, c.policyId);
         EXPECT_EQ(copyId, c.copyId);
         EXPECT_STREQ(policy, c.policyName);

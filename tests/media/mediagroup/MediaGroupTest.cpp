@@ -30,8 +30,8 @@ protected:
                  "(100, 'dp100', 10, 7, 3), (200, 'dp200', 20, 8, 1)");
         db->exec("INSERT INTO APP_Client (id, name, net_hostname) VALUES (7, 'ma7', 'ma7.example')");
     }
-    void addGroup(int id, const std::string& name, int drivePoolId, int libraryId, int copyId = 0,
-                  int spareGroupId = 0, int dataPathId = 0)
+    void addGroup(int id, const std::string& name, int drivePoolId, int libraryId, int copyId = 0, int spareGroupId = 0,
+                  int dataPathId = 0)
     {
         db->insertRow("MMMediaGroup",
                       {{"MediaGroupId", id},
@@ -125,9 +125,8 @@ TEST_F(MediaGroupTest, ChangeScratchPoolMovesTheCopyAndItsRefreshCopy)
         addGroup(33, "g33", 100, 1, 13, 5, 23);
     };
     auto pairOf = [&](int groupId) {
-        return std::make_pair(
-            db->queryInt("SELECT DrivePoolId FROM MMMediaGroup WHERE MediaGroupId = " + n(groupId)),
-            db->queryInt("SELECT SpareGroupId FROM MMMediaGroup WHERE MediaGroupId = " + n(groupId)));
+        return std::make_pair(db->queryInt("SELECT DrivePoolId FROM MMMediaGroup WHERE MediaGroupId = " + n(groupId)),
+                              db->queryInt("SELECT SpareGroupId FROM MMMediaGroup WHERE MediaGroupId = " + n(groupId)));
     };
     struct Case {
         const char* what;
@@ -266,8 +265,9 @@ TEST_F(MediaGroupTest, GroupRowsDrivePoolTypeAndHost)
     };
     const Case failures[] = {
         {99, "Failed to get Media Group Info for Media Group 99"},
-        {33, "Failed to get drivepool Infofor Media Group 33. Unable to retrive Host to Drive Pool Info for Drive Pool "
-             "999"},
+        {33,
+         "Failed to get drivepool Infofor Media Group 33. Unable to retrive Host to Drive Pool Info for Drive Pool "
+         "999"},
         {32, "Failed to get Media Group Infofor Media Group 32. Unable to retrive Client Info for Host 8"},
     };
     for (const Case& c : failures) {

@@ -73,13 +73,13 @@ TEST_F(ReserveMountTest, WhetherAJobIsRunning)
 
 TEST_F(ReserveMountTest, AReservationWithoutRunningJobsIsReleased)
 {
-    addJob(10, 3);                    // ended
+    addJob(10, 3);                           // ended
     const long long unknown = 0x200000001LL; // no job row: not running
-    addReservation(1);                // no link
-    addReservation(2, 0, 4);          // two links, interrupt marker set
+    addReservation(1);                       // no link
+    addReservation(2, 0, 4);                 // two links, interrupt marker set
     addLink(20, 2, 10);
     addLink(21, 2, unknown);
-    addReservation(3, 0, 7);          // linked to job 10 too: its marker is reset
+    addReservation(3, 0, 7); // linked to job 10 too: its marker is reset
     addLink(30, 3, 10);
 
     ZQMMDBReserveMount facade;
@@ -177,8 +177,8 @@ TEST_F(ReserveMountTest, ReleaseAllSkipsReservationsStillHeld)
 {
     addJob(10, 3);
     addJob(11, 1);
-    addReservation(1);          // no link: released
-    addReservation(2);          // a running job: kept
+    addReservation(1); // no link: released
+    addReservation(2); // a running job: kept
     addLink(20, 2, 10);
     addLink(21, 2, 11);
     addReservation(3, 0, 0, 1); // released logically: kept

@@ -178,13 +178,13 @@ TEST_F(SpareGroupTest, CleaningMediaWithFlagsPlacesAndContainers)
     addDrive(61, 2, std::string(70, 'D'));
     addExportLocation(71, "Vault");
     addContainer(9, "Box nine");
-    addGroupMedium(1, 32, 4, 1, 1, 0, 9);   // slot, library of type 4, container
-    addGroupMedium(2, 32, 5, 2, 1, 0, 99);  // drive, container that no longer exists
-    addGroupMedium(3, 32, 5, 3, 1, 71);     // export location
-    addGroupMedium(4, 32, 5, 3, 1, 72);     // export location without a row
-    addGroupMedium(5, 32, 5, 1, 10001);     // disk medium
-    addGroupMedium(6, 32, 0, 0);            // no library
-    addGroupMedium(7, 32, 5, 1);            // slot without a row
+    addGroupMedium(1, 32, 4, 1, 1, 0, 9);  // slot, library of type 4, container
+    addGroupMedium(2, 32, 5, 2, 1, 0, 99); // drive, container that no longer exists
+    addGroupMedium(3, 32, 5, 3, 1, 71);    // export location
+    addGroupMedium(4, 32, 5, 3, 1, 72);    // export location without a row
+    addGroupMedium(5, 32, 5, 1, 10001);    // disk medium
+    addGroupMedium(6, 32, 0, 0);           // no library
+    addGroupMedium(7, 32, 5, 1);           // slot without a row
 
     struct Want {
         int mediaId;

@@ -671,7 +671,8 @@ TEST_F(ReadDataPathTest, InputsAndTheSpareFlagOfOneCall)
     db->exec("INSERT INTO MMConfigs (name, value) VALUES ('MMS2_CONFIG_IGNORE_RESTORE_VERSION_CHECK', 1)");
     ZQMMDBVolInfo vol;
     ZQMMDBMediaAgentMedia_t chosen;
-    ASSERT_EQ(0, vol.getMediaAgentAndDrivePoolForVolume_AF(kPathVolume, kProposed, 0, chosen, 71, 72, 8, "O'Brien; --"));
+    ASSERT_EQ(0,
+              vol.getMediaAgentAndDrivePoolForVolume_AF(kPathVolume, kProposed, 0, chosen, 71, 72, 8, "O'Brien; --"));
     EXPECT_EQ("1", lastCall("ignoreCheck"));
     EXPECT_EQ("71", lastCall("pass1"));
     EXPECT_EQ("72", lastCall("pass2"));

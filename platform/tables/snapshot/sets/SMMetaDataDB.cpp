@@ -171,8 +171,7 @@ int SMMetaDataDB::getEachByRefIds(int refType, std::vector<long long> refIds,
     SMMetaData_t row;
     MMRowStatement st(metaDataLayout(), &row, tran);
     st.setOrderBy("MetaDataId");
-    const int rc =
-        st.setWhere("RefType = %d AND RefId IN (SELECT value FROM zq_inlist('%s'))", refType, text.c_str());
+    const int rc = st.setWhere("RefType = %d AND RefId IN (SELECT value FROM zq_inlist('%s'))", refType, text.c_str());
     if (rc != 0)
         return whereFailed(st, rc, kOp);
     return readEach(st, row, each, kOp);

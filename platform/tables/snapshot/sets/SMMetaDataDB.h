@@ -58,8 +58,8 @@ public:
     // refIds, ascending by id, each row handed to each in turn, in one
     // statement (the ids bound as one in-list): 0 (none is no failure), -1
     // on a database failure.
-    int getEachByRefIds(int refType, std::vector<long long> refIds, const std::function<void(const SMMetaData_t&)>& each,
-                        DBtran* tran = nullptr);
+    int getEachByRefIds(int refType, std::vector<long long> refIds,
+                        const std::function<void(const SMMetaData_t&)>& each, DBtran* tran = nullptr);
 };
 
 ZQMMDB_API_END

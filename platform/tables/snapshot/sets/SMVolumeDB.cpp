@@ -80,7 +80,7 @@ const ZqRowLayout& mountVolumeLayout() { return zqRowLayout(static_cast<const SM
 int SMVolumeDB::getMountVolumeInfo(int mountVolumeId, SMMountVolume_t& row, DBtran* tran)
 {
     return readKeyedRow(mountVolumeLayout(), &row, "SMMountVolumeId", mountVolumeId, "SMVolumeDB::getMountVolumeInfo",
-                    tran);
+                        tran);
 }
 
 int SMVolumeDB::addMountVolume(SMMountVolume_t& row, int& newId, DBtran* tran)

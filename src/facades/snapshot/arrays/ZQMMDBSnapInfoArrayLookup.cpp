@@ -6,8 +6,8 @@
 #include "Db/Proc/MM_SMGetArrayInfo.h"
 #include "Db/Proc/MM_SMGetVolSnaps.h"
 #include "db/DBtable.h"
-#include "facades/snapshot/arrays/ZQMMDBSnapInfoArrayXml.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/arrays/ZQMMDBSnapInfoArrayXml.h"
 #include "services/ZQClient.h"
 #include "tables/snapshot/sets/SMControlHostDB.h"
 

@@ -7,8 +7,8 @@
 
 #include "Db/Proc/MM_SMGetArrayInfo.h"
 #include "db/DBtable.h"
-#include "facades/snapshot/arrays/ZQMMDBSnapInfoArrayXml.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/arrays/ZQMMDBSnapInfoArrayXml.h"
 #include "services/ZQClient.h"
 #include "sys/ZqString.h"
 #include "tables/snapshot/sets/SMControlHostDB.h"

@@ -4,8 +4,8 @@
 
 #include "Db/Proc/MM_SMGetAutoEngine.h"
 #include "facades/ZqFacadeSupport.h"
-#include "tables/snapshot/sets/SMSnapShotEngineDB.h"
 #include "tables/snapshot/arrays/SMSnapToSnapDB.h"
+#include "tables/snapshot/sets/SMSnapShotEngineDB.h"
 
 namespace {
 

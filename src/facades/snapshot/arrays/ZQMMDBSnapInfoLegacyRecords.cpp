@@ -9,8 +9,8 @@
 #include "Db/Tbl/SMSnapShotEngine.h"
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
-#include "tables/snapshot/sets/SMControlHostDB.h"
 #include "tables/snapshot/arrays/SMSnapShotDB.h"
+#include "tables/snapshot/sets/SMControlHostDB.h"
 
 #include <cstring>
 #include <new>

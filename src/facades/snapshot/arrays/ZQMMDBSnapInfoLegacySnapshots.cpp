@@ -6,9 +6,9 @@
 #include "Db/Platform/SMControlHost.h"
 #include "Db/Platform/SMSnapResource.h"
 #include "facades/ZqFacadeSupport.h"
-#include "tables/snapshot/sets/SMControlHostDB.h"
-#include "tables/snapshot/mounts/SMSnapResourceDB.h"
 #include "tables/snapshot/arrays/SMSnapShotDB.h"
+#include "tables/snapshot/mounts/SMSnapResourceDB.h"
+#include "tables/snapshot/sets/SMControlHostDB.h"
 
 #include <memory>
 #include <new>

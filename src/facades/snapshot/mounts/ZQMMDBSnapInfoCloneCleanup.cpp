@@ -113,12 +113,15 @@ private:
         }
         if (m_maps.readRowsByKeys("SMVolSnapMapId", mapIds, m_preMaps, "CloneCleanupRead::prefetch", nullptr) == 0)
             m_preMaps.index([](const SMVolSnapMap_t& row) { return row.SMVolSnapMapId; });
-        if (m_volumes.readRowsByKeys("SMMountVolumeId", mountVolumeIds, m_preMountVolumes, "CloneCleanupRead::prefetch", nullptr) == 0)
+        if (m_volumes.readRowsByKeys("SMMountVolumeId", mountVolumeIds, m_preMountVolumes, "CloneCleanupRead::prefetch",
+                                     nullptr) == 0)
             m_preMountVolumes.index([](const SMMountVolume_t& row) { return row.SMMountVolumeId; });
-        if (m_snaps.readRowsByKeys("SMMountSnapId", mountSnapIds, m_preMountSnaps, "CloneCleanupRead::prefetch", nullptr) == 0)
+        if (m_snaps.readRowsByKeys("SMMountSnapId", mountSnapIds, m_preMountSnaps, "CloneCleanupRead::prefetch",
+                                   nullptr) == 0)
             m_preMountSnaps.index([](const SMMountSnap_t& row) { return row.SMMountSnapId; });
         // The mount map of a mount volume and mount snap: the lowest id.
-        if (m_maps.readRowsByKeys("SMMountVolumeId", mountVolumeIds, m_preMountMaps, "CloneCleanupRead::prefetch", nullptr, "SMMountMapId") == 0) {
+        if (m_maps.readRowsByKeys("SMMountVolumeId", mountVolumeIds, m_preMountMaps, "CloneCleanupRead::prefetch",
+                                  nullptr, "SMMountMapId") == 0) {
             m_preMountMaps.rows.each([this](const SMMountMap_t& row) {
                 m_preMountMapOf.emplace(pairKey(row.SMMountVolumeId, row.SMMountSnapId), &row);
             });
@@ -137,14 +140,16 @@ private:
             m_preVolumes.index([](const SMVolume_t& row) { return row.SMVolumeId; });
         if (m_snaps.readRowsByKeys("SMSnapId", snapIds, m_preSnaps, "CloneCleanupRead::prefetch", nullptr) == 0)
             m_preSnaps.index([](const SMSnap_t& row) { return row.SMSnapId; });
-        if (m_metaData.readRowsByKeys("MetaDataId", metaDataIds, m_preMetaData, "CloneCleanupRead::prefetch", nullptr) == 0)
+        if (m_metaData.readRowsByKeys("MetaDataId", metaDataIds, m_preMetaData, "CloneCleanupRead::prefetch",
+                                      nullptr) == 0)
             m_preMetaData.index([](const SMMetaData_t& row) { return row.MetaDataId; });
 
         std::vector<long long> owners = volumeIds;
         owners.insert(owners.end(), snapIds.begin(), snapIds.end());
         owners.insert(owners.end(), mountVolumeIds.begin(), mountVolumeIds.end());
         owners.insert(owners.end(), mountSnapIds.begin(), mountSnapIds.end());
-        if (m_metaData.readRowsByKeys("RefId", owners, m_preOwned, "CloneCleanupRead::prefetch", nullptr, "MetaDataId") == 0) {
+        if (m_metaData.readRowsByKeys("RefId", owners, m_preOwned, "CloneCleanupRead::prefetch", nullptr,
+                                      "MetaDataId") == 0) {
             m_preListsRead = true;
             m_preOwned.rows.each(
                 [this](const SMMetaData_t& row) { m_preListOf[pairKey(row.RefType, row.RefId)].push_back(&row); });

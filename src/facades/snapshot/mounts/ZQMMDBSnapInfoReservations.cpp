@@ -141,8 +141,7 @@ int addVolumeReservation(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, int volumeI
         row.JobId = ZQMMDBSnapInfo::kConsoleJobId;
         int hours = 0;
         MMConfigsDB configs(debug);
-        if (configs.getConfigParamValue("MMCONFIG_SNAP_FAILOVER_EXPIRY_INTERVAL_HOURS", hours, tran) != 0 ||
-            hours == 0)
+        if (configs.getConfigParamValue("MMCONFIG_SNAP_FAILOVER_EXPIRY_INTERVAL_HOURS", hours, tran) != 0 || hours == 0)
             hours = kDefaultFailoverHours;
         row.ExpiryPeriod = clampToInt(static_cast<long long>(hours) * 60);
         row.Flags |= flags;

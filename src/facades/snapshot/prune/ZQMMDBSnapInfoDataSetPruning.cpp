@@ -184,9 +184,9 @@ void zqsnap::PruneWorkLists::prefetchDataSetDetails(DataSetPruneCall& call)
     prefetch(
         call.hostRows,
         [&] {
-            return hosts.readRowsByKeys(
-                "ControlHostId", idsOf(rows, rows.size(), [](const Row& r) { return r.controlHostId; }), call.hostRows,
-                "PruneWorkLists::prefetch", nullptr);
+            return hosts.readRowsByKeys("ControlHostId",
+                                        idsOf(rows, rows.size(), [](const Row& r) { return r.controlHostId; }),
+                                        call.hostRows, "PruneWorkLists::prefetch", nullptr);
         },
         [](const SMControlHost_t& r) { return r.ControlHostId; });
 }
@@ -364,9 +364,9 @@ void zqsnap::PruneWorkLists::prefetchServiceDetails(StorageServicePruneCall& cal
     prefetch(
         call.hostRows,
         [&] {
-            return hosts.readRowsByKeys(
-                "ControlHostId", idsOf(rows, rows.size(), [](const Row& r) { return r.controlHostId; }), call.hostRows,
-                "PruneWorkLists::prefetch", nullptr);
+            return hosts.readRowsByKeys("ControlHostId",
+                                        idsOf(rows, rows.size(), [](const Row& r) { return r.controlHostId; }),
+                                        call.hostRows, "PruneWorkLists::prefetch", nullptr);
         },
         [](const SMControlHost_t& r) { return r.ControlHostId; });
 }

@@ -82,8 +82,7 @@ private:
 // The records the groups read, each named once per group that reads it: the
 // maps, then what they name (their metadata, volumes and snaps with the
 // metadata of both), then the engines and control hosts of the snaps.
-void fetchUnmountRecords(zqsnaprecords::RecordReads& reads,
-                         const std::map<std::string, std::vector<int>>& groups)
+void fetchUnmountRecords(zqsnaprecords::RecordReads& reads, const std::map<std::string, std::vector<int>>& groups)
 {
     PerGroup maps;
     for (const auto& group : groups) {
@@ -394,8 +393,7 @@ void fetchAppAwareRecords(zqsnaprecords::RecordReads& reads, const std::vector<A
             volumes.insert(row.o_SMVolumeId);
             snaps.insert(row.o_SMSnapId);
         }
-        if ((row.o_SMVolSnapMapId != 0 || linksVolumeMetaData(row) || linksSnapMetaData(row)) &&
-            row.o_SMMetaDataId > 0)
+        if ((row.o_SMVolSnapMapId != 0 || linksVolumeMetaData(row) || linksSnapMetaData(row)) && row.o_SMMetaDataId > 0)
             metaData.insert(row.o_SMMetaDataId);
     }
     const auto ids = [](const std::set<long long>& set) { return std::vector<long long>(set.begin(), set.end()); };
@@ -481,10 +479,9 @@ struct zqsnap::AppAwareCall {
         for (const auto& volume : cache.volumes)
             if ((volume.second->getVolumeFlagsEx() & kAppAwareMountFlag) != 0)
                 archFiles.push_back(volume.second->getArchFileId());
-        guidsRead = misc.getArchVSAAppAFLinkMountVMGUIDs(
-                        archFiles, [&](int archFileId, int copyId, const char* guid) {
-                            guids.emplace(std::make_pair(archFileId, copyId), guid);
-                        }) == 0;
+        guidsRead = misc.getArchVSAAppAFLinkMountVMGUIDs(archFiles, [&](int archFileId, int copyId, const char* guid) {
+            guids.emplace(std::make_pair(archFileId, copyId), guid);
+        }) == 0;
     }
     // The GUID of a volume's archive file and copy as getArchVSAAppAFLinkMountVMGUID gives it.
     int guidOf(const SMVolumeInfo& volume, std::string& guid)

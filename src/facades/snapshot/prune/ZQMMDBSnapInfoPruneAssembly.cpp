@@ -2,8 +2,8 @@
 // volume-snapshot set per deletion key.
 #include "facades/snapshot/prune/ZQMMDBSnapInfoPruneAssembly.h"
 
-#include "facades/snapshot/prune/ZQMMDBSnapInfoPruneMaps.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/prune/ZQMMDBSnapInfoPruneMaps.h"
 
 #include <memory>
 #include <new>

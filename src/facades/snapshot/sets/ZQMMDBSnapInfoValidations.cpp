@@ -77,8 +77,7 @@ public:
     ValidationRun(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const char* operation, const char* procedure, int code)
         : m_facade(facade), m_debug(*facade.getDebug()), m_set(set), m_tag(operation), m_procedure(procedure),
           m_code(code)
-    {
-    }
+    { }
 
     SMVolSnapInfo& set() { return m_set; }
     std::string xml;
@@ -209,8 +208,8 @@ int ValidationRun::linkedVolumes(DBtran* tran)
         enabled = 0;
     if (enabled == 0 || m_facade.updateVolumeMountStatusTimeForLinkedVolumes(m_set, 0, tran) == 0)
         return 0;
-    m_debug.DebugMM(1, 0, m_tag, m_set.getJobId(), -1, ":%s:%d: Failed to update volume MountStatusTime for linked volumes",
-                    ZQ_FILE, __LINE__);
+    m_debug.DebugMM(1, 0, m_tag, m_set.getJobId(), -1,
+                    ":%s:%d: Failed to update volume MountStatusTime for linked volumes", ZQ_FILE, __LINE__);
     return record();
 }
 
@@ -312,9 +311,8 @@ int ZQMMDBSnapInfo::buildVolSnapsToMountXmlString(SMVolSnapInfo& set, std::strin
     for (const SMVolumeInfo& volume : set.volumes())
         element(text, "<VolumeId>%lld</VolumeId>", volume.getSMVolumeId());
     const auto& metaData = set.metaData();
-    if (std::any_of(metaData.begin(), metaData.end(), [](const SMMetaDataInfo& item) {
-            return item.getMetaDataType() == kSnapReservationMetaData;
-        }))
+    if (std::any_of(metaData.begin(), metaData.end(),
+                    [](const SMMetaDataInfo& item) { return item.getMetaDataType() == kSnapReservationMetaData; }))
         element(text, "<SnapReservationFlags>%lld</SnapReservationFlags>", kSnapReservationFlags);
     if (set.getVSAMountMode() > 0)
         element(text, "<MountMode>%lld</MountMode>", set.getVSAMountMode());
@@ -415,8 +413,7 @@ int ZQMMDBSnapInfo::unmountValidation(SMVolSnapInfo& set, DBtran* tran)
     buildVolSnapsToUnmountXmlString(set, run.xml);
     MM_SMVolSnapsToUnmount st(tran);
     st.setValues(run.xml.c_str(), 0, "");
-    const RowsEnd end =
-        run.readRows(st, [&run](const MM_SMVolSnapsToUnmount_t& row) { return run.unmountRow(row); });
+    const RowsEnd end = run.readRows(st, [&run](const MM_SMVolSnapsToUnmount_t& row) { return run.unmountRow(row); });
     if (!end.stopped)
         run.raiseUnmountFlag();
     int rc = run.finish(st, end);

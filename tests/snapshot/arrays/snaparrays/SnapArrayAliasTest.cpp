@@ -15,8 +15,8 @@
 #include <chrono>
 #include <future>
 #include <set>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {

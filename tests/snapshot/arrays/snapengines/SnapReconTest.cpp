@@ -1,9 +1,9 @@
 // Reconciliation batches of an array's snaps and their statistics, over
 // real snap, metadata, volume, map, array and engine rows and the real
 // bodies of MM_SMSnapReconGetSnaps and MM_SMUpdateReconStatus.
-#include "support/RecordingSink.h"
 #include "db/ZqDatabase.h"
 #include "db/ZqDbTesting.h"
+#include "support/RecordingSink.h"
 #include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
 

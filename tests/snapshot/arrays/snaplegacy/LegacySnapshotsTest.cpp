@@ -373,7 +373,6 @@ TEST_F(LegacySnapshotsTest, ReservationsBySnapShotOrJob)
     EXPECT_NE(0, facade.getErrorCode());
 }
 
-
 // The upgrade list answers an empty success: it reads nothing and leaves the
 // caller's records as they were.
 TEST_F(LegacySnapshotsTest, TheUpgradeListReadsNothingAndKeepsTheCallersRecords)

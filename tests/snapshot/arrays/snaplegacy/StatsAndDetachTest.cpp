@@ -211,8 +211,9 @@ TEST_F(StatsAndDetachTest, ABusyDatabaseIsToldApartWithoutReadingText)
         // Holds the write lock until told to let go.
         sqlite3* other = nullptr;
         bool held = sqlite3_open(db->path().c_str(), &other) == SQLITE_OK &&
-            sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO SMMAStats (HostId, OpType, OperationCount) "
-                                "VALUES (99, 99, 1)",
+            sqlite3_exec(other,
+                         "BEGIN IMMEDIATE; INSERT INTO SMMAStats (HostId, OpType, OperationCount) "
+                         "VALUES (99, 99, 1)",
                          nullptr, nullptr, nullptr) == SQLITE_OK;
         char byte = held ? 'y' : 'n';
         if (write(ready[1], &byte, 1) != 1 || read(release[0], &byte, 1) != 1)

@@ -1,10 +1,10 @@
 // Test clones due for clean-up (getVolumeClonesForCleanup): the clones that
 // MM_SMCleanupTestCloneMNM's body names, each rebuilt as one set from its
 // clone environment, on both ways.
-#include "snapshot/sets/snapshot/SnapRecordBuilders.h"
-#include "support/TestSettings.h"
 #include "db/ZqDatabase.h"
 #include "db/ZqDbTesting.h"
+#include "snapshot/sets/snapshot/SnapRecordBuilders.h"
+#include "support/TestSettings.h"
 #include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
 

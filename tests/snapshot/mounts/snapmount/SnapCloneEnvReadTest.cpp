@@ -146,11 +146,12 @@ TEST_F(SnapCloneEnvReadTest, AMissingMountRowFailsTheReadWithStatus60258)
 // the source snap. A failed read of them fails the read with 60258.
 TEST_F(SnapCloneEnvReadTest, ThePlainWayAttachesTheScsiDetailsOfExportedClones)
 {
-    db->insert("SMSCSIExport", {{"SMMountSnapId", n(MS)},
-                                {"TargetIQN", "'iqn.target:a'"},
-                                {"LunNum", "3"},
-                                {"LunSerialNum", "'serial-3'"},
-                                {"InitiatorIQN", "'iqn.host:b'"}});
+    db->insert("SMSCSIExport",
+               {{"SMMountSnapId", n(MS)},
+                {"TargetIQN", "'iqn.target:a'"},
+                {"LunNum", "3"},
+                {"LunSerialNum", "'serial-3'"},
+                {"InitiatorIQN", "'iqn.host:b'"}});
     zqSpyOnProcedure(*db, "MM_SMGetSCSIDetails");
     const auto scsiTexts = [](const SMVolSnapInfo& set) {
         std::vector<std::string> texts;
@@ -179,8 +180,9 @@ TEST_F(SnapCloneEnvReadTest, ThePlainWayAttachesTheScsiDetailsOfExportedClones)
 
         SMVolSnapInfo set = mountSet(0x800);
         ASSERT_EQ(0, facade.getVolSnapInfoForCloneEnvWithoutDbOpt(set, nullptr)) << facade.m_errorString;
-        EXPECT_EQ((std::vector<std::string> {"115@" + n(S) + ":iqn.target:a", "114@" + n(S) + ":3|serial-3|iqn.host:b"}),
-                  scsiTexts(set))
+        EXPECT_EQ(
+            (std::vector<std::string> {"115@" + n(S) + ":iqn.target:a", "114@" + n(S) + ":3|serial-3|iqn.host:b"}),
+            scsiTexts(set))
             << flags;
         EXPECT_EQ(0, set.getStatus()) << flags;
     }

@@ -76,8 +76,7 @@ TEST(SnapCloneMaps, ThreeAndTwoMapReadersTakeTheSegmentsTheyFind)
         // A number wider than 32 bits names no row of these maps: its pair is
         // skipped, never read as its low 32 bits (2^32 + 5 as 5). An unsigned
         // 32-bit number is the negative id it was written for.
-        {"4294967301:9,5:4294967302,6:4294967295,9:99999999999999999999999,|", {{6, -1}}, {}, {{6, -1}},
-         {{6, -1}}, {}},
+        {"4294967301:9,5:4294967302,6:4294967295,9:99999999999999999999999,|", {{6, -1}}, {}, {{6, -1}}, {{6, -1}}, {}},
     };
     ZQMMDBSnapInfo facade;
     for (const Case& c : cases) {

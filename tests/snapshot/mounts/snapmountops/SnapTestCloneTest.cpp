@@ -251,7 +251,8 @@ TEST_F(SnapTestCloneTest, ReservationPeriodOfTheFirstVolume)
 
     // A test environment made just before 2^31 seconds and reserved past it.
     db->exec("UPDATE SMMountVolume SET CreationTime = 2147483000, TestEnvReservationTime = 2147484000 "
-             "WHERE SMMountVolumeId = " + n(mounts[0]));
+             "WHERE SMMountVolumeId = " +
+             n(mounts[0]));
     EXPECT_EQ(0, facade.getTestCloneReservationPeriod(set, period, nullptr));
     EXPECT_EQ(1000, period);
 

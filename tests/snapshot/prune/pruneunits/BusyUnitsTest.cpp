@@ -25,10 +25,11 @@ public:
     explicit WriteLockHolder(const std::string& path)
     {
         EXPECT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &m_db));
-        EXPECT_EQ(SQLITE_OK, sqlite3_exec(m_db,
-                                          "BEGIN IMMEDIATE; INSERT INTO JMMisc (jobId, itemType, kelvaneId) "
-                                          "VALUES (998, 99, 2)",
-                                          nullptr, nullptr, nullptr));
+        EXPECT_EQ(SQLITE_OK,
+                  sqlite3_exec(m_db,
+                               "BEGIN IMMEDIATE; INSERT INTO JMMisc (jobId, itemType, kelvaneId) "
+                               "VALUES (998, 99, 2)",
+                               nullptr, nullptr, nullptr));
     }
     ~WriteLockHolder()
     {

@@ -189,12 +189,16 @@ inline std::vector<PruneUnitCase> pruneUnitCases()
     static const std::string kRelations = relations();
     return {
         {"clean-up of deleted policies and copies, a live policy refused", kPolicies,
-         [](ZQMMDBSnapInfo& f, DBtran* t) { return f.dbCleanupDeletedStoragePolicyCopies({5, 3}, {7}, t); }, 0,
-         nullptr, 0, 0, "returns AM error [1] for storage policy [5]", kRelations.c_str(), "1,5", true},
+         [](ZQMMDBSnapInfo& f, DBtran* t) {
+             return f.dbCleanupDeletedStoragePolicyCopies({5, 3}, {7}, t);
+         },
+         0, nullptr, 0, 0, "returns AM error [1] for storage policy [5]", kRelations.c_str(), "1,5", true},
         {"clean-up of deleted policies and copies, a copy's storage services fail", kPolicies,
-         [](ZQMMDBSnapInfo& f, DBtran* t) { return f.dbCleanupDeletedStoragePolicyCopies({1, 3}, {7}, t); }, 0,
-         "DELETE FROM SMReplicaGroupMap", 3, 0, "returns DB error [constraint failed (injected)] for storage policy copy[7]",
-         kRelations.c_str(), "5,7", true},
+         [](ZQMMDBSnapInfo& f, DBtran* t) {
+             return f.dbCleanupDeletedStoragePolicyCopies({1, 3}, {7}, t);
+         },
+         0, "DELETE FROM SMReplicaGroupMap", 3, 0,
+         "returns DB error [constraint failed (injected)] for storage policy copy[7]", kRelations.c_str(), "5,7", true},
         {"storage services of deleted policies and copies listed", kPolicies,
          [](ZQMMDBSnapInfo& f, DBtran* t) {
              std::vector<SMDataSetAndMemberPruneInfo> list;
@@ -208,8 +212,10 @@ inline std::vector<PruneUnitCase> pruneUnitCases()
          },
          0, "EXEC MM_SMGetAgedDataSetsAndMembersByMA", 1, kPruneUnitFault, "injected", nullptr, nullptr, false},
         {"aged datasets and members deleted, a dataset's unit fails", kDataSets,
-         [](ZQMMDBSnapInfo& f, DBtran* t) { return f.dbCleanupAgedDataSetsAndMembers({5, 6}, {4}, t); }, 0,
-         "DELETE FROM SMDataSet WHERE", 1, -1, "Failed to delete DFM Datasets",
+         [](ZQMMDBSnapInfo& f, DBtran* t) {
+             return f.dbCleanupAgedDataSetsAndMembers({5, 6}, {4}, t);
+         },
+         0, "DELETE FROM SMDataSet WHERE", 1, -1, "Failed to delete DFM Datasets",
          "SELECT (SELECT group_concat(DataSetId) FROM SMDataSet) || '|' || "
          "(SELECT group_concat(DataSetMemberId) FROM SMDataSetMember) || '|' || "
          "(SELECT group_concat(DataSetMemberId) FROM SMSnapDataSetMemberMap)",
@@ -233,8 +239,10 @@ inline std::vector<PruneUnitCase> pruneUnitCases()
          0, "INSERT OR IGNORE INTO SMSnapDataSetMemberMap", 2, -1, "injected",
          "SELECT COUNT(*) FROM SMSnapDataSetMemberMap", "4", true},
         {"external job records written, the second fails", "",
-         [](ZQMMDBSnapInfo& f, DBtran* t) { return f.updateDFMJobInfo({dfmJob("j1"), dfmJob("j2")}, t); }, 0,
-         "EXEC MM_SMAuxCopyUpdateDFM", 2, -1, "injected", "SELECT COUNT(*) FROM SMDFMJob", "0", true},
+         [](ZQMMDBSnapInfo& f, DBtran* t) {
+             return f.updateDFMJobInfo({dfmJob("j1"), dfmJob("j2")}, t);
+         },
+         0, "EXEC MM_SMAuxCopyUpdateDFM", 2, -1, "injected", "SELECT COUNT(*) FROM SMDFMJob", "0", true},
         {"retry counts raised, a volume fails", kVolumes,
          [](ZQMMDBSnapInfo& f, DBtran* t) {
              SMVolSnapInfo set = volumes();
@@ -278,8 +286,9 @@ inline std::vector<PruneUnitCase> pruneUnitCases()
          [](ZQMMDBSnapInfo& f, DBtran* t) { return f.addClientToJMMiscTable(2, 70, 9, t); }, 1,
          "INSERT INTO \"JMMisc\"", 1, 0, "Failed to insert a database row in table [JMMisc]",
          "SELECT COUNT(*) FROM JMMisc WHERE jobId = 70", "0", true},
-        {"active snaps read", "INSERT INTO SMActiveSnap (SMSnapId, ArrayName, SourceDevice, TargetDevice) VALUES "
-                              "(1, 'a', 's1', 't');",
+        {"active snaps read",
+         "INSERT INTO SMActiveSnap (SMSnapId, ArrayName, SourceDevice, TargetDevice) VALUES "
+         "(1, 'a', 's1', 't');",
          [](ZQMMDBSnapInfo& f, DBtran* t) {
              SMActiveSnapInfoMsg msg = activeSnaps(1);
              return f.getActiveSnaps(msg, 0, t);

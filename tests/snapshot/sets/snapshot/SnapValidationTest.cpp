@@ -232,9 +232,9 @@ TEST(SnapValidationRequests, EachBuilderWritesItsElementsInOrder)
     EXPECT_EQ("<MM_SMVolSnapsToMount><JobId>7</JobId><HostId>0</HostId><MountFlags>0</MountFlags>"
               "</MM_SMVolSnapsToMount>",
               text);
-    for (Build build : {&ZQMMDBSnapInfo::buildVolSnapsToUnmountXmlString,
-                        &ZQMMDBSnapInfo::buildVolSnapsToDeleteXmlString,
-                        &ZQMMDBSnapInfo::buildVolSnapsToRevertXmlString})
+    for (Build build :
+         {&ZQMMDBSnapInfo::buildVolSnapsToUnmountXmlString, &ZQMMDBSnapInfo::buildVolSnapsToDeleteXmlString,
+          &ZQMMDBSnapInfo::buildVolSnapsToRevertXmlString})
         EXPECT_EQ(0, (facade.*build)(empty, text));
 }
 
@@ -252,7 +252,8 @@ TEST_F(SnapValidationTest, MountTakesThePathOfAMountAlreadyOnTheHost)
     EXPECT_EQ("/mnt/own2", volume(set, V2).getMountPath()) << "the volume's own mount";
     EXPECT_EQ("", volume(set, V3).getMountPath()) << "mounted on another host, or unmounted";
     EXPECT_FALSE(volume(set, V3).getMountPathFlag());
-    EXPECT_TRUE(log.contains("MountPath [/mnt/v1] is set for Volume [" + n(V1) + "] for XML - [<MM_SMVolSnapsToMount>"));
+    EXPECT_TRUE(
+        log.contains("MountPath [/mnt/v1] is set for Volume [" + n(V1) + "] for XML - [<MM_SMVolSnapsToMount>"));
     EXPECT_EQ(0, set.getStatus());
     EXPECT_EQ(0, facade.getErrorCode());
 
@@ -343,19 +344,31 @@ TEST_F(SnapValidationTest, AFailedReadIsAFailureOfEveryValidation)
         std::map<std::string, std::string> firstRow;
     };
     const Case cases[] = {
-        {"MM_SMVolSnapsToMount", &ZQMMDBSnapInfo::mountValidation, 60277,
+        {"MM_SMVolSnapsToMount",
+         &ZQMMDBSnapInfo::mountValidation,
+         60277,
          zqRowLayout(static_cast<MM_SMVolSnapsToMount_t*>(nullptr)),
          {{"o_SMVolumeId", n(V1)}, {"o_MountPath", ZqProcRows::lit("/mnt/first")}}},
-        {"MM_SMVolSnapsToUnmount", &ZQMMDBSnapInfo::unmountValidation, 60278,
+        {"MM_SMVolSnapsToUnmount",
+         &ZQMMDBSnapInfo::unmountValidation,
+         60278,
          zqRowLayout(static_cast<MM_SMVolSnapsToUnmount_t*>(nullptr)),
          {{"o_SMVolumeId", n(V1)}, {"o_UnmountMode", "128"}}},
-        {"MM_SMVolSnapsToDelete", &ZQMMDBSnapInfo::deleteValidation, 60280,
+        {"MM_SMVolSnapsToDelete",
+         &ZQMMDBSnapInfo::deleteValidation,
+         60280,
          zqRowLayout(static_cast<MM_SMVolSnapsToDelete_t*>(nullptr)),
          {{"o_SMVolumeId", n(V1)}, {"o_DeleteMode", "1"}}},
-        {"MM_SMVolSnapsToRevert", &ZQMMDBSnapInfo::revertValidation, 60279,
-         zqRowLayout(static_cast<MM_SMVolSnapsToRevert_t*>(nullptr)), {{"o_SMVolumeId", n(V1)}}},
-        {"MM_SMVolSnapsToPrepare", &ZQMMDBSnapInfo::prepareValidation, 60301,
-         zqRowLayout(static_cast<MM_SMVolSnapsToPrepare_t*>(nullptr)), {{"o_SMVolumeId", n(V1)}}},
+        {"MM_SMVolSnapsToRevert",
+         &ZQMMDBSnapInfo::revertValidation,
+         60279,
+         zqRowLayout(static_cast<MM_SMVolSnapsToRevert_t*>(nullptr)),
+         {{"o_SMVolumeId", n(V1)}}},
+        {"MM_SMVolSnapsToPrepare",
+         &ZQMMDBSnapInfo::prepareValidation,
+         60301,
+         zqRowLayout(static_cast<MM_SMVolSnapsToPrepare_t*>(nullptr)),
+         {{"o_SMVolumeId", n(V1)}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.procedure);
@@ -386,7 +399,8 @@ TEST_F(SnapValidationTest, AFailedReadIsAFailureOfEveryValidation)
                 EXPECT_EQ("/mnt/first", volume(set, V1).getMountPath()) << "decisions before the failure stay";
             }
             if (midList && c.code == 60278) {
-                EXPECT_EQ(0x800000000LL, set.getSnapActionFlagsEx()) << "mode 128 of the first volume, then the failure";
+                EXPECT_EQ(0x800000000LL, set.getSnapActionFlagsEx())
+                    << "mode 128 of the first volume, then the failure";
             }
             if (midList && c.code == 60280) {
                 EXPECT_EQ(32, volume(set, V1).getUnmountMode());
@@ -446,8 +460,9 @@ TEST_F(SnapValidationTest, MountClosingStepsVirtualMachinesAndLinkedVolumes)
     db->exec("UPDATE SMVolume SET MountStatusUpdateTime = 0");
     SMVolSnapInfo off = request({V1, V3});
     ASSERT_EQ(0, facade.mountValidation(off, nullptr));
-    EXPECT_EQ(0, db->queryInt("SELECT MAX(MountStatusUpdateTime) FROM SMVolume WHERE SMVolumeId IN (" + n(V1) + ", " +
-                              n(V3) + ")"));
+    EXPECT_EQ(0,
+              db->queryInt("SELECT MAX(MountStatusUpdateTime) FROM SMVolume WHERE SMVolumeId IN (" + n(V1) + ", " +
+                           n(V3) + ")"));
     db->insert("MMConfigs", {{"name", "'MMCONFIG_UNIX_MOUNT_ALL_VOLUME_FOR_VG_ENABLED'"}, {"value", "1"}});
     SMVolSnapInfo on = request({V1, V3});
     ASSERT_EQ(0, facade.mountValidation(on, nullptr)) << facade.m_errorString;
@@ -672,8 +687,7 @@ TEST_F(SnapValidationTest, RequestsThatAreNotTheirDocumentAreRefused)
     const std::string cases[][2] = {
         {"not xml", "not well-formed"},
         {"<Other><JobId>1</JobId></Other>", "root element is <Other>"},
-        {"<!DOCTYPE MM_SMVolSnapsToUnmount [<!ENTITY x \"1\">]><MM_SMVolSnapsToUnmount/>",
-         "document type declaration"},
+        {"<!DOCTYPE MM_SMVolSnapsToUnmount [<!ENTITY x \"1\">]><MM_SMVolSnapsToUnmount/>", "document type declaration"},
         {head + "<VolumeId>1 OR 1=1</VolumeId></MM_SMVolSnapsToUnmount>", "<VolumeId> is not a whole number"},
         {head + "<VolumeId>" + n(V1) + "'); DELETE FROM SMVolume; --</VolumeId></MM_SMVolSnapsToUnmount>",
          "<VolumeId> is not a whole number"},
@@ -694,13 +708,13 @@ TEST_F(SnapValidationTest, RequestsThatAreNotTheirDocumentAreRefused)
         EXPECT_NE(nullptr, std::strstr(st.getDataPtr()->o_ErrorStr, c[1].c_str())) << st.getDataPtr()->o_ErrorStr;
         EXPECT_EQ(100, getNextRow(&st, &counter));
     }
-    EXPECT_EQ(4, db->queryInt("SELECT COUNT(*) FROM SMVolume WHERE SMVolumeId IN (" + n(V1) + "," + n(V2) + "," +
-                              n(V3) + "," + n(V4) + ")"));
+    EXPECT_EQ(4,
+              db->queryInt("SELECT COUNT(*) FROM SMVolume WHERE SMVolumeId IN (" + n(V1) + "," + n(V2) + "," + n(V3) +
+                           "," + n(V4) + ")"));
 
     // Each body knows only its own elements.
     MM_SMVolSnapsToPrepare prepare(nullptr);
-    prepare.setValues("<MM_SMVolSnapsToPrepare><JobId>1</JobId><VolumeId>3</VolumeId></MM_SMVolSnapsToPrepare>", 0,
-                      "");
+    prepare.setValues("<MM_SMVolSnapsToPrepare><JobId>1</JobId><VolumeId>3</VolumeId></MM_SMVolSnapsToPrepare>", 0, "");
     int counter = 0;
     ASSERT_EQ(0, getNextRow(&prepare, &counter));
     EXPECT_EQ(103, prepare.getDataPtr()->o_ErrorCode);

@@ -383,11 +383,13 @@ int agedDataSetsAndMembers(BackendConn& conn, const std::vector<Param>&, std::ve
 const TableFunctionRegistrar kAddDataSetMembers({"zq_SMAddDFMDataSetMembers",
                                                  {"o_Id", "o_DataSetMemberId", "o_DataSetId", "o_errCode", "o_errMsg"},
                                                  {"request", "mode", "reserved"},
-                                                 &addDataSetMembers, RoutineAccess::Writes});
+                                                 &addDataSetMembers,
+                                                 RoutineAccess::Writes});
 const TableFunctionRegistrar kAddSnapDataSetMemberMap({"zq_SMAddSnapDataSetMemberMap",
                                                        {"o_errCode", "o_errMsg"},
                                                        {"request", "mode", "reserved"},
-                                                       &addSnapDataSetMemberMap, RoutineAccess::Writes});
+                                                       &addSnapDataSetMemberMap,
+                                                       RoutineAccess::Writes});
 const TableFunctionRegistrar
     kDeletionRequest({"zq_dfmDeletionRequest", {"kind", "id"}, {"request"}, &dfmDeletionRequest});
 const TableFunctionRegistrar kAgedDataSets({"zq_SMGetAgedDataSetsAndMembersByMA",

@@ -321,9 +321,13 @@ const TableFunctionRegistrar kReserveReplicaGroups({"zq_SMReserveReplicaGroups",
                                                     {"o_inpReplicaGroupId", "o_dbReplicaGroupId", "o_inpEntityId",
                                                      "o_dbEntityId", "o_MMErrorCode", "o_ErrorMsg"},
                                                     {"request"},
-                                                    &reserveReplicaGroups, RoutineAccess::Writes});
-const TableFunctionRegistrar kSnapToReplGroupAssoc(
-    {"zq_SMSnapToReplGroupAssoc", {"o_MMErrorCode", "o_ErrorMsg"}, {"request"}, &snapToReplGroupAssoc, RoutineAccess::Writes});
+                                                    &reserveReplicaGroups,
+                                                    RoutineAccess::Writes});
+const TableFunctionRegistrar kSnapToReplGroupAssoc({"zq_SMSnapToReplGroupAssoc",
+                                                    {"o_MMErrorCode", "o_ErrorMsg"},
+                                                    {"request"},
+                                                    &snapToReplGroupAssoc,
+                                                    RoutineAccess::Writes});
 
 } // namespace
 } // namespace zqdb

@@ -90,8 +90,8 @@ struct ElementRule {
 struct RequestShape {
     const char* root;
     std::vector<ElementRule> elements;
-    bool volumes;       // <VolumeId> elements
-    bool mountVolumes;  // a <MountVolumeId> right after a <VolumeId>
+    bool volumes;      // <VolumeId> elements
+    bool mountVolumes; // a <MountVolumeId> right after a <VolumeId>
 };
 
 struct VolumeEntry {
@@ -207,13 +207,13 @@ std::string volumeText(long long volumeId, const char* what)
 // Conditions of a mount that is still on: a mount volume (alias mv), and a
 // volume's own mount on host ?<n> (alias v).
 #define ZQ_MOUNT_ON "mv.MountStatus > 0 AND mv.MountStatus NOT IN (79, 99)"
-#define ZQ_OWN_MOUNT_ON(v, host)                                                                                       \
+#define ZQ_OWN_MOUNT_ON(v, host) \
     "(" v ".MountHostId = " host " AND " v ".MountStatus > 0 AND " v ".MountStatus NOT IN (79, 99))"
-#define ZQ_MOUNTED_ON(v, host)                                                                                         \
-    "(" ZQ_OWN_MOUNT_ON(v, host) " OR EXISTS (SELECT 1 FROM SMMountVolume mv WHERE mv.SMVolumeId = " v                 \
-    ".SMVolumeId AND mv.MountHostId = " host " AND " ZQ_MOUNT_ON "))"
-#define ZQ_STILL_MOUNTED(v)                                                                                            \
-    "COALESCE((SELECT MIN(mv.SMMountVolumeId) FROM SMMountVolume mv WHERE mv.SMVolumeId = " v                         \
+#define ZQ_MOUNTED_ON(v, host)                                                                         \
+    "(" ZQ_OWN_MOUNT_ON(v, host) " OR EXISTS (SELECT 1 FROM SMMountVolume mv WHERE mv.SMVolumeId = " v \
+                                 ".SMVolumeId AND mv.MountHostId = " host " AND " ZQ_MOUNT_ON "))"
+#define ZQ_STILL_MOUNTED(v)                                                                   \
+    "COALESCE((SELECT MIN(mv.SMMountVolumeId) FROM SMMountVolume mv WHERE mv.SMVolumeId = " v \
     ".SMVolumeId AND " ZQ_MOUNT_ON "), 0)"
 
 // ---------------------------------------------------------------- mount
@@ -230,7 +230,7 @@ const RequestShape kMountShape {"MM_SMVolSnapsToMount",
 TableRow mountRow(long long volumeId, const std::string& path, long long mode, long long code, const std::string& text)
 {
     return TableRow {Param::integer(volumeId), Param::text(path), Param::integer(mode), Param::integer(code),
-                     Param::text(text),        Param::integer(0),  Param::integer(0)};
+                     Param::text(text),        Param::integer(0), Param::integer(0)};
 }
 
 struct MountFacts {
@@ -251,10 +251,12 @@ int volSnapsToMount(BackendConn& conn, const std::vector<Param>& args, std::vect
     const int rc = forEachRoutineStatementRow(
         conn,
         "SELECT i.value, v.SMVolumeId IS NOT NULL, COALESCE(v.MountStatus, 0) = 99 OR COALESCE(v.PruneFlags, 0) > 0, "
-        "COALESCE(CASE WHEN " ZQ_OWN_MOUNT_ON("v", "?2") " AND v.MountPath <> '' THEN v.MountPath END, "
-        "(SELECT mv.MountPath FROM SMMountVolume mv WHERE mv.SMVolumeId = v.SMVolumeId AND mv.MountHostId = ?2 AND "
-        ZQ_MOUNT_ON " AND mv.MountPath <> '' ORDER BY mv.SMMountVolumeId DESC LIMIT 1), '') "
-        "FROM zq_inlist(?1) i LEFT JOIN SMVolume v ON v.SMVolumeId = i.value",
+        "COALESCE(CASE WHEN " ZQ_OWN_MOUNT_ON(
+            "v", "?2") " AND v.MountPath <> '' THEN v.MountPath END, "
+                       "(SELECT mv.MountPath FROM SMMountVolume mv WHERE mv.SMVolumeId = v.SMVolumeId AND "
+                       "mv.MountHostId = ?2 AND " ZQ_MOUNT_ON
+                       " AND mv.MountPath <> '' ORDER BY mv.SMMountVolumeId DESC LIMIT 1), '') "
+                       "FROM zq_inlist(?1) i LEFT JOIN SMVolume v ON v.SMVolumeId = i.value",
         {Param::text(requestVolumes(request)), Param::integer(request.value("HostId"))}, error,
         [&facts](const BackendStmt& st) {
             MountFacts& f = facts[st.columnInt64(0)];
@@ -268,11 +270,12 @@ int volSnapsToMount(BackendConn& conn, const std::vector<Param>& args, std::vect
     for (const VolumeEntry& entry : request.volumes) {
         const MountFacts& f = facts[entry.volumeId];
         if (!f.exists)
-            rows.push_back(mountRow(entry.volumeId, "", mode, kErrVolumeMissing,
-                                    volumeText(entry.volumeId, "does not exist.")));
+            rows.push_back(
+                mountRow(entry.volumeId, "", mode, kErrVolumeMissing, volumeText(entry.volumeId, "does not exist.")));
         else if (f.agedOrDeleted)
-            rows.push_back(mountRow(entry.volumeId, "", mode, kErrVolumeAgedOrDeleted,
-                                    volumeText(entry.volumeId, "is deleted or aged for pruning and cannot be mounted.")));
+            rows.push_back(
+                mountRow(entry.volumeId, "", mode, kErrVolumeAgedOrDeleted,
+                         volumeText(entry.volumeId, "is deleted or aged for pruning and cannot be mounted.")));
         else
             rows.push_back(mountRow(entry.volumeId, f.path, mode, 0, ""));
     }
@@ -292,11 +295,11 @@ const RequestShape kUnmountShape {"MM_SMVolSnapsToUnmount",
 
 // Map, volume, snap, metadata, unmount or delete mode, code and text.
 TableRow modeRow(long long mapId, long long volumeId, long long snapId, long long metaDataId, long long mode,
-                    long long code, const std::string& text)
+                 long long code, const std::string& text)
 {
-    return TableRow {Param::integer(mapId), Param::integer(volumeId), Param::integer(snapId),
-                     Param::integer(metaDataId), Param::integer(mode), Param::integer(code),
-                     Param::text(text),          Param::integer(0),   Param::integer(0)};
+    return TableRow {Param::integer(mapId),      Param::integer(volumeId), Param::integer(snapId),
+                     Param::integer(metaDataId), Param::integer(mode),     Param::integer(code),
+                     Param::text(text),          Param::integer(0),        Param::integer(0)};
 }
 
 struct UnmountFacts {
@@ -315,8 +318,9 @@ int readUnmountFacts(BackendConn& conn, const Request& request, std::map<long lo
     const long long host = request.value("HostId");
     int rc = forEachRoutineStatementRow(
         conn,
-        "SELECT i.value, v.SMVolumeId IS NOT NULL, COALESCE(" ZQ_MOUNTED_ON("v", "?2") ", 0) "
-        "FROM zq_inlist(?1) i LEFT JOIN SMVolume v ON v.SMVolumeId = i.value",
+        "SELECT i.value, v.SMVolumeId IS NOT NULL, COALESCE(" ZQ_MOUNTED_ON(
+            "v", "?2") ", 0) "
+                       "FROM zq_inlist(?1) i LEFT JOIN SMVolume v ON v.SMVolumeId = i.value",
         {Param::text(requestVolumes(request)), Param::integer(host)}, error, [&volumes](const BackendStmt& st) {
             volumes[st.columnInt64(0)] = UnmountFacts {st.columnInt64(1) != 0, st.columnInt64(2) != 0};
         });
@@ -345,14 +349,15 @@ int unmapRows(BackendConn& conn, const Request& request, const std::set<long lon
         conn,
         "SELECT m0.SMSnapId, MIN(m0.SMVolSnapMapId), m0.MetaDataId, EXISTS (SELECT 1 FROM SMVolSnapMap m2 "
         "JOIN SMVolume v ON v.SMVolumeId = m2.SMVolumeId WHERE m2.SMSnapId = m0.SMSnapId AND m2.SMVolumeId NOT IN "
-        "(SELECT value FROM zq_inlist(?2)) AND " ZQ_MOUNTED_ON("v", "?3") ") "
-        "FROM SMVolSnapMap m0 WHERE m0.SMVolumeId IN (SELECT value FROM zq_inlist(?1)) "
-        "GROUP BY m0.SMSnapId ORDER BY m0.SMSnapId",
+        "(SELECT value FROM zq_inlist(?2)) AND " ZQ_MOUNTED_ON(
+            "v", "?3") ") "
+                       "FROM SMVolSnapMap m0 WHERE m0.SMVolumeId IN (SELECT value FROM zq_inlist(?1)) "
+                       "GROUP BY m0.SMSnapId ORDER BY m0.SMSnapId",
         {Param::text(routineInList(std::vector<long long>(unmounting.begin(), unmounting.end()))),
          Param::text(requestVolumes(request)), Param::integer(request.value("HostId"))},
         error, [&rows](const BackendStmt& st) {
             rows.push_back(modeRow(st.columnInt64(1), 0, st.columnInt64(0), st.columnInt64(2),
-                                      st.columnInt64(3) != 0 ? kUnmapKeep : kUnmap, 0, ""));
+                                   st.columnInt64(3) != 0 ? kUnmapKeep : kUnmap, 0, ""));
         });
 }
 
@@ -382,8 +387,8 @@ int volSnapsToUnmount(BackendConn& conn, const std::vector<Param>& args, std::ve
             const auto mount = mounts.find(entry.mountVolumeId);
             if (mount == mounts.end() || mount->second.volumeId != id) {
                 rows.push_back(modeRow(0, id, 0, 0, 0, kErrNotAMountOfVolume,
-                                          "Mount volume [" + std::to_string(entry.mountVolumeId) +
-                                              "] is not a mount of volume [" + std::to_string(id) + "]."));
+                                       "Mount volume [" + std::to_string(entry.mountVolumeId) +
+                                           "] is not a mount of volume [" + std::to_string(id) + "]."));
                 continue;
             }
             mounted = mount->second.mounted;
@@ -416,8 +421,7 @@ struct DeleteFacts {
     bool externalInstance = false;
 };
 
-int volSnapsToDelete(BackendConn& conn, const std::vector<Param>& args, std::vector<TableRow>& rows,
-                     std::string& error)
+int volSnapsToDelete(BackendConn& conn, const std::vector<Param>& args, std::vector<TableRow>& rows, std::string& error)
 {
     Request request;
     std::string reason;
@@ -428,19 +432,24 @@ int volSnapsToDelete(BackendConn& conn, const std::vector<Param>& args, std::vec
     std::map<long long, DeleteFacts> facts;
     const int rc = forEachRoutineStatementRow(
         conn,
-        "SELECT i.value, v.SMVolumeId IS NOT NULL, " ZQ_STILL_MOUNTED("v") ", "
-        "EXISTS (SELECT 1 FROM SMSnapResource r WHERE r.SMVolumeId = v.SMVolumeId AND r.JobId <> ?2), "
-        "COALESCE((SELECT MIN(r.JobId) FROM SMSnapResource r WHERE r.SMVolumeId = v.SMVolumeId AND r.JobId <> ?2), 0), "
-        "EXISTS (SELECT 1 FROM SMVolSnapMap m1 JOIN SMVolSnapMap m2 ON m2.SMSnapId = m1.SMSnapId "
-        "JOIN SMVolume s ON s.SMVolumeId = m2.SMVolumeId WHERE m1.SMVolumeId = v.SMVolumeId AND m2.SMVolumeId NOT IN "
-        "(SELECT value FROM zq_inlist(?1)) AND COALESCE(s.MountStatus, 0) <> 99 AND COALESCE(s.PruneFlags, 0) = 0), "
-        "EXISTS (SELECT 1 FROM SMVolSnapMap m1 JOIN SMSnapExtJob e ON e.SMSnapId = m1.SMSnapId "
-        "WHERE m1.SMVolumeId = v.SMVolumeId AND e.ExtBackupInstanceSID <> '') "
-        "FROM zq_inlist(?1) i LEFT JOIN SMVolume v ON v.SMVolumeId = i.value",
+        "SELECT i.value, v.SMVolumeId IS NOT NULL, " ZQ_STILL_MOUNTED(
+            "v") ", "
+                 "EXISTS (SELECT 1 FROM SMSnapResource r WHERE r.SMVolumeId = v.SMVolumeId AND r.JobId <> ?2), "
+                 "COALESCE((SELECT MIN(r.JobId) FROM SMSnapResource r WHERE r.SMVolumeId = v.SMVolumeId AND r.JobId <> "
+                 "?2), 0), "
+                 "EXISTS (SELECT 1 FROM SMVolSnapMap m1 JOIN SMVolSnapMap m2 ON m2.SMSnapId = m1.SMSnapId "
+                 "JOIN SMVolume s ON s.SMVolumeId = m2.SMVolumeId WHERE m1.SMVolumeId = v.SMVolumeId AND m2.SMVolumeId "
+                 "NOT IN "
+                 "(SELECT value FROM zq_inlist(?1)) AND COALESCE(s.MountStatus, 0) <> 99 AND COALESCE(s.PruneFlags, 0) "
+                 "= 0), "
+                 "EXISTS (SELECT 1 FROM SMVolSnapMap m1 JOIN SMSnapExtJob e ON e.SMSnapId = m1.SMSnapId "
+                 "WHERE m1.SMVolumeId = v.SMVolumeId AND e.ExtBackupInstanceSID <> '') "
+                 "FROM zq_inlist(?1) i LEFT JOIN SMVolume v ON v.SMVolumeId = i.value",
         {Param::text(requestVolumes(request)), Param::integer(request.value("JobId"))}, error,
         [&facts](const BackendStmt& st) {
-            facts[st.columnInt64(0)] = DeleteFacts {st.columnInt64(1) != 0, st.columnInt64(2), st.columnInt64(3) != 0,
-                                                    st.columnInt64(4), st.columnInt64(5) != 0, st.columnInt64(6) != 0};
+            facts[st.columnInt64(0)] =
+                DeleteFacts {st.columnInt64(1) != 0, st.columnInt64(2),      st.columnInt64(3) != 0,
+                             st.columnInt64(4),      st.columnInt64(5) != 0, st.columnInt64(6) != 0};
         });
     if (rc != 0)
         return rc;
@@ -451,12 +460,12 @@ int volSnapsToDelete(BackendConn& conn, const std::vector<Param>& args, std::vec
             continue;
         if (f.mountVolumeId > 0) {
             rows.push_back(modeRow(0, id, 0, 0, 0, kErrVolumeMounted,
-                                      volumeText(id, "is still mounted (mount volume [") +
-                                          std::to_string(f.mountVolumeId) + "]) and cannot be deleted."));
+                                   volumeText(id, "is still mounted (mount volume [") +
+                                       std::to_string(f.mountVolumeId) + "]) and cannot be deleted."));
         } else if (f.reserved) {
             rows.push_back(modeRow(0, id, 0, 0, 0, kErrVolumeReserved,
-                                      volumeText(id, "is reserved by job [") + std::to_string(f.reservingJob) +
-                                          "] and cannot be deleted."));
+                                   volumeText(id, "is reserved by job [") + std::to_string(f.reservingJob) +
+                                       "] and cannot be deleted."));
         } else {
             const long long mode = f.shared ? kDeleteLogical
                 : f.externalInstance        ? kDeletePhysicalAndInstance
@@ -469,18 +478,17 @@ int volSnapsToDelete(BackendConn& conn, const std::vector<Param>& args, std::vec
 
 // ---------------------------------------------------------------- revert
 
-const RequestShape kRevertShape {"MM_SMVolSnapsToRevert",
-                                 {{"JobId", Width::Bits32, true},
-                                  {"HostId", Width::Bits32, true},
-                                  {"ActionFlags", Width::Bits64, false}},
-                                 true,
-                                 false};
+const RequestShape kRevertShape {
+    "MM_SMVolSnapsToRevert",
+    {{"JobId", Width::Bits32, true}, {"HostId", Width::Bits32, true}, {"ActionFlags", Width::Bits64, false}},
+    true,
+    false};
 
 TableRow revertRow(long long mapId, long long volumeId, long long snapId, long long metaDataId, long long code,
                    const std::string& text)
 {
-    return TableRow {Param::integer(mapId), Param::integer(volumeId), Param::integer(snapId),
-                     Param::integer(metaDataId), Param::integer(code), Param::text(text),
+    return TableRow {Param::integer(mapId),      Param::integer(volumeId), Param::integer(snapId),
+                     Param::integer(metaDataId), Param::integer(code),     Param::text(text),
                      Param::integer(0),          Param::integer(0)};
 }
 
@@ -497,8 +505,8 @@ int readRevertFacts(BackendConn& conn, const Request& request, std::map<long lon
     const std::vector<Param> params {Param::text(requestVolumes(request))};
     const int rc = forEachRoutineStatementRow(
         conn,
-        "SELECT i.value, v.SMVolumeId IS NOT NULL, COALESCE(v.MountStatus, 0) = 99 OR COALESCE(v.PruneFlags, 0) > 0, "
-        ZQ_STILL_MOUNTED("v") " FROM zq_inlist(?1) i LEFT JOIN SMVolume v ON v.SMVolumeId = i.value",
+        "SELECT i.value, v.SMVolumeId IS NOT NULL, COALESCE(v.MountStatus, 0) = 99 OR COALESCE(v.PruneFlags, 0) > "
+        "0, " ZQ_STILL_MOUNTED("v") " FROM zq_inlist(?1) i LEFT JOIN SMVolume v ON v.SMVolumeId = i.value",
         params, error, [&facts](const BackendStmt& st) {
             RevertFacts& f = facts[st.columnInt64(0)];
             f.exists = st.columnInt64(1) != 0;
@@ -517,8 +525,7 @@ int readRevertFacts(BackendConn& conn, const Request& request, std::map<long lon
         });
 }
 
-int volSnapsToRevert(BackendConn& conn, const std::vector<Param>& args, std::vector<TableRow>& rows,
-                     std::string& error)
+int volSnapsToRevert(BackendConn& conn, const std::vector<Param>& args, std::vector<TableRow>& rows, std::string& error)
 {
     Request request;
     std::string reason;
