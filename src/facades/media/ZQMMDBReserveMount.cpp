@@ -27,7 +27,7 @@ int ZQMMDBReserveMount::isJobRunning(std::int64_t jobId, bool& running)
     if (zqRefuseWideId(*this, jobId, "job id"))
         return -1;
     JMJobInfo job(nullptr);
-    int rc = job.setWhere("jobId = %d AND kelVaneId = %d", static_cast<int>(jobId), MM_LOCAL_KELVANE_ID);
+    int rc = job.setWhere("jobId = %lld AND kelVaneId = %d", static_cast<long long>(jobId), MM_LOCAL_KELVANE_ID);
     job.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     if (rc == 0)
         rc = getOneRow(&job);

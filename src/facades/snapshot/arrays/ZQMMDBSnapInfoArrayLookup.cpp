@@ -255,8 +255,7 @@ unsigned long ControlHostLookup::requestingClientId(const std::string& clientNam
     if (!clientName.empty()) {
         ZQClient client(clientName.c_str(), false, 0);
         client.getClientId(clientId, tran);
-        m_debug.DebugMM(3, 0, kHostInfoTag, -1, -1, " Client Id[%d] name[%s]", static_cast<int>(clientId),
-                        clientName.c_str());
+        m_debug.DebugMM(3, 0, kHostInfoTag, -1, -1, " Client Id[%llu] name[%s]", clientId, clientName.c_str());
     }
     return static_cast<unsigned long>(clientId);
 }

@@ -28,7 +28,7 @@ bool ZQMMDBSnapInfo::isJobRunning(long long jobId)
     if (zqRefuseWideId(*this, jobId, "job id"))
         return false;
     JMJobInfo job(nullptr);
-    int rc = job.setWhere("jobId = %d AND kelVaneId = %d", static_cast<int>(jobId), MM_LOCAL_KELVANE_ID);
+    int rc = job.setWhere("jobId = %lld AND kelVaneId = %d", static_cast<long long>(jobId), MM_LOCAL_KELVANE_ID);
     if (rc == 0)
         rc = getOneRow(&job);
     if (rc != 0) {

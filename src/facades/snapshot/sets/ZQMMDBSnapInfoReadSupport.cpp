@@ -129,7 +129,7 @@ int SetRecords::fetchHostMetaData(const std::vector<long long>& hosts)
         return -1;
     }
     for (long long id : hosts)
-        m_hostMetaDataRead.insert(static_cast<int>(id));
+        m_hostMetaDataRead.insert(id);
     return 0;
 }
 
@@ -153,7 +153,8 @@ int SetRecords::prefetch(const std::vector<ListingRow>& rows, bool snapsOnly)
         long long metaDataId = row.metaDataId;
         if (row.mapId >= 1) {
             const ById<SMVolSnapMapInfo>& maps = deleted ? m_deletedMaps : m_liveMaps;
-            const auto map = maps.find(static_cast<int>(row.mapId));
+            // A map id wider than the maps' column names none of them.
+            const auto map = zqFitsId32(row.mapId) ? maps.find(static_cast<int>(row.mapId)) : maps.end();
             if (map == maps.end())
                 continue; // read on its own when its turn comes
             metaDataId = map->second.getMetaDataId();

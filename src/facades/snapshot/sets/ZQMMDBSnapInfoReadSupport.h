@@ -130,7 +130,7 @@ private:
     ById<SMSnapShotEngineInfo> m_engineRecords;
     ById<SMControlHostInfo> m_hostRecords;
     std::map<int, std::list<SMMetaDataInfo>> m_hostMetaData;
-    std::set<int> m_hostMetaDataRead;
+    std::set<long long> m_hostMetaDataRead;
 };
 
 } // namespace zqsnapread
