@@ -32,9 +32,6 @@ constexpr int MM_ERR_NO_ROW = 262;             // a procedure returned no row at
 constexpr int MM_ERR_TRAN_NOT_STARTED = 290;   // the transaction did not start
 constexpr int MM_EVENT_NO_MEMORY = 0x20000001; // critical event: an allocation failed
 
-// Isolation level of the listing reads (read uncommitted).
-constexpr int MM_ISOLATION_READ_UNCOMMITTED = 4;
-
 // ---------------------------------------------------------------- errors
 //
 // The one rule of what a failing call leaves in its facade (the error

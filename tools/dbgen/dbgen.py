@@ -920,7 +920,7 @@ def source_text(d: Description, ctor_line: int) -> str:
     header = f"Db/{d.header_dir}/{n}.h"
     L = [GENERATED_NOTE.format(rel=d.rel), f'#include "{header}"', "",
          "#include <cstring>", "#include <memory>", "#include <utility>", "",
-         '#include "core/FXLocks.h"', ""]
+         '#include "sys/FXLocks.h"', ""]
     # The constants sit in a namespace of the binding's own so that the
     # library's unity build can compile several bindings in one unit.
     ns = f"k_{n}"

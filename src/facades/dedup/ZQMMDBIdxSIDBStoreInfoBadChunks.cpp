@@ -236,7 +236,6 @@ int ZQMMDBIdxSIDBStoreInfo::copyHasUsableMountPath(int copyId, bool& usable, std
 {
     usable = false;
     MMGetListOfMountPathStatusForCopy paths(nullptr);
-    paths.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     paths.setValues(copyId, 1);
     int rows = 0;
     int rc = 0;

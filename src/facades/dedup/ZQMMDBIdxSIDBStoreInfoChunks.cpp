@@ -160,7 +160,6 @@ int ZQMMDBIdxSIDBStoreInfo::getAVCListForSICopy(const MMGetAVCInfoListReq& req, 
         return -1;
     }
     ArchGetAFAndChunkList st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(req.copyId);
     std::vector<MMAVCInfo> rows;
     const int rc = zqReadRows(

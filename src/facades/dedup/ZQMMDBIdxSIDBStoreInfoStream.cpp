@@ -98,7 +98,6 @@ int ZQMMDBIdxSIDBStoreInfo::dedupInfoStore(const MMIdxSIDBPropertiesReq& req, MM
     int kelVaneId = -1;
     if (req.streamReaderId >= 1) {
         ArchJobStreamStatus st(nullptr);
-        st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
         int rc = st.setWhere("jobId = %d and streamReaderId = %d", req.jobId, req.streamReaderId);
         if (rc == 0)
             rc = getOneRow(&st, false, -1, 0);
@@ -143,7 +142,6 @@ int ZQMMDBIdxSIDBStoreInfo::dedupInfoOnline(MMIdxSIDBPropertiesResp& resp, int c
     static const char kTag[] = "ZQMMDBIdxSIDBStoreInfo::getDedupInfo";
     MMIdxSIDBStoreInfo& info = resp.storeInfo;
     MMCheckDDBOnlineStatus st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(info.SIDBStoreId, copyId, info.kelVaneId);
     const int rc = getOneRow(&st, false, -1, 0);
     if (rc != 0) {
@@ -163,7 +161,6 @@ int ZQMMDBIdxSIDBStoreInfo::getCopyProperties(const MMIdxSIDBPropertiesReq& req,
 {
     static const char kTag[] = "ZQMMDBIdxSIDBStoreInfo::getCopyProperties";
     JMJobInfo job(nullptr);
-    job.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     int rc = job.setWhere("jobId = %d", req.jobId);
     if (rc == 0)
         rc = getOneRow(&job, false, -1, 0);
@@ -172,10 +169,8 @@ int ZQMMDBIdxSIDBStoreInfo::getCopyProperties(const MMIdxSIDBPropertiesReq& req,
         return MM_ERR_DATABASE;
     }
     ArchGroupCopy st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     if (job.getDataPtr()->opType == kOpTypeDefaultCopy) {
         APP_Application app(nullptr);
-        app.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
         rc = app.setWhere("id = (SELECT applicationId FROM JMBkpJobInfo WHERE jobId = %d)", req.jobId);
         if (rc == 0)
             rc = getOneRow(&app, false, -1, 0);
@@ -203,7 +198,6 @@ int ZQMMDBIdxSIDBStoreInfo::listAFileidByAppId(const MMIdxSIDBPropertiesReq& req
     static const char kTag[] = "ZQMMDBIdxSIDBStoreInfo::listAFileidByAppId";
     archFileIds.clear();
     ArchFileByAppAndSIDBStore files(nullptr);
-    files.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     files.setValues(req.appId, req.copyId, req.SIDBStoreId, req.oldestArchFileId);
     int rc = 0;
     while ((rc = getNextRow(&files, nullptr, -1, 0)) == 0) {

@@ -161,7 +161,6 @@ int ZQMMDBConfig::getMediaAgentList70(const char* maInList, MMGetInfoForLDConfig
     static const char kTag[] = "ZQMMDBConfig::getMediaAgentList70";
     (void)maInList; // every media agent is listed, whatever the listing was given
     MMConfigGetMediaAgentList st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(kAllMediaAgents);
 
     MMMediaAgentInfoExStruct70* built = nullptr;

@@ -30,7 +30,6 @@ int ZQMMDBConfig::getMaxEntityIdForLDConfig(int entityType, MMGetMaxEntityIdForL
 {
     static const char kTag[] = "ZQMMDBConfig::getMaxEntityIdForLDConfig";
     MMS2GetMaxEntityIdForLDConfig st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     int rc = st.setValues(entityType);
     if (rc == 0)
         rc = getOneRow(&st);

@@ -219,8 +219,7 @@ int ZQMMDBCopyFailover::areDPCandidatesAcceptable(int value1, int value2, int va
 
     MMS2DataPathMAsAreCompatibleForAppTypesInSP st(tran);
     if (tran == nullptr)
-        st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
-    st.setValues(value1, value3, value2);
+        st.setValues(value1, value3, value2);
     const int rc = getOneRow(&st, true, -1, 0);
     if (rc == MM_DB_NO_ROW)
         return 0;
@@ -263,9 +262,8 @@ int ZQMMDBCopyFailover::getPrefferedMediaAgent(int copyId, int clientId, long lo
 
     MMS2GetPreferredDataPath st(tran);
     if (tran == nullptr)
-        st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
-    st.setValues(static_cast<int>(second), static_cast<int>(first), copyId, clientId, appTypeId, prefer, 0,
-                 passThrough);
+        st.setValues(static_cast<int>(second), static_cast<int>(first), copyId, clientId, appTypeId, prefer, 0,
+                     passThrough);
     const int rc = getOneRow(&st, false, -1, 0);
     if (rc != 0) {
         m_debug.Debug(kTag, "Error executing Stored Procedure: MMS2GetPreferredDataPath, error returned was: %d", rc);

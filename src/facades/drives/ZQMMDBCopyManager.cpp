@@ -143,7 +143,6 @@ void ZQMMDBCopyManager::freeCopyMgrCtrlList(MMGetCopyMgrCtrlListResp& resp)
 int ZQMMDBCopyManager::getCopyMgrList70(const char* maInList, MMGetInfoForLDConfig70Resp& resp)
 {
     MMConfigGetCopyManagerList st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(maInList != nullptr ? maInList : "");
     return zqReadAnnouncedList(
         st, [](const MMConfigGetCopyManagerList_t& row) { return row.o_NumItems; },
@@ -177,7 +176,6 @@ int ZQMMDBCopyManager::getCopyMgrList70(const char* maInList, MMGetInfoForLDConf
 int ZQMMDBCopyManager::getCopyMgrCtrlList70(const char* maInList, MMGetInfoForLDConfig70Resp& resp)
 {
     MMConfigGetCopyManagerCtrlList st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(maInList != nullptr ? maInList : "");
     return zqReadAnnouncedList(
         st, [](const MMConfigGetCopyManagerCtrlList_t& row) { return row.o_NumItems; },

@@ -612,7 +612,6 @@ int ZQMMDBDriveInfo::getDriveListEx70(const char* maInList, MMGetInfoForLDConfig
 {
     static const char kTag[] = "ZQMMDBDriveInfo::getDriveListEx70";
     MMConfigGetDriveList st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(maInList != nullptr ? maInList : "");
 
     MMDriveInfoEx70* built = nullptr;

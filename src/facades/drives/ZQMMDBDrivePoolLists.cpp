@@ -43,7 +43,6 @@ int ZQMMDBDrivePool::getDrivePoolFatList70(const char* maInList, MMGetInfoForLDC
 {
     static const char kTag[] = "ZQMMDBDrivePool::getDrivePoolFatList70";
     MMConfigGetDrivePoolList st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(maInList != nullptr ? maInList : "");
 
     auto noMemory = [&]() {
@@ -537,7 +536,6 @@ int ZQMMDBDrivePool::getDrivePoolListForER(int libraryId, MMDrivePoolInfo*& list
     count = 0;
     list = nullptr;
     MMS2GetDrivePoolListForERLib st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(libraryId);
 
     std::vector<MMDrivePoolInfo> rows;
@@ -591,7 +589,6 @@ int ZQMMDBDrivePool::getStoragePolicyCopyPair(int drivePoolId, MMStoragePolicyPa
     if (drivePoolId <= 0)
         return 0;
     MMS2getArchGrpNCopyListByDPId st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(drivePoolId);
 
     struct Row {

@@ -119,7 +119,6 @@ int ZQMMDBMasterPoolInfo::getMasterPoolList70(const char* maInList, MMGetInfoFor
 {
     static const char kTag[] = "ZQMMDBMasterPoolInfo::getMasterPoolList70";
     MMConfigGetMasterPoolList st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(maInList != nullptr ? maInList : "");
 
     MMMasterDrivePoolInfo* entries = nullptr;

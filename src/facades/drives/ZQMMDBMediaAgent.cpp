@@ -334,7 +334,6 @@ int ZQMMDBMediaAgent::isDDBOrMPConfiguredInBase(int mediaAgentId, int& configure
 {
     static const char kTag[] = "ZQMMDBMediaAgent::isDDBOrMPConfiguredInBase";
     MMIsDDBOrMPConfiguredInBase st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     int rc = st.setValues(mediaAgentId);
     if (rc == 0)
         rc = getOneRow(&st, false, -1, 0);

@@ -32,7 +32,6 @@ constexpr int kFreeSpaceAlertCondition = 1013;
 bool readPolicyAndCopy(int storeId, int& policyId, int& copyId)
 {
     MMGetArchGroupAndCopyIdForStoreId st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     if (st.setValues(storeId) != 0 || getOneRow(&st) != 0)
         return false;
     policyId = st.getDataPtr()->arhchGroupId;

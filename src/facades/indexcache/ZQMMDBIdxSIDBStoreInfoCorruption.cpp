@@ -259,7 +259,6 @@ int ZQMMDBIdxSIDBStoreInfo::getCorruptedSubStoresForCopy(int copyId, IdxSIDBStor
 int ZQMMDBIdxSIDBStoreInfo::lookupArchTask(int taskId, ArchTask_t& task)
 {
     ArchTask st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     int rc = st.setWhere("id = %d", taskId);
     if (rc == 0)
         rc = getOneRow(&st, false, -1, 0);

@@ -177,7 +177,6 @@ int ZQMMDBLibInfo::fetchLibraryList70(const char* maInList, MMGetInfoForLDConfig
 {
     static const char kTag[] = "ZQMMDBLibInfo::fetchLibraryList70";
     MMConfigGetLibraryList st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(maInList != nullptr ? maInList : "");
 
     MMLibInfo70* built = nullptr; // the array of this call, once the first row came
@@ -251,7 +250,6 @@ int ZQMMDBLibInfo::getLcpList(const char* maInList, MMGetInfoForLDConfig70Resp& 
 {
     static const char kTag[] = "ZQMMDBLibInfo::getLcpList";
     MMConfigGetLCPList st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(maInList != nullptr ? maInList : "");
 
     MMLcpInfo70* built = nullptr;

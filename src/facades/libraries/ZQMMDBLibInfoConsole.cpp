@@ -113,7 +113,6 @@ int ZQMMDBLibInfo::readConsoleList(const char* tag, int libraryId, bool checkLib
             return zqTableResult(*this, libraries, -1);
     }
     Statement st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     const std::size_t before = list.size();
     int lastMediaId = 0;
     int rc = st.setValues(libraryId);
@@ -214,7 +213,6 @@ int ZQMMDBLibInfo::getUnidentifiedMediaListForGUI(int libraryId, MediaInfoForGUI
 {
     static const char kTag[] = "ZQMMDBLibInfo::getUnidentifiedMediaListForGUI";
     MMS2GetNonTalvexMediaListForGUI st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     const std::size_t before = list.size();
     int rc = st.setValues(libraryId);
     if (rc == 0)
@@ -270,7 +268,6 @@ int ZQMMDBLibInfo::getUnidentifiedMediaListForGUI(int libraryId, MediaInfoForGUI
 int ZQMMDBLibInfo::getDriveMediaForGUI(int driveId, MediaInfoForGUI& element)
 {
     MMGetAGandAGCInfoForDriveId st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     int rc = st.setValues(driveId);
     if (rc == 0)
         rc = getOneRow(&st);

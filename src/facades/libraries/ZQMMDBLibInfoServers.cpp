@@ -226,7 +226,6 @@ int ZQMMDBLibInfo::getCapacityAndFreeSpaceForSubclient(int subclientId, std::int
 {
     static const char kTag[] = "ZQMMDBLibInfo::getCapacityAndFreeSpaceForSubclient";
     MMGetCapacityAndFreeSpaceForSubclient st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(subclientId);
     const int rc = getOneRow(&st);
     if (rc != 0) {

@@ -178,7 +178,6 @@ int ZQMMDBLibInfo::getStoragePolicyCopyPair(int libraryId, MMStoragePolicyPair*&
     };
     std::vector<Row> rows;
     MMS2getArchGrpNCopyListByLibId st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(libraryId);
     const int rc = zqReadRows(
         st,
@@ -242,7 +241,6 @@ int ZQMMDBLibInfo::fetchLibraryListForER(MMLibInfo2*& libraries, int& count)
 
     std::vector<MMLibInfo2> rows;
     MMS2GetLibListForER st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     st.setValues(kEntityReportListType);
     const int rc = zqReadRows(
         st,

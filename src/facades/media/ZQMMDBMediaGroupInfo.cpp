@@ -39,7 +39,6 @@ int getMediaRefreshPropForCopy(int copyId, ArchCopyMediaRefreshProp_t& row)
     static const char kTag[] = "getMediaRefreshPropForCopy";
     EvEvent log;
     ArchCopyMediaRefreshProp st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     int rc = st.setWhere("copyId = %d", copyId);
     if (rc == 0)
         rc = getOneRow(&st);

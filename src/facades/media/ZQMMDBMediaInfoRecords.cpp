@@ -291,7 +291,6 @@ int ZQMMDBMediaInfo::setMediaUnPinned(int mediaId, DBtran* tran)
 int ZQMMDBMediaInfo::getSPForMediaInDrive(std::list<std::uint64_t>& storagePolicyIds)
 {
     MMS2GetSPForMediaInDrive st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     if (st.setValues(0) != 0)
         return -1;
     return zqReadRows(

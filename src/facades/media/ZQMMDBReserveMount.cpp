@@ -28,7 +28,6 @@ int ZQMMDBReserveMount::isJobRunning(std::int64_t jobId, bool& running)
         return -1;
     JMJobInfo job(nullptr);
     int rc = job.setWhere("jobId = %lld AND kelVaneId = %d", static_cast<long long>(jobId), MM_LOCAL_KELVANE_ID);
-    job.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     if (rc == 0)
         rc = getOneRow(&job);
     if (rc == 0) {

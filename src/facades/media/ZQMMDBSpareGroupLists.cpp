@@ -290,7 +290,6 @@ int ZQMMDBSpareGroup::getMediaListInGroupForGUI(int spareGroupId, MediaInfoForGU
     }
 
     MMS2getSpareMediaListForGUI st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     const std::size_t before = list.size();
     int rc = st.setValues(spareGroupId);
     int lastMediaId = 0;

@@ -62,8 +62,6 @@ int ZQMMDBInfoForRpt::getDuplicateBarcodeList(std::vector<DuplicateBarcodeInfo>&
     ZqReadScope reads(nullptr);
     RptGetDuplicateBarCodeForSlot slots(nullptr);
     RptGetDuplicateBarCode media(nullptr);
-    slots.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
-    media.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     // Both reads packed with what their entries take; the list then makes
     // room once for all entries. Rows read before a failed read stay.
     MMPackedRows<RptGetDuplicateBarCodeForSlot_t> slotRows(slotRowColumns());

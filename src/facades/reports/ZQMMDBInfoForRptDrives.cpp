@@ -76,7 +76,6 @@ int ZQMMDBInfoForRpt::getDriveListByLibId(int libraryId, std::vector<DriveInfo>*
     if (zqrpt::noList(*this, drives, "drives"))
         return 0;
     RptGetDriveListByLibId st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     // The rows (one per drive and job, by drive) packed; the drives counted
     // as they come, so the list makes room for all of them at once.
     MMPackedRows<RptGetDriveListByLibId_t> rows(driveRowColumns());

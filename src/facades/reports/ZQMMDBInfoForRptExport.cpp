@@ -87,7 +87,6 @@ int ZQMMDBInfoForRpt::getExportMediaList(std::uint64_t libraryId, std::uint64_t 
         zqrpt::refuseWideId(*this, m_debug, kTag, copyId, "copy id"))
         return 0;
     GetExportMediaList st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     // The time is bound by its low 32 bits, as the procedure takes it.
     int rc = st.setValues(static_cast<int>(libraryId), static_cast<int>(storagePolicyId), static_cast<int>(copyId),
                           low32(olderThan), lastRead, preserveActive);
@@ -140,7 +139,6 @@ int ZQMMDBInfoForRpt::getExportMediaListByCopyList(const char* copyIdList, std::
     }
     const char* list = copyIdList != nullptr ? copyIdList : "";
     MMS2getMediaListByRWTimeNAGC st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     int rc = st.setValues(list, condition, preserveActive, lastRead);
     if (rc == 0)
         rc = readCandidates<MMS2getMediaListByRWTimeNAGC_t>(st, candidateByCopyColumns(), *media,

@@ -27,7 +27,6 @@ int ZQMMDBInfoForRpt::getJobListByVolumeId(int volumeId, int second, int third, 
                                            bool flag)
 {
     RptGetJobListByVolId st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     int rc = st.setValues(volumeId, flag ? 1 : 0, second, third);
     if (rc == 0)
         rc = zqrpt::eachRow(st, [&](const RptGetJobListByVolId_t& row) { jobIds.push_back(row.o_jobId); });
@@ -45,7 +44,6 @@ int ZQMMDBInfoForRpt::getJobListByMediaId(std::uint64_t mediaId, std::vector<std
     if (zqrpt::refuseWideId(*this, m_debug, "ZQMMDBInfoForRpt::getJobListByMediaId", mediaId, "media id"))
         return 0;
     GetJobListByMediaId st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     int rc = st.setValues(static_cast<int>(mediaId));
     if (rc == 0)
         rc = zqrpt::eachRow(st, [&](const GetJobListByMediaId_t& row) {
@@ -69,7 +67,6 @@ int ZQMMDBInfoForRpt::getJobListByMediaId(std::uint64_t mediaId, std::vector<std
 int ZQMMDBInfoForRpt::getDataSizeOnMountPath(int mediaSideId, std::int64_t& totalSize)
 {
     RptGetDataSizeOnMedia st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     int rc = st.setValues(0, mediaSideId);
     if (rc == 0)
         rc = getOneRow(&st, false, -1, 0);
@@ -121,7 +118,6 @@ int ZQMMDBInfoForRpt::getDriveByJobId(std::int64_t jobId, std::string& drives, b
     long high = 0;
     long low = 0;
     dLongToLongDB(jobId, high, low);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     int rc = st.setValues(flag ? 1 : 0, static_cast<int>(low));
     if (rc == 0)
         rc = getOneRow(&st, false, -1, 0);
@@ -167,7 +163,6 @@ int ZQMMDBInfoForRpt::getMAByJobId(std::uint32_t kelVaneId, std::int64_t jobId, 
 int ZQMMDBInfoForRpt::getVolumeListByMediaId(int mediaId, std::vector<VolumeInfo>& volumes)
 {
     MMS2getVolListByMediaId st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     int rc = st.setValues(mediaId);
     if (rc == 0)
         rc = zqrpt::eachRow(st, [&](const MMS2getVolListByMediaId_t& row) {

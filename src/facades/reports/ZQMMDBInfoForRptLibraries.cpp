@@ -104,7 +104,6 @@ int ZQMMDBInfoForRpt::getLibListByClients(const char* condition, std::vector<std
     if (zqrpt::noList(*this, libraryIds, "libraryIds"))
         return 0;
     RptGetLibListByClients st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     int rc = st.setValues(condition != nullptr ? condition : "");
     if (rc == 0)
         rc = zqrpt::eachRow(st, [&](const RptGetLibListByClients_t& row) {
@@ -154,7 +153,6 @@ int ZQMMDBInfoForRpt::getLibDetails(const char* libraryIdList, std::vector<RptGe
     if (zqrpt::noList(*this, rows, "rows"))
         return 0;
     RptGetLibraryDetails st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     int rc = st.setValues(libraryIdList != nullptr ? libraryIdList : "");
     if (rc == 0)
         rc = zqrpt::eachRow(st, [&](const RptGetLibraryDetails_t& row) { rows->push_back(row); });
@@ -173,7 +171,6 @@ int ZQMMDBInfoForRpt::getLibControllersByLibId(std::uint64_t libraryId,
     if (zqrpt::refuseWideId(*this, m_debug, "ZQMMDBInfoForRpt::getLibControllersByLibId", libraryId, "library id"))
         return 0;
     RptGetLibControllersByLibId st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     int rc = st.setValues(static_cast<int>(libraryId));
     if (rc == 0)
         rc = zqrpt::eachRow(st, [&](const RptGetLibControllersByLibId_t& row) { rows->push_back(row); });

@@ -40,7 +40,6 @@ int ZQMMDBInfoForRpt::readJobMedia(std::int64_t jobId, int kelVaneId, std::vecto
     if (zqrpt::refuseWideId(*this, m_debug, tag, jobId, "job id"))
         return 0;
     RptGetMediaListByCopyOrJob st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     long high = 0;
     long low = 0;
     dLongToLongDB(jobId, high, low);

@@ -16,7 +16,6 @@ int ZQMMDBInfoForRpt::getSPInfoByMediaGroupId(int mediaGroupId, char* storagePol
     if (zqrpt::noList(*this, copyName, "copyName"))
         return 0;
     RptGetSPInfo st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     int rc = st.setValues(mediaGroupId);
     if (rc == 0)
         rc = getOneRow(&st, false, -1, 0);
@@ -35,7 +34,6 @@ int ZQMMDBInfoForRpt::getSPInfoByMediaGroupId(int mediaGroupId, char* storagePol
 int ZQMMDBInfoForRpt::getAGListByMediaId(int mediaId, std::vector<AGInfo_t>& policies, std::vector<AGCInfo_t>& copies)
 {
     RptGetAGByMediaGroupId st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     int rc = st.setValues(mediaId);
     if (rc == 0)
         rc = zqrpt::eachRow(st, [&](const RptGetAGByMediaGroupId_t& row) {
@@ -66,7 +64,6 @@ int ZQMMDBInfoForRpt::getDataPathByCopy(std::uint64_t copyId, std::vector<MMS2ge
     if (zqrpt::refuseWideId(*this, m_debug, "ZQMMDBInfoForRpt::getDataPathByCopy", copyId, "copy id"))
         return 0;
     MMS2getCopyFailOverConfig st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     int rc = st.setValues(0, static_cast<int>(copyId), 0, 0, 0);
     if (rc == 0)
         rc = zqrpt::eachRow(st, [&](const MMS2getCopyFailOverConfig_t& row) { dataPaths->push_back(row); });
@@ -80,7 +77,6 @@ int ZQMMDBInfoForRpt::getArchGrpNCopyListByLibId(int libraryId, std::vector<std:
                                                  std::vector<std::int32_t>& copyIds)
 {
     MMS2getArchGrpNCopyListByLibId st(nullptr);
-    st.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     int rc = st.setValues(libraryId);
     if (rc == 0)
         rc = zqrpt::eachRow(st, [&](const MMS2getArchGrpNCopyListByLibId_t& row) {

@@ -136,7 +136,6 @@ int ZQMMDBSnapInfo::isReplicationEnabled(int id, int kind, bool& enabled, int& p
     else
         rc = binding.setWhere("ArchGroupId = (SELECT dataArchGrpID FROM APP_Application WITH(NOLOCK) WHERE id = %d)",
                               id);
-    binding.setIsolationType(MM_ISOLATION_READ_UNCOMMITTED);
     if (rc == 0)
         rc = getOneRow(&binding);
     if (rc == 0) {

@@ -6,10 +6,10 @@
 #include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
 
-#include "core/FXLocks.h"
 #include "db/DBtable.h"
 #include "facades/ZQMMDBSnapInfo.h"
 #include "msg/SnapIndexMAMsgs.h"
+#include "sys/FXLocks.h"
 
 #include <gtest/gtest.h>
 

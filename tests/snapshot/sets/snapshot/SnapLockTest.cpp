@@ -4,8 +4,8 @@
 #include "support/RecordingSink.h"
 #include "support/TestSettings.h"
 
-#include "core/FXLocks.h"
 #include "facades/ZQMMDBSnapInfo.h"
+#include "sys/FXLocks.h"
 
 #include <gtest/gtest.h>
 

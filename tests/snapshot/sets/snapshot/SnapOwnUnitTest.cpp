@@ -12,12 +12,12 @@
 #include "support/TestSettings.h"
 #include "support/ZqTestDb.h"
 
-#include "core/FXLocks.h"
 #include "db/DBtable.h"
 #include "db/ZqDatabase.h"
 #include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBSnapInfo.h"
 #include "snapmsg/SMMountRecords.h"
+#include "sys/FXLocks.h"
 #include "sys/ZqString.h"
 #include "tables/snapshot/sets/SMSnapDB.h"
 #include "tables/snapshot/sets/SMVolSnapMapDB.h"

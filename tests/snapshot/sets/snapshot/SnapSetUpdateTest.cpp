@@ -10,9 +10,9 @@
 #include "support/ZqFaultSweep.h"
 #include "support/ZqTestDb.h"
 
-#include "core/FXLocks.h"
 #include "db/DBtable.h"
 #include "facades/ZQMMDBSnapInfo.h"
+#include "sys/FXLocks.h"
 
 #include <gtest/gtest.h>
 
