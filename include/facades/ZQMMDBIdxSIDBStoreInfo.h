@@ -162,7 +162,11 @@ public:
     /// it), corruption events for corrupted entries, and status 1 for each
     /// store whose corrupted share exceeds its copy's seal task limit. Sub-
     /// stores of reconstruction level 1 of copies with flag bit 25 are
-    /// appended to reconstruct. The first failure ends the list (-1).
+    /// appended to reconstruct. The first failure ends the list (-1). A
+    /// corruption event whose reads fail is skipped with its line, unless
+    /// the failure ended the thread's open transaction (an I/O error, a full
+    /// disk): the list then stops with -1 and 259 (the entries written in
+    /// that transaction went with it).
     int updateSIDBSubStoreList(const MMUpdateSIDBSubStoreListReq& req, MMUpdateSIDBSubStoreListResp& resp,
                                std::list<std::int32_t>& reconstruct);
 

@@ -474,6 +474,12 @@ bool Connection::unitDead()
     return false;
 }
 
+bool threadUnitDead()
+{
+    const std::shared_ptr<Connection>& mine = t_thread.conn;
+    return mine && mine->pid == currentPid() && mine->unitDead();
+}
+
 bool Connection::deadBelow(unsigned long long id)
 {
     if (units.empty())

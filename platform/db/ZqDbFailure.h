@@ -25,5 +25,11 @@ bool busyFailure();
 // table version this library does not open), kept like a busy failure: the
 // open's code (0: none) and, when text is given, its text.
 int openFailure(std::string* text = nullptr);
+// Whether the calling thread's open transaction is dead: one of its units
+// was rolled back, or the engine ended it (a full disk, an I/O error). Until
+// its caller ends it, no statement of the thread runs and nothing commits,
+// so a call that went on past a failure it may ignore asks this before it
+// answers success.
+bool threadUnitDead();
 
 } // namespace zqdb

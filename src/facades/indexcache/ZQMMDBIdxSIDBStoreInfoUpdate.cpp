@@ -5,6 +5,7 @@
 #include "facades/indexcache/ZQMMDBIdxSIDBStoreInfoCommon.h"
 
 #include "db/DBtable.h"
+#include "db/ZqDbFailure.h"
 #include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
 #include "tables/MMConfigsDB.h"
@@ -604,6 +605,19 @@ void ZQMMDBIdxSIDBStoreInfo::subStoreUpdateVolumeGuid(SubStoreUpdate& u, bool re
 
 namespace {
 
+// The thread's transaction died while the list was written (a read whose
+// failure the list passes over ended it): 259 with the reason, the flag set,
+// and the line; -1.
+int callerTransactionLost(MMS2BaseError& facade, MMDebug& debug, const char* tag, int storeId, int subStoreId)
+{
+    zqSetCode(facade, MM_ERR_DATABASE, true, "the caller's transaction was rolled back by the database");
+    debug.Error(tag,
+                ":%s:%d: The caller's transaction was rolled back by the database at StoreId [%d], SubStoreId [%d]; "
+                "the sub-stores written in it are not kept",
+                ZQ_FILE, __LINE__, storeId, subStoreId);
+    return -1;
+}
+
 // A store whose corrupted share is weighed against its copy's seal task.
 struct CopySealStoreTaskInfo {
     int copyId = 0;
@@ -686,6 +700,11 @@ int ZQMMDBIdxSIDBStoreInfo::updateSIDBSubStoreList(const MMUpdateSIDBSubStoreLis
         IdxSIDBSubStore_t host;
         host.ClientId = entry.hostClientId;
         logEventForCorruptedSubStore(host, copy, percent, limit);
+        // The event's reads may fail and the event be skipped, but a failure
+        // that ended the caller's transaction took the entries written so far
+        // with it: that is never success.
+        if (zqdb::threadUnitDead())
+            return callerTransactionLost(*this, m_debug, kTag, entry.SIDBStoreId, entry.subStoreId);
     }
     if (!corruptionSeen)
         return 0;

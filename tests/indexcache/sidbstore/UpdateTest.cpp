@@ -518,4 +518,42 @@ TEST_F(UpdateTest, ListUpdateStopsAtTheFirstFailure)
     EXPECT_TRUE(log.contains("Failed to look up taskInfo for copyId[50] sealStoreTaskId[77]"));
 }
 
+TEST_F(UpdateTest, ListUpdateFailsWhenTheEventsReadEndedTheCallersTransaction)
+{
+    // The event's client read is passed over when it fails; one that ends the
+    // caller's transaction (as the engine does on an I/O error) took the
+    // entry written inside it along, so the list fails and the caller's
+    // commit says so. The same list without the fault answers 0.
+    storeWithPartitions(5, 3, 2, 0, 5);
+    sealTask(5, 90);
+    for (const bool fault : {false, true}) {
+        SCOPED_TRACE(fault ? "the client read ends the transaction" : "no fault");
+        db->exec("UPDATE IdxSIDBSubStore SET Status = 0 WHERE SIDBStoreId = 5");
+        SubStoreReport report(5, {501}, 1);
+        MMUpdateSIDBSubStoreListReq req = report.request();
+        MMUpdateSIDBSubStoreListResp resp;
+        std::list<std::int32_t> reconstruct;
+        DBtran caller(false);
+        ASSERT_EQ(0, caller.startTran());
+        if (fault)
+            zqDbFailStatementEndingTransaction("APP_Client", 1, 10 /* I/O error */, "disk gone (injected)");
+        const int rc = facade.updateSIDBSubStoreList(req, resp, reconstruct);
+        const bool fired = zqDbFaultFired();
+        zqDbClearFaults();
+        if (!fault) {
+            EXPECT_EQ(0, rc) << facade.m_errorString;
+            EXPECT_EQ(0, caller.commitTran());
+            EXPECT_EQ(1, subCol(501, "Status"));
+            continue;
+        }
+        EXPECT_TRUE(fired) << "the case reaches its fault";
+        EXPECT_EQ(-1, rc);
+        EXPECT_EQ(259, facade.getErrorCode());
+        EXPECT_TRUE(facade.m_bDBError);
+        EXPECT_NE(std::string::npos, std::string(facade.m_errorString).find("rolled back")) << facade.m_errorString;
+        EXPECT_EQ(ZQDB_ERR_COMMIT_ROLLED_BACK, caller.commitTran());
+        EXPECT_EQ(0, subCol(501, "Status")) << "nothing of the list was kept";
+    }
+}
+
 } // namespace
