@@ -7,7 +7,10 @@
 //   - reads the set back whole, as a service asks for it by its job;
 //   - updates it: a volume mounted on a host, the snaps' devices recorded;
 //   - validates a mount of the three volumes on that host, which tells the
-//     volume already mounted there from those a new mount is made for.
+//     volume already mounted there from those a new mount is made for;
+//   - marks the set's volumes aged and lists the snaps to prune, one set
+//     per array, engine and media agent;
+//   - deletes the set and reads it again: nothing of it is left.
 //
 //     zq_example_snapshots [database file]
 //
@@ -19,6 +22,7 @@
 #include "Db/Tbl/SMSnapShotEngine.h"
 #include "ExampleDatabase.h"
 #include "core/ZqVersion.h"
+#include "db/DBtable.h"
 #include "db/ZqDatabase.h"
 #include "facades/ZQMMDBSnapInfo.h"
 #include "snapmsg/SMVolSnapInfo.h"
@@ -39,6 +43,8 @@ constexpr int kSourceClient = 5;  // the client whose volumes are snapped
 constexpr int kMountHost = 21;    // the host the volumes are mounted on
 constexpr int kMounted = 59;      // mount status of a mounted volume
 constexpr int kVolumeManager = 2; // metadata type: the volume manager of a volume
+constexpr int kAged = 3;          // prune flags of a volume whose snaps are due for pruning
+constexpr int kNoSet = 60307;     // a set read that finds no volume
 
 int failed(const char* what, const ZQMMDBSnapInfo& facade, const SMVolSnapInfo* set = nullptr)
 {
@@ -223,6 +229,65 @@ int validateMount(ZQMMDBSnapInfo& facade, const SMVolSnapInfo& stored)
     return 0;
 }
 
+// The set's volumes marked aged (their prune flags written in a transaction
+// of the caller's: the operation needs one), then the prune list: one set
+// per array, engine and media agent, with the maps, volumes and snaps due
+// for deletion. 0 or 1.
+int listSnapsToPrune(ZQMMDBSnapInfo& facade, SMVolSnapInfo& stored)
+{
+    DBtran tran(false);
+    int rc = tran.startTran();
+    if (rc != 0) {
+        std::fprintf(stderr, "starting a transaction failed: %s\n", tran.getErrorStr(rc));
+        return 1;
+    }
+    if (facade.updatePruneFlags(&stored, kAged, &tran) != 0) {
+        tran.rollbackTran();
+        return failed("marking the set's volumes aged", facade, &stored);
+    }
+    rc = tran.commitTran();
+    if (rc != 0) {
+        std::fprintf(stderr, "committing the prune flags failed: %s\n", tran.getErrorStr(rc));
+        return 1;
+    }
+    std::vector<SMVolSnapInfo> list;
+    // The request scheduler answers 0 whatever happens; a failure shows in
+    // the facade's error code.
+    if (facade.getVolSnapListForSnapPruning(list, false, nullptr) != 0 || facade.getErrorCode() != 0)
+        return failed("listing the snaps to prune", facade);
+    std::printf("Snaps to prune: %zu set(s), one per array, engine and media agent\n", list.size());
+    for (const SMVolSnapInfo& group : list) {
+        std::printf("  pruned by media agent %d: %d maps\n", group.getSourceClientId(), group.numOfVolSnapMap());
+        for (const SMVolumeInfo& v : group.volumes())
+            std::printf("    volume %-4d %-12s prune flags %d\n", v.getSMVolumeId(), v.getSourcePath().c_str(),
+                        v.getPruneFlags());
+        for (const SMSnapInfo& s : group.snaps())
+            std::printf("    snap %-4d   %-20s %s\n", s.getSMSnapId(), s.getSnapDevice().c_str(),
+                        s.getSnapAged() ? "no live volume left on it: deleted on the array"
+                                        : "still mapped to a live volume: only its maps go");
+    }
+    return 0;
+}
+
+// The whole set deleted (its maps, volumes, snaps and metadata in one unit),
+// then read again by its job: a read that finds no volume fails with 60307.
+// 0 or 1.
+int deleteSet(ZQMMDBSnapInfo& facade, SMVolSnapInfo& stored)
+{
+    if (facade.deleteXDRInfoFromDB(stored, nullptr) != 0)
+        return failed("deleting the set", facade, &stored);
+    SMVolSnapInfo after;
+    after.setJobId(kJob);
+    after.setSnapJobId(kJob);
+    if (facade.getVolSnapInfo(after, nullptr) == 0 || facade.getErrorCode() != kNoSet) {
+        std::fprintf(stderr, "the deleted set is still read: error %d, %d volumes\n", facade.getErrorCode(),
+                     after.numOfVolume());
+        return 1;
+    }
+    std::printf("Deleted the set of job %d: a read of it finds no volume (%d)\n", kJob, kNoSet);
+    return 0;
+}
+
 int run(const std::string& path)
 {
     std::printf("zqmmdb %s, database %s\n\n", zqmmdbVersion(), path.c_str());
@@ -258,7 +323,14 @@ int run(const std::string& path)
     print(stored);
 
     std::printf("\n");
-    return validateMount(facade, stored);
+    if (validateMount(facade, stored) != 0)
+        return 1;
+
+    std::printf("\n");
+    if (listSnapsToPrune(facade, stored) != 0)
+        return 1;
+    std::printf("\n");
+    return deleteSet(facade, stored);
 }
 
 } // namespace
