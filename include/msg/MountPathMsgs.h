@@ -4,13 +4,12 @@
 /// operations.
 ///
 /// The caller owns every structure. An element's three texts (mountPathName,
-/// userName, userPassword) are heap texts (new[], length plus one) owned by
-/// the structure that holds the element and released by the facade's release
-/// operations (ZQMMDBMountPath::deleteMountPathInfo and the free...Resp
-/// operations), which wipe the password before freeing it. An element still
-/// holding texts when it is destroyed releases them the same way. Elements and
-/// the structures that hold them are not copyable: a copy would share the
-/// texts.
+/// userName, userPassword) are heap texts (new[]) owned by the structure that
+/// holds the element and released by the facade's release operations
+/// (ZQMMDBMountPath::deleteMountPathInfo and the free...Resp operations),
+/// which wipe the password before freeing it. An element still holding texts
+/// when it is destroyed releases them the same way. Elements and the
+/// structures that hold them are not copyable: a copy would share the texts.
 #pragma once
 
 #include "core/MMSMessageHdr.h"
