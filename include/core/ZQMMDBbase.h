@@ -31,8 +31,9 @@ ZQMMDB_API_BEGIN
 /// object, valid until the same lookup runs again on it; the other lookups
 /// assign the caller's text. A lookup that reads a table and fails copies the
 /// table object's error into this object and returns null (0 for
-/// convertMedTypeString), the buffer keeping its previous text. Locales are
-/// passed on to the message catalogue unchanged.
+/// convertMedTypeString), the buffer keeping its previous text. A locale is
+/// passed on to the message catalogue unchanged (the reason texts of the
+/// error holder read none).
 class ZQMMDBbase : public MMS2BaseError {
 public:
     /// The console's job id: the job of what is done for no job (the
@@ -133,7 +134,8 @@ public:
     /// the library does not know gives the text for an unknown type.
     char* getCloudTypeString(int cloudType, int locale);
     /// Media status text of a set of console attribute bits (low 32 bits),
-    /// assigned to text: the first status whose bits are set, in a fixed order.
+    /// assigned to text: the first status whose bits are set, in a fixed
+    /// order; a default status text when none is.
     void getMediaStatusStringFromGUIAttributes(unsigned long attributes, std::string& text, unsigned long locale);
 
 protected:
