@@ -32,27 +32,38 @@ public:
     ZqSemaphore(const ZqSemaphore&) = delete;
     ZqSemaphore& operator=(const ZqSemaphore&) = delete;
 
+    /// Takes one unit, waiting until one is free.
     void wait();
+    /// Gives back count units.
     void release(int count);
 
 private:
     ZqSemaphoreH* m_sem = nullptr;
 };
 
+/// Counting semaphore of the row schema classes, over ZqSemaphore.
 class ZQSimpleDBSem {
 public:
+    /// A semaphore with units free; throws as ZqSemaphore does, or
+    /// std::bad_alloc.
     explicit ZQSimpleDBSem(int units);
     ~ZQSimpleDBSem();
     ZQSimpleDBSem(const ZQSimpleDBSem&) = delete;
     ZQSimpleDBSem& operator=(const ZQSimpleDBSem&) = delete;
 
+    /// Takes one unit, waiting until one is free.
     void wait();
+    /// Gives back count units.
     void release(int count);
 
 private:
     ZqSemaphore* m_sem = nullptr;
 };
 
+/// Base of the generated row schema classes (_t2): the typed value objects
+/// of one row, by column name and in column order, and the questions the
+/// database layer asks about the row's table. Generated classes answer the
+/// pure members from class-wide data set up once (zqSchemaSetupOnce).
 class ZQDBRowBase {
 public:
     ZQDBRowBase();
@@ -65,18 +76,36 @@ public:
     ///@}
     /// Deletes every value object once, in column order.
     virtual ~ZQDBRowBase();
+    /// Name of the column at index in the class-wide column order; empty when
+    /// index is outside it.
     virtual std::string getColumnName(const int& index);
     /// A copy of the column vector (the object keeps ownership).
     virtual std::vector<ZQDBDataTypeBase*> getData();
+    /// Position of the serial (identity) column in the column order; -1 when
+    /// the table has none.
     virtual int getSerialColNum() = 0;
+    /// Name of the table, procedure or cursor the row belongs to.
     virtual std::string getTableName() = 0;
+    /// Condition on the primary key, "Key1 = ? AND Key2 = ?"; empty when the
+    /// row has no primary key (procedure and cursor rows).
     virtual std::string getPrimaryWhere() = 0;
+    /// The value objects of the primary key columns, in key order (owned by
+    /// this object).
     virtual std::vector<ZQDBDataTypeBase*> getPrimaryData() = 0;
+    /// Type codes of the columns, each followed by '|', a 64-bit time shown as
+    /// 'b'; empty in the base.
     virtual std::string getStructDef();
+    /// Sets the class-wide name returned by getTableName.
     virtual void setTableName(const std::string& name) = 0;
+    /// Name of the column at index in the class-wide column order; null when
+    /// index is outside it.
     virtual const char* getColumnName_t2(const int& index) const = 0;
+    /// Appends a name to the class-wide column order (null: an empty name).
     virtual void pushColumnName(const char* name) = 0;
+    /// Kind of the row: 1 table, 2 procedure, 3 cursor; -1 in the base.
     virtual int getHeaderType();
+    /// Always 0: the base keeps no foreign keys (a generated class hands its
+    /// own out through getForeignKeyMap).
     virtual int searchForeignKey(const std::string& table);
     /// Copies nothing.
     virtual ZQDBRowBase& operator=(const ZQDBRowBase& other);
@@ -92,11 +121,13 @@ protected:
     /// end of the column order.
     void addColumn(const char* name, ZQDBDataTypeBase* value);
 
-    bool m_isGenerated = false;
-    std::map<std::string, ZQDBDataTypeBase*> m_columnMap;
-    std::vector<ZQDBDataTypeBase*> m_columnVec;
-    std::string m_serialColumn;
-    std::vector<std::string> m_primaryKeys;
+    bool m_isGenerated = false;                           ///< set true by every generated constructor
+    std::map<std::string, ZQDBDataTypeBase*> m_columnMap; ///< value objects by column name (owned)
+    std::vector<ZQDBDataTypeBase*> m_columnVec;           ///< the same value objects in column order
+    std::string m_serialColumn;                           ///< name of the serial column; empty when none
+    std::vector<std::string> m_primaryKeys;               ///< primary key column names in key order
+    /// A one-unit semaphore of this object, made by the constructor and
+    /// deleted by the destructor; lock and unLock use the class-wide one.
     ZQSimpleDBSem* m_sem = nullptr;
 };
 

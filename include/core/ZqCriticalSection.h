@@ -8,6 +8,8 @@ ZQMMDB_API_BEGIN
 
 class ZqCriticalSectionH;
 
+/// Process-local critical section over a recursive mutex: the thread inside
+/// may enter again and must leave as often as it entered.
 class ZqCriticalSection {
 public:
     ///@{
@@ -21,11 +23,12 @@ public:
     ZqCriticalSection(const ZqCriticalSection&) = delete;
     ZqCriticalSection& operator=(const ZqCriticalSection&) = delete;
 
-    ///@{
-    /// See ZqCriticalSectionH::enter; the result is passed through unchanged.
+    /// Enters the section. wait true: waits and returns true once the calling
+    /// thread is inside. wait false: one attempt; false when another thread is
+    /// inside.
     bool enter(bool wait);
+    /// Leaves once; only the thread inside may call it.
     void leave();
-    ///@}
 
 private:
     ZqCriticalSectionH* m_impl;
@@ -35,8 +38,11 @@ private:
 /// a null section is ignored.
 class ZqCriticalSectionLock {
 public:
+    ///@{
+    /// Enters section (waiting) / leaves it; nothing when section is null.
     explicit ZqCriticalSectionLock(ZqCriticalSection* section);
     ~ZqCriticalSectionLock();
+    ///@}
 
     ZqCriticalSectionLock(const ZqCriticalSectionLock&) = delete;
     ZqCriticalSectionLock& operator=(const ZqCriticalSectionLock&) = delete;

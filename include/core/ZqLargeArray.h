@@ -47,9 +47,11 @@ void zqLargeArrayTrim() noexcept;
 
 ZQMMDB_API_END
 
-// Class-scope array new and delete through the two functions above. The sized
-// delete is the only one declared, so every array delete of the type passes
-// the size its array new asked for (the array cookie included).
+/// Class-scope array new and delete through zqLargeArrayAllocate and
+/// zqLargeArrayRelease. The sized delete is the only one declared, so every
+/// array delete of the type passes the size its array new asked for (the
+/// array cookie included). The throwing new throws std::bad_alloc when there
+/// is no memory.
 #define ZQ_LARGE_ARRAY_ALLOCATION                                                  \
     static void* operator new[](std::size_t bytes)                                 \
     {                                                                              \
@@ -64,10 +66,11 @@ ZQMMDB_API_END
     }                                                                              \
     static void operator delete[](void* block, std::size_t bytes) noexcept { zqLargeArrayRelease(block, bytes); }
 
-// The same for a type whose arrays are many and small, one per entry of a
-// long list (zqListArrayAllocate): a list of ten thousand entries then faults
-// in a few huge pages for them rather than ten thousand small ones. An array
-// kept while the rest of its list goes keeps its 2 MiB chunk mapped.
+/// The same for a type whose arrays are many and small, one per entry of a
+/// long list (zqListArrayAllocate and zqListArrayRelease): a list of ten
+/// thousand entries then faults in a few huge pages for them rather than ten
+/// thousand small ones. An array kept while the rest of its list goes keeps
+/// its 2 MiB chunk mapped.
 #define ZQ_LIST_ARRAY_ALLOCATION                                                   \
     static void* operator new[](std::size_t bytes)                                 \
     {                                                                              \

@@ -19,19 +19,22 @@ ZQMMDB_API_BEGIN
 
 /// One media group of a media group list.
 struct MMMediaGroupInfo {
-    std::int32_t mediaGroupId;
-    char mediaGroupName[64]; ///< cut to 63 bytes
+    std::int32_t mediaGroupId; ///< the media group (MMMediaGroup)
+    char mediaGroupName[64];   ///< the group's name, cut to 63 bytes
 
     MMMediaGroupInfo() : mediaGroupId(0), mediaGroupName {} { }
 };
 
+/// Request of ZQMMDBmediaGroupInfo::fastGetMediaGroupInfo.
 struct MMFastGetMedgrpInfoReq {
-    MMSRequestHdr hdr;
-    std::int32_t mediaGroupId = 0;
+    MMSRequestHdr hdr;             ///< message header; not read by the facade
+    std::int32_t mediaGroupId = 0; ///< the media group
 };
 
+/// Response of ZQMMDBmediaGroupInfo::fastGetMediaGroupInfo
+/// (freeFastGetMedgrpInfoResp releases it).
 struct MMFastGetMedgrpInfoResp {
-    MMSResponseHdr hdr;
+    MMSResponseHdr hdr;       ///< message header; the release operation frees its error text
     char* hostName = nullptr; ///< network host name of the group's media agent, new[]
 
     MMFastGetMedgrpInfoResp() = default;
@@ -39,31 +42,38 @@ struct MMFastGetMedgrpInfoResp {
     MMFastGetMedgrpInfoResp& operator=(const MMFastGetMedgrpInfoResp&) = delete;
 };
 
+/// Request of ZQMMDBmediaGroupInfo::getMediaGroupList.
 struct MMGetMediaGroupListReq {
-    MMSRequestHdr hdr;
+    MMSRequestHdr hdr;             ///< message header; not read by the facade
     std::int32_t libraryId = -1;   ///< -1: any library
     std::int32_t drivePoolId = -1; ///< -1: any drive pool
 };
 
+/// Response of ZQMMDBmediaGroupInfo::getMediaGroupList
+/// (freeGetMediaGroupListResp releases it).
 struct MMGetMediaGroupListResp {
-    MMSResponseHdr hdr;
-    std::uint32_t numMediaGroups = 0;
-    MMMediaGroupInfo* mediaGroups = nullptr; ///< new[]
+    MMSResponseHdr hdr;                      ///< message header; the release operation frees its error text
+    std::uint32_t numMediaGroups = 0;        ///< entries in mediaGroups
+    MMMediaGroupInfo* mediaGroups = nullptr; ///< new[]; null when there is none
 
     MMGetMediaGroupListResp() = default;
     MMGetMediaGroupListResp(const MMGetMediaGroupListResp&) = delete;
     MMGetMediaGroupListResp& operator=(const MMGetMediaGroupListResp&) = delete;
 };
 
+/// Request of ZQMMDBmediaGroupInfo::getMediaListInGroup.
 struct MMGetMediaListInGroupReq {
-    MMSRequestHdr hdr;
-    std::int32_t reserved = 0; ///< not read
-    std::int32_t mediaGroupId = 0;
+    MMSRequestHdr hdr;             ///< message header; not read by the facade
+    std::int32_t reserved = 0;     ///< not read
+    std::int32_t mediaGroupId = 0; ///< the media group
 };
 
+/// Response of ZQMMDBmediaGroupInfo::getMediaListInGroup: the media that have
+/// a volume in the group, by media id (freeGetMediaListInGroupResp releases
+/// it).
 struct MMGetMediaListInGroupResp {
-    MMSResponseHdr hdr;
-    std::uint32_t numMedia = 0;
+    MMSResponseHdr hdr;             ///< message header; the release operation frees its error text
+    std::uint32_t numMedia = 0;     ///< entries in media
     MMMediaInfo* media = nullptr;   ///< new[]; each entry owns its barcode text (new[])
     std::uint32_t numMediaRows = 0; ///< rows read, set even when no array is made
 
@@ -72,17 +82,21 @@ struct MMGetMediaListInGroupResp {
     MMGetMediaListInGroupResp& operator=(const MMGetMediaListInGroupResp&) = delete;
 };
 
+/// Request of ZQMMDBmediaGroupInfo::setClientToken: the values stored on the
+/// reservation link (MMResourceToJob) of a resource consumer and a job.
 struct MMSetClientTokenReq {
-    MMSRequestHdr hdr;
-    std::int32_t rcid = 0; ///< resource consumer id
-    std::int64_t jobId = 0;
-    std::int32_t value1 = 0; ///< handed to the table layer unread
-    std::int32_t value2 = 0; ///< handed to the table layer unread
-    std::int32_t clientToken = 0;
+    MMSRequestHdr hdr;            ///< message header; not read by the facade
+    std::int32_t rcid = 0;        ///< resource consumer id
+    std::int64_t jobId = 0;       ///< the job holding the link
+    std::int32_t value1 = 0;      ///< stored as the link's TokenValue1
+    std::int32_t value2 = 0;      ///< stored as the link's TokenValue2
+    std::int32_t clientToken = 0; ///< stored as the link's ClientToken
 };
 
+/// Response of ZQMMDBmediaGroupInfo::setClientToken; taken by value and not
+/// written.
 struct MMSetClientTokenResp {
-    MMSResponseHdr hdr;
+    MMSResponseHdr hdr; ///< message header; not touched by the facade
 };
 
 ZQMMDB_API_END

@@ -14,7 +14,7 @@ ZQMMDB_API_BEGIN
 
 /// One job and the media agent that holds its index.
 struct MM_SMSnapIndexMAPair {
-    std::int64_t jobId;
+    std::int64_t jobId;                ///< the snapshot job
     std::uint32_t kelVaneId;           ///< deployment domain of the job
     std::uint32_t snapIndexMAClientId; ///< 0: hostName names the media agent
     std::uint64_t flags;               ///< passed through to the database
@@ -28,10 +28,11 @@ struct MM_SMSnapIndexMAPair {
     { }
 };
 
+/// Request of ZQMMDBSnapInfo::updateSnapIndexMA: the pairs to record.
 struct MM_SMSetSnapIndexMAReq {
-    MMSRequestHdr hdr;
-    std::int32_t pairCount; ///< entries of pairs; 0 or less: none
-    MM_SMSnapIndexMAPair* pairs;
+    MMSRequestHdr hdr;           ///< message header; not read by the facade
+    std::int32_t pairCount;      ///< entries of pairs; 0 or less: none
+    MM_SMSnapIndexMAPair* pairs; ///< the caller's array of pairCount pairs; null: none
 
     MM_SMSetSnapIndexMAReq() : hdr(), pairCount(0), pairs(nullptr) { }
 };
