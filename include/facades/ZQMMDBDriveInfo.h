@@ -306,7 +306,7 @@ public:
     int getDriveInfoForDM(int driveId, MMDriveInfoForDM& record);
 
 private:
-    /// Steps of getDriveListEx (ZQMMDBDriveInfo.cpp). Each gives 0, or -1
+    /// Steps of getDriveListEx. Each gives 0, or -1
     /// with the facade's error set and its line written.
     struct DriveListExCall;
     /// Allocates the array of entries, one per drive.
