@@ -299,7 +299,8 @@ public:
     /// controller), each with barcode, unique id, media type and the text of
     /// where it is (its slot, its drive's name or its export location's name,
     /// by the library's type; "Not Available" when that place cannot be read,
-    /// the lookup's code and text then left in this facade; null when the
+    /// a slot or drive lookup's code and text then left in this facade (an
+    /// export location's lookup leaves none); null when the
     /// medium is nowhere); the media of the library at an export location;
     /// and the assigned media in and out of it (id and barcode; those in it
     /// first). 0; -1 with the failing table's code and text, or 105 without
