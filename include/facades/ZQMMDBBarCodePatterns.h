@@ -1,7 +1,6 @@
 /// \file
 /// Barcode pattern facade: barcode patterns and their conditions, and the
-/// patterns linked to a spare media group. The operations are defined in
-/// src/facades/media/ZQMMDBBarCodePatterns.cpp.
+/// patterns linked to a spare media group.
 #pragma once
 
 #include "Db/Platform/MMBarCodePatternConditions.h"

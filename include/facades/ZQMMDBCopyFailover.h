@@ -62,10 +62,13 @@ public:
     /// The same with hardware encryption 0, the new id dropped.
     int addCFCandidate(int copyId, int drivePoolId, int hostClientId, int dataPathFlag, int spareGroupId,
                        bool hwCompression, DBtran* tran);
+    /// Removes the candidate(s) of copy, drive pool, media agent and spare
+    /// group; none is no failure.
     int removeCFCandidate(int copyId, int drivePoolId, int hostClientId, int spareGroupId, DBtran* tran);
     /// Removes every candidate of media agent hostClientId; stops at the
     /// first failed removal (earlier removals stay: the transaction decides).
     int removeCFByClientId(int hostClientId, DBtran* tran);
+    /// Removes every candidate of copy copyId; none is no failure.
     int removeCFForCopy(int copyId, DBtran* tran);
 
     ///@{
@@ -124,15 +127,22 @@ public:
     int getDataPathId(int copyId, int drivePoolId, int hostClientId, DBtran* tran);
     /// The active candidate of the copy (read without a transaction).
     int getActiveCandidate(int copyId, MMDataPath_t& record, DBtran* tran);
-    /// Settings of one data path: the table layer's result, unchanged.
+    ///@{
+    /// Settings of one data path: the table layer's result, unchanged (0, or
+    /// -1 also for a data path that does not exist); its code and text are
+    /// not copied into this object.
     int setHardwareCompression(int dataPathId, bool on, DBtran* tran);
     int setFlushBlockSizeKB(int dataPathId, int blockSizeKB, DBtran* tran);
     int setChunkSizeMB(int dataPathId, int chunkSizeMB, DBtran* tran);
     int setUseHardwareEncryption(int dataPathId, int value, DBtran* tran);
+    ///@}
+    /// The number of candidates of the copy, read without a transaction
+    /// (count 0 first, and 0 again on a failure).
     int getCopyFailoverListCount(int copyId, int& count);
     ///@{
-    /// The candidates of a copy; the list belongs to the caller until
-    /// deleteList.
+    /// The candidates of a copy, by data path id, read without a transaction
+    /// (none: null list, count 0); the list (new[]) belongs to the caller
+    /// until deleteList, which frees it and nulls the pointer.
     int getCopyFailoverList(int copyId, MMDataPath_t*& list, int& count);
     void deleteList(MMDataPath_t*& list);
     ///@}

@@ -17,23 +17,25 @@ struct MMGetInfoForLDConfig70Resp;
 /// One DRU. The texts come from the DRU row in the order 2, 3, 1.
 struct MMDRUInfoMsg {
     ZQ_LARGE_ARRAY_ALLOCATION
-    std::int32_t druId = 0;
-    char druText2[1024] = {};
-    char druText3[2048] = {};
-    char druText1[1024] = {};
-    std::int32_t druValue = 0;
+    std::int32_t druId = 0;    ///< id of the DRU
+    char druText2[1024] = {};  ///< the row's text 2
+    char druText3[2048] = {};  ///< the row's text 3
+    char druText1[1024] = {};  ///< the row's text 1
+    std::int32_t druValue = 0; ///< the row's value (not the mount path id)
 };
 
-/// The array (new[]) belongs to the response until freeGetDRUList.
+/// Response of ZQMMDBDRUInfo::getDRUList. The array (new[]) belongs to the
+/// response until freeGetDRUList.
 struct MMGetDRUListResp {
-    MMSResponseHdr respHdr;
-    std::int32_t numDRUs = 0;
-    MMDRUInfoMsg* druList = nullptr;
+    MMSResponseHdr respHdr;          ///< cleared by the list read; the release frees its error text
+    std::int32_t numDRUs = 0;        ///< entries of druList
+    MMDRUInfoMsg* druList = nullptr; ///< one entry per DRU
 };
 
+/// Response of ZQMMDBDRUInfo::getDRUInfo.
 struct MMGetDRUInfoResp {
-    MMSResponseHdr respHdr;
-    MMDRUInfoMsg druInfo;
+    MMSResponseHdr respHdr; ///< not written; the release frees its error text
+    MMDRUInfoMsg druInfo;   ///< the DRU
 };
 
 /// DRUs.

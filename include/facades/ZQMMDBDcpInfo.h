@@ -27,54 +27,58 @@ constexpr char MM_DCP_ALL_DRIVES[] = ":ALLDRIVE:";
 
 /// One drive controller.
 struct MMDcpInfo2 {
-    std::int32_t dcpId = 0;
-    char dcpName[144] = {};
-    std::int32_t hostId = 0;
-    char hostName[1024] = {}; ///< filled by the list only
-    std::int32_t softState = 0;
-    std::int32_t isActive = 0;
-    std::int32_t dcpReserved = 0;
-    std::int32_t dcpType = 0;
-    char scsiId[32] = {};
-    char accessPath[64] = {};
-    std::int32_t drivePoolId = 0;
-    std::int32_t driveId = 0;
-    std::int32_t dcpSpare = 0;
+    std::int32_t dcpId = 0;       ///< id of the drive controller
+    char dcpName[144] = {};       ///< the controller's name
+    std::int32_t hostId = 0;      ///< client id of the media agent host
+    char hostName[1024] = {};     ///< filled by the list only
+    std::int32_t softState = 0;   ///< the controller's soft state
+    std::int32_t isActive = 0;    ///< the controller's active flag
+    std::int32_t dcpReserved = 0; ///< always 0
+    std::int32_t dcpType = 0;     ///< the controller's type
+    char scsiId[32] = {};         ///< the drive's SCSI id on that host
+    char accessPath[64] = {};     ///< the drive's device access path on that host
+    std::int32_t drivePoolId = 0; ///< the controller's drive pool
+    std::int32_t driveId = 0;     ///< the drive
+    std::int32_t dcpSpare = 0;    ///< not written
 };
 
-/// One drive controller of the configuration listing.
+/// One drive controller of the configuration listing; the fields mean what
+/// those of MMDcpInfo2 mean.
 struct MMDcpInfo70 {
     ZQ_LARGE_ARRAY_ALLOCATION
-    std::int32_t dcpId = 0;
-    char dcpName[144] = {};
-    std::int32_t hostId = 0;
-    std::int32_t softState = 0;
-    std::int32_t isActive = 0;
-    std::int32_t dcpType = 0;
-    char scsiId[32] = {};
-    char accessPath[64] = {};
-    std::int32_t drivePoolId = 0;
-    std::int32_t driveId = 0;
-    std::int32_t dcpSpare = 0;
+    std::int32_t dcpId = 0;       ///< id of the drive controller
+    char dcpName[144] = {};       ///< the controller's name
+    std::int32_t hostId = 0;      ///< client id of the media agent host
+    std::int32_t softState = 0;   ///< the controller's soft state
+    std::int32_t isActive = 0;    ///< the controller's active flag
+    std::int32_t dcpType = 0;     ///< the controller's type
+    char scsiId[32] = {};         ///< the drive's SCSI id on that host
+    char accessPath[64] = {};     ///< the drive's device access path on that host
+    std::int32_t drivePoolId = 0; ///< the controller's drive pool
+    std::int32_t driveId = 0;     ///< the drive
+    std::int32_t dcpSpare = 0;    ///< not written
 };
 
+/// Request of ZQMMDBDcpInfo::getDcpList.
 struct MMGetDcpListReq {
-    MMSRequestHdr reqHdr;
+    MMSRequestHdr reqHdr;           ///< not read
     std::int32_t driveId = 0;       ///< a drive, or 0 for all (negative: 0)
     const char* hostName = nullptr; ///< a media agent host, MM_DCP_ALL_DRIVES, or null; caller-owned
 };
 
-/// The array (new[]) belongs to the response until freeGetDcpListResp.
+/// Response of ZQMMDBDcpInfo::getDcpList. The array (new[]) belongs to the
+/// response until freeGetDcpListResp.
 struct MMGetDcpListResp {
-    MMSResponseHdr respHdr;
-    std::int32_t numDcps = 0;
-    MMDcpInfo2* dcpList = nullptr;
-    std::int32_t totalDcps = 0;
+    MMSResponseHdr respHdr;        ///< not written; the release frees its error text
+    std::int32_t numDcps = 0;      ///< entries of dcpList (the count the first row announced)
+    MMDcpInfo2* dcpList = nullptr; ///< one entry per controller
+    std::int32_t totalDcps = 0;    ///< the count the first row announced
 };
 
+/// Response of ZQMMDBDcpInfo::getDcpInfo.
 struct MMGetDcpInfo2Resp {
-    MMSResponseHdr respHdr;
-    MMDcpInfo2 dcpInfo;
+    MMSResponseHdr respHdr; ///< not written
+    MMDcpInfo2 dcpInfo;     ///< the controller (its hostName not written)
 };
 
 /// Drive controllers (drive control paths).
@@ -105,8 +109,9 @@ public:
     /// table's code: 0, or non-zero with nothing copied and no error set here.
     int getDcpInfo(int dcpId, MMGetDcpInfo2Resp& resp);
 
-    /// Client id of the media agent host of this name. 0 with hostId set; the
-    /// table's non-zero code (its code and text copied here) otherwise.
+    /// Client id of the media agent host of this client name. 0 with hostId
+    /// set; the table's non-zero code (its code and text copied here)
+    /// otherwise; -1 with 103 for a null name.
     int getHostIdFromHostName(char* hostName, int& hostId);
 };
 

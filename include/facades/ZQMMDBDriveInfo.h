@@ -18,65 +18,70 @@ ZQMMDB_API_BEGIN
 class DBtran;
 struct MMGetInfoForLDConfig70Resp;
 
-/// Statistics of a drive, or the limits its drive type sets for them.
+/// Statistics of a drive, or the limits its drive type sets for them. A
+/// block of the drive's own numbers fills every field; a block of limits
+/// gives the most its type allows and leaves the lifetime counts of
+/// restores, backups and mounts and the two times 0.
 struct MMSdriveThresholds {
-    std::int32_t driveType = 0;
-    char driveTypeString[16] = {};
-    std::int32_t numRestoresLifeTime = 0;
-    std::int32_t numBackupsLifeTime = 0;
-    std::int32_t numMountsLifeTime = 0;
-    std::int32_t numSoftErrsSinceClean = 0;
-    std::int32_t numSoftErrsLifeTime = 0;
-    std::int32_t numHardErrsSinceClean = 0;
-    std::int32_t numHardErrsLifeTime = 0;
-    std::int32_t numMtsUsedSinceClean = 0;
-    std::int32_t numMtsUsedLifeTime = 0;
+    std::int32_t driveType = 0;             ///< id of the drive's type
+    char driveTypeString[16] = {};          ///< name of the drive's type
+    std::int32_t numRestoresLifeTime = 0;   ///< restores over the drive's life
+    std::int32_t numBackupsLifeTime = 0;    ///< backups over the drive's life
+    std::int32_t numMountsLifeTime = 0;     ///< mounts over the drive's life
+    std::int32_t numSoftErrsSinceClean = 0; ///< soft errors since the last cleaning
+    std::int32_t numSoftErrsLifeTime = 0;   ///< soft errors over the drive's life
+    std::int32_t numHardErrsSinceClean = 0; ///< hard errors since the last cleaning
+    std::int32_t numHardErrsLifeTime = 0;   ///< hard errors over the drive's life
+    std::int32_t numMtsUsedSinceClean = 0;  ///< minutes of use since the last cleaning
+    std::int32_t numMtsUsedLifeTime = 0;    ///< minutes of use over the drive's life
+    /// Seconds a cleaning of the drive type takes; set in both blocks by the
+    /// configuration listing only (0 in the other drive descriptions).
     std::int32_t cleaningDurationSec = 0;
-    std::int32_t lastCleanTime = 0;
-    std::int32_t lastServiceTime = 0;
-    std::int32_t driveCategory = 0;
+    std::int32_t lastCleanTime = 0;   ///< time of the last cleaning, its low 32 bits
+    std::int32_t lastServiceTime = 0; ///< time of the last service, its low 32 bits
+    std::int32_t driveCategory = 0;   ///< category of the drive's type
 };
 
 /// One recording format of a drive's type.
 struct MMSRecordFormats {
-    std::int32_t recordingFormatId = 0;
-    char recordingFormatName[32] = {};
+    std::int32_t recordingFormatId = 0; ///< id of the recording format
+    char recordingFormatName[32] = {};  ///< its name
 };
 
 /// One drive of the extended drive list; also the leading part of the drive
 /// entry of the configuration listing (MMDriveInfoEx70).
 struct MMDriveInfoEx {
-    std::int32_t driveId = 0;
-    std::int32_t mediaId = 0;
-    char driveName[1024] = {};
-    char aliasName[1024] = {};
-    MMSdriveThresholds values;     ///< the drive's own numbers
-    MMSdriveThresholds thresholds; ///< the limits of the drive's type
-    char libraryName[128] = {};
-    char libraryAliasName[128] = {};
-    char vendor[16] = {};
-    char model[32] = {};
-    char firmwareRevision[64] = {};
-    char serialNumber[32] = {};
-    char wwn[64] = {};
-    std::int32_t driveNumber = 0;
-    std::int32_t broken = 0;
-    std::int32_t enabled = 0;
-    std::int32_t cleaningRequired = 0;
-    std::int32_t offlineReason = 0;
-    std::int32_t softState = 0;
-    char driveGuid[33] = {};
-    std::int32_t attribute = 0; ///< MM_DRIVE_ATTR_* bits
-    char privateData[256] = {};
-    std::int32_t elementAddress = 0;
-    std::int32_t isOccupied = 0;
+    std::int32_t driveId = 0;          ///< id of the drive
+    std::int32_t mediaId = 0;          ///< medium the drive row records as loaded
+    char driveName[1024] = {};         ///< the drive's name
+    char aliasName[1024] = {};         ///< the drive's alias name
+    MMSdriveThresholds values;         ///< the drive's own numbers
+    MMSdriveThresholds thresholds;     ///< the limits of the drive's type
+    char libraryName[128] = {};        ///< name of the library of the drive's master pool
+    char libraryAliasName[128] = {};   ///< that library's alias name
+    char vendor[16] = {};              ///< the drive's vendor
+    char model[32] = {};               ///< the drive's model
+    char firmwareRevision[64] = {};    ///< the drive's firmware revision
+    char serialNumber[32] = {};        ///< the drive's serial number
+    char wwn[64] = {};                 ///< the drive's world wide name
+    std::int32_t driveNumber = 0;      ///< number of the drive in its library
+    std::int32_t broken = 0;           ///< the drive's broken flag
+    std::int32_t enabled = 0;          ///< the drive's enabled flag
+    std::int32_t cleaningRequired = 0; ///< the drive's cleaning-required flag
+    std::int32_t offlineReason = 0;    ///< why the drive is offline, as its row records it
+    std::int32_t softState = 0;        ///< the drive's soft state
+    char driveGuid[33] = {};           ///< the drive's external GUID
+    std::int32_t attribute = 0;        ///< MM_DRIVE_ATTR_* bits
+    char privateData[256] = {};        ///< the drive's private data text
+    std::int32_t elementAddress = 0;   ///< library base address + drive number - 1
+    std::int32_t isOccupied = 0;       ///< the drive's occupied flag
 };
 
 /// One drive of the configuration listing: the extended entry and the SCSI
 /// device identifier.
 struct MMDriveInfoEx70 : MMDriveInfoEx {
     ZQ_LARGE_ARRAY_ALLOCATION
-    char scsiDeviceIdentifier[256] = {};
+    char scsiDeviceIdentifier[256] = {}; ///< the drive's SCSI device identifier
 };
 
 ///@{
@@ -87,72 +92,78 @@ constexpr std::int32_t MM_DRIVE_ATTR_LIBRARY_EXTERNAL = 2; ///< the library has 
 
 // One drive of the list by host: MMDriveInfo (core/MMInfoRecords.h).
 
+/// Request of ZQMMDBDriveInfo::getDriveInfo.
 struct MMGetDriveInfoReq {
-    MMSRequestHdr reqHdr;
-    std::int32_t driveId = 0;
+    MMSRequestHdr reqHdr;     ///< not read
+    std::int32_t driveId = 0; ///< the drive to describe
     /// -1 leaves the controller fields of the response empty; any other value
     /// has them filled.
     std::int32_t ctrlSelector = 0;
 };
 
-/// The recording format array (new[]) belongs to the response until
-/// freeGetDriveInfoResp.
+/// Response of ZQMMDBDriveInfo::getDriveInfo. The recording format array
+/// (new[]) belongs to the response until freeGetDriveInfoResp. The
+/// controller fields are 0 or empty when the drive has no active controller.
 struct MMGetDriveInfoResp {
-    MMSResponseHdr respHdr;
-    std::int32_t mediaId = 0;
-    char driveName[1024] = {};
-    char aliasName[1024] = {};
-    MMSdriveThresholds values;
-    MMSdriveThresholds thresholds;
-    char libraryName[128] = {};
-    char libraryAliasName[128] = {};
-    std::int32_t drivePoolId = 0; ///< controller field
-    char vendor[16] = {};
-    char model[32] = {};
-    char firmwareRevision[64] = {};
-    char serialNumber[32] = {};
-    char wwn[64] = {};
-    char scsiId[32] = {};     ///< controller field
-    char accessPath[64] = {}; ///< controller field
-    std::int32_t driveNumber = 0;
-    std::int32_t reserved = 0; ///< not written
-    std::int32_t numRecordingFormats = 0;
-    MMSRecordFormats* recordingFormats = nullptr;
-    std::int32_t broken = 0;
-    std::int32_t enabled = 0;
-    std::int32_t ctrlFound = 0; ///< 1 when the drive's active controller was read
-    std::int32_t cleaningRequired = 0;
-    std::int32_t dcpId = 0; ///< controller field
-    std::int32_t offlineReason = 0;
-    std::int32_t softState = 0;
-    char driveGuid[33] = {};
-    std::int32_t attribute = 0; ///< MM_DRIVE_ATTR_* bits
-    char privateData[256] = {};
-    std::int32_t elementAddress = 0; ///< library base address + drive number - 1
-    std::int32_t isOccupied = 0;
+    MMSResponseHdr respHdr;                       ///< not written; the release frees its error text
+    std::int32_t mediaId = 0;                     ///< medium the drive row records as loaded
+    char driveName[1024] = {};                    ///< the drive's name
+    char aliasName[1024] = {};                    ///< the drive's alias name
+    MMSdriveThresholds values;                    ///< the drive's own numbers
+    MMSdriveThresholds thresholds;                ///< the limits of the drive's type
+    char libraryName[128] = {};                   ///< name of the library of the drive's master pool
+    char libraryAliasName[128] = {};              ///< that library's alias name
+    std::int32_t drivePoolId = 0;                 ///< controller field: drive pool of the active controller
+    char vendor[16] = {};                         ///< the drive's vendor
+    char model[32] = {};                          ///< the drive's model
+    char firmwareRevision[64] = {};               ///< the drive's firmware revision
+    char serialNumber[32] = {};                   ///< the drive's serial number
+    char wwn[64] = {};                            ///< the drive's world wide name
+    char scsiId[32] = {};                         ///< controller field: the controller's SCSI id
+    char accessPath[64] = {};                     ///< controller field: the controller's access path
+    std::int32_t driveNumber = 0;                 ///< number of the drive in its library
+    std::int32_t reserved = 0;                    ///< not written
+    std::int32_t numRecordingFormats = 0;         ///< entries of recordingFormats
+    MMSRecordFormats* recordingFormats = nullptr; ///< recording formats of the drive's type
+    std::int32_t broken = 0;                      ///< the drive's broken flag
+    std::int32_t enabled = 0;                     ///< the drive's enabled flag
+    std::int32_t ctrlFound = 0;                   ///< 1 when the drive's active controller was read
+    std::int32_t cleaningRequired = 0;            ///< the drive's cleaning-required flag
+    std::int32_t dcpId = 0;                       ///< controller field: id of the active controller
+    std::int32_t offlineReason = 0;               ///< why the drive is offline, as its row records it
+    std::int32_t softState = 0;                   ///< the drive's soft state
+    char driveGuid[33] = {};                      ///< the drive's external GUID
+    std::int32_t attribute = 0;                   ///< MM_DRIVE_ATTR_* bits
+    char privateData[256] = {};                   ///< the drive's private data text
+    std::int32_t elementAddress = 0;              ///< library base address + drive number - 1
+    std::int32_t isOccupied = 0;                  ///< the drive's occupied flag
 };
 
+/// Request of ZQMMDBDriveInfo::getDriveList.
 struct MMGetDriveListByHostReq {
-    MMSRequestHdr reqHdr;
+    MMSRequestHdr reqHdr;           ///< not read
     const char* hostName = nullptr; ///< client name of one media agent; null for all
 };
 
-/// The array (new[]) belongs to the response until freeGetDriveListByHostResp.
+/// Response of ZQMMDBDriveInfo::getDriveList. The array (new[]) belongs to
+/// the response until freeGetDriveListByHostResp.
 struct MMGetDriveListByHostResp {
-    MMSResponseHdr respHdr;
-    std::int32_t numDrives = 0;
-    MMDriveInfo* driveList = nullptr;
+    MMSResponseHdr respHdr;           ///< not written; the release frees its error text
+    std::int32_t numDrives = 0;       ///< entries of driveList
+    MMDriveInfo* driveList = nullptr; ///< id, name and alias of each drive
 };
 
+/// Request of ZQMMDBDriveInfo::getDriveListEx: nothing of it is read.
 struct MMGetDriveListExReq {
-    MMSRequestHdr reqHdr;
+    MMSRequestHdr reqHdr; ///< not read
 };
 
-/// The array (new[]) belongs to the response until freeGetDriveListExResp.
+/// Response of ZQMMDBDriveInfo::getDriveListEx. The array (new[]) belongs to
+/// the response until freeGetDriveListExResp.
 struct MMGetDriveListExResp {
-    MMSResponseHdr respHdr;
-    std::int32_t numDrives = 0;
-    MMDriveInfoEx* driveList = nullptr;
+    MMSResponseHdr respHdr;             ///< not written; the release frees its error text
+    std::int32_t numDrives = 0;         ///< entries of driveList
+    MMDriveInfoEx* driveList = nullptr; ///< one entry per drive, in drive id order
 };
 
 /// Drive pool type of an NDMP drive pool, whose drives a data mover reaches
@@ -165,52 +176,61 @@ constexpr std::int32_t MM_DRIVE_TYPE_DISK = 10001;
 /// getDriveInfoForDM writes the fields it knows and leaves the others as they
 /// were. Every text is terminated within its field. The password (of an NDMP
 /// drive pool's NAS host, in its stored form) is a secret: release() wipes it,
-/// and the destructor calls release().
+/// and the destructor calls release(). The controller fields are those of
+/// the drive's active controller, else of its first; 0 or empty when the
+/// drive has none.
 struct MMDriveInfoForDM {
-    std::int32_t driveId;
-    char driveName[1024];
-    char driveAliasName[1024];
-    std::int32_t driveNumber;
-    std::int32_t driveType;
-    char vendor[64];
-    char model[32];
-    std::int32_t mediaId;
-    std::int32_t volumeId;
-    std::int32_t mountStatus;
-    std::int32_t lastLogicalUnmountTime;
-    std::int32_t lastUseTime;
-    std::int32_t currentFileMarker;
-    std::int32_t fileMarkerCacheType;
-    char slotName[32];
-    char serialNumber[32];
-    std::int32_t driveElementAddress;
-    std::int32_t slotElementAddress;
-    std::int32_t driveAttribute;
-    std::int32_t opPhase;
-    std::int32_t driveRequestId;
-    std::int32_t masterPoolId;
-    std::int32_t clientId;
-    std::int32_t drivePoolId;
-    std::int32_t libraryId;
-    std::int32_t driveControllerId;
-    char driveControllerName[144];
-    char scsiId[32];
+    std::int32_t driveId;                ///< id of the drive
+    char driveName[1024];                ///< the drive's name
+    char driveAliasName[1024];           ///< the drive's alias name
+    std::int32_t driveNumber;            ///< number of the drive in its library
+    std::int32_t driveType;              ///< id of the drive's type (MM_DRIVE_TYPE_DISK: a disk drive)
+    char vendor[64];                     ///< the drive's vendor
+    char model[32];                      ///< the drive's model
+    std::int32_t mediaId;                ///< medium the drive row records as loaded
+    std::int32_t volumeId;               ///< volume the drive row records
+    std::int32_t mountStatus;            ///< the drive's mount status
+    std::int32_t lastLogicalUnmountTime; ///< time of the drive's last logical unmount
+    std::int32_t lastUseTime;            ///< time the drive was last used
+    std::int32_t currentFileMarker;      ///< the drive's current file marker
+    std::int32_t fileMarkerCacheType;    ///< how the drive caches its file markers
+    char slotName[32];                   ///< slot name the drive row records
+    char serialNumber[32];               ///< the drive's serial number
+    std::int32_t driveElementAddress;    ///< library base address + drive number - 1
+    std::int32_t slotElementAddress;     ///< slot element address the drive row records
+    std::int32_t driveAttribute;         ///< the drive row's attribute bits
+    std::int32_t opPhase;                ///< the drive's operation phase
+    std::int32_t driveRequestId;         ///< request id the drive row records
+    std::int32_t masterPoolId;           ///< the drive's master pool
+    std::int32_t clientId;               ///< media agent (client id) of the controller; as driveClientId
+    std::int32_t drivePoolId;            ///< drive pool of the controller
+    std::int32_t libraryId;              ///< library of the master pool
+    std::int32_t driveControllerId;      ///< id of the controller
+    char driveControllerName[144];       ///< name of the controller
+    char scsiId[32];                     ///< the controller's SCSI id
+    /// The controller's access path; not written for a drive of type
+    /// MM_DRIVE_TYPE_DISK, whose access path is the data mover's own.
     char accessPath[64];
-    std::int32_t driveClientId;
-    std::int32_t mediaAgentAttribute;
-    std::int32_t drivePoolType; ///< MM_DRIVE_POOL_TYPE_NDMP: the NAS fields are set
-    std::int32_t doEject;
-    std::int32_t scanIntervalInSec;
-    char scsiDeviceIdentifier[257];
-    std::int32_t cleaningDurationSec;
-    char nasHostName[1024];
-    char login[1024];
-    char password[1025]; ///< secret
-
+    std::int32_t driveClientId;       ///< media agent (client id) of the controller
+    std::int32_t mediaAgentAttribute; ///< attribute bits of that media agent's host row
+    std::int32_t drivePoolType;       ///< MM_DRIVE_POOL_TYPE_NDMP: the NAS fields are set
+    std::int32_t doEject;             ///< eject flag of the drive's type
+    std::int32_t scanIntervalInSec;   ///< scan interval of the media agent, in seconds
+    char scsiDeviceIdentifier[257];   ///< the drive's SCSI device identifier
+    std::int32_t cleaningDurationSec; ///< seconds a cleaning of the drive's type takes
+    char nasHostName[1024];           ///< NDMP drive pool only: network host name of the NAS host
+    char login[1024];                 ///< NDMP drive pool only: the stored NDMP login
+    char password[1025];              ///< secret
+    /// Every field zero.
     MMDriveInfoForDM();
+    /// Calls release().
     ~MMDriveInfoForDM();
+    ///@{
+    /// Copy every field, the password too (the copy is then a secret to wipe
+    /// as well).
     MMDriveInfoForDM(const MMDriveInfoForDM&) = default;
     MMDriveInfoForDM& operator=(const MMDriveInfoForDM&) = default;
+    ///@}
 
     /// Wipes the password. Safe at any time and more than once.
     void release();
@@ -243,8 +263,8 @@ public:
     /// array).
     int getDriveListEx(MMGetDriveListExReq& req, MMGetDriveListExResp& resp);
     ///@{
-    /// Release the header's error text and then the array when it is set and
-    /// the count is not 0 (the count is kept).
+    /// Release the header's error text and the array, whatever the count
+    /// (the count is kept; the pointer is left null). Safe a second time.
     void freeGetDriveInfoResp(MMGetDriveInfoResp& resp);
     void freeGetDriveListByHostResp(MMGetDriveListByHostResp& resp);
     void freeGetDriveListExResp(MMGetDriveListExResp& resp);
@@ -286,7 +306,7 @@ public:
     int getDriveInfoForDM(int driveId, MMDriveInfoForDM& record);
 
 private:
-    /// Steps of getDriveListEx (ZQMMDBDriveInfo.cpp). Each gives 0, or -1
+    /// Steps of getDriveListEx. Each gives 0, or -1
     /// with the facade's error set and its line written.
     struct DriveListExCall;
     /// Allocates the array of entries, one per drive.

@@ -30,21 +30,29 @@ struct MMDrivePool_t;
 struct MMMasterPool_t;
 struct MMGetInfoForLDConfig70Resp;
 
+/// Drive pool type of a disk pool, whose drives are the writers of its
+/// library's mount paths.
 constexpr std::int32_t MM_DRIVE_POOL_TYPE_DISK = 10001;
 
 /// Cost category of a drive pool entry; its two texts are owned (new[], null
-/// unless set).
+/// unless set). The configuration listing sets the id only; nothing of the
+/// library sets the texts or the values.
 struct MMCostCategoryInfo {
-    std::int32_t costCategoryId = 0;
-    char* categoryText1 = nullptr;
-    char* categoryText2 = nullptr;
-    std::int32_t categoryValue1 = 0;
-    std::int32_t categoryValue2 = 0;
+    std::int32_t costCategoryId = 0; ///< id of the cost category
+    char* categoryText1 = nullptr;   ///< first text (never set by the library)
+    char* categoryText2 = nullptr;   ///< second text (never set by the library)
+    std::int32_t categoryValue1 = 0; ///< first value (never set by the library)
+    std::int32_t categoryValue2 = 0; ///< second value (never set by the library)
 
+    /// Id 0, no texts.
     MMCostCategoryInfo() = default;
+    /// Frees the texts still set.
     ~MMCostCategoryInfo() { releaseTexts(); }
+    ///@{
+    /// Not copyable: the entry owns its texts.
     MMCostCategoryInfo(const MMCostCategoryInfo&) = delete;
     MMCostCategoryInfo& operator=(const MMCostCategoryInfo&) = delete;
+    ///@}
 
     /// Frees the texts that are set and nulls them.
     void releaseTexts()
@@ -62,24 +70,29 @@ struct MMCostCategoryInfo {
 /// and so does the entry's destructor for those still set.
 struct MMDrivePoolFatInfo70 {
     ZQ_LARGE_ARRAY_ALLOCATION
-    std::int32_t drivePoolId = 0;
-    std::int32_t maClientId = 0;
-    char* drivePoolName = nullptr;
-    std::int32_t libraryId = 0;
-    std::int32_t drivePoolType = 0;
-    std::int32_t masterDrivePoolId = 0;
-    char* proxyClientHost = nullptr;
-    char* proxyClientLogin = nullptr;
+    std::int32_t drivePoolId = 0;        ///< id of the drive pool
+    std::int32_t maClientId = 0;         ///< client id of the pool's media agent
+    char* drivePoolName = nullptr;       ///< the pool's name
+    std::int32_t libraryId = 0;          ///< library of the pool's master pool (0 when the master pool is missing)
+    std::int32_t drivePoolType = 0;      ///< the pool's type (MM_DRIVE_POOL_TYPE_*)
+    std::int32_t masterDrivePoolId = 0;  ///< the pool's master pool
+    char* proxyClientHost = nullptr;     ///< NDMP pools only: network host name of the NDMP host's client
+    char* proxyClientLogin = nullptr;    ///< NDMP pools only: the NDMP host's user name
     char* proxyClientPassword = nullptr; ///< stored form, never decoded
-    std::int32_t copyManagerCtrlId = 0;
-    MMCostCategoryInfo costCategory;
+    std::int32_t copyManagerCtrlId = 0;  ///< the pool's copy manager controller
+    MMCostCategoryInfo costCategory;     ///< only its id is set
 
+    /// Ids 0, no texts.
     MMDrivePoolFatInfo70() = default;
+    /// Frees the texts still set (releaseTexts).
     ~MMDrivePoolFatInfo70() { releaseTexts(); }
+    ///@{
+    /// Not copyable: the entry owns its texts.
     MMDrivePoolFatInfo70(const MMDrivePoolFatInfo70&) = delete;
     MMDrivePoolFatInfo70& operator=(const MMDrivePoolFatInfo70&) = delete;
+    ///@}
 
-    /// Frees the six texts that are set and nulls them.
+    /// Frees the six texts that are set and nulls them, wiping the password.
     void releaseTexts()
     {
         delete[] drivePoolName;
@@ -93,88 +106,100 @@ struct MMDrivePoolFatInfo70 {
     }
 };
 
+/// Request of ZQMMDBDrivePool::getDrivePoolInfo.
 struct MMGetDrivePoolInfoReq {
-    MMSRequestHdr reqHdr;
-    std::int32_t drivePoolId = 0;
+    MMSRequestHdr reqHdr;         ///< not read
+    std::int32_t drivePoolId = 0; ///< the pool to describe
 };
 
 /// The full description of one drive pool. drivePoolName, the four arrays and
 /// the two auxiliary texts are owned (new[]) and released by
 /// freeGetDrivePoolInfoResp, which also wipes the NDMP host's password.
 struct MMGetDrivePoolInfoResp {
-    MMSResponseHdr respHdr;
-    std::int32_t libraryId = 0;
-    char* drivePoolName = nullptr;
-    std::int32_t numBadDrives = 0; ///< master pool's drives minus numGoodDrives
-    std::int32_t numGoodDrives = 0;
-    std::int32_t numAvailableDrives = 0; ///< numGoodDrives minus reserved drives; may be negative
-    std::int32_t numRecordingFormats = 0;
-    MMSRecordFormats* recordingFormats = nullptr;
-    std::int32_t numDrives = 0; ///< every drive of the master pool
-    MMDriveInfo* drives = nullptr;
-    std::int32_t numFreeDrives = 0; ///< enabled, not broken, not occupied
-    MMDriveInfo* freeDrives = nullptr;
-    std::int32_t numMediaTypes = 0;
-    MMMediaTypes* mediaTypes = nullptr;
-    std::int32_t softState = 0;
-    std::int32_t enabled = 0;
+    MMSResponseHdr respHdr;                       ///< not written; the release frees its error text
+    std::int32_t libraryId = 0;                   ///< library of the pool's master pool
+    char* drivePoolName = nullptr;                ///< the pool's name
+    std::int32_t numBadDrives = 0;                ///< master pool's drives minus numGoodDrives
+    std::int32_t numGoodDrives = 0;               ///< drives of the master pool that are enabled and not broken
+    std::int32_t numAvailableDrives = 0;          ///< numGoodDrives minus reserved drives; may be negative
+    std::int32_t numRecordingFormats = 0;         ///< entries of recordingFormats
+    MMSRecordFormats* recordingFormats = nullptr; ///< recording formats of the master pool's drive type
+    std::int32_t numDrives = 0;                   ///< every drive of the master pool
+    MMDriveInfo* drives = nullptr;                ///< id and name of each drive, in id order
+    std::int32_t numFreeDrives = 0;               ///< enabled, not broken, not occupied
+    MMDriveInfo* freeDrives = nullptr;            ///< the drives that are enabled, not broken and not occupied
+    std::int32_t numMediaTypes = 0;               ///< entries of mediaTypes
+    MMMediaTypes* mediaTypes = nullptr;           ///< media types of the master pool's drive type
+    std::int32_t softState = 0;                   ///< the pool's soft state
+    std::int32_t enabled = 0;                     ///< the pool's enabled flag
+    /// the pool's own value, or the master pool's number of drives when that is -1
     std::int32_t maxSwitchForHost = 0;
-    std::int32_t masterPoolId = 0;
-    char masterPoolName[64] = {};
-    std::int32_t copyManagerCtrlId = 0;
-    MMNDMPHostInfoMsg ndmpHostInfo; ///< NDMP pools only
-    char* auxText1 = nullptr;       ///< not filled here; released when set
-    char* auxText2 = nullptr;
+    std::int32_t masterPoolId = 0;      ///< the pool's master pool
+    char masterPoolName[64] = {};       ///< that master pool's name
+    std::int32_t copyManagerCtrlId = 0; ///< the pool's copy manager controller
+    MMNDMPHostInfoMsg ndmpHostInfo;     ///< NDMP pools only
+    char* auxText1 = nullptr;           ///< not filled here; released when set
+    char* auxText2 = nullptr;           ///< not filled here; released when set
 };
 
+/// Request of ZQMMDBDrivePool::getHostName.
 struct MMGetDrivePoolHostReq {
-    MMSRequestHdr reqHdr;
-    std::int32_t drivePoolId = 0;
+    MMSRequestHdr reqHdr;         ///< not read
+    std::int32_t drivePoolId = 0; ///< the drive pool
 };
 
+/// Response of ZQMMDBDrivePool::getHostName.
 struct MMGetDrivePoolHostResp {
-    MMSResponseHdr respHdr;
+    MMSResponseHdr respHdr;  ///< not written; the release frees its error text
     char hostName[511] = {}; ///< network host name of the pool's media agent
 };
 
+/// Request of ZQMMDBDrivePool::getMAClientName.
 struct MMGetMAClientNameByDrivePoolReq {
-    MMSRequestHdr reqHdr;
-    std::int32_t drivePoolId = 0;
+    MMSRequestHdr reqHdr;         ///< not read
+    std::int32_t drivePoolId = 0; ///< the drive pool
 };
 
+/// Response of ZQMMDBDrivePool::getMAClientName.
 struct MMGetMAClientNameByDrivePoolResp {
-    MMSResponseHdr respHdr;
+    MMSResponseHdr respHdr;    ///< not written; the release frees its error text
     char clientName[511] = {}; ///< client name of the pool's media agent
 };
 
+/// Request of ZQMMDBDrivePool::getNumDrives.
 struct MMGetNumDrivesReq {
-    MMSRequestHdr reqHdr;
-    std::int32_t drivePoolId = 0;
+    MMSRequestHdr reqHdr;         ///< not read
+    std::int32_t drivePoolId = 0; ///< the drive pool
 };
 
+/// Response of ZQMMDBDrivePool::getNumDrives.
 struct MMGetNumDrivesResp {
-    MMSResponseHdr respHdr;
-    std::int32_t numDrives = 0;
+    MMSResponseHdr respHdr;     ///< not written; the release frees its error text
+    std::int32_t numDrives = 0; ///< the number of drives
 };
 
+/// Request of ZQMMDBDrivePool::getNumBadDrives.
 struct MMGetNumBadDrivesReq {
-    MMSRequestHdr reqHdr;
-    std::int32_t drivePoolId = 0;
+    MMSRequestHdr reqHdr;         ///< not read
+    std::int32_t drivePoolId = 0; ///< the drive pool
 };
 
+/// Response of ZQMMDBDrivePool::getNumBadDrives.
 struct MMGetNumBadDrivesResp {
-    MMSResponseHdr respHdr;
-    std::int32_t numBadDrives = 0;
+    MMSResponseHdr respHdr;        ///< not written; the release frees its error text
+    std::int32_t numBadDrives = 0; ///< the number of bad drives
 };
 
+/// Request of ZQMMDBDrivePool::getDrivePoolType.
 struct MMGetDrivePoolTypeReq {
-    MMSRequestHdr reqHdr;
-    std::int32_t drivePoolId = 0;
+    MMSRequestHdr reqHdr;         ///< not read
+    std::int32_t drivePoolId = 0; ///< the drive pool
 };
 
+/// Response of ZQMMDBDrivePool::getDrivePoolType.
 struct MMGetDrivePoolTypeResp {
-    MMSResponseHdr respHdr;
-    std::int32_t drivePoolType = 0;
+    MMSResponseHdr respHdr;         ///< not written; the release frees its error text
+    std::int32_t drivePoolType = 0; ///< the pool's type; -1 when the pool cannot be read
 };
 
 // ---- drive pool lists ----
@@ -185,24 +210,29 @@ constexpr int MM_DRIVE_POOL_CLIENT_NAME_SIZE = 511;
 /// One drive pool of the fat list. The entry owns its texts (new[], null
 /// unless set); its destructor frees those still set, wiping the password.
 struct MMDrivePoolFatInfo {
-    std::int32_t drivePoolId = 0;
-    char* drivePoolName = nullptr;
-    char* maHostName = nullptr; ///< network host name of the pool's media agent
-    std::int32_t libraryId = 0; ///< library of the pool's master pool
-    std::int32_t drivePoolType = 0;
-    std::int32_t masterDrivePoolId = 0;
+    std::int32_t drivePoolId = 0;        ///< id of the drive pool
+    char* drivePoolName = nullptr;       ///< the pool's name
+    char* maHostName = nullptr;          ///< network host name of the pool's media agent
+    std::int32_t libraryId = 0;          ///< library of the pool's master pool
+    std::int32_t drivePoolType = 0;      ///< the pool's type (MM_DRIVE_POOL_TYPE_*)
+    std::int32_t masterDrivePoolId = 0;  ///< the pool's master pool
     char* proxyClientHost = nullptr;     ///< NDMP pools only
     char* proxyClientLogin = nullptr;    ///< NDMP pools only
     char* proxyClientPassword = nullptr; ///< NDMP pools only; stored form, never decoded
-    std::int32_t copyManagerCtrlId = 0;
-    MMCostCategoryInfo costCategory; ///< not filled by the list
+    std::int32_t copyManagerCtrlId = 0;  ///< the pool's copy manager controller
+    MMCostCategoryInfo costCategory;     ///< not filled by the list
 
+    /// Ids 0, no texts.
     MMDrivePoolFatInfo() = default;
+    /// Frees the texts still set (releaseTexts).
     ~MMDrivePoolFatInfo() { releaseTexts(); }
+    ///@{
+    /// Not copyable: the entry owns its texts.
     MMDrivePoolFatInfo(const MMDrivePoolFatInfo&) = delete;
     MMDrivePoolFatInfo& operator=(const MMDrivePoolFatInfo&) = delete;
+    ///@}
 
-    /// Frees the texts that are set and nulls them.
+    /// Frees the texts that are set and nulls them, wiping the password.
     void releaseTexts()
     {
         delete[] drivePoolName;
@@ -220,36 +250,43 @@ struct MMDrivePoolFatInfo {
 
 /// Id and name of one drive pool.
 struct MMDrivePoolInfo {
-    std::int32_t drivePoolId = 0;
-    char drivePoolName[1024] = {};
+    std::int32_t drivePoolId = 0;  ///< id of the drive pool
+    char drivePoolName[1024] = {}; ///< the pool's name
 };
 
-/// A libraryId above 0 selects a library, a clientName that is not empty a
-/// media agent; neither selects every drive pool.
+/// Request of ZQMMDBDrivePool::getDrivePoolFatList. A libraryId above 0
+/// selects a library, a clientName that is not empty a media agent; neither
+/// selects every drive pool.
 struct MMGetDrivePoolList3Req {
-    MMSRequestHdr reqHdr;
-    std::int32_t libraryId = 0;
+    MMSRequestHdr reqHdr;       ///< not read
+    std::int32_t libraryId = 0; ///< library selected when above 0
+    /// client name of the media agent selected when not empty
     char clientName[MM_DRIVE_POOL_CLIENT_NAME_SIZE] = {};
 };
 
-/// drivePoolList (new[]) belongs to the response until freeGetDrivePoolList3Resp.
+/// Response of ZQMMDBDrivePool::getDrivePoolFatList. drivePoolList (new[])
+/// belongs to the response until freeGetDrivePoolList3Resp.
 struct MMGetDrivePoolList3Resp {
-    MMSResponseHdr respHdr;
-    std::int32_t numDrivePools = 0;
-    MMDrivePoolFatInfo* drivePoolList = nullptr;
+    MMSResponseHdr respHdr;                      ///< not written; the release frees its error text
+    std::int32_t numDrivePools = 0;              ///< entries of drivePoolList
+    MMDrivePoolFatInfo* drivePoolList = nullptr; ///< one entry per pool
 };
 
+/// Request of ZQMMDBDrivePool::getDrivePoolList: the selection of
+/// MMGetDrivePoolList3Req.
 struct MMGetDrivePoolList2Req {
-    MMSRequestHdr reqHdr;
-    std::int32_t libraryId = 0;
+    MMSRequestHdr reqHdr;       ///< not read
+    std::int32_t libraryId = 0; ///< library selected when above 0
+    /// client name of the media agent selected when not empty
     char clientName[MM_DRIVE_POOL_CLIENT_NAME_SIZE] = {};
 };
 
-/// drivePoolList (new[]) belongs to the response until freeGetDrivePoolList2Resp.
+/// Response of ZQMMDBDrivePool::getDrivePoolList. drivePoolList (new[])
+/// belongs to the response until freeGetDrivePoolList2Resp.
 struct MMGetDrivePoolList2Resp {
-    MMSResponseHdr respHdr;
-    std::int32_t numDrivePools = 0;
-    MMDrivePoolInfo* drivePoolList = nullptr;
+    MMSResponseHdr respHdr;                   ///< not written; the release frees its error text
+    std::int32_t numDrivePools = 0;           ///< entries of drivePoolList
+    MMDrivePoolInfo* drivePoolList = nullptr; ///< id and name of each pool
 };
 
 /// Buffer size that holds any network host name of a client record with its
@@ -260,63 +297,69 @@ constexpr int MM_MA_HOST_NAME_SIZE = 511;
 
 /// One drive of a drive pool or of a media agent.
 struct MMDriveInfo2 {
-    std::int32_t driveId = 0;
-    char driveName[1024] = {};
-    std::int32_t softState = 0;
-    std::int32_t broken = 0;
-    std::int32_t enabled = 0;
-    /// MM_DRIVE_INFO2_ATTR_* bits.
+    std::int32_t driveId = 0;   ///< id of the drive
+    char driveName[1024] = {};  ///< the drive's name
+    std::int32_t softState = 0; ///< the drive's soft state
+    std::int32_t broken = 0;    ///< the drive's broken flag
+    std::int32_t enabled = 0;   ///< the drive's enabled flag
+    /// MM_DRIVE_INFO2_ATTR_* bits (0 in the list of a media agent's drives).
     std::int32_t attribute = 0;
-    char aliasName[1024] = {};
+    char aliasName[1024] = {}; ///< the drive's alias name (empty in the list of a media agent's drives)
 };
 
+/// @name Attribute bits of MMDriveInfo2
 ///@{
-/// attribute bits of MMDriveInfo2: the drive's type has a capability number
-/// above 0; the pool's library has an external GUID.
-constexpr std::int32_t MM_DRIVE_INFO2_ATTR_CAPABLE_TYPE = 1;
-constexpr std::int32_t MM_DRIVE_INFO2_ATTR_EXTERNAL_LIBRARY = 2;
+constexpr std::int32_t MM_DRIVE_INFO2_ATTR_CAPABLE_TYPE = 1;     ///< the drive's type has a capability number above 0
+constexpr std::int32_t MM_DRIVE_INFO2_ATTR_EXTERNAL_LIBRARY = 2; ///< the pool's library has an external GUID
 ///@}
 
+/// Request of ZQMMDBDrivePool::getDriveListFromPool.
 struct MMGetDriveListFromPoolReq {
-    MMSRequestHdr reqHdr;
-    std::int32_t drivePoolId = 0;
+    MMSRequestHdr reqHdr;         ///< not read
+    std::int32_t drivePoolId = 0; ///< the drive pool
 };
 
-/// The array belongs to the response until freeGetDriveListFromPoolResp.
+/// Response of ZQMMDBDrivePool::getDriveListFromPool. The array (new[])
+/// belongs to the response until freeGetDriveListFromPoolResp.
 struct MMGetDriveListFromPoolResp {
-    MMSResponseHdr respHdr;
-    std::int32_t numDrives = 0;
-    MMDriveInfo2* driveList = nullptr;
+    MMSResponseHdr respHdr;            ///< not written; the release frees its error text
+    std::int32_t numDrives = 0;        ///< entries of driveList
+    MMDriveInfo2* driveList = nullptr; ///< one entry per drive controller
 };
 
+/// Request of ZQMMDBDrivePool::getDriveListUnderHost.
 struct MMGetDriveListUnderHostReq {
-    MMSRequestHdr reqHdr;
-    std::int32_t drivePoolId = 0;
+    MMSRequestHdr reqHdr;         ///< not read
+    std::int32_t drivePoolId = 0; ///< the drive pool whose media agent's drives are listed
 };
 
-/// The array belongs to the response until freeGetDriveListUnderHostResp.
+/// Response of ZQMMDBDrivePool::getDriveListUnderHost. The array (new[])
+/// belongs to the response until freeGetDriveListUnderHostResp.
 struct MMGetDriveListUnderHostResp {
-    MMSResponseHdr respHdr;
-    std::int32_t numDrives = 0;
-    MMDriveInfo2* driveList = nullptr;
+    MMSResponseHdr respHdr;            ///< not written; the release frees its error text
+    std::int32_t numDrives = 0;        ///< entries of driveList
+    MMDriveInfo2* driveList = nullptr; ///< one entry per drive
 };
 
 /// One drive pool of a master pool with its media agent's client id.
 struct MMHostToDrivePoolMsg {
-    std::int32_t drivePoolId = 0;
-    std::int32_t clientId = 0;
+    std::int32_t drivePoolId = 0; ///< id of the drive pool
+    std::int32_t clientId = 0;    ///< client id of the pool's media agent
 };
 
+/// Request of ZQMMDBDrivePool::getHostToDrivePoolListForMasterDrivePool.
 struct MMGetHostToDrivePoolListReq {
-    MMSRequestHdr reqHdr;
-    std::int32_t masterPoolId = 0;
+    MMSRequestHdr reqHdr;          ///< not read
+    std::int32_t masterPoolId = 0; ///< the master pool
 };
 
-/// The array belongs to the response until freeGetHostToDrivePoolListResp.
+/// Response of ZQMMDBDrivePool::getHostToDrivePoolListForMasterDrivePool.
+/// The array (new[]) belongs to the response until
+/// freeGetHostToDrivePoolListResp.
 struct MMGetHostToDrivePoolListResp {
-    MMSResponseHdr respHdr;
-    std::int32_t numDrivePools = 0;
-    MMHostToDrivePoolMsg* hostToDrivePoolList = nullptr;
+    MMSResponseHdr respHdr;                              ///< not written; the release frees its error text
+    std::int32_t numDrivePools = 0;                      ///< entries of hostToDrivePoolList
+    MMHostToDrivePoolMsg* hostToDrivePoolList = nullptr; ///< one entry per drive pool
 };
 
 /// Drive pools.
@@ -350,21 +393,26 @@ public:
     int getMANameForDrivePool(int drivePoolId, char* hostName, int hostNameSize);
     /// Drives of the pool: its master pool's number of drives, or for a disk
     /// pool the sum of MaxConcurrentWriters over its library's mount paths.
+    /// 0; -1 with the failing table's code and text.
     int getNumDrives(MMGetNumDrivesReq& req, MMGetNumDrivesResp& resp);
-    /// The master pool's number of drives minus the pool's good drives.
+    /// The master pool's number of drives minus the pool's good drives
+    /// (enabled and not broken). 0; -1 with the failing table's code and
+    /// text.
     int getNumBadDrives(MMGetNumBadDrivesReq& req, MMGetNumBadDrivesResp& resp);
-    /// The pool's type (-1 when the pool cannot be read); the table call's
-    /// result, unchanged.
+    /// The pool's type (-1 when the pool cannot be read). 0; -1 with the pool
+    /// table's code and text.
     int getDrivePoolType(MMGetDrivePoolTypeReq& req, MMGetDrivePoolTypeResp& resp);
     ///@{
-    /// Rename / describe the pool. 0; -1 with the table's code and text.
+    /// Rename / describe the pool on the caller's transaction (null: none).
+    /// 0; -1 with the table's code and text (103 for a null name).
     int setDrivepoolName(int drivePoolId, const char* name, DBtran* tran);
     int setDescription(int drivePoolId, const char* description, DBtran* tran);
     ///@}
 
     ///@{
     /// Releases of the responses: the header's error text, and for the
-    /// description its name, arrays and texts (nulled, counts 0).
+    /// description its name, arrays and texts (nulled, counts 0) and the NDMP
+    /// host's password wiped. Safe a second time.
     void freeGetDrivePoolInfoResp(MMGetDrivePoolInfoResp& resp);
     void freeGetDrivePoolHostResp(MMGetDrivePoolHostResp& resp);
     void freeGetMAClientNameByDrivePoolResp(MMGetMAClientNameByDrivePoolResp& resp);
@@ -373,7 +421,7 @@ public:
     void freeGetDrivePoolTypeResp(MMGetDrivePoolTypeResp& resp);
     ///@}
 
-    // ---- drive pool lists (src/facades/drives/ZQMMDBDrivePoolLists.cpp) ----
+    // ---- drive pool lists ----
 
     /// Drive pools that the media agents of the in-list text reach, into the
     /// configuration listing (pair numDrivePools/drivePoolList). The array
@@ -387,13 +435,16 @@ public:
     /// cleared first. 0; -1 with the failing table's code and text (105: no
     /// memory); the entries filled before a failure stay for the release.
     int getDrivePoolFatList(MMGetDrivePoolList3Req& req, MMGetDrivePoolList3Resp& resp);
-    /// Ids and names of the same selection. An empty selection leaves the
-    /// response as it was.
+    /// Ids and names of the same selection (no NDMP texts, no host names).
+    /// 0; -1 with the failing table's code and text, or 105 (no memory). An
+    /// empty selection and a failure leave the response as it was.
     int getDrivePoolList(MMGetDrivePoolList2Req& req, MMGetDrivePoolList2Resp& resp);
     /// Ids and names of the pools of media agent clientId in library
     /// libraryId (both above 0), of the media agent (only clientId above 0),
     /// or of library libraryId. count receives the number; list (new[],
     /// released with deleteDrivePoolListForER) is set only when it is above 0.
+    /// 0; -1 with the pool table's code and text, or 105 (no memory), count
+    /// then 0 and list untouched.
     int getDrivePoolList(int clientId, int libraryId, MMDrivePoolInfo*& list, int& count);
     /// Ids and names of the drive pools of library libraryId, read through the
     /// procedure. 0 (no pool: null list, count 0); -1 with 259 and the
@@ -413,21 +464,30 @@ public:
     ///@{
     /// Releases of the list responses: the header's error text, every text
     /// of the entries, and the array whenever it is set (nulled). The fat
-    /// list's count becomes 0; the id list's count keeps its value.
+    /// list's count becomes 0 when it had an array; the id list's count keeps
+    /// its value. Safe a second time.
     void freeGetDrivePoolList3Resp(MMGetDrivePoolList3Resp& resp);
     void freeGetDrivePoolList2Resp(MMGetDrivePoolList2Resp& resp);
     ///@}
 
-    // ---- drives of a drive pool (ZQMMDBDrivePoolDrives.cpp) ----
+    // ---- drives of a drive pool ----
 
     /// One entry per drive controller of the pool (a drive reached by two
-    /// controllers is listed twice). 0 (no controller: count 0, no array);
-    /// -1 with the failing table's code and text (105: no memory); entries
-    /// filled before a failure stay for the release.
+    /// controllers is listed twice): id, name, alias, states and attribute
+    /// bits (the library bit from the library of the first drive's master
+    /// pool; a drive type that cannot be read leaves its bit clear). 0 (no
+    /// controller: count 0, no array); -1 with the failing table's code and
+    /// text (105: no memory); entries filled before a failure stay for the
+    /// release.
     int getDriveListFromPool(MMGetDriveListFromPoolReq& req, MMGetDriveListFromPoolResp& resp);
-    /// Every drive of the pool's media agent, those of its other pools too.
+    /// Every drive the pool's media agent has a controller for, those of its
+    /// other pools too: id, name and states (no alias, attribute 0). 0 (none:
+    /// count 0, no array); -1 with the failing table's code and text (105: no
+    /// memory).
     int getDriveListUnderHost(MMGetDriveListUnderHostReq& req, MMGetDriveListUnderHostResp& resp);
     /// The drive pools of a master pool with their media agents' client ids.
+    /// 0 (none: count 0, no array); -1 with the pool table's code and text
+    /// (105: no memory).
     int getHostToDrivePoolListForMasterDrivePool(MMGetHostToDrivePoolListReq& req, MMGetHostToDrivePoolListResp& resp);
     ///@{
     /// Release the header's error text and the array whenever it is set
@@ -438,7 +498,7 @@ public:
     ///@}
 
 private:
-    // ---- steps of getDrivePoolInfo (ZQMMDBDrivePool.cpp) ----
+    // ---- steps of getDrivePoolInfo ----
     /// Each gives 0, or -1 with the facade's error set and its line written.
     int readPoolRow(int poolId, MMDrivePool_t& pool);
     int countGoodDrives(int poolId, MMGetDrivePoolInfoResp& resp);
@@ -455,7 +515,7 @@ private:
     /// Releases the four lists of a failed description; -1.
     int poolInfoFailed(MMGetDrivePoolInfoResp& resp);
 
-    // ---- steps of getDrivePoolFatList (ZQMMDBDrivePoolLists.cpp) ----
+    // ---- steps of getDrivePoolFatList ----
     /// Each gives 0, or -1 with the facade's error set and its line written.
     struct FatListCall;
     /// Reads the one media agent's client row when a library and a media agent are given.

@@ -28,15 +28,18 @@ public:
     /// name and id then unchanged.
     int getMediaAgentNameAndIdByDrivePool(int drivePoolId, char* name, int nameSize, int& id, DBtran* tran);
 
+    ///@{
     /// Stores the index cache location of media agent maClientId (null user
-    /// name and password stored as empty texts; the path must be given).
-    /// One unit of its own: inside the caller's transaction when one is
-    /// given (never ended here), else a transaction of its own. -1 on failure
-    /// (290 not started, 259 the procedure failed, 254 not committed), the
-    /// unit rolled back.
+    /// name and password stored as empty texts; the path must be given). The
+    /// values are bound and never logged. One unit of its own: inside the
+    /// caller's transaction when one is given (never ended here), else a
+    /// transaction of its own. 0; -1 on failure (103 no path, 290 not started,
+    /// 259 the procedure failed, 254 not committed), the unit rolled back. The
+    /// second form does the same; flag is not read.
     int setMediaAgentIndexCacheLocation(int maClientId, char* path, char* userName, char* password, DBtran* tran);
     int setMediaAgentIndexCacheLocation(int maClientId, char* path, char* userName, char* password, bool flag,
                                         DBtran* tran);
+    ///@}
 
     ///@{
     /// Reservation limits: the host table's result as it comes.
@@ -47,6 +50,8 @@ public:
     /// online is false unless the host is known and online. -1 on a failed
     /// read, its error copied into this object.
     int isHostOnline(int clientId, bool& online);
+    /// Writes the description of the host of client clientId on tran (null:
+    /// none). 0; -1 with the host table's code and text.
     int setDescription(int clientId, const char* description, DBtran* tran);
 
     /// Index cache path, user name and password of media agent maClientId

@@ -86,13 +86,15 @@ constexpr int MM_IDX_CENTRAL_SERVER_CLIENT_ID = 2;
 /// Identity of one access path entry's media agent, gathered by the
 /// release-11 listing.
 struct ZQMMIdxGUIDs {
-    std::string clientName;
-    std::string cacheGuid;
-    std::string clientGuid;
+    std::string clientName; ///< client name of the access path's media agent
+    std::string cacheGuid;  ///< GUID of the access path's index cache
+    std::string clientGuid; ///< GUID of the media agent's client
 
+    /// The three texts, taken over.
     ZQMMIdxGUIDs(std::string name, std::string cache, std::string client)
         : clientName(std::move(name)), cacheGuid(std::move(cache)), clientGuid(std::move(client))
     { }
+    /// Takes the texts of another entry over.
     ZQMMIdxGUIDs(ZQMMIdxGUIDs&&) = default;
     ~ZQMMIdxGUIDs() = default;
 };
@@ -103,7 +105,7 @@ public:
     ZQMMDBIdxInfo();
     ~ZQMMDBIdxInfo() override;
 
-    // ---- dispatch (ZQMMDBIdxInfo.cpp) ----
+    // ---- dispatch ----
 
     /// Routes the request's operation (1 to 24) to its operation with the
     /// request's fields and returns the operation's result; 0 and codes above
@@ -118,8 +120,13 @@ public:
     /// Operation 22 only, with its removals in the caller's transaction (which
     /// stays the caller's to commit or roll back); any other code -1.
     int executeIndexCacheRequestCS(MMIndexCacheReq& req, MMIndexCacheResp& resp, DBtran* tran);
-    /// Operation 19 only: the media agent's staging cache flag and path.
+    /// Operation 19 only: getStagingCacheFlagAndPath; any other code -1 with
+    /// 103.
     int executeIndexAccessPathRequest(MMIndexAccessPathInfoReq& req, MMIndexAccessPathInfoResp& resp);
+    /// The staging cache flag and path of the access path through which media
+    /// agent req.hostClientId reaches its index cache (its first path by
+    /// priority, then id). 0; -1 with the access path table's code and text
+    /// (no path: its no-row failure), resp then untouched.
     int getStagingCacheFlagAndPath(MMIndexAccessPathInfoReq& req, MMIndexAccessPathInfoResp& resp);
 
     /// Access path resolution; 0 when none is found (never a failure, the
@@ -133,7 +140,7 @@ public:
     /// the first index cache (type 1) of the request's pool.
     int getAPIdFromPoolReq(MMIndexCacheReq* req, int clientId);
 
-    // ---- pools, caches, access paths (ZQMMDBIdxInfoUpdate.cpp) ----
+    // ---- pools, caches, access paths ----
 
     /// The pool name keeps its first 127 characters, the cache name its first
     /// 128 (the row holds more than a message field).
@@ -152,20 +159,42 @@ public:
     int updateIndexCacheTimestamp(int idxCacheId, int idxAccessPathId, int& timestamp);
     /// Sets the cache row's last update time, whatever the owner.
     int setIndexCacheTimeStamp(int idxCacheId, int idxAccessPathId, int timestamp);
+    ///@{
+    /// Writes the pool row's name / enabled flag / shared flag. 0; -1 with
+    /// the pool table's code and text (103 for a null name).
     int updateIndexPoolName(int idxPoolId, const char* poolName);
     int updateIndexPoolEnableDisable(int idxPoolId, int enabled);
     int updateIndexPoolSharedStatus(int idxPoolId, int shared);
+    ///@}
     /// On the access path's local ageing days when a cache of the pool has an
     /// owner other than the path's media agent (the first such cache), else on
-    /// the pool row.
+    /// the pool row. A failed read of the pool's caches or of the access path
+    /// is logged, its error left, and the call goes on as if the pool had no
+    /// cache / with an empty path row. 0; -1 with the failing write's table
+    /// code and text.
     int updateIndexPoolAgeingDays(int idxPoolId, int ageingDays, int idxAccessPathId);
+    /// The pool row's id, name, enabled and shared flags and ageing days into
+    /// poolInfo (cleared first; untouched on a failure). 0; -1 with the pool
+    /// table's code and text.
     int getIndexPoolInfo(int idxPoolId, MMIndexPoolInfo& poolInfo);
+    /// Writes the cache row's name. 0; -1 with the cache table's code and
+    /// text (103 for a null name).
     int updateIndexCacheName(int idxCacheId, const char* cacheName);
     /// Any nonzero word enables. Disabling takes an online cache offline
     /// (reason 1); enabling brings a cache offline for reason 1 back.
     int updateIndexCacheEnableDisable(int idxCacheId, int enabled);
+    /// Writes the cache row's soft state and offline reason, raising no event.
+    /// 0; -1 with the cache table's code and text.
     int updateIndexCacheSoftStateStatus(int idxCacheId, int softState, int offlineReason);
+    /// Writes the cache row's fill-up order. 0; -1 with the cache table's code
+    /// and text.
     int updateIndexCacheFillUpOrder(int idxCacheId, int fillUpOrder);
+    /// The ageing disk space percentage, by the owner rule: on the cache row
+    /// when the cache has no owner or the access path's media agent owns it,
+    /// else on the path's local value. A failed read of the cache or the path
+    /// is logged, its error left, and the rule is applied to what was read.
+    /// The write's result: 0, or its table's non-zero code with its code and
+    /// text.
     int updateIndexCacheAgeingDiskSpacePercentage(int idxCacheId, int percentage, int idxAccessPathId);
     /// The cache row's values, or for a caller (1 or more) other than the
     /// cache's owner (1 or more) the caller's own last update time, ageing
@@ -174,6 +203,8 @@ public:
     /// As updateIndexCacheEnableDisable, through updateIndexAccessSoftStatus
     /// (with its events).
     int updateIndexAccessEnableStatus(int idxAccessPathId, int enabled);
+    /// Writes the access path's priority. 0; -1 with the access path table's
+    /// code and text.
     int updateIndexAccessPriority(int idxAccessPathId, int priority);
     /// Folder, then user name and password; -1 on a failure. A password
     /// longer than MM_IDX_PASSWORD_MAX is refused (103) before anything is
@@ -189,9 +220,13 @@ public:
     int updateIndexCacheDiskSpeed(int idxCacheId, int readSpeed, int writeSpeed);
     /// Owned cache without an access path (below 1): nothing written, 0.
     int updateIndexCacheTotalCapacity(int idxCacheId, int idxAccessPathId, int totalCapacity);
+    /// The total capacity of cache req.idxCacheId into resp: the cache row's,
+    /// or for a caller (1 or more) other than the cache's owner (1 or more)
+    /// the caller's access path's local value. 0; -1 with the failing table's
+    /// code and text (the caller without a path to the cache included).
     int getIndexCacheTotalCapacity(MMIndexCacheReq3& req, MMIndexCacheResp2& resp, int clientId);
 
-    // ---- space monitoring (ZQMMDBIdxInfoSpace.cpp) ----
+    // ---- space monitoring ----
 
     /// Records free space reported by media agent clientId for a cache and
     /// takes the cache or the media agent's access path (by the owner rule)
@@ -207,12 +242,25 @@ public:
     /// and, for deduplication database caches, sends or clears the offline
     /// alert.
     int updateIndexAccessSoftStatus(int idxAccessPathId, int softState, int offlineReason);
+    /// Sends the index cache free space alert of a media agent (client id
+    /// when not 0, name, free space and threshold in MB, folder). 0 when it was
+    /// sent, else -1; the error holder is not touched.
     int sendIndexFreeSpaceAlert(int clientId, const char* clientName, std::uint64_t freeSpaceMB,
                                 std::uint64_t thresholdMB, const char* folder);
+    /// Sends the offline alert of a deduplication database access path, for
+    /// the first active sub-store on the path that has backups (its storage
+    /// policy, copy, store and path, and the event of offlineReason). 0 once
+    /// the alert was handed on; -1 with a log line when no such sub-store or
+    /// one of the reads or the alert text fails. The error holder is not
+    /// touched.
     int sendDDBOfflineAlert(int idxAccessPathId, int offlineReason);
+    /// Clears the offline alert of a deduplication database access path, one
+    /// alert per sub-store on the path. 0; -1 with a log line when a read
+    /// fails, the path has no sub-store, or an alert cannot be made or sent.
+    /// The error holder is not touched.
     int sendClearConditionForDDBOfflineAlert(int idxAccessPathId);
 
-    // ---- removal (ZQMMDBIdxInfoRemove.cpp) ----
+    // ---- removal ----
 
     /// One access path; its cache and pool stay.
     int deleteIndexCacheAcessPath(MMDeleteIndexAccessReq& req, MMDeleteIndexAccessResp& resp);
@@ -224,7 +272,7 @@ public:
     /// the pool when that was the pool's last cache, in tran (may be null).
     int deconfigureAccessPath(int idxAccessPathId, DBtran* tran);
 
-    // ---- used index disk space (ZQMMDBIdxInfoDiskUsage.cpp) ----
+    // ---- used index disk space ----
 
     /// Sets (operation 1) or reads the cache row's used space; the check
     /// interval comes from the configuration (-1 when it cannot be read).
@@ -232,15 +280,24 @@ public:
     /// The same for media agent clientId, by the owner rule.
     int getsetIndexCacheDiskUsageMB2(MMUpdateIndexCacheDiskUsageReq& req, MMUpdateIndexCacheDiskUsageResp& resp,
                                      int clientId);
+    /// Stores the used index disk space on the cache row and hands back the
+    /// other-data figure the row keeps beside it. 0, or the cache table's
+    /// non-zero result with its code and text.
     int setIndexCacheDiskUsageMB(int idxCacheId, int diskUsageMB, int& otherDataMB);
     /// Hands out the warning threshold before the offline threshold.
     int getIndexCacheDiskUsage(int idxCacheId, int& diskUsageMB, int& otherDataMB, int& warningThresholdMB,
                                int& offlineThresholdMB);
+    ///@{
+    /// setIndexCacheDiskUsageMB / getIndexCacheDiskUsage by the owner rule:
+    /// the cache row when the cache has no owner or the access path's media
+    /// agent owns it, else the path's local values. 0; -1 with the failing
+    /// read's table code and text, or the write's non-zero result.
     int setIndexCacheDiskUsageMB2(int idxCacheId, int idxAccessPathId, int diskUsageMB, int& otherDataMB);
     int getIndexCacheDiskUsage2(int idxCacheId, int idxAccessPathId, int& diskUsageMB, int& otherDataMB,
                                 int& warningThresholdMB, int& offlineThresholdMB);
+    ///@}
 
-    // ---- listings (ZQMMDBIdxInfoLists.cpp) ----
+    // ---- listings ----
     // Each response comes in with counts 0 and null arrays, and is released
     // with its release operation on this facade, also after a failed call.
 
@@ -272,7 +329,7 @@ public:
     void freeGetAccessPathListForCacheIDResponse(MMGetAccessPathListForCacheIDResp& resp);
     ///@}
 
-    // ---- catalog server (ZQMMDBIdxInfoCatalog.cpp) ----
+    // ---- catalog server ----
 
     /// The catalog server of the media agent of this client name: the owner of
     /// the index cache of its first index cache access path. No access path:
@@ -286,7 +343,7 @@ public:
     int isCatalogServerConfiguredforMA(int maClientId, bool& configured, bool& isCatalogServer);
 
 private:
-    /// Steps of getIndexCacheList (ZQMMDBIdxInfoLists.cpp): the access paths;
+    /// Steps of getIndexCacheList: the access paths;
     /// their caches and pools read for the whole list; the gathering of each
     /// cache and pool once.
     struct CacheListCall;
@@ -308,7 +365,7 @@ private:
     /// database error). Returns -1.
     int ownError(int code, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
-    /// Steps of setFreeDiskSpaceMB (ZQMMDBIdxInfoSpace.cpp). A failed write
+    /// Steps of setFreeDiskSpaceMB. A failed write
     /// sets the facade's error, writes its line and leaves its code as the
     /// call's result; the steps after it still run as the rule says.
     struct FreeSpaceCall;

@@ -4,21 +4,6 @@
 /// a store): reads and lists, updates field by field, corruption events and
 /// sealing, and the deduplication properties of a backup stream.
 ///
-/// Source files, by area:
-///   ZQMMDBIdxSIDBStoreInfo.cpp            construction; one store, one host
-///   ZQMMDBIdxSIDBStoreInfoSilo.cpp        silo volumes and their recall through the restore interface
-///   ZQMMDBIdxSIDBStoreInfoBadChunks.cpp   bad chunks reported and recorded, archive files to recopy
-///   ZQMMDBIdxSIDBStoreInfoChunks.cpp      chunk validation, the volumes of a store, archive files and chunks of a copy
-///   ZQMMDBIdxSIDBStoreInfoLists.cpp       the store list and the sub-store list
-///   ZQMMDBIdxSIDBStoreInfoCorruption.cpp  corruption events, sealing, the corrupted sub-stores of a job or copy
-///   ZQMMDBIdxSIDBStoreInfoUpdate.cpp      store and sub-store updates
-///   ZQMMDBIdxSIDBStoreInfoSubStores.cpp   one sub-store, fallback routing, reconstruction information
-///   ZQMMDBIdxSIDBStoreInfoStream.cpp      deduplication properties of a backup stream
-///   ZQMMDBIdxSIDBStoreInfoJournal.cpp     journal exchange of sub-store deduplication databases
-///   ZQMMDBIdxSIDBStoreInfoSnapTimes.cpp   snapshot times of stores, log sequences of database backup jobs
-///   ZQMMDBIdxSIDBStoreInfoPartitions.cpp  partitions added to a store
-///   ZQMMDBIdxSIDBStoreInfoKeyPruning.cpp  deduplication keys of archive files removed
-///
 /// Conventions of every operation:
 /// - 0 is success, -1 failure with the code and text in this facade's error
 ///   holder and one error line on its logger, unless an operation says
@@ -38,8 +23,8 @@
 /// cache when the store's own is unusable), host and media agent attribute
 /// bits in one procedure call; getSIDBStoreList lists stores with their cache,
 /// access path and host; getSIDBSubStoreInfo and getSIDBSubStoreList do the
-/// same for sub-stores. IDXSIDBStoreDB and IDXSIDBSubStoreDB
-/// (platform/tables) read the rows themselves.
+/// same for sub-stores. The table classes IDXSIDBStoreDB and
+/// IDXSIDBSubStoreDB read the rows themselves.
 ///
 /// The facade keeps no state between calls but its error holder and logger;
 /// one object serves one call at a time.
@@ -80,7 +65,7 @@ public:
     ZQMMDBIdxSIDBStoreInfo(const ZQMMDBIdxSIDBStoreInfo&) = delete;
     ZQMMDBIdxSIDBStoreInfo& operator=(const ZQMMDBIdxSIDBStoreInfo&) = delete;
 
-    // ---- store reads (ZQMMDBIdxSIDBStoreInfo.cpp; the list in ZQMMDBIdxSIDBStoreInfoLists.cpp) ----
+    // ---- store reads ----
 
     /// The stores of the request's first selector of 1 or more (deployment
     /// domain, index cache, access path, host client), or every store, each
@@ -102,7 +87,7 @@ public:
     /// Wipes the password and releases the header's error text.
     int freeGetSIDBStoreInfoResponse(MMGetSIDBStoreInfoResp& resp);
 
-    // ---- corruption and sealing (ZQMMDBIdxSIDBStoreInfoCorruption.cpp) ----
+    // ---- corruption and sealing ----
 
     /// Seals store storeId of copy copyId and starts a new store for the copy
     /// (events 0x20000172 / 0x20000173 after the commit). 0 when the database
@@ -138,7 +123,7 @@ public:
     /// holder is not changed).
     int lookupArchTask(int taskId, ArchTask_t& task);
 
-    // ---- updates (ZQMMDBIdxSIDBStoreInfoUpdate.cpp) ----
+    // ---- updates ----
 
     /// Writes the store fields that req.validFlags selects (and, for a store
     /// of one partition, the matching ones of its sub-store). A store newly
@@ -170,7 +155,7 @@ public:
     int updateSIDBSubStoreList(const MMUpdateSIDBSubStoreListReq& req, MMUpdateSIDBSubStoreListResp& resp,
                                std::list<std::int32_t>& reconstruct);
 
-    // ---- sub-store reads (ZQMMDBIdxSIDBStoreInfoSubStores.cpp; the list in ZQMMDBIdxSIDBStoreInfoLists.cpp) ----
+    // ---- sub-store reads ----
 
     /// One sub-store with its store, named by store id and sub-store id (103
     /// when either is below 1); the store's host and the sub-store's host are
@@ -209,7 +194,7 @@ public:
     /// Wipes the passwords and releases the header's error text.
     int freeGetSIDBSubStoreInfoResponse(MMGetSIDBSubStoreInfoResp& resp);
 
-    // ---- silo volumes and their recall (ZQMMDBIdxSIDBStoreInfoSilo.cpp) ----
+    // ---- silo volumes and their recall ----
 
     /// Starts the restore job that recalls silo volume volumeId of deployment
     /// domain kelVaneId (above 1) from mount path mountPathId, restoring
@@ -251,7 +236,7 @@ public:
     int freeMigratedSiloVolumesResponse(MMGetMigratedSiloVolumesResp& resp);
     ///@}
 
-    // ---- bad chunks and archive files to recopy (ZQMMDBIdxSIDBStoreInfoBadChunks.cpp) ----
+    // ---- bad chunks and archive files to recopy ----
 
     /// Hands the reported chunks to the database in documents of at most 1000
     /// chunks, each in a unit of its own (a savepoint inside a transaction
@@ -281,7 +266,7 @@ public:
     /// The same for the archive files to recopy.
     int freeGetAFsToRecopyList(MMGetArchFilesToRecopyResp& resp);
 
-    // ---- chunk validation, store volumes, archive files and chunks (ZQMMDBIdxSIDBStoreInfoChunks.cpp) ----
+    // ---- chunk validation, store volumes, archive files and chunks ----
 
     /// Validates the request's chunk ids for its store in batches of 100 (one
     /// procedure call each, the ids handed over as a bound list of numbers)
@@ -306,7 +291,7 @@ public:
     /// Releases the entry array (null, count 0) and the header's error text.
     void freeGetAVCListForSICopyResponse(MMGetAVCInfoListResp& resp);
 
-    // ---- deduplication properties of a backup stream (ZQMMDBIdxSIDBStoreInfoStream.cpp) ----
+    // ---- deduplication properties of a backup stream ----
 
     /// The store of the stream (the stream reader's destination store when
     /// streamReaderId is 1 or more, else the copy's store), the archive files
@@ -332,7 +317,6 @@ public:
     void freeGetDedupInfoResponse(MMIdxSIDBPropertiesResp& resp);
 
     // ---- journal, snapshot times, partitions, archive file keys ----
-    // (ZQMMDBIdxSIDBStoreInfoJournal.cpp)
 
     /// For each sub-store entry of the request, in order: applies the "Set"
     /// values of its JSON journal request to the sub-store row and its
@@ -347,7 +331,6 @@ public:
     /// repeat.
     void freeUpdateDDBInfoResponse(MMSIDBSubStoreUpdateResp& resp);
 
-    /// (ZQMMDBIdxSIDBStoreInfoSnapTimes.cpp)
     /// Stores the store's last snapshot time on the store and on all its
     /// sub-stores, then drops the store's archive files deleted before the
     /// snapshot. No transaction: steps done before a failure stay. The
@@ -376,7 +359,6 @@ public:
     /// are empty.
     int setLastSnapTimeForDDB(const std::string& jobDetails, int kelVaneId, long long jobId, DBtran* tran);
 
-    /// (ZQMMDBIdxSIDBStoreInfoPartitions.cpp)
     /// Adds partitions to the store on host hostId (its client id) at path
     /// ddbPath: in each of attempts attempts (at least one) the store's
     /// sub-stores are counted, and while there are some but fewer than the
@@ -387,7 +369,6 @@ public:
     int checkAndExpandDDBStoreConfiguration(int storeId, int operand, int hostId, const char* ddbPath, DBtran* tran,
                                             int attempts, bool omitStore);
 
-    /// (ZQMMDBIdxSIDBStoreInfoKeyPruning.cpp)
     /// Removes the deduplication keys of the archive files: each is collected
     /// for pruning (a statement of its own; 288 when one fails, the pruning
     /// then not run), then the pruning runs in a unit of its own (290
@@ -402,7 +383,7 @@ private:
     static ZqCriticalSection submitSiloRestoreCS;
     static ZqCriticalSection badChunksCS;
 
-    /// Steps of getSiloVolRecallInfo (ZQMMDBIdxSIDBStoreInfoSilo.cpp). Each
+    /// Steps of getSiloVolRecallInfo. Each
     /// gives 0, or -1 with the facade's error set and its line written.
     struct SiloRecall;
     /// Reads the recall procedure's row of the volume.

@@ -12,10 +12,6 @@
 /// row was not found) with the database's diagnostic after the catalogue
 /// text, or 103 for an argument that cannot be used. A later success leaves
 /// them as they were.
-///
-/// Files: media lookups in ZQMMDBInfoForRpt.cpp; libraries in
-/// ZQMMDBInfoForRptLibraries.cpp; drives in ZQMMDBInfoForRptDrives.cpp; the
-/// other areas in the files their sections name.
 #pragma once
 
 #include "Db/Cursor/RptGetLibControllersByLibId.h"
@@ -40,9 +36,9 @@ struct MMVolume_t;
 
 /// Location of a medium (column MediaLocation of the media rows).
 enum : std::int32_t {
-    ZQ_RPT_MEDIA_IN_SLOT = 1,
-    ZQ_RPT_MEDIA_IN_DRIVE = 2,
-    ZQ_RPT_MEDIA_OUTSIDE = 3, ///< outside the library, at its export location
+    ZQ_RPT_MEDIA_IN_SLOT = 1,  ///< in a slot of its library
+    ZQ_RPT_MEDIA_IN_DRIVE = 2, ///< in a drive of its library
+    ZQ_RPT_MEDIA_OUTSIDE = 3,  ///< outside the library, at its export location
 };
 
 /// Room a location text of getMediaLocation needs at most (a drive's alias
@@ -53,74 +49,77 @@ constexpr std::size_t ZQ_RPT_LOCATION_SIZE = 4097;
 /// One medium of a media export candidate list. Producers set all of it to
 /// zero bytes before they fill it.
 struct MMExportedMediaInfo {
-    std::int32_t mediaId;
-    char uniqueId[301];
-    char barCode[257];
-    char exportLocation[65]; ///< at most 64 characters
-    char externalGUID[34];   ///< at most 33 characters
-    std::int32_t libraryId;
-    std::int32_t mediaGroupId; ///< 0 where the list does not tell it
-    std::int32_t mediaLocation;
-    std::int32_t mediaFlags;
-    std::int32_t reserved; ///< always 0
+    std::int32_t mediaId;       ///< id of the medium
+    char uniqueId[301];         ///< the medium's unique id
+    char barCode[257];          ///< the medium's barcode
+    char exportLocation[65];    ///< at most 64 characters
+    char externalGUID[34];      ///< at most 33 characters
+    std::int32_t libraryId;     ///< the medium's library
+    std::int32_t mediaGroupId;  ///< 0 where the list does not tell it
+    std::int32_t mediaLocation; ///< where the medium is (ZQ_RPT_MEDIA_*)
+    std::int32_t mediaFlags;    ///< the medium's flag bits
+    std::int32_t reserved;      ///< always 0
 };
 
-/// One drive of a library with the jobs on it (getDriveListByLibId).
+/// One drive of a library with the jobs on it (getDriveListByLibId); the
+/// numbers are the drive row's.
 struct DriveInfo {
-    std::int32_t driveId = 0;
-    char aliasName[1025] = {};
-    std::int32_t driveSoftState = 0;
-    std::int32_t driveEnabled = 0;
-    std::int32_t driveBroken = 0;
-    std::int32_t cleaningRequired = 0;
-    std::int32_t mediaId = 0;
-    char barCode[257] = {};
-    char driveVendor[17] = {};      ///< at most 16 characters
-    char driveModel[33] = {};       ///< at most 32 characters
-    char firmwareRevision[33] = {}; ///< at most 32 characters
-    std::int32_t numRestoresLifeTime = 0;
-    std::int32_t numBackupsLifeTime = 0;
-    std::int32_t numMountsLifeTime = 0;
-    std::int32_t numSoftErrsSinceClean = 0;
-    std::int32_t numSoftErrsLifeTime = 0;
-    std::int32_t numHardErrsSinceClean = 0;
-    std::int32_t numHardErrsLifeTime = 0;
-    std::int32_t minutesUsedSinceClean = 0;
-    std::int32_t minutesUsedLifeTime = 0;
-    std::int32_t lastCleanTime = 0;
-    std::int32_t offlineReason = 0;
-    std::int32_t attributes = 0;
-    std::vector<std::int32_t> jobIds; ///< the jobs on the drive, in row order
+    std::int32_t driveId = 0;               ///< id of the drive
+    char aliasName[1025] = {};              ///< the drive's alias name
+    std::int32_t driveSoftState = 0;        ///< the drive's soft state
+    std::int32_t driveEnabled = 0;          ///< the drive's enabled flag
+    std::int32_t driveBroken = 0;           ///< the drive's broken flag
+    std::int32_t cleaningRequired = 0;      ///< the drive's cleaning-required flag
+    std::int32_t mediaId = 0;               ///< medium the drive row records as loaded
+    char barCode[257] = {};                 ///< that medium's barcode (empty for none)
+    char driveVendor[17] = {};              ///< at most 16 characters
+    char driveModel[33] = {};               ///< at most 32 characters
+    char firmwareRevision[33] = {};         ///< at most 32 characters
+    std::int32_t numRestoresLifeTime = 0;   ///< restores over the drive's life
+    std::int32_t numBackupsLifeTime = 0;    ///< backups over the drive's life
+    std::int32_t numMountsLifeTime = 0;     ///< mounts over the drive's life
+    std::int32_t numSoftErrsSinceClean = 0; ///< soft errors since the last cleaning
+    std::int32_t numSoftErrsLifeTime = 0;   ///< soft errors over the drive's life
+    std::int32_t numHardErrsSinceClean = 0; ///< hard errors since the last cleaning
+    std::int32_t numHardErrsLifeTime = 0;   ///< hard errors over the drive's life
+    std::int32_t minutesUsedSinceClean = 0; ///< minutes of use since the last cleaning
+    std::int32_t minutesUsedLifeTime = 0;   ///< minutes of use over the drive's life
+    std::int32_t lastCleanTime = 0;         ///< time of the last cleaning, its low 32 bits
+    std::int32_t offlineReason = 0;         ///< why the drive is offline, as its row records it
+    std::int32_t attributes = 0;            ///< the drive row's attribute bits
+    /// The jobs that hold a reservation of the drive, by id; a drive without
+    /// one holds the single id 0.
+    std::vector<std::int32_t> jobIds;
 };
 
 /// A storage policy as the reports see it (getAGListByMediaId).
 struct AGInfo_t {
-    std::int32_t storagePolicy = 0;
-    std::int32_t incrSP = 0; ///< the policy's incremental storage policy
-    std::string storagePolicyName;
-    std::string incrSPName;
+    std::int32_t storagePolicy = 0; ///< id of the storage policy
+    std::int32_t incrSP = 0;        ///< the policy's incremental storage policy
+    std::string storagePolicyName;  ///< the policy's name
+    std::string incrSPName;         ///< the incremental storage policy's name
 };
 
 /// A storage policy copy: its copy number within its policy and its name.
 struct AGCInfo_t {
-    std::int32_t storagePolicyCopy = 0;
-    std::string storagePolicyCopyName;
+    std::int32_t storagePolicyCopy = 0; ///< copy number within its policy
+    std::string storagePolicyCopyName;  ///< the copy's name
 };
 
 /// One volume of a medium as the reports see it (getVolumeListByMediaId).
 /// Producers set all of it to zero bytes before they fill it.
 struct VolumeInfo {
-    std::int32_t volumeId;
-    char volumeName[113]; ///< at most 112 bytes
-    std::int32_t volumeFlags;
-    std::int32_t lastRestoreTime;
-    std::int32_t lastBackupTime;
-    std::int64_t freeBytesMB;
+    std::int32_t volumeId;        ///< id of the volume
+    char volumeName[113];         ///< at most 112 bytes
+    std::int32_t volumeFlags;     ///< the volume's flag bits
+    std::int32_t lastRestoreTime; ///< time of the last restore, its low 32 bits
+    std::int32_t lastBackupTime;  ///< time of the last backup, its low 32 bits
+    std::int64_t freeBytesMB;     ///< free space of the volume's media side in MB (0 without a side)
 };
 
 /// One line of the duplicate barcode report.
 struct DuplicateBarcodeInfo {
-    char barCode[256];
+    char barCode[256]; ///< the barcode several media share
     char library[128]; ///< at most 127 characters
     char location[64]; ///< at most 63 characters
 };
@@ -131,7 +130,7 @@ public:
     ZQMMDBInfoForRpt();
     ~ZQMMDBInfoForRpt() override;
 
-    // ---- media (ZQMMDBInfoForRpt.cpp) ----
+    // ---- media ----
 
     /// The medium's row, filled by the media table (as it left it on a
     /// failure).
@@ -166,7 +165,7 @@ public:
     int getScratchPoolName(int spareGroupId, char* name);
     ///@}
 
-    // ---- libraries (ZQMMDBInfoForRptLibraries.cpp) ----
+    // ---- libraries ----
 
     /// The library's alias name (buffer of 513 bytes) and type.
     int getLibInfo(int libraryId, char* aliasName, int& typeId);
@@ -198,7 +197,7 @@ public:
     /// library id wider than 32 bits: 0 with 103, nothing read).
     int getLibControllersByLibId(std::uint64_t libraryId, std::vector<RptGetLibControllersByLibId_t>* rows);
 
-    // ---- drives (ZQMMDBInfoForRptDrives.cpp) ----
+    // ---- drives ----
 
     /// One entry per drive of the library with the jobs on it; rows of one
     /// drive that arrive one after another make one entry. On a failure the
@@ -215,7 +214,7 @@ public:
     /// and 1 when it has none).
     int getDCPInfo(int driveId, int drivePoolId, bool& active);
 
-    // ---- export candidates (ZQMMDBInfoForRptExport.cpp) ----
+    // ---- export candidates ----
     // Media a library could export, appended as entries (last field 0).
     // olderThan: only media not written (with lastRead, nor read) since then,
     // 0 for any age; preserveActive: media with an active volume stay out.
@@ -243,7 +242,7 @@ public:
     int getExportMediaListByCopyList(const char* copyIdList, std::uint64_t olderThan, int lastRead, int preserveActive,
                                      std::vector<MMExportedMediaInfo>* media);
 
-    // ---- storage policies, copies and data paths (ZQMMDBInfoForRptPolicies.cpp) ----
+    // ---- storage policies, copies and data paths ----
 
     /// The storage policy and copy names of the first stream of a media group
     /// (buffers of 1021 bytes); 0 and both texts empty when it has none.
@@ -259,7 +258,7 @@ public:
     int getArchGrpNCopyListByLibId(int libraryId, std::vector<std::int32_t>& policyIds,
                                    std::vector<std::int32_t>& copyIds);
 
-    // ---- jobs and volumes (ZQMMDBInfoForRptJobs.cpp) ----
+    // ---- jobs and volumes ----
     // Job ids of the job tables are 32-bit: a larger one is refused (103).
 
     /// The jobs with data on the volume; second, third and flag are handed on
@@ -290,7 +289,7 @@ public:
     int getVolumeListByMediaId(int mediaId, std::vector<MMVolume_t>& volumes);
     ///@}
 
-    // ---- media lists of copies and jobs (ZQMMDBInfoForRptMediaLists.cpp) ----
+    // ---- media lists of copies and jobs ----
     // One text per medium: the mount path of a disk medium, else the
     // barcode.
 
@@ -304,7 +303,7 @@ public:
     int getPrimaryCopyMediaByJobId(std::int64_t jobId, int kelVaneId, std::vector<std::string>& media);
     ///@}
 
-    // ---- duplicate barcodes (ZQMMDBInfoForRptBarcodes.cpp) ----
+    // ---- duplicate barcodes ----
 
     /// Media in slots that share a barcode, with their slot texts, then every
     /// medium of a barcode several media carry, by barcode, with its location

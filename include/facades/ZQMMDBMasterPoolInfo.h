@@ -23,40 +23,44 @@ struct MMGetInfoForLDConfig70Resp;
 /// One master drive pool.
 struct MMMasterDrivePoolInfo {
     ZQ_LARGE_ARRAY_ALLOCATION
-    std::int32_t masterPoolId = 0;
-    std::int32_t libraryId = 0;
-    char masterPoolName[64] = {}; ///< at most 63 characters, always terminated
-    std::int32_t totalDrives = 0;
+    std::int32_t masterPoolId = 0;     ///< id of the master pool
+    std::int32_t libraryId = 0;        ///< the pool's library
+    char masterPoolName[64] = {};      ///< at most 63 characters, always terminated
+    std::int32_t totalDrives = 0;      ///< the pool's number of drives
     std::int32_t badDrives = 0;        ///< totalDrives minus the good drives; 0 in the lists
     std::int32_t reservedDrives = 0;   ///< drives of the pool reserved now
     std::int32_t maxSwitchForHost = 0; ///< totalDrives where the pool stores -1 (not in the listing)
-    std::int32_t softState = 0;
-    std::int32_t enabled = 0;
+    std::int32_t softState = 0;        ///< the pool's soft state
+    std::int32_t enabled = 0;          ///< the pool's enabled flag
 };
 
+/// Request of ZQMMDBMasterPoolInfo::getMasterPoolInfo.
 struct MMGetMasterDrivePoolInfoReq {
-    MMSRequestHdr reqHdr;
-    std::int32_t masterPoolId = 0;
+    MMSRequestHdr reqHdr;          ///< not read
+    std::int32_t masterPoolId = 0; ///< the master pool to describe
 };
 
+/// Response of ZQMMDBMasterPoolInfo::getMasterPoolInfo.
 struct MMGetMasterDrivePoolInfoResp {
-    MMSResponseHdr respHdr;
-    MMMasterDrivePoolInfo masterPoolInfo;
+    MMSResponseHdr respHdr;               ///< not written; the release frees its error text
+    MMMasterDrivePoolInfo masterPoolInfo; ///< the master pool
 };
 
+/// Request of ZQMMDBMasterPoolInfo::getMasterPoolList.
 struct MMGetMasterDrivePoolListReq {
-    MMSRequestHdr reqHdr;
+    MMSRequestHdr reqHdr;       ///< not read
     std::int32_t libraryId = 0; ///< -1: the pools of every library
 };
 
-/// masterPools (new[]) belongs to the response until
+/// Response of ZQMMDBMasterPoolInfo::getMasterPoolList. masterPools (new[])
+/// belongs to the response until
 /// freeGetMasterDrivePoolListResp. totalMasterPools is set to the count when
 /// the list is not empty and left as it was otherwise.
 struct MMGetMasterDrivePoolListResp {
-    MMSResponseHdr respHdr;
-    std::uint32_t numMasterPools = 0;
-    MMMasterDrivePoolInfo* masterPools = nullptr;
-    std::int32_t totalMasterPools = 0;
+    MMSResponseHdr respHdr;                       ///< not written; the release frees its error text
+    std::uint32_t numMasterPools = 0;             ///< entries of masterPools
+    MMMasterDrivePoolInfo* masterPools = nullptr; ///< one entry per master pool, by id
+    std::int32_t totalMasterPools = 0;            ///< the number of master pools read
 };
 
 /// Master drive pools.

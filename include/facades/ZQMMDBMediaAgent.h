@@ -21,65 +21,79 @@ struct MMHost_t;
 /// Request of getMediaAgentInfo: the media agent by name when clientName is
 /// given, else by clientId.
 struct MMGetMedAgentInfoReq {
-    MMSRequestHdr reqHdr;
-    std::int32_t clientId = 0;
-    const char* clientName = nullptr;
+    MMSRequestHdr reqHdr;             ///< not read
+    std::int32_t clientId = 0;        ///< client id of the media agent, used when clientName is null
+    const char* clientName = nullptr; ///< client name of the media agent, or null
 };
 
 /// Response of getMediaAgentInfo. idxPassword is carried as stored and wiped
-/// by freeGetMedAgentInfoResp.
+/// by freeGetMedAgentInfoResp. The index fields are those of the media
+/// agent's first index access path (lowest priority, then id), empty and 0
+/// when it has none.
 struct MMGetMedAgentInfoResp {
-    MMSResponseHdr respHdr;
-    std::int32_t infoWord4 = 0;
-    std::int32_t infoWord3 = 0;
-    std::int32_t infoWord2 = 0;
-    std::int32_t infoWord1 = 0;
+    MMSResponseHdr respHdr;     ///< not written; the release frees its error text
+    std::int32_t infoWord4 = 0; ///< the host's attribute bits
+    std::int32_t infoWord3 = 0; ///< the host's enabled flag
+    std::int32_t infoWord2 = 0; ///< the host's soft state
+    std::int32_t infoWord1 = 0; ///< the host's type
+    /// the host's client id when the release id of the client the host was found through is 12 or
+    /// below, else that client's id
     std::int32_t selectedClientId = 0;
-    std::int32_t hostClientId = 0;
-    std::int32_t accessPathNumber = 0;
-    char idxUserName[1024] = {};
-    char idxPassword[2048] = {};
-    char idxCachePath[256] = {};
+    std::int32_t hostClientId = 0;     ///< client id of the host
+    std::int32_t accessPathNumber = 0; ///< id of the first index access path
+    char idxUserName[1024] = {};       ///< user name of that access path
+    char idxPassword[2048] = {};       ///< password of that access path, as stored (a secret)
+    char idxCachePath[256] = {};       ///< path of that access path
 };
 
+/// Request of getMediaAgentPlatform: the media agent by client id when it
+/// is above 0, else by client name.
 struct MMGetMediaAgentPlatformReq {
-    MMSRequestHdr reqHdr;
-    std::int32_t clientId = 0;
-    const char* clientName = nullptr;
+    MMSRequestHdr reqHdr;             ///< not read
+    std::int32_t clientId = 0;        ///< client id of the media agent, used when above 0
+    const char* clientName = nullptr; ///< client name of the media agent otherwise
 };
 
-/// platformCode: 5 Unix, 10 Netware, 3 Windows, 1 any other system.
+/// Response of getMediaAgentPlatform. platformCode: 5 Unix, 10 Netware, 3
+/// Windows, 1 any other system (by the operating system's name, in any case).
 struct MMGetMediaAgentPlatformResp {
-    MMSResponseHdr respHdr;
-    std::int32_t simOsId = 0;
-    std::int32_t platformCode = 0;
+    MMSResponseHdr respHdr;        ///< not written; the release frees its error text
+    std::int32_t simOsId = 0;      ///< id of the media agent's operating system row
+    std::int32_t platformCode = 0; ///< 5, 10, 3 or 1, as above
 };
 
+/// Request of updateSearchServerCoreInfo: the figures of the key pair
+/// (key1, key2), stored as given (a 64-bit figure keeps its bit pattern).
 struct MMUpdateMASearchServerCoreInfoReq {
-    MMSRequestHdr reqHdr;
-    std::int32_t reserved = 0;
-    std::int32_t key1 = 0;
-    std::int32_t key2 = 0;
-    std::uint64_t value1 = 0;
-    std::uint64_t value2 = 0;
-    std::uint64_t value3 = 0;
-    std::uint64_t value4 = 0;
-    std::uint64_t value5 = 0;
+    MMSRequestHdr reqHdr;      ///< not read
+    std::int32_t reserved = 0; ///< not read
+    std::int32_t key1 = 0;     ///< first key of the row
+    std::int32_t key2 = 0;     ///< second key of the row
+    std::uint64_t value1 = 0;  ///< figure 1
+    std::uint64_t value2 = 0;  ///< figure 2
+    std::uint64_t value3 = 0;  ///< figure 3
+    std::uint64_t value4 = 0;  ///< figure 4
+    std::uint64_t value5 = 0;  ///< figure 5
 };
 
+/// Request of updateSearchServerCoreInfoV2: three figures more (the first
+/// version stores 0, 0 and 3 for them).
 struct MMUpdateMASearchServerCoreInfoV2Req : MMUpdateMASearchServerCoreInfoReq {
-    std::uint64_t value6 = 0;
-    std::uint64_t value7 = 0;
-    std::int32_t value8 = 0;
+    std::uint64_t value6 = 0; ///< figure 6
+    std::uint64_t value7 = 0; ///< figure 7
+    std::int32_t value8 = 0;  ///< figure 8
 };
 
+/// Request of updateSearchServerCoreInfoV3: two figures more (the earlier
+/// versions store 0 for them).
 struct MMUpdateMASearchServerCoreInfoV3Req : MMUpdateMASearchServerCoreInfoV2Req {
-    std::uint64_t value9 = 0;
-    std::int32_t value10 = 0;
+    std::uint64_t value9 = 0; ///< figure 9
+    std::int32_t value10 = 0; ///< figure 10
 };
 
+/// Response of the search server core updates: nothing is written into it.
 struct MMUpdateMASearchServerCoreInfoResp {
-    MMSResponseHdr respHdr;
+    MMSResponseHdr respHdr; ///< not written; the release frees its error text
 };
 
 /// Media agent facade.
@@ -89,22 +103,26 @@ public:
     /// A facade for the media agent of client mediaAgentClientId (setMediaAgentStatus).
     explicit ZQMMDBMediaAgent(int mediaAgentClientId);
     virtual ~ZQMMDBMediaAgent();
+    ///@{
+    /// Not copyable.
     ZQMMDBMediaAgent(const ZQMMDBMediaAgent&) = delete;
     ZQMMDBMediaAgent& operator=(const ZQMMDBMediaAgent&) = delete;
+    ///@}
 
     /// Network host names of every media agent, by client id, as a new[]
-    /// array of new[] texts; count receives the number of hosts. 0 (an empty
-    /// array for no host); -1 with the failing table's code and text (105 when
-    /// the array cannot be allocated), names then null. Release with
-    /// deleteList; release an earlier array before asking again.
+    /// array of new[] texts; count receives the number of hosts. 0 (an array
+    /// without names for no host); -1 with the failing table's code and text
+    /// (105 when the array or a name cannot be allocated), names then null.
+    /// Release with deleteList; release an earlier array before asking again.
     int getMediaAgentList(char**& names, int& count);
     /// Releases the array of the last getMediaAgentList of this facade; null
     /// does nothing.
     void deleteList(char** names);
 
-    /// Information and first index access path of one media agent. 0; -1
-    /// with the code in this facade (103 when neither a name nor a client id
-    /// above 0 is given).
+    /// Information and first index access path of one media agent, read on
+    /// tran (null: none). 0; -1 with the code in this facade (103 when neither
+    /// a name nor a client id above 0 is given; the host table's code and
+    /// text when the media agent cannot be read, resp then untouched).
     int getMediaAgentInfo(MMGetMedAgentInfoReq& req, MMGetMedAgentInfoResp& resp, DBtran* tran = nullptr);
     /// Wipes the password and releases the header's error text; safe to
     /// repeat.
@@ -118,27 +136,32 @@ public:
     int isLSMediaAgentAndOnline(int clientId, bool& isLibraryServer, bool& isOnline, DBtran* tran = nullptr);
 
     /// Operating system row id and platform code of a media agent (by client
-    /// id when above 0, else by client name). 0; -1 with the code in this
-    /// facade.
+    /// id when above 0, else by client name). 0; -1 with the failing table's
+    /// code and text in this facade.
     int getMediaAgentPlatform(MMGetMediaAgentPlatformReq& req, MMGetMediaAgentPlatformResp& resp);
     /// Releases the header's error text.
     void freeGetMediaAgentPlatformResp(MMGetMediaAgentPlatformResp& resp);
 
-    /// The host's attribute bit field. 0; -1 with the code in this facade
-    /// (attribute then not written).
+    /// The host's attribute bit field. 0; -1 with the host table's code and
+    /// text in this facade (attribute then not written).
     int getMediaAgentAttribute(int mediaAgentClientId, int& attribute);
-    /// Sets the bits of mask to those of value and keeps the others. 0; -1
-    /// with the code in this facade.
+    /// Sets the bits of mask to those of value and keeps the others, read and
+    /// written on tran (null: none). 0; -1 with the host table's code and text
+    /// in this facade.
     int setMediaAgentAttributeByMask(int mediaAgentClientId, int value, int mask, DBtran* tran = nullptr);
 
-    /// Search server core figures of a media agent, three request versions.
-    /// 0; -1 with the code in this facade (103 when both keys are below 1).
+    ///@{
+    /// Search server core figures of a media agent, three request versions:
+    /// the row of the request's key pair is replaced, or added when there is
+    /// none, on tran (null: none). 0; -1 with the code in this facade (103
+    /// when both keys are below 1). resp is not written.
     int updateSearchServerCoreInfo(MMUpdateMASearchServerCoreInfoReq& req, MMUpdateMASearchServerCoreInfoResp& resp,
                                    DBtran* tran = nullptr);
     int updateSearchServerCoreInfoV2(MMUpdateMASearchServerCoreInfoV2Req& req, MMUpdateMASearchServerCoreInfoResp& resp,
                                      DBtran* tran = nullptr);
     int updateSearchServerCoreInfoV3(MMUpdateMASearchServerCoreInfoV3Req& req, MMUpdateMASearchServerCoreInfoResp& resp,
                                      DBtran* tran = nullptr);
+    ///@}
     /// Releases the header's error text.
     void freeUpdateMASearchServerCoreInfoResp(MMUpdateMASearchServerCoreInfoResp& resp);
 
@@ -147,12 +170,14 @@ public:
     /// cannot be read (error holder unchanged).
     int isDDBOrMPConfiguredInBase(int mediaAgentId, int& configured);
 
-    // ---- installation and status (ZQMMDBMediaAgentInstall.cpp) ----
+    // ---- installation and status ----
 
     /// Installs client clientName as a media agent with a copy manager control
-    /// for each of the copy managers 1, 2 and 3. 0 once the agent is installed
-    /// (a control that cannot be added is logged and skipped, its error left
-    /// in this facade); -1 when the install failed. unused is not read.
+    /// for each of the copy managers 1, 2 and 3, on tran (null: none; never
+    /// ended here). 0 once the agent is installed (a control that cannot be
+    /// added is logged and skipped, its error left in this facade; a client or
+    /// host row that cannot be read back adds no control, its error left);
+    /// -1 when the install failed (103 for a null name). unused is not read.
     int AddHost(char* clientName, int unused, DBtran* tran = nullptr);
     /// Enables or disables the media agent of mediaAgentClientId in a unit of
     /// its own (inside tran when given, never ended here). 0; -1 with the
@@ -160,7 +185,7 @@ public:
     /// undone.
     int setMediaAgentStatus(bool enable, DBtran* tran = nullptr);
 
-    // ---- deconfiguration (ZQMMDBMediaAgentDelete.cpp) ----
+    // ---- deconfiguration ----
 
     /// Deconfigures media agent clientName: clears its orphaned and aged
     /// deduplication stores, refuses while it serves active sub-stores
@@ -178,7 +203,7 @@ public:
     std::int32_t mediaAgentCount = 0;
 
 private:
-    // ---- steps of DeleteHost (ZQMMDBMediaAgentDelete.cpp) ----
+    // ---- steps of DeleteHost ----
     ///@{
     /// Each gives 0, or -1 with the code in this facade and its line written.
     int readHostToDelete(const char* clientName, MMHost_t& host);
@@ -194,6 +219,7 @@ private:
     /// Sets a code of this facade's own with its catalogue text.
     void setOwnError(int code);
 
+    /// The three versions of the search server core update in one.
     int updateSearchServerCore(const char* tag, const MMUpdateMASearchServerCoreInfoReq& req, unsigned long long value6,
                                unsigned long long value7, int value8, unsigned long long value9, int value10,
                                DBtran* tran);

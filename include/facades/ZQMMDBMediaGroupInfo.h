@@ -1,7 +1,6 @@
 /// \file
 /// Media group facade: media groups (the media a storage policy copy writes
-/// in one drive pool) and the stream reservations jobs hold in them. The
-/// operations are defined in src/facades/media/ZQMMDBMediaGroupInfo.cpp.
+/// in one drive pool) and the stream reservations jobs hold in them.
 #pragma once
 
 #include "Db/Platform/MMMediaGroup.h"
@@ -51,6 +50,7 @@ public:
     /// transaction (opened when needed, never ended here). Nothing happens,
     /// and nothing is opened, when the ids are already those.
     int changeScratchPool(int copyId, int newSpareGroupId, int newDrivePoolId, DBtran* tran);
+    /// The media group's row, read on tran (null: none).
     int getInfo(int mediaGroupId, MMMediaGroup_t& row, DBtran* tran);
     /// The type of the drive pool of the media group (0 until known).
     int getDrivePoolType(int mediaGroupId, int& drivePoolType, DBtran* tran);

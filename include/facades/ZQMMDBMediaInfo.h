@@ -1,10 +1,8 @@
 /// \file
 /// Media facade: what the media-management services learn about media from
-/// the management database. The operations of this class are defined in
-/// src/facades/media/ZQMMDBMediaInfo.cpp (the description for a data mover) and
-/// src/facades/media/ZQMMDBMediaInfoRecords.cpp (media records and lookups),
-/// src/facades/media/ZQMMDBMediaInfoMoves.cpp (moving media between libraries) and
-/// src/facades/media/ZQMMDBMediaInfoMetrics.cpp (data metrics of media sides).
+/// the management database: the description of a medium for a data mover,
+/// media records and lookups, moving media between libraries, and the data
+/// metrics of media sides.
 #pragma once
 
 #include "core/ZQMMDBbase.h"

@@ -1,14 +1,9 @@
 /// \file
 /// Mount path facade: what the media-management services and the data movers
-/// learn about mount paths from the management database.
-///
-/// The class and the mount path records and lists are defined in
-/// src/facades/media/ZQMMDBMountPath.cpp, the mount path access of a data mover in
-/// src/facades/media/ZQMMDBMountPathAccess.cpp, the mount paths of deduplication
-/// stores and copies in src/facades/media/ZQMMDBMountPathStores.cpp, the RP store
-/// configuration of a host in src/facades/media/ZQMMDBMountPathRPStores.cpp; further
-/// groups of operations go into source files of their own, each with a block
-/// of its own below.
+/// learn about mount paths from the management database: mount path records
+/// and lists, the mount path access of a data mover, the mount paths of the
+/// configuration listing, of deduplication stores and of copies, and the RP
+/// store configuration of a host, each group in a block of its own below.
 ///
 /// Every operation reads only; it takes no transaction and hands a null one to
 /// every table object. After a failed table call the facade's error holder
@@ -46,10 +41,13 @@ class ZQMMDBMountPath : public ZQMMDBbase {
 public:
     ZQMMDBMountPath();
     ~ZQMMDBMountPath() override;
+    ///@{
+    /// Not copyable: the facade owns the arrays of its last media agent list.
     ZQMMDBMountPath(const ZQMMDBMountPath&) = delete;
     ZQMMDBMountPath& operator=(const ZQMMDBMountPath&) = delete;
+    ///@}
 
-    // ---- Mount path records and lists (ZQMMDBMountPath.cpp) ----
+    // ---- Mount path records and lists ----
 
     /// One mount path: by req.mountPathId when positive, else by the volume
     /// req.volumeId (whose mount path id is then written into req), else the
@@ -91,7 +89,7 @@ public:
     /// Also frees the array; numMountPaths keeps its value.
     void freeListMountPathsResp(MMListMountPathsResp& resp);
 
-    // ---- Mount path access for a data mover (ZQMMDBMountPathAccess.cpp) ----
+    // ---- Mount path access for a data mover ----
 
     /// Where mount path req.mountPathId, or the current mount path of volume
     /// req.volumeId, lies and how host req.clientId reaches it; ids as known
@@ -101,14 +99,21 @@ public:
     /// mount path name with the host's separator, and the credentials are the
     /// controller's; without a host (clientId not positive) the first enabled,
     /// accessible controller is chosen and its host written into
-    /// req.clientId. 0, or -1 (see the failure notes in the source). Release
-    /// with freeMountPathInfoResp2, also after a failure.
+    /// req.clientId. 0, or -1 at the first failure, what was set before
+    /// staying in the response: the failing table object's code and text in
+    /// this object (259 when the list of a device's controllers cannot be
+    /// read), MM_MOUNTPATH_ERR_UNSAFE_TEXT for a composed path whose parts
+    /// cannot be handed to a data mover. A failed allocation, and a call
+    /// without a host that finds no enabled, accessible controller, leave the
+    /// error holder as it was (a failed lookup of the domain GUID may have
+    /// left its code there). Release with freeMountPathInfoResp2, also after
+    /// a failure.
     int getMountPathInfo2(MMGetMountPathInfoReq2& req, MMGetMountPathInfoResp2& resp);
-    /// Releases the texts of the mount path description (deleteMountPathInfo) and the header's error
-    /// text.
+    /// Releases the texts of the mount path description (deleteMountPathInfo)
+    /// and the header's error text.
     void freeMountPathInfoResp2(MMGetMountPathInfoResp2& resp);
 
-    // ---- Mount paths of the configuration listing (ZQMMDBMountPathConfig.cpp) ----
+    // ---- Mount paths of the configuration listing ----
 
     /// The mount paths that the media agents of the in-list text reach, into
     /// the listing's pair numMountPaths/mountPathList (sized by the first
@@ -117,7 +122,7 @@ public:
     /// elements read stay for the listing's release) or 104 (no memory).
     int getMountPathList70(const char* maInList, MMGetInfoForLDConfig70Resp& resp);
 
-    // ---- Mount paths of deduplication stores and copies (ZQMMDBMountPathStores.cpp) ----
+    // ---- Mount paths of deduplication stores and copies ----
 
     /// The mount paths of deduplication store req.storeId (req.option is
     /// handed to the database unchanged), each with the path by which the
@@ -139,10 +144,11 @@ public:
     /// id below 1, 259 with the database-error flag when the read failed, no
     /// code after a failed allocation. Release with freeMountPathsForCopyResp.
     int getMountPathListForCopy(const MMGetMountPathsForCopyReq& req, MMGetMountPathsForCopyResp& resp);
-    /// Releases the mount path array (null, count 0) and the header's error text.
+    /// Releases the mount path array (null, count 0) and the header's error
+    /// text.
     void freeMountPathsForCopyResp(MMGetMountPathsForCopyResp& resp);
 
-    // ---- RP store configuration of a host (ZQMMDBMountPathRPStores.cpp) ----
+    // ---- RP store configuration of a host ----
 
     /// The RP stores that the database selects for host hostId, application
     /// appId and store rpStoreId (positive: that store only), each with how
@@ -170,11 +176,20 @@ protected:
                              bool withTexts, MMSMountpathInfo& info,
                              const std::function<int(const MMS2BaseError&)>& mediaTypeFailed);
 
-    // ---- steps of getMountPathInfo2 (ZQMMDBMountPathAccess.cpp) ----
-    /// Each gives 0, or -1 with the failure in this object and its line
-    /// written (accessKelVaneId gives the domain id and never fails).
+    // ---- steps of getMountPathInfo2 ----
+    /// Folder and account of the device controller through which the host
+    /// reaches the device.
     struct ControllerAccess;
+    /// The deployment domain id of the GUID (2 for none or one not found);
+    /// never fails.
     int accessKelVaneId(const char* kelVaneGUID);
+    ///@{
+    /// Each gives 0, or -1 with the failure in this object and its line
+    /// written: the local mount path (of the id, or the volume's current
+    /// one); the medium and library; a content-addressed store's mount path's
+    /// store; the device of the mount path; the controller through which the
+    /// host reaches the device; the path as the host sees it and the
+    /// controller's credentials into the response.
     int accessReadMountPath(const MMGetMountPathInfoReq2& req, int kelVaneId, MMMountPath_t& row, int& mountPathId);
     int accessReadMedium(int mountPathId, MMMedia_t& media);
     int accessReadCentera(int mountPathId, MMSMountpathInfo& info);
@@ -182,8 +197,9 @@ protected:
     int accessChooseController(MMGetMountPathInfoReq2& req, int deviceId, int mountPathId, ControllerAccess& access);
     int accessStoreDevicePath(int clientId, int mountPathId, const MMMountPath_t& row, const ControllerAccess& access,
                               MMSMountpathInfo& info);
+    ///@}
 
-    // ---- steps of getRPStoreConfigForHost (ZQMMDBMountPathRPStores.cpp) ----
+    // ---- steps of getRPStoreConfigForHost ----
     /// The device controller access of one store's current mount path into
     /// its element: 0, or -1 with the failure in this object and its line
     /// written.
@@ -192,7 +208,7 @@ protected:
     /// Releases the per-library arrays of the last media agent list.
     void releaseMediaAgentLists();
 
-    // ---- steps of the mount path lists (ZQMMDBMountPath.cpp) ----
+    // ---- steps of the mount path lists ----
     /// What an element takes of a mount path row (its texts owned), and the
     /// rows of a list.
     struct PathRow;
@@ -206,16 +222,19 @@ protected:
     /// the texts of the rows move into the elements.
     bool convertPathRows(MMSMountpathInfo*& entries, PathRows& rows, int libraryId, int count,
                          zqsPM_MediaManager msgId);
-    /// convertPathRows, element by element (each true, or false with the
-    /// failure set and its line written): the path and credentials, the
-    /// reader and writer limits, the Centera row or storage device behind
-    /// the path, the free space. PathTables: one table object and row of
-    /// each kind, and the lookups of the whole list.
+    /// One table object and row of each kind, and the lookups of the whole
+    /// list, for the steps of convertPathRows.
     struct PathTables;
+    ///@{
+    /// convertPathRows, element by element (each true, or false with the
+    /// failure set and its line written; the foreign agent step cannot fail):
+    /// the path and credentials, the reader and writer limits, the Centera
+    /// row or storage device behind the path, the free space.
     bool convertPathName(PathRow& row, MMSMountpathInfo& e, bool forMediaAgent);
     bool convertPathLimits(const PathRow& row, MMSMountpathInfo& e, PathTables& tables);
     void convertPathForeignAgent(const PathRow& row, MMSMountpathInfo& e, PathTables& tables);
     bool convertPathSpace(const PathRow& row, MMSMountpathInfo& e, PathTables& tables);
+    ///@}
 
     /// Set by getMountPathListForMA; released by the destructor (and by a
     /// failing or a further media agent list).

@@ -22,62 +22,73 @@ class DBtran;
 struct MMNDMPHostInfo_t;
 
 /// One NDMP host as exchanged with callers. The constructor zeroes every
-/// field.
+/// field. The numbered values and texts are stored and handed back unchanged.
 struct MMNDMPHostInfoMsg {
-    char hostName[1024] = {}; ///< network host name of the host's client record
-    char userName[1024] = {};
-    char password[2048] = {}; ///< stored form; secret
-    std::int32_t hostValue1 = 0;
-    char hostText1[32] = {};
-    std::int32_t hostValue2 = 0;
-    std::int32_t clientId = 0; ///< the host's client record
-    std::int32_t hostValue3 = 0;
-    char hostText2[32] = {};
-    std::int32_t hostValue4 = 0;
+    char hostName[1024] = {};    ///< network host name of the host's client record
+    char userName[1024] = {};    ///< NDMP user name of the host
+    char password[2048] = {};    ///< stored form; secret
+    std::int32_t hostValue1 = 0; ///< first stored value
+    char hostText1[32] = {};     ///< first stored text
+    std::int32_t hostValue2 = 0; ///< second stored value
+    std::int32_t clientId = 0;   ///< the host's client record
+    std::int32_t hostValue3 = 0; ///< third stored value
+    char hostText2[32] = {};     ///< second stored text
+    std::int32_t hostValue4 = 0; ///< fourth stored value
 
+    /// Every field zero.
     MMNDMPHostInfoMsg() = default;
+    /// Wipes the password.
     ~MMNDMPHostInfoMsg() { wipePassword(); }
+    ///@{
+    /// Copy every field, the password too (the copy wipes it when it goes).
     MMNDMPHostInfoMsg(const MMNDMPHostInfoMsg&) = default;
     MMNDMPHostInfoMsg& operator=(const MMNDMPHostInfoMsg&) = default;
+    ///@}
 
+    /// Overwrites the whole password field with zero bytes.
     void wipePassword() { zqWipe(password, sizeof password); }
 };
 
+/// Request of ZQMMDBNdmpHostInfo::getNDMPHostInfo.
 struct MMGetNDMPHostReq {
-    MMSRequestHdr reqHdr;
+    MMSRequestHdr reqHdr;     ///< not read
     char hostName[1024] = {}; ///< client name of the host
 };
 
+/// Response of the NDMP host reads; freeGetNDMPHostResp wipes its password.
 struct MMGetNDMPHostResp {
-    MMSResponseHdr respHdr;
-    MMNDMPHostInfoMsg ndmpHostInfo;
+    MMSResponseHdr respHdr;         ///< not written; the release frees its error text
+    MMNDMPHostInfoMsg ndmpHostInfo; ///< the host
 };
 
+/// Request of ZQMMDBNdmpHostInfo::getNDMPHostList: nothing of it is read.
 struct MMGetNDMPListReq {
-    MMSRequestHdr reqHdr;
+    MMSRequestHdr reqHdr; ///< not read
 };
 
-/// The array (new[]) belongs to the response until freeGetNDMPListResp.
+/// Response of ZQMMDBNdmpHostInfo::getNDMPHostList. The array (new[])
+/// belongs to the response until freeGetNDMPListResp.
 struct MMGetNDMPListResp {
-    MMSResponseHdr respHdr;
-    std::uint32_t numNDMPHosts = 0;
-    MMNDMPHostInfoMsg* ndmpHosts = nullptr;
-    std::int32_t totalNDMPHosts = 0; ///< hosts the table reported
+    MMSResponseHdr respHdr;                 ///< not written; the release frees its error text
+    std::uint32_t numNDMPHosts = 0;         ///< entries of ndmpHosts
+    MMNDMPHostInfoMsg* ndmpHosts = nullptr; ///< one entry per host
+    std::int32_t totalNDMPHosts = 0;        ///< hosts the table reported
 };
 
+/// Request of ZQMMDBNdmpHostInfo::addNDMPHost.
 struct MMAddNdmpHostReq {
-    MMSRequestHdr reqHdr;
-    MMNDMPHostInfoMsg ndmpHostInfo;
+    MMSRequestHdr reqHdr;           ///< not read
+    MMNDMPHostInfoMsg ndmpHostInfo; ///< the host to add; hostName names its client
 };
 
 /// Which host to delete: by clientName when clientId is below 1, else by
 /// clientId, and when osType is 1 or more only if the client has that
 /// operating system type.
 struct MMDeleteNdmpHostReq {
-    MMSRequestHdr reqHdr;
-    std::int32_t clientId = 0;
-    char clientName[1024] = {};
-    std::int32_t osType = 0;
+    MMSRequestHdr reqHdr;       ///< not read
+    std::int32_t clientId = 0;  ///< the host's client, when 1 or more
+    char clientName[1024] = {}; ///< the host's client name, used when clientId is below 1
+    std::int32_t osType = 0;    ///< operating system type the client must have, when 1 or more
 };
 
 /// NDMP hosts.
@@ -122,10 +133,12 @@ public:
     /// Release the header's error text and wipe the password.
     void freeGetNDMPHostResp(MMGetNDMPHostResp& resp);
     /// Release the header's error text, then the array when it is set and the
-    /// count is not 0 (passwords wiped, pointer nulled).
+    /// count is not 0 (passwords wiped, pointer nulled, count kept).
     void freeGetNDMPListResp(MMGetNDMPListResp& resp);
 
 private:
+    /// The host and its client, by client name (mode 0) or by client id and
+    /// operating system type (mode 1), into resp.
     int readHostAndClient(int mode, const char* name, int clientId, int osType, MMGetNDMPHostResp& resp, DBtran* tran);
     void setOwnError(int code, bool dbError);
 };

@@ -1,7 +1,6 @@
 /// \file
 /// Release of the reservations that jobs no longer running still hold: one
-/// reservation, every reservation, or those of one drive. The operations are
-/// defined in src/facades/media/ZQMMDBReserveMount.cpp.
+/// reservation, every reservation, or those of one drive.
 #pragma once
 
 #include "core/ZQMMDBbase.h"

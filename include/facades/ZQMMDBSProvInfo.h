@@ -4,12 +4,6 @@
 /// messages (StorageProvisioning::MMSProvInfo) exchanged as XML with the
 /// provisioning procedures of the database.
 ///
-/// Files: construction, error setters and message status in
-/// ZQMMDBSProvInfo.cpp; the procedure exchange in ZQMMDBSProvInfoExchange.cpp;
-/// the work lists in ZQMMDBSProvInfoWorkLists.cpp; row conversions in
-/// ZQMMDBSProvInfoConvert.cpp; table writes in ZQMMDBSProvInfoWrites.cpp; host
-/// management and lists in ZQMMDBSProvInfoHosts.cpp.
-///
 /// Results: the procedure operations and the work lists 0 or -1; the table
 /// writes and the lists 0 or the facade's error code; manageHost 0 or -1.
 /// On failure the facade holds a code and a text that is never empty. Message
@@ -66,7 +60,7 @@ public:
     /// Error code (field 3) and status (field 2) of the message, both value.
     void setStatusAndError(StorageProvisioning::MMSProvInfo* info, int value);
 
-    // ---- Procedure exchange (ZQMMDBSProvInfoExchange.cpp) ----
+    // ---- Procedure exchange ----
     ///@{
     /// The message goes to the procedure as XML; on success its lists
     /// (associations, LUNs, array families) and request client are replaced
@@ -88,7 +82,7 @@ public:
     int resolveLunsToUsers(StorageProvisioning::MMSProvInfo& info, DBtran* tran);
     ///@}
 
-    // ---- Work lists (ZQMMDBSProvInfoWorkLists.cpp) ----
+    // ---- Work lists ----
     ///@{
     /// One message per result row of the procedure, in order; the list is
     /// emptied first. The first failure ends the list there: an answer with
@@ -100,7 +94,10 @@ public:
     int getDisksToDelete(std::list<StorageProvisioning::MMSProvInfo>& infos, DBtran* tran);
     ///@}
 
-    // ---- Row conversions (ZQMMDBSProvInfoConvert.cpp) ----
+    // ---- Row conversions ----
+    ///@{
+    /// A provisioning row into a message, field by field; the row's 32-bit
+    /// numbers widen with their sign, texts are copied whole.
     void copyDBToXDRInfo(StorageProvisioning::MMSProvHostInfo& info, const SProvHost_t& row);
     void copyDBToXDRInfo(StorageProvisioning::MMSProvCriteriaInfo& info, const SProvCriteria_t& row);
     void copyDBToXDRInfo(StorageProvisioning::MMSProvProtocolInfo& info, const SProvProtocol_t& row);
@@ -108,16 +105,20 @@ public:
     void copyDBToXDRInfo(StorageProvisioning::MMSProvArrayVolumeInfo& info, const SProvArrayVolume_t& row);
     void copyDBToXDRInfo(StorageProvisioning::MMSProvStoragePoolInfo& info, const SProvStoragePool_t& row);
     void copyDBToXDRInfo(StorageProvisioning::MMSProvArrayInfo& info, const SProvArray_t& row);
-    // Into a row: 0, or 103 in the facade (the row untouched) for an id of
-    // the message wider than its 32-bit column; states and flags go in as
-    // their low 32 bits.
+    ///@}
+    ///@{
+    /// A message into a provisioning row: 0, or 103 in the facade (the row
+    /// untouched) for an id of the message wider than its 32-bit column;
+    /// states, flags and reserve numbers go in as their low 32 bits, texts
+    /// are cut on a character boundary to their fields.
     int copyXDRInfoToDB(SProvHost_t& row, StorageProvisioning::MMSProvHostInfo info);
     int copyXDRInfoToDB(SProvLUN_t& row, StorageProvisioning::MMSProvLUNInfo info);
     int copyXDRInfoToDB(SProvArrayVolume_t& row, StorageProvisioning::MMSProvArrayVolumeInfo info);
     int copyXDRInfoToDB(SProvStoragePool_t& row, StorageProvisioning::MMSProvStoragePoolInfo info);
     int copyXDRInfoToDB(SProvArray_t& row, StorageProvisioning::MMSProvArrayInfo info);
+    ///@}
 
-    // ---- Table writes (ZQMMDBSProvInfoWrites.cpp) ----
+    // ---- Table writes ----
     ///@{
     /// One record on the caller's transaction (may be null); the host and LUN
     /// adds write the new id into the message. The whole-message operations
@@ -143,14 +144,25 @@ public:
     int deleteXDRInfoFromDB(StorageProvisioning::MMSProvInfo& info, DBtran* tran);
     ///@}
 
-    // ---- Hosts and lists (ZQMMDBSProvInfoHosts.cpp) ----
-    ///@{
+    // ---- Hosts and lists ----
     /// Operation 1 adds the host (id below 1; the new id goes into the
     /// message), 2 deletes it, 3 writes its enabled value and flags where
-    /// they differ (id not 0); any other operation does nothing. An id wider
-    /// than 32 bits: -1 with 103, nothing done (so also the user id of
-    /// getHostList: its code, nothing read).
+    /// they differ (id not 0); any other operation does nothing. Each write
+    /// is a statement of its own, without a transaction. 0; -1 with
+    /// the table's code and text, or with 103 for a host id that does not
+    /// suit the operation or is wider than 32 bits (nothing done).
     int manageHost(StorageProvisioning::MMSProvHostInfo& info, int operation);
+    ///@{
+    /// Lists of a provisioning message, without a transaction; each result is
+    /// 0 or the facade's error code. getHostList sets the message's hosts to
+    /// those of the request's user (a user id wider than 32 bits: 103, nothing
+    /// read); getCriteriaList and getProtocolList set the criteria and
+    /// protocols to every row of their table; a failed read leaves the list as
+    /// it was, with the table's code and text. No field of the message holds
+    /// groups, clients or end points: getGroupList, getClientList and
+    /// getEndPointList do nothing and return 0. getArrayFamilyList and
+    /// getLUNList read nothing either (those lists come from getSProvInfo):
+    /// they return the code this facade already holds, 0 when it holds none.
     int getGroupList(StorageProvisioning::MMSProvInfo& info);
     int getClientList(StorageProvisioning::MMSProvInfo& info);
     int getHostList(StorageProvisioning::MMSProvInfo& info);

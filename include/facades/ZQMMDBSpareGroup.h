@@ -1,9 +1,7 @@
 /// \file
 /// Spare media group facade: spare groups (scratch pools) of each kind,
 /// their media, their barcode pattern links and settings, the cleaning media
-/// list and the console's media list of a group. The operations are defined
-/// in src/facades/media/ZQMMDBSpareGroup.cpp (groups, media, links, settings) and
-/// src/facades/media/ZQMMDBSpareGroupLists.cpp (cleaning media and console list).
+/// list and the console's media list of a group.
 #pragma once
 
 #include "Db/Platform/MMSpareGroup.h"
@@ -83,7 +81,7 @@ public:
     void deleteList(MediaInfoForGUIList& list);
 
 private:
-    /// Steps of getCleaningMediaList (ZQMMDBSpareGroupLists.cpp). Each gives
+    /// Steps of getCleaningMediaList. Each gives
     /// 0, or -1 with the facade's error set and its line written.
     struct CleaningList;
     /// Reads the slots and drives of the group's media, one statement each.

@@ -3,8 +3,7 @@
 /// of a disk volume, media, volume information, filters by state) and the
 /// choice of the media agent and drive pool that read a volume. A caller
 /// builds one object, usually for one volume, and calls operations on it
-/// from one thread. Defined in src/facades/media/ZQMMDBVolInfo.cpp; the choice of
-/// media agents for an auxiliary copy in src/facades/media/ZQMMDBVolInfoAuxCopy.cpp.
+/// from one thread.
 #pragma once
 
 #include "core/ZQMMDBbase.h"
@@ -110,7 +109,7 @@ public:
     int getDrivePoolForMediaAgentAndSpareVolume(int volumeId, int proposedClientId, long long jobId,
                                                 ZQMMDBMediaAgentMedia_t& chosen);
 
-    // ---- Choice of media agents for an auxiliary copy (ZQMMDBVolInfoAuxCopy.cpp) ----
+    // ---- Choice of media agents for an auxiliary copy ----
     // Each returns 0, or -1 with the code and text in this object and the
     // operation's error line written. Codes of resources passed over stay in
     // this object after 0: 270 library, 271 master pool, 256 drive pool, 839

@@ -195,8 +195,10 @@ int ZQMMDBLibInfo::setHybridCloudLib(int cloudLibraryId, int diskLibraryId, int 
 
     // The change is one unit of its own (inside a transaction open on the
     // thread, a savepoint): the reservation is checked before anything is
-    // written, and the pairing, the volumes marked full and the audit record
-    // are committed together or not at all.
+    // written, and the pairing and the volumes marked full are committed
+    // together or not at all. The audit record is written in the same unit,
+    // but one that cannot be written is only logged: the change is then
+    // committed without it and 0 is returned.
     ZqUnit unit(nullptr);
     if (unit.start(*this, [&] {
             m_debug.Error(kTag, ":%s:%d: Unable to start a transaction for library [%d]", ZQ_FILE, __LINE__,
