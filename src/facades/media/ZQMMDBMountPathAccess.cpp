@@ -2,9 +2,10 @@
 //
 // Failures return -1 at once; what was set before stays in the response for
 // freeMountPathInfoResp2. The error holder then holds the failing table
-// object's code and text, except after a failed allocation and after the two
-// failures of choosing a device controller without a host, which leave it as
-// it was (possibly with the code of a failed GUID lookup). A composed path
+// object's code and text (259 when the list of accessible controllers cannot
+// be read), except after a failed allocation and when a call without a host
+// finds no enabled, accessible controller, which leave it as it was (possibly
+// with the code of a failed GUID lookup). A composed path
 // whose parts cannot be handed to a data mover fails with
 // MM_MOUNTPATH_ERR_UNSAFE_TEXT.
 #include "facades/ZQMMDBMountPath.h"
