@@ -16,8 +16,9 @@
 ZQMMDB_API_BEGIN
 
 /// Read statement over the SQLite table of a row structure, built from the
-/// row's field table: SELECT (its columns) FROM (its table) [WHERE ...] [ORDER BY ...].
-/// The statement's rowUpdate, rowDelete and rowInsert work on the same table.
+/// row's field table: SELECT (its columns) FROM (its table) [WHERE ...]
+/// [ORDER BY ...]. The statement's rowUpdate, rowDelete and rowInsert work on
+/// the same table.
 class MMRowStatement : public DBtable {
 public:
     /// row: where fetched rows go (null: nowhere yet). tran: null or the

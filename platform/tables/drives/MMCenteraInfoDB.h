@@ -10,8 +10,8 @@
 
 ZQMMDB_API_BEGIN
 
-/// Table class of the Centera devices (MMCenteraInfo). Results as MMTableBase says: 0, or -1 with the error kept here
-/// (getDBError() 100 for no row).
+/// Table class of the Centera devices (MMCenteraInfo). Results as MMTableBase
+/// says: 0, or -1 with the error kept here (getDBError() 100 for no row).
 class MMCenteraInfoDB : public MMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

@@ -11,7 +11,8 @@
 ZQMMDB_API_BEGIN
 
 /// Table class of the copy manager controls of media agent hosts
-/// (MMCopyManagerCtrl). Results as MMTableBase says: 0, or -1 with the error kept here.
+/// (MMCopyManagerCtrl). Results as MMTableBase says: 0, or -1 with the error
+/// kept here.
 class MMCopyManagerCtrlDB : public MMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

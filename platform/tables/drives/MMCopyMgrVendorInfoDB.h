@@ -10,7 +10,8 @@
 ZQMMDB_API_BEGIN
 
 /// Table class of the vendors and models of copy managers
-/// (MMCopyMgrVendorInfo). Results as MMTableBase says: 0, or -1 with the error kept here.
+/// (MMCopyMgrVendorInfo). Results as MMTableBase says: 0, or -1 with the error
+/// kept here.
 class MMCopyMgrVendorInfoDB : public MMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

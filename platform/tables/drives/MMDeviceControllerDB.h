@@ -12,8 +12,8 @@
 ZQMMDB_API_BEGIN
 
 /// Table class of the device controllers (MMDeviceController): how a host
-/// reaches a storage device. Results as MMTableBase says: 0, or -1 with the error kept here
-/// (getDBError() 100 for no row).
+/// reaches a storage device. Results as MMTableBase says: 0, or -1 with the
+/// error kept here (getDBError() 100 for no row).
 class MMDeviceControllerDB : public MMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

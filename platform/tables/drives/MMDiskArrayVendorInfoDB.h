@@ -10,7 +10,8 @@
 
 ZQMMDB_API_BEGIN
 
-/// Table class of the disk array vendors (MMDiskArrayVendorInfo). Results as MMTableBase says: 0, or -1 with the error kept here.
+/// Table class of the disk array vendors (MMDiskArrayVendorInfo). Results as
+/// MMTableBase says: 0, or -1 with the error kept here.
 class MMDiskArrayVendorInfoDB : public MMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

@@ -14,8 +14,8 @@ ZQMMDB_API_BEGIN
 /// those stored in the database (0: it does).
 enum DriveControllerOfflineReasons : int {};
 
-/// Table class of the drive controllers (MMDriveController): how a host
-/// reaches a drive. Results as MMTableBase says: 0, or -1 with the error kept here
+/// Table class of the drive controllers (MMDriveController): how a host reaches
+/// a drive. Results as MMTableBase says: 0, or -1 with the error kept here
 /// (getDBError() 100 for no row), unless a function says otherwise.
 class MMDriveControllerDB : public MMTableBase {
 public:

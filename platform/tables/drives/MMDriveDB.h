@@ -9,9 +9,10 @@
 
 ZQMMDB_API_BEGIN
 
-/// Table class of the drives (MMDrive): one drive, drive lists and counts
-/// by library, pool, media agent or medium, and the drive setters. Results as MMTableBase says: 0, or -1 with the error kept here
-/// (getDBError() 100 for no row).
+/// Table class of the drives (MMDrive): one drive, drive lists and counts by
+/// library, pool, media agent or medium, and the drive setters. Results as
+/// MMTableBase says: 0, or -1 with the error kept here (getDBError() 100 for no
+/// row).
 class MMDriveDB : public MMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

@@ -11,9 +11,9 @@
 
 ZQMMDB_API_BEGIN
 
-/// Table class of the media agent hosts (MMHost, one row per client id):
-/// reads, the media agent information row, install and uninstall, and the
-/// host settings. Results as MMTableBase says: 0, or -1 with the error kept here
+/// Table class of the media agent hosts (MMHost, one row per client id): reads,
+/// the media agent information row, install and uninstall, and the host
+/// settings. Results as MMTableBase says: 0, or -1 with the error kept here
 /// (getDBError() 100 for no row).
 class MMHostDB : public MMTableBase {
 public:

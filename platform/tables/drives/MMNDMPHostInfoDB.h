@@ -23,8 +23,9 @@ ZQMMDB_API_BEGIN
 /// 100 with it).
 constexpr int MM_NDMP_ERR_NO_HOST = 261;
 
-/// Table class of the NDMP hosts (MMNDMPHostInfo). Results as MMTableBase says: 0, or -1 with the error kept here;
-/// a read of one host that finds none fails with MM_NDMP_ERR_NO_HOST.
+/// Table class of the NDMP hosts (MMNDMPHostInfo). Results as MMTableBase says:
+/// 0, or -1 with the error kept here; a read of one host that finds none fails
+/// with MM_NDMP_ERR_NO_HOST.
 class MMNDMPHostInfoDB : public MMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

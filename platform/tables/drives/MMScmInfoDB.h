@@ -16,12 +16,12 @@ enum MMUniqueIdType : std::int32_t {
     MM_UNIQUE_ID_NONE = 0, ///< kind 0, the default of a lookup; other kinds are stored numbers as given
 };
 
-/// Table class of the SCM records (MMScmInfo). Its keys: scmValue1 client
-/// id, scmText1 key text, scmText2 unique id, scmValue2 kind of unique id,
+/// Table class of the SCM records (MMScmInfo). Its keys: scmValue1 client id,
+/// scmText1 key text, scmText2 unique id, scmValue2 kind of unique id,
 /// scmValue3 and scmValue4 lookup numbers; where several records match, the
 /// first in the order of the keys is read. Texts compare as the database
-/// compares them. Results as MMTableBase says: 0, or -1 with the error kept here
-/// (getDBError() 100 for no row).
+/// compares them. Results as MMTableBase says: 0, or -1 with the error kept
+/// here (getDBError() 100 for no row).
 class MMScmInfoDB : public MMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

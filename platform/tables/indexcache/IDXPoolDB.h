@@ -9,8 +9,8 @@
 
 ZQMMDB_API_BEGIN
 
-/// Table class of the index cache pools (IdxPool). Results as MMTableBase says: 0, or -1 with the error kept here
-/// (getDBError() 100 for no row).
+/// Table class of the index cache pools (IdxPool). Results as MMTableBase says:
+/// 0, or -1 with the error kept here (getDBError() 100 for no row).
 class IDXPoolDB : public MMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

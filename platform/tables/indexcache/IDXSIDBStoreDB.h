@@ -29,9 +29,9 @@ struct MMDDBSetMaintenanceStatus_t {
     std::int32_t maintenanceReason = 0; ///< the reason written (0 when taken out of maintenance)
 };
 
-/// Table class of the deduplication stores (IdxSIDBStore) and their
-/// maintenance state (IdxSIDBMaintenance). Results as MMTableBase says: 0, or -1 with the error kept here
-/// (getDBError() 100 for no row).
+/// Table class of the deduplication stores (IdxSIDBStore) and their maintenance
+/// state (IdxSIDBMaintenance). Results as MMTableBase says: 0, or -1 with the
+/// error kept here (getDBError() 100 for no row).
 class IDXSIDBStoreDB : public MMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

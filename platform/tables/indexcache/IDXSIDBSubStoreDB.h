@@ -38,9 +38,10 @@ enum : int {
     IDX_SUBSTORE_PAGESIZE = 0x4000000, ///< PageSize
 };
 
-/// Table class of the sub-stores of deduplication stores (IdxSIDBSubStore)
-/// and the backups of their databases (IdxSIDBSubStoreBackupInfo). Results as MMTableBase says: 0, or -1 with the error kept here
-/// (getDBError() 100 for no row).
+/// Table class of the sub-stores of deduplication stores (IdxSIDBSubStore) and
+/// the backups of their databases (IdxSIDBSubStoreBackupInfo). Results as
+/// MMTableBase says: 0, or -1 with the error kept here (getDBError() 100 for no
+/// row).
 class IDXSIDBSubStoreDB : public MMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

@@ -11,7 +11,8 @@
 ZQMMDB_API_BEGIN
 
 /// Table class of the pairings of cloud libraries with disk libraries
-/// (MMHybridCloudMapping, one row per cloud library). Results as MMTableBase says: 0, or -1 with the error kept here.
+/// (MMHybridCloudMapping, one row per cloud library). Results as MMTableBase
+/// says: 0, or -1 with the error kept here.
 class MMHybridCloudMappingDB : public MMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

@@ -15,10 +15,10 @@ ZQMMDB_API_BEGIN
 /// LibraryTypeId of an optical library.
 constexpr int MM_LIBRARY_TYPE_OPTICAL = 6;
 
-/// Table class of the libraries (MMLibrary): one library by id, name,
-/// medium, mount path or controller, library lists, the library settings and
-/// the media of shelf libraries. Results as MMTableBase says: 0, or -1 with the error kept here
-/// (getDBError() 100 for no row).
+/// Table class of the libraries (MMLibrary): one library by id, name, medium,
+/// mount path or controller, library lists, the library settings and the media
+/// of shelf libraries. Results as MMTableBase says: 0, or -1 with the error
+/// kept here (getDBError() 100 for no row).
 class MMLibraryDB : public MMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

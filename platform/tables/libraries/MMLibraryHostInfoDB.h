@@ -10,8 +10,8 @@
 
 ZQMMDB_API_BEGIN
 
-/// Table class of the library host entries (MMLibraryHostInfo, one per
-/// library controller). Results as MMTableBase says: 0, or -1 with the error kept here
+/// Table class of the library host entries (MMLibraryHostInfo, one per library
+/// controller). Results as MMTableBase says: 0, or -1 with the error kept here
 /// (getDBError() 100 for no row).
 class MMLibraryHostInfoDB : public MMTableBase {
 public:

@@ -9,8 +9,8 @@
 
 ZQMMDB_API_BEGIN
 
-/// Table class of the vendors and models of libraries
-/// (MMLibraryVendorInfo). Results as MMTableBase says: 0, or -1 with the error kept here.
+/// Table class of the vendors and models of libraries (MMLibraryVendorInfo).
+/// Results as MMTableBase says: 0, or -1 with the error kept here.
 class MMLibraryVendorInfoDB : public MMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

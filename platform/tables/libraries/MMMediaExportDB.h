@@ -12,8 +12,9 @@ ZQMMDB_API_BEGIN
 /// Phase of an export request that was cancelled.
 constexpr int MM_EXPORT_PHASE_CANCELLED = 16;
 
-/// Table class of the export requests of media (MMMediaExport). Results as MMTableBase says: 0, or -1 with the error kept here
-/// (getDBError() 100 when no request matches).
+/// Table class of the export requests of media (MMMediaExport). Results as
+/// MMTableBase says: 0, or -1 with the error kept here (getDBError() 100 when
+/// no request matches).
 class MMMediaExportDB : public MMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

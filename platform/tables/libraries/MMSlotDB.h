@@ -18,8 +18,8 @@ ZQMMDB_API_BEGIN
 /// SlotNumber3 of an import/export port (mail slot).
 constexpr int MM_SLOT_TYPE_IE_PORT = 2;
 
-/// Table class of the library slots (MMSlot). Results as MMTableBase says: 0, or -1 with the error kept here
-/// (getDBError() 100 for no row).
+/// Table class of the library slots (MMSlot). Results as MMTableBase says: 0,
+/// or -1 with the error kept here (getDBError() 100 for no row).
 class MMSlotDB : public MMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

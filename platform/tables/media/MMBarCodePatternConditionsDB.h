@@ -10,7 +10,8 @@
 ZQMMDB_API_BEGIN
 
 /// Table class of the conditions of barcode patterns
-/// (MMBarCodePatternConditions). Results as MMTableBase says: 0, or -1 with the error kept here.
+/// (MMBarCodePatternConditions). Results as MMTableBase says: 0, or -1 with the
+/// error kept here.
 class MMBarCodePatternConditionsDB : public MMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

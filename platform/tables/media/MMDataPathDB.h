@@ -21,8 +21,9 @@ constexpr int MM_DP_FLAG_ACTIVE = 2;    ///< the data path the copy uses now
 constexpr int MM_DP_FLAG_ENABLED = 4;   ///< the data path may be used
 ///@}
 
-/// Table class of the data paths of storage policy copies (MMDataPath). Results as MMTableBase says: 0, or -1 with the error kept here
-/// (getDBError() 100 for no row).
+/// Table class of the data paths of storage policy copies (MMDataPath). Results
+/// as MMTableBase says: 0, or -1 with the error kept here (getDBError() 100 for
+/// no row).
 class MMDataPathDB : public MMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

@@ -14,8 +14,9 @@ ZQMMDB_API_BEGIN
 constexpr int MM_DB_OUT_OF_RANGE = 20;
 
 /// Table class of the media sides (MMMediaSide): one side, the sides of a
-/// medium or volume, available space and the data metrics. Results as MMTableBase says: 0, or -1 with the error kept here
-/// (getDBError() 100 for no row).
+/// medium or volume, available space and the data metrics. Results as
+/// MMTableBase says: 0, or -1 with the error kept here (getDBError() 100 for no
+/// row).
 class MMMediaSideDB : public MMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

@@ -11,8 +11,8 @@
 ZQMMDB_API_BEGIN
 
 /// Table class of the links of mount paths to storage devices
-/// (MMMountPathToStorageDevice). Results as MMTableBase says: 0, or -1 with the error kept here
-/// (getDBError() 100 for no row).
+/// (MMMountPathToStorageDevice). Results as MMTableBase says: 0, or -1 with the
+/// error kept here (getDBError() 100 for no row).
 class MMMountPathToStorageDeviceDB : public MMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

@@ -10,8 +10,9 @@
 
 ZQMMDB_API_BEGIN
 
-/// Table class of the reservations (MMResource) and their release. Results as MMTableBase says: 0, or -1 with the error kept here
-/// (getDBError() 100 for no row).
+/// Table class of the reservations (MMResource) and their release. Results as
+/// MMTableBase says: 0, or -1 with the error kept here (getDBError() 100 for no
+/// row).
 class MMResourceDB : public MMTableBase {
 public:
     /// flag: kept for the services' signature; not read.

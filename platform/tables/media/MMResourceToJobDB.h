@@ -23,8 +23,9 @@ struct MMJobIdHalves {
 /// Kinds of reservation a release gives back; 0 none beyond the link itself.
 enum RsvBitMask : int { RSV_BIT_NONE = 0 };
 
-/// Table class of the links of reservations to jobs (MMResourceToJob). Results as MMTableBase says: 0, or -1 with the error kept here
-/// (getDBError() 100 for no row).
+/// Table class of the links of reservations to jobs (MMResourceToJob). Results
+/// as MMTableBase says: 0, or -1 with the error kept here (getDBError() 100 for
+/// no row).
 class MMResourceToJobDB : public MMTableBase {
 public:
     /// flag: kept for the services' signature; not read.

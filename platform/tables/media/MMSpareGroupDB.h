@@ -19,8 +19,9 @@ constexpr int MM_SPARE_GROUP_TYPE_CLEANING = 32;  ///< a group of cleaning media
 constexpr int MM_SPARE_GROUP_TYPE_AGED = 64;      ///< the group of aged media
 ///@}
 
-/// Table class of the spare media groups (MMSpareGroup). Results as MMTableBase says: 0, or -1 with the error kept here
-/// (getDBError() 100 for no row), unless a function says otherwise.
+/// Table class of the spare media groups (MMSpareGroup). Results as MMTableBase
+/// says: 0, or -1 with the error kept here (getDBError() 100 for no row),
+/// unless a function says otherwise.
 class MMSpareGroupDB : public MMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

@@ -11,7 +11,8 @@
 ZQMMDB_API_BEGIN
 
 /// Table class of the links of barcode patterns to spare media groups
-/// (MMSpareGroupToPatterns). Results as MMTableBase says: 0, or -1 with the error kept here.
+/// (MMSpareGroupToPatterns). Results as MMTableBase says: 0, or -1 with the
+/// error kept here.
 class MMSpareGroupToPatternsDB : public MMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

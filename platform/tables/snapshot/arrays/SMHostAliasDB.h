@@ -10,7 +10,8 @@
 ZQMMDB_API_BEGIN
 
 /// Table class of the host aliases of snapshot references (SMHostAlias).
-/// Results as SMTableBase says: 0, or -1 with the error kept here (getDBError() 100 for no row).
+/// Results as SMTableBase says: 0, or -1 with the error kept here (getDBError()
+/// 100 for no row).
 class SMHostAliasDB : public SMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

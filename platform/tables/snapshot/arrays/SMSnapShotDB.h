@@ -20,8 +20,9 @@ ZQMMDB_API_BEGIN
 /// Flag of a snapshot that is no longer valid.
 constexpr int SM_SNAPSHOT_NOT_VALID = 0x100;
 
-/// Table class of the array snapshots (SMSnapShot). Results as SMTableBase says: 0, or -1 with the error kept here (getDBError() 100 for no row);
-/// lists of none are success with a null list and a count of 0.
+/// Table class of the array snapshots (SMSnapShot). Results as SMTableBase
+/// says: 0, or -1 with the error kept here (getDBError() 100 for no row); lists
+/// of none are success with a null list and a count of 0.
 class SMSnapShotDB : public SMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

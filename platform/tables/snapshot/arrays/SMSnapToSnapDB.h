@@ -11,7 +11,8 @@
 ZQMMDB_API_BEGIN
 
 /// Table class of the relations between array snapshots of two arrays
-/// (SMSnapToSnap). Results as SMTableBase says: 0, or -1 with the error kept here (getDBError() 100 for no row).
+/// (SMSnapToSnap). Results as SMTableBase says: 0, or -1 with the error kept
+/// here (getDBError() 100 for no row).
 class SMSnapToSnapDB : public SMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

@@ -11,9 +11,10 @@
 ZQMMDB_API_BEGIN
 
 /// Table class of the snapshot metadata (SMMetaData, with its history
-/// SMMetaDataDeleted): rows that hold a text (MetaData) of a reference
-/// (RefId, RefType: 1 volume, 2 snap, 5 control host, 10 mount volume, 11
-/// mount map, 12 mount snap) and a metadata type. Results as SMTableBase says: 0, or -1 with the error kept here (getDBError() 100 for no row).
+/// SMMetaDataDeleted): rows that hold a text (MetaData) of a reference (RefId,
+/// RefType: 1 volume, 2 snap, 5 control host, 10 mount volume, 11 mount map, 12
+/// mount snap) and a metadata type. Results as SMTableBase says: 0, or -1 with
+/// the error kept here (getDBError() 100 for no row).
 class SMMetaDataDB : public SMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

@@ -12,7 +12,8 @@
 ZQMMDB_API_BEGIN
 
 /// Table class of the snaps (SMSnap, with its history SMSnapDeleted) and the
-/// mount snaps (SMMountSnap). Results as SMTableBase says: 0, or -1 with the error kept here (getDBError() 100 for no row).
+/// mount snaps (SMMountSnap). Results as SMTableBase says: 0, or -1 with the
+/// error kept here (getDBError() 100 for no row).
 class SMSnapDB : public SMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

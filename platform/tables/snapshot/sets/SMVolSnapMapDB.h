@@ -11,9 +11,10 @@
 
 ZQMMDB_API_BEGIN
 
-/// Table class of the maps of snapshot volumes to snaps (SMVolSnapMap, with
-/// its history SMVolSnapMapDeleted) and the mount maps (SMMountMap).
-/// Results as SMTableBase says: 0, or -1 with the error kept here (getDBError() 100 for no row).
+/// Table class of the maps of snapshot volumes to snaps (SMVolSnapMap, with its
+/// history SMVolSnapMapDeleted) and the mount maps (SMMountMap). Results as
+/// SMTableBase says: 0, or -1 with the error kept here (getDBError() 100 for no
+/// row).
 class SMVolSnapMapDB : public SMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.

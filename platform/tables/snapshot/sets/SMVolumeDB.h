@@ -12,7 +12,9 @@
 ZQMMDB_API_BEGIN
 
 /// Table class of the snapshot volumes (SMVolume, with its history
-/// SMVolumeDeleted) and the mount volumes (SMMountVolume). Results as SMTableBase says: 0, or -1 with the error kept here (getDBError() 100 for no row).
+/// SMVolumeDeleted) and the mount volumes (SMMountVolume). Results as
+/// SMTableBase says: 0, or -1 with the error kept here (getDBError() 100 for no
+/// row).
 class SMVolumeDB : public SMTableBase {
 public:
     /// Built on the calling facade's debug log, which must outlive the object.
