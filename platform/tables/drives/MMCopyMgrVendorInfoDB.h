@@ -1,4 +1,5 @@
-// Copy manager vendors (table MMCopyMgrVendorInfo).
+/// \file
+/// Copy manager vendors (table MMCopyMgrVendorInfo).
 #pragma once
 
 #include "Db/Platform/MMCopyMgrVendorInfo.h"
@@ -8,12 +9,16 @@
 
 ZQMMDB_API_BEGIN
 
+/// Table class of the vendors and models of copy managers
+/// (MMCopyMgrVendorInfo). Results as MMTableBase says: 0, or -1 with the error
+/// kept here.
 class MMCopyMgrVendorInfoDB : public MMTableBase {
 public:
+    /// Built on the calling facade's debug log, which must outlive the object.
     explicit MMCopyMgrVendorInfoDB(MMDebug& debug) : MMTableBase(debug) { }
 
-    // Every vendor, by vendor and model. No vendor is no failure: 0 with a
-    // null list and a count of 0.
+    /// Every vendor, by vendor and model. No vendor is no failure: 0 with a
+    /// null list and a count of 0.
     int getList(MMCopyMgrVendorInfo_t*& list, int& count, DBtran* tran = nullptr);
 };
 

@@ -1,4 +1,5 @@
-// Drive vendors (table MMDriveVendorInfo).
+/// \file
+/// Drive vendors (table MMDriveVendorInfo).
 #pragma once
 
 #include "Db/Platform/MMDriveVendorInfo.h"
@@ -8,12 +9,15 @@
 
 ZQMMDB_API_BEGIN
 
+/// Table class of the vendors and models of drives (MMDriveVendorInfo).
+/// Results as MMTableBase says: 0, or -1 with the error kept here.
 class MMDriveVendorInfoDB : public MMTableBase {
 public:
+    /// Built on the calling facade's debug log, which must outlive the object.
     explicit MMDriveVendorInfoDB(MMDebug& debug) : MMTableBase(debug) { }
 
-    // Every vendor, by vendor and model. No vendor is no failure: 0 with a
-    // null list and a count of 0.
+    /// Every vendor, by vendor and model. No vendor is no failure: 0 with a
+    /// null list and a count of 0.
     int getList(MMDriveVendorInfo_t*& list, int& count, DBtran* tran = nullptr);
 };
 

@@ -1,4 +1,5 @@
-// Library vendors (table MMLibraryVendorInfo).
+/// \file
+/// Library vendors (table MMLibraryVendorInfo).
 #pragma once
 
 #include "Db/Platform/MMLibraryVendorInfo.h"
@@ -8,12 +9,15 @@
 
 ZQMMDB_API_BEGIN
 
+/// Table class of the vendors and models of libraries (MMLibraryVendorInfo).
+/// Results as MMTableBase says: 0, or -1 with the error kept here.
 class MMLibraryVendorInfoDB : public MMTableBase {
 public:
+    /// Built on the calling facade's debug log, which must outlive the object.
     explicit MMLibraryVendorInfoDB(MMDebug& debug) : MMTableBase(debug) { }
 
-    // Every vendor, by vendor and model. No vendor is no failure: 0 with a
-    // null list and a count of 0.
+    /// Every vendor, by vendor and model. No vendor is no failure: 0 with a
+    /// null list and a count of 0.
     int getList(MMLibraryVendorInfo_t*& list, int& count, DBtran* tran = nullptr);
 };
 

@@ -1,4 +1,5 @@
-// Host aliases (table SMHostAlias).
+/// \file
+/// Host aliases (table SMHostAlias).
 #pragma once
 
 #include "Db/Platform/SMHostAlias.h"
@@ -8,12 +9,16 @@
 
 ZQMMDB_API_BEGIN
 
+/// Table class of the host aliases of snapshot references (SMHostAlias).
+/// Results as SMTableBase says: 0, or -1 with the error kept here (getDBError()
+/// 100 for no row).
 class SMHostAliasDB : public SMTableBase {
 public:
+    /// Built on the calling facade's debug log, which must outlive the object.
     explicit SMHostAliasDB(MMDebug& debug) : SMTableBase(debug) { }
 
-    // The aliases of one reference, ascending by id; none is success with a
-    // null list and 0.
+    /// The aliases of one reference, ascending by id; none is success with a
+    /// null list and 0.
     int getListByRefIdRefType(int refId, int refType, SMHostAlias_t*& list, int& count, DBtran* tran = nullptr);
 };
 
