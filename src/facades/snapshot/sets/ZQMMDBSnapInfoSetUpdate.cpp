@@ -1,5 +1,6 @@
 // Snapshot facade: updating a whole volume-snapshot set in one transaction,
-// under the volume-snapshot lock: the side steps before the writes, the
+// under the volume-snapshot lock (taken once the transaction holds the
+// database's write lock): the side steps before the writes, the
 // mount side or the records (volumes, snaps, metadata, maps, with every
 // provisional id moved to its database id), the commit and the failure path.
 // The bookkeeping after the record writes is SetBookkeeping's.
@@ -66,8 +67,17 @@ int SetUpdate::run(SMVolSnapInfo& set, bool volumes, bool snaps, bool metaData, 
         first->getMountStatus() == kMountStatusDeleting)
         return 0;
 
-    ZQSnapLockScope lock(m_facade, ZQ_RM_VOL_SNAP_LOCK, kSetUpdateTag, true);
+    // The database's write lock first, then the volume-snapshot lock, in
+    // every form: a started unit holds the write lock (the layer begins each
+    // transaction IMMEDIATE, and the savepoint inside a caller's transaction
+    // is taken in one begun so), so a holder of the volume-snapshot lock
+    // never waits for the write lock, and whoever waits for the volume-
+    // snapshot lock waits only for a holder that has no more to write. The
+    // lock is released after the unit has ended, on every path.
     Call call(set, volumes, snaps, metaData, maps, tran);
+    if (startSetUpdate(set, call) != 0)
+        return m_facade.m_errorCode;
+    ZQSnapLockScope lock(m_facade, ZQ_RM_VOL_SNAP_LOCK, kSetUpdateTag, true);
     if (lock.failed()) {
         m_facade.setErrCodeAndErrStringForCode(kErrLockObject);
         m_facade.setErrorString(": " + lock.error());
@@ -76,8 +86,7 @@ int SetUpdate::run(SMVolSnapInfo& set, bool volumes, bool snaps, bool metaData, 
         return m_facade.m_errorCode;
     }
     bool mountSideOnly = false;
-    if (startSetUpdate(set, call) != 0 || prepareSetUpdate(set, call) != 0 ||
-        updateSetMountSide(set, call, mountSideOnly) != 0)
+    if (prepareSetUpdate(set, call) != 0 || updateSetMountSide(set, call, mountSideOnly) != 0)
         return m_facade.m_errorCode;
     if (!mountSideOnly &&
         (updateSetVolumes(set, call) != 0 || updateSetSnaps(set, call) != 0 || repointSetMetaData(set, call) != 0 ||
@@ -90,10 +99,13 @@ int SetUpdate::run(SMVolSnapInfo& set, bool volumes, bool snaps, bool metaData, 
 }
 
 // A failed update: the set's dump, the unit rolled back and the set handed
-// back; -1.
+// back; -1. A busy database is no fault of the set: the database's line (what
+// waited, how long) and the step's own line say all there is, so the set is
+// not dumped.
 int SetUpdate::abandonSetUpdate(SMVolSnapInfo& set, Call& call)
 {
-    dumpSet(m_debug, kSetUpdateTag, call.jobId, set, 1);
+    if (m_facade.getDBError() != zqdb::kBusyCode)
+        dumpSet(m_debug, kSetUpdateTag, call.jobId, set, 1);
     call.unit.rollback();
     handSetBack(m_facade, set, call.given, SM_STATUS_VOLSNAP_UPDATE_FAILED);
     return -1;

@@ -6,9 +6,9 @@
 // failure at any step rolls it back, leaving the caller's transaction and
 // its work alive, and gives the set back as it was handed in, with the
 // reason of the failure, so it can be written again. A failure because the
-// database was busy leaves the set untouched. The lock is held from before
-// the first check to after the last step and released however the call
-// ends.
+// database was busy leaves the set untouched. The volume-snapshot lock is
+// taken once the unit has started (and so holds the database's write lock),
+// held to after the last step and released however the call ends.
 #pragma once
 
 #include "facades/ZQMMDBSnapInfo.h"
