@@ -269,6 +269,15 @@ TEST_F(SnapMetaDataTextTest, ADamagedPackedRowFailsTheRead)
         SMVolSnapInfo set = jobSet();
         expectFailed((f.*reader.read)(set, nullptr), f, set, reader.name);
     }
+    {
+        ZQMMDBSnapInfo f;
+        SMVolSnapInfo set;
+        set.setJobId(70);
+        set.addMetaData(newMetaData(0, 96, SM_REF_SET, 0,
+                                    "<MM_SMGetVolSnapsSMT><SnapJobId>70</SnapJobId></MM_SMGetVolSnapsSMT>",
+                                    MMSM_DBOP_TRANSIENT));
+        expectFailed(f.getVolSnapInfoSMT(set, nullptr), f, set, "SMT");
+    }
 
     // The refresh of a set read before the damage fails the same way.
     db->exec("UPDATE SMVolume SET MountStatus = 3");
