@@ -192,7 +192,8 @@ void ISVolMountRsrvInfo::dump(std::string& text, bool) const
 namespace {
 
 // Packed text: the magic, then per entry "<type>,<length>," and the entry's
-// text of exactly that many bytes. Lengths make any text safe to carry.
+// text of exactly that many bytes. Lengths count bytes, so an entry may hold
+// any bytes but a NUL (the row keeps the packed text as a C string).
 const char kPackMagic[] = "SMPACK1:";
 
 bool readNumber(const std::string& text, std::size_t& pos, long long& value)
@@ -227,24 +228,30 @@ std::string SMMetaDataInfo::getMetaDataTypeKey() const
 
 bool SMMetaDataInfo::isPacked() const
 {
-    return m_MetaDataType == SM_MDT_PACKED && m_MetaData.compare(0, sizeof kPackMagic - 1, kPackMagic) == 0;
+    return m_MetaDataType == SM_MDT_PACKED && m_RefType == SM_REF_SET &&
+        m_MetaData.compare(0, sizeof kPackMagic - 1, kPackMagic) == 0;
 }
 
-void SMMetaDataInfo::unpack(std::list<SMMetaDataInfo>& out) const
+bool SMMetaDataInfo::unpack(std::list<SMMetaDataInfo>& out, std::string* reason) const
 {
     if (!isPacked()) {
         out.push_back(*this);
-        return;
+        return true;
     }
     std::list<SMMetaDataInfo> entries;
     std::size_t pos = sizeof kPackMagic - 1;
     while (pos < m_MetaData.size()) {
+        const std::size_t start = pos;
         long long type = 0;
         long long length = 0;
         if (!readNumber(m_MetaData, pos, type) || !readNumber(m_MetaData, pos, length) || length < 0 ||
             static_cast<unsigned long long>(length) > m_MetaData.size() - pos || type < INT32_MIN || type > INT32_MAX) {
-            out.push_back(*this);
-            return;
+            if (reason != nullptr)
+                *reason = "the packed metadata of MetaDataId [" + std::to_string(m_MetaDataId) + "] RefId [" +
+                    std::to_string(m_RefId) + "] cannot be read: its entry " + std::to_string(entries.size() + 1) +
+                    " at byte " + std::to_string(start) + " of " + std::to_string(m_MetaData.size()) +
+                    " has no type and length, or more bytes than remain";
+            return false;
         }
         SMMetaDataInfo entry(*this);
         entry.m_MetaDataType = static_cast<std::int32_t>(type);
@@ -253,6 +260,7 @@ void SMMetaDataInfo::unpack(std::list<SMMetaDataInfo>& out) const
         entries.push_back(entry);
     }
     out.splice(out.end(), entries);
+    return true;
 }
 
 // Used by SMVolSnapInfo::packMetaData.

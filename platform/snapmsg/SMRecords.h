@@ -213,7 +213,12 @@ private:                                                                        
     SM_COMMON_FIELDS(F, T)
 
 // Metadata: a text of some type that belongs to the record named by its
-// reference type and reference id.
+// reference type and reference id. Its bytes are stored as they are, valid
+// UTF-8 or not, but it holds no NUL: the row keeps it as a C string, so the
+// facade's writes refuse a metadata text with a NUL (103) and write nothing
+// rather than lose what follows it (in a packed row, its neighbours). Every
+// other text of these records that a row holds is stored as a C field: it
+// ends at its first NUL.
 #define SM_METADATA_FIELDS(F, T, S) \
     F(std::int32_t, MetaDataId)     \
     F(std::int32_t, MetaDataType)   \
@@ -306,13 +311,16 @@ public:
     // otherwise "<reference type>.<type>".
     std::string getMetaDataTypeKey() const;
 
-    // True for a packed row (type SM_MDT_PACKED holding packed entries).
+    // True for a packed row: type SM_MDT_PACKED, reference type SM_REF_SET
+    // and a text that begins with the packed form's mark.
     bool isPacked() const;
     // The records this one carries, appended to out: the packed entries of a
     // packed row (each with this record's id, reference, prune flags and
-    // operation mode), else a copy of this record. A packed text that cannot
-    // be read gives this record itself.
-    void unpack(std::list<SMMetaDataInfo>& out) const;
+    // operation mode), else a copy of this record. False for a packed row
+    // whose text cannot be read (an entry's length past the end, a number
+    // that is not one): nothing is appended and reason, when given, says
+    // where the text fails.
+    bool unpack(std::list<SMMetaDataInfo>& out, std::string* reason = nullptr) const;
 };
 
 class SMControlHostInfo {

@@ -134,18 +134,25 @@ void SMVolSnapInfo::packMetaData(std::set<int>& packedIds, MetaDataList& packed)
     }
 }
 
-void SMVolSnapInfo::unpackMetaData()
+bool SMVolSnapInfo::unpackMetaData(std::string* reason)
 {
+    bool whole = true;
     for (auto it = m_metaData.begin(); it != m_metaData.end();) {
         if (!it->isPacked()) {
             ++it;
             continue;
         }
         std::list<SMMetaDataInfo> entries;
-        it->unpack(entries);
+        std::string why;
+        if (!it->unpack(entries, &why)) {
+            if (whole && reason != nullptr)
+                *reason = why;
+            whole = false;
+        }
         m_metaData.splice(it, entries);
         it = m_metaData.erase(it);
     }
+    return whole;
 }
 
 bool SMVolSnapInfo::isDataValidForDB()

@@ -164,9 +164,12 @@ public:
     // order of first appearance. A packed entry whose id is also held by an
     // entry that is not packed first gets a fresh negative id, so that an id
     // in the set names packed entries only. unpackMetaData replaces every
-    // packed row in the list by the entries it carries, in place.
+    // packed row in the list by the entries it carries, in place; a packed
+    // row whose text cannot be read is taken out of the list (never handed
+    // on as an entry) and makes the result false, reason (when given) saying
+    // which row and where it fails.
     void packMetaData(std::set<int>& packedIds, MetaDataList& packed);
-    void unpackMetaData();
+    bool unpackMetaData(std::string* reason = nullptr);
 
     // False when the set cannot be stored as it is; the reason is then the
     // set's error code (SM_ERR_INCONSISTENT_SET) and text. Inconsistent: two

@@ -16,6 +16,7 @@
 #include "Db/Platform/SMMountVolume.h"
 #include "Db/Proc/MM_SMCleanupTestCloneMNM.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoReadSupport.h"
 #include "tables/snapshot/sets/SMMetaDataDB.h"
 #include "tables/snapshot/sets/SMSnapDB.h"
 #include "tables/snapshot/sets/SMVolSnapMapDB.h"
@@ -401,7 +402,12 @@ private:
             if (!m_addedMetaData.insert(id).second)
                 continue;
             std::list<SMMetaDataInfo> unpacked;
-            recordOf(m_metaDataRecords, id).unpack(unpacked);
+            std::string reason;
+            if (!recordOf(m_metaDataRecords, id).unpack(unpacked, &reason)) {
+                zqsnapread::packedMetaDataUnreadable(m_facade, set.getJobId(), m_tag, reason);
+                m_failed = true;
+                return;
+            }
             for (const SMMetaDataInfo& record : unpacked) {
                 if (m_typeKeys.count(record.getMetaDataTypeKey()) == 0)
                     set.addMetaData(record, true);
@@ -485,7 +491,8 @@ private:
         if (hasEnv)
             set.addMetaData(env, false);
 
-        if (!m_optimised && set.numOfVolume() > 0 && (set.volumes().front().getVolumeFlags() & kScsiExportFlags) != 0 &&
+        if (!m_failed && !m_optimised && set.numOfVolume() > 0 &&
+            (set.volumes().front().getVolumeFlags() & kScsiExportFlags) != 0 &&
             m_facade.getSCSIDetails(set, m_tran) != 0) {
             m_debug.Error(m_tag, "Failed to get SCSI details with error [%d:%s]", m_facade.m_errorCode,
                           m_facade.m_errorString);

@@ -76,12 +76,15 @@ private:
 
     // Adds a metadata row's records: the mount side keyed, the source side
     // unpacked and left out where a mount-side record of its key was added.
-    void addSource(const SMMetaData_t& row, const char* kind)
+    // 0, or -1 for a packed row that cannot be read.
+    int addSource(const SMMetaData_t& row, const char* kind)
     {
         SMMetaDataInfo record;
         m_facade.copyDBToXDRInfo(record, row);
         std::list<SMMetaDataInfo> unpacked;
-        record.unpack(unpacked);
+        std::string reason;
+        if (!record.unpack(unpacked, &reason))
+            return packedMetaDataUnreadable(m_facade, m_set.getJobId(), m_tag, reason);
         for (const SMMetaDataInfo& entry : unpacked) {
             if (m_keys.count(entry.getMetaDataTypeKey()) != 0) {
                 m_debug.Debug(m_tag,
@@ -94,6 +97,7 @@ private:
             }
             m_set.addMetaData(entry, true);
         }
+        return 0;
     }
 
     int addClone(const CloneVolume& clone)
@@ -206,8 +210,8 @@ private:
         if (m_metaData.getListBySMVolumeId(volumeId, sourceList.list, sourceList.count, m_lookupTran) != 0)
             return failed(m_metaData, "Failed to get MetaData List for Volume[%d] with error [%d]: %s", volumeId);
         for (const SMMetaData_t& row : sourceList)
-            if (m_metaDataIds.insert(row.MetaDataId).second)
-                addSource(row, "SMVolume");
+            if (m_metaDataIds.insert(row.MetaDataId).second && addSource(row, "SMVolume") != 0)
+                return -1;
         return 0;
     }
 
@@ -270,8 +274,8 @@ private:
         if (m_metaData.getListBySMSnapId(snapId, sourceList.list, sourceList.count, m_lookupTran) != 0)
             return failed(m_metaData, "Failed to get MetaData List for Snap[%d] with error [%d]: %s", snapId);
         for (const SMMetaData_t& row : sourceList)
-            if (m_metaDataIds.insert(row.MetaDataId).second)
-                addSource(row, "SMSnap");
+            if (m_metaDataIds.insert(row.MetaDataId).second && addSource(row, "SMSnap") != 0)
+                return -1;
         return 0;
     }
 

@@ -1,6 +1,7 @@
 // Snapshot facade: conversions between the rows of the snapshot tables and
 // the snapshot records.
 #include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoSetWrites.h"
 
 #include "Db/Platform/SMControlHost.h"
 #include "Db/Platform/SMMetaData.h"
@@ -202,8 +203,28 @@ void ZQMMDBSnapInfo::copyDBToXDRInfo(SMMetaDataInfo& record, const SMMetaDataDel
     readMetaData(record, row, false);
 }
 
+bool zqsnap::refuseNulMetaData(ZQMMDBSnapInfo& facade, const SMMetaDataInfo& record, const char* tag)
+{
+    const std::string& text = record.getMetaData();
+    const std::size_t nul = text.find('\0');
+    if (nul == std::string::npos)
+        return false;
+    const std::string detail = "the metadata text of MetaDataId [" + std::to_string(record.getMetaDataId()) +
+        "] MetaDataType [" + std::to_string(record.getMetaDataType()) + "] RefType [" +
+        std::to_string(record.getRefType()) + "] RefId [" + std::to_string(record.getRefId()) +
+        "] holds a NUL at byte " + std::to_string(nul) + " of " + std::to_string(text.size()) +
+        "; it is stored as a C string and would lose what follows";
+    zqSetCode(facade, MM_ERR_BAD_ARGUMENT, false, detail.c_str());
+    facade.getDebug()->Error(tag, "%s", facade.m_errorString);
+    return true;
+}
+
 int ZQMMDBSnapInfo::copyXDRInfoToDB(SMMetaData_t& row, SMMetaDataInfo record)
 {
+    // A NUL would end the stored text early (and of a packed row lose the
+    // entries after it): refused, the row left as it was.
+    if (zqsnap::refuseNulMetaData(*this, record, "ZQMMDBSnapInfo::copyXDRInfoToDB"))
+        return m_errorCode;
     row.MetaDataId = record.getMetaDataId();
     row.MetaDataType = record.getMetaDataType();
     row.RefType = record.getRefType();

@@ -4,6 +4,7 @@
 #include "facades/snapshot/sets/ZQMMDBSnapInfoReadRefresh.h"
 
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoReadSupport.h"
 #include "tables/snapshot/sets/SMMetaDataDB.h"
 #include "tables/snapshot/sets/SMSnapDB.h"
 #include "tables/snapshot/sets/SMVolumeDB.h"
@@ -287,37 +288,61 @@ int SetRefresh::refreshVolumesAndSnaps(SMVolSnapInfo& set, Call& call)
 }
 
 // 6. Stored metadata refreshed in place; the unsaved entries replaced by the
-// stored rows of their references; 0 or -1.
+// stored rows of their references; 0 or -1. The entries of the set itself
+// share the id of their packed row: the row is read once and its entries
+// take the place of the first of them (the others go), so the set never
+// holds a packed row, nor an entry twice; a packed row that cannot be read
+// fails the refresh.
 int SetRefresh::refreshSetMetaData(SMVolSnapInfo& set, Call& call)
 {
     SMMetaDataDB& metaData = call.metaData;
     MMDebug& debug = m_debug;
     const int jobId = set.getJobId();
+    SMVolSnapInfo::MetaDataList held, refreshed;
+    set.getMetaDataList(held);
     std::set<std::pair<int, int>> references;
     std::vector<SMVolSnapInfo::MetaDataList::iterator> unsaved;
-    for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd(); ++it) {
-        if (it->getMetaDataId() > 0) {
-            auto row = std::make_unique<SMMetaData_t>();
-            if (metaData.getInfo(it->getMetaDataId(), *row, nullptr) != 0) {
-                zqPassError(m_facade, metaData);
-                debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to get info for MetaData[%d] with error[%d:%s]",
-                              it->getMetaDataId(), m_facade.m_errorCode, m_facade.m_errorString);
-                return -1;
+    std::set<int> unpackedRows;
+    for (auto it = held.begin(); it != held.end(); ++it) {
+        if (it->getMetaDataId() <= 0) {
+            if (it->getDbOpMode() == MMSM_DBOP_TRANSIENT) {
+                debug.DebugMM(3, 0, kTag, jobId, -1, "No need to refresh the metadata[%d] from DB",
+                              it->getMetaDataId());
+                refreshed.push_back(*it);
+            } else {
+                references.emplace(it->getRefId(), it->getRefType());
+                unsaved.push_back(refreshed.insert(refreshed.end(), *it));
             }
-            m_facade.copyDBToXDRInfo(*it, *row);
-        } else if (it->getDbOpMode() == MMSM_DBOP_TRANSIENT) {
-            debug.DebugMM(3, 0, kTag, jobId, -1, "No need to refresh the metadata[%d] from DB", it->getMetaDataId());
+            continue;
+        }
+        if (unpackedRows.count(it->getMetaDataId()) != 0)
+            continue;
+        auto row = std::make_unique<SMMetaData_t>();
+        SMMetaDataInfo stored = *it;
+        int rc = metaData.getInfo(it->getMetaDataId(), *row, nullptr);
+        if (rc != 0) {
+            zqPassError(m_facade, metaData);
+            debug.DebugMM(1, 0, kTag, jobId, -1, "Failed to get info for MetaData[%d] with error[%d:%s]",
+                          it->getMetaDataId(), m_facade.m_errorCode, m_facade.m_errorString);
         } else {
-            references.emplace(it->getRefId(), it->getRefType());
-            unsaved.push_back(it);
+            m_facade.copyDBToXDRInfo(stored, *row);
+            if (!stored.isPacked())
+                refreshed.push_back(stored);
+            else
+                rc = takePackedRow(set, stored, refreshed, unpackedRows);
+        }
+        if (rc != 0) {
+            // What was refreshed stays so, the rest as it was.
+            refreshed.insert(refreshed.end(), it, held.end());
+            set.setMetaDataList(refreshed);
+            return -1;
         }
     }
-    if (references.empty())
-        return 0;
     // The unsaved entries themselves go (never a transient one that
     // shares their id of 0), then the stored row of each reference.
     for (auto it : unsaved)
-        set.deleteMetaData(it);
+        refreshed.erase(it);
+    set.setMetaDataList(refreshed);
     for (const auto& reference : references) {
         auto row = std::make_unique<SMMetaData_t>();
         int dbError = 0;
@@ -329,10 +354,30 @@ int SetRefresh::refreshSetMetaData(SMVolSnapInfo& set, Call& call)
         }
         SMMetaDataInfo record;
         m_facade.copyDBToXDRInfo(record, *row);
-        set.addMetaData(record, true);
+        std::list<SMMetaDataInfo> entries;
+        if (!record.isPacked())
+            entries.push_back(record);
+        else if (takePackedRow(set, record, entries, unpackedRows) != 0)
+            return -1;
+        for (const SMMetaDataInfo& entry : entries)
+            set.addMetaData(entry, true);
     }
-    set.unpackMetaData();
     return 0;
+}
+
+// The entries of a packed row read for the refresh, appended to entries
+// once per row: nothing when they were taken already (unpackedRows), else
+// all of them (the row entered there). 0, or -1 when its text cannot be
+// read.
+int SetRefresh::takePackedRow(const SMVolSnapInfo& set, const SMMetaDataInfo& row, std::list<SMMetaDataInfo>& entries,
+                              std::set<int>& unpackedRows)
+{
+    if (!unpackedRows.insert(row.getMetaDataId()).second)
+        return 0;
+    std::string reason;
+    if (row.unpack(entries, &reason))
+        return 0;
+    return zqsnapread::packedMetaDataUnreadable(m_facade, set.getJobId(), kTag, reason);
 }
 
 } // namespace zqsnap

@@ -10,6 +10,9 @@
 
 #include "facades/ZQMMDBSnapInfo.h"
 
+#include <list>
+#include <set>
+
 namespace zqsnap {
 
 // The refresh of one set, one object per call.
@@ -34,6 +37,8 @@ private:
     int checkMapMetaDataAgainstDb(const SMVolSnapInfo& set, Call& call, bool& refresh);
     int refreshVolumesAndSnaps(SMVolSnapInfo& set, Call& call);
     int refreshSetMetaData(SMVolSnapInfo& set, Call& call);
+    int takePackedRow(const SMVolSnapInfo& set, const SMMetaDataInfo& row, std::list<SMMetaDataInfo>& entries,
+                      std::set<int>& unpackedRows);
 
     ZQMMDBSnapInfo& m_facade;
     MMDebug& m_debug;

@@ -312,6 +312,23 @@ int SetRecords::controlHostMetaData(int id, bool dfm, std::list<SMMetaDataInfo>&
     return 0;
 }
 
+// ---------------------------------------------------------------- packed metadata
+
+int packedMetaDataUnreadable(ZQMMDBSnapInfo& facade, long long jobId, const char* tag, const std::string& reason)
+{
+    zqSetCode(facade, kStatusReadFailed, false, reason.c_str());
+    facade.getDebug()->DebugMM(1, 0, tag, jobId, -1, "%s", facade.m_errorString);
+    return -1;
+}
+
+int unpackSetMetaData(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const char* tag)
+{
+    std::string reason;
+    if (set.unpackMetaData(&reason))
+        return 0;
+    return packedMetaDataUnreadable(facade, set.getJobId(), tag, reason);
+}
+
 // ---------------------------------------------------------------- the unit of a read of its own
 
 int startReadUnit(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, ZqUnit& unit, const char* tag)

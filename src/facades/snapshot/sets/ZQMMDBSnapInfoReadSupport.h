@@ -72,6 +72,14 @@ int startReadUnit(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, ZqUnit& unit, cons
 // Commits that unit, started or not: 0, or -1 (254, failure traced).
 int commitReadUnit(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, ZqUnit& unit, const char* tag, const char* failure);
 
+// A stored packed metadata row whose text cannot be read (reason, as
+// unpack gives it) fails the read that met it, never handed out as an
+// entry: 60258 with its text and the reason after it, traced under tag; -1.
+int packedMetaDataUnreadable(ZQMMDBSnapInfo& facade, long long jobId, const char* tag, const std::string& reason);
+// The set's packed metadata unpacked in place (SMVolSnapInfo::unpackMetaData):
+// 0, or -1 as packedMetaDataUnreadable fails a row that cannot be read.
+int unpackSetMetaData(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const char* tag);
+
 // Records of the kinds the reads hand to a set, fetched for a list of
 // listing rows and handed out by id. Each record is made from its row as the
 // row arrives (no row array) and handed out once: it moves to the caller,

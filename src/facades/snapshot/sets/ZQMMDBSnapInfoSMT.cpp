@@ -13,6 +13,7 @@
 #include "Db/Tbl/SMSnapShotEngine.h"
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoReadSupport.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoSetDump.h"
 #include "tables/snapshot/sets/SMControlHostDB.h"
 #include "tables/snapshot/sets/SMMetaDataDB.h"
@@ -278,7 +279,8 @@ int SMTRead::readSMTHost(SMVolSnapInfo& set, Call& call, int hostId, const char*
 // or the code.
 int SMTRead::checkSMTResult(SMVolSnapInfo& set, Call& call, const std::string& xml)
 {
-    set.unpackMetaData();
+    if (zqsnapread::unpackSetMetaData(m_facade, set, kReadTag) != 0)
+        return smtReadFailed(set);
     if (set.numOfVolume() == 0) {
         m_debug.DebugMM(
             1, 0, kReadTag, call.jobId, -1, "%s",

@@ -256,7 +256,8 @@ int finishRead(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const ReadState& stat
                const char* tag)
 {
     MMDebug& debug = *facade.getDebug();
-    set.unpackMetaData();
+    if (unpackSetMetaData(facade, set, tag) != 0)
+        return -1;
 
     if (state.hasJobType && state.jobType == kAuxCopyJob) {
         bool replicated = false;
@@ -509,7 +510,8 @@ int ZQMMDBSnapInfo::getVolSnapInfoForActiveSnap(SMVolSnapInfo& set, DBtran* tran
     }
     if (tran == nullptr && commitReadUnit(*this, set, unit, kActiveTag, kCommitFailed) != 0)
         return fail();
-    set.unpackMetaData();
+    if (unpackSetMetaData(*this, set, kActiveTag) != 0)
+        return fail();
     set.addVolSnapMap(SMVolSnapMapInfo(), true);
     set.addVolume(SMVolumeInfo(), true);
     return 0;

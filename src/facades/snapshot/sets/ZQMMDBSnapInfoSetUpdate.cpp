@@ -121,6 +121,8 @@ int SetUpdate::startSetUpdate(SMVolSnapInfo& set, Call& call)
         dumpSet(m_debug, kSetUpdateTag, call.jobId, set, 0);
         return abandonSetUpdate(set, call);
     }
+    if (refuseNulMetaDataOfSet(m_facade, set, kSetUpdateTag))
+        return abandonSetUpdate(set, call);
     if (call.unit.start(m_facade, [&] {
             m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1, "Failed to start database transaction.");
         }) != 0)

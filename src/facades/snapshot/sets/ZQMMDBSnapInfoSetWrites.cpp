@@ -101,6 +101,14 @@ int storePackedRow(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, SMMetaDataInfo& e
     return 0;
 }
 
+bool refuseNulMetaDataOfSet(ZQMMDBSnapInfo& facade, const SMVolSnapInfo& set, const char* tag)
+{
+    for (const SMMetaDataInfo& entry : set.metaData())
+        if (entry.getDbOpMode() != MMSM_DBOP_TRANSIENT && refuseNulMetaData(facade, entry, tag))
+            return true;
+    return false;
+}
+
 int SetAdd::run(SMVolSnapInfo& set, DBtran* tran)
 {
     m_facade.resetError(); // this call's code alone, whatever an earlier call left
@@ -141,6 +149,8 @@ int SetAdd::startSetAdd(SMVolSnapInfo& set, Call& call)
         dumpSet(m_debug, kAddTag, call.jobId, set, 0);
         return abandonSetAdd(set, call);
     }
+    if (refuseNulMetaDataOfSet(m_facade, set, kAddTag))
+        return abandonSetAdd(set, call);
     if (call.unit.start(m_facade, [&] {
             m_debug.DebugMM(1, 0, kAddTag, call.jobId, -1,
                             "Failed to start database transaction to add volume and snap records.");

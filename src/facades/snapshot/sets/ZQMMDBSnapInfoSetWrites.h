@@ -26,6 +26,16 @@ void handSetBack(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const SMVolSnapInfo
 int storePackedRow(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, SMMetaDataInfo& entry, const std::set<int>& packedIds,
                    DBtran* work, const char* tag);
 
+// A metadata record whose text holds a NUL is refused: true, with 103 and a
+// text naming the record (never its text) in the facade and the line written
+// under tag; false, nothing changed, for any other text. Every write of a
+// metadata row goes through it (the conversion to a row), and the whole-set
+// writes check their records with it before anything is written.
+bool refuseNulMetaData(ZQMMDBSnapInfo& facade, const SMMetaDataInfo& record, const char* tag);
+// The first metadata record of the set that is not transient (so may be
+// written) refused as refuseNulMetaData refuses it; false when none is.
+bool refuseNulMetaDataOfSet(ZQMMDBSnapInfo& facade, const SMVolSnapInfo& set, const char* tag);
+
 // The add of a whole set, one object per call.
 class SetAdd {
 public:

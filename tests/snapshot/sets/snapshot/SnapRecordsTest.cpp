@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <set>
 #include <string>
 #include <vector>
@@ -210,13 +211,85 @@ TEST(SnapRecords, SetLevelMetaDataIsPackedPerReferenceAndUnpackedInPlace)
         }
     }
     EXPECT_EQ((std::vector<std::string> {"6=before", "2=a|b, with ]]> and ,", "3=", "6=after"}), texts);
+}
 
-    // A damaged packed text is kept as it is.
-    SMMetaDataInfo damaged = newMetaData(9, SM_MDT_PACKED, SM_REF_SET, 1, "SMPACK1:2,99,short");
+TEST(SnapRecords, PackingKeepsEveryByteOfEveryEntry)
+{
+    const std::vector<std::string> texts = {
+        "plain",
+        "",
+        "3,4,looks like a header",
+        "SMPACK1:2,5,alpha",
+        "bad \xff\xfe utf-8 \xc3",
+        "\x80\x80\x80",
+        std::string(4096, 'p') + "\xe2\x82\xac",
+        "ends with >",
+    };
+    SMVolSnapInfo set;
+    int id = -1;
+    for (const std::string& text : texts)
+        set.addMetaData(newMetaData(id--, 7, SM_REF_SET, 70, text));
+    std::set<int> ids;
+    SMVolSnapInfo::MetaDataList packed;
+    set.packMetaData(ids, packed);
+    ASSERT_EQ(1u, packed.size());
+
     std::list<SMMetaDataInfo> out;
-    damaged.unpack(out);
-    ASSERT_EQ(1u, out.size());
-    EXPECT_EQ("SMPACK1:2,99,short", out.front().getMetaData());
+    std::string reason;
+    ASSERT_TRUE(packed.front().unpack(out, &reason)) << reason;
+    std::vector<std::string> back;
+    for (const SMMetaDataInfo& entry : out)
+        back.push_back(entry.getMetaData());
+    EXPECT_EQ(texts, back);
+}
+
+// A packed row whose text cannot be read is no entry: unpack appends
+// nothing and says why; unpackMetaData takes it out of the list, keeps every
+// other entry and reports it. A row that is not a packed row (another
+// reference type, or no mark) stays itself.
+TEST(SnapRecords, APackedRowThatDoesNotReadIsNoEntry)
+{
+    const std::vector<std::string> damaged = {
+        "SMPACK1:2,99,short",  // a length past the end
+        "SMPACK1:2,5,alpha3,", // an entry without its length
+        "SMPACK1:x,1,a",       // a type that is no number
+        "SMPACK1:2,-1,",       // a negative length
+        "SMPACK1:99999999999,1,a",
+    };
+    for (const std::string& text : damaged) {
+        SMMetaDataInfo row = newMetaData(9, SM_MDT_PACKED, SM_REF_SET, 70, text);
+        std::list<SMMetaDataInfo> out;
+        std::string reason;
+        EXPECT_FALSE(row.unpack(out, &reason)) << text;
+        EXPECT_TRUE(out.empty()) << text;
+        EXPECT_NE(std::string::npos, reason.find("MetaDataId [9]")) << text << ": " << reason;
+
+        SMVolSnapInfo set;
+        set.addMetaData(newMetaData(1, 6, SM_REF_VOLUME, 1, "before"));
+        set.addMetaData(row);
+        set.addMetaData(newMetaData(10, SM_MDT_PACKED, SM_REF_SET, 71, "SMPACK1:4,4,good"));
+        set.addMetaData(newMetaData(2, 6, SM_REF_VOLUME, 1, "after"));
+        reason.clear();
+        EXPECT_FALSE(set.unpackMetaData(&reason)) << text;
+        EXPECT_NE(std::string::npos, reason.find("MetaDataId [9]")) << text << ": " << reason;
+        std::vector<std::string> texts;
+        for (const SMMetaDataInfo& entry : set.metaData())
+            texts.push_back(std::to_string(entry.getMetaDataType()) + "=" + entry.getMetaData());
+        EXPECT_EQ((std::vector<std::string> {"6=before", "4=good", "6=after"}), texts) << text;
+    }
+
+    for (const SMMetaDataInfo& plain : {newMetaData(9, SM_MDT_PACKED, SM_REF_VOLUME, 5, "SMPACK1:2,99,short"),
+                                        newMetaData(9, SM_MDT_PACKED, SM_REF_SET, 70, "SMPAC"),
+                                        newMetaData(9, 3, SM_REF_SET, 70, "SMPACK1:2,99,short")}) {
+        std::list<SMMetaDataInfo> out;
+        EXPECT_TRUE(plain.unpack(out)) << plain.getMetaData();
+        ASSERT_EQ(1u, out.size());
+        EXPECT_EQ(plain.getMetaData(), out.front().getMetaData());
+        SMVolSnapInfo set;
+        set.addMetaData(plain);
+        EXPECT_TRUE(set.unpackMetaData());
+        EXPECT_EQ(1, set.numOfMetaData());
+    }
 }
 
 } // namespace
