@@ -664,7 +664,8 @@ public:
     /// (290 otherwise; deleteVolAction also takes none). A failure is
     /// recorded in the set with the status named (setStatusAndError) and the
     /// facade's error code returned: the table's code, or the code named. A
-    /// null set is 103. clearRetryCount, increaseRetryCount and
+    /// null set is refused first: 103 in the facade, with a text naming the
+    /// argument, and returned. clearRetryCount, increaseRetryCount and
     /// updatePruneFlags write each volume in a unit of its own inside tran: a
     /// volume that fails (290 or 254 when its unit does not start or end)
     /// undoes its own writes only.
