@@ -8,8 +8,6 @@
 #include "Db/Proc/MM_SMAuxCopyUpdateDFM.h"
 #include "facades/ZqFacadeSupport.h"
 
-#include <cstdio>
-
 namespace {
 
 constexpr const char* kTag = "ZQMMDBSnapInfo::updateDFMJobInfo";
@@ -21,22 +19,23 @@ constexpr int kErrJobNotWritten = 289;
 void ZQMMDBSnapInfo::buildDFMJobInfoXmlString(const SMDFMJobInfo& job, std::string& text)
 {
     text = "<MM_SMAuxCopyUpdateDFM>";
-    zqSnapXmlNumber(text, "<AuxCopyJobId>%lld</AuxCopyJobId>", job.getAuxCopyJobId());
-    zqSnapXmlNumber(text, "<KelVaneId>%lld</KelVaneId>", job.getKelVaneId());
-    zqSnapXmlNumber(text, "<ArchGroupCopyId>%lld</ArchGroupCopyId>", job.getArchGroupCopyId());
-    zqSnapXmlNumber(text, "<ControlHostId>%lld</ControlHostId>", job.getControlHostId());
-    zqSnapXmlNumber(text, "<DataSetId>%lld</DataSetId>", job.getDataSetId());
+    zqSnapAppendf(text, kZqSnapWhole, "<AuxCopyJobId>%d</AuxCopyJobId>", job.getAuxCopyJobId());
+    zqSnapAppendf(text, kZqSnapWhole, "<KelVaneId>%d</KelVaneId>", job.getKelVaneId());
+    zqSnapAppendf(text, kZqSnapWhole, "<ArchGroupCopyId>%d</ArchGroupCopyId>", job.getArchGroupCopyId());
+    zqSnapAppendf(text, kZqSnapWhole, "<ControlHostId>%d</ControlHostId>", job.getControlHostId());
+    zqSnapAppendf(text, kZqSnapWhole, "<DataSetId>%d</DataSetId>", job.getDataSetId());
     zqSnapXmlText(text, "DataSetSID", job.getDataSetSID());
-    zqSnapXmlNumber(text, "<ExtBackupVersion>%lld</ExtBackupVersion>", job.getExtBackupVersion());
+    zqSnapAppendf(text, kZqSnapWhole, "<ExtBackupVersion>%d</ExtBackupVersion>", job.getExtBackupVersion());
     zqSnapXmlText(text, "ExtBackupVersionSID", job.getExtBackupVersionSID());
-    zqSnapXmlNumber(text, "<ExtBackupInstanceId>%lld</ExtBackupInstanceId>", job.getExtBackupInstanceId());
+    zqSnapAppendf(text, kZqSnapWhole, "<ExtBackupInstanceId>%d</ExtBackupInstanceId>", job.getExtBackupInstanceId());
     zqSnapXmlText(text, "ExtBackupInstanceSID", job.getExtBackupInstanceSID());
-    zqSnapXmlNumber(text, "<ExtJobId>%lld</ExtJobId>", job.getExtJobId());
+    zqSnapAppendf(text, kZqSnapWhole, "<ExtJobId>%d</ExtJobId>", job.getExtJobId());
     zqSnapXmlText(text, "ExtJobSID", job.getExtJobSID());
-    zqSnapXmlNumber(text, "<Status>%lld</Status>", job.getStatus());
+    zqSnapAppendf(text, kZqSnapWhole, "<Status>%d</Status>", job.getStatus());
     zqSnapXmlText(text, "FailureReason", job.getFailureReason());
-    zqSnapXmlNumber(text, "<BytesTransfered>%lld</BytesTransfered>", job.getBytesTransfered());
-    zqSnapXmlNumber(text, "<Flags>%lld</Flags>", job.getFlags());
+    zqSnapAppendf(text, kZqSnapWhole, "<BytesTransfered>%lld</BytesTransfered>",
+                  static_cast<long long>(job.getBytesTransfered()));
+    zqSnapAppendf(text, kZqSnapWhole, "<Flags>%d</Flags>", job.getFlags());
     text += "</MM_SMAuxCopyUpdateDFM>";
 }
 

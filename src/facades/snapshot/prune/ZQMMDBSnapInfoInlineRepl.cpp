@@ -145,9 +145,9 @@ int ZQMMDBSnapInfo::buildXMLStrForMMSMAddReplicaChildForInlineSnap(SMVolSnapInfo
                                                                    std::string& text)
 {
     std::string xml = "<MM_SMAddReplicaChildForInlineSnap >";
-    zqSnapXmlNumber(xml, "<ReplicaCopyId>%lld</ReplicaCopyId>", replicaCopyId);
+    zqSnapAppendf(xml, kZqSnapWhole, "<ReplicaCopyId>%d</ReplicaCopyId>", replicaCopyId);
     for (const SMVolumeInfo& volume : set.volumes())
-        zqSnapXmlNumber(xml, "<SMVolumeId>%lld</SMVolumeId>", volume.getSMVolumeId());
+        zqSnapAppendf(xml, kZqSnapWhole, "<SMVolumeId>%d</SMVolumeId>", volume.getSMVolumeId());
     xml += "</MM_SMAddReplicaChildForInlineSnap >";
     text = xml;
     return 0;
@@ -158,9 +158,9 @@ int ZQMMDBSnapInfo::buildXMLStrForMMSMAddMissingParentsForSnapReplica(SMVolSnapI
     text = "<MM_SMAddMissingParentForSnapReplica>";
     if (set.numOfVolume() == 0)
         return -1;
-    zqSnapXmlNumber(text, "<CopyId>%lld</CopyId>", set.volumeListBegin()->getCopyId());
+    zqSnapAppendf(text, kZqSnapWhole, "<CopyId>%d</CopyId>", set.volumeListBegin()->getCopyId());
     for (const SMSnapInfo& snap : set.snaps())
-        zqSnapXmlNumber(text, "<smsnapid>%lld</smsnapid>", snap.getSMSnapId());
+        zqSnapAppendf(text, kZqSnapWhole, "<smsnapid>%d</smsnapid>", snap.getSMSnapId());
     text += "</MM_SMAddMissingParentForSnapReplica>";
     return 0;
 }
@@ -245,8 +245,8 @@ int ZQMMDBSnapInfo::updateDataStoreReplicationInfo(SMVolSnapInfo& set, DBtran* t
     MM_SMUpdateDSReplicationInfo st(tran);
     for (const SMVolumeInfo& volume : set.volumes()) {
         std::string xml = "<MM_SMUpdateDSReplicationInfo>";
-        zqSnapXmlNumber(xml, "<JobId>%lld</JobId>", volume.getJobId());
-        zqSnapXmlNumber(xml, "<CopyId>%lld</CopyId>", volume.getCopyId());
+        zqSnapAppendf(xml, kZqSnapWhole, "<JobId>%d</JobId>", volume.getJobId());
+        zqSnapAppendf(xml, kZqSnapWhole, "<CopyId>%d</CopyId>", volume.getCopyId());
         xml += "</MM_SMUpdateDSReplicationInfo>";
         st.setValues(xml.c_str(), 0);
         m_pDebug->DebugMM(3, 0, kDataStoreTag, jobId, -1, "Input XML for MM_SMUpdateDSReplicationInfo: %s",

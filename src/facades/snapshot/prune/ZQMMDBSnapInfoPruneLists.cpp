@@ -8,6 +8,7 @@
 #include "Db/Proc/MM_SMGetArrayControllersList.h"
 #include "Db/Proc/MM_SMProcessSnapPrune.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoXml.h"
 #include "tables/MMConfigsDB.h"
 
 #include <cstdio>
@@ -164,11 +165,8 @@ int assemble(ZQMMDBSnapInfo& facade, const char* tag, const char* procedure, con
 int ZQMMDBSnapInfo::buildGetArrayControllersListXMLString(const std::set<int>& controlHostIds, std::string& text)
 {
     text = "<MM_SMGetArrayControllersList>";
-    for (int id : controlHostIds) {
-        char element[1024] = {};
-        std::snprintf(element, sizeof element, "<controlHostId>%d</controlHostId>", id);
-        text += element;
-    }
+    for (int id : controlHostIds)
+        zqSnapAppendf(text, kZqSnapElementCut, "<controlHostId>%d</controlHostId>", id);
     text += "</MM_SMGetArrayControllersList>";
     return 0;
 }
@@ -176,15 +174,11 @@ int ZQMMDBSnapInfo::buildGetArrayControllersListXMLString(const std::set<int>& c
 int ZQMMDBSnapInfo::buildFetchPruneReqDetailsXMLString(const std::vector<FetchPruneReqData>& scheduled,
                                                        int callForNewlyAgedSnaps, std::string& text)
 {
-    char element[1024] = {};
-    std::snprintf(element, sizeof element, "<callForNewlyAgedSnaps>%d</callForNewlyAgedSnaps>", callForNewlyAgedSnaps);
     text = "<MM_SMFetchPruneReqDetails>";
-    text += element;
-    for (const FetchPruneReqData& request : scheduled) {
-        std::snprintf(element, sizeof element, "<req Eng=\"%d\" Ctrl=\"%d\" MAId=\"%d\" IsAC=\"%d\"/>",
+    zqSnapAppendf(text, kZqSnapElementCut, "<callForNewlyAgedSnaps>%d</callForNewlyAgedSnaps>", callForNewlyAgedSnaps);
+    for (const FetchPruneReqData& request : scheduled)
+        zqSnapAppendf(text, kZqSnapElementCut, "<req Eng=\"%d\" Ctrl=\"%d\" MAId=\"%d\" IsAC=\"%d\"/>",
                       request.snapShotEngineId, request.ctrlHostId, request.maForDel, request.isAC);
-        text += element;
-    }
     text += "</MM_SMFetchPruneReqDetails>";
     return 0;
 }
