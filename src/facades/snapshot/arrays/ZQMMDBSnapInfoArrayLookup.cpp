@@ -8,6 +8,7 @@
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
 #include "facades/snapshot/arrays/ZQMMDBSnapInfoArrayXml.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "services/ZQClient.h"
 #include "tables/snapshot/sets/SMControlHostDB.h"
 
@@ -194,7 +195,9 @@ int ZQMMDBSnapInfo::getControlHostList(std::vector<SMControlHostInfo>& list, con
 
 namespace zqsnap {
 
-ControlHostLookup::ControlHostLookup(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+ControlHostLookup::ControlHostLookup(ZQMMDBSnapInfo& facade)
+    : m_facade(facade), m_debug(*ZQSnapInfoAccess::debug(facade))
+{ }
 
 // 0x800, 0x1000, 0x10000 or 0x20000 through the procedure, with the lookup's
 // own error line.

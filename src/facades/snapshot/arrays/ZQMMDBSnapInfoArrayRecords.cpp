@@ -9,6 +9,7 @@
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
 #include "facades/snapshot/arrays/ZQMMDBSnapInfoArrayXml.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "services/ZQClient.h"
 #include "sys/ZqString.h"
 #include "tables/snapshot/sets/SMControlHostDB.h"
@@ -152,7 +153,7 @@ namespace {
 int arrayLookupFailed(ZQMMDBSnapInfo& facade, ISArrayInfo& record, std::uint32_t status, int code,
                       const std::string& message, const std::string& xml)
 {
-    MMDebug& debug = *facade.getDebug();
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     // message is the whole text of the failure (it quotes the cause itself):
     // it replaces what the step that failed left.
     facade.setError(facade.m_errorCode, message.c_str());

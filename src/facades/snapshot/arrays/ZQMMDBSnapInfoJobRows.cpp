@@ -7,6 +7,7 @@
 #include "Db/Tbl/JMMisc.h"
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoXml.h"
 #include "msg/SnapIndexMAMsgs.h"
 #include "services/ZQClient.h"

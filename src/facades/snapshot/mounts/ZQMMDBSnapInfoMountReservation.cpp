@@ -5,6 +5,7 @@
 
 #include "Db/Proc/MM_SMExtendSnapMountRsrv.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoXml.h"
 #include "sys/ZqSettings.h"
 

@@ -10,6 +10,7 @@
 #include "Db/Proc/MM_SMVolSnapsToUnmountVM.h"
 #include "Db/Tbl/APP_AdvanceSettings.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoXml.h"
 #include "sys/CZyString.h"
 #include "tables/snapshot/sets/SMSnapDB.h"

@@ -7,6 +7,7 @@
 #include "Db/Proc/MM_SMUpdateSMVolumeTable.h"
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/snapshot/mounts/SMVolActionDB.h"
 #include "tables/snapshot/sets/SMVolumeDB.h"
 
@@ -55,7 +56,7 @@ int checkVolumeTran(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran* tran, co
     if (tran != nullptr && tran->isStarted())
         return 0;
     zqSetCode(facade, MM_ERR_TRAN_NOT_STARTED, false);
-    facade.getDebug()->DebugMM(1, 0, tag, set.getJobId(), -1, "Database transaction is not started.");
+    ZQSnapInfoAccess::debug(facade)->DebugMM(1, 0, tag, set.getJobId(), -1, "Database transaction is not started.");
     return -1;
 }
 
@@ -77,7 +78,7 @@ int writeEachVolume(ZQMMDBSnapInfo& facade, SMVolSnapInfo* set, DBtran* tran, co
     if (set == nullptr)
         return refuseNullSet(facade);
     if (checkVolumeTran(facade, *set, tran, tag) == 0) {
-        SMVolumeDB table(*facade.getDebug());
+        SMVolumeDB table(*ZQSnapInfoAccess::debug(facade));
         bool failed = false;
         for (auto volume = set->volumeListBegin(); volume != set->volumeListEnd() && !failed; ++volume) {
             ZqUnit unit(tran);
@@ -88,9 +89,9 @@ int writeEachVolume(ZQMMDBSnapInfo& facade, SMVolSnapInfo* set, DBtran* tran, co
             }
             if (rc == 0 && unit.commit(facade) == 0)
                 continue;
-            facade.getDebug()->DebugMM(1, 0, tag, set->getJobId(), -1,
-                                       "Failed to %s for SMVolumeId[%d] with error [%d]: %s", what,
-                                       volume->getSMVolumeId(), facade.m_errorCode, facade.m_errorString);
+            ZQSnapInfoAccess::debug(facade)->DebugMM(1, 0, tag, set->getJobId(), -1,
+                                                     "Failed to %s for SMVolumeId[%d] with error [%d]: %s", what,
+                                                     volume->getSMVolumeId(), facade.m_errorCode, facade.m_errorString);
             failed = true;
         }
         if (!failed)

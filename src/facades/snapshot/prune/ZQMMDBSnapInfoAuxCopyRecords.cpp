@@ -13,6 +13,7 @@
 #include "Db/Tbl/JMJobStats.h"
 #include "event/EvEvent.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/MMMiscDB.h"
 
 #include <cstdio>

@@ -7,6 +7,7 @@
 
 #include "Db/Proc/MM_SMAuxCopyUpdateDFM.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 
 namespace {
 
@@ -16,7 +17,9 @@ constexpr int kErrJobNotWritten = 289;
 
 } // namespace
 
-void ZQMMDBSnapInfo::buildDFMJobInfoXmlString(const SMDFMJobInfo& job, std::string& text)
+namespace zqsnap {
+
+void buildDFMJobInfoXmlString(const SMDFMJobInfo& job, std::string& text)
 {
     text = "<MM_SMAuxCopyUpdateDFM>";
     zqSnapAppendf(text, kZqSnapWhole, "<AuxCopyJobId>%d</AuxCopyJobId>", job.getAuxCopyJobId());
@@ -39,6 +42,8 @@ void ZQMMDBSnapInfo::buildDFMJobInfoXmlString(const SMDFMJobInfo& job, std::stri
     text += "</MM_SMAuxCopyUpdateDFM>";
 }
 
+} // namespace zqsnap
+
 namespace {
 
 // Writes the records in one unit (a transaction of its own, or a savepoint
@@ -46,7 +51,7 @@ namespace {
 // 254) and the unit's work undone.
 bool writeJobs(ZQMMDBSnapInfo& facade, const std::vector<SMDFMJobInfo>& jobs, long long firstJob, DBtran* tran)
 {
-    MMDebug& debug = *facade.getDebug();
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     const auto line = [&debug, firstJob](const char* text) {
         return [&debug, firstJob, text] { debug.DebugMM(1, 0, kTag, firstJob, -1, "%s", text); };
     };
@@ -56,7 +61,7 @@ bool writeJobs(ZQMMDBSnapInfo& facade, const std::vector<SMDFMJobInfo>& jobs, lo
     MM_SMAuxCopyUpdateDFM statement(unit.get());
     std::string xml;
     for (const SMDFMJobInfo& job : jobs) {
-        ZQMMDBSnapInfo::buildDFMJobInfoXmlString(job, xml);
+        zqsnap::buildDFMJobInfoXmlString(job, xml);
         debug.DebugMM(3, 0, kTag, job.getAuxCopyJobId(), -1, "Input XML for MM_AuxCopyUpdateDFM : [%s]", xml.c_str());
         statement.setValues(xml.c_str(), 0, "");
         const int rc = getOneRow(&statement, false, -1, 0);

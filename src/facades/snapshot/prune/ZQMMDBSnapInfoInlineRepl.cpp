@@ -9,6 +9,7 @@
 #include "Db/Proc/MM_SMSPAsscToApp.h"
 #include "Db/Proc/MM_SMUpdateDSReplicationInfo.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/MMMiscDB.h"
 
 #include <cstdio>
@@ -173,7 +174,7 @@ static int runReplicaProcedure(ZQMMDBSnapInfo& facade, const ReplicaCall& call, 
 {
     Statement st(tran);
     st.setValues(xml.c_str());
-    facade.getDebug()->DebugMM(3, 0, call.tag, jobId, -1, call.inputLine, xml.c_str());
+    ZQSnapInfoAccess::debug(facade)->DebugMM(3, 0, call.tag, jobId, -1, call.inputLine, xml.c_str());
     int rows = 0;
     char text[2048] = {};
     const int rc = zqReadRows(
@@ -194,10 +195,10 @@ static int runReplicaProcedure(ZQMMDBSnapInfo& facade, const ReplicaCall& call, 
             return -1;
         });
     if (rc != 0) {
-        facade.getDebug()->DebugMM(0, 0, call.tag, jobId, -1, "%s", text);
+        ZQSnapInfoAccess::debug(facade)->DebugMM(0, 0, call.tag, jobId, -1, "%s", text);
         return -1;
     }
-    facade.getDebug()->DebugMM(3, 0, call.tag, jobId, -1, call.successLine, xml.c_str(), rows);
+    ZQSnapInfoAccess::debug(facade)->DebugMM(3, 0, call.tag, jobId, -1, call.successLine, xml.c_str(), rows);
     return 0;
 }
 

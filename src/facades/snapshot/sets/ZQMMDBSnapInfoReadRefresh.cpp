@@ -4,6 +4,7 @@
 #include "facades/snapshot/sets/ZQMMDBSnapInfoReadRefresh.h"
 
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/snapshot/sets/SMMetaDataDB.h"
 #include "tables/snapshot/sets/SMSnapDB.h"
 #include "tables/snapshot/sets/SMVolumeDB.h"
@@ -47,7 +48,7 @@ struct SetRefresh::Call {
     SMMetaDataDB metaData;
 };
 
-SetRefresh::SetRefresh(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+SetRefresh::SetRefresh(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*ZQSnapInfoAccess::debug(facade)) { }
 
 int SetRefresh::run(SMVolSnapInfo& set)
 {

@@ -13,6 +13,7 @@
 #include "Db/Tbl/SMSnapShotEngine.h"
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoSetDump.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoXml.h"
 #include "tables/snapshot/sets/SMControlHostDB.h"
@@ -92,7 +93,7 @@ struct SMTRead::Call {
     const MM_SMGetVolSnapsSMT_t* row = nullptr;
 };
 
-SMTRead::SMTRead(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+SMTRead::SMTRead(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*ZQSnapInfoAccess::debug(facade)) { }
 
 int SMTRead::run(SMVolSnapInfo& set, DBtran* tran)
 {

@@ -20,6 +20,7 @@
 #include "Db/Proc/MM_SMVolSnapsToUnmount.h"
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoXml.h"
 #include "tables/MMConfigsDB.h"
 
@@ -68,8 +69,8 @@ struct RowsEnd {
 class ValidationRun {
 public:
     ValidationRun(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const char* operation, const char* procedure, int code)
-        : m_facade(facade), m_debug(*facade.getDebug()), m_set(set), m_tag(operation), m_procedure(procedure),
-          m_code(code)
+        : m_facade(facade), m_debug(*ZQSnapInfoAccess::debug(facade)), m_set(set), m_tag(operation),
+          m_procedure(procedure), m_code(code)
     { }
 
     SMVolSnapInfo& set() { return m_set; }

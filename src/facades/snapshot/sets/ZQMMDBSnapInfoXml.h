@@ -2,7 +2,7 @@
 // area of the facade.
 #pragma once
 
-#include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 
 #include <algorithm>
 #include <cstdarg>

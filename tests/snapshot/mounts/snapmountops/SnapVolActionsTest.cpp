@@ -10,6 +10,7 @@
 #include "Db/Proc/MM_SMUpdateSMVolumeTable.h"
 #include "db/DBtable.h"
 #include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ TEST_F(SnapVolActionsTest, ActionsAreOpenedOncePerJobAndVolume)
 {
     ScopedTestSettings settings;
     settings.set("DebugLevel", "3");
-    facade.getDebug()->refreshAllParams();
+    ZQSnapInfoAccess::debug(facade)->refreshAllParams();
     RecordingLogSink log;
     ASSERT_EQ(0, facade.addVolAction(&set, &tran));
     const int first = volume(0).getReserveField4();
