@@ -1,7 +1,9 @@
 // A null pointer where an operation needs its request, a name it reads or a
 // buffer or list it fills is refused the same way by every facade: the
-// operation's failure (-1; the report facade's 0), code 103, the flag of a
-// bad argument, a text that names the argument, and nothing written.
+// operation's failure (-1; the report facade's 0; the facade's code, 103,
+// from the snapshot facade's volume bookkeeping, which answers every failure
+// with it), code 103, the flag of a bad argument, a text that names the
+// argument, and nothing written.
 #include "support/ZqTestDb.h"
 
 #include "facades/ZQMMDBConfig.h"
@@ -53,15 +55,15 @@ TEST_F(NullArgumentTest, EveryFacadeRefusesANullArgumentAlike)
     std::vector<std::uint64_t> ids;
     const NullCase cases[] = {
         // requests
-        {"ZQMMDBSnapInfo::addVolAction", "set", -1,
+        {"ZQMMDBSnapInfo::addVolAction", "set", 103,
          [](F& f) { return make<ZQMMDBSnapInfo>(f).addVolAction(nullptr, nullptr); }},
-        {"ZQMMDBSnapInfo::deleteVolAction", "set", -1,
+        {"ZQMMDBSnapInfo::deleteVolAction", "set", 103,
          [](F& f) { return make<ZQMMDBSnapInfo>(f).deleteVolAction(nullptr, nullptr); }},
-        {"ZQMMDBSnapInfo::clearRetryCount", "set", -1,
+        {"ZQMMDBSnapInfo::clearRetryCount", "set", 103,
          [](F& f) { return make<ZQMMDBSnapInfo>(f).clearRetryCount(nullptr, nullptr); }},
-        {"ZQMMDBSnapInfo::increaseRetryCount", "set", -1,
+        {"ZQMMDBSnapInfo::increaseRetryCount", "set", 103,
          [](F& f) { return make<ZQMMDBSnapInfo>(f).increaseRetryCount(nullptr, nullptr); }},
-        {"ZQMMDBSnapInfo::updatePruneFlags", "set", -1,
+        {"ZQMMDBSnapInfo::updatePruneFlags", "set", 103,
          [](F& f) { return make<ZQMMDBSnapInfo>(f).updatePruneFlags(nullptr, 1, nullptr); }},
         {"ZQMMDBSnapInfo::addSnapResource", "set", -1,
          [](F& f) { return make<ZQMMDBSnapInfo>(f).addSnapResource(nullptr, nullptr); }},

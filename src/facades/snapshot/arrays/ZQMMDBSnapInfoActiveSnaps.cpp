@@ -5,6 +5,7 @@
 #include "Db/Proc/MM_SMActiveSnapOperation.h"
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 
 #include <cstdio>
 #include <string>
@@ -33,7 +34,7 @@ SMActiveSnapInfo activeSnapOf(const MM_SMActiveSnapOperation_t& row)
 // The line of a unit that did not start or commit.
 auto unitLine(ZQMMDBSnapInfo& facade, long long jobId, const char* tag, const char* text)
 {
-    return [&facade, jobId, tag, text] { facade.getDebug()->DebugMM(1, 0, tag, jobId, -1, "%s", text); };
+    return [&facade, jobId, tag, text] { ZQSnapInfoAccess::debug(facade)->DebugMM(1, 0, tag, jobId, -1, "%s", text); };
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Db/Tbl/APP_KelVane.h"
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/snapshot/arrays/SMHostAliasDB.h"
 #include "tables/snapshot/sets/SMMetaDataDB.h"
 
@@ -70,7 +71,7 @@ namespace {
 int mergeArrayAliases(ZQMMDBSnapInfo& facade, const std::vector<std::string>& aliases, const SMControlHostInfo& record,
                       std::string& merged, DBtran* tran)
 {
-    MMDebug& debug = *facade.getDebug();
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     const int arrayNum = record.getControlHostId();
     SMMetaDataDB table(debug);
     SMMetaData_t row;

@@ -7,6 +7,7 @@
 #include "Db/Tbl/SMConfigs.h"
 #include "Db/Tbl/SMMasterConfigs.h"
 #include "db/DBtable.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoXml.h"
 
 #include <climits>
 #include <cstdio>
@@ -152,29 +153,21 @@ int ZQMMDBSnapInfo::getArrayConfigs(ISArrayInfo& record, unsigned long /*flags*/
     const int appId = record.getAppId();
     const int copyId = record.getCopyId();
 
-    char buffer[1024];
     std::string xml = "<MM_SMGetVolSnaps>";
-    std::snprintf(buffer, sizeof buffer, "<CriteriaFlags>%ld</CriteriaFlags>", 16384L);
-    xml += buffer;
+    zqSnapAppendf(xml, kZqSnapElementCut, "<CriteriaFlags>%ld</CriteriaFlags>", 16384L);
     int valid = 0x800;
-    std::snprintf(buffer, sizeof buffer, "<ControlHostId>%d</ControlHostId>", arrayNum);
-    xml += buffer;
+    zqSnapAppendf(xml, kZqSnapElementCut, "<ControlHostId>%d</ControlHostId>", arrayNum);
     if (appId != 0) {
-        std::snprintf(buffer, sizeof buffer, "<RecoveryPointId>%d</RecoveryPointId>", appId);
-        xml += buffer;
+        zqSnapAppendf(xml, kZqSnapElementCut, "<RecoveryPointId>%d</RecoveryPointId>", appId);
         valid |= 0x40;
     }
     if (copyId != 0) {
-        std::snprintf(buffer, sizeof buffer, "<CopyParam>%d</CopyParam>", copyId);
-        xml += buffer;
+        zqSnapAppendf(xml, kZqSnapElementCut, "<CopyParam>%d</CopyParam>", copyId);
         valid |= 0x8;
     }
-    if (hostId != 0) {
-        std::snprintf(buffer, sizeof buffer, "<ReqClntId>%lu</ReqClntId>", hostId);
-        xml += buffer;
-    }
-    std::snprintf(buffer, sizeof buffer, "<ValidFlags>%d</ValidFlags>", valid | 0x20);
-    xml += buffer;
+    if (hostId != 0)
+        zqSnapAppendf(xml, kZqSnapElementCut, "<ReqClntId>%lu</ReqClntId>", hostId);
+    zqSnapAppendf(xml, kZqSnapElementCut, "<ValidFlags>%d</ValidFlags>", valid | 0x20);
     xml += "</MM_SMGetVolSnaps>";
     m_pDebug->DebugMM(3, 0, kConfigsTag, -1, -1, "inXmlStr:[%s]", xml.c_str());
 
@@ -196,6 +189,7 @@ int ZQMMDBSnapInfo::getArrayConfigs(ISArrayInfo& record, unsigned long /*flags*/
         // configuration text: the record keeps its text.
         const int code = rc != 0 ? rc : st.getDataPtr()->o_ErrorCode;
         const char* text = rc != 0 ? st.getErrorStr(rc) : st.getDataPtr()->o_ErrorStr;
+        char buffer[1024];
         std::snprintf(buffer, sizeof buffer,
                       "Failed to get array configs for array num [%d] copy [%d] app [%d] MA host [%lu]. Err [%d:%s] "
                       "for XmlStr - ",

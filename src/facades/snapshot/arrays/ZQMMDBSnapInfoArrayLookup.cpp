@@ -8,6 +8,7 @@
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
 #include "facades/snapshot/arrays/ZQMMDBSnapInfoArrayXml.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "services/ZQClient.h"
 #include "tables/snapshot/sets/SMControlHostDB.h"
 
@@ -58,24 +59,24 @@ bool checkNeedToFetchArrayAccessNodes(const std::string& vendorName)
 int ZQMMDBSnapInfo::buildGetArrayInfoXMLString(SMControlHostInfo& record, int flag, int clientId, std::string& xml)
 {
     std::string text = "<MM_SMGetArrayInfo>";
-    zqArrayXmlNumber(text, "<Flags>%d</Flags>", flag);
+    zqSnapAppendf(text, kZqSnapElementCut, "<Flags>%d</Flags>", flag);
     if (flag & kById) {
-        zqArrayXmlNumber(text, "<CtrlHostId>%d</CtrlHostId>", record.getControlHostId());
+        zqSnapAppendf(text, kZqSnapElementCut, "<CtrlHostId>%d</CtrlHostId>", record.getControlHostId());
     } else if (flag & kByArrayId) {
         zqSnapXmlText(text, "ArrayName", record.getSMArrayId());
     } else if (flag & kByClient) {
-        zqArrayXmlNumber(text, "<ClientId>%d</ClientId>", record.getControlHostId());
+        zqSnapAppendf(text, kZqSnapElementCut, "<ClientId>%d</ClientId>", record.getControlHostId());
     } else if (flag & kByClientName) {
         zqSnapXmlText(text, "ClientName", record.getSMHostName());
     } else if (flag & kPhysical) {
-        zqArrayXmlNumber(text, "<CtrlHostId>%d</CtrlHostId>", record.getControlHostId());
+        zqSnapAppendf(text, kZqSnapElementCut, "<CtrlHostId>%d</CtrlHostId>", record.getControlHostId());
     } else if (flag & kByAddrType) {
-        zqArrayXmlNumber(text, "<CtrlHostId>%d</CtrlHostId>", record.getControlHostId());
-        zqArrayXmlNumber(text, "<AddrType>%d</AddrType>", record.getReserveField1());
+        zqSnapAppendf(text, kZqSnapElementCut, "<CtrlHostId>%d</CtrlHostId>", record.getControlHostId());
+        zqSnapAppendf(text, kZqSnapElementCut, "<AddrType>%d</AddrType>", record.getReserveField1());
     }
     if (!record.getReserveFieldStr().empty())
         zqSnapXmlText(text, "BaseArrayName", record.getReserveFieldStr());
-    zqArrayXmlNumber(text, "<ReqClntId>%d</ReqClntId>", clientId);
+    zqSnapAppendf(text, kZqSnapElementCut, "<ReqClntId>%d</ReqClntId>", clientId);
     text += "</MM_SMGetArrayInfo>";
     xml = text;
     m_pDebug->DebugMM(3, 0, kBuildTag, kConsoleJobId, -1, "GetArrayInfoXml: %s", xml.c_str());
@@ -194,7 +195,9 @@ int ZQMMDBSnapInfo::getControlHostList(std::vector<SMControlHostInfo>& list, con
 
 namespace zqsnap {
 
-ControlHostLookup::ControlHostLookup(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+ControlHostLookup::ControlHostLookup(ZQMMDBSnapInfo& facade)
+    : m_facade(facade), m_debug(*ZQSnapInfoAccess::debug(facade))
+{ }
 
 // 0x800, 0x1000, 0x10000 or 0x20000 through the procedure, with the lookup's
 // own error line.
@@ -276,7 +279,7 @@ int ControlHostLookup::lookUpArrayConfigs(SMControlHostInfo& record, int flag, u
     }
     MM_SMGetVolSnaps st(tran);
     std::string xml = "<MM_SMGetVolSnaps>";
-    zqArrayXmlNumber(xml, "<CriteriaFlags>%d</CriteriaFlags>", 16384);
+    zqSnapAppendf(xml, kZqSnapElementCut, "<CriteriaFlags>%d</CriteriaFlags>", 16384);
     if (record.getControlHostId() == 0) {
         m_facade.setErrorCode(kNoArrayForConfigs);
         m_facade.setErrorString("Invalid Array ID passed [0]");
@@ -284,18 +287,18 @@ int ControlHostLookup::lookUpArrayConfigs(SMControlHostInfo& record, int flag, u
         return kNoArrayForConfigs;
     }
     int valid = 0x800;
-    zqArrayXmlNumber(xml, "<ControlHostId>%d</ControlHostId>", record.getControlHostId());
+    zqSnapAppendf(xml, kZqSnapElementCut, "<ControlHostId>%d</ControlHostId>", record.getControlHostId());
     if (secondId != 0) {
-        zqArrayXmlNumber(xml, "<RecoveryPointId>%d</RecoveryPointId>", secondId);
+        zqSnapAppendf(xml, kZqSnapElementCut, "<RecoveryPointId>%d</RecoveryPointId>", secondId);
         valid |= 0x40;
     }
     if (copyId != 0) {
-        zqArrayXmlNumber(xml, "<CopyParam>%d</CopyParam>", copyId);
+        zqSnapAppendf(xml, kZqSnapElementCut, "<CopyParam>%d</CopyParam>", copyId);
         valid |= 0x8;
     }
     if (mountHostId > 0)
-        zqArrayXmlNumber(xml, "<ConfigsFromClientId>%d</ConfigsFromClientId>", mountHostId);
-    zqArrayXmlNumber(xml, "<ValidFlags>%d</ValidFlags>", valid | 0x20);
+        zqSnapAppendf(xml, kZqSnapElementCut, "<ConfigsFromClientId>%d</ConfigsFromClientId>", mountHostId);
+    zqSnapAppendf(xml, kZqSnapElementCut, "<ValidFlags>%d</ValidFlags>", valid | 0x20);
     xml += "</MM_SMGetVolSnaps>";
     m_debug.DebugMM(3, 0, kHostInfoTag, -1, -1, "inXmlStr:[%s]", xml.c_str());
     st.setValues(xml.c_str(), 0, "");

@@ -9,11 +9,11 @@
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
 #include "facades/snapshot/arrays/ZQMMDBSnapInfoArrayXml.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "services/ZQClient.h"
 #include "sys/ZqString.h"
 #include "tables/snapshot/sets/SMControlHostDB.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -123,24 +123,24 @@ void ZQMMDBSnapInfo::buildGetArrayInfoXMLString(const ISArrayInfo& record, unsig
     std::string text;
     text.reserve(256);
     text = "<MM_SMGetArrayInfo>";
-    zqArrayXmlNumber(text, "<Flags>%zu</Flags>", static_cast<std::size_t>(flags));
+    zqSnapAppendf(text, kZqSnapElementCut, "<Flags>%zu</Flags>", static_cast<std::size_t>(flags));
     if (flags & kById)
-        zqArrayXmlNumber(text, "<CtrlHostId>%d</CtrlHostId>", record.getArrayNum());
+        zqSnapAppendf(text, kZqSnapElementCut, "<CtrlHostId>%d</CtrlHostId>", record.getArrayNum());
     if (flags & kByArrayId)
         zqSnapXmlText(text, "ArrayName", record.getArrayId());
     if (flags & kByClient)
-        zqArrayXmlNumber(text, "<ClientId>%u</ClientId>", record.getClientId());
+        zqSnapAppendf(text, kZqSnapElementCut, "<ClientId>%u</ClientId>", record.getClientId());
     if (flags & kByClientName)
         zqSnapXmlText(text, "ClientName", record.getPseudoClientName());
     if (flags & kPhysical)
-        zqArrayXmlNumber(text, "<CtrlHostId>%d</CtrlHostId>", record.getArrayNum());
+        zqSnapAppendf(text, kZqSnapElementCut, "<CtrlHostId>%d</CtrlHostId>", record.getArrayNum());
     if (flags & kByAddrType) {
-        zqArrayXmlNumber(text, "<CtrlHostId>%d</CtrlHostId>", record.getArrayNum());
-        zqArrayXmlNumber(text, "<AddrType>%d</AddrType>", record.getAddressType());
+        zqSnapAppendf(text, kZqSnapElementCut, "<CtrlHostId>%d</CtrlHostId>", record.getArrayNum());
+        zqSnapAppendf(text, kZqSnapElementCut, "<AddrType>%d</AddrType>", record.getAddressType());
     }
     if (!record.getBaseArrayName().empty())
         zqSnapXmlText(text, "BaseArrayName", record.getBaseArrayName());
-    zqArrayXmlNumber(text, "<ReqClntId>%lu</ReqClntId>", clientId);
+    zqSnapAppendf(text, kZqSnapElementCut, "<ReqClntId>%lu</ReqClntId>", clientId);
     text += "</MM_SMGetArrayInfo>";
     xml = text;
     m_pDebug->DebugMM(3, 0, kBuildTag, record.getJobId(), -1, "GetArrayInfoXml: %s", xml.c_str());
@@ -153,7 +153,7 @@ namespace {
 int arrayLookupFailed(ZQMMDBSnapInfo& facade, ISArrayInfo& record, std::uint32_t status, int code,
                       const std::string& message, const std::string& xml)
 {
-    MMDebug& debug = *facade.getDebug();
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     // message is the whole text of the failure (it quotes the cause itself):
     // it replaces what the step that failed left.
     facade.setError(facade.m_errorCode, message.c_str());

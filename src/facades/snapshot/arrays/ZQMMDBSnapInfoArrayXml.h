@@ -6,23 +6,8 @@
 #include "facades/ZQMMDBSnapInfo.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoXml.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <vector>
-
-// Appends one element whose content is a number, formatted into a buffer of
-// 1024 characters.
-inline void zqArrayXmlNumber(std::string& xml, const char* format, ...) __attribute__((format(printf, 2, 3)));
-inline void zqArrayXmlNumber(std::string& xml, const char* format, ...)
-{
-    char buffer[1024] = {};
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    xml += buffer;
-}
 
 // The older vendor name callers know when the database has a newer one, else
 // the name itself.

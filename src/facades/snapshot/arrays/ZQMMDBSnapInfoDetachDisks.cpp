@@ -5,6 +5,7 @@
 #include "Db/Proc/MM_SMProcessDetachVMDisk.h"
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 
 #include <cstdio>
 #include <string>

@@ -4,6 +4,7 @@
 
 #include "Db/Proc/MM_SMGetAutoEngine.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/snapshot/arrays/SMSnapToSnapDB.h"
 #include "tables/snapshot/sets/SMSnapShotEngineDB.h"
 

@@ -7,10 +7,11 @@
 #include "Db/Tbl/JMMisc.h"
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoXml.h"
 #include "msg/SnapIndexMAMsgs.h"
 #include "services/ZQClient.h"
 
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -42,12 +43,10 @@ int ZQMMDBSnapInfo::updateSnapIndexMA(MM_SMSetSnapIndexMAReq& request)
             m_pDebug->DebugMM(3, 0, kIndexMATag, -1, -1, "From ClientName[%s] to ClientId[%d] obtained.", hostName,
                               static_cast<int>(clientId));
         }
-        char element[1024];
-        std::snprintf(element, sizeof element,
+        zqSnapAppendf(xml, kZqSnapElementCut,
                       "<JobIndexMAPair jobId=\"%lld\" kelVaneId=\"%u\" snapIndexMAClientId=\"%lu\" flags=\"%llu\"  />",
                       static_cast<long long>(pair.jobId), pair.kelVaneId, static_cast<unsigned long>(clientId),
                       static_cast<unsigned long long>(pair.flags));
-        xml += element;
     }
     xml += "</MM_SMSetSMSnapIndexMAReq>";
     m_pDebug->DebugMM(3, 0, kIndexMATag, -1, -1, "inXmlStr:[%s]", xml.c_str());

@@ -9,6 +9,7 @@
 #include "Db/Tbl/SMSnapShotEngine.h"
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/snapshot/arrays/SMSnapShotDB.h"
 #include "tables/snapshot/sets/SMControlHostDB.h"
 
@@ -264,7 +265,7 @@ namespace {
 // record's id names another than it holds: 1, or 0 when a read failed.
 int fillSnapShotControlHostAndEngine(ZQMMDBSnapInfo& facade, MM_SMSnapShotInfo& record)
 {
-    MMDebug& debug = *facade.getDebug();
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     if (record.controlHostId > 0 && record.controlHostId != record.controlHost.ControlHostId) {
         SMControlHostDB hosts(debug);
         SMControlHost_t host;

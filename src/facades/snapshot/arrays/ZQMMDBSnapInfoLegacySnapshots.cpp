@@ -6,6 +6,7 @@
 #include "Db/Platform/SMControlHost.h"
 #include "Db/Platform/SMSnapResource.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/snapshot/arrays/SMSnapShotDB.h"
 #include "tables/snapshot/mounts/SMSnapResourceDB.h"
 #include "tables/snapshot/sets/SMControlHostDB.h"
@@ -35,19 +36,20 @@ template <class Entry> Entry* newEntries(int count)
 int noMemory(ZQMMDBSnapInfo& facade, const char* tag, int count, bool reservations = false)
 {
     if (reservations)
-        facade.getDebug()->Error(tag, ":%s:%d: No mem when allocating response for creating [%d] Snap Reservation.",
-                                 ZQ_FILE, __LINE__, count);
+        ZQSnapInfoAccess::debug(facade)->Error(
+            tag, ":%s:%d: No mem when allocating response for creating [%d] Snap Reservation.", ZQ_FILE, __LINE__,
+            count);
     else
-        facade.getDebug()->Error(tag, ":%s:%d: No mem when allocating response for creating [%d] snapshots.", ZQ_FILE,
-                                 __LINE__, count);
-    return zqNoMemory(facade, *facade.getDebug());
+        ZQSnapInfoAccess::debug(facade)->Error(
+            tag, ":%s:%d: No mem when allocating response for creating [%d] snapshots.", ZQ_FILE, __LINE__, count);
+    return zqNoMemory(facade, *ZQSnapInfoAccess::debug(facade));
 }
 
 // A read of one row whose request names no criterion (validFlags 0 or
 // below): the error line with the caller's line, 103; -1.
 int refuseValidFlags(ZQMMDBSnapInfo& facade, const char* tag, int line, int flags)
 {
-    facade.getDebug()->Error(tag, ":%s:%d: Invalid validFlags [%d] specified.", ZQ_FILE, line, flags);
+    ZQSnapInfoAccess::debug(facade)->Error(tag, ":%s:%d: Invalid validFlags [%d] specified.", ZQ_FILE, line, flags);
     zqSetCode(facade, MM_ERR_BAD_ARGUMENT, false);
     return -1;
 }

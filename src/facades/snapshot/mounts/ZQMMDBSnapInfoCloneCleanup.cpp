@@ -17,6 +17,7 @@
 #include "Db/Proc/MM_SMCleanupTestCloneMNM.h"
 #include "facades/ZqFacadeSupport.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoReadSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/snapshot/sets/SMMetaDataDB.h"
 #include "tables/snapshot/sets/SMSnapDB.h"
 #include "tables/snapshot/sets/SMVolSnapMapDB.h"
@@ -44,7 +45,7 @@ class CloneCleanupRead {
 public:
     CloneCleanupRead(ZQMMDBSnapInfo& facade, std::map<int, SMVolSnapInfo>& result, int input, DBtran* tran,
                      bool optimised)
-        : m_facade(facade), m_debug(*facade.getDebug()), m_result(result), m_input(input), m_tran(tran),
+        : m_facade(facade), m_debug(*ZQSnapInfoAccess::debug(facade)), m_result(result), m_input(input), m_tran(tran),
           m_optimised(optimised), m_tag(optimised ? "ZQMMDBSnapInfo::getVolumeClonesForCleanupDbOpt"
                                                   : "ZQMMDBSnapInfo::getVolumeClonesForCleanupWithoutDbOpt"),
           m_maps(m_debug), m_volumes(m_debug), m_snaps(m_debug), m_metaData(m_debug)

@@ -7,6 +7,7 @@
 #include "Db/Platform/SMMetaData.h"
 #include "Db/Proc/MM_SMGetCordSnapMetadata.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/snapshot/sets/SMMetaDataDB.h"
 #include "tables/snapshot/sets/SMSnapDB.h"
 #include "tables/snapshot/sets/SMVolSnapMapDB.h"
@@ -118,7 +119,8 @@ int ZQMMDBSnapInfo::addMountVolSnaps(SMVolSnapInfo& set, DBtran* tran)
     return zqsnap::MountSideAdd(*this).run(set, tran);
 }
 
-zqsnap::MountSideAdd::MountSideAdd(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+zqsnap::MountSideAdd::MountSideAdd(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*ZQSnapInfoAccess::debug(facade))
+{ }
 
 int zqsnap::MountSideAdd::run(SMVolSnapInfo& set, DBtran* tran)
 {

@@ -11,6 +11,7 @@
 #include "Db/Proc/MM_SMUpdateSCSIDetails.h"
 #include "facades/ZqFacadeSupport.h"
 #include "facades/snapshot/mounts/ZQMMDBSnapInfoScsiDetails.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/snapshot/sets/SMVolumeDB.h"
 
 #include <cstdint>
@@ -82,7 +83,7 @@ template <class Statement>
 int statusRowResult(ZQMMDBSnapInfo& facade, Statement& statement, int rc, const char* tag, long long jobId,
                     const char* failure, const char* success)
 {
-    MMDebug& debug = *facade.getDebug();
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     if (rc != 0) {
         const char* text = statement.getErrorStr(rc);
         debug.DebugMM(-1, 0, tag, jobId, -1, failure, rc, text);
@@ -185,7 +186,7 @@ int readMountVolumeMap(ZQMMDBSnapInfo& facade, const SMVolSnapInfo& child, SMVol
 {
     static const char kTag[] = "ZQMMDBSnapInfo::getMountVolumeMap";
     static const char kFailure[] = "Failed to get MountVolume mapping with error [%d:%s]";
-    MMDebug& debug = *facade.getDebug();
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     std::string xml = "<MM_SMGetEntityMap MappingType=" + quoted(kMappingMountVolume) + ">";
     for (const SMVolumeInfo& volume : child.volumes())
         xml += "<Mapping ChildEntityId=" + quoted(volume.getMountVolumeId()) + "/>";

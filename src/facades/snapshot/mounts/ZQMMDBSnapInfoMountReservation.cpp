@@ -5,9 +5,9 @@
 
 #include "Db/Proc/MM_SMExtendSnapMountRsrv.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoXml.h"
 #include "sys/ZqSettings.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -20,15 +20,11 @@ int ZQMMDBSnapInfo::buildExtendSnapVolumeMountListXMLString(const std::vector<IS
 {
     if (list.empty())
         return 0;
-    char buffer[1024] = {};
-    std::snprintf(buffer, sizeof buffer, "<ISVolMountRsrvList MountJobId=\"%lld\" ExpiryIntervalTime=\"%d\" >",
+    zqSnapAppendf(xml, kZqSnapElementCut, "<ISVolMountRsrvList MountJobId=\"%lld\" ExpiryIntervalTime=\"%d\" >",
                   static_cast<long long>(list.front().getMountJobId()), list.front().getExpiryIntervalTime());
-    xml += buffer;
-    for (const ISVolMountRsrvInfo& record : list) {
-        std::snprintf(buffer, sizeof buffer, "<VolToExtend SMVolumeId=\"%d\" MountVolumeId=\"%d\" />",
+    for (const ISVolMountRsrvInfo& record : list)
+        zqSnapAppendf(xml, kZqSnapElementCut, "<VolToExtend SMVolumeId=\"%d\" MountVolumeId=\"%d\" />",
                       record.getVolumeId(), record.getMountVolumeId());
-        xml += buffer;
-    }
     xml += "</ISVolMountRsrvList>";
     return 0;
 }

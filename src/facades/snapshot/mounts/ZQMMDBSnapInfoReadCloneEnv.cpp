@@ -6,6 +6,7 @@
 #include "db/ZqReadScope.h"
 #include "facades/ZqFacadeSupport.h"
 #include "facades/snapshot/mounts/ZQMMDBSnapInfoScsiDetails.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 
 #include <cstdio>
 #include <set>
@@ -32,8 +33,8 @@ class CloneEnvRead {
 public:
     CloneEnvRead(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran* statementTran, DBtran* lookupTran, const char* tag)
         : m_facade(facade), m_set(set), m_statementTran(statementTran), m_lookupTran(lookupTran), m_tag(tag),
-          m_debug(*facade.getDebug()), m_maps(m_debug), m_volumes(m_debug), m_snaps(m_debug), m_metaData(m_debug),
-          m_hosts(m_debug), m_engines(m_debug)
+          m_debug(*ZQSnapInfoAccess::debug(facade)), m_maps(m_debug), m_volumes(m_debug), m_snaps(m_debug),
+          m_metaData(m_debug), m_hosts(m_debug), m_engines(m_debug)
     { }
 
     // Steps 1 to 10: 0, or -1 with the facade's error set and logged.

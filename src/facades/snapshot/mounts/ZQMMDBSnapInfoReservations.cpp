@@ -4,6 +4,7 @@
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "sys/ZqString.h"
 #include "tables/MMConfigsDB.h"
 #include "tables/snapshot/mounts/SMSnapResourceDB.h"
@@ -83,7 +84,8 @@ int traceFailure(ZQMMDBSnapInfo& facade, MMS2BaseError& table, const char* tag, 
                  Args... args)
 {
     zqPassError(facade, table);
-    facade.getDebug()->DebugMM(1, 0, tag, jobId, -1, format, args..., facade.m_errorCode, facade.m_errorString);
+    ZQSnapInfoAccess::debug(facade)->DebugMM(1, 0, tag, jobId, -1, format, args..., facade.m_errorCode,
+                                             facade.m_errorString);
     return -1;
 }
 
@@ -113,7 +115,7 @@ std::string storedText(const SMVolSnapInfo& set)
 int addVolumeReservation(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, int volumeId, int flags, const std::string& text,
                          const std::string& opType, SMSnapResourceDB& resources, DBtran* tran)
 {
-    MMDebug& debug = *facade.getDebug();
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     const int jobId = set.getJobId();
     MMTableList<SMSnapResource_t> rows;
     if (resources.getListBySMVolumeIdJobId(volumeId, jobId, rows.list, rows.count, tran) != 0) {
@@ -190,7 +192,7 @@ int addVolumeReservation(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, int volumeI
 int addMountReservation(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, int volumeId, int mountVolumeId, int flags,
                         const std::string& opType, SMSnapResourceDB& resources, DBtran* tran)
 {
-    MMDebug& debug = *facade.getDebug();
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     const int jobId = set.getJobId();
     SMSnapResource_t row;
     if (resources.getInfoByJobIdAndMountVolumeId(jobId, mountVolumeId, row, tran) != 0) {
@@ -240,7 +242,7 @@ int addMountReservation(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, int volumeId
 int releaseVolumeReservation(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const SMVolumeInfo& volume,
                              SMSnapResourceDB& resources, DBtran* tran, int& rc)
 {
-    MMDebug& debug = *facade.getDebug();
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     const int jobId = set.getJobId();
     const int volumeId = volume.getSMVolumeId();
     const int mountVolumeId = volume.getMountVolumeId();

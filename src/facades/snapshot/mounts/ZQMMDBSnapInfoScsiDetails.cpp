@@ -4,6 +4,7 @@
 
 #include "Db/Proc/MM_SMGetSCSIDetails.h"
 #include "db/DBtable.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 
 #include <map>
 #include <string>
@@ -15,7 +16,7 @@ namespace zqsnap {
 int readScsiDetails(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran* tran)
 {
     static const char kTag[] = "ZQMMDBSnapInfo::getSCSIDetails";
-    MMDebug& debug = *facade.getDebug();
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     std::map<int, int> mountSnapToSnap;
     std::string xml = "<MM_SMGetSCSIDetails>";
     for (const SMSnapInfo& snap : set.snaps()) {

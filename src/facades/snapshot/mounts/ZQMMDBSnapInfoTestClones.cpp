@@ -5,6 +5,7 @@
 
 #include "Db/Proc/MM_SMConvertOracleTestCloneToPerm.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "sys/ZqString.h"
 #include "tables/snapshot/mounts/SMTestCloneDetailsDB.h"
 #include "tables/snapshot/sets/SMVolumeDB.h"
@@ -100,7 +101,7 @@ namespace {
 // addTestCloneDetails, on tran: 0, or -1 with the facade's error set.
 int storeTestClones(ZQMMDBSnapInfo& facade, std::vector<std::unique_ptr<SMTestCloneDetails_t>>& rows, DBtran* tran)
 {
-    MMDebug& debug = *facade.getDebug();
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     static const char kTag[] = "ZQMMDBSnapInfo::addTestCloneDetails";
     // The mount job's volumes give the clones their creation time.
     const int mountJobId = rows.front()->OpJobId;

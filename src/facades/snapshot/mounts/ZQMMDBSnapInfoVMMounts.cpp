@@ -10,29 +10,18 @@
 #include "Db/Proc/MM_SMVolSnapsToUnmountVM.h"
 #include "Db/Tbl/APP_AdvanceSettings.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoXml.h"
 #include "sys/CZyString.h"
 #include "tables/snapshot/sets/SMSnapDB.h"
 #include "tables/snapshot/sets/SMVolumeDB.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdarg>
 #include <cstdio>
 #include <memory>
 
 namespace {
-
-// Appends one element, formatted into a zeroed buffer of 1024 characters.
-void element(std::string& xml, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void element(std::string& xml, const char* format, ...)
-{
-    char buffer[1024] = {};
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(buffer, sizeof buffer, format, ap);
-    va_end(ap);
-    xml += buffer;
-}
 
 bool equalsIgnoringCase(const char* text, const char* expected)
 {
@@ -55,9 +44,9 @@ void volumeElements(std::string& xml, const SMVolSnapInfo& set)
 {
     xml += "<SMVolumes>";
     for (const SMVolumeInfo& volume : set.volumes()) {
-        element(xml, "<VolumeId>%d</VolumeId>", volume.getSMVolumeId());
+        zqSnapAppendf(xml, kZqSnapElementCut, "<VolumeId>%d</VolumeId>", volume.getSMVolumeId());
         if (volume.getMountVolumeId() > 0)
-            element(xml, "<MountVolumeId>%d</MountVolumeId>", volume.getMountVolumeId());
+            zqSnapAppendf(xml, kZqSnapElementCut, "<MountVolumeId>%d</MountVolumeId>", volume.getMountVolumeId());
     }
     xml += "</SMVolumes>";
 }
@@ -142,7 +131,7 @@ int ZQMMDBSnapInfo::getVCenterDetailsforRDM(SMPRDMDetails& details, DBtran* tran
     static const char kTag[] = "ZQMMDBSnapInfo::getVCenterDetailsforRDM";
     // The name is a value of the request: escaped, and whole however long.
     std::string xml = "<MM_SMGetPRDMMountDetails><vCenterName>" + escapeXmlText(details.vCenterName) + "</vCenterName>";
-    element(xml, "<MountHostId>%d</MountHostId>", details.MountHostId);
+    zqSnapAppendf(xml, kZqSnapElementCut, "<MountHostId>%d</MountHostId>", details.MountHostId);
     xml += "</MM_SMGetPRDMMountDetails>";
     m_pDebug->DebugMM(3, 0, kTag, kConsoleJobId, -1, "InXML-[%s]", xml.c_str());
 
@@ -193,10 +182,11 @@ int ZQMMDBSnapInfo::getVCenterDetailsforRDM(SMPRDMDetails& details, DBtran* tran
 int ZQMMDBSnapInfo::buildVolSnapsToMountVMXmlString(SMVolSnapInfo& set, std::string& xml)
 {
     xml = "<MM_SMVolSnapsToMountVM>";
-    element(xml, "<JobId>%d</JobId>", set.getJobId());
-    element(xml, "<HostId>%d</HostId>", firstMountHost(set));
-    element(xml, "<MountFlags>%lld</MountFlags>", static_cast<long long>(set.getSnapActionFlagsEx()));
-    element(xml, "<MountMode>%lld</MountMode>", static_cast<long long>(set.getVSAMountMode()));
+    zqSnapAppendf(xml, kZqSnapElementCut, "<JobId>%d</JobId>", set.getJobId());
+    zqSnapAppendf(xml, kZqSnapElementCut, "<HostId>%d</HostId>", firstMountHost(set));
+    zqSnapAppendf(xml, kZqSnapElementCut, "<MountFlags>%lld</MountFlags>",
+                  static_cast<long long>(set.getSnapActionFlagsEx()));
+    zqSnapAppendf(xml, kZqSnapElementCut, "<MountMode>%lld</MountMode>", static_cast<long long>(set.getVSAMountMode()));
     volumeElements(xml, set);
     xml += "</MM_SMVolSnapsToMountVM>";
     m_pDebug->DebugMM(3, 0, "ZQMMDBSnapInfo::buildVolSnapsToMountVMXmlString", set.getJobId(), -1,
@@ -207,12 +197,14 @@ int ZQMMDBSnapInfo::buildVolSnapsToMountVMXmlString(SMVolSnapInfo& set, std::str
 int ZQMMDBSnapInfo::buildVolSnapsToUnmountVMXmlString(SMVolSnapInfo& set, std::string& xml)
 {
     xml = "<MM_SMVolSnapsToUnmountVM>";
-    element(xml, "<JobId>%d</JobId>", set.getJobId());
-    element(xml, "<HostId>%d</HostId>", firstMountHost(set));
-    element(xml, "<OpSource>%d</OpSource>", set.getOpSource());
-    element(xml, "<MountFlags>%lld</MountFlags>", static_cast<long long>(set.getSnapActionFlagsEx()));
+    zqSnapAppendf(xml, kZqSnapElementCut, "<JobId>%d</JobId>", set.getJobId());
+    zqSnapAppendf(xml, kZqSnapElementCut, "<HostId>%d</HostId>", firstMountHost(set));
+    zqSnapAppendf(xml, kZqSnapElementCut, "<OpSource>%d</OpSource>", set.getOpSource());
+    zqSnapAppendf(xml, kZqSnapElementCut, "<MountFlags>%lld</MountFlags>",
+                  static_cast<long long>(set.getSnapActionFlagsEx()));
     if (set.getVSAMountMode() > 0)
-        element(xml, "<MountMode>%lld</MountMode>", static_cast<long long>(set.getVSAMountMode()));
+        zqSnapAppendf(xml, kZqSnapElementCut, "<MountMode>%lld</MountMode>",
+                      static_cast<long long>(set.getVSAMountMode()));
     volumeElements(xml, set);
     xml += "</MM_SMVolSnapsToUnmountVM>";
     m_pDebug->DebugMM(3, 0, "ZQMMDBSnapInfo::buildVolSnapsToUnmountVMXmlString", set.getJobId(), -1,

@@ -7,6 +7,7 @@
 #include "Db/Proc/MM_SMUpdateSMVolumeTable.h"
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/snapshot/mounts/SMVolActionDB.h"
 #include "tables/snapshot/sets/SMVolumeDB.h"
 
@@ -40,6 +41,14 @@ bool actionHost(const SMVolSnapInfo& set, int& hostId)
     }
 }
 
+// A null set: 103 and the text naming the argument in the facade, and, as
+// for every failure of the volume bookkeeping, the facade's code (103).
+int refuseNullSet(ZQMMDBSnapInfo& facade)
+{
+    zqNullArgument(facade, "set");
+    return facade.getErrorCode();
+}
+
 // 0 when tran is given and started; else 290 in the facade, the trace line
 // under tag, and -1.
 int checkVolumeTran(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran* tran, const char* tag)
@@ -47,28 +56,29 @@ int checkVolumeTran(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran* tran, co
     if (tran != nullptr && tran->isStarted())
         return 0;
     zqSetCode(facade, MM_ERR_TRAN_NOT_STARTED, false);
-    facade.getDebug()->DebugMM(1, 0, tag, set.getJobId(), -1, "Database transaction is not started.");
+    ZQSnapInfoAccess::debug(facade)->DebugMM(1, 0, tag, set.getJobId(), -1, "Database transaction is not started.");
     return -1;
 }
 
 // The per-volume writes of a set's volume rows (retry counts, prune flags):
-// a set given (else 103) and the caller's transaction started (else 290 and
-// its line), then write(table, volume, unit) for each volume in turn, each
-// in a unit of its own inside the caller's transaction; write gives 0 when
-// it wrote the row (and the volume) or left it alone, and -1 when the table
-// failed. The first failure stops the loop and undoes that volume's unit
-// only (the volumes before it stay written in the caller's transaction):
-// the table's code and text in the facade (290 or 254 when the unit did not
-// start or end), the line "Failed to <what> for SMVolumeId[...]", then, as
-// for a missing transaction, failCode on the set through setStatusAndError.
+// a set given (else refuseNullSet) and the caller's transaction started
+// (else 290 and its line), then write(table, volume, unit) for each volume
+// in turn, each in a unit of its own inside the caller's transaction;
+// write gives 0 when it wrote the row (and the volume) or left it alone, and
+// -1 when the table failed. The first failure stops the loop and undoes that
+// volume's unit only (the volumes before it stay written in the caller's
+// transaction): the table's code and text in the facade (290 or 254 when the
+// unit did not start or end), the line "Failed to <what> for
+// SMVolumeId[...]", then, as for a missing transaction, failCode on the set
+// through setStatusAndError.
 template <class Write>
 int writeEachVolume(ZQMMDBSnapInfo& facade, SMVolSnapInfo* set, DBtran* tran, const char* tag, const char* what,
                     int failCode, Write write)
 {
     if (set == nullptr)
-        return zqNullArgument(facade, "set");
+        return refuseNullSet(facade);
     if (checkVolumeTran(facade, *set, tran, tag) == 0) {
-        SMVolumeDB table(*facade.getDebug());
+        SMVolumeDB table(*ZQSnapInfoAccess::debug(facade));
         bool failed = false;
         for (auto volume = set->volumeListBegin(); volume != set->volumeListEnd() && !failed; ++volume) {
             ZqUnit unit(tran);
@@ -79,9 +89,9 @@ int writeEachVolume(ZQMMDBSnapInfo& facade, SMVolSnapInfo* set, DBtran* tran, co
             }
             if (rc == 0 && unit.commit(facade) == 0)
                 continue;
-            facade.getDebug()->DebugMM(1, 0, tag, set->getJobId(), -1,
-                                       "Failed to %s for SMVolumeId[%d] with error [%d]: %s", what,
-                                       volume->getSMVolumeId(), facade.m_errorCode, facade.m_errorString);
+            ZQSnapInfoAccess::debug(facade)->DebugMM(1, 0, tag, set->getJobId(), -1,
+                                                     "Failed to %s for SMVolumeId[%d] with error [%d]: %s", what,
+                                                     volume->getSMVolumeId(), facade.m_errorCode, facade.m_errorString);
             failed = true;
         }
         if (!failed)
@@ -97,7 +107,7 @@ int ZQMMDBSnapInfo::addVolAction(SMVolSnapInfo* set, DBtran* tran)
 {
     static const char kTag[] = "ZQMMDBSnapInfo::addVolAction";
     if (set == nullptr)
-        return zqNullArgument(*this, "set");
+        return refuseNullSet(*this);
     std::string opType;
     set->getSnapOpTypeStr(opType);
     int hostId = 0;
@@ -157,7 +167,7 @@ int ZQMMDBSnapInfo::deleteVolAction(SMVolSnapInfo* set, DBtran* tran)
 {
     static const char kTag[] = "ZQMMDBSnapInfo::deleteVolAction";
     if (set == nullptr)
-        return zqNullArgument(*this, "set");
+        return refuseNullSet(*this);
     if (tran == nullptr || checkVolumeTran(*this, *set, tran, kTag) == 0) {
         std::string opType;
         set->getSnapOpTypeStr(opType);

@@ -13,6 +13,7 @@
 #include "Db/Tbl/JMJobStats.h"
 #include "event/EvEvent.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/MMMiscDB.h"
 
 #include <cstdio>
@@ -52,12 +53,12 @@ bool isExternalIdType(int type)
 int ZQMMDBSnapInfo::buildSetArchFileReplStatusXmlString(SMVolSnapInfo& set, std::string& text)
 {
     std::string xml = "<MM_SMSetArchFileReplicationStatus>";
-    zqSnapXmlNumber(xml, "<JobId>%lld</JobId>", set.getJobId());
+    zqSnapAppendf(xml, kZqSnapWhole, "<JobId>%d</JobId>", set.getJobId());
     for (auto it = set.snapListBegin(); it != set.snapListEnd(); ++it)
-        zqSnapXmlNumber(xml, "<SMSnapId>%lld</SMSnapId>", it->getSMSnapId());
+        zqSnapAppendf(xml, kZqSnapWhole, "<SMSnapId>%d</SMSnapId>", it->getSMSnapId());
     if (set.numOfVolume() > 0 && (set.volumeListBegin()->getVolumeFlagsEx() & kFlagListVolumes) != 0) {
         for (auto it = set.volumeListBegin(); it != set.volumeListEnd(); ++it)
-            zqSnapXmlNumber(xml, "<SMVolumeId>%lld</SMVolumeId>", it->getSMVolumeId());
+            zqSnapAppendf(xml, kZqSnapWhole, "<SMVolumeId>%d</SMVolumeId>", it->getSMVolumeId());
     }
     xml += "</MM_SMSetArchFileReplicationStatus>";
     text = xml;
@@ -91,7 +92,7 @@ int ZQMMDBSnapInfo::buildAddSnaptoDSMapXmlString(const std::map<int, std::string
     std::string xml = "<MM_SMAddSnapToDatasetMap>";
     for (const auto& entry : snapToDataSet) {
         xml += "<SnapToDatasetMap>";
-        zqSnapXmlNumber(xml, "<SMSnapId>%lld</SMSnapId>", entry.first);
+        zqSnapAppendf(xml, kZqSnapWhole, "<SMSnapId>%d</SMSnapId>", entry.first);
         xml += "<ExtDataSetId>";
         xml += escapeXmlText(entry.second);
         xml += "</ExtDataSetId></SnapToDatasetMap>";

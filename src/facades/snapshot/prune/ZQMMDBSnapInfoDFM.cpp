@@ -7,8 +7,7 @@
 
 #include "Db/Proc/MM_SMAuxCopyUpdateDFM.h"
 #include "facades/ZqFacadeSupport.h"
-
-#include <cstdio>
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 
 namespace {
 
@@ -18,27 +17,32 @@ constexpr int kErrJobNotWritten = 289;
 
 } // namespace
 
-void ZQMMDBSnapInfo::buildDFMJobInfoXmlString(const SMDFMJobInfo& job, std::string& text)
+namespace zqsnap {
+
+void buildDFMJobInfoXmlString(const SMDFMJobInfo& job, std::string& text)
 {
     text = "<MM_SMAuxCopyUpdateDFM>";
-    zqSnapXmlNumber(text, "<AuxCopyJobId>%lld</AuxCopyJobId>", job.getAuxCopyJobId());
-    zqSnapXmlNumber(text, "<KelVaneId>%lld</KelVaneId>", job.getKelVaneId());
-    zqSnapXmlNumber(text, "<ArchGroupCopyId>%lld</ArchGroupCopyId>", job.getArchGroupCopyId());
-    zqSnapXmlNumber(text, "<ControlHostId>%lld</ControlHostId>", job.getControlHostId());
-    zqSnapXmlNumber(text, "<DataSetId>%lld</DataSetId>", job.getDataSetId());
+    zqSnapAppendf(text, kZqSnapWhole, "<AuxCopyJobId>%d</AuxCopyJobId>", job.getAuxCopyJobId());
+    zqSnapAppendf(text, kZqSnapWhole, "<KelVaneId>%d</KelVaneId>", job.getKelVaneId());
+    zqSnapAppendf(text, kZqSnapWhole, "<ArchGroupCopyId>%d</ArchGroupCopyId>", job.getArchGroupCopyId());
+    zqSnapAppendf(text, kZqSnapWhole, "<ControlHostId>%d</ControlHostId>", job.getControlHostId());
+    zqSnapAppendf(text, kZqSnapWhole, "<DataSetId>%d</DataSetId>", job.getDataSetId());
     zqSnapXmlText(text, "DataSetSID", job.getDataSetSID());
-    zqSnapXmlNumber(text, "<ExtBackupVersion>%lld</ExtBackupVersion>", job.getExtBackupVersion());
+    zqSnapAppendf(text, kZqSnapWhole, "<ExtBackupVersion>%d</ExtBackupVersion>", job.getExtBackupVersion());
     zqSnapXmlText(text, "ExtBackupVersionSID", job.getExtBackupVersionSID());
-    zqSnapXmlNumber(text, "<ExtBackupInstanceId>%lld</ExtBackupInstanceId>", job.getExtBackupInstanceId());
+    zqSnapAppendf(text, kZqSnapWhole, "<ExtBackupInstanceId>%d</ExtBackupInstanceId>", job.getExtBackupInstanceId());
     zqSnapXmlText(text, "ExtBackupInstanceSID", job.getExtBackupInstanceSID());
-    zqSnapXmlNumber(text, "<ExtJobId>%lld</ExtJobId>", job.getExtJobId());
+    zqSnapAppendf(text, kZqSnapWhole, "<ExtJobId>%d</ExtJobId>", job.getExtJobId());
     zqSnapXmlText(text, "ExtJobSID", job.getExtJobSID());
-    zqSnapXmlNumber(text, "<Status>%lld</Status>", job.getStatus());
+    zqSnapAppendf(text, kZqSnapWhole, "<Status>%d</Status>", job.getStatus());
     zqSnapXmlText(text, "FailureReason", job.getFailureReason());
-    zqSnapXmlNumber(text, "<BytesTransfered>%lld</BytesTransfered>", job.getBytesTransfered());
-    zqSnapXmlNumber(text, "<Flags>%lld</Flags>", job.getFlags());
+    zqSnapAppendf(text, kZqSnapWhole, "<BytesTransfered>%lld</BytesTransfered>",
+                  static_cast<long long>(job.getBytesTransfered()));
+    zqSnapAppendf(text, kZqSnapWhole, "<Flags>%d</Flags>", job.getFlags());
     text += "</MM_SMAuxCopyUpdateDFM>";
 }
+
+} // namespace zqsnap
 
 namespace {
 
@@ -47,7 +51,7 @@ namespace {
 // 254) and the unit's work undone.
 bool writeJobs(ZQMMDBSnapInfo& facade, const std::vector<SMDFMJobInfo>& jobs, long long firstJob, DBtran* tran)
 {
-    MMDebug& debug = *facade.getDebug();
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     const auto line = [&debug, firstJob](const char* text) {
         return [&debug, firstJob, text] { debug.DebugMM(1, 0, kTag, firstJob, -1, "%s", text); };
     };
@@ -57,7 +61,7 @@ bool writeJobs(ZQMMDBSnapInfo& facade, const std::vector<SMDFMJobInfo>& jobs, lo
     MM_SMAuxCopyUpdateDFM statement(unit.get());
     std::string xml;
     for (const SMDFMJobInfo& job : jobs) {
-        ZQMMDBSnapInfo::buildDFMJobInfoXmlString(job, xml);
+        zqsnap::buildDFMJobInfoXmlString(job, xml);
         debug.DebugMM(3, 0, kTag, job.getAuxCopyJobId(), -1, "Input XML for MM_AuxCopyUpdateDFM : [%s]", xml.c_str());
         statement.setValues(xml.c_str(), 0, "");
         const int rc = getOneRow(&statement, false, -1, 0);

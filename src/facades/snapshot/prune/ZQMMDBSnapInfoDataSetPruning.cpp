@@ -19,6 +19,7 @@
 #include "Db/Proc/MM_SMGetAgedDataSetsAndMembersByMA.h"
 #include "db/ZqReadScope.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/MMMiscDB.h"
 #include "tables/snapshot/sets/SMControlHostDB.h"
 
@@ -99,7 +100,9 @@ struct zqsnap::StorageServicePruneCall {
     std::map<int, std::vector<int>> nodeLists; // media agent -> relation node ids
 };
 
-zqsnap::PruneWorkLists::PruneWorkLists(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+zqsnap::PruneWorkLists::PruneWorkLists(ZQMMDBSnapInfo& facade)
+    : m_facade(facade), m_debug(*ZQSnapInfoAccess::debug(facade))
+{ }
 
 int zqsnap::PruneWorkLists::pruneLookupFailed(const MMS2BaseError& table, const char* tag, const char* what, int id)
 {

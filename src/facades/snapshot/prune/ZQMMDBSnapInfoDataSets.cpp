@@ -15,6 +15,7 @@
 #include "Db/Proc/MM_SMAddSnapDataSetMemberMap.h"
 #include "Db/Proc/MM_SMDeleteDFMDataSetsAndMembers.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 
 #include <map>
 #include <string>
@@ -76,7 +77,7 @@ std::string addMembersXml(const std::vector<SMDataSetMemberInfo>& members)
 // The line of a unit that did not start or commit.
 auto unitLine(ZQMMDBSnapInfo& facade, const char* tag, long long jobId, const char* text)
 {
-    return [&facade, tag, jobId, text] { facade.getDebug()->DebugMM(1, 0, tag, jobId, -1, "%s", text); };
+    return [&facade, tag, jobId, text] { ZQSnapInfoAccess::debug(facade)->DebugMM(1, 0, tag, jobId, -1, "%s", text); };
 }
 
 constexpr const char kStartFailed[] = "Failed to start database transaction.";
@@ -94,7 +95,9 @@ std::string codeText(int code)
 
 // ---------------------------------------------------------------- members
 
-zqsnap::DataSetWrites::DataSetWrites(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+zqsnap::DataSetWrites::DataSetWrites(ZQMMDBSnapInfo& facade)
+    : m_facade(facade), m_debug(*ZQSnapInfoAccess::debug(facade))
+{ }
 
 int zqsnap::DataSetWrites::runAddDataSetMembers(const std::string& xml, std::map<int, int>& ids, std::string& errorText,
                                                 long long jobId, DBtran* tran)

@@ -12,6 +12,7 @@
 
 #include "Db/Proc/MM_SMGetVolumesToDelete.h"
 #include "db/ZqReadScope.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 
 #include <cstdio>
 #include <list>
@@ -86,7 +87,7 @@ int refuseErrorRow(ZQMMDBSnapInfo& facade, const char* tag, int code)
     MMS2BaseError::getErrorStringForCode(code, text, sizeof text, 0);
     if (facade.m_errorString[0] == '\0')
         facade.setErrorString(text);
-    facade.getDebug()->Error(tag, "Failed to get volumes to be deleted. Error[%d:%s]", code, text);
+    ZQSnapInfoAccess::debug(facade)->Error(tag, "Failed to get volumes to be deleted. Error[%d:%s]", code, text);
     return code;
 }
 
@@ -271,7 +272,7 @@ int ZQMMDBSnapInfo::getVolSnapListToDelete(int hostId, std::list<SMVolSnapInfo>&
     return zqsnap::DeleteList(*this).run(hostId, list, tran);
 }
 
-zqsnap::DeleteList::DeleteList(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+zqsnap::DeleteList::DeleteList(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*ZQSnapInfoAccess::debug(facade)) { }
 
 int zqsnap::DeleteList::run(int hostId, std::list<SMVolSnapInfo>& list, DBtran* tran)
 {

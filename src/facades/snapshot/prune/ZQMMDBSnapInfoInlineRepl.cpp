@@ -9,6 +9,7 @@
 #include "Db/Proc/MM_SMSPAsscToApp.h"
 #include "Db/Proc/MM_SMUpdateDSReplicationInfo.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/MMMiscDB.h"
 
 #include <cstdio>
@@ -145,9 +146,9 @@ int ZQMMDBSnapInfo::buildXMLStrForMMSMAddReplicaChildForInlineSnap(SMVolSnapInfo
                                                                    std::string& text)
 {
     std::string xml = "<MM_SMAddReplicaChildForInlineSnap >";
-    zqSnapXmlNumber(xml, "<ReplicaCopyId>%lld</ReplicaCopyId>", replicaCopyId);
+    zqSnapAppendf(xml, kZqSnapWhole, "<ReplicaCopyId>%d</ReplicaCopyId>", replicaCopyId);
     for (const SMVolumeInfo& volume : set.volumes())
-        zqSnapXmlNumber(xml, "<SMVolumeId>%lld</SMVolumeId>", volume.getSMVolumeId());
+        zqSnapAppendf(xml, kZqSnapWhole, "<SMVolumeId>%d</SMVolumeId>", volume.getSMVolumeId());
     xml += "</MM_SMAddReplicaChildForInlineSnap >";
     text = xml;
     return 0;
@@ -158,9 +159,9 @@ int ZQMMDBSnapInfo::buildXMLStrForMMSMAddMissingParentsForSnapReplica(SMVolSnapI
     text = "<MM_SMAddMissingParentForSnapReplica>";
     if (set.numOfVolume() == 0)
         return -1;
-    zqSnapXmlNumber(text, "<CopyId>%lld</CopyId>", set.volumeListBegin()->getCopyId());
+    zqSnapAppendf(text, kZqSnapWhole, "<CopyId>%d</CopyId>", set.volumeListBegin()->getCopyId());
     for (const SMSnapInfo& snap : set.snaps())
-        zqSnapXmlNumber(text, "<smsnapid>%lld</smsnapid>", snap.getSMSnapId());
+        zqSnapAppendf(text, kZqSnapWhole, "<smsnapid>%d</smsnapid>", snap.getSMSnapId());
     text += "</MM_SMAddMissingParentForSnapReplica>";
     return 0;
 }
@@ -173,7 +174,7 @@ static int runReplicaProcedure(ZQMMDBSnapInfo& facade, const ReplicaCall& call, 
 {
     Statement st(tran);
     st.setValues(xml.c_str());
-    facade.getDebug()->DebugMM(3, 0, call.tag, jobId, -1, call.inputLine, xml.c_str());
+    ZQSnapInfoAccess::debug(facade)->DebugMM(3, 0, call.tag, jobId, -1, call.inputLine, xml.c_str());
     int rows = 0;
     char text[2048] = {};
     const int rc = zqReadRows(
@@ -194,10 +195,10 @@ static int runReplicaProcedure(ZQMMDBSnapInfo& facade, const ReplicaCall& call, 
             return -1;
         });
     if (rc != 0) {
-        facade.getDebug()->DebugMM(0, 0, call.tag, jobId, -1, "%s", text);
+        ZQSnapInfoAccess::debug(facade)->DebugMM(0, 0, call.tag, jobId, -1, "%s", text);
         return -1;
     }
-    facade.getDebug()->DebugMM(3, 0, call.tag, jobId, -1, call.successLine, xml.c_str(), rows);
+    ZQSnapInfoAccess::debug(facade)->DebugMM(3, 0, call.tag, jobId, -1, call.successLine, xml.c_str(), rows);
     return 0;
 }
 
@@ -245,8 +246,8 @@ int ZQMMDBSnapInfo::updateDataStoreReplicationInfo(SMVolSnapInfo& set, DBtran* t
     MM_SMUpdateDSReplicationInfo st(tran);
     for (const SMVolumeInfo& volume : set.volumes()) {
         std::string xml = "<MM_SMUpdateDSReplicationInfo>";
-        zqSnapXmlNumber(xml, "<JobId>%lld</JobId>", volume.getJobId());
-        zqSnapXmlNumber(xml, "<CopyId>%lld</CopyId>", volume.getCopyId());
+        zqSnapAppendf(xml, kZqSnapWhole, "<JobId>%d</JobId>", volume.getJobId());
+        zqSnapAppendf(xml, kZqSnapWhole, "<CopyId>%d</CopyId>", volume.getCopyId());
         xml += "</MM_SMUpdateDSReplicationInfo>";
         st.setValues(xml.c_str(), 0);
         m_pDebug->DebugMM(3, 0, kDataStoreTag, jobId, -1, "Input XML for MM_SMUpdateDSReplicationInfo: %s",

@@ -6,6 +6,7 @@
 
 #include "Db/Proc/MM_SMDBPruneVolSnaps.h"
 #include "Db/Proc/MM_SMSnapHistoryCleanup.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ const Maintenance kHistory {"ZQMMDBSnapInfo::pruneSnapHistoryTables",
 template <class Statement, class Bind, class Report>
 int runMaintenance(ZQMMDBSnapInfo& facade, DBtran* tran, const Maintenance& what, Bind bind, Report reportResult)
 {
-    MMDebug& debug = *facade.getDebug();
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     const auto line = [&debug, &what](const char* text) {
         return [&debug, &what, text] { debug.DebugMM(1, 0, what.tag, ZQMMDBSnapInfo::kConsoleJobId, -1, "%s", text); };
     };

@@ -16,6 +16,7 @@
 #include "Db/Proc/MM_SMCleanupAppAwareVolumeMounts.h"
 #include "Db/Proc/MM_SMCleanupVolumeMounts.h"
 #include "db/ZqReadScope.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/MMMiscDB.h"
 
 #include <map>
@@ -282,7 +283,7 @@ private:
 
 int ZQMMDBSnapInfo::getVolSnapListForUnmount(std::vector<SMVolSnapInfo>& list, DBtran*)
 {
-    MMDebug& log = getBaseDebug();
+    MMDebug& log = ZQMMDBbase::m_debug;
     resetError();
     ZqReadScope readScope(nullptr);
     zqsnaprecords::RecordReads reads(*this, log);
@@ -548,7 +549,9 @@ int ZQMMDBSnapInfo::getVolSnapListForCleanupAppAware(std::vector<SMVolSnapInfo>&
     return zqsnap::AppAwareCleanup(*this).run(list, tran);
 }
 
-zqsnap::AppAwareCleanup::AppAwareCleanup(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+zqsnap::AppAwareCleanup::AppAwareCleanup(ZQMMDBSnapInfo& facade)
+    : m_facade(facade), m_debug(*ZQSnapInfoAccess::debug(facade))
+{ }
 
 int zqsnap::AppAwareCleanup::run(std::vector<SMVolSnapInfo>& list, DBtran*)
 {

@@ -11,6 +11,7 @@
 
 #include "Db/Proc/ArchGroupCopyDelete.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 
 namespace {
 
@@ -40,7 +41,9 @@ const UnitTexts kCopyTexts = {
 
 } // namespace
 
-zqsnap::PolicyCopyCleanup::PolicyCopyCleanup(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+zqsnap::PolicyCopyCleanup::PolicyCopyCleanup(ZQMMDBSnapInfo& facade)
+    : m_facade(facade), m_debug(*ZQSnapInfoAccess::debug(facade))
+{ }
 
 int zqsnap::PolicyCopyCleanup::cleanupDeletedPolicyOrCopy(int policyId, int copyId)
 {

@@ -4,6 +4,7 @@
 
 #include "facades/ZqFacadeSupport.h"
 #include "facades/snapshot/prune/ZQMMDBSnapInfoPruneMaps.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 
 #include <memory>
 #include <new>
@@ -35,8 +36,9 @@ int idOf(const SMMetaData_t& row) { return row.MetaDataId; }
 } // namespace
 
 PruneSetAssembly::PruneSetAssembly(ZQMMDBSnapInfo& facade, const char* tag)
-    : m_facade(facade), m_debug(*facade.getDebug()), m_tag(tag), m_mapTable(m_debug), m_volumeTable(m_debug),
-      m_snapTable(m_debug), m_hostTable(m_debug), m_engineTable(m_debug), m_metaDataTable(m_debug)
+    : m_facade(facade), m_debug(*ZQSnapInfoAccess::debug(facade)), m_tag(tag), m_mapTable(m_debug),
+      m_volumeTable(m_debug), m_snapTable(m_debug), m_hostTable(m_debug), m_engineTable(m_debug),
+      m_metaDataTable(m_debug)
 { }
 
 PruneSetAssembly::~PruneSetAssembly()

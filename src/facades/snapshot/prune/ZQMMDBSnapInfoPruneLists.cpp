@@ -8,6 +8,8 @@
 #include "Db/Proc/MM_SMGetArrayControllersList.h"
 #include "Db/Proc/MM_SMProcessSnapPrune.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoXml.h"
 #include "tables/MMConfigsDB.h"
 
 #include <cstdio>
@@ -86,15 +88,16 @@ void procedureFailed(ZQMMDBSnapInfo& facade, const char* tag, const char* proced
 {
     facade.setErrorCode(code);
     facade.setErrorString(text);
-    facade.getDebug()->Error(tag, "Failed to run SP %s with error [%d]: %s", procedure, code, text.c_str());
+    ZQSnapInfoAccess::debug(facade)->Error(tag, "Failed to run SP %s with error [%d]: %s", procedure, code,
+                                           text.c_str());
 }
 
 // A row of the procedure reported an error: its code with the code's text.
 void errorRowFailed(ZQMMDBSnapInfo& facade, const char* tag, const Drain& drain)
 {
     facade.setErrCodeAndErrStringForCode(drain.errorCode);
-    facade.getDebug()->Error(tag, "Failed to get volumes to be deleted. Error[%d:%s] SP Error[%s]", facade.m_errorCode,
-                             facade.m_errorString, drain.errorText.c_str());
+    ZQSnapInfoAccess::debug(facade)->Error(tag, "Failed to get volumes to be deleted. Error[%d:%s] SP Error[%s]",
+                                           facade.m_errorCode, facade.m_errorString, drain.errorText.c_str());
 }
 
 // The end of a drain as a failure of the list: 0 when the rows ended.
@@ -114,8 +117,8 @@ int drainFailed(ZQMMDBSnapInfo& facade, const char* tag, const char* procedure, 
 void outOfMemory(ZQMMDBSnapInfo& facade, const char* tag)
 {
     facade.setErrCodeAndErrStringForCode(MM_ERR_NO_MEMORY_LIST);
-    facade.getDebug()->Error(tag, "Failed to allocate memory for the prune list with error[%d:%s]", facade.m_errorCode,
-                             facade.m_errorString);
+    ZQSnapInfoAccess::debug(facade)->Error(tag, "Failed to allocate memory for the prune list with error[%d:%s]",
+                                           facade.m_errorCode, facade.m_errorString);
 }
 
 // Runs MM_SMProcessSnapPrune on tran and drains it.
@@ -127,8 +130,8 @@ void drainProcessSnapPrune(ZQMMDBSnapInfo& facade, const char* tag, bool callFor
                   "<MM_SMProcessSnapPrune><useTransaction>%d</useTransaction><callForNewlyAgedSnaps>%d</"
                   "callForNewlyAgedSnaps></MM_SMProcessSnapPrune>",
                   tran == nullptr ? 1 : 0, callForNewlyAgedSnaps ? 1 : 0);
-    facade.getDebug()->DebugMM(3, 0, tag, ZQMMDBSnapInfo::kConsoleJobId, -1, "Input XML for MM_SMProcessSnapPrune: %s",
-                               xml);
+    ZQSnapInfoAccess::debug(facade)->DebugMM(3, 0, tag, ZQMMDBSnapInfo::kConsoleJobId, -1,
+                                             "Input XML for MM_SMProcessSnapPrune: %s", xml);
     MM_SMProcessSnapPrune statement(tran);
     statement.setValues(xml, 0, "");
     drainPruneRows(statement, rows, drain);
@@ -164,11 +167,8 @@ int assemble(ZQMMDBSnapInfo& facade, const char* tag, const char* procedure, con
 int ZQMMDBSnapInfo::buildGetArrayControllersListXMLString(const std::set<int>& controlHostIds, std::string& text)
 {
     text = "<MM_SMGetArrayControllersList>";
-    for (int id : controlHostIds) {
-        char element[1024] = {};
-        std::snprintf(element, sizeof element, "<controlHostId>%d</controlHostId>", id);
-        text += element;
-    }
+    for (int id : controlHostIds)
+        zqSnapAppendf(text, kZqSnapElementCut, "<controlHostId>%d</controlHostId>", id);
     text += "</MM_SMGetArrayControllersList>";
     return 0;
 }
@@ -176,15 +176,11 @@ int ZQMMDBSnapInfo::buildGetArrayControllersListXMLString(const std::set<int>& c
 int ZQMMDBSnapInfo::buildFetchPruneReqDetailsXMLString(const std::vector<FetchPruneReqData>& scheduled,
                                                        int callForNewlyAgedSnaps, std::string& text)
 {
-    char element[1024] = {};
-    std::snprintf(element, sizeof element, "<callForNewlyAgedSnaps>%d</callForNewlyAgedSnaps>", callForNewlyAgedSnaps);
     text = "<MM_SMFetchPruneReqDetails>";
-    text += element;
-    for (const FetchPruneReqData& request : scheduled) {
-        std::snprintf(element, sizeof element, "<req Eng=\"%d\" Ctrl=\"%d\" MAId=\"%d\" IsAC=\"%d\"/>",
+    zqSnapAppendf(text, kZqSnapElementCut, "<callForNewlyAgedSnaps>%d</callForNewlyAgedSnaps>", callForNewlyAgedSnaps);
+    for (const FetchPruneReqData& request : scheduled)
+        zqSnapAppendf(text, kZqSnapElementCut, "<req Eng=\"%d\" Ctrl=\"%d\" MAId=\"%d\" IsAC=\"%d\"/>",
                       request.snapShotEngineId, request.ctrlHostId, request.maForDel, request.isAC);
-        text += element;
-    }
     text += "</MM_SMFetchPruneReqDetails>";
     return 0;
 }
@@ -202,7 +198,7 @@ struct SchedulerSettings {
 SchedulerSettings readSchedulerSettings(ZQMMDBSnapInfo& facade)
 {
     SchedulerSettings settings;
-    MMConfigsDB configs(*facade.getDebug());
+    MMConfigsDB configs(*ZQSnapInfoAccess::debug(facade));
     if (configs.getConfigParamValue(kSlotsKey, settings.slots) != 0)
         settings.slots = kDefaultSlots;
     if (configs.getConfigParamValue(kBudgetKey, settings.budget) != 0)
@@ -210,9 +206,9 @@ SchedulerSettings readSchedulerSettings(ZQMMDBSnapInfo& facade)
     if (configs.getConfigParamValue(kSnapsPerRequestKey, settings.snapsPerRequest) != 0)
         settings.snapsPerRequest = kDefaultSnapsPerRequest;
     if (settings.snapsPerRequest < 1) {
-        facade.getDebug()->DebugMM(1, 0, kSchedulerTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
-                                   "%s is [%d]; a request covers %d snaps instead", kSnapsPerRequestKey,
-                                   settings.snapsPerRequest, kDefaultSnapsPerRequest);
+        ZQSnapInfoAccess::debug(facade)->DebugMM(1, 0, kSchedulerTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
+                                                 "%s is [%d]; a request covers %d snaps instead", kSnapsPerRequestKey,
+                                                 settings.snapsPerRequest, kDefaultSnapsPerRequest);
         settings.snapsPerRequest = kDefaultSnapsPerRequest;
     }
     return settings;
@@ -241,8 +237,8 @@ int readGroups(ZQMMDBSnapInfo& facade, const SchedulerSettings& settings, bool c
     std::snprintf(xml, sizeof xml,
                   "<MM_SMFetchPruneReq><callForNewlyAgedSnaps>%d</callForNewlyAgedSnaps></MM_SMFetchPruneReq>",
                   callForNewlyAgedSnaps ? 1 : 0);
-    facade.getDebug()->DebugMM(3, 0, kSchedulerTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
-                               "Input XML for MM_SMFetchPruneReq: %s", xml);
+    ZQSnapInfoAccess::debug(facade)->DebugMM(3, 0, kSchedulerTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
+                                             "Input XML for MM_SMFetchPruneReq: %s", xml);
     MM_SMFetchPruneReq statement(tran);
     statement.setValues(xml);
     for (;;) {
@@ -281,8 +277,8 @@ int readControllerClients(ZQMMDBSnapInfo& facade, const SchedulerSettings& setti
 {
     std::string xml;
     facade.buildGetArrayControllersListXMLString(schedule.controllerHosts, xml);
-    facade.getDebug()->DebugMM(3, 0, kSchedulerTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
-                               "Input XML for MM_SMGetArrayControllersList: %s", xml.c_str());
+    ZQSnapInfoAccess::debug(facade)->DebugMM(3, 0, kSchedulerTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
+                                             "Input XML for MM_SMGetArrayControllersList: %s", xml.c_str());
     MM_SMGetArrayControllersList statement(tran);
     statement.setValues(xml.c_str(), kControllerListOption);
     for (;;) {

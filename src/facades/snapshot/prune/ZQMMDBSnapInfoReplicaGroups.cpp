@@ -10,6 +10,7 @@
 #include "Db/Tbl/SMReplicaEntities.h"
 #include "Db/Tbl/SMSnapToReplicaGroupMap.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/MMMiscDB.h"
 
 #include <cstdio>
@@ -225,7 +226,9 @@ int ZQMMDBSnapInfo::getReplicaPairInfoForOfflineRepl(int copyId, std::string& js
 
 // ---------------------------------------------------------------- replica groups of a copy
 
-zqsnap::ReplicaRelations::ReplicaRelations(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+zqsnap::ReplicaRelations::ReplicaRelations(ZQMMDBSnapInfo& facade)
+    : m_facade(facade), m_debug(*ZQSnapInfoAccess::debug(facade))
+{ }
 
 int zqsnap::ReplicaRelations::readReplicaEntities(const std::vector<int>& ids,
                                                   std::map<int, ReplicaEntityRow>& entities, DBtran* tran)

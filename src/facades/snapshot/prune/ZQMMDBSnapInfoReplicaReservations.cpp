@@ -13,6 +13,7 @@
 #include "Db/Proc/MM_SMReserveReplicaGroups.h"
 #include "Db/Proc/MM_SMSnapToReplGroupAssoc.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/MMMiscDB.h"
 
 #include <cstdio>
@@ -96,7 +97,8 @@ int ZQMMDBSnapInfo::buildXMLStrForReservingReplicaGroups(SMArrayReplicaInfo& req
     return 0;
 }
 
-zqsnap::ReplicaReservation::ReplicaReservation(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug())
+zqsnap::ReplicaReservation::ReplicaReservation(ZQMMDBSnapInfo& facade)
+    : m_facade(facade), m_debug(*ZQSnapInfoAccess::debug(facade))
 { }
 
 int zqsnap::ReplicaReservation::reservationFailed(SMArrayReplicaInfo& request, int code, const char* text,

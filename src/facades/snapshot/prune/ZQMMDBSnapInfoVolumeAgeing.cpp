@@ -6,6 +6,7 @@
 
 #include "Db/Proc/ArchDeleteSnapArchiveFiles.h"
 #include "Db/Proc/ArchPruneSnapArchiveFiles.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 
 #include <string>
 
@@ -50,7 +51,7 @@ bool isFailure(const VolumeProcedure& what, int code)
 template <class Statement>
 int runVolumeProcedure(ZQMMDBSnapInfo& facade, SMVolSnapInfo* set, DBtran* tran, const VolumeProcedure& what)
 {
-    MMDebug& debug = *facade.getDebug();
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     if (set == nullptr)
         return zqNullArgument(facade, "set");
     const long long jobId = set->getJobId();

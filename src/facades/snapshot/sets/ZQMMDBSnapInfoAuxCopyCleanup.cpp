@@ -3,8 +3,7 @@
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include "Db/Proc/MM_SMAuxCopyCleanup.h"
-
-#include <cstdio>
+#include "facades/snapshot/sets/ZQMMDBSnapInfoXml.h"
 
 namespace {
 
@@ -18,10 +17,8 @@ int ZQMMDBSnapInfo::buildAuxCopyCleanupXmlString(SMVolSnapInfo& set, std::string
     for (auto it = set.volumeListBegin(); it != set.volumeListEnd(); ++it) {
         if (it->getArchFileId() <= 0)
             continue;
-        char element[1024] = {};
-        std::snprintf(element, sizeof element, "<ArchFileCopy ArchFileId = \"%d\" KelVaneId = \"%d\" CopyId = \"%d\"/>",
+        zqSnapAppendf(xml, kZqSnapElementCut, "<ArchFileCopy ArchFileId = \"%d\" KelVaneId = \"%d\" CopyId = \"%d\"/>",
                       it->getArchFileId(), it->getKelVaneId(), it->getCopyId());
-        xml += element;
     }
     xml += "</ArchFileList></MM_SMAuxCopyCleanup>";
     text = xml;

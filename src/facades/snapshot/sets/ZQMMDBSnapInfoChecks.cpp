@@ -5,31 +5,22 @@
 #include "Db/Proc/MM_SMManagedSnapCheck.h"
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
-
-#include <cstdio>
+#include "facades/snapshot/sets/ZQMMDBSnapInfoXml.h"
 
 namespace {
 
 const char kManagedTag[] = "ZQMMDBSnapInfo::checkManagedSnap";
-
-// Appends one element, formatted into a zeroed buffer of 1024 characters.
-void element(std::string& xml, const char* format, int value)
-{
-    char buffer[1024] = {};
-    std::snprintf(buffer, sizeof buffer, format, value);
-    xml += buffer;
-}
 
 } // namespace
 
 int ZQMMDBSnapInfo::buildVolSnapsToManagedCheckXmlString(SMVolSnapInfo& set, std::string& text)
 {
     std::string xml = "<MM_SMManagedSnapCheck>";
-    element(xml, "<JobId>%d</JobId>", set.getJobId());
-    element(xml, "<KelvaneId>%d</KelvaneId>", set.getKelVaneId());
-    element(xml, "<AppId>%d</AppId>", set.getAppTypeId());
-    element(xml, "<CopyId>%d</CopyId>", set.getCopyParam());
-    element(xml, "<Flags>%d</Flags>", set.getReserveField1());
+    zqSnapAppendf(xml, kZqSnapElementCut, "<JobId>%d</JobId>", set.getJobId());
+    zqSnapAppendf(xml, kZqSnapElementCut, "<KelvaneId>%d</KelvaneId>", set.getKelVaneId());
+    zqSnapAppendf(xml, kZqSnapElementCut, "<AppId>%d</AppId>", set.getAppTypeId());
+    zqSnapAppendf(xml, kZqSnapElementCut, "<CopyId>%d</CopyId>", set.getCopyParam());
+    zqSnapAppendf(xml, kZqSnapElementCut, "<Flags>%d</Flags>", set.getReserveField1());
     xml += "</MM_SMManagedSnapCheck>";
     text = xml;
     m_pDebug->DebugMM(3, 0, "ZQMMDBSnapInfo::buildVolSnapsToManagedCheckXmlString", set.getJobId(), -1,

@@ -14,6 +14,7 @@
 #include "Db/Platform/SMVolumeDeleted.h"
 #include "Db/Tbl/SMSnapShotEngine.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "sys/ZqString.h"
 
 #include <cstring>
@@ -215,7 +216,7 @@ bool zqsnap::refuseNulMetaData(ZQMMDBSnapInfo& facade, const SMMetaDataInfo& rec
         "] holds a NUL at byte " + std::to_string(nul) + " of " + std::to_string(text.size()) +
         "; it is stored as a C string and would lose what follows";
     zqSetCode(facade, MM_ERR_BAD_ARGUMENT, false, detail.c_str());
-    facade.getDebug()->Error(tag, "%s", facade.m_errorString);
+    ZQSnapInfoAccess::debug(facade)->Error(tag, "%s", facade.m_errorString);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // wait statistics and warnings of the volume-snapshot lock.
 #include "facades/ZQMMDBSnapInfo.h"
 
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "sys/FXLocks.h"
 
 #include <chrono>
@@ -131,7 +132,7 @@ bool ZQMMDBSnapInfo::doUnlock(FXNamedMutex& lock)
 ZQSnapLockScope::ZQSnapLockScope(ZQMMDBSnapInfo& facade, const char* name, const char* tag, bool timed)
     : m_facade(facade)
 {
-    if (!facade.isLockEnabled())
+    if (!ZQSnapInfoAccess::lockEnabled(facade))
         return;
     try {
         if (timed)

@@ -5,6 +5,7 @@
 
 #include "facades/ZqFacadeSupport.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoReadSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/snapshot/sets/SMMetaDataDB.h"
 #include "tables/snapshot/sets/SMSnapDB.h"
 #include "tables/snapshot/sets/SMVolumeDB.h"
@@ -48,7 +49,7 @@ struct SetRefresh::Call {
     SMMetaDataDB metaData;
 };
 
-SetRefresh::SetRefresh(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+SetRefresh::SetRefresh(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*ZQSnapInfoAccess::debug(facade)) { }
 
 int SetRefresh::run(SMVolSnapInfo& set)
 {

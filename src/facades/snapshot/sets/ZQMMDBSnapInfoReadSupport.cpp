@@ -5,6 +5,7 @@
 #include "facades/snapshot/sets/ZQMMDBSnapInfoReadSupport.h"
 
 #include "Db/Proc/MM_SMGetVolSnaps.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 
 #include <string>
 #include <vector>
@@ -58,9 +59,10 @@ void drainListing(const std::string& request, int mode, DBtran* tran, Listing& l
 // ---------------------------------------------------------------- records of a set
 
 SetRecords::SetRecords(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran* tran, const char* tag)
-    : m_facade(facade), m_set(set), m_tran(tran), m_tag(tag), m_maps(*facade.getDebug()),
-      m_metaData(*facade.getDebug()), m_volumes(*facade.getDebug()), m_snaps(*facade.getDebug()),
-      m_engines(*facade.getDebug()), m_hosts(*facade.getDebug())
+    : m_facade(facade), m_set(set), m_tran(tran), m_tag(tag), m_maps(*ZQSnapInfoAccess::debug(facade)),
+      m_metaData(*ZQSnapInfoAccess::debug(facade)), m_volumes(*ZQSnapInfoAccess::debug(facade)),
+      m_snaps(*ZQSnapInfoAccess::debug(facade)), m_engines(*ZQSnapInfoAccess::debug(facade)),
+      m_hosts(*ZQSnapInfoAccess::debug(facade))
 { }
 
 int SetRecords::tableFailed(MMS2BaseError& table, const char* what, int id, bool withId)
@@ -68,13 +70,13 @@ int SetRecords::tableFailed(MMS2BaseError& table, const char* what, int id, bool
     zqPassError(m_facade, table);
     const std::string dbText = dbErrorText(table.getDBError());
     if (withId)
-        m_facade.getDebug()->DebugMM(1, 0, m_tag, m_set.getJobId(), -1,
-                                     "Failed to get %s [%d] with Err[%d:%s] and DBErr[%d:%s]", what, id,
-                                     m_facade.m_errorCode, m_facade.m_errorString, table.getDBError(), dbText.c_str());
+        ZQSnapInfoAccess::debug(m_facade)->DebugMM(
+            1, 0, m_tag, m_set.getJobId(), -1, "Failed to get %s [%d] with Err[%d:%s] and DBErr[%d:%s]", what, id,
+            m_facade.m_errorCode, m_facade.m_errorString, table.getDBError(), dbText.c_str());
     else
-        m_facade.getDebug()->DebugMM(1, 0, m_tag, m_set.getJobId(), -1,
-                                     "Failed to get %s with Err[%d:%s] and DBErr[%d:%s]", what, m_facade.m_errorCode,
-                                     m_facade.m_errorString, table.getDBError(), dbText.c_str());
+        ZQSnapInfoAccess::debug(m_facade)->DebugMM(
+            1, 0, m_tag, m_set.getJobId(), -1, "Failed to get %s with Err[%d:%s] and DBErr[%d:%s]", what,
+            m_facade.m_errorCode, m_facade.m_errorString, table.getDBError(), dbText.c_str());
     return -1;
 }
 
@@ -123,9 +125,9 @@ int SetRecords::fetchHostMetaData(const std::vector<long long>& hosts)
         "SetRecords::fetchHostMetaData", m_tran, "MetaDataId");
     if (rc != 0) {
         zqPassError(m_facade, m_metaData);
-        m_facade.getDebug()->DebugMM(1, 0, m_tag, m_set.getJobId(), -1,
-                                     "Failed to get MetaData for array [%d] with error [%d:%s]",
-                                     static_cast<int>(hosts.front()), m_facade.m_errorCode, m_facade.m_errorString);
+        ZQSnapInfoAccess::debug(m_facade)->DebugMM(
+            1, 0, m_tag, m_set.getJobId(), -1, "Failed to get MetaData for array [%d] with error [%d:%s]",
+            static_cast<int>(hosts.front()), m_facade.m_errorCode, m_facade.m_errorString);
         return -1;
     }
     for (long long id : hosts)
@@ -301,10 +303,10 @@ int SetRecords::controlHostMetaData(int id, bool dfm, std::list<SMMetaDataInfo>&
         return 0;
     }
     if (m_facade.getMetaDataInfoByRefIdRefType(list, id, SM_REF_CONTROL_HOST, m_tran) != 0) {
-        m_facade.getDebug()->DebugMM(1, 0, m_tag, m_set.getJobId(), -1,
-                                     dfm ? "Failed to get MetaData for DFM [%d] with error [%d:%s]"
-                                         : "Failed to get MetaData for array [%d] with error [%d:%s]",
-                                     id, m_facade.m_errorCode, m_facade.m_errorString);
+        ZQSnapInfoAccess::debug(m_facade)->DebugMM(1, 0, m_tag, m_set.getJobId(), -1,
+                                                   dfm ? "Failed to get MetaData for DFM [%d] with error [%d:%s]"
+                                                       : "Failed to get MetaData for array [%d] with error [%d:%s]",
+                                                   id, m_facade.m_errorCode, m_facade.m_errorString);
         return -1;
     }
     m_hostMetaData[id] = list;
@@ -317,7 +319,7 @@ int SetRecords::controlHostMetaData(int id, bool dfm, std::list<SMMetaDataInfo>&
 int packedMetaDataUnreadable(ZQMMDBSnapInfo& facade, long long jobId, const char* tag, const std::string& reason)
 {
     zqSetCode(facade, kStatusReadFailed, false, reason.c_str());
-    facade.getDebug()->DebugMM(1, 0, tag, jobId, -1, "%s", facade.m_errorString);
+    ZQSnapInfoAccess::debug(facade)->DebugMM(1, 0, tag, jobId, -1, "%s", facade.m_errorString);
     return -1;
 }
 
@@ -336,14 +338,17 @@ int startReadUnit(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, ZqUnit& unit, cons
     if (!facade.isDBOptimizationEnabled(MMSM_REGKEY_GET_TRANS))
         return 0;
     auto notStarted = [&] {
-        facade.getDebug()->DebugMM(1, 0, tag, set.getJobId(), -1, "Failed to start database transaction.");
+        ZQSnapInfoAccess::debug(facade)->DebugMM(1, 0, tag, set.getJobId(), -1,
+                                                 "Failed to start database transaction.");
     };
     return unit.start(facade, notStarted) == 0 ? 0 : -1;
 }
 
 int commitReadUnit(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, ZqUnit& unit, const char* tag, const char* failure)
 {
-    return unit.commit(facade, [&] { facade.getDebug()->DebugMM(1, 0, tag, set.getJobId(), -1, "%s", failure); }) == 0
+    return unit.commit(
+               facade,
+               [&] { ZQSnapInfoAccess::debug(facade)->DebugMM(1, 0, tag, set.getJobId(), -1, "%s", failure); }) == 0
         ? 0
         : -1;
 }

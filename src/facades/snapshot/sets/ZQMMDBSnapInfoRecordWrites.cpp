@@ -3,6 +3,7 @@
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "sys/ZqString.h"
 #include "tables/snapshot/sets/SMMetaDataDB.h"
 #include "tables/snapshot/sets/SMSnapDB.h"
@@ -37,7 +38,7 @@ int rowWriteFailed(ZQMMDBSnapInfo& facade, const MMS2BaseError& table, const cha
                    const char* tableName, const char* idName, int id, const char* kind, const Record& record)
 {
     zqPassError(facade, table);
-    MMDebug& debug = *facade.getDebug();
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     debug.Error(tag, ":%s:%d: Failed to %s row in %s table for %s[%d]", ZQ_FILE, line, verb, tableName, idName, id);
     dumpRecord(debug, tag, kind, record);
     return facade.getErrorCode();

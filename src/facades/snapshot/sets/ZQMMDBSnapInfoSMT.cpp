@@ -14,7 +14,9 @@
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoReadSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoSetDump.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoXml.h"
 #include "tables/snapshot/sets/SMControlHostDB.h"
 #include "tables/snapshot/sets/SMMetaDataDB.h"
 #include "tables/snapshot/sets/SMSnapDB.h"
@@ -22,8 +24,7 @@
 #include "tables/snapshot/sets/SMVolSnapMapDB.h"
 #include "tables/snapshot/sets/SMVolumeDB.h"
 
-#include <cstdarg>
-#include <cstdio>
+#include <cstddef>
 #include <memory>
 #include <set>
 
@@ -37,17 +38,8 @@ constexpr int kSetUpdateFailed = 60257; // status of a set whose update failed
 constexpr int kUpdateFlags = 0x8000;    // the only retrieve flags the update takes
 constexpr int kDfmEngine = 3;           // engine whose snaps name their DFM host in reserve field 1
 
-// A text formatted into at most 1022 characters.
-std::string format1022(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string format1022(const char* format, ...)
-{
-    char buffer[1023] = {};
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(buffer, sizeof buffer, format, ap);
-    va_end(ap);
-    return buffer;
-}
+// The messages of a failed call are cut after 1022 characters.
+constexpr std::size_t kMessageCut = 1022;
 
 // The text of a table object's database error.
 std::string dbErrorText(const MMS2BaseError& table)
@@ -102,7 +94,7 @@ struct SMTRead::Call {
     const MM_SMGetVolSnapsSMT_t* row = nullptr;
 };
 
-SMTRead::SMTRead(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+SMTRead::SMTRead(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*ZQSnapInfoAccess::debug(facade)) { }
 
 int SMTRead::run(SMVolSnapInfo& set, DBtran* tran)
 {
@@ -127,8 +119,9 @@ int SMTRead::run(SMVolSnapInfo& set, DBtran* tran)
     }
     if (rc != 100) {
         const char* reason = st.getErrorStr(rc);
-        const std::string text =
-            format1022("Failed to run SP MM_SMGetVolSnapsSMT with error [%d:%s] for XmlStr - ", rc, reason);
+        std::string text;
+        zqSnapAppendf(text, kMessageCut, "Failed to run SP MM_SMGetVolSnapsSMT with error [%d:%s] for XmlStr - ", rc,
+                      reason);
         m_facade.setErrorCode(rc);
         m_facade.setErrorString(text + xml);
         m_debug.DebugMM(1, 0, kReadTag, call.jobId, -1, "%s", text.c_str());
@@ -282,9 +275,10 @@ int SMTRead::checkSMTResult(SMVolSnapInfo& set, Call& call, const std::string& x
     if (zqsnapread::unpackSetMetaData(m_facade, set, kReadTag) != 0)
         return smtReadFailed(set);
     if (set.numOfVolume() == 0) {
-        m_debug.DebugMM(
-            1, 0, kReadTag, call.jobId, -1, "%s",
-            format1022("Stored procedure MM_SMGetVolSnapsSMT returns no data for XmlStr [%s]", xml.c_str()).c_str());
+        std::string text;
+        zqSnapAppendf(text, kMessageCut, "Stored procedure MM_SMGetVolSnapsSMT returns no data for XmlStr [%s]",
+                      xml.c_str());
+        m_debug.DebugMM(1, 0, kReadTag, call.jobId, -1, "%s", text.c_str());
         return 0;
     }
     if (set.getOpMode() != SM_OPMODE_HW_ONLY && !set.isDataValidForDB()) {
@@ -329,8 +323,9 @@ int ZQMMDBSnapInfo::updateVolumeSnapsSMT(SMVolSnapInfo& set, int, DBtran* tran)
         m_pDebug->DebugMM(3, 0, kUpdateTag, jobId, -1, "Successfully executed MM_SMUpadteVolSnapsSMT.sp");
         return 0;
     }
-    const std::string text =
-        format1022("Failed to run SP MM_SMUpadteVolSnapsSMT with error [%d:%s] for XmlStr - ", rc, st.getErrorStr(rc));
+    std::string text;
+    zqSnapAppendf(text, kMessageCut, "Failed to run SP MM_SMUpadteVolSnapsSMT with error [%d:%s] for XmlStr - ", rc,
+                  st.getErrorStr(rc));
     setErrorCode(rc);
     setErrorString(text + xml);
     m_pDebug->DebugMM(1, 0, kUpdateTag, jobId, -1, "%s", text.c_str());

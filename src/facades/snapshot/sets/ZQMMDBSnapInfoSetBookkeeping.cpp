@@ -12,6 +12,7 @@
 
 #include "Db/Tbl/ArchFileCopyRegion.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/MMConfigsDB.h"
 #include "tables/MMMiscDB.h"
 
@@ -46,7 +47,7 @@ constexpr char kRegionIdKey[] = ";regionId:";
 
 namespace zqsnap {
 
-SetBookkeeping::SetBookkeeping(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+SetBookkeeping::SetBookkeeping(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*ZQSnapInfoAccess::debug(facade)) { }
 
 // After the record writes: snap source ids, auxiliary-copy records, copy
 // regions, linked volumes.

@@ -6,6 +6,7 @@
 #include "Db/Tbl/JMJobStats.h"
 #include "db/ZqReadScope.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoSetDump.h"
 #include "sys/ZqString.h"
 #include "tables/MMConfigsDB.h"
@@ -70,8 +71,8 @@ int lookUpJob(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, DBtran* tran, const ch
                                   ? "No statistics row of " + job +
                                       " in table JMJobStats: a set of a job is read only once the job has one"
                                   : "Failed to read the statistics row of " + job + " from table JMJobStats: " + cause);
-        facade.getDebug()->DebugMM(1, 0, tag, jobId, -1, "Failed to get job type info with error [%d:%s]", rc,
-                                   cause.c_str());
+        ZQSnapInfoAccess::debug(facade)->DebugMM(1, 0, tag, jobId, -1, "Failed to get job type info with error [%d:%s]",
+                                                 rc, cause.c_str());
         return -1;
     }
     const JMJobStats_t& row = *stats.getDataPtr();
@@ -92,7 +93,7 @@ void prepareRequest(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const char* tag,
     set.reset(SM_RESET_RECORDS);
     if (set.getRetrieveValidFlags() & kRetrieveEnginesAndHosts)
         set.reset(SM_RESET_ENGINES_HOSTS);
-    facade.getDebug()->DebugMM(3, 0, tag, set.getJobId(), -1, "inXmlStr: %s", state.request.c_str());
+    ZQSnapInfoAccess::debug(facade)->DebugMM(3, 0, tag, set.getJobId(), -1, "inXmlStr: %s", state.request.c_str());
 }
 
 // Records the failure of a drained listing in the facade (and, for an
@@ -106,8 +107,9 @@ void listingFailed(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const char* tag, 
         set.setStatus(kStatusReadFailed);
         set.setErrorCode(listing.errorCode);
         set.setErrorString(listing.errorText);
-        facade.getDebug()->DebugMM(1, 0, tag, set.getJobId(), -1, "Failed to get VolumeSnap info with error [%d:%s]",
-                                   listing.errorCode, listing.errorText.c_str());
+        ZQSnapInfoAccess::debug(facade)->DebugMM(1, 0, tag, set.getJobId(), -1,
+                                                 "Failed to get VolumeSnap info with error [%d:%s]", listing.errorCode,
+                                                 listing.errorText.c_str());
         return;
     }
     char text[1023] = {};
@@ -115,7 +117,7 @@ void listingFailed(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const char* tag, 
                   listing.fetchResult, listing.fetchText.c_str());
     facade.setErrorCode(listing.fetchResult);
     facade.setErrorString((std::string(text) + request).c_str());
-    facade.getDebug()->DebugMM(1, 0, tag, set.getJobId(), -1, "%s", text);
+    ZQSnapInfoAccess::debug(facade)->DebugMM(1, 0, tag, set.getJobId(), -1, "%s", text);
 }
 
 // The transient metadata of an application-aware volume: the GUID of the
@@ -124,11 +126,11 @@ void listingFailed(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const char* tag, 
 void mountedVmGuid(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const SMVolumeInfo& volume, DBtran* tran,
                    const char* tag, bool emptyCounts)
 {
-    MMMiscDB misc(*facade.getDebug());
+    MMMiscDB misc(*ZQSnapInfoAccess::debug(facade));
     int copyId = volume.getCopyId();
     std::string guid;
     const int rc = misc.getArchVSAAppAFLinkMountVMGUID(volume.getArchFileId(), copyId, guid, tran);
-    MMDebug& debug = *facade.getDebug();
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     debug.DebugMM(3, 0, tag, set.getJobId(), -1,
                   "Retrieved mountVMGUID [%s] from ArchVSAAppAFLink table for archFileId [%d]", guid.c_str(),
                   volume.getArchFileId());
@@ -234,8 +236,9 @@ int addRowRecords(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, SetRecords& record
         if (records.controlHostMetaData(id, dfm, list) != 0)
             return -1;
         if (list.empty()) {
-            facade.getDebug()->DebugMM(dfm ? 1 : 3, 0, tag, set.getJobId(), -1,
-                                       dfm ? "No metadata found for DFM[%d]" : "No metadata found for array [%d]", id);
+            ZQSnapInfoAccess::debug(facade)->DebugMM(
+                dfm ? 1 : 3, 0, tag, set.getJobId(), -1,
+                dfm ? "No metadata found for DFM[%d]" : "No metadata found for array [%d]", id);
             return 0;
         }
         for (const SMMetaDataInfo& entry : list)
@@ -255,7 +258,7 @@ int addRowRecords(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, SetRecords& record
 int finishRead(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const ReadState& state, DBtran* replicationTran,
                const char* tag)
 {
-    MMDebug& debug = *facade.getDebug();
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     if (unpackSetMetaData(facade, set, tag) != 0)
         return -1;
 
@@ -309,7 +312,7 @@ int finishRead(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const ReadState& stat
     if ((set.getRetrieveValidFlags() & kRetrieveOfflineReplTimeout) == 0)
         return 0;
     int hours = 0;
-    MMConfigsDB configs(facade.getBaseDebug());
+    MMConfigsDB configs(ZQSnapInfoAccess::baseDebug(facade));
     if (configs.getConfigParamValue("MMS2_CONFIG_VOLSNAP_TIMEOUT_FOR_OFFLINE_REPL_HOURS", hours, nullptr) != 0)
         hours = kDefaultOfflineReplHours;
     const std::string value = std::to_string(hours);

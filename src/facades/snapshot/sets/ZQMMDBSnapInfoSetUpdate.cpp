@@ -7,6 +7,7 @@
 #include "facades/snapshot/sets/ZQMMDBSnapInfoSetUpdate.h"
 
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoSetBookkeeping.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoSetDump.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoSetWrites.h"
@@ -48,7 +49,7 @@ constexpr int kMdtArrayConfig = 128;
 
 namespace zqsnap {
 
-SetUpdate::SetUpdate(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+SetUpdate::SetUpdate(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*ZQSnapInfoAccess::debug(facade)) { }
 
 int SetUpdate::run(SMVolSnapInfo& set, bool volumes, bool snaps, bool metaData, bool maps, DBtran* tran)
 {
@@ -63,7 +64,7 @@ int SetUpdate::run(SMVolSnapInfo& set, bool volumes, bool snaps, bool metaData, 
     }
     // A volume already marked for deletion keeps its rows as they are.
     const SMVolumeInfo* first = firstVolume(set);
-    if (m_facade.isLockEnabled() && set.getSnapOpType() == kSnapOpBackup && first != nullptr &&
+    if (ZQSnapInfoAccess::lockEnabled(m_facade) && set.getSnapOpType() == kSnapOpBackup && first != nullptr &&
         first->getMountStatus() == kMountStatusDeleting)
         return 0;
 

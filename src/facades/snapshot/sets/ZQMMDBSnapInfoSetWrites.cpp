@@ -4,6 +4,7 @@
 
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoSetDump.h"
 #include "sys/ZqString.h"
 #include "tables/snapshot/sets/SMMetaDataDB.h"
@@ -45,7 +46,7 @@ struct SetAdd::Call {
     SMVolSnapInfo::MetaDataList packed;
 };
 
-SetAdd::SetAdd(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*facade.getDebug()) { }
+SetAdd::SetAdd(ZQMMDBSnapInfo& facade) : m_facade(facade), m_debug(*ZQSnapInfoAccess::debug(facade)) { }
 
 void handSetBack(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const SMVolSnapInfo& given, int status)
 {
@@ -65,7 +66,7 @@ int storePackedRow(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, SMMetaDataInfo& e
                    DBtran* work, const char* tag)
 {
     const long long jobId = set.getJobId();
-    MMDebug& debug = *facade.getDebug();
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     // Looked up on the working transaction, so that the lookup sees what
     // this write wrote and never waits on it.
     SMMetaDataDB table(debug);

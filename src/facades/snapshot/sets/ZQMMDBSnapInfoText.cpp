@@ -2,6 +2,8 @@
 // entities of a metadata text.
 #include "facades/ZQMMDBSnapInfo.h"
 
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
+
 #include <cstdio>
 
 void splitByDelim(const std::string& text, const std::string& delim, std::vector<std::string>& pieces)

@@ -20,6 +20,8 @@
 #include "Db/Proc/MM_SMVolSnapsToUnmount.h"
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoXml.h"
 #include "tables/MMConfigsDB.h"
 
 #include <algorithm>
@@ -55,14 +57,6 @@ constexpr std::int64_t kDeleteBackupInstanceFlag = 0x80000;
 
 const char kLinkedVolumesConfig[] = "MMCONFIG_UNIX_MOUNT_ALL_VOLUME_FOR_VG_ENABLED";
 
-// Appends one element, formatted into a zeroed buffer of 1024 characters.
-void element(std::string& xml, const char* format, long long value)
-{
-    char buffer[1024] = {};
-    std::snprintf(buffer, sizeof buffer, format, value);
-    xml += buffer;
-}
-
 // Where a row loop ended: stopped by a row (its failure recorded), else the
 // code of the read that ended it (100: no more rows).
 struct RowsEnd {
@@ -75,8 +69,8 @@ struct RowsEnd {
 class ValidationRun {
 public:
     ValidationRun(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const char* operation, const char* procedure, int code)
-        : m_facade(facade), m_debug(*facade.getDebug()), m_set(set), m_tag(operation), m_procedure(procedure),
-          m_code(code)
+        : m_facade(facade), m_debug(*ZQSnapInfoAccess::debug(facade)), m_set(set), m_tag(operation),
+          m_procedure(procedure), m_code(code)
     { }
 
     SMVolSnapInfo& set() { return m_set; }
@@ -305,17 +299,20 @@ const SMVolumeInfo& firstVolume(const SMVolSnapInfo& set)
 int ZQMMDBSnapInfo::buildVolSnapsToMountXmlString(SMVolSnapInfo& set, std::string& text)
 {
     text = "<MM_SMVolSnapsToMount>";
-    element(text, "<JobId>%lld</JobId>", set.getJobId());
-    element(text, "<HostId>%lld</HostId>", firstVolume(set).getMountHostId());
-    element(text, "<MountFlags>%lld</MountFlags>", set.getSnapActionFlagsEx());
+    zqSnapAppendf(text, kZqSnapElementCut, "<JobId>%d</JobId>", set.getJobId());
+    zqSnapAppendf(text, kZqSnapElementCut, "<HostId>%d</HostId>", firstVolume(set).getMountHostId());
+    zqSnapAppendf(text, kZqSnapElementCut, "<MountFlags>%lld</MountFlags>",
+                  static_cast<long long>(set.getSnapActionFlagsEx()));
     for (const SMVolumeInfo& volume : set.volumes())
-        element(text, "<VolumeId>%lld</VolumeId>", volume.getSMVolumeId());
+        zqSnapAppendf(text, kZqSnapElementCut, "<VolumeId>%d</VolumeId>", volume.getSMVolumeId());
     const auto& metaData = set.metaData();
     if (std::any_of(metaData.begin(), metaData.end(),
                     [](const SMMetaDataInfo& item) { return item.getMetaDataType() == kSnapReservationMetaData; }))
-        element(text, "<SnapReservationFlags>%lld</SnapReservationFlags>", kSnapReservationFlags);
+        zqSnapAppendf(text, kZqSnapElementCut, "<SnapReservationFlags>%d</SnapReservationFlags>",
+                      kSnapReservationFlags);
     if (set.getVSAMountMode() > 0)
-        element(text, "<MountMode>%lld</MountMode>", set.getVSAMountMode());
+        zqSnapAppendf(text, kZqSnapElementCut, "<MountMode>%lld</MountMode>",
+                      static_cast<long long>(set.getVSAMountMode()));
     text += "</MM_SMVolSnapsToMount>";
     m_pDebug->DebugMM(3, 0, "ZQMMDBSnapInfo::buildVolSnapsToMountXmlString", set.getJobId(), -1,
                       "MM_SMVolSnapsToMount - XML String <<[%s]>>", text.c_str());
@@ -325,17 +322,19 @@ int ZQMMDBSnapInfo::buildVolSnapsToMountXmlString(SMVolSnapInfo& set, std::strin
 int ZQMMDBSnapInfo::buildVolSnapsToUnmountXmlString(SMVolSnapInfo& set, std::string& text)
 {
     text = "<MM_SMVolSnapsToUnmount>";
-    element(text, "<JobId>%lld</JobId>", set.getJobId());
-    element(text, "<HostId>%lld</HostId>", firstVolume(set).getMountHostId());
-    element(text, "<OpSource>%lld</OpSource>", set.getOpSource());
+    zqSnapAppendf(text, kZqSnapElementCut, "<JobId>%d</JobId>", set.getJobId());
+    zqSnapAppendf(text, kZqSnapElementCut, "<HostId>%d</HostId>", firstVolume(set).getMountHostId());
+    zqSnapAppendf(text, kZqSnapElementCut, "<OpSource>%d</OpSource>", set.getOpSource());
     if ((set.getSnapActionFlagsEx() & kUnmountRequestFlags) != 0)
-        element(text, "<MountFlags>%lld</MountFlags>", set.getSnapActionFlagsEx());
+        zqSnapAppendf(text, kZqSnapElementCut, "<MountFlags>%lld</MountFlags>",
+                      static_cast<long long>(set.getSnapActionFlagsEx()));
     if (set.getVSAMountMode() > 0)
-        element(text, "<MountMode>%lld</MountMode>", set.getVSAMountMode());
+        zqSnapAppendf(text, kZqSnapElementCut, "<MountMode>%lld</MountMode>",
+                      static_cast<long long>(set.getVSAMountMode()));
     for (const SMVolumeInfo& volume : set.volumes()) {
-        element(text, "<VolumeId>%lld</VolumeId>", volume.getSMVolumeId());
+        zqSnapAppendf(text, kZqSnapElementCut, "<VolumeId>%d</VolumeId>", volume.getSMVolumeId());
         if (volume.getMountVolumeId() > 0)
-            element(text, "<MountVolumeId>%lld</MountVolumeId>", volume.getMountVolumeId());
+            zqSnapAppendf(text, kZqSnapElementCut, "<MountVolumeId>%d</MountVolumeId>", volume.getMountVolumeId());
     }
     text += "</MM_SMVolSnapsToUnmount>";
     m_pDebug->DebugMM(3, 0, "ZQMMDBSnapInfo::buildVolSnapsToUnmountXmlString", set.getJobId(), -1,
@@ -346,15 +345,15 @@ int ZQMMDBSnapInfo::buildVolSnapsToUnmountXmlString(SMVolSnapInfo& set, std::str
 int ZQMMDBSnapInfo::buildVolSnapsToDeleteXmlString(SMVolSnapInfo& set, std::string& text)
 {
     text = "<MM_SMVolSnapsToDelete>";
-    element(text, "<JobId>%lld</JobId>", set.getJobId());
-    element(text, "<OpSource>%lld</OpSource>", set.getOpSource());
-    element(text, "<Flags>%lld</Flags>", set.getSnapActionFlagsEx());
-    element(text, "<HostId>%lld</HostId>",
-            set.getOpSource() == kOpSourceOfSet ? set.getSourceClientId() : firstVolume(set).getSourceClientId());
-    element(text, "<ArrayCount>%lld</ArrayCount>", set.numOfControlHost());
-    element(text, "<EngineCount>%lld</EngineCount>", set.numOfSnapShotEngine());
+    zqSnapAppendf(text, kZqSnapElementCut, "<JobId>%d</JobId>", set.getJobId());
+    zqSnapAppendf(text, kZqSnapElementCut, "<OpSource>%d</OpSource>", set.getOpSource());
+    zqSnapAppendf(text, kZqSnapElementCut, "<Flags>%lld</Flags>", static_cast<long long>(set.getSnapActionFlagsEx()));
+    zqSnapAppendf(text, kZqSnapElementCut, "<HostId>%d</HostId>",
+                  set.getOpSource() == kOpSourceOfSet ? set.getSourceClientId() : firstVolume(set).getSourceClientId());
+    zqSnapAppendf(text, kZqSnapElementCut, "<ArrayCount>%d</ArrayCount>", set.numOfControlHost());
+    zqSnapAppendf(text, kZqSnapElementCut, "<EngineCount>%d</EngineCount>", set.numOfSnapShotEngine());
     for (const SMVolumeInfo& volume : set.volumes())
-        element(text, "<VolumeId>%lld</VolumeId>", volume.getSMVolumeId());
+        zqSnapAppendf(text, kZqSnapElementCut, "<VolumeId>%d</VolumeId>", volume.getSMVolumeId());
     text += "</MM_SMVolSnapsToDelete>";
     m_pDebug->DebugMM(3, 0, "ZQMMDBSnapInfo::buildVolSnapsToDeleteXmlString", set.getJobId(), -1,
                       "MM_SMVolSnapsToDelete - XML String <<[%s]>>", text.c_str());
@@ -364,12 +363,13 @@ int ZQMMDBSnapInfo::buildVolSnapsToDeleteXmlString(SMVolSnapInfo& set, std::stri
 int ZQMMDBSnapInfo::buildVolSnapsToRevertXmlString(SMVolSnapInfo& set, std::string& text)
 {
     text = "<MM_SMVolSnapsToRevert>";
-    element(text, "<JobId>%lld</JobId>", set.getJobId());
-    element(text, "<HostId>%lld</HostId>", firstVolume(set).getSourceClientId());
+    zqSnapAppendf(text, kZqSnapElementCut, "<JobId>%d</JobId>", set.getJobId());
+    zqSnapAppendf(text, kZqSnapElementCut, "<HostId>%d</HostId>", firstVolume(set).getSourceClientId());
     if ((set.getSnapActionFlagsEx() & kRevertRequestFlag) != 0)
-        element(text, "<ActionFlags>%lld</ActionFlags>", set.getSnapActionFlagsEx());
+        zqSnapAppendf(text, kZqSnapElementCut, "<ActionFlags>%lld</ActionFlags>",
+                      static_cast<long long>(set.getSnapActionFlagsEx()));
     for (const SMVolumeInfo& volume : set.volumes())
-        element(text, "<VolumeId>%lld</VolumeId>", volume.getSMVolumeId());
+        zqSnapAppendf(text, kZqSnapElementCut, "<VolumeId>%d</VolumeId>", volume.getSMVolumeId());
     text += "</MM_SMVolSnapsToRevert>";
     m_pDebug->DebugMM(3, 0, "ZQMMDBSnapInfo::buildVolSnapsToRevertXmlString", set.getJobId(), -1,
                       "MM_SMVolSnapsToRevert - XML String <<[%s]>>", text.c_str());
@@ -379,7 +379,7 @@ int ZQMMDBSnapInfo::buildVolSnapsToRevertXmlString(SMVolSnapInfo& set, std::stri
 int ZQMMDBSnapInfo::buildVolSnapsToPrepareXmlString(SMVolSnapInfo& set, std::string& text)
 {
     text = "<MM_SMVolSnapsToPrepare>";
-    element(text, "<JobId>%lld</JobId>", set.getJobId());
+    zqSnapAppendf(text, kZqSnapElementCut, "<JobId>%d</JobId>", set.getJobId());
     text += "</MM_SMVolSnapsToPrepare>";
     m_pDebug->DebugMM(3, 0, "ZQMMDBSnapInfo::buildVolSnapsToPrepareXmlString", set.getJobId(), -1,
                       "MM_SMVolSnapsToPrepare - XML String <<[%s]>>", text.c_str());

@@ -2,27 +2,46 @@
 // area of the facade.
 #pragma once
 
-#include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
-// Appends format with value in place of its one %lld: an element whose
-// content is a number, whole however long the format.
-inline void zqSnapXmlNumber(std::string& xml, const char* format, long long value)
+// The cut of zqSnapAppendf that leaves a piece whole, however long.
+constexpr std::size_t kZqSnapWhole = std::string::npos;
+// The cut of the elements of most requests: 1023 characters (the requests
+// were formatted piece by piece into a buffer of 1024).
+constexpr std::size_t kZqSnapElementCut = 1023;
+
+// The one formatter of the pieces of the facade's requests (and of texts
+// cut the same way): appends format with its arguments, as printf writes
+// them, to out, at most cut characters of it (kZqSnapWhole: all of it).
+// A format the C library refuses appends nothing.
+inline void zqSnapAppendf(std::string& out, std::size_t cut, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+inline void zqSnapAppendf(std::string& out, std::size_t cut, const char* format, ...)
 {
-    char piece[128] = {};
-    const int length = std::snprintf(piece, sizeof piece, format, value);
-    if (length < 0)
-        return;
-    if (static_cast<std::size_t>(length) < sizeof piece) {
-        xml += piece;
-        return;
+    char piece[128];
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(piece, sizeof piece, format, args);
+    va_end(args);
+    if (length >= 0) {
+        const std::size_t whole = static_cast<std::size_t>(length);
+        if (whole < sizeof piece) {
+            out.append(piece, std::min(whole, cut));
+        } else {
+            std::string text(whole + 1, '\0');
+            std::vsnprintf(&text[0], text.size(), format, again);
+            out.append(text, 0, std::min(whole, cut));
+        }
     }
-    std::string whole(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(&whole[0], whole.size(), format, value);
-    whole.resize(static_cast<std::size_t>(length));
-    xml += whole;
+    va_end(again);
 }
 
 // Appends text as the content of element name, markup characters escaped,

@@ -9,6 +9,7 @@
 #include "support/ZqTestDb.h"
 
 #include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "sys/ZqString.h"
 #include "tables/snapshot/sets/SMSnapDB.h"
 #include "tables/snapshot/sets/SMVolSnapMapDB.h"
@@ -55,19 +56,19 @@ protected:
         volumeB = set.volumes().back();
         mapB = set.volSnapMaps().back();
 
-        SMVolumeDB volumes(*facade.getDebug());
+        SMVolumeDB volumes(*ZQSnapInfoAccess::debug(facade));
         SMMountVolume_t mv;
         facade.createMountVolumeDbFromVolumeInfo(set.volumes().front(), 80, 1000, 0, mv);
         mv.MountHostId = 21;
         mv.MountStatus = 59;
         zqstrcpy(mv.MountPath, "/mnt/clone");
         ASSERT_EQ(0, volumes.addMountVolume(mv, MA, nullptr));
-        SMSnapDB snaps(*facade.getDebug());
+        SMSnapDB snaps(*ZQSnapInfoAccess::debug(facade));
         SMMountSnap_t ms;
         facade.createMountSnapDbFromSnapInfo(set.snaps().front(), 80, 1000, ms);
         zqstrcpy(ms.SnapDevice, "/dev/clone");
         ASSERT_EQ(0, snaps.addMountSnap(ms, MS, nullptr));
-        SMVolSnapMapDB maps(*facade.getDebug());
+        SMVolSnapMapDB maps(*ZQSnapInfoAccess::debug(facade));
         SMMountMap_t mm;
         facade.createMountMapDbFromMapInfo(set.volSnapMaps().front(), 80, {{A, MA}}, {{S, MS}}, mm);
         ASSERT_EQ(0, maps.addMountMap(mm, MM, nullptr));
@@ -209,12 +210,12 @@ TEST_F(SnapCloneEnvReadTest, ThePlainWayAttachesTheScsiDetailsOfExportedClones)
 // mount volume exported by a SCSI server does not make the read ask for them.
 TEST_F(SnapCloneEnvReadTest, OnlyTheFirstVolumeDecidesOnTheScsiDetails)
 {
-    SMVolumeDB volumes(*facade.getDebug());
+    SMVolumeDB volumes(*ZQSnapInfoAccess::debug(facade));
     SMMountVolume_t mv;
     facade.createMountVolumeDbFromVolumeInfo(volumeB, 80, 1000, 0, mv);
     int MB = 0;
     ASSERT_EQ(0, volumes.addMountVolume(mv, MB, nullptr));
-    SMVolSnapMapDB maps(*facade.getDebug());
+    SMVolSnapMapDB maps(*ZQSnapInfoAccess::debug(facade));
     SMMountMap_t mm;
     facade.createMountMapDbFromMapInfo(mapB, 80, {{B, MB}}, {{S, MS}}, mm);
     int MMB = 0;

@@ -6,6 +6,7 @@
 
 #include "Db/Proc/MM_SMGetCordSnapMetadata.h"
 #include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/snapshot/sets/SMSnapDB.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ protected:
     // A mount snap of job jobId for source snap snapId; its id.
     int mountSnap(int jobId, int snapId)
     {
-        SMSnapDB snaps(*facade.getDebug());
+        SMSnapDB snaps(*ZQSnapInfoAccess::debug(facade));
         SMSnapInfo snap;
         snap.setSMSnapId(snapId);
         SMMountSnap_t row;

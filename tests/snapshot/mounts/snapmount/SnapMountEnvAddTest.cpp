@@ -6,6 +6,7 @@
 
 #include "db/DBtable.h"
 #include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/snapshot/sets/SMMetaDataDB.h"
 #include "tables/snapshot/sets/SMSnapDB.h"
 #include "tables/snapshot/sets/SMVolSnapMapDB.h"
@@ -60,7 +61,7 @@ protected:
 
     SMMetaDataInfo storedMetaData(int id)
     {
-        SMMetaDataDB table(*facade.getDebug());
+        SMMetaDataDB table(*ZQSnapInfoAccess::debug(facade));
         auto row = std::make_unique<SMMetaData_t>();
         EXPECT_EQ(0, table.getInfo(id, *row, nullptr)) << id;
         SMMetaDataInfo record;
@@ -69,7 +70,7 @@ protected:
     }
     std::unique_ptr<SMMountVolume_t> mountVolume(int id)
     {
-        SMVolumeDB table(*facade.getDebug());
+        SMVolumeDB table(*ZQSnapInfoAccess::debug(facade));
         auto row = std::make_unique<SMMountVolume_t>();
         EXPECT_EQ(0, table.getMountVolumeInfo(id, *row, nullptr)) << id;
         return row;
@@ -114,7 +115,7 @@ TEST_F(SnapMountEnvAddTest, TheMountSideIsWrittenAndTheSetTakesItsIdsAndMaps)
     EXPECT_EQ(envId, rowA->ReserveField1);
     EXPECT_EQ(envId, a.getReserveField1());
     const int MS = set.snaps().front().getRetryCount();
-    SMSnapDB snaps(*facade.getDebug());
+    SMSnapDB snaps(*ZQSnapInfoAccess::debug(facade));
     SMMountSnap_t snapRow;
     ASSERT_EQ(0, snaps.getMountSnapInfo(MS, snapRow, nullptr));
     EXPECT_EQ(21, snapRow.SMSnapId);
@@ -128,7 +129,7 @@ TEST_F(SnapMountEnvAddTest, TheMountSideIsWrittenAndTheSetTakesItsIdsAndMaps)
     ASSERT_GT(copyId, 0);
     EXPECT_NE(41, copyId);
     EXPECT_EQ(copyId, set.volSnapMaps().front().getMetaDataId());
-    SMVolSnapMapDB maps(*facade.getDebug());
+    SMVolSnapMapDB maps(*ZQSnapInfoAccess::debug(facade));
     SMMountMap_t mapRow;
     ASSERT_EQ(0, maps.getMountInfoByMountVolumeSnapId(MA, MS, mapRow, nullptr));
     EXPECT_EQ(31, mapRow.SMVolSnapMapId);

@@ -7,6 +7,7 @@
 
 #include "db/DBtable.h"
 #include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/snapshot/sets/SMMetaDataDB.h"
 #include "tables/snapshot/sets/SMSnapDB.h"
 #include "tables/snapshot/sets/SMVolumeDB.h"
@@ -59,14 +60,14 @@ protected:
     }
     std::unique_ptr<SMMountVolume_t> mountVolume(int id)
     {
-        SMVolumeDB table(*facade.getDebug());
+        SMVolumeDB table(*ZQSnapInfoAccess::debug(facade));
         auto row = std::make_unique<SMMountVolume_t>();
         EXPECT_EQ(0, table.getMountVolumeInfo(id, *row, nullptr));
         return row;
     }
     SMMetaDataInfo stored(int id)
     {
-        SMMetaDataDB table(*facade.getDebug());
+        SMMetaDataDB table(*ZQSnapInfoAccess::debug(facade));
         auto row = std::make_unique<SMMetaData_t>();
         EXPECT_EQ(0, table.getInfo(id, *row, nullptr));
         SMMetaDataInfo record;
@@ -106,7 +107,7 @@ TEST_F(SnapMountEnvUpdateTest, MountRowsAndMetadataAreWrittenBackThroughTheIdMap
     EXPECT_EQ(21, rowA->MountHostId) << "the mount host is rewritten only when asked";
     EXPECT_EQ(5000, mountVolume(MB)->TestEnvReservationTime);
 
-    SMSnapDB snaps(*facade.getDebug());
+    SMSnapDB snaps(*ZQSnapInfoAccess::debug(facade));
     SMMountSnap_t snapRow;
     ASSERT_EQ(0, snaps.getMountSnapInfo(MS, snapRow, nullptr));
     EXPECT_STREQ("/dev/clone21", snapRow.SnapDevice);

@@ -6,6 +6,7 @@
 
 #include "db/DBtable.h"
 #include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/snapshot/mounts/SMSnapResourceDB.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ protected:
     void insert(int jobId, int mountVolumeId, int flags, int volumeId, int refCount, const std::string& text = "",
                 int period = 0)
     {
-        SMSnapResourceDB table(*facade.getDebug());
+        SMSnapResourceDB table(*ZQSnapInfoAccess::debug(facade));
         SMSnapResource_t row;
         row.JobId = jobId;
         row.MountVolumeId = mountVolumeId;

@@ -11,6 +11,7 @@
 #include "Db/Proc/MM_SMGetSCSIDetails.h"
 #include "Db/Proc/MM_SMUpdateSCSIDetails.h"
 #include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "sys/ZqString.h"
 #include "tables/snapshot/sets/SMSnapDB.h"
 #include "tables/snapshot/sets/SMVolSnapMapDB.h"
@@ -47,9 +48,9 @@ protected:
         S2 = set.snaps().back().getSMSnapId();
         source = set;
 
-        SMVolumeDB volumes(*facade.getDebug());
-        SMSnapDB snaps(*facade.getDebug());
-        SMVolSnapMapDB maps(*facade.getDebug());
+        SMVolumeDB volumes(*ZQSnapInfoAccess::debug(facade));
+        SMSnapDB snaps(*ZQSnapInfoAccess::debug(facade));
+        SMVolSnapMapDB maps(*ZQSnapInfoAccess::debug(facade));
         int* mountVolumes[] = {&MA1, &MA2};
         int* mountSnaps[] = {&MS1, &MS2};
         auto volume = set.volumes().begin();

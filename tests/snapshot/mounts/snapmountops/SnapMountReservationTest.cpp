@@ -6,6 +6,7 @@
 #include "Db/Proc/MM_SMExtendSnapMountRsrv.h"
 #include "db/DBtable.h"
 #include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "snapmsg/SMMountRecords.h"
 #include "tables/snapshot/sets/SMVolumeDB.h"
 
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         ZqDbTest::SetUp();
-        SMVolumeDB volumes(*facade.getDebug());
+        SMVolumeDB volumes(*ZQSnapInfoAccess::debug(facade));
         for (int i = 0; i < 2; ++i) {
             SMMountVolume_t mv;
             mv.SMVolumeId = i + 1;

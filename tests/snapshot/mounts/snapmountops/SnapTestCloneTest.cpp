@@ -9,6 +9,7 @@
 #include "Db/Proc/MM_SMCleanupTestCloneMNM.h"
 #include "Db/Proc/MM_SMConvertOracleTestCloneToPerm.h"
 #include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "snapmsg/SMMountRecords.h"
 #include "sys/ZqString.h"
 #include "tables/snapshot/mounts/SMTestCloneDetailsDB.h"
@@ -32,7 +33,7 @@ protected:
     void SetUp() override
     {
         ZqDbTest::SetUp();
-        SMVolumeDB volumes(*facade.getDebug());
+        SMVolumeDB volumes(*ZQSnapInfoAccess::debug(facade));
         for (int i = 0; i < 2; ++i) {
             SMMountVolume_t mv;
             mv.SMVolumeId = i + 1;
@@ -275,7 +276,7 @@ TEST_F(SnapTestCloneTest, OracleCloneMadePermanentLeavesTheCleanUpList)
 {
     ASSERT_EQ(1, facade.addTestCloneDetails({clone(80, "ora")}, 0, nullptr)) << facade.m_errorString;
     // Mount maps of both mount volumes; the first one's reservation ran out.
-    SMVolSnapMapDB maps(*facade.getDebug());
+    SMVolSnapMapDB maps(*ZQSnapInfoAccess::debug(facade));
     for (int i = 0; i < 2; ++i) {
         SMMountMap_t mm;
         mm.SMVolSnapMapId = 300 + i;

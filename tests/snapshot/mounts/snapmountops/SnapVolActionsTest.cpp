@@ -10,6 +10,7 @@
 #include "Db/Proc/MM_SMUpdateSMVolumeTable.h"
 #include "db/DBtable.h"
 #include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ TEST_F(SnapVolActionsTest, ActionsAreOpenedOncePerJobAndVolume)
 {
     ScopedTestSettings settings;
     settings.set("DebugLevel", "3");
-    facade.getDebug()->refreshAllParams();
+    ZQSnapInfoAccess::debug(facade)->refreshAllParams();
     RecordingLogSink log;
     ASSERT_EQ(0, facade.addVolAction(&set, &tran));
     const int first = volume(0).getReserveField4();
@@ -136,6 +137,38 @@ TEST_F(SnapVolActionsTest, RefusedOperationTypesAndTransactions)
     EXPECT_EQ(0, tran.commitTran());
     EXPECT_EQ(0, db->queryInt("SELECT COUNT(*) FROM SMVolAction"));
     EXPECT_EQ(3, db->queryInt("SELECT RetryCount FROM SMVolume WHERE SMVolumeId = 7"));
+}
+
+TEST_F(SnapVolActionsTest, ANullSetIsRefusedWithTheFacadesCode)
+{
+    // Every failure of the volume bookkeeping answers the facade's code; a
+    // null set is 103, with a text, before the transaction is looked at.
+    struct Case {
+        const char* name;
+        int (*call)(ZQMMDBSnapInfo&, DBtran*);
+    };
+    const Case cases[] = {
+        {"addVolAction", [](ZQMMDBSnapInfo& f, DBtran* t) { return f.addVolAction(nullptr, t); }},
+        {"deleteVolAction", [](ZQMMDBSnapInfo& f, DBtran* t) { return f.deleteVolAction(nullptr, t); }},
+        {"clearRetryCount", [](ZQMMDBSnapInfo& f, DBtran* t) { return f.clearRetryCount(nullptr, t); }},
+        {"increaseRetryCount", [](ZQMMDBSnapInfo& f, DBtran* t) { return f.increaseRetryCount(nullptr, t); }},
+        {"updatePruneFlags", [](ZQMMDBSnapInfo& f, DBtran* t) { return f.updatePruneFlags(nullptr, 4, t); }},
+    };
+    for (const Case& c : cases) {
+        for (DBtran* t : {static_cast<DBtran*>(nullptr), &tran}) {
+            SCOPED_TRACE(std::string(c.name) + (t == nullptr ? " without" : " with a") + " transaction");
+            ZQMMDBSnapInfo fresh;
+            EXPECT_EQ(103, c.call(fresh, t));
+            EXPECT_EQ(103, fresh.getErrorCode());
+            EXPECT_NE(std::string::npos, std::string(fresh.m_errorString).find("argument set is null"))
+                << fresh.m_errorString;
+        }
+    }
+    EXPECT_EQ(0, tran.commitTran());
+    EXPECT_EQ(0, db->queryInt("SELECT COUNT(*) FROM SMVolAction"));
+    EXPECT_EQ("7:3:0,8:4:6,9:5:2",
+              db->queryText("SELECT group_concat(SMVolumeId || ':' || RetryCount || ':' || "
+                            "PruneFlags, ',') FROM (SELECT * FROM SMVolume ORDER BY SMVolumeId)"));
 }
 
 TEST_F(SnapVolActionsTest, ActionsAreClosedWithTheirStatus)

@@ -6,6 +6,7 @@
 
 #include "Db/Proc/MM_SMAuxCopyUpdateDFM.h"
 #include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ TEST(SnapDFMJobRequest, FieldsInOrderWithTheTextsEscapedAndBytesInFull)
     SMDFMJobInfo job = dfmJob(90, "j<1>");
     job.setFailureReason("a<b & \"c\"");
     std::string text;
-    ZQMMDBSnapInfo::buildDFMJobInfoXmlString(job, text);
+    zqsnap::buildDFMJobInfoXmlString(job, text);
     EXPECT_EQ("<MM_SMAuxCopyUpdateDFM><AuxCopyJobId>90</AuxCopyJobId><KelVaneId>2</KelVaneId>"
               "<ArchGroupCopyId>5</ArchGroupCopyId><ControlHostId>7</ControlHostId><DataSetId>11</DataSetId>"
               "<DataSetSID>ds-11</DataSetSID><ExtBackupVersion>3</ExtBackupVersion>"

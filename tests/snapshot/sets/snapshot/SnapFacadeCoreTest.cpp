@@ -4,6 +4,7 @@
 #include "support/TestSettings.h"
 
 #include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +26,17 @@ TEST(SnapFacadeCore, LoggerIsTheCallersWhenGivenAndOutlivesTheFacade)
     MMDebug callers;
     {
         ZQMMDBSnapInfo borrowed(&callers, true);
-        EXPECT_EQ(&callers, borrowed.getDebug());
-        EXPECT_TRUE(borrowed.isLockEnabled());
+        EXPECT_EQ(&callers, ZQSnapInfoAccess::debug(borrowed));
+        EXPECT_TRUE(ZQSnapInfoAccess::lockEnabled(borrowed));
     }
     callers.DebugMM(3, 0, "after", -1, -1, "still usable"); // not destroyed with the facade
 
     ZQMMDBSnapInfo ownNull(nullptr, false);
     ZQMMDBSnapInfo own;
-    EXPECT_NE(nullptr, ownNull.getDebug());
-    EXPECT_NE(&callers, ownNull.getDebug());
-    EXPECT_NE(ownNull.getDebug(), own.getDebug());
-    EXPECT_FALSE(own.isLockEnabled());
+    EXPECT_NE(nullptr, ZQSnapInfoAccess::debug(ownNull));
+    EXPECT_NE(&callers, ZQSnapInfoAccess::debug(ownNull));
+    EXPECT_NE(ZQSnapInfoAccess::debug(ownNull), ZQSnapInfoAccess::debug(own));
+    EXPECT_FALSE(ZQSnapInfoAccess::lockEnabled(own));
 }
 
 TEST(SnapFacadeCore, LockSettings)

@@ -5,6 +5,7 @@
 #include "support/TestSettings.h"
 
 #include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "sys/FXLocks.h"
 
 #include <gtest/gtest.h>

@@ -16,6 +16,7 @@
 #include "db/ZqDatabase.h"
 #include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "snapmsg/SMMountRecords.h"
 #include "sys/FXLocks.h"
 #include "sys/ZqString.h"
@@ -134,18 +135,18 @@ protected:
         A = stored.volumes().front().getSMVolumeId();
         S = stored.snaps().front().getSMSnapId();
 
-        SMVolumeDB volumes(*facade.getDebug());
+        SMVolumeDB volumes(*ZQSnapInfoAccess::debug(facade));
         SMMountVolume_t mv;
         facade.createMountVolumeDbFromVolumeInfo(stored.volumes().front(), 80, 5000, 8600, mv);
         mv.MountHostId = 21;
         zqstrcpy(mv.MountPath, "/mnt/clone");
         ASSERT_EQ(0, volumes.addMountVolume(mv, MA, nullptr));
-        SMSnapDB snaps(*facade.getDebug());
+        SMSnapDB snaps(*ZQSnapInfoAccess::debug(facade));
         SMMountSnap_t ms;
         facade.createMountSnapDbFromSnapInfo(stored.snaps().front(), 80, 5000, ms);
         int MS = 0;
         ASSERT_EQ(0, snaps.addMountSnap(ms, MS, nullptr));
-        SMVolSnapMapDB maps(*facade.getDebug());
+        SMVolSnapMapDB maps(*ZQSnapInfoAccess::debug(facade));
         SMMountMap_t mm;
         facade.createMountMapDbFromMapInfo(stored.volSnapMaps().front(), 80, {{A, MA}}, {{S, MS}}, mm);
         int MM = 0;

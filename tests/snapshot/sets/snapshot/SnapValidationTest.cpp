@@ -16,6 +16,7 @@
 #include "Db/Proc/MM_SMVolSnapsToUnmountVM.h"
 #include "db/DBtable.h"
 #include "facades/ZQMMDBSnapInfo.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 
 #include <gtest/gtest.h>
 
@@ -550,7 +551,7 @@ TEST_F(SnapValidationTest, DeleteModesFromSharedSnapsMountsReservationsAndBackup
 {
     ScopedTestSettings settings;
     settings.set("DebugLevel", "3");
-    facade.getDebug()->refreshAllParams();
+    ZQSnapInfoAccess::debug(facade)->refreshAllParams();
     RecordingLogSink log;
     // V1 alone: S1 stays for V2, so V1 goes logically (unmount mode 32).
     SMVolSnapInfo one = request({V1});
