@@ -4,7 +4,7 @@
 /// A named mutex is a lock file "<escaped name>.lock" in the lock directory,
 /// locked with flock(2). The lock directory comes from the environment variable
 /// ZQMMDB_LOCK_DIR (read again for every new object) or defaults to
-/// /tmp/zqmmdb-locks-<euid>. It is created 0700 when missing and refused when it
+/// `/tmp/zqmmdb-locks-<euid>`. It is created 0700 when missing and refused when it
 /// is a symlink, not a directory, not owned by the effective user or accessible
 /// by group or others.
 ///
