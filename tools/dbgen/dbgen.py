@@ -934,7 +934,8 @@ def row_struct(d: Description) -> str:
     secrets = [c for c in d.columns if c.secret and (c.heap or c.fixed_text)]
     if heaps or secrets:
         if heaps and secrets:
-            what = "Frees the heap texts and wipes the secret fields (a secret heap text before it is freed)."
+            what = "Frees the heap texts and wipes the secret fields" + (
+                " (a secret heap text before it is freed)." if any(c.heap for c in secrets) else ".")
         else:
             what = "Frees the heap texts." if heaps else "Wipes the secret fields."
         lines.append(f"    /// {what}")
