@@ -894,12 +894,14 @@ def doc_row_struct(d: Description) -> list[str]:
     if heap:
         paras.append(doc_escape("A heap text (char*) is an array of new[] that the row owns: a read replaces it "
                                 "and frees the one before, the destructor frees it. Set one with new[] only."))
-    if d.copy_constructor or d.copy_assignment:
-        which = " and ".join(w for w, on in (("copied", d.copy_constructor),
-                                             ("assigned", d.copy_assignment)) if on)
-        paras.append(doc_escape(f"A row can be {which} (deep: texts are copied, never shared)."
-                                + ("" if d.copy_constructor and d.copy_assignment else
-                                   " The other copy operation is deleted.")))
+    if d.copy_constructor and d.copy_assignment:
+        paras.append(doc_escape("A row can be copied and assigned (deep: texts are copied, never shared)."))
+    elif d.copy_constructor:
+        paras.append(doc_escape("A row can be copied (deep: texts are copied, never shared); it cannot be "
+                                "assigned."))
+    elif d.copy_assignment:
+        paras.append(doc_escape("A row can be assigned (deep: texts are copied, never shared); it cannot be "
+                                "copy-constructed."))
     else:
         paras.append(doc_escape("A row cannot be copied: its copy operations are deleted."))
     return doc_block(paras)
