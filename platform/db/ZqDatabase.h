@@ -1,4 +1,7 @@
-// Where the management database is, and set-up helpers of the database layer.
+/// @file
+/// Where the management database is, and set-up helpers of the database layer:
+/// the database path, making and opening a database, the table version, and
+/// the layer's own error codes.
 #pragma once
 
 #include <string>
@@ -9,25 +12,32 @@
 
 ZQMMDB_API_BEGIN
 
-// The database file of the process. The environment variable ZQMMDB_DATABASE
-// names it until zqSetDatabasePath is called; a null or empty path goes back
-// to the environment. A thread's connection is reopened on its next use
-// after the path changed (unless a transaction of that thread is open).
+/// Sets the database file of the process. The environment variable
+/// ZQMMDB_DATABASE names it until zqSetDatabasePath is called; a null or empty
+/// path goes back to the environment. A thread's connection is reopened on its
+/// next use after the path changed (unless a transaction of that thread is
+/// open); idle connections of the old file are closed.
 void zqSetDatabasePath(const char* path);
+/// The database file the process uses: the path set, else ZQMMDB_DATABASE
+/// (empty when neither names one).
 std::string zqGetDatabasePath();
 
-// Settings of the "MediaManager" section read when a connection opens:
-//  DatabaseSynchronous    FULL (default): a commit is on disk when it returns;
-//                         NORMAL: synced at checkpoints, the last commits may
-//                         be lost on power loss; OFF: never synced, a power
-//                         loss may corrupt the file. Any other value is FULL.
-//  DatabaseBusyTimeoutMs  how long a statement waits for a lock another
-//                         connection holds (default 60000; 0 does not wait).
-//                         When it runs out the statement fails with the
-//                         database's busy code (5, "database is locked") and
-//                         writes nothing.
-constexpr const char* kZqDbSynchronousSetting = zq::settings::key::DatabaseSynchronous;
-constexpr const char* kZqDbBusyTimeoutSetting = zq::settings::key::DatabaseBusyTimeoutMs;
+/// @name Settings of the database layer
+/// Settings of the "MediaManager" section read when a connection opens:
+///
+///     DatabaseSynchronous    FULL (default): a commit is on disk when it returns;
+///                            NORMAL: synced at checkpoints, the last commits may
+///                            be lost on power loss; OFF: never synced, a power
+///                            loss may corrupt the file. Any other value is FULL.
+///     DatabaseBusyTimeoutMs  how long a statement waits for a lock another
+///                            connection holds (default 60000; 0 does not wait).
+///                            When it runs out the statement fails with the
+///                            database's busy code (5, "database is locked") and
+///                            writes nothing.
+///@{
+constexpr const char* kZqDbSynchronousSetting = zq::settings::key::DatabaseSynchronous;   ///< "DatabaseSynchronous"
+constexpr const char* kZqDbBusyTimeoutSetting = zq::settings::key::DatabaseBusyTimeoutMs; ///< "DatabaseBusyTimeoutMs"
+///@}
 
 // Creates a complete management database at path (the file must not exist
 // yet) from the schema compiled into the library: every table, index and
@@ -55,30 +65,37 @@ int zqCreateDatabase(const char* path, std::string* errorText = nullptr);
 // or unknown table version is refused with both versions in the text.
 int zqOpenDatabase(const char* path, std::string* errorText = nullptr);
 
-// The table version this library makes and opens: a sequence number, raised
-// by every change of the tables or indexes, and a digest of them. Procedure
-// bodies are not part of it.
+/// @name Table version
+/// The table version this library makes and opens: a sequence number, raised
+/// by every change of the tables or indexes, and a digest of them. Procedure
+/// bodies are not part of it.
+///@{
+/// The sequence number.
 int zqSchemaSequence();
+/// The version text ("zq2-" and the digest); static, never freed.
 const char* zqSchemaVersion();
+///@}
 
-// Closes the calling thread's connection once no statement uses it (the next
-// use opens it again). Does nothing while a transaction of the thread is open.
+/// Closes the calling thread's connection once no statement uses it (the next
+/// use opens it again), and the idle connections that ended threads left.
+/// Keeps the thread's connection while a transaction or read scope of the
+/// thread is open.
 void zqCloseThreadConnection();
 
-// Error codes of the layer itself (database codes are the engine's own).
+/// Error codes of the layer itself (database codes are the engine's own).
 enum {
-    ZQDB_ERR_NOT_JOINED = 20001,         // the statement could not join its transaction
-    ZQDB_ERR_TRAN_ABORTED = 20002,       // the transaction unit was rolled back
-    ZQDB_ERR_BAD_FORMAT = 20003,         // unsupported conversion or unterminated literal
-    ZQDB_ERR_BAD_ARGUMENT = 20004,       // an argument that cannot stand in SQL text
-    ZQDB_ERR_NO_STATEMENT = 20005,       // nothing to run (no columns, no query)
-    ZQDB_ERR_NO_DATABASE = 20006,        // no database file configured
-    ZQDB_ERR_WRONG_THREAD = 20007,       // transaction used from another thread
-    ZQDB_ERR_COMMIT_ROLLED_BACK = 20008, // commit of a unit that was rolled back
-    ZQDB_ERR_NO_PROCEDURE = 20009,       // no routine body stored under the procedure's name
-    ZQDB_ERR_SCHEMA_VERSION = 20010,     // not a management database, or one of a table version not opened here
-    ZQDB_ERR_OUT_OF_RANGE = 20011,       // a stored value does not fit the field it is read into
-    ZQDB_ERR_COLUMN_MISMATCH = 20012     // a procedure's or cursor's result columns are not its binding's
+    ZQDB_ERR_NOT_JOINED = 20001,         ///< The statement could not join its transaction.
+    ZQDB_ERR_TRAN_ABORTED = 20002,       ///< The transaction unit was rolled back.
+    ZQDB_ERR_BAD_FORMAT = 20003,         ///< Unsupported conversion or unterminated literal.
+    ZQDB_ERR_BAD_ARGUMENT = 20004,       ///< An argument that cannot stand in SQL text.
+    ZQDB_ERR_NO_STATEMENT = 20005,       ///< Nothing to run (no columns, no query).
+    ZQDB_ERR_NO_DATABASE = 20006,        ///< No database file configured.
+    ZQDB_ERR_WRONG_THREAD = 20007,       ///< Transaction used from another thread.
+    ZQDB_ERR_COMMIT_ROLLED_BACK = 20008, ///< Commit of a unit that was rolled back.
+    ZQDB_ERR_NO_PROCEDURE = 20009,       ///< No routine body stored under the procedure's name.
+    ZQDB_ERR_SCHEMA_VERSION = 20010,     ///< Not a management database, or one of a table version not opened here.
+    ZQDB_ERR_OUT_OF_RANGE = 20011,       ///< A stored value does not fit the field it is read into.
+    ZQDB_ERR_COLUMN_MISMATCH = 20012     ///< A procedure's or cursor's result columns are not its binding's.
 };
 
 ZQMMDB_API_END

@@ -1,4 +1,5 @@
-// Byte order of integers handed to the event layer: little-endian.
+/// @file
+/// Byte order of integers handed to the event layer: little-endian.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 
 ZQMMDB_API_BEGIN
 
-// The value whose bytes in memory are the little-endian bytes of v.
+/// The value whose bytes in memory are the little-endian bytes of v.
 inline int littleEndianInt(int v)
 {
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -17,6 +18,7 @@ inline int littleEndianInt(int v)
 #endif
 }
 
+/// The value whose bytes in memory are the little-endian bytes of v.
 inline unsigned long long ulittleEndianLongLong(unsigned long long v)
 {
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__

@@ -1,8 +1,9 @@
-// A message for a user (a pending reason, for example): message id, typed
-// arguments in the order its text expects them, and the entities it names.
-//
-// Filled in this order: construction or Clear, setMAClientId where a media
-// agent is named, SetMessageID with the clear flag set, then the arguments.
+/// @file
+/// A message for a user (a pending reason, for example): message id, typed
+/// arguments in the order its text expects them, and the entities it names.
+///
+/// Filled in this order: construction or Clear, setMAClientId where a media
+/// agent is named, SetMessageID with the clear flag set, then the arguments.
 #pragma once
 
 #include "event/ArgumentInfo.h"
@@ -11,13 +12,16 @@
 
 ZQMMDB_API_BEGIN
 
+/// The entities a message names.
 struct EvMessageEntities {
-    int m_entity1;
-    int m_entity2;
-    int m_entity3;
-    int m_maClientId; // media agent client id
+    int m_entity1;    ///< First entity id the message names (0: none; the library sets none).
+    int m_entity2;    ///< Second entity id (0: none; the library sets none).
+    int m_entity3;    ///< Third entity id (0: none; the library sets none).
+    int m_maClientId; ///< Media agent client id (0: none).
 
+    /// Every id 0.
     EvMessageEntities() { Clear(); }
+    /// Sets every id to 0.
     void Clear()
     {
         m_entity1 = 0;
@@ -27,14 +31,17 @@ struct EvMessageEntities {
     }
 };
 
+/// A message for a user (see the file's description).
 class EvMessageContainer {
 public:
+    /// An empty message: id 0, no argument, no entity.
     EvMessageContainer() { Clear(); }
+    /// A copy of the id, second word, arguments and entities.
     EvMessageContainer(const EvMessageContainer& other) = default;
     ~EvMessageContainer() = default;
 
-    // Leaves exactly the source's id, second word, arguments and entities.
-    // Assigning a container to itself changes nothing.
+    /// Leaves exactly the source's id, second word, arguments and entities.
+    /// Assigning a container to itself changes nothing.
     EvMessageContainer& operator=(const EvMessageContainer& other)
     {
         if (this == &other)
@@ -50,6 +57,7 @@ public:
         return *this;
     }
 
+    /// Id and second word 0, no argument, every entity 0.
     void Clear()
     {
         m_args.Clear();
@@ -58,8 +66,8 @@ public:
         m_entities.Clear();
     }
 
-    // Stores the message id; with clearArgs also drops the arguments (the
-    // entities and the second word stay).
+    /// Stores the message id; with clearArgs also drops the arguments (the
+    /// entities and the second word stay).
     void SetMessageID(int messageId, bool clearArgs)
     {
         m_messageId = messageId;
@@ -67,28 +75,35 @@ public:
             m_args.Clear();
     }
 
+    /// The media agent the message names (client id).
     void setMAClientId(int clientId) { m_entities.m_maClientId = clientId; }
 
+    /// Appends a text argument (type 11; null as the empty text).
     EvMessageContainer& operator<<(const char* text)
     {
         m_args << text;
         return *this;
     }
+    /// Appends a 32-bit integer argument as it lies in memory (type 5).
     EvMessageContainer& operator<<(int value)
     {
         m_args << value;
         return *this;
     }
 
+    /// The message id.
     int getMessageID() const { return m_messageId; }
+    /// The second word: 0 (nothing in the library sets it).
     int getSecondId() const { return m_secondId; }
+    /// The arguments, in the order the text expects them.
     const ArgumentInfo& getArguments() const { return m_args; }
+    /// The entities the message names.
     const EvMessageEntities& getEntities() const { return m_entities; }
 
 private:
     ArgumentInfo m_args;
     int m_messageId;
-    int m_secondId; // cleared and copied; set by no one here
+    int m_secondId; ///< cleared and copied; set by no one here
     EvMessageEntities m_entities;
 };
 

@@ -13,12 +13,17 @@
 
 ZQMMDB_API_BEGIN
 
+/// Levelled writer of error and debug lines to the library log.
 class EvDebug {
 public:
+    /// Takes the log's debug level (zq::log::debugLevel) as its own.
     EvDebug();
     virtual ~EvDebug();
+    ///@{
+    /// Copies the debug level.
     EvDebug(const EvDebug&) = default;
     EvDebug& operator=(const EvDebug&) = default;
+    ///@}
 
     /// Error line; by rule the format begins ":%s:%d: " for the caller's
     /// source file and line, which the log leaves out of the line (file and
@@ -32,6 +37,7 @@ public:
     void DebugLvl(const char* tag, int level, long long jobId, const char* fmt, ...)
         __attribute__((format(printf, 5, 6)));
 
+    /// The object's debug level.
     int getDebugLevel() const { return m_debugLevel; }
     /// Debug level of one application area: the number in the setting of that
     /// name (section "MediaManager"), 0 when not set.
@@ -43,6 +49,8 @@ public:
 protected:
     /// Writes text (already formatted) when the level is on.
     void writeText(int level, const char* tag, long long jobId, const char* text) const;
+    /// Rereads the settings and the log's configuration (debug level and
+    /// destination) and takes the debug level anew.
     void rereadDebugLevel();
 
 private:
@@ -50,6 +58,9 @@ private:
 };
 
 /// Log levels of the named lines.
-enum { EV_LEVEL_ERROR = 0, EV_LEVEL_DEBUG = 3 };
+enum {
+    EV_LEVEL_ERROR = 0, ///< Error lines (always written).
+    EV_LEVEL_DEBUG = 3  ///< Debug lines.
+};
 
 ZQMMDB_API_END

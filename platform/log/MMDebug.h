@@ -11,12 +11,17 @@
 
 ZQMMDB_API_BEGIN
 
+/// The facade's logger (see the file's description); its debug level is the
+/// log's when it is made.
 class MMDebug : public EvEvent {
 public:
     MMDebug();
     ~MMDebug() override;
+    ///@{
+    /// Copies the debug level.
     MMDebug(const MMDebug&) = default;
     MMDebug& operator=(const MMDebug&) = default;
+    ///@}
 
     /// Rereads the debug levels (and the log destination) of the running
     /// instance from the settings.

@@ -34,8 +34,8 @@ void zq_log_write(int level, const char* tag, long long jobId, const char* text)
 namespace zq {
 namespace log {
 
-/// Receives every line that passes the level filter, in place of the
-/// destination: a program with a log of its own installs one (setSink), tests
+/// Receives every line the log writes (each already past its writer's level
+/// filter), in place of the destination: a program with a log of its own installs one (setSink), tests
 /// install one to look at what was logged.
 class LogSink {
 public:

@@ -1,12 +1,13 @@
-// Volume-snapshot set: the volumes, snaps, volume-snap maps, metadata,
-// snapshot engines and control hosts of one snapshot job or request, with
-// the request fields that say what a read is to gather and the status and
-// error of the last operation on it.
-//
-// Lists keep insertion order and are walked and changed in place through
-// their begin and end iterators; appending never moves an entry, so an
-// iterator stays valid while others are appended. A set is a value: copied
-// and assigned whole.
+/// @file
+/// Volume-snapshot set: the volumes, snaps, volume-snap maps, metadata,
+/// snapshot engines and control hosts of one snapshot job or request, with
+/// the request fields that say what a read is to gather and the status and
+/// error of the last operation on it.
+///
+/// Lists keep insertion order and are walked and changed in place through
+/// their begin and end iterators; appending never moves an entry, so an
+/// iterator stays valid while others are appended. A set is a value: copied
+/// and assigned whole.
 #pragma once
 
 #include "snapmsg/SMRecords.h"
@@ -21,15 +22,16 @@
 
 ZQMMDB_API_BEGIN
 
-// Parts that reset(code) empties; the code is a sum of them.
-constexpr int SM_RESET_RECORDS = 0x04;         // volumes, snaps, maps, metadata
-constexpr int SM_RESET_ENGINES_HOSTS = 0x08;   // snapshot engines, control hosts
-constexpr int SM_RESET_SNAP_SOURCE_MAP = 0x10; // the snap source id map
+/// Parts that reset(code) empties; the code is a sum of them.
+constexpr int SM_RESET_RECORDS = 0x04;         ///< volumes, snaps, maps, metadata
+constexpr int SM_RESET_ENGINES_HOSTS = 0x08;   ///< snapshot engines, control hosts
+constexpr int SM_RESET_SNAP_SOURCE_MAP = 0x10; ///< the snap source id map
 
-// Error code that isDataValidForDB leaves in a set it finds inconsistent.
+/// Error code that isDataValidForDB leaves in a set it finds inconsistent.
 constexpr int SM_ERR_INCONSISTENT_SET = 60200;
 
-// Request fields of a set; every number is 32-bit unless said.
+/// Request fields of a set (SMVolSnapInfo); every number is 32-bit unless
+/// said.
 #define SM_VOLSNAP_FIELDS(F, T, S)         \
     F(std::int32_t, JobId)                 \
     F(std::int32_t, MountJobId)            \
@@ -64,26 +66,37 @@ constexpr int SM_ERR_INCONSISTENT_SET = 60200;
     F(std::int32_t, ErrorCode)             \
     T(ErrorString)
 
+/// A volume-snapshot set (see the file's description): its request fields
+/// (SM_VOLSNAP_FIELDS) and its lists of records.
 class SMVolSnapInfo {
+    ///@{
+    /// Getter and setter of the request field named in them (the fields and
+    /// their types: SM_VOLSNAP_FIELDS); the setter replaces the value.
     SM_VOLSNAP_FIELDS(SM_DECLARE_NUM, SM_DECLARE_TEXT, SM_DECLARE_SECRET)
+    ///@}
 
 public:
-    using VolumeList = std::list<SMVolumeInfo>;
-    using SnapList = std::list<SMSnapInfo>;
-    using VolSnapMapList = std::list<SMVolSnapMapInfo>;
-    using MetaDataList = std::list<SMMetaDataInfo>;
-    using SnapEngineList = std::list<SMSnapShotEngineInfo>;
-    using ControlHostList = std::list<SMControlHostInfo>;
+    using VolumeList = std::list<SMVolumeInfo>;             ///< The volumes, in insertion order.
+    using SnapList = std::list<SMSnapInfo>;                 ///< The snaps, in insertion order.
+    using VolSnapMapList = std::list<SMVolSnapMapInfo>;     ///< The volume-snap maps, in insertion order.
+    using MetaDataList = std::list<SMMetaDataInfo>;         ///< The metadata, in insertion order.
+    using SnapEngineList = std::list<SMSnapShotEngineInfo>; ///< The snapshot engines, in insertion order.
+    using ControlHostList = std::list<SMControlHostInfo>;   ///< The control hosts, in insertion order.
 
-    // The snap action flags are one 64-bit word (SnapActionFlagsEx); these
-    // give its low 32 bits and replace the whole word by a 32-bit value.
+    ///@{
+    /// The snap action flags are one 64-bit word (SnapActionFlagsEx); these
+    /// give its low 32 bits and replace the whole word by a 32-bit value.
     std::int32_t getSnapActionFlags() const { return static_cast<std::int32_t>(m_SnapActionFlagsEx & 0xFFFFFFFFLL); }
     void setSnapActionFlags(std::int32_t flags) { m_SnapActionFlagsEx = static_cast<std::uint32_t>(flags); }
+    ///@}
 
-    // Text of the snap operation type for log lines, into text; returns it.
+    /// Text of the snap operation type for log lines ("SnapOpType[<n>]"),
+    /// into text; returns it.
     const std::string& getSnapOpTypeStr(std::string& text) const;
 
-    // ---- lists ----
+    ///@{
+    /// The begin and end iterators of a list, to walk and change it in
+    /// place.
     VolumeList::iterator volumeListBegin() { return m_volumes.begin(); }
     VolumeList::iterator volumeListEnd() { return m_volumes.end(); }
     SnapList::iterator snapListBegin() { return m_snaps.begin(); }
@@ -96,93 +109,112 @@ public:
     SnapEngineList::iterator snapEngineListEnd() { return m_engines.end(); }
     ControlHostList::iterator controlHostListBegin() { return m_controlHosts.begin(); }
     ControlHostList::iterator controlHostListEnd() { return m_controlHosts.end(); }
+    ///@}
 
+    ///@{
+    /// A list, to read.
     const VolumeList& volumes() const { return m_volumes; }
     const SnapList& snaps() const { return m_snaps; }
     const VolSnapMapList& volSnapMaps() const { return m_maps; }
     const MetaDataList& metaData() const { return m_metaData; }
     const SnapEngineList& snapEngines() const { return m_engines; }
     const ControlHostList& controlHosts() const { return m_controlHosts; }
+    ///@}
 
+    ///@{
+    /// The number of entries of a list.
     int numOfVolume() const { return static_cast<int>(m_volumes.size()); }
     int numOfSnap() const { return static_cast<int>(m_snaps.size()); }
     int numOfVolSnapMap() const { return static_cast<int>(m_maps.size()); }
     int numOfMetaData() const { return static_cast<int>(m_metaData.size()); }
     int numOfSnapShotEngine() const { return static_cast<int>(m_engines.size()); }
     int numOfControlHost() const { return static_cast<int>(m_controlHosts.size()); }
-    // The counts are those of the lists; kept for the readers that call it.
+    ///@}
+    /// The counts are those of the lists; kept for the readers that call it.
     void recalculateCounters() { }
 
-    // Append a copy. madeUp: false for a record read from the database, true
-    // for one the system made up; the record's own operation mode says what
-    // a write does with it, so the flag changes nothing in the copy.
+    ///@{
+    /// Append a copy. madeUp: false for a record read from the database, true
+    /// for one the system made up; the record's own operation mode says what
+    /// a write does with it, so the flag changes nothing in the copy.
     void addVolume(const SMVolumeInfo& volume, bool madeUp = false);
     void addSnap(const SMSnapInfo& snap, bool madeUp = false);
     void addVolSnapMap(const SMVolSnapMapInfo& map, bool madeUp = false);
     void addMetaData(const SMMetaDataInfo& metaData, bool madeUp = false);
     void addSnapShotEngine(const SMSnapShotEngineInfo& engine);
     void addControlHost(const SMControlHostInfo& controlHost);
-    // The same, taking the record over (a reader hands on what it read).
+    ///@}
+    ///@{
+    /// The same, taking the record over (a reader hands on what it read).
     void addVolume(SMVolumeInfo&& volume, bool madeUp = false);
     void addSnap(SMSnapInfo&& snap, bool madeUp = false);
     void addVolSnapMap(SMVolSnapMapInfo&& map, bool madeUp = false);
     void addMetaData(SMMetaDataInfo&& metaData, bool madeUp = false);
     void addSnapShotEngine(SMSnapShotEngineInfo&& engine);
     void addControlHost(SMControlHostInfo&& controlHost);
+    ///@}
 
-    // Copy out or replace a whole list.
+    ///@{
+    /// Copy out or replace a whole list.
     void getSnapList(SnapList& out) const { out = m_snaps; }
     void setSnapList(const SnapList& in) { m_snaps = in; }
     void getVolSnapMapList(VolSnapMapList& out) const { out = m_maps; }
     void setVolSnapMapList(const VolSnapMapList& in) { m_maps = in; }
     void getMetaDataList(MetaDataList& out) const { out = m_metaData; }
     void setMetaDataList(const MetaDataList& in) { m_metaData = in; }
+    ///@}
 
-    // Remove metadata: every entry whose id is in ids; the first entry with
-    // this id (none: nothing); the entry at pos (returns the next position).
+    /// Remove metadata: every entry whose id is in ids; the first entry with
+    /// this id (none: nothing); the entry at pos (returns the next position).
+    ///@{
     void deleteMetaData(const std::set<int>& ids);
     void deleteMetaData(int metaDataId);
     MetaDataList::iterator deleteMetaData(MetaDataList::iterator pos);
+    ///@}
 
-    // The volume that a map of the set pairs with snap snapId, into volume:
-    // 0, or -1 (volume untouched) when no map names the snap or the set
-    // holds no volume of the map's id.
+    /// The volume that a map of the set pairs with snap snapId, into volume:
+    /// 0, or -1 (volume untouched) when no map names the snap or the set
+    /// holds no volume of the map's id.
     int GetVolumeInfoBySnapId(int snapId, SMVolumeInfo& volume) const;
 
-    // New snap id to the snap id it replaced.
+    ///@{
+    /// The snap source id map: new snap id to the snap id it replaced.
     void setSnapSourceIdMap(const std::map<int, int>& newToOld) { m_snapSourceIdMap = newToOld; }
     const std::map<int, int>& getSnapSourceIdMap() const { return m_snapSourceIdMap; }
+    ///@}
 
-    // Empties the parts that code selects (SM_RESET_*); everything else,
-    // the job id and the snap action flags among it, stays.
+    /// Empties the parts that code selects (SM_RESET_*); everything else,
+    /// the job id and the snap action flags among it, stays.
     void reset(int code);
 
-    // Metadata of the set itself (reference type 0) is stored as one packed
-    // row per reference id. packMetaData gives the ids of the entries it
-    // packs (stored or to add; transient ones never) and one packed record
-    // (type SM_MDT_PACKED, id 0, operation mode 1) per reference id, in the
-    // order of first appearance. A packed entry whose id is also held by an
-    // entry that is not packed first gets a fresh negative id, so that an id
-    // in the set names packed entries only. unpackMetaData replaces every
-    // packed row in the list by the entries it carries, in place; a packed
-    // row whose text cannot be read is taken out of the list (never handed
-    // on as an entry) and makes the result false, reason (when given) saying
-    // which row and where it fails.
+    /// Metadata of the set itself (reference type 0) is stored as one packed
+    /// row per reference id. packMetaData gives the ids of the entries it
+    /// packs (stored or to add; transient ones never) and one packed record
+    /// (type SM_MDT_PACKED, id 0, operation mode 1) per reference id, in the
+    /// order of first appearance. A packed entry whose id is also held by an
+    /// entry that is not packed first gets a fresh negative id, so that an id
+    /// in the set names packed entries only. unpackMetaData replaces every
+    /// packed row in the list by the entries it carries, in place; a packed
+    /// row whose text cannot be read is taken out of the list (never handed
+    /// on as an entry) and makes the result false, reason (when given) saying
+    /// which row and where it fails.
+    ///@{
     void packMetaData(std::set<int>& packedIds, MetaDataList& packed);
     bool unpackMetaData(std::string* reason = nullptr);
+    ///@}
 
-    // False when the set cannot be stored as it is; the reason is then the
-    // set's error code (SM_ERR_INCONSISTENT_SET) and text. Inconsistent: two
-    // volumes or two snaps with one id; a map that is not transient naming a
-    // volume or a snap that the set does not hold.
+    /// False when the set cannot be stored as it is; the reason is then the
+    /// set's error code (SM_ERR_INCONSISTENT_SET) and text. Inconsistent: two
+    /// volumes or two snaps with one id; a map that is not transient naming a
+    /// volume or a snap that the set does not hold.
     bool isDataValidForDB();
 
-    // Text form of the set and all its records for log lines (passwords
-    // masked).
+    /// Text form of the set and all its records for log lines (passwords
+    /// masked).
     void dump(std::string& text) const;
 
-    // Text of a snapshot error code: the catalogue's text of the code, else
-    // a generic one naming it.
+    /// Text of a snapshot error code: the catalogue's text of the code, else
+    /// a generic one naming it.
     static void getErrStringForErrCode(int code, std::string& text);
 
 private:

@@ -12,6 +12,8 @@
 
 ZQMMDB_API_BEGIN
 
+/// Calls mutex.lock(); when it throws, writes "<who>: cannot take the lock
+/// (...); aborting" to stderr and aborts the process.
 template <class Mutex> void FXLockOrAbort(Mutex& mutex, const char* who)
 {
     try {

@@ -19,8 +19,10 @@
 
 ZQMMDB_API_BEGIN
 
+/// A span of time in ticks of 100 nanoseconds.
 class CTimeInterval {
 public:
+    /// A span of ticks (100 nanoseconds each).
     explicit CTimeInterval(int64_t ticks) : m_ticks(ticks) { }
     ~CTimeInterval() { }
 
@@ -33,22 +35,30 @@ private:
     int64_t m_ticks;
 };
 
+/// A lock with the interface of the lock classes: take it, try to take it,
+/// release it; the holder's thread is recorded.
 class FXLockableResource {
 public:
+    /// No owner.
     FXLockableResource() : m_lockOwner(0) { }
     virtual ~FXLockableResource();
 
     FXLockableResource(const FXLockableResource&) = delete;
     FXLockableResource& operator=(const FXLockableResource&) = delete;
 
+    /// One attempt to take the lock; true when taken.
     virtual bool TryLock() = 0;
+    /// Tries to take the lock, waiting at most interval; true when taken.
     virtual bool TryLock(CTimeInterval interval) = 0;
+    /// Takes the lock, waiting as long as it takes.
     virtual void Lock() = 0;
+    /// Releases one hold.
     virtual void Unlock() = 0;
 
 protected:
     /// Records the calling thread (low 32 bits of GetCurrentThreadId) as owner.
     void SetLockOwner();
+    /// Records no owner.
     void ClearLockOwner() { m_lockOwner = 0; }
 
     /// Thread that took the lock; 0 when none. Written only by the holder.
@@ -62,8 +72,13 @@ public:
     FXCriticalSection();
     ~FXCriticalSection() override;
 
+    /// One attempt; true when taken (also when the thread holds it already).
+    /// A mutex error counts as not taken.
     bool TryLock() override;
+    /// Waits at most interval (0 or less: one attempt; more than ten years:
+    /// without limit); true when taken. A mutex error counts as not taken.
     bool TryLock(CTimeInterval interval) override;
+    /// Takes the lock; never returns without it (see the class).
     void Lock() override;
     /// Clears the owner (on every call), then releases one hold.
     void Unlock() override;
@@ -85,6 +100,7 @@ public:
     bool TryLock() override;
     /// One attempt waiting at most interval.AsMilliseconds() milliseconds.
     bool TryLock(CTimeInterval interval) override;
+    /// Takes the mutex; throws what ZqNamedMutex::lock() throws.
     void Lock() override;
     /// Clears the owner when this is the last hold, then releases one hold.
     void Unlock() override;
@@ -97,10 +113,14 @@ private:
 /// lockable class T built on a name.
 template <class T> class FXTimedLockable : public T {
 public:
+    /// T's lock of this name; no time recorded.
     explicit FXTimedLockable(const std::string& name)
         : T(name), m_requestTime(0), m_acquiredTime(0), m_lastAcquiredTime(0)
     { }
 
+    ///@{
+    /// T's attempt, with the request time recorded (cleared again when the
+    /// lock was not taken) and the acquisition times on success.
     bool TryLock() override
     {
         m_requestTime = static_cast<int64_t>(time(nullptr));
@@ -122,7 +142,9 @@ public:
             m_requestTime = 0;
         return taken;
     }
+    ///@}
 
+    /// T's Lock, with the request and acquisition times recorded.
     void Lock() override
     {
         m_requestTime = static_cast<int64_t>(time(nullptr));
@@ -130,6 +152,7 @@ public:
         setLockProperties();
     }
 
+    /// Clears the request and acquisition times, then T's Unlock.
     void Unlock() override
     {
         resetLockProperties();
@@ -140,21 +163,24 @@ public:
     int64_t GetLastTimeAcquired() const { return m_lastAcquiredTime; }
 
 protected:
+    /// Records now as the acquisition time and the last acquisition time.
     void setLockProperties()
     {
         m_acquiredTime = static_cast<int64_t>(time(nullptr));
         m_lastAcquiredTime = static_cast<int64_t>(time(nullptr));
     }
 
+    /// Clears the request and acquisition times (the last acquisition
+    /// stays).
     void resetLockProperties()
     {
         m_requestTime = 0;
         m_acquiredTime = 0;
     }
 
-    int64_t m_requestTime;
-    int64_t m_acquiredTime;
-    int64_t m_lastAcquiredTime;
+    int64_t m_requestTime;      ///< When the current hold was asked for; 0 when none.
+    int64_t m_acquiredTime;     ///< When the current hold was taken; 0 when none.
+    int64_t m_lastAcquiredTime; ///< When the lock was last taken; 0 when never.
 };
 
 ZQMMDB_API_END

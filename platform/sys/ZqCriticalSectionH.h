@@ -1,5 +1,6 @@
-// Process-local critical section (recursive: the thread inside may enter again
-// and must leave as often).
+/// @file
+/// Process-local critical section (recursive: the thread inside may enter again
+/// and must leave as often).
 #pragma once
 
 #include <mutex>
@@ -8,6 +9,7 @@
 
 ZQMMDB_API_BEGIN
 
+/// Recursive critical section of one process (see the file's description).
 class ZqCriticalSectionH {
 public:
     ZqCriticalSectionH();
@@ -16,11 +18,11 @@ public:
     ZqCriticalSectionH(const ZqCriticalSectionH&) = delete;
     ZqCriticalSectionH& operator=(const ZqCriticalSectionH&) = delete;
 
-    // wait true: returns true once the calling thread is inside.
-    // wait false: one attempt; true when the thread got inside, false when
-    // another thread is inside.
+    /// wait true: returns true once the calling thread is inside.
+    /// wait false: one attempt; true when the thread got inside, false when
+    /// another thread is inside.
     bool enter(bool wait);
-    // Leaves once; only the thread inside may call it.
+    /// Leaves once; only the thread inside may call it.
     void leave();
 
 private:

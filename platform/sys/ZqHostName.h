@@ -1,4 +1,5 @@
-// Host names by which clients are reached.
+/// @file
+/// Host names by which clients are reached.
 #pragma once
 
 #include <string>
@@ -7,10 +8,10 @@
 
 ZQMMDB_API_BEGIN
 
-// The name by which a client is reached: its network host name, followed by
-// "*<client name>*<port>*<event port>" when the client listens on ports of
-// its own (either port above 0). Empty, a failure, when the network host
-// name is null or empty.
+/// The name by which a client is reached: its network host name, followed by
+/// "*<client name>*<port>*<event port>" when the client listens on ports of
+/// its own (either port above 0). Empty, a failure, when the network host
+/// name is null or empty.
 std::string MangleHostName(const char* netHostName, const char* clientName, int zqdPort, int evmgrcPort);
 
 ZQMMDB_API_END

@@ -1,4 +1,5 @@
-// Platform counting semaphore: a mutex and a condition variable.
+/// @file
+/// Platform counting semaphore: a mutex and a condition variable.
 #pragma once
 
 #include <condition_variable>
@@ -8,20 +9,22 @@
 
 ZQMMDB_API_BEGIN
 
+/// Counting semaphore: units are taken by wait and given back by release.
 class ZqSemaphoreH {
 public:
+    /// A semaphore with units free (a negative count: 0).
     explicit ZqSemaphoreH(int units) : m_units(units < 0 ? 0 : units) { }
     ZqSemaphoreH(const ZqSemaphoreH&) = delete;
     ZqSemaphoreH& operator=(const ZqSemaphoreH&) = delete;
 
-    // Blocks until a unit is free and takes it.
+    /// Blocks until a unit is free and takes it.
     void wait()
     {
         std::unique_lock<std::mutex> lk(m_mutex);
         m_cv.wait(lk, [this] { return m_units > 0; });
         --m_units;
     }
-    // Adds count units and wakes waiters; a count below 1 does nothing.
+    /// Adds count units and wakes waiters; a count below 1 does nothing.
     void release(int count)
     {
         if (count < 1)

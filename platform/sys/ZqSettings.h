@@ -53,6 +53,7 @@ constexpr const char* kMediaManager = "MediaManager";
 
 /// The names of the keys of ZQ_MEDIA_MANAGER_SETTINGS.
 namespace key {
+/// Defines key::name as the text "name" (used once, for the list above).
 #define ZQ_SETTING_NAME(name, kind) inline constexpr char name[] = #name;
 ZQ_MEDIA_MANAGER_SETTINGS(ZQ_SETTING_NAME)
 #undef ZQ_SETTING_NAME

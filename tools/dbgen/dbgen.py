@@ -165,6 +165,8 @@ class Description:
     small: bool = False
     body: str = ""                    # procedures: SQLite body
     native: str = ""                  # procedures: registered table function
+    comment: list[str] = field(default_factory=list)              # its leading comment, in paragraphs
+    column_comments: dict[str, str] = field(default_factory=dict)  # column -> comment on its line
 
     def all_indexes(self) -> list[list[str]]:
         """Declared indexes, then one per foreign key that no index, primary
@@ -300,6 +302,7 @@ def load_description(path: Path, rel: str, expected_kind: str | None) -> Descrip
     name, db_name = _load_names(path, rel, data)
     columns = _load_columns(rel, data, kind)
     d = Description(path=path, rel=rel, name=name, db_name=db_name, kind=kind, columns=columns)
+    d.comment, d.column_comments = _read_comments(path)
     _load_keys(d, data)
     _load_foreign_keys(d, data)
     for key in ("copy_constructor", "copy_assignment"):
@@ -328,6 +331,37 @@ def _read_toml(path: Path, rel: str) -> dict:
             return tomllib.load(fh)
     except tomllib.TOMLDecodeError as exc:
         raise _err(rel, f"not valid TOML: {exc}") from None
+
+
+COLUMN_COMMENT = re.compile(r'^\s*\{\s*name\s*=\s*"([A-Za-z_][A-Za-z0-9_]*)"[^#]*\}\s*,?\s*#\s*(\S.*?)\s*$')
+
+
+def _read_comments(path: Path) -> tuple[list[str], dict[str, str]]:
+    """The comment a description starts with, as paragraphs (a line of a lone
+    '#' parts them), and the comments that follow a column on its line. The
+    generated headers carry them as documentation."""
+    paragraphs: list[str] = []
+    columns: dict[str, str] = {}
+    lines = path.read_text(encoding="utf-8").splitlines()
+    current: list[str] = []
+    for line in lines:
+        if not line.strip() and not current and not paragraphs:
+            continue  # blank lines before the comment
+        if not line.startswith("#"):
+            break
+        text = line[1:].strip()
+        if text:
+            current.append(text)
+        elif current:
+            paragraphs.append(" ".join(current))
+            current = []
+    if current:
+        paragraphs.append(" ".join(current))
+    for line in lines:
+        m = COLUMN_COMMENT.match(line)
+        if m:
+            columns[m.group(1)] = m.group(2)
+    return paragraphs, columns
 
 
 def _check_kind_and_keys(rel: str, data: dict, expected_kind: str | None) -> str:
@@ -697,6 +731,190 @@ def c_str_multiline(text: str, indent: str) -> str:
     return ("\n" + indent).join(c_str(p) for p in pieces)
 
 
+# --------------------------------------------------------------------------
+# Documentation comments of the generated headers (Doxygen, ///): what a
+# caller of a binding reads in the reference of the installed headers.
+
+DOC_SPECIAL = re.compile(r"([\\@<>&#%$])")
+# A line that Markdown would read as a list item, a quote or a rule.
+DOC_RISKY_START = re.compile(r"^(?:[-+*]\s|\d+[.)]\s|[-=]+\s*$)")
+DOC_WIDTH = 100
+
+
+def doc_escape(text: str) -> str:
+    """Text for a documentation comment: characters Doxygen reads as
+    commands, markup or links stand for themselves."""
+    return DOC_SPECIAL.sub(r"\\\1", text)
+
+
+def _doc_wrap(text: str, width: int) -> list[str]:
+    """text in lines of at most width characters (a longer word stands
+    alone), none starting as Markdown would read as markup."""
+    words = text.split()
+    for w in range(width, width - 40, -1):
+        lines: list[str] = []
+        for word in words:
+            if lines and len(lines[-1]) + 1 + len(word) <= w:
+                lines[-1] += " " + word
+            else:
+                lines.append(word)
+        if not any(DOC_RISKY_START.match(line) for line in lines[1:]):
+            return lines
+    return [" ".join(words)]
+
+
+def doc_block(paragraphs: list[str], indent: str = "") -> list[str]:
+    """/// lines of the paragraphs (already escaped), an empty /// line
+    between two."""
+    out: list[str] = []
+    for k, para in enumerate(p for p in paragraphs if p):
+        if k:
+            out.append(f"{indent}///")
+        out += [f"{indent}/// {line}" for line in _doc_wrap(para, DOC_WIDTH - len(indent) - 4)]
+    return out
+
+
+def doc_object(d: Description) -> str:
+    """'the table X', 'the procedure X', 'the cursor X'."""
+    what = {"table": "table", "platform": "table", "procedure": "procedure", "cursor": "cursor"}[d.kind]
+    return f"the {what} {d.db_name}"
+
+
+def doc_description(d: Description) -> list[str]:
+    """The description's own comment, as documentation paragraphs."""
+    return [doc_escape(p) for p in d.comment]
+
+
+def doc_column_type(c: Column) -> str:
+    """What a field of the row structure holds, by its column's item."""
+    if c.base == "i":
+        return "32-bit integer"
+    if c.base == "b":
+        return "64-bit integer"
+    if c.base == "x":
+        return "time held in a 64-bit integer"
+    if c.base == "t":
+        return "timestamp (DB_DATETIME)"
+    if c.base == "f":
+        return "32-bit floating-point number"
+    unicode = "Unicode text (UTF-8)" if c.base == "u" else "text"
+    if c.heap:
+        return f"{unicode} of any length: a new[] array the row owns, null for NULL"
+    return f"{unicode} of at most {c.size - 1} bytes (a longer text read is cut)"
+
+
+def doc_field(d: Description, c: Column) -> str:
+    """The ///< comment of one field: its column, SQL type, what it holds,
+    its part in keys, and the description's comment on the column."""
+    if d.has_table:
+        if c.name == d.identity():
+            sql = "INTEGER PRIMARY KEY AUTOINCREMENT"
+        else:
+            sql = c.sql or c.default_sql()
+        head = f"Column {c.name}, {sql}: {doc_column_type(c)}"
+    else:
+        head = f"Result column {c.name}: {doc_column_type(c)}"
+    notes: list[str] = []
+    if d.has_table:
+        if d.kind == "table" and c.name == d.generated_key:
+            notes.append("rowInsert leaves it out and the database numbers the row; rowInsert(true) writes "
+                         "that number here")
+        if c.name in d.primary_key:
+            if len(d.primary_key) == 1:
+                notes.append("the primary key")
+            else:
+                notes.append(f"part {d.primary_key.index(c.name) + 1} of the primary key "
+                             f"({', '.join(d.primary_key)})")
+        if c.name == d.given_key():
+            notes.append("the row carries it (the database does not generate it)")
+        for fk in d.foreign_keys:
+            for col, ref in fk.pairs:
+                if col.lower() == c.name.lower():
+                    notes.append(f"refers to {fk.table}.{ref}")
+    if c.secret:
+        notes.append("secret: masked in row dumps, wiped by the row's destructor and copies")
+    text = head + "".join(f"; {n}" for n in notes)
+    if c.name in d.column_comments:
+        text += f" ({d.column_comments[c.name]})"
+    return "///< " + doc_escape(text) + "."
+
+
+def doc_row_struct(d: Description) -> list[str]:
+    """The row structure's comment: what one row is, the description's
+    comment, and how its fields are read and written."""
+    cols = d.columns
+    if d.kind in ("table", "platform"):
+        first = f"One row of {doc_object(d)}: one field per column, in column order."
+    elif d.kind == "procedure":
+        if not cols:
+            first = (f"Row of {doc_object(d)}, which returns no rows: the structure is empty (the statement "
+                     f"class {d.name} runs the call).")
+            return doc_block([doc_escape(first)])
+        first = (f"One result row of {doc_object(d)} (its statement class is {d.name}): one field per result "
+                 "column, in order.")
+    else:
+        first = (f"One result row of {doc_object(d)} (its statement class is {d.name}): one field per result "
+                 "column, in order.")
+    paras = [doc_escape(first)]
+    if d.kind in ("table", "platform"):
+        paras += doc_description(d)
+    kinds = {c.base for c in cols}
+    fixed = any(c.fixed_text for c in cols)
+    heap = any(c.heap for c in cols)
+    nulls = []
+    if kinds & {"i", "b", "x", "f"}:
+        nulls.append("0 in a number")
+    if fixed:
+        nulls.append("the empty text in a sized text")
+    if heap:
+        nulls.append("a null pointer in a heap text")
+    if "t" in kinds:
+        nulls.append("a cleared time")
+    read = "A read fills the fields from the database: NULL gives " + ", ".join(nulls) + "."
+    if fixed:
+        read += (" A sized text (char[N]) holds at most N-1 bytes and its terminating NUL: a longer text is cut"
+                 " at a UTF-8 character boundary.")
+    if kinds & {"i", "b", "x"}:
+        read += (" A value that does not fit an integer field (a wider number, a fraction, other text) fails the"
+                 " read with ZQDB_ERR_OUT_OF_RANGE.")
+    paras.append(doc_escape(read))
+    if d.has_table:
+        write = "A write stores each field as it is"
+        parts = []
+        if fixed:
+            parts.append("a sized text up to its first NUL")
+        if heap:
+            parts.append("a null heap text as NULL")
+        if "t" in kinds:
+            parts.append("a cleared time as NULL")
+        write += (": " + ", ".join(parts) if parts else "") + "."
+        if any(c.base in ("s", "u") for c in cols):
+            write += " Texts compare without regard to case."
+        paras.append(doc_escape(write))
+    if heap:
+        paras.append(doc_escape("A heap text (char*) is an array of new[] that the row owns: a read replaces it "
+                                "and frees the one before, the destructor frees it. Set one with new[] only."))
+    if d.copy_constructor and d.copy_assignment:
+        paras.append(doc_escape("A row can be copied and assigned (deep: texts are copied, never shared)."))
+    elif d.copy_constructor:
+        paras.append(doc_escape("A row can be copied (deep: texts are copied, never shared); it cannot be "
+                                "assigned."))
+    elif d.copy_assignment:
+        paras.append(doc_escape("A row can be assigned (deep: texts are copied, never shared); it cannot be "
+                                "copy-constructed."))
+    else:
+        paras.append(doc_escape("A row cannot be copied: its copy operations are deleted."))
+    return doc_block(paras)
+
+
+def doc_layout(d: Description) -> list[str]:
+    n = d.name + "_t"
+    return doc_block([doc_escape(
+        f"The field table of {n}: {doc_object(d)}, its columns joined by \", \" and one ZqRowField per "
+        f"column (its name, offset, kind, width and secret flag), from which the database layer reads and "
+        f"writes the row. Static: it lives as long as the process.")])
+
+
 GENERATED_NOTE = "// Generated by tools/dbgen from {rel}. Do not edit."
 # A binding's foreign keys: referenced table -> column -> referenced column.
 FK_MAP_TYPE = "std::map<std::string, std::map<std::string, std::string>>"
@@ -704,17 +922,25 @@ FK_MAP_TYPE = "std::map<std::string, std::map<std::string, std::string>>"
 
 def row_struct(d: Description) -> str:
     n = d.name + "_t"
-    lines = [f"// One row of {d.db_name}, fields in column order.", f"struct {n} {{"]
+    lines = doc_row_struct(d) + [f"struct {n} {{"]
     for c in d.columns:
-        lines.append(f"    {c.cpp_decl()}")
+        lines.append(f"    {c.cpp_decl()} {doc_field(d, c)}")
     lines.append("")
     # constructor: every byte zero (numbers 0, sized texts empty to their
     # last byte, heap texts null, times cleared), so no byte of a new row is
     # left as the allocator had it
+    lines.append("    /// A new row: every byte zero (numbers 0, sized texts empty to their last byte, heap texts")
+    lines.append("    /// null, times cleared).")
     lines.append(f"    {n}() {{ zqdbgen::zeroBytes(this); }}")
     heaps = [c for c in d.columns if c.heap]
     secrets = [c for c in d.columns if c.secret and (c.heap or c.fixed_text)]
     if heaps or secrets:
+        if heaps and secrets:
+            what = "Frees the heap texts and wipes the secret fields" + (
+                " (a secret heap text before it is freed)." if any(c.heap for c in secrets) else ".")
+        else:
+            what = "Frees the heap texts." if heaps else "Wipes the secret fields."
+        lines.append(f"    /// {what}")
         lines.append(f"    ~{n}() {{")
         for c in d.columns:
             # Secret columns (passwords, keys) leave nothing behind in memory.
@@ -744,7 +970,7 @@ def row_struct(d: Description) -> str:
         return out
 
     if d.copy_constructor:
-        lines.append("    // Deep copy: sized texts bounded and terminated, heap texts duplicated.")
+        lines.append("    /// Deep copy: sized texts bounded and terminated, heap texts duplicated.")
         lines.append(f"    {n}(const {n}& other) : {n}() {{")
         lines += copy_numbers_and_texts("other", "        ")
         for c in heaps:
@@ -753,8 +979,8 @@ def row_struct(d: Description) -> str:
     else:
         lines.append(f"    {n}(const {n}&) = delete;")
     if d.copy_assignment:
-        lines.append("    // Deep assignment; safe on self-assignment, and all-or-nothing on")
-        lines.append("    // allocation failure.")
+        lines.append("    /// Deep assignment; safe on self-assignment, and all-or-nothing on")
+        lines.append("    /// allocation failure.")
         lines.append(f"    {n}& operator=(const {n}& other) {{")
         lines.append("        if (this == &other)")
         lines.append("            return *this;")
@@ -774,7 +1000,7 @@ def row_struct(d: Description) -> str:
     lines.append("};")
 
     lines.append("")
-    lines.append(f"// Layout of {n} for the database layer's row fill.")
+    lines += doc_layout(d)
     lines.append(f"inline const ZqRowLayout& zqRowLayout(const {n}*) {{")
     if not d.columns:
         lines.append(f"    static const ZqRowLayout layout = {{{c_str(d.db_name)}, \"\", nullptr, 0}};")
@@ -804,10 +1030,154 @@ def fk_map(d: Description) -> list[tuple[str, list[tuple[str, str]]]]:
     return list(merged.items())
 
 
+INPUT_DOC = {"int": "32-bit integer", "longlong": "64-bit integer", "text": "text", "ntext": "Unicode text"}
+
+
+def doc_file(d: Description) -> list[str]:
+    n = d.name
+    if d.is_binding:
+        text = (f"Binding of {doc_object(d)}: the row structure {n}_t, the row schema {n}_t2 and the "
+                f"statement class {n}.")
+    else:
+        text = (f"Row structure of {doc_object(d)} ({n}_t), which the table classes read and write, and its "
+                f"field table (zqRowLayout).")
+    return ["/// @file"] + doc_block([doc_escape(text)])
+
+
+def doc_row_schema(d: Description) -> dict[str, list[str]]:
+    """The row schema class and its members, documented as the generated
+    source implements them."""
+    n = d.name
+    t2 = n + "_t2"
+    header = {"table": "1 (a table)", "procedure": "2 (a procedure)", "cursor": "3 (a cursor)"}[d.kind]
+    serial = d.serial if d.kind == "table" else ""
+    if serial:
+        serial_doc = (f"The index (from 0) of the serial column {serial} in the class-wide column names: "
+                      f"{[c.name for c in d.columns].index(serial)}.")
+    else:
+        serial_doc = f"-1: {doc_object(d)} has no serial column."
+    keys = d.primary_key if d.kind == "table" else []
+    if keys:
+        where_doc = ("The condition of the primary key with a parameter per column: \""
+                     + " AND ".join(f"{k} = ?" for k in keys) + "\".")
+        data_doc = ("The typed values of the primary key columns (" + ", ".join(keys)
+                    + "), in key order; this object keeps them.")
+    else:
+        where_doc = f"The empty text: {doc_object(d)} has no primary key."
+        data_doc = f"An empty list: {doc_object(d)} has no primary key."
+    m = {
+        "class": [
+            f"Row schema of {doc_object(d)}: one typed value (ZQDBDataTypeBase) per column, in column order, "
+            f"and the binding's class-wide description (its name, header type, type items, column names and "
+            f"foreign keys), filled once per process by the first object made. The statement class {n} makes "
+            f"one while DBtable::b_newDBBase is true; the rows themselves go through {n}_t."],
+        "ctor": ["Makes one typed value per column (ZQDBInt, ZQDBInt64, ZQDB_datetime or ZQDB_string); the first "
+                 "object of the process fills the class-wide description."],
+        "dtor": ["Deletes the typed values."],
+        "getSerialColNum": [serial_doc],
+        "getTableName": [f"The name in the class-wide description: \"{n}\" unless setTableName changed it."],
+        "getPrimaryWhere": [where_doc],
+        "getPrimaryData": [data_doc],
+        "getStructDef": ["The type items of the columns, each followed by \"|\" (i, b, t, sN, uN, s, u; a time "
+                         "held in 64 bits reads b)."],
+        "setTableName": ["Replaces the name getTableName gives, for every object of this class."],
+        "getColumnName_t2": ["The name of column index (from 0), or null outside the columns."],
+        "pushColumnName": ["Appends name (null: the empty name) to the class-wide column names, for every "
+                           "object of this class."],
+        "getHeaderType": [f"{header}."],
+        "getForeignKeyMap": ["A copy of the foreign keys: referenced table, then column to referenced column"
+                             + ("." if d.foreign_keys else " (empty: none).")],
+    }
+    return {k: doc_block([doc_escape(p) for p in v], "" if k == "class" else "    ") for k, v in m.items()}
+
+
+def doc_statement(d: Description) -> dict[str, list[str]]:
+    """The statement class and the members a caller uses."""
+    n = d.name
+    obj = doc_object(d)
+    if d.kind == "table":
+        order = (f" Reads are ordered by {', '.join(d.order_by)} unless setOrderBy says otherwise."
+                 if d.order_by else "")
+        paras = [
+            f"Statement of {obj}: reads and writes its rows through the row getDataPtr gives ({n}_t).",
+            "A read takes the rows setWhere selects (every row without it): getOneRow fills the row with the "
+            "first, getNextRow with one row after the other, and both return 100 when there is none (more); "
+            "getRowsInTable counts them. rowInsert and rowReplace write the row; rowUpdate and rowDelete change "
+            "or delete the rows setWhere selects." + order,
+        ]
+    elif d.kind == "procedure":
+        inputs = ", ".join(f"{i.name} (?{k + 1})" for k, i in enumerate(d.inputs))
+        run = (f"setValues sets its inputs, in order: {inputs}. " if d.inputs else "It takes no inputs. ")
+        if d.columns:
+            run += (f"getOneRow runs the call and fills the row getDataPtr gives ({n}_t) with its first result "
+                    "row; getNextRow gives one row after the other; both return 100 when there is none (more).")
+        else:
+            run += "getOneRow runs the call; it returns no rows, so a call that succeeds ends with 100."
+        paras = [f"Call of {obj}."] + d.comment + [run]
+    else:
+        inputs = ", ".join(f"{i.name} (?{k + 1})" for k, i in enumerate(d.inputs))
+        run = (f"setValues sets its arguments, in order: {inputs}. " if d.inputs else "It takes no arguments. ")
+        run += (f"getOneRow runs the query and fills the row getDataPtr gives ({n}_t) with its first row; "
+                "getNextRow gives one row after the other; both return 100 when there is none (more).")
+        paras = [f"Run of {obj}: its T-SQL batch (s_batch) is kept as it was written, and the SQLite query "
+                 f"s_sqliteQuery runs in its place."] + d.comment + [run]
+    ctor = ("A statement on the calling thread's connection. Given a transaction (tran), it joins it and runs "
+            "inside it; a join that fails is logged, and every operation then returns ZQDB_ERR_NOT_JOINED. "
+            "Null: it runs inside the transaction the thread has open, if any.")
+    m = {
+        "class": paras,
+        "ctor": [ctor],
+        "dtor": ["Closes its result, deletes the inputs it holds and leaves its transaction."],
+        "getDataPtr": [f"The row ({n}_t) that reads fill" + (", and rowInsert and rowReplace store"
+                                                               if d.kind == "table" else "")
+                       + "; it belongs to the statement and lives as long as it."],
+        "dataBindClearFirstTime": ["Binds the fields of the row to the statement (the constructor does)."],
+        "dataBindClear": ["Unbinds the row: reads fill nothing"
+                          + (" and rowInsert fails (ZQDB_ERR_NO_STATEMENT)" if d.kind == "table" else "")
+                          + " until dataBindClearFirstTime binds it again."],
+    }
+    null_text = (" A null text is passed as the empty text."
+                 if any(i.type in ("text", "ntext") for i in d.inputs) else "")
+    if d.kind == "procedure":
+        listed = "; ".join(f"{i.name}, {INPUT_DOC[i.type]} (?{k + 1})" for k, i in enumerate(d.inputs))
+        if d.inputs:
+            m["setValues"] = [
+                f"Sets the inputs of the next call, in parameter order: {listed}.{null_text} While "
+                "DBtable::b_newDBBase is true (the default) they are bound as typed values (setZQDBValues); "
+                "otherwise the values clause is printed (getPrintedText) and its arguments bound. Returns 0, or "
+                "the layer's code."]
+            m["setZQDBValues"] = [
+                "Binds typed values as the inputs, in parameter order, in place of those bound before; the "
+                "statement takes them over and deletes them. Returns 0."]
+        else:
+            m["setValues"] = ["The procedure takes no inputs: there is nothing to set. Returns 0."]
+            m["setZQDBValues"] = ["Clears the inputs bound before (the procedure takes none). Returns 0."]
+    if d.kind == "cursor":
+        listed = "; ".join(f"{i.name}, {INPUT_DOC[i.type]} (%{'d' if i.type == 'int' else 's'}, ?{k + 1})"
+                           for k, i in enumerate(d.inputs))
+        if d.inputs:
+            m["setValues"] = [
+                f"Sets the arguments of the next run, one per placeholder of the batch, in order: {listed}."
+                f"{null_text} They are bound to the SQLite query; the batch printed with "
+                "them is kept (getPrintedText) and never runs. Returns 0, or the layer's code."]
+        else:
+            m["setValues"] = ["The batch has no placeholders: nothing to set. Returns 0."]
+        m["s_batch"] = ["The T-SQL batch as it was written, with its %d and %s placeholders; it never runs."]
+        m["s_sqliteQuery"] = ["The SQLite query that runs in place of the batch; the batch's placeholders are its "
+                              "?1..?N, in order."]
+    return {k: doc_block([doc_escape(p) for p in v], "" if k == "class" else "    ") for k, v in m.items()}
+
+
+def _with_doc(doc: list[str], *code: str) -> str:
+    """One element of a header's line list: the documentation, then the code
+    (the statement constructor's line is counted in elements)."""
+    return "\n".join(doc + list(code))
+
+
 def header_text(d: Description) -> tuple[str, int]:
     """Header of one description; also the line of the statement constructor."""
     n = d.name
-    L: list[str] = [GENERATED_NOTE.format(rel=d.rel), "#pragma once", ""]
+    L: list[str] = ["\n".join([GENERATED_NOTE.format(rel=d.rel)] + doc_file(d)), "#pragma once", ""]
     L += ["#include <cstddef>", "#include <cstdint>"]
     if d.is_binding:
         L += ["#include <atomic>", "#include <map>", "#include <string>", "#include <vector>"]
@@ -818,23 +1188,25 @@ def header_text(d: Description) -> tuple[str, int]:
           row_struct(d), ""]
     ctor_line = 0
     if d.is_binding:
+        rs = doc_row_schema(d)
+        st = doc_statement(d)
         L += [
-            f"// Row schema of {n}: one typed value per column; class-wide data set up once.",
+            "\n".join(rs["class"]),
             f"class {n}_t2 : public ZQDBRowBase {{",
             "public:",
-            f"    {n}_t2();",
-            f"    ~{n}_t2() override;",
+            _with_doc(rs["ctor"], f"    {n}_t2();"),
+            _with_doc(rs["dtor"], f"    ~{n}_t2() override;"),
             "",
-            "    int getSerialColNum() override;",
-            "    std::string getTableName() override;",
-            "    std::string getPrimaryWhere() override;",
-            "    std::vector<ZQDBDataTypeBase*> getPrimaryData() override;",
-            "    std::string getStructDef() override;",
-            "    void setTableName(const std::string& name) override;",
-            "    const char* getColumnName_t2(const int& index) const override;",
-            "    void pushColumnName(const char* name) override;",
-            "    int getHeaderType() override;",
-            f"    virtual {FK_MAP_TYPE} getForeignKeyMap();",
+            _with_doc(rs["getSerialColNum"], "    int getSerialColNum() override;"),
+            _with_doc(rs["getTableName"], "    std::string getTableName() override;"),
+            _with_doc(rs["getPrimaryWhere"], "    std::string getPrimaryWhere() override;"),
+            _with_doc(rs["getPrimaryData"], "    std::vector<ZQDBDataTypeBase*> getPrimaryData() override;"),
+            _with_doc(rs["getStructDef"], "    std::string getStructDef() override;"),
+            _with_doc(rs["setTableName"], "    void setTableName(const std::string& name) override;"),
+            _with_doc(rs["getColumnName_t2"], "    const char* getColumnName_t2(const int& index) const override;"),
+            _with_doc(rs["pushColumnName"], "    void pushColumnName(const char* name) override;"),
+            _with_doc(rs["getHeaderType"], "    int getHeaderType() override;"),
+            _with_doc(rs["getForeignKeyMap"], f"    virtual {FK_MAP_TYPE} getForeignKeyMap();"),
             "",
             "private:",
             "    friend struct ZqDbgenCatalog;",
@@ -846,52 +1218,55 @@ def header_text(d: Description) -> tuple[str, int]:
             f"    static {FK_MAP_TYPE} m_foreignKeyMap;",
             "};",
             "",
-            f"// Statement of {KINDS[d.kind][3].strip().lower()} {d.db_name}.",
+            "\n".join(st["class"]),
             f"class {n} : public DBtable {{",
             "public:",
         ]
+        # The constructor's line as the registration's default: counted in
+        # elements of L, as it always was (an element may hold several lines).
         ctor_line = len(L) + 1
+        L += st["ctor"]
         L += [
             f"    explicit {n}(DBtran* tran);",
+        ]
+        L += st["dtor"]
+        L += [
             f"    ~{n}() override;",
             "",
         ]
         if d.columns:  # a procedure without columns has no row to hand out
-            L += [f"    {n}_t* getDataPtr() {{ return &m_row; }}", ""]
-        L += [
+            L += st["getDataPtr"] + [f"    {n}_t* getDataPtr() {{ return &m_row; }}", ""]
+        L += st["dataBindClearFirstTime"] + [
             "    void dataBindClearFirstTime() override;",
+        ] + st["dataBindClear"] + [
             "    void dataBindClear() override;",
         ]
         if d.given_key():
             k = d.given_key()
             L += [
                 "",
-                f"    // The database does not generate {k}: the row carries it. An",
-                f"    // insert asked for the new id while {k} is 0 is refused",
-                "    // (ZQDB_ERR_BAD_ARGUMENT) and writes nothing; otherwise as",
-                "    // DBtable::rowInsert.",
+                f"    /// The database does not generate {k}: the row carries it. An",
+                f"    /// insert asked for the new id while {k} is 0 is refused",
+                "    /// (ZQDB_ERR_BAD_ARGUMENT) and writes nothing; otherwise as",
+                "    /// DBtable::rowInsert.",
                 "    int rowInsert(bool returnKey = true);",
             ]
         if d.kind == "procedure":
             params = ", ".join(f"{INPUT_TYPES[i.type][0]} {i.name}" for i in d.inputs)
             typed = ", ".join(f"{INPUT_TYPES[i.type][3]}* {i.name}" for i in d.inputs)
-            L += [
-                "",
-                "    // Inputs in parameter order: typed values (new database base) or the",
-                "    // printed values clause. 0, or the layer's code.",
+            L += [""] + st["setValues"] + [
                 f"    int setValues({params});",
-                "    // Binds the typed values in order; the statement takes them over.",
+            ] + st["setZQDBValues"] + [
                 f"    int setZQDBValues({typed});",
             ]
         if d.kind == "cursor":
             params = ", ".join(f"{INPUT_TYPES[i.type][0]} {i.name}" for i in d.inputs)
-            L += [
-                "",
-                "    // One argument per placeholder of the batch. 0, or the layer's code.",
+            L += [""] + st["setValues"] + [
                 f"    int setValues({params});",
                 "",
-                "    // The T-SQL batch, verbatim, and the SQLite query that runs here.",
+            ] + st["s_batch"] + [
                 "    static const char s_batch[];",
+            ] + st["s_sqliteQuery"] + [
                 "    static const char s_sqliteQuery[];",
             ]
         L += ["", "private:", "    friend struct ZqDbgenCatalog;"]
@@ -1240,7 +1615,10 @@ def _source_cursor_values(d: Description) -> list[str]:
 
 
 SUPPORT_H = """// Generated by tools/dbgen. Do not edit.
-// Small helpers shared by the generated bindings and row structures.
+/// @file
+/// What the generated bindings and row structures share: ZqRowLayout, the
+/// field table of a row structure (zqRowLayout of each row structure gives
+/// it), and small helpers of the generated code (namespace zqdbgen).
 #pragma once
 
 #include <cstddef>
@@ -1250,13 +1628,14 @@ SUPPORT_H = """// Generated by tools/dbgen. Do not edit.
 #include "db/DBtable.h"
 #include "sys/ZqString.h"
 
-// A row structure described to the database layer: its table, its columns
-// joined by ", " and one field entry per column, in column order.
+/// A row structure described to the database layer: its table, its columns
+/// joined by ", " and one field entry per column, in column order. Those of
+/// the generated row structures are static data (zqRowLayout).
 struct ZqRowLayout {
-    const char* table;
-    const char* columnList;
-    const ZqRowField* fields;
-    int count;
+    const char* table;        ///< Name of the table, procedure or cursor in the database.
+    const char* columnList;   ///< The column names joined by ", " (empty when there are none).
+    const ZqRowField* fields; ///< One entry per column, in column order (null when there are none).
+    int count;                ///< Number of entries in fields.
 };
 
 namespace zqdbgen {
