@@ -4,8 +4,8 @@
 #include "facades/snapshot/sets/ZQMMDBSnapInfoReadRefresh.h"
 
 #include "facades/ZqFacadeSupport.h"
-#include "facades/snapshot/sets/ZQMMDBSnapInfoReadSupport.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoReadSupport.h"
 #include "tables/snapshot/sets/SMMetaDataDB.h"
 #include "tables/snapshot/sets/SMSnapDB.h"
 #include "tables/snapshot/sets/SMVolumeDB.h"
