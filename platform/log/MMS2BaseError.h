@@ -51,7 +51,9 @@ public:
     void setError(int code, const char* text);
 
     /// Text of an error code from the message catalogue, into buf (at most
-    /// size bytes with the terminator); returns buf.
+    /// size bytes with the terminator); returns buf. An extended code of the
+    /// database engine reads the text of its primary code (2067: that of 19);
+    /// a code without a text gives "Error code <code> has no text".
     static char* getErrorStringForCode(int code, char* buf, int size, unsigned long locale);
 
     /// Message ids that name an error code in events and messages: its text,
