@@ -165,6 +165,10 @@ void removeIdleSideFiles(const std::string& path, const OpenOptions& options);
 
 // Generic text of an engine code, without a connection.
 const char* backendCodeText(int code);
+// The engine's primary code of an extended one (SQLite: its low byte, 8 for
+// 1544, "attempt to write a readonly database" in a folder it cannot write);
+// any other code as it is.
+int backendPrimaryCode(int code);
 
 // Debug aid: while an observer is set, every statement a connection prepares
 // has its query plan looked at, and each table the plan reads whole (a scan,

@@ -303,6 +303,13 @@ void noteScan(const std::string& name, const std::string& sql, const std::string
     }
 }
 
+// The folder of the file at path ("." for a name without one).
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 std::string configuredPath()
 {
     std::lock_guard<std::mutex> lk(g_pathMutex);
@@ -571,6 +578,55 @@ void Connection::finishRead()
         backend->exec("ROLLBACK");
 }
 
+namespace {
+
+// The open failure this thread last wrote to the log ("<code> <text>"); empty
+// once a connection of the thread opened.
+thread_local std::string t_openFailureLogged;
+
+// What keeps this process from writing the database at path: its folder, the
+// file or one of its side files that exists and cannot be written (for the
+// process's effective ids); empty when there is none or it cannot be told.
+std::string unwritable(const std::string& path)
+{
+    const auto denied = [](const std::string& file) {
+        return ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 &&
+            (errno == EACCES || errno == EPERM || errno == EROFS);
+    };
+    const std::string folder = folderOf(path);
+    if (denied(folder))
+        return "the folder " + folder + " cannot be written (the database keeps its -wal and -shm files beside it)";
+    for (const char* suffix : {"", "-wal", "-shm"})
+        if (denied(path + suffix))
+            return "the file " + path + suffix + " cannot be written";
+    return std::string();
+}
+
+// The thread's connection to path could not be opened: code becomes the code
+// callers are told (the engine's primary code, or the layer's own), text says
+// so when the folder or file cannot be written, the failure is kept for the
+// facades' error rule, and one error line is written the first time the
+// thread meets it. Returns null, the connection there is not.
+std::shared_ptr<Connection> openFailed(const std::string& path, int& code, std::string& text)
+{
+    code = backendPrimaryCode(code);
+    if (code < ZQDB_ERR_NOT_JOINED) {
+        const std::string cause = unwritable(path);
+        if (!cause.empty())
+            text = "cannot open the database " + path + ": " + cause + ": " + text;
+    }
+    noteOpenFailure(code, text);
+    std::string seen = std::to_string(code) + ' ' + text;
+    if (seen != t_openFailureLogged) {
+        zq::log::writef(ZQ_LOG_ERROR, "DB", 0, "The management database %s could not be opened (code %d): %s",
+                        path.empty() ? "(none configured)" : path.c_str(), code, text.c_str());
+        t_openFailureLogged = std::move(seen);
+    }
+    return nullptr;
+}
+
+} // namespace
+
 std::shared_ptr<Connection> threadConnection(int& code, std::string& text)
 {
     std::shared_ptr<Connection>& mine = t_thread.conn;
@@ -599,11 +655,11 @@ std::shared_ptr<Connection> threadConnection(int& code, std::string& text)
     if (path.empty()) {
         code = ZQDB_ERR_NO_DATABASE;
         text = "no database configured";
-        noteOpenFailure(code, text);
-        return nullptr;
+        return openFailed(path, code, text);
     }
     const OpenOptions options = configuredOptions();
     if (auto idle = takeIdle(path, generation, options)) {
+        t_openFailureLogged.clear();
         mine = std::move(idle);
         return mine;
     }
@@ -611,27 +667,22 @@ std::shared_ptr<Connection> threadConnection(int& code, std::string& text)
     // exactly as it was (never switched to WAL, never given a schema).
     SchemaWork work = SchemaWork::None;
     code = inspectDatabase(path, options, work, text);
-    if (code != 0) {
-        noteOpenFailure(code, text);
-        return nullptr;
-    }
+    if (code != 0)
+        return openFailed(path, code, text);
     auto conn = std::make_shared<Connection>();
     code = openBackend(path, false, options, conn->backend, text);
-    if (code != 0) {
-        noteOpenFailure(code, text);
-        return nullptr;
-    }
+    if (code != 0)
+        return openFailed(path, code, text);
     if (work != SchemaWork::None) {
         code = bringUpToDate(*conn->backend, path, options, text);
-        if (code != 0) {
-            noteOpenFailure(code, text);
-            return nullptr;
-        }
+        if (code != 0)
+            return openFailed(path, code, text);
     }
     conn->path = path;
     conn->generation = generation;
     conn->pid = pid;
     conn->options = options;
+    t_openFailureLogged.clear();
     mine = conn;
     return conn;
 }
@@ -727,11 +778,55 @@ const char* genericCodeText(int code)
     case ZQDB_ERR_SCHEMA_VERSION: return "the database's schema version is not known to this library";
     case ZQDB_ERR_OUT_OF_RANGE: return "a stored value does not fit its field";
     case ZQDB_ERR_COLUMN_MISMATCH: return "the result columns do not match the binding";
+    case ZQDB_ERR_FILE_EXISTS: return "the database file already exists";
+    case ZQDB_ERR_CANNOT_CREATE: return "the database file cannot be created";
     default: break;
     }
     const char* text = backendCodeText(code);
     return text ? text : "database error";
 }
+
+namespace {
+
+// Why the file of a new database at path could not be made (errno err).
+std::string creationRefused(const std::string& path, int err)
+{
+    const std::string folder = folderOf(path);
+    std::string why;
+    if (err == EEXIST)
+        why = "the file already exists (a database is made only where there is no file)";
+    else if (err == ENOENT)
+        why = "the folder " + folder + " does not exist";
+    else if (err == EACCES || err == EPERM || err == EROFS)
+        why = "the folder " + folder + " cannot be written (" + std::strerror(err) + ")";
+    else
+        why = std::strerror(err);
+    return "cannot create the database " + path + ": " + why;
+}
+
+// Writes the whole schema into the new, empty file at path: 0, or the
+// engine's code with its text.
+int createSchema(const char* path, std::string& text)
+{
+    std::unique_ptr<BackendConn> conn;
+    int code = openBackend(path, true, configuredOptions(), conn, text);
+    if (code != 0)
+        return code;
+    // One transaction: the file holds the whole schema or nothing.
+    code = conn->exec("BEGIN");
+    if (code == 0)
+        code = writeNewSchema(*conn, text);
+    if (code == 0 && !faultFor(std::string("CREATE DATABASE ") + path, code, text))
+        code = conn->exec("COMMIT");
+    if (code != 0) {
+        if (text.empty())
+            text = conn->errorText();
+        conn->exec("ROLLBACK");
+    }
+    return code;
+}
+
+} // namespace
 
 } // namespace zqdb
 
@@ -760,37 +855,22 @@ int zqCreateDatabase(const char* path, std::string* errorText)
         // taken over (nor removed below).
         const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0) {
-            code = ZQDB_ERR_BAD_ARGUMENT;
-            text = errno == EEXIST ? "database file already exists"
-                                   : std::string("cannot create the database file: ") + std::strerror(errno);
+            const int err = errno;
+            code = err == EEXIST ? ZQDB_ERR_FILE_EXISTS : ZQDB_ERR_CANNOT_CREATE;
             if (errorText)
-                *errorText = text;
+                *errorText = zqdb::creationRefused(path, err);
             return code;
         }
         close(fd);
-        {
-            std::unique_ptr<zqdb::BackendConn> conn;
-            code = zqdb::openBackend(path, true, zqdb::configuredOptions(), conn, text);
-            if (code == 0) {
-                // One transaction: the file holds the whole schema or nothing.
-                code = conn->exec("BEGIN");
-                if (code == 0)
-                    code = zqdb::writeNewSchema(*conn, text);
-                if (code == 0 && !zqdb::faultFor(std::string("CREATE DATABASE ") + path, code, text))
-                    code = conn->exec("COMMIT");
-                if (code != 0) {
-                    if (text.empty())
-                        text = conn->errorText();
-                    conn->exec("ROLLBACK");
-                }
-            }
-        }
+        code = zqdb::createSchema(path, text);
         if (code != 0) {
             // Made here a moment ago: nothing of it is kept.
             const std::string p(path);
             unlink(p.c_str());
             unlink((p + "-wal").c_str());
             unlink((p + "-shm").c_str());
+            code = zqdb::backendPrimaryCode(code);
+            text = "cannot create the database " + p + ": " + text;
         }
     }
     if (code != 0 && errorText)
@@ -808,6 +888,7 @@ int zqOpenDatabase(const char* path, std::string* errorText)
         zqSetDatabasePath(path);
     int code = 0;
     std::string text;
+    zqdb::t_openFailureLogged.clear(); // each failed call writes its line
     if (!zqdb::threadConnection(code, text)) {
         if (errorText)
             *errorText = text;

@@ -409,6 +409,12 @@ const char* backendCodeText(int code)
     return sqlite3_errstr(code);
 }
 
+int backendPrimaryCode(int code)
+{
+    const int primary = code & 0xff;
+    return code > 0xff && code <= 0xffff && primary >= 1 && primary <= 28 ? primary : code;
+}
+
 int openBackend(const std::string& path, bool create, const OpenOptions& options, std::unique_ptr<BackendConn>& out,
                 std::string& errorText)
 {

@@ -26,6 +26,26 @@ void reasonText(int base, int reason, std::string& text, int& messageId)
     text = zq::catalogue::textOf(id);
 }
 
+// The message id of an error code's text: the code's own; for an extended
+// code of the database engine that has none (its primary code, 1 to 28, in
+// the low byte and a number above it, below the library's own 20001...),
+// that of its primary code, so 2067 (a unique key refused a row) reads the
+// text of 19. 0 when neither has a text.
+int errorTextIdOf(int code)
+{
+    std::string text;
+    int id = zq::catalogue::errorTextId(code);
+    if (id != 0 && zq::catalogue::lookup(id, text))
+        return id;
+    const int primary = code & 0xff;
+    if (code > 0xff && code < 20000 && primary >= 1 && primary <= 28) {
+        id = zq::catalogue::errorTextId(primary);
+        if (id != 0 && zq::catalogue::lookup(id, text))
+            return id;
+    }
+    return 0;
+}
+
 void copyText(char* buf, std::size_t size, const char* text)
 {
     if (!buf || size == 0)
@@ -85,9 +105,8 @@ char* MMS2BaseError::getErrorStringForCode(int code, char* buf, int size, unsign
 {
     if (!buf || size <= 0)
         return buf;
-    int id = zq::catalogue::errorTextId(code);
-    std::string text;
-    if (id && zq::catalogue::lookup(id, text))
+    const int id = errorTextIdOf(code);
+    if (id != 0)
         return EvGetLocText(id, buf, size, locale);
     char fallback[64];
     std::snprintf(fallback, sizeof fallback, "Error code %d has no text", code);
@@ -95,7 +114,11 @@ char* MMS2BaseError::getErrorStringForCode(int code, char* buf, int size, unsign
     return buf;
 }
 
-int MMS2BaseError::getEvEventErrorCodeID(int code) { return zq::catalogue::errorTextId(code); }
+int MMS2BaseError::getEvEventErrorCodeID(int code)
+{
+    const int id = errorTextIdOf(code);
+    return id != 0 ? id : zq::catalogue::errorTextId(code);
+}
 
 int MMS2BaseError::getEvEventAdviseCode(int code) { return zq::catalogue::errorAdviceId(code); }
 

@@ -62,9 +62,10 @@ public:
     void setError(int code, const char* text);
 
     /// Text of an error code from the message catalogue, into buf (at most
-    /// size bytes with the terminator); a code without a text gives "Error
-    /// code <code> has no text". Returns buf (null buf or size 0 or less: buf
-    /// untouched).
+    /// size bytes with the terminator); returns buf (null buf or size 0 or
+    /// less: buf untouched). An extended code of the database engine reads the
+    /// text of its primary code (2067: that of 19); a code without a text
+    /// gives "Error code <code> has no text".
     static char* getErrorStringForCode(int code, char* buf, int size, unsigned long locale);
 
     ///@{

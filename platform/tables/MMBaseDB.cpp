@@ -1,4 +1,5 @@
 #include "tables/MMBaseDB.h"
+#include "core/ZqErrorRule.h"
 #include "db/ZqDbFailure.h"
 
 #include <cstdio>
@@ -11,6 +12,7 @@ int MMBaseDB::tranFailed(DBtran& tran, int code, const char* operation)
     setError(MM_TABLE_ERR_DB, text);
     m_bDBError = true;
     m_dbErrorCode = zqdb::reportedCode(code);
+    zqTableOpenFailure(*this, code);
     return code;
 }
 

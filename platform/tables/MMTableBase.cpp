@@ -1,4 +1,5 @@
 #include "tables/MMTableBase.h"
+#include "core/ZqErrorRule.h"
 #include "tables/MMKeyedInsert.h"
 
 #include "db/ZQDBDataType.h"
@@ -363,6 +364,7 @@ int MMTableBase::dbFailed(DBtable& statement, int dbCode, const char* operation)
     setError(MM_TABLE_ERR_DB, text);
     m_bDBError = true;
     m_dbErrorCode = zqdb::reportedCode(dbCode);
+    zqTableOpenFailure(*this, dbCode);
     return -1;
 }
 

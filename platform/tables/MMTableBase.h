@@ -13,7 +13,10 @@
 ///   code MM_TABLE_ERR_DB, a text naming the operation and the database's
 ///   own diagnostic, and getDBError() giving the database code. A read that
 ///   finds no row is such a failure with getDBError() == 100 (a list read
-///   that finds no row too: the list stays null and the count 0);
+///   that finds no row too: the list stays null and the count 0); a call
+///   that stopped on the thread's database that could not be opened holds
+///   that failure instead: the open's code in both, and the text "The
+///   management database could not be opened: <the open's text>";
 /// - an argument that cannot be used (a null name) gives -1 with
 ///   MM_TABLE_ERR_ARGUMENT and getDBError() 0; no memory for a list gives
 ///   -1 with MM_TABLE_ERR_MEMORY and getDBError() 0;

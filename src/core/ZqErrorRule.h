@@ -44,7 +44,10 @@ constexpr int MM_EVENT_NO_MEMORY = 0x20000001; // critical event: an allocation 
 //     code's catalogue text when it had none); the database-error flag stays
 //     as the operation defines it;
 //   - a response with a header that carries a code: the same code
-//     (zqSetHeaderCode).
+//     (zqSetHeaderCode);
+//   - over all of these, a failure caused by a busy database is marked busy
+//     (zqMarkBusy), and one caused by a database the thread could not open
+//     becomes that failure, code and text (zqMarkOpenFailure).
 // The text is never empty after either of them.
 
 // A failure whose cause is a busy database (another connection held a lock
@@ -66,37 +69,64 @@ inline bool zqDatabaseMayCause(int code)
 
 // A failure whose cause is a database the thread could not open (no
 // database configured, a missing file, one that is no management database or
-// of a table version this library does not open) is told the same way by
-// every facade: the database-error flag set, getDBError() the open's code and,
-// with withText, the open's text after the facade's text unless that text
-// holds it already. Codes no database failure causes are never marked so.
-inline void zqMarkOpenFailure(MMS2BaseError& facade, bool withText)
+// of a table version this library does not open, a folder it cannot write)
+// is told the same way by every facade, whatever the operation's own code
+// and text: the open's code (what zqOpenDatabase returns) in getErrorCode()
+// and getDBError(), the database-error flag set, and the text
+// "The management database could not be opened: <the open's text>" (the
+// text zqOpenDatabase gives, which names the file) in place of the
+// operation's. A read's or a row's code and text would send the caller
+// looking for a missing row. Codes no database failure causes (a bad
+// argument, no memory) are never taken for one. True when the failure was
+// one.
+constexpr const char* kZqOpenFailureText = "The management database could not be opened";
+
+inline bool zqMarkOpenFailure(MMS2BaseError& facade)
 {
     if (!zqDatabaseMayCause(facade.m_errorCode))
-        return;
+        return false;
     std::string text;
     const int openCode = zqdb::openFailure(&text);
     if (openCode == 0)
-        return;
+        return false;
+    text = std::string(kZqOpenFailureText) + ": " + text;
+    facade.setError(openCode, text.c_str());
     facade.m_bDBError = true;
     facade.m_dbErrorCode = openCode;
-    if (!withText || text.empty() || std::strstr(facade.m_errorString, text.c_str()) != nullptr)
-        return;
-    if (facade.m_errorString[0] != '\0')
-        facade.appendError(": ");
-    facade.appendError(text.c_str());
+    return true;
+}
+
+// A database call of a table object failed with dbCode (its code, text and
+// flag set): when the call stopped on the thread's database that could not be
+// opened, the object holds that failure instead (zqMarkOpenFailure), so a
+// facade that passes it up in any way passes the open failure.
+inline void zqTableOpenFailure(MMS2BaseError& table, int dbCode)
+{
+    if (dbCode != 0 && dbCode == zqdb::openFailure())
+        zqMarkOpenFailure(table);
+}
+
+// Whether the facade holds the failure of the thread's database that could
+// not be opened (zqMarkOpenFailure): its text is then complete.
+inline bool zqHoldsOpenFailure(const MMS2BaseError& facade)
+{
+    return facade.m_errorCode != 0 && facade.m_bDBError && facade.m_dbErrorCode == facade.m_errorCode &&
+        zqdb::openFailure() == facade.m_errorCode;
 }
 
 // The code just set by a facade that sets code and text in steps
-// (setErrorCode): a failure caused by a busy database or by one the thread
-// could not open is marked as zqSetCode marks it; its text is the caller's.
+// (setErrorCode): a failure caused by a busy database is marked as zqSetCode
+// marks it (its text is the caller's, given next); one caused by a database
+// the thread could not open becomes that failure, code and text
+// (zqMarkOpenFailure), and the texts the caller gives next are not added to
+// it (zqFailureText).
 inline void zqMarkCodeCause(MMS2BaseError& facade)
 {
     if (!zqDatabaseMayCause(facade.m_errorCode))
         return;
     if (zqdb::busyFailure())
         zqMarkBusy(facade);
-    zqMarkOpenFailure(facade, false);
+    zqMarkOpenFailure(facade);
 }
 
 // The catalogue text of code into the facade's text.
@@ -108,7 +138,9 @@ inline void zqCatalogueText(MMS2BaseError& facade, int code)
 // Sets a code of the facade's own: the code, the database-error flag and the
 // code's catalogue text, with ": <detail>" after it when detail (the
 // database's diagnostic) is given and not empty. A database failure (the flag
-// or a diagnostic given) caused by a busy database is marked busy.
+// or a diagnostic given) caused by a busy database is marked busy; one caused
+// by a database the thread could not open becomes that failure
+// (zqMarkOpenFailure).
 inline void zqSetCode(MMS2BaseError& facade, int code, bool dbError, const char* detail = nullptr)
 {
     facade.m_errorCode = code;
@@ -122,12 +154,14 @@ inline void zqSetCode(MMS2BaseError& facade, int code, bool dbError, const char*
     if ((dbError || diagnostic) && zqdb::busyFailure())
         zqMarkBusy(facade);
     if (dbError || diagnostic)
-        zqMarkOpenFailure(facade, true);
+        zqMarkOpenFailure(facade);
 }
 
 // Passes the failure of a table object or another facade up: its code and
 // text, an empty text replaced by the code's catalogue text. The
-// database-error flag is the operation's to set.
+// database-error flag is the operation's to set, but for a failure caused by
+// a busy database (marked busy) or by one the thread could not open (that
+// failure, zqMarkOpenFailure).
 inline void zqPassError(MMS2BaseError& facade, const MMS2BaseError& from)
 {
     if (&facade == &from)
@@ -137,18 +171,19 @@ inline void zqPassError(MMS2BaseError& facade, const MMS2BaseError& from)
         zqCatalogueText(facade, facade.m_errorCode);
     if (zqdb::isBusyCode(from.m_dbErrorCode))
         zqMarkBusy(facade);
-    zqMarkOpenFailure(facade, true);
+    zqMarkOpenFailure(facade);
 }
 
 // A failure's text given in parts, by the facades that set their code and
 // text in two steps (setErrorCode, then setErrorString): part is the
 // failure's first text when begun is false (the code was just set), and then
 // replaces whatever an earlier step or call left; any later part of the same
-// failure follows it (a cause after the code's text). A null part changes
-// nothing.
+// failure follows it (a cause after the code's text). A null part, or any part
+// of a failure that is the thread's database not opened (its text is
+// complete: zqMarkCodeCause), changes nothing.
 inline void zqFailureText(MMS2BaseError& facade, bool& begun, const char* part)
 {
-    if (part == nullptr)
+    if (part == nullptr || zqHoldsOpenFailure(facade))
         return;
     if (!begun) {
         begun = true;

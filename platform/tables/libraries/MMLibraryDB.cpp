@@ -1,6 +1,7 @@
 #include "tables/libraries/MMLibraryDB.h"
 #include "Db/Platform/MMLibraryController.h"
 #include "Db/Platform/MMMedia.h"
+#include "core/ZqErrorRule.h"
 #include "db/ZqDbFailure.h"
 #include "sys/ZqString.h"
 #include "tables/MMKeyedInsert.h"
@@ -198,6 +199,7 @@ int MMLibraryDB::createMediaForShelf(int libraryId, int mediaTypeId, std::list<s
         setError(MM_TABLE_ERR_DB, text);
         m_bDBError = true;
         m_dbErrorCode = zqdb::reportedCode(rc);
+        zqTableOpenFailure(*this, rc);
         return -1;
     };
     int rc = own.startUnit(tran);

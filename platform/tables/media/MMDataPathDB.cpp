@@ -1,4 +1,5 @@
 #include "tables/media/MMDataPathDB.h"
+#include "core/ZqErrorRule.h"
 
 #include "db/ZqDbFailure.h"
 #include "tables/MMKeyedInsert.h"
@@ -205,6 +206,7 @@ int MMDataPathDB::tranFailed(DBtran& tran, int code, const char* operation)
     setError(MM_TABLE_ERR_DB, text);
     m_bDBError = true;
     m_dbErrorCode = zqdb::reportedCode(code);
+    zqTableOpenFailure(*this, code);
     return -1;
 }
 

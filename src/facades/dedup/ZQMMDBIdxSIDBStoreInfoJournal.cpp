@@ -93,7 +93,7 @@ int ZQMMDBIdxSIDBStoreInfo::journalEntry(JournalEntry& e)
 {
     const int subStoreId = e.in.subStoreId;
     if (e.subStores.getInfo(e.storeId, subStoreId, MM_SIDB_LOCAL_DEPLOYMENT, e.row) != 0) {
-        getErrCodeAndString(e.subStores);
+        zqPassError(*this, e.subStores);
         m_debug.Error(kJournalTag,
                       ":%s:%d: Failed to get SIDB Info for StoreId[%d] SubStore[%d] due to error[%d, %s] dbErr[%d]",
                       ZQ_FILE, __LINE__, e.storeId, subStoreId, m_errorCode, m_errorString, e.subStores.getDBError());
@@ -146,7 +146,7 @@ int ZQMMDBIdxSIDBStoreInfo::journalApply(JournalEntry& e)
         int reason = 0;
         std::string reasonText;
         if (stores.GetMaintenanceStatus(store, inMaintenance, reason, reasonText) != 0) {
-            getErrCodeAndString(stores);
+            zqPassError(*this, stores);
             m_debug.Error(
                 kJournalTag,
                 ":%s:%d: Failed to get Maintenance Status for StoreId[%d] SubStore[%d] due to error[%d, %s] dbErr[%d]",
@@ -192,7 +192,7 @@ int ZQMMDBIdxSIDBStoreInfo::journalApply(JournalEntry& e)
         row.ExtendedFlags = static_cast<long long>(static_cast<std::uint64_t>(row.ExtendedFlags) | set.SetExtFlags);
         if ((set.SetExtFlags & kExtFlagSecFileCompaction) != 0) {
             if (e.subStores.resetSIDBSubStoreSnapInfo(store, sub) != 0) {
-                getErrCodeAndString(e.subStores);
+                zqPassError(*this, e.subStores);
                 m_debug.Error(kJournalTag,
                               ":%s:%d: Failed to update SubStore Bkp info for StoreId[%d] SubStore[%d] due to "
                               "error[%d, %s] dbErr[%d]",
@@ -223,7 +223,7 @@ int ZQMMDBIdxSIDBStoreInfo::journalApply(JournalEntry& e)
                       store, sub, m_errorCode, e.props.getDBError());
 
     if (changed && e.subStores.updateSIDBSubStore(row, IDX_SUBSTORE_JOURNAL) != 0) {
-        getErrCodeAndString(e.subStores);
+        zqPassError(*this, e.subStores);
         m_debug.Error(kJournalTag,
                       ":%s:%d: Failed to update SubStore for StoreId[%d] SubStore[%d] due to error[%d, %s] dbErr[%d]",
                       ZQ_FILE, __LINE__, store, sub, m_errorCode, m_errorString, e.subStores.getDBError());
@@ -249,7 +249,7 @@ int ZQMMDBIdxSIDBStoreInfo::journalAnswer(JournalEntry& e)
             return 0;
         if (e.props.getDBError() == MM_DB_NO_ROW)
             return 1;
-        getErrCodeAndString(e.props);
+        zqPassError(*this, e.props);
         return -1;
     };
 
@@ -272,7 +272,7 @@ int ZQMMDBIdxSIDBStoreInfo::journalAnswer(JournalEntry& e)
         } else if (strcasecmp(k, "OldestSnapSeq") == 0) {
             std::string oldest;
             if (e.subStores.getOldestDDBSnapLog(store, sub, oldest) != 0) {
-                getErrCodeAndString(e.subStores);
+                zqPassError(*this, e.subStores);
                 m_debug.Error(kJournalTag,
                               ":%s:%d: Failed to get oldest SnapLog info for SIDBStoreid [%d] SubStoreId[%d]due to "
                               "error %d, string %s",

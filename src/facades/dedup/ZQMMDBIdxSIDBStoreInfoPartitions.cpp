@@ -69,7 +69,7 @@ int ZQMMDBIdxSIDBStoreInfo::checkAndExpandDDBStoreConfiguration(int storeId, int
         if (configs.getConfigParamValue(kMaxSubStoresKey, configured, nullptr) == 0) {
             maxSubStores = configured;
         } else {
-            getErrCodeAndString(configs);
+            zqPassError(*this, configs);
             m_debug.Error(kExpandTag,
                           "Failed to get config[MMCONFIG_DEDUP_DDB_MAX_SUBSTORE_SCALEOUT_CONFIG] error[%d, %s] "
                           "dbErr[%d]",
@@ -84,7 +84,7 @@ int ZQMMDBIdxSIDBStoreInfo::checkAndExpandDDBStoreConfiguration(int storeId, int
             MMTableList<IdxSIDBSubStore_t> list;
             if (subStores.getListBySIDBStoreId(storeId, MM_SIDB_LOCAL_DEPLOYMENT, list.list, list.count, nullptr) !=
                 0) {
-                getErrCodeAndString(subStores);
+                zqPassError(*this, subStores);
                 m_debug.Error(kExpandTag, "Failed to get substoreList for storeId[%d] error[%d, %s] dbErr[%d]", storeId,
                               m_errorCode, m_errorString, subStores.getDBError());
                 return -1;

@@ -33,14 +33,14 @@ int ZQMMDBIdxSIDBStoreInfo::setSIDBLastSnapTime(const MMSetSIDBLastSnapTimeReq& 
 
     IDXSIDBStoreDB stores(m_debug);
     if (stores.setLastSnapTime(store, req.snapTime) != 0) {
-        getErrCodeAndString(stores);
+        zqPassError(*this, stores);
         m_debug.Error(kTag, ":%s:%d:Unable set SIDB LastSnapTime for SIDBStoreId [%d], due to error %s:%d\n", ZQ_FILE,
                       __LINE__, store, m_errorString, m_errorCode);
         return -1;
     }
     IDXSIDBSubStoreDB subStores(m_debug);
     if (subStores.setLastSnapTime(store, 0, req.snapTime) != 0) {
-        getErrCodeAndString(subStores);
+        zqPassError(*this, subStores);
         m_debug.Error(kTag,
                       ":%s:%d:Unable set SIDB LastSnapTime for SIDBStoreId [%d] on SubStoreTable, due to error %s:%d\n",
                       ZQ_FILE, __LINE__, store, m_errorString, m_errorCode);
@@ -48,7 +48,7 @@ int ZQMMDBIdxSIDBStoreInfo::setSIDBLastSnapTime(const MMSetSIDBLastSnapTimeReq& 
     }
     MMTempDeletedAFDB deleted(m_debug);
     if (deleted.removeDeletedAF(store) != 0) {
-        getErrCodeAndString(deleted);
+        zqPassError(*this, deleted);
         m_debug.Error(kTag,
                       ":%s:%d:Failed to prune entries from MMTempDeletedAF table for SIDBStoreId [%d], due to error "
                       "%s:%d\n",
@@ -190,6 +190,7 @@ int ZQMMDBIdxSIDBStoreInfo::setLastSnapTimeForDDB(const std::string& jobDetails,
         m_errorCode = table.getErrorCode();
         m_bDBError = true;
         MMS2BaseError::getErrorStringForCode(m_errorCode, m_errorString, static_cast<int>(sizeof m_errorString), 0);
+        zqMarkOpenFailure(*this);
     };
 
     IDXSIDBSubStoreDB subStores(m_debug);

@@ -210,6 +210,7 @@ static int deviceListControllerThird(DeviceListRead<Device>& r, const MMDeviceCo
                       ctrl.deviceControllerId, rc, failure);
         r.error.setError(MM_ERR_DATABASE, text);
         r.error.m_bDBError = true;
+        zqMarkOpenFailure(r.error);
         return -1;
     }
     third = credentialId;

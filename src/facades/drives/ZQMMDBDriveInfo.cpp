@@ -509,7 +509,7 @@ int ZQMMDBDriveInfo::driveListExEntry(DriveListExCall& c, int i)
     fillStatistics(entry.values, entry.thresholds, *type, drive);
 
     if (c.mastersRead != 0) {
-        getErrCodeAndString(c.masterPoolDb);
+        zqPassError(*this, c.masterPoolDb);
         return -1;
     }
     const auto master = c.libraryOfMaster.find(drive.MasterPoolId);
@@ -684,6 +684,7 @@ int ZQMMDBDriveInfo::getDriveListEx70(const char* maInList, MMGetInfoForLDConfig
             // The entries read so far stay in the response for its release.
             setError(MM_ERR_DATABASE, "Retrieving the drive list failed");
             m_bDBError = true;
+            zqMarkOpenFailure(*this);
             m_debug.Error(kTag, ":%s:%d: Retrieving Drive list failed. Error Code [%d], Error String [%s]", ZQ_FILE,
                           __LINE__, rc, st.getErrorStr(rc));
             return -1;
@@ -705,6 +706,7 @@ int ZQMMDBDriveInfo::getDriveInfoForDM(int driveId, MMDriveInfoForDM& record)
                       ZQ_FILE, __LINE__, driveId, rc, st.getErrorStr(rc));
         setError(MM_ERR_DATABASE, rc == MM_DB_NO_ROW ? "No information for the drive" : st.getErrorStr(rc));
         m_bDBError = true;
+        zqMarkOpenFailure(*this);
         return -1;
     }
 

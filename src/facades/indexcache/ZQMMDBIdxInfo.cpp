@@ -25,6 +25,8 @@ int ZQMMDBIdxInfo::ownError(int code, const char* fmt, ...)
     appendError(" ");
     appendError(detail);
     m_dbErrorCode = 0;
+    if (code == MM_ERR_DATABASE)
+        zqMarkOpenFailure(*this);
     return -1;
 }
 

@@ -232,6 +232,7 @@ int ZQMMDBLibInfo::getCapacityAndFreeSpaceForSubclient(int subclientId, std::int
         // The procedure's result is the code; its text that of the result.
         m_errorCode = rc;
         zqstrcpy(m_errorString, st.getErrorStr(rc));
+        zqMarkOpenFailure(*this);
         m_debug.Error(kTag, ":%s:%d: Failed to get capacity and freeSpace for subclient[%d] Error[%d, %s]", ZQ_FILE,
                       __LINE__, subclientId, rc, st.getErrorStr(rc));
         return -1;

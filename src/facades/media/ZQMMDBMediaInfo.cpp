@@ -140,6 +140,7 @@ int ZQMMDBMediaInfo::dmReadRow(int volumeId, int flags, MMS2FillMediaInfoForDM& 
                   volumeId, rc, diagnostic ? diagnostic : "");
     setError(MM_ERR_DATABASE, text);
     m_bDBError = true;
+    zqMarkOpenFailure(*this);
     m_debug.Error(kDmTag, ":%s:%d: %s", ZQ_FILE, __LINE__, text);
     return -1;
 }
@@ -279,6 +280,7 @@ int ZQMMDBMediaInfo::dmReadAccessController(const char* mediaAgentName, const MM
                           "(MMGetStorageAcceleratorCredentials) ",
                           resp.mountPathId);
             setError(MM_ERR_DATABASE, text);
+            zqMarkOpenFailure(*this);
             m_debug.Error(kDmTag, ":%s:%d: %s", ZQ_FILE, __LINE__, text);
             return -1;
         }

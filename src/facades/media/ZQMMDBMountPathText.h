@@ -84,6 +84,7 @@ inline int procedureFailed(MMS2BaseError& facade, MMDebug& debug, const char* ta
     facade.setError(MM_ERR_DATABASE, text);
     facade.m_bDBError = true;
     facade.m_dbErrorCode = zqdb::reportedCode(dbError);
+    zqMarkOpenFailure(facade);
     debug.Error(tag, ":%s:%d: %s", file, line, text);
     return -1;
 }

@@ -4,19 +4,23 @@
 // when it is opened, with a code and a text that say so, and left as it was.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Db/Tbl/MMConfigs.h"
 #include "db/ZqDatabase.h"
 #include "db/ZqDbTesting.h"
+#include "support/RecordingSink.h"
 #include "support/ZqDbFiles.h"
 #include "support/ZqTestDb.h"
+#include "support/ZqUnprivileged.h"
 
 namespace {
 
@@ -185,8 +189,10 @@ TEST_F(SchemaTest, CreationNeverTakesOverOrLeavesAFile)
     // An existing file stays as it is.
     zqFileSql(path(), "CREATE TABLE keep(x); INSERT INTO keep VALUES (42)");
     std::string error;
-    EXPECT_EQ(ZQDB_ERR_BAD_ARGUMENT, zqCreateDatabase(path().c_str(), &error));
-    EXPECT_EQ("database file already exists", error);
+    EXPECT_EQ(ZQDB_ERR_FILE_EXISTS, zqCreateDatabase(path().c_str(), &error));
+    EXPECT_EQ("cannot create the database " + path() +
+                  ": the file already exists (a database is made only where there is no file)",
+              error);
     sqlite3* db = nullptr;
     ASSERT_EQ(SQLITE_OK, sqlite3_open(path().c_str(), &db));
     sqlite3_stmt* st = nullptr;
@@ -197,18 +203,105 @@ TEST_F(SchemaTest, CreationNeverTakesOverOrLeavesAFile)
     sqlite3_close(db);
     unlink(path().c_str());
 
-    // No directory, no path.
-    EXPECT_EQ(ZQDB_ERR_BAD_ARGUMENT, zqCreateDatabase((m_dir + "/missing/db.sqlite").c_str(), &error));
-    EXPECT_NE(std::string::npos, error.find("cannot create the database file")) << error;
+    // No folder, no path.
+    const std::string noFolder = m_dir + "/missing/db.sqlite";
+    EXPECT_EQ(ZQDB_ERR_CANNOT_CREATE, zqCreateDatabase(noFolder.c_str(), &error));
+    EXPECT_EQ("cannot create the database " + noFolder + ": the folder " + m_dir + "/missing does not exist", error);
     EXPECT_EQ(ZQDB_ERR_BAD_ARGUMENT, zqCreateDatabase("", &error));
+    EXPECT_EQ("no path given", error);
 
     // A failure after the schema went in leaves nothing behind.
     zqArmFault("CREATE DATABASE", 1, SQLITE_FULL, "disk full (injected)");
     EXPECT_EQ(SQLITE_FULL, zqCreateDatabase(path().c_str(), &error));
-    EXPECT_EQ("disk full (injected)", error);
+    EXPECT_EQ("cannot create the database " + path() + ": disk full (injected)", error);
     for (const char* suffix : {"", "-wal", "-shm"})
         EXPECT_FALSE(exists(path() + suffix)) << suffix;
+    error.clear();
     EXPECT_EQ(0, zqCreateDatabase(path().c_str(), &error)) << error;
+    EXPECT_EQ("", error);
+}
+
+// A folder the service cannot write: a database is not made there, and one
+// there cannot be opened (its -wal and -shm files cannot be made), each with
+// a text that names the path and says the folder cannot be written. Run as a
+// process for which file modes count (root is not refused).
+TEST_F(SchemaTest, AFolderTheServiceCannotWriteIsNamedAsTheCause)
+{
+    const std::string folder = m_dir + "/read-only";
+    const std::string db = folder + "/db.sqlite";
+    const std::string fresh = folder + "/new.sqlite";
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+    ASSERT_EQ(0, zqCreateDatabase(db.c_str()));
+    ASSERT_EQ(0, chmod(m_dir.c_str(), 0755)); // the other user passes through
+    ASSERT_EQ(0, chmod(folder.c_str(), 0555));
+    std::string result, why;
+    const bool ran = zqRunUnprivileged(
+        [&] {
+            std::string openText, createText;
+            const int open = zqOpenDatabase(db.c_str(), &openText);
+            const int create = zqCreateDatabase(fresh.c_str(), &createText);
+            return std::to_string(open) + "\n" + openText + "\n" + std::to_string(create) + "\n" + createText;
+        },
+        result, why);
+    const std::vector<std::string> left = zqFolderFiles(folder);
+    chmod(folder.c_str(), 0755);
+    for (const std::string& name : left)
+        unlink((folder + "/" + name).c_str());
+    rmdir(folder.c_str());
+    if (!ran)
+        GTEST_SKIP() << why;
+    std::istringstream lines(result);
+    std::string open, openText, create, createText;
+    std::getline(lines, open);
+    std::getline(lines, openText);
+    std::getline(lines, create);
+    std::getline(lines, createText);
+    EXPECT_EQ(std::to_string(SQLITE_READONLY), open) << openText;
+    EXPECT_EQ(0u, openText.find("cannot open the database " + db + ": the folder " + folder + " cannot be written"))
+        << openText;
+    EXPECT_EQ(std::to_string(ZQDB_ERR_CANNOT_CREATE), create) << createText;
+    EXPECT_EQ(0u,
+              createText.find("cannot create the database " + fresh + ": the folder " + folder + " cannot be written"))
+        << createText;
+    EXPECT_EQ(std::vector<std::string> {"db.sqlite"}, left);
+}
+
+// A failed open is one error line, naming the file and the cause: one per
+// zqOpenDatabase call that fails, none for each statement of the thread that
+// fails on it afterwards; a failure of another cause is a line of its own.
+TEST_F(SchemaTest, AFailedOpenIsOneLogLine)
+{
+    RecordingLogSink log;
+    const auto openLines = [&] {
+        std::vector<RecordedLogLine> found;
+        for (const RecordedLogLine& line : log.lines())
+            if (line.text.find("could not be opened") != std::string::npos)
+                found.push_back(line);
+        return found;
+    };
+    std::string error;
+    EXPECT_EQ(SQLITE_CANTOPEN, zqOpenDatabase(path().c_str(), &error));
+    for (int i = 0; i < 3; ++i) {
+        MMConfigs configs(nullptr);
+        EXPECT_EQ(SQLITE_CANTOPEN, getOneRow(&configs));
+    }
+    auto lines = openLines();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(ZQ_LOG_ERROR, lines[0].level);
+    EXPECT_EQ("The management database " + path() + " could not be opened (code 14): " + error, lines[0].text);
+    EXPECT_EQ(1u, log.lines().size()) << "the statements write nothing of their own";
+
+    EXPECT_EQ(SQLITE_CANTOPEN, zqOpenDatabase(path().c_str(), &error));
+    EXPECT_EQ(2u, openLines().size()) << "each failed call writes its line";
+
+    std::ofstream(path()).close(); // an empty file: no management database
+    for (int i = 0; i < 2; ++i) {
+        MMConfigs configs(nullptr);
+        EXPECT_EQ(ZQDB_ERR_SCHEMA_VERSION, getOneRow(&configs));
+    }
+    lines = openLines();
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_NE(std::string::npos, lines[2].text.find("(code 20010): the file " + path() + " is empty")) << lines[2].text;
 }
 
 } // namespace

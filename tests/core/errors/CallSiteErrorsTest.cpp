@@ -11,9 +11,12 @@
 #include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBConfig.h"
 #include "facades/ZQMMDBDcpInfo.h"
+#include "facades/ZQMMDBDriveInfo.h"
 #include "facades/ZQMMDBDrivePool.h"
 #include "facades/ZQMMDBHost.h"
+#include "facades/ZQMMDBIdxInfo.h"
 #include "facades/ZQMMDBMediaAgent.h"
+#include "facades/ZQMMDBMountPath.h"
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include <gtest/gtest.h>
@@ -139,22 +142,90 @@ TEST_F(CallSiteErrorsTest, AFailingCallLeavesItsCodeAndANonEmptyText)
     }
 }
 
-// The database the library is pointed at cannot be opened (missing, not a
-// database, of a newer table version): each call that needed it fails with
-// the open's code in getDBError(), the database-error flag and the open's
-// text, once; a call refused before it needs the database is not told so.
-TEST(OpenFailureErrors, TheOpensCodeAndTextReachTheFacade)
+// Calls that need the database, each of another kind of read or write: its
+// result, and the facade it left its error in (the header code, where the
+// response has one, in header).
+using OpenFailureCall = std::function<int(std::unique_ptr<MMS2BaseError>& facade, int& header)>;
+
+const std::pair<const char*, OpenFailureCall> kOpenFailureCalls[] = {
+    {"configuration listing (a list that fails, the code in the header)", fullListing},
+    {"drive controller list (a procedure read)",
+     [](std::unique_ptr<MMS2BaseError>& facade, int&) {
+         auto* dcp = new ZQMMDBDcpInfo;
+         facade.reset(dcp);
+         MMGetInfoForLDConfig70Resp resp;
+         const int rc = dcp->getDcpList70("", resp, 2);
+         ZQMMDBConfig().freeInfoForLDConfig(resp);
+         return rc;
+     }},
+    {"drive type name (a table class read)",
+     [](std::unique_ptr<MMS2BaseError>& facade, int&) {
+         auto* drives = new ZQMMDBDriveInfo;
+         facade.reset(drives);
+         return drives->getDriveTypeString(3) == nullptr ? -1 : 0;
+     }},
+    {"reservation limit of a host (a write through a table class)",
+     [](std::unique_ptr<MMS2BaseError>& facade, int&) {
+         auto* host = new ZQMMDBHost;
+         facade.reset(host);
+         return host->setMaxReservations(2, 5, nullptr);
+     }},
+    {"mount paths of a store (the mount path facade's own rule)",
+     [](std::unique_ptr<MMS2BaseError>& facade, int&) {
+         auto* paths = new ZQMMDBMountPath;
+         facade.reset(paths);
+         MMListMountPathsForStoreReq req;
+         req.storeId = 7;
+         MMListMountPathsForStoreResp resp;
+         return paths->getMountPathListForStore(req, resp);
+     }},
+    {"library server check of a media agent (a client read of the platform)",
+     [](std::unique_ptr<MMS2BaseError>& facade, int&) {
+         auto* agent = new ZQMMDBMediaAgent;
+         facade.reset(agent);
+         bool libraryServer = false;
+         bool online = false;
+         return agent->isLSMediaAgentAndOnline(2, libraryServer, online, nullptr);
+     }},
+    {"index pool (the index cache facade)",
+     [](std::unique_ptr<MMS2BaseError>& facade, int&) {
+         auto* caches = new ZQMMDBIdxInfo;
+         facade.reset(caches);
+         MMIndexPoolInfo pool;
+         return caches->getIndexPoolInfo(4, pool);
+     }},
+    {"read of a set (code and text set in steps)",
+     [](std::unique_ptr<MMS2BaseError>& facade, int&) {
+         auto* snaps = new ZQMMDBSnapInfo;
+         facade.reset(snaps);
+         SMVolSnapInfo set;
+         set.setJobId(71);
+         return snaps->getVolSnapInfoWithoutDbOpt(set, nullptr) != 0 ? -1 : 0;
+     }},
+};
+
+// The database the library is pointed at cannot be opened (none configured,
+// missing, not a database, of a newer table version): every call that needed
+// it fails with the open's code in getErrorCode() and getDBError() (and a
+// response header), the database-error flag and the text "The management
+// database could not be opened: <the open's text>", never a read's or a
+// row's code and text; a call refused before it needs the database is not
+// told so.
+TEST(OpenFailureErrors, EveryCallLeavesTheOpenFailure)
 {
     const char* root = std::getenv("ZQ_TEST_TMP");
     std::string dir = std::string(root != nullptr && *root != '\0' ? root : "/tmp") + "/open-failure-XXXXXX";
     ASSERT_NE(nullptr, ::mkdtemp(&dir[0]));
     const std::string path = dir + "/db.sqlite";
     const std::string newer = std::to_string(zqSchemaSequence() + 1);
+    const char* environment = std::getenv("ZQMMDB_DATABASE");
+    const std::string savedEnvironment = environment != nullptr ? environment : "";
     struct Kind {
         const char* what;
         std::function<void()> make;
         int code;
     } kinds[] = {
+        {"no database configured", [] { ::unsetenv("ZQMMDB_DATABASE"); }, ZQDB_ERR_NO_DATABASE},
         {"missing file", [] {}, SQLITE_CANTOPEN},
         {"not a database", [&] { std::ofstream(path) << std::string(4096, 'x'); }, SQLITE_NOTADB},
         {"newer table version",
@@ -169,48 +240,30 @@ TEST(OpenFailureErrors, TheOpensCodeAndTextReachTheFacade)
          },
          ZQDB_ERR_SCHEMA_VERSION},
     };
-    using Call = std::function<int(std::unique_ptr<MMS2BaseError>&)>;
-    const std::pair<const char*, Call> calls[] = {
-        {"configuration listing",
-         [](std::unique_ptr<MMS2BaseError>& facade) {
-             int header = 0;
-             return fullListing(facade, header);
-         }},
-        {"reservation limit of a host (a table object's failure)",
-         [](std::unique_ptr<MMS2BaseError>& facade) {
-             auto* host = new ZQMMDBHost;
-             facade.reset(host);
-             return host->setMaxReservations(2, 5, nullptr);
-         }},
-        {"read of a set (code and text set in steps)",
-         [](std::unique_ptr<MMS2BaseError>& facade) {
-             auto* snaps = new ZQMMDBSnapInfo;
-             facade.reset(snaps);
-             SMVolSnapInfo set;
-             set.setJobId(71);
-             return snaps->getVolSnapInfoWithoutDbOpt(set, nullptr) != 0 ? -1 : 0;
-         }},
-    };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.what);
         for (const char* suffix : {"", "-wal", "-shm"})
             ::unlink((path + suffix).c_str());
         kind.make();
+        const bool configured = kind.code != ZQDB_ERR_NO_DATABASE;
+        if (!configured)
+            zqSetDatabasePath(nullptr);
         std::string openText;
-        ASSERT_EQ(kind.code, zqOpenDatabase(path.c_str(), &openText));
+        ASSERT_EQ(kind.code, zqOpenDatabase(configured ? path.c_str() : nullptr, &openText));
         ASSERT_FALSE(openText.empty());
-        for (const auto& call : calls) {
+        for (const auto& call : kOpenFailureCalls) {
             SCOPED_TRACE(call.first);
             std::unique_ptr<MMS2BaseError> facade;
-            EXPECT_EQ(-1, call.second(facade));
+            int header = -12345;
+            EXPECT_EQ(-1, call.second(facade, header));
             ASSERT_NE(nullptr, facade);
-            EXPECT_NE(0, facade->getErrorCode());
+            EXPECT_EQ(kind.code, facade->getErrorCode());
             EXPECT_EQ(kind.code, facade->getDBError());
             EXPECT_TRUE(facade->m_bDBError);
-            const std::string text = facade->m_errorString;
-            const std::size_t at = text.find(openText);
-            EXPECT_NE(std::string::npos, at) << text;
-            EXPECT_EQ(std::string::npos, text.find(openText, at + 1)) << "the cause once: " << text;
+            EXPECT_EQ("The management database could not be opened: " + openText, std::string(facade->m_errorString));
+            if (header != -12345) {
+                EXPECT_EQ(kind.code, header);
+            }
         }
         // Refused before anything is read: a bad argument, not the database.
         ZQMMDBMediaAgent agent;
@@ -219,6 +272,8 @@ TEST(OpenFailureErrors, TheOpensCodeAndTextReachTheFacade)
         EXPECT_EQ(0, agent.getDBError());
         EXPECT_EQ(std::string::npos, std::string(agent.m_errorString).find(openText));
         zqCloseThreadConnection();
+        if (!savedEnvironment.empty())
+            ::setenv("ZQMMDB_DATABASE", savedEnvironment.c_str(), 1);
     }
     zqSetDatabasePath(nullptr);
     for (const char* suffix : {"", "-wal", "-shm"})

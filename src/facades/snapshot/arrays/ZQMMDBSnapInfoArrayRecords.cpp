@@ -156,7 +156,8 @@ int arrayLookupFailed(ZQMMDBSnapInfo& facade, ISArrayInfo& record, std::uint32_t
     MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     // message is the whole text of the failure (it quotes the cause itself):
     // it replaces what the step that failed left.
-    facade.setError(facade.m_errorCode, message.c_str());
+    if (!zqHoldsOpenFailure(facade))
+        facade.setError(facade.m_errorCode, message.c_str());
     record.setStatusAndErrorDetails(status, code, facade.m_errorString);
     debug.Error(kArrayInfoTag, "%s xml-[%s]", facade.m_errorString, xml.c_str());
     return status == kArrayNotFound ? kArrayNotFound : kNoArray;

@@ -106,7 +106,7 @@ zqsnap::PruneWorkLists::PruneWorkLists(ZQMMDBSnapInfo& facade)
 
 int zqsnap::PruneWorkLists::pruneLookupFailed(const MMS2BaseError& table, const char* tag, const char* what, int id)
 {
-    m_facade.getErrCodeAndString(table);
+    zqPassError(m_facade, table);
     const int dbError = table.getDBError();
     char text[MMS2_ERROR_TEXT_SIZE] = {};
     MMS2BaseError::getErrorStringForCode(dbError, text, MMS2_ERROR_TEXT_SIZE - 1, 0);
