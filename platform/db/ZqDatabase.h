@@ -53,6 +53,7 @@ constexpr const char* kZqDbBusyTimeoutSetting = zq::settings::key::DatabaseBusyT
 ///     (the text says which);
 ///   - the engine's code (for example 13, the disk is full) when the schema
 ///     could not be written.
+/// \param path the file to make.
 /// \param errorText when given, receives the text of a failure, which names
 ///   the path ("cannot create the database <path>: the folder <folder> does
 ///   not exist").
@@ -75,6 +76,7 @@ int zqCreateDatabase(const char* path, std::string* errorText = nullptr);
 ///     (its folder or the file, for this process), 5 the database stayed
 ///     busy, or another engine code; always the engine's primary code (1 to
 ///     28), never an extended one.
+/// \param path the database file (null: the one configured).
 /// \param errorText when given, receives the open's text, which names the
 ///   file and says when its folder or the file cannot be written.
 ///
@@ -88,7 +90,7 @@ int zqCreateDatabase(const char* path, std::string* errorText = nullptr);
 /// from the library's (a library with mended or faster bodies) has them
 /// replaced, in one transaction. A database of an older table version is
 /// upgraded by the library's migration steps in one transaction, after a
-/// whole copy of it is kept in <path>.pre-<its table version> (written under a
+/// whole copy of it is kept in `<path>.pre-<its table version>` (written under a
 /// temporary name and renamed once whole; one of the same database that an
 /// attempt killed before its commit kept is used again). A database of a newer
 /// or unknown table version is refused with both versions in the text.
