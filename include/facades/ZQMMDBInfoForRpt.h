@@ -181,9 +181,9 @@ public:
     /// in it. On a failure the counts not yet read stay as they were.
     int getSlotNMedInfo(int libraryId, int& totalSlots, int& freeSlots, int& ownMedia);
     /// The ids of the libraries with a controller on a media agent host,
-    /// narrowed by condition: empty, or terms of the forms
-    /// `AND <LC|H>.<column> <op> <number>` and
-    /// `AND <LC|H>.<column> [NOT] IN (<numbers>)` on the library
+    /// narrowed by condition: empty, or terms such as " AND LC.ClientId = 31"
+    /// or " AND H.ClientId NOT IN (30,31)" (a column, a comparison with a
+    /// number or an in-list of numbers) on the library
     /// controller (LC) and the host (H). A condition outside that form fails
     /// the call (259 with the place it stops making sense).
     int getLibListByClients(const char* condition, std::vector<std::uint64_t>* libraryIds);
