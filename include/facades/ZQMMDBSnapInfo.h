@@ -314,8 +314,10 @@ public:
     /// A metadata row as a record, its text out of the envelope.
     void copyDBToXDRInfo(SMMetaDataInfo& record, const SMMetaData_t& row);
     /// A metadata record as a row, its text in the envelope (a new buffer of
-    /// the row). 0, or 105 when the text could not be copied (the facade's
-    /// code and text, an event and an error line).
+    /// the row). 0; 103 for a text that holds a NUL (the facade's code and a
+    /// text naming the record and the byte's place, the row untouched); 105
+    /// when the text could not be copied (the facade's code and text, an
+    /// event and an error line).
     int copyXDRInfoToDB(SMMetaData_t& row, SMMetaDataInfo record);
     /// A volume row as a record (with its 64-bit flags and master job).
     void copyDBToXDRInfo(SMVolumeInfo& record, const SMVolume_t& row);
@@ -618,7 +620,8 @@ public:
     /// Brings a set read earlier into line with the database (reads of its
     /// own, no transaction of the caller's): 1 when it is current, exempt or
     /// refreshed; 0 on failure (60014 a volume mounted on two hosts, 60249 a
-    /// map naming metadata the set lacks, else the failing read's code).
+    /// map naming metadata the set lacks, 60258 a packed metadata row that
+    /// cannot be read, else the failing read's code).
     int checkAndRefreshVolSnapInfo(SMVolSnapInfo& set);
     /// Gives the set's snaps that already exist as shared snaps (same source
     /// device, master job and copy) the stored snap's id, in its maps and
