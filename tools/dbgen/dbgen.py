@@ -1170,7 +1170,7 @@ def doc_statement(d: Description) -> dict[str, list[str]]:
 
 def _with_doc(doc: list[str], *code: str) -> str:
     """One element of a header's line list: the documentation, then the code
-    (the statement constructor's line is counted in elements)."""
+    (an element of several lines; header_text counts the lines)."""
     return "\n".join(doc + list(code))
 
 
@@ -1222,13 +1222,13 @@ def header_text(d: Description) -> tuple[str, int]:
             f"class {n} : public DBtable {{",
             "public:",
         ]
-        # The constructor's line as the registration's default: counted in
-        # elements of L, as it always was (an element may hold several lines).
-        ctor_line = len(L) + 1
         L += st["ctor"]
         L += [
             f"    explicit {n}(DBtran* tran);",
         ]
+        # The constructor's line in the header, the registration's default
+        # (an element of L may hold several lines).
+        ctor_line = sum(e.count("\n") + 1 for e in L)
         L += st["dtor"]
         L += [
             f"    ~{n}() override;",
