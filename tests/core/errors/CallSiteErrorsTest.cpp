@@ -60,6 +60,17 @@ int fullListing(std::unique_ptr<MMS2BaseError>& facade, int& header)
     return rc;
 }
 
+// The drive controller list of every host (a procedure read).
+int driveControllerList(std::unique_ptr<MMS2BaseError>& facade, int&)
+{
+    auto* dcp = new ZQMMDBDcpInfo;
+    facade.reset(dcp);
+    MMGetInfoForLDConfig70Resp resp;
+    const int rc = dcp->getDcpList70("", resp, 2);
+    ZQMMDBConfig().freeInfoForLDConfig(resp);
+    return rc;
+}
+
 TEST_F(CallSiteErrorsTest, AFailingCallLeavesItsCodeAndANonEmptyText)
 {
     char noName[] = "no-such-media-agent";
@@ -69,15 +80,7 @@ TEST_F(CallSiteErrorsTest, AFailingCallLeavesItsCodeAndANonEmptyText)
         {"listing, library list fails", "EXEC MMConfigGetLibraryList", 259, true, "disk I/O error", fullListing},
         {"listing, device list fails", "FROM \"MMDevice\"", 259, true, "disk I/O error", fullListing},
         {"drive controller list fails", "EXEC MMS2GetDriveControllerlist", 262, false, "disk I/O error",
-         [](std::unique_ptr<MMS2BaseError>& facade, int&) {
-             auto* dcp = new ZQMMDBDcpInfo;
-             facade.reset(dcp);
-             MMGetInfoForLDConfig70Resp resp;
-
-             const int rc = dcp->getDcpList70("", resp, 2);
-             ZQMMDBConfig().freeInfoForLDConfig(resp);
-             return rc;
-         }},
+         driveControllerList},
         {"index cache location, procedure fails", "EXEC MMS2UpdateIndexCacheForInstall", 259, true, "disk I/O error",
          [&](std::unique_ptr<MMS2BaseError>& facade, int&) {
              auto* host = new ZQMMDBHost;
@@ -149,15 +152,7 @@ using OpenFailureCall = std::function<int(std::unique_ptr<MMS2BaseError>& facade
 
 const std::pair<const char*, OpenFailureCall> kOpenFailureCalls[] = {
     {"configuration listing (a list that fails, the code in the header)", fullListing},
-    {"drive controller list (a procedure read)",
-     [](std::unique_ptr<MMS2BaseError>& facade, int&) {
-         auto* dcp = new ZQMMDBDcpInfo;
-         facade.reset(dcp);
-         MMGetInfoForLDConfig70Resp resp;
-         const int rc = dcp->getDcpList70("", resp, 2);
-         ZQMMDBConfig().freeInfoForLDConfig(resp);
-         return rc;
-     }},
+    {"drive controller list (a procedure read)", driveControllerList},
     {"drive type name (a table class read)",
      [](std::unique_ptr<MMS2BaseError>& facade, int&) {
          auto* drives = new ZQMMDBDriveInfo;

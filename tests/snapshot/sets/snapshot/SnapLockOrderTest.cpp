@@ -11,6 +11,7 @@
 #include "support/RecordingSink.h"
 #include "support/TestSettings.h"
 #include "support/ZqTestDb.h"
+#include "support/ZqTestLockDir.h"
 
 #include "db/DBtable.h"
 #include "db/ZqDatabase.h"
@@ -99,14 +100,7 @@ protected:
     void SetUp() override
     {
         ZqDbTest::SetUp();
-        const char* base = std::getenv("ZQ_TEST_TMP");
-        std::filesystem::path root =
-            (base != nullptr && base[0] != '\0') ? std::filesystem::path(base) : std::filesystem::temp_directory_path();
-        std::filesystem::create_directories(root);
-        std::string dir = (root / "lockorder-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-        m_lockDir = dir;
-        setenv("ZQMMDB_LOCK_DIR", m_lockDir.c_str(), 1);
+        ASSERT_FALSE(m_lockDir.path().empty());
 
         // Job 70 stored volume A on snap S (engine 9, array 3).
         db->exec("INSERT INTO JMJobStats (jobId, kelVaneId, opType) VALUES (70, 2, 1)");
@@ -121,13 +115,6 @@ protected:
         stored.addSnap(snap);
         stored.addVolSnapMap(newMap(-1, -11));
         ASSERT_EQ(0, facade.addXDRInfoToDB(stored, nullptr)) << facade.m_errorString;
-    }
-    void TearDown() override
-    {
-        unsetenv("ZQMMDB_LOCK_DIR");
-        std::error_code ec;
-        std::filesystem::remove_all(m_lockDir, ec);
-        ZqDbTest::TearDown();
     }
 
     // The stored set, its volume changed and a note (new metadata of the
@@ -159,7 +146,7 @@ protected:
         return notes;
     }
 
-    std::string m_lockDir;
+    ZqTestLockDir m_lockDir {"lockorder"};
     ScopedTestSettings settings;
     RecordingLogSink log;
     SMVolSnapInfo stored;

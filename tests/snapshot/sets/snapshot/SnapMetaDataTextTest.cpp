@@ -20,18 +20,6 @@ namespace {
 constexpr int kBadArgument = 103;
 constexpr int kReadFailed = 60258;
 
-using Reader = int (ZQMMDBSnapInfo::*)(SMVolSnapInfo&, DBtran*);
-
-struct NamedReader {
-    const char* name;
-    Reader read;
-};
-
-const NamedReader kReaders[] = {
-    {"plain", &ZQMMDBSnapInfo::getVolSnapInfoWithoutDbOpt},
-    {"optimised", &ZQMMDBSnapInfo::getVolSnapInfoDBOpt},
-};
-
 // Where the text under test belongs: the set itself (packed with its
 // neighbour "alpha"), the volume or the snap.
 struct Level {
@@ -133,7 +121,7 @@ protected:
     // The items each read gives back; every read must succeed.
     void expectReadsGive(const std::multiset<std::string>& expected, const std::string& what)
     {
-        for (const NamedReader& reader : kReaders) {
+        for (const NamedSnapSetReader& reader : kSnapSetReaders) {
             ZQMMDBSnapInfo facade;
             SMVolSnapInfo set = jobSet();
             ASSERT_EQ(0, (facade.*reader.read)(set, nullptr))
@@ -264,7 +252,7 @@ TEST_F(SnapMetaDataTextTest, ADamagedPackedRowFailsTheRead)
         for (const SMMetaDataInfo& m : set.metaData())
             EXPECT_EQ(std::string::npos, m.getMetaData().find("SMPACK1:")) << what;
     };
-    for (const NamedReader& reader : kReaders) {
+    for (const NamedSnapSetReader& reader : kSnapSetReaders) {
         ZQMMDBSnapInfo f;
         SMVolSnapInfo set = jobSet();
         expectFailed((f.*reader.read)(set, nullptr), f, set, reader.name);

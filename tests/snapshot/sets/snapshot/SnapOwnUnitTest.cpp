@@ -11,6 +11,7 @@
 #include "SnapRecordBuilders.h"
 #include "support/TestSettings.h"
 #include "support/ZqTestDb.h"
+#include "support/ZqTestLockDir.h"
 
 #include "db/DBtable.h"
 #include "db/ZqDatabase.h"
@@ -92,23 +93,9 @@ protected:
     void SetUp() override
     {
         ZqDbTest::SetUp();
-        const char* base = std::getenv("ZQ_TEST_TMP");
-        std::filesystem::path root =
-            (base != nullptr && base[0] != '\0') ? std::filesystem::path(base) : std::filesystem::temp_directory_path();
-        std::filesystem::create_directories(root);
-        std::string dir = (root / "ownunit-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir.data()), nullptr);
-        m_lockDir = dir;
-        setenv("ZQMMDB_LOCK_DIR", m_lockDir.c_str(), 1);
+        ASSERT_FALSE(m_lockDir.path().empty());
         settings.set("nSnapGetTransEnabled", "1");
         fill();
-    }
-    void TearDown() override
-    {
-        unsetenv("ZQMMDB_LOCK_DIR");
-        std::error_code ec;
-        std::filesystem::remove_all(m_lockDir, ec);
-        ZqDbTest::TearDown();
     }
 
     // Job 70 stored volumes A and B on snap S (engine 9, array 3) with
@@ -293,7 +280,7 @@ protected:
         return writer.addXDRInfoToDB(row, tran);
     }
 
-    std::string m_lockDir;
+    ZqTestLockDir m_lockDir {"ownunit"};
     ScopedTestSettings settings;
     SMVolSnapInfo stored;
     int A = 0, S = 0, MA = 0;

@@ -2,9 +2,23 @@
 // records to add (operation mode 1) with provisional ids.
 #pragma once
 
+#include "facades/ZQMMDBSnapInfo.h"
 #include "snapmsg/SMVolSnapInfo.h"
 
 #include <string>
+
+// The plain and the optimised whole-set read, for a case run through both.
+using SnapSetReader = int (ZQMMDBSnapInfo::*)(SMVolSnapInfo&, DBtran*);
+
+struct NamedSnapSetReader {
+    const char* name;
+    SnapSetReader read;
+};
+
+inline const NamedSnapSetReader kSnapSetReaders[] = {
+    {"plain", &ZQMMDBSnapInfo::getVolSnapInfoWithoutDbOpt},
+    {"optimised", &ZQMMDBSnapInfo::getVolSnapInfoDBOpt},
+};
 
 inline SMVolumeInfo newVolume(int id, int jobId = 70)
 {

@@ -17,18 +17,6 @@
 
 namespace {
 
-using Reader = int (ZQMMDBSnapInfo::*)(SMVolSnapInfo&, DBtran*);
-
-struct NamedReader {
-    const char* name;
-    Reader read;
-};
-
-const NamedReader kReaders[] = {
-    {"plain", &ZQMMDBSnapInfo::getVolSnapInfoWithoutDbOpt},
-    {"optimised", &ZQMMDBSnapInfo::getVolSnapInfoDBOpt},
-};
-
 class SnapSetReadTest : public ZqDbTest {
 protected:
     // Job 70 (operation type 1): volumes A and B on snap S1 (engine 9,
@@ -146,7 +134,7 @@ protected:
 
 TEST_F(SnapSetReadTest, BothReadsGiveTheWholeSetEachRecordOnceInListingOrder)
 {
-    for (const NamedReader& reader : kReaders) {
+    for (const NamedSnapSetReader& reader : kSnapSetReaders) {
         ZQMMDBSnapInfo f;
         SMVolSnapInfo set = jobSet();
         set.addVolume(newVolume(999)); // what the caller held goes
@@ -200,7 +188,7 @@ TEST_F(SnapSetReadTest, TheChoiceFollowsTheFlagThenTheSetting)
 
 TEST_F(SnapSetReadTest, AJobWithoutStatisticsFailsBeforeTheListing)
 {
-    for (const NamedReader& reader : kReaders) {
+    for (const NamedSnapSetReader& reader : kSnapSetReaders) {
         ZQMMDBSnapInfo f;
         SMVolSnapInfo set;
         set.setJobId(71);
@@ -231,7 +219,7 @@ TEST_F(SnapSetReadTest, AnEmptyListingFailsUnlessSharedSnapsOrChecksAreSkipped)
     struct Case {
         int retrieveFlags, actionFlags, result;
     } cases[] = {{0, 0, 60307}, {0x800000, 0, 0}, {0, 0x100, 0}};
-    for (const NamedReader& reader : kReaders) {
+    for (const NamedSnapSetReader& reader : kSnapSetReaders) {
         for (const Case& c : cases) {
             ZQMMDBSnapInfo f;
             SMVolSnapInfo set;
@@ -251,7 +239,7 @@ TEST_F(SnapSetReadTest, AnErrorRowKeepsEarlierRecordsOnlyInThePlainRead)
 {
     cannedListing("(" + n(mapA) + ", 0, 0, 0, 1, 0, NULL), (" + n(mapB) + ", 0, 0, 0, 1, 0, NULL), " +
                   "(0, 0, 0, 0, 0, 4711, 'refused here')");
-    for (const NamedReader& reader : kReaders) {
+    for (const NamedSnapSetReader& reader : kSnapSetReaders) {
         ZQMMDBSnapInfo f;
         SMVolSnapInfo set = jobSet();
         EXPECT_EQ(60258, (f.*reader.read)(set, nullptr)) << reader.name;
@@ -283,7 +271,7 @@ TEST_F(SnapSetReadTest, MarksRepeatsAndMetaDataOnlyRows)
     cannedListing("(" + n(mapA) + ", 0, 0, 0, 1, 0, NULL), (" + n(mapA) + ", 0, 0, 0, 1, 0, NULL), (" + n(mapB) +
                   ", 0, 0, 0, 3, 0, NULL), (" + n(mapD) + ", 0, 0, 0, 2, 0, NULL), (0, 0, 0, " + n(arrayMd1) +
                   ", 1, 0, NULL), (0, 0, 0, " + n(arrayMd1) + ", 1, 0, NULL)");
-    for (const NamedReader& reader : kReaders) {
+    for (const NamedSnapSetReader& reader : kSnapSetReaders) {
         ZQMMDBSnapInfo f;
         SMVolSnapInfo set = jobSet();
         // B's map without B would fail the consistency check, which the
@@ -305,7 +293,7 @@ TEST_F(SnapSetReadTest, MarksRepeatsAndMetaDataOnlyRows)
 TEST_F(SnapSetReadTest, AMissingRecordFailsWithTheTablesCode)
 {
     cannedListing("(" + n(mapA) + ", 0, 0, 0, 1, 0, NULL), (987654, 0, 0, 0, 1, 0, NULL)");
-    for (const NamedReader& reader : kReaders) {
+    for (const NamedSnapSetReader& reader : kSnapSetReaders) {
         ZQMMDBSnapInfo f;
         SMVolSnapInfo set = jobSet();
         EXPECT_EQ(259, (f.*reader.read)(set, nullptr)) << reader.name;
@@ -324,7 +312,7 @@ TEST_F(SnapSetReadTest, MountedVmGuidOfApplicationAwareVolumes)
     SMMetaDataInfo stale = newMetaData(-1, 87, SM_REF_VOLUME, A, "old guid");
     ASSERT_EQ(0, facade.addXDRInfoToDB(stale, nullptr));
     db->exec("UPDATE SMVolSnapMap SET MetaDataId = " + n(stale.getMetaDataId()) + " WHERE SMVolSnapMapId = " + n(mapA));
-    for (const NamedReader& reader : kReaders) {
+    for (const NamedSnapSetReader& reader : kSnapSetReaders) {
         ZQMMDBSnapInfo f;
         SMVolSnapInfo set = jobSet();
         ASSERT_EQ(0, (f.*reader.read)(set, nullptr)) << reader.name << ": " << f.m_errorString;
@@ -411,7 +399,7 @@ TEST_F(SnapSetReadTest, AuxiliaryCopyJobsAskWhetherTheCopyIsReplicated)
 
 TEST_F(SnapSetReadTest, ACallersTransactionCarriesTheReadAndStaysOpen)
 {
-    for (const NamedReader& reader : kReaders) {
+    for (const NamedSnapSetReader& reader : kSnapSetReaders) {
         ZQMMDBSnapInfo f;
         DBtran tran(false);
         ASSERT_EQ(0, tran.startTran());
@@ -500,7 +488,7 @@ namespace {
 TEST_F(SnapSetReadTest, AFailedVmGuidLookupLeavesTheSetWhole)
 {
     db->exec("UPDATE SMVolume SET VolumeFlags = 131072, ArchFileId = 500, CopyId = 6 WHERE SMVolumeId = " + n(A));
-    for (const NamedReader& reader : kReaders) {
+    for (const NamedSnapSetReader& reader : kSnapSetReaders) {
         zqArmFault("ArchVSAAppAFLink", 1, 5, "disk I/O error");
         ZQMMDBSnapInfo f;
         SMVolSnapInfo set = jobSet();
