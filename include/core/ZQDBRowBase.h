@@ -127,7 +127,9 @@ protected:
     std::string m_serialColumn;                           ///< name of the serial column; empty when none
     std::vector<std::string> m_primaryKeys;               ///< primary key column names in key order
     /// A one-unit semaphore of this object, made by the constructor and
-    /// deleted by the destructor; lock and unLock use the class-wide one.
+    /// deleted by the destructor; lock and unLock use the class-wide one. Null
+    /// when there was no memory for it: nothing takes it, and the
+    /// constructor throws nothing.
     ZQSimpleDBSem* m_sem = nullptr;
 };
 

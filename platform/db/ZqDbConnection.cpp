@@ -949,6 +949,31 @@ bool zqDbFaultFired(std::string* statement)
     return zqdb::g_faultFired;
 }
 
+namespace {
+// The armed allocation fault of this thread: allocations still to pass
+// before one fails (0: none armed), and whether it fired.
+thread_local int t_allocationsToFail = 0;
+thread_local bool t_allocationFired = false;
+} // namespace
+
+void zqDbFailAllocation(int nth)
+{
+    t_allocationsToFail = nth > 0 ? nth : 0;
+    t_allocationFired = false;
+}
+
+bool zqDbAllocationFaultFired() { return t_allocationFired; }
+
+bool zqAllocationFails() noexcept
+{
+    if (t_allocationsToFail == 0)
+        return false;
+    if (--t_allocationsToFail != 0)
+        return false;
+    t_allocationFired = true;
+    return true;
+}
+
 unsigned long long zqDbStatementCount() { return zqdb::t_statements; }
 
 void zqDbTraceCalls(bool on) { zqdb::g_callTrace.store(on, std::memory_order_release); }

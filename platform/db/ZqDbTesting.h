@@ -1,6 +1,6 @@
 // Hooks of the database layer for the library's tests and benchmarks: faults
-// on demand, the statements a thread ran, the procedure calls noted, the
-// whole-table reads of statements. Not installed: a program that uses the
+// on demand (statements, and non-throwing allocations), the statements a
+// thread ran, the procedure calls noted, the whole-table reads of statements. Not installed: a program that uses the
 // library has no use for them. The library exports them, since the test
 // programs link them from it.
 #pragma once
@@ -30,6 +30,21 @@ void zqDbClearFaults();
 // Whether an armed fault has fired since the faults were last cleared, and
 // the text of the statement it last fired at (when statement is given).
 bool zqDbFaultFired(std::string* statement = nullptr);
+
+// Test hook: the nth non-throwing allocation (counting from 1) the calling
+// thread makes from now on fails (gives null) and clears the hook; 0 clears
+// it. Counted are the allocations of the library's array allocators
+// (ZQ_LARGE_ARRAY_ALLOCATION, ZQ_LIST_ARRAY_ALLOCATION) and of a program that
+// routes its own nothrow operator new through zqAllocationFails (the test
+// programs do: tests/support/ZqAllocSweep.cpp).
+void zqDbFailAllocation(int nth);
+// Whether the armed allocation fault of this thread has fired since it was
+// last armed.
+bool zqDbAllocationFaultFired();
+// Whether the allocation being made now is the one to fail: counts one
+// allocation of the calling thread while a fault is armed. Never true when
+// none is.
+bool zqAllocationFails() noexcept;
 
 // Statements the calling thread has run so far: every query, write,
 // procedure body (and the lookup of its body), BEGIN and COMMIT. Taken before

@@ -45,7 +45,18 @@ ZQSimpleDBSem* schemaSemaphore()
 
 ZQSimpleDBSem* ZQDBRowBase::s_semColumnVec = schemaSemaphore();
 
-ZQDBRowBase::ZQDBRowBase() : m_sem(new ZQSimpleDBSem(1)) { }
+// The row's own semaphore is taken by no operation, so a row left without one
+// (no memory for it: ZqSemaphore throws its text, or new its bad_alloc) works
+// the same; the failure stays here rather than leave the statement's
+// constructor, and so the facade call that built it.
+ZQDBRowBase::ZQDBRowBase()
+{
+    try {
+        m_sem = new ZQSimpleDBSem(1);
+    } catch (...) {
+        m_sem = nullptr;
+    }
+}
 
 ZQDBRowBase::~ZQDBRowBase()
 {

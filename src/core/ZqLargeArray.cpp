@@ -25,7 +25,10 @@
 // unmaps the spares at once.
 #include "core/ZqLargeArray.h"
 
+#include "db/ZqDbTesting.h"
+
 #include <cstdint>
+#include <new>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -210,7 +213,12 @@ void zqLargeArrayTrim() noexcept
 #endif
 }
 
-void* zqLargeArrayAllocate(std::size_t bytes) noexcept
+namespace {
+
+// The block of an array of bytes: carved, mapped or from the heap. The heap's
+// is asked for with the throwing new, so that the one check of an allocation
+// fault (zqAllocationFails) is the caller's.
+void* largeBlock(std::size_t bytes) noexcept
 {
 #if defined(ZQ_LARGE_ARRAY_MAPPED)
     if (bytes >= kChunkMin && bytes <= kChunkMax)
@@ -233,16 +241,31 @@ void* zqLargeArrayAllocate(std::size_t bytes) noexcept
         return block;
     }
 #endif
-    return ::operator new[](bytes, std::nothrow);
+    try {
+        return ::operator new[](bytes);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void* zqLargeArrayAllocate(std::size_t bytes) noexcept
+{
+    if (zqAllocationFails())
+        return nullptr;
+    return largeBlock(bytes);
 }
 
 void* zqListArrayAllocate(std::size_t bytes) noexcept
 {
+    if (zqAllocationFails())
+        return nullptr;
 #if defined(ZQ_LARGE_ARRAY_MAPPED)
     if (bytes <= kChunkMax)
         return carve(bytes);
 #endif
-    return zqLargeArrayAllocate(bytes);
+    return largeBlock(bytes);
 }
 
 void zqListArrayRelease(void* block, std::size_t bytes) noexcept

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/ZQDBRowBase.h"
+#include "db/ZqDbTesting.h"
+#include "support/ZqAllocSweep.h"
 
 namespace {
 
@@ -61,6 +63,7 @@ public:
     const char* getColumnName_t2(const int& index) const override { return m_staticColumnVec[index].c_str(); }
     void pushColumnName(const char* name) override { m_staticColumnVec.push_back(name); }
     std::size_t mapSize() const { return m_columnMap.size(); }
+    bool hasOwnSemaphore() const { return m_sem != nullptr; }
 };
 
 template <int Tag> std::atomic<bool> TestRow_t2<Tag>::s_isInitialized {false};
@@ -182,6 +185,24 @@ TEST(RowBaseTest, SemaphoreCountsUnits)
     sem.release(2);
     sem.wait();
     sem.wait();
+}
+
+TEST(RowBaseTest, NoMemoryForTheRowsSemaphoreThrowsNothing)
+{
+    // The semaphore wrapper throws its text when it is left without a platform
+    // semaphore; a row, which never takes its own, is built without one, so a
+    // statement's constructor (and the facade call around it) throws nothing.
+    zqDbFailAllocation(1);
+    EXPECT_THROW(ZqSemaphore(1), const char*);
+    zqDbFailAllocation(0);
+    const int allocations = zqSweepAllocations(
+        [] {
+            TestRow_t2<7> row;
+            EXPECT_EQ(5u, row.mapSize());
+            return row.hasOwnSemaphore() ? 0 : 1;
+        },
+        [](const ZqAllocRun& run) { EXPECT_EQ(run.failing == 0 ? 0 : 1, run.result); });
+    EXPECT_EQ(1, allocations);
 }
 
 } // namespace
