@@ -1,7 +1,8 @@
 // Media lists of a library over real tables: the place of each medium by its
 // location and the library's type (slot, drive, export location, "Not
 // Available" when the place cannot be read), the library of a controller,
-// the exported and assigned media, empty libraries, failures (an export
+// the exported and assigned media, empty libraries, failures (slot and drive
+// reads that fail leave "Not Available" and their error with 0; an export
 // location's database error and an unread library fail the list and leave no
 // entries), and releases.
 #include "support/RecordingSink.h"
@@ -291,6 +292,39 @@ TEST_F(LibraryMediaListsTest, ExportLocationWithoutRowIsNotAvailableADatabaseErr
         EXPECT_EQ(0u, count);
         EXPECT_FALSE(hasArray);
         EXPECT_TRUE(log.contains("Failed to get Export Location "));
+    }
+}
+
+TEST_F(LibraryMediaListsTest, SlotAndDriveReadsThatFailLeavePlacesNotAvailableWithTheirError)
+{
+    // Every read of the slots (then of the drives) fails: the list still
+    // answers 0, the media of that kind "Not Available" and the last failed
+    // lookup's code and text left in the facade, as for a slot or drive that
+    // has no row.
+    struct Case {
+        const char* table;
+        int medium;
+        const char* line;
+    };
+    for (const Case& c : {Case {"FROM \"MMSlot\"", 1, "Failed to get Slot Info for Media 1 on Library 1"},
+                          Case {"FROM \"MMDrive\"", 2, "Failed to get Drive Info for Media 2 on Library 1"}}) {
+        SCOPED_TRACE(c.table);
+        db->exec("DELETE FROM MMLibrary; DELETE FROM MMMedia; DELETE FROM MMSlot; DELETE FROM MMDrive; "
+                 "DELETE FROM MMExportLocation");
+        addLibraryWithMedia(1);
+        log.clear();
+        zqArmFault(c.table, 0, 10, "disk I/O error");
+        ZQMMDBLibInfo f;
+        MMGetMediaListReq req;
+        req.libraryId = 1;
+        MMGetMediaListResp resp;
+        ASSERT_EQ(0, f.getMediaList(req, resp));
+        zqDbClearFaults();
+        EXPECT_EQ("Not Available", places(resp.mediaList, resp.numMedia)[c.medium]);
+        EXPECT_EQ(259, f.getErrorCode());
+        EXPECT_NE(std::string::npos, std::string(f.m_errorString).find("disk I/O error"));
+        EXPECT_TRUE(log.contains(c.line));
+        f.freeGetMediaListResp(resp);
     }
 }
 
