@@ -97,9 +97,9 @@ struct MMGetLibraryInfoResp {
 };
 
 /// One library of the configuration listing. hostName is owned by the entry
-/// (new[], null when the library's host has no network name or the copy
-/// could not be allocated); the listing's release operation frees it, and so
-/// does the entry's destructor when it is still set.
+/// (new[], null when the library's host has no network name); the listing's
+/// release operation frees it, and so does the entry's destructor when it is
+/// still set.
 struct MMLibInfo70 {
     ZQ_LARGE_ARRAY_ALLOCATION
     std::int32_t libraryId = 0;            ///< id of the library
@@ -172,12 +172,13 @@ public:
     // ---- library description ----
 
     /// The whole description of one library: 0, or -1 with the failing table
-    /// object's code and text in this facade (105 when the control path array
-    /// could not be allocated; nothing read, error holder untouched, when the
+    /// object's code and text in this facade (105 with the database-error
+    /// flag when the control path array could not be allocated: no array and
+    /// a count of 0 then; nothing read, error holder untouched, when the
     /// request names no library). Disk (type 3) and de-configured (type 9)
     /// libraries get no spare group, control paths or slot counts. No
-    /// transaction is used. The control paths filled before a failure stay
-    /// for the release.
+    /// transaction is used. The control paths filled before a failure stay,
+    /// with their count, for the release.
     int getLibInfo(MMGetLibraryInfoReq& req, MMGetLibraryInfoResp& resp);
     /// Releases the control path array (when both it and its count are set;
     /// then null, count 0) and the header's error text; safe to repeat.
@@ -191,11 +192,12 @@ public:
     /// numLcps/lcpList. 0 at the end of the rows (a pair without rows stays
     /// as it was); -1 with the code in this facade and the database-error
     /// flag (259 database error, 105 no memory). Rows beyond the count the
-    /// first row announces are dropped. On a database error the library
-    /// array is freed (null; the count keeps the number announced), while the
-    /// control paths read so far stay for the listing's release. Without
-    /// memory for the array the library count is 0, while the control path
-    /// count keeps the number announced with no array.
+    /// first row announces are dropped. A library list that fails after its
+    /// first row (a database error, or no memory for an entry's host name)
+    /// frees its array with the host names (null, count 0), while the control
+    /// paths read before a database error stay, with the count announced,
+    /// for the listing's release. Without memory for an array its count is 0
+    /// and there is no array.
     int fetchLibraryList70(const char* maInList, MMGetInfoForLDConfig70Resp& resp);
     int getLcpList(const char* maInList, MMGetInfoForLDConfig70Resp& resp);
     ///@}
@@ -235,8 +237,9 @@ public:
     /// code and text.
     int isOpticalLibraryConfiguredForHost(int hostId, bool& configured, DBtran* tran = nullptr);
     /// Capacity and free space in MB of a subclient's storage: 0; -1 with the
-    /// procedure's result as the code (100: the subclient is not known) and
-    /// both outputs unchanged.
+    /// procedure's result as the code (100: the subclient is not known; a
+    /// busy database also sets the database-error flag and getDBError() 5)
+    /// and both outputs unchanged.
     int getCapacityAndFreeSpaceForSubclient(int subclientId, std::int64_t& capacityMB, std::int64_t& freeSpaceMB);
 
     // ---- library catalogue lookups ----
@@ -299,14 +302,15 @@ public:
     /// controller), each with barcode, unique id, media type and the text of
     /// where it is (its slot, its drive's name or its export location's name,
     /// by the library's type; "Not Available" when that place cannot be read,
-    /// a slot or drive lookup's code and text then left in this facade (an
-    /// export location's lookup leaves none); null when the
-    /// medium is nowhere); the media of the library at an export location;
-    /// and the assigned media in and out of it (id and barcode; those in it
-    /// first). 0; -1 with the failing table's code and text, or 105 without
-    /// memory (the response then holds no array, except after a failed
-    /// library read of getMediaList, which leaves the empty array to the
-    /// release). Both counts hold the number of entries.
+    /// a slot or drive lookup's code and text then left in this facade, or
+    /// when the export location has no row, which leaves nothing; null when
+    /// the medium is nowhere); the media of the library at an export
+    /// location; and the assigned media in and out of it (id and barcode;
+    /// those in it first). 0; -1 with the failing table's code and text (a
+    /// database error on an export location's read among them), or 105
+    /// without memory: a failure leaves no array of this call in the
+    /// response, and no count above the entries there. Both counts hold the
+    /// number of entries.
     int getMediaList(MMGetMediaListReq& req, MMGetMediaListResp& resp);
     int getMediaListByLibCtrl(MMGetMediaListByLibCtrlReq& req, MMGetMediaListByLibCtrlResp& resp);
     int getExportedMediaList(MMGetExportedMediaListReq& req, MMGetExportedMediaListResp& resp);
@@ -474,7 +478,8 @@ private:
     int checkNotReserved(const char* tag, int libraryId, DBtran* tran);
     /// The entries of a media list: texts owned, the place of each medium
     /// (exported: always its export location). -1 with 105 when a text
-    /// cannot be allocated.
+    /// cannot be allocated, or with the export location table's code and
+    /// text when its read fails with a database error.
     int fillMediaEntries(const char* tag, int libraryId, int libraryTypeId, const MMTableList<MMMedia_t>& media,
                          MMMediaInfo2* entries, bool exported);
     /// The located media list of a library into resp (libraryTypeId -1: the

@@ -75,17 +75,18 @@ int ZQMMDBLibInfo::getLibInfo(MMGetLibraryInfoReq& req, MMGetLibraryInfoResp& re
 
         if (controllerDb.getListByLibraryId(libraryId, controllers, numControllers, nullptr) == -1)
             return fail(controllerDb);
-        resp.numLcps = numControllers > 0 ? numControllers : 0;
+        // The count is the array's: without memory for the array there is
+        // neither.
+        resp.numLcps = 0;
         if (numControllers > 0) {
             MMLcpInfo* lcps = new (std::nothrow) MMLcpInfo[numControllers];
             if (lcps == nullptr) {
-                m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
-                setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the library control paths");
-                m_bDBError = true;
+                zqNoMemory(*this, m_debug, true);
                 MMLibraryControllerDB::DeleteList(controllers, __FILE__, __LINE__);
                 return -1;
             }
             resp.lcpList = lcps;
+            resp.numLcps = numControllers;
             for (int i = 0; i < numControllers; ++i) {
                 const MMLibraryController_t& ctrl = controllers[i];
                 MMLcpInfo& entry = lcps[i];
@@ -180,16 +181,26 @@ int ZQMMDBLibInfo::fetchLibraryList70(const char* maInList, MMGetInfoForLDConfig
     st.setValues(maInList != nullptr ? maInList : "");
 
     MMLibInfo70* built = nullptr; // the array of this call, once the first row came
+    bool begun = false;           // the first row came: the pair is this call's
+    // A failure after the first row drops what this call built, the host
+    // names of its entries with it, and leaves no count behind.
+    auto dropBuilt = [&] {
+        if (!begun)
+            return;
+        delete[] built;
+        built = nullptr;
+        resp.libraryList = nullptr;
+        resp.numLibraries = 0;
+    };
     return zqReadAnnouncedList(
         st, [](const MMConfigGetLibraryList_t& row) { return row.o_NumItems; },
         [&](const MMConfigGetLibraryList_t&, std::uint32_t count) {
+            begun = true;
             resp.numLibraries = count;
             if (count > 0) {
                 built = new (std::nothrow) MMLibInfo70[count];
                 if (built == nullptr) {
-                    m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
-                    setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the library list");
-                    m_bDBError = true;
+                    zqNoMemory(*this, m_debug, true);
                     m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory", ZQ_FILE, __LINE__);
                     resp.numLibraries = 0;
                     return -1;
@@ -225,10 +236,14 @@ int ZQMMDBLibInfo::fetchLibraryList70(const char* maInList, MMGetInfoForLDConfig
             char* hostName = nullptr;
             if (row.o_net_HostName[0] != '\0') {
                 hostName = zqOwnedText(row.o_net_HostName);
-                // Without memory the entry goes without its host name; the
-                // list is still whole.
-                if (hostName == nullptr)
-                    m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+                // Without memory for a host name the list is not whole.
+                if (hostName == nullptr) {
+                    zqNoMemory(*this, m_debug, true);
+                    m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory for the host name of library %d", ZQ_FILE,
+                                  __LINE__, row.o_LibraryId);
+                    dropBuilt();
+                    return -1;
+                }
             }
             delete[] entry.hostName;
             entry.hostName = hostName;
@@ -238,10 +253,7 @@ int ZQMMDBLibInfo::fetchLibraryList70(const char* maInList, MMGetInfoForLDConfig
             zqSetCode(*this, MM_ERR_DATABASE, true, st.getErrorStr(rc));
             m_debug.Error(kTag, ":%s:%d: Retrieving library list failed. Error Code [%d], Error String [%s]", ZQ_FILE,
                           __LINE__, rc, st.getErrorStr(rc));
-            if (built != nullptr) {
-                delete[] built; // with the host names of its entries
-                resp.libraryList = nullptr;
-            }
+            dropBuilt();
             return -1;
         });
 }
@@ -259,11 +271,9 @@ int ZQMMDBLibInfo::getLcpList(const char* maInList, MMGetInfoForLDConfig70Resp& 
             if (count > 0) {
                 built = new (std::nothrow) MMLcpInfo70[count];
                 if (built == nullptr) {
-                    m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
-                    setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the library control path list");
-                    m_bDBError = true;
+                    zqNoMemory(*this, m_debug, true);
                     m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory for LCP List", ZQ_FILE, __LINE__);
-                    resp.numLcps = count;
+                    resp.numLcps = 0; // no array: no count
                     return -1;
                 }
                 resp.lcpList = built;

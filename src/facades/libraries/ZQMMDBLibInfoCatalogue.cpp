@@ -98,10 +98,10 @@ int ZQMMDBLibInfo::getDeprecatedGrpList(MMGetDeprecatedGroupReq& req, MMGetDepre
         return zqTableFailed(*this, m_debug, groupDB, kTag,
                              ":%s:%d: Failed to get Deprecated Group List on Library %d due to error %d, string: %s",
                              ZQ_FILE, __LINE__, req.libraryId);
-    resp.numGroups = 1;
-    resp.groupList = new (std::nothrow) MMDeprecatedGrpInfo[1];
-    if (resp.groupList == nullptr)
-        return noMemory(*this, m_debug, kTag, ":%s:%d: Failed to allocate Memory for DeprecatedGroup List");
+    // The one entry, or (without memory) no entry and no count.
+    if (makeEntries(*this, m_debug, kTag, ":%s:%d: Failed to allocate Memory for DeprecatedGroup List", 1,
+                    resp.groupList, resp.numGroups) != 0)
+        return -1;
     resp.groupList[0].spareGroupId = group.SpareGroupId;
     zqstrcpy(resp.groupList[0].spareGroupName, group.SpareGroupName[0] != '\0' ? group.SpareGroupName : kUnknown);
     return 0;

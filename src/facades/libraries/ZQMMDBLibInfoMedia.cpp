@@ -62,14 +62,24 @@ int ZQMMDBLibInfo::fillMediaEntries(const char* tag, int libraryId, int libraryT
     bool drivesRead = false;
     std::map<int, std::string> exportNames;
 
-    auto exportName = [&](int exportLocationId) -> const std::string& {
-        auto known = exportNames.find(exportLocationId);
-        if (known != exportNames.end())
-            return known->second;
-        MMExportLocationDB exportDB(m_debug);
-        MMExportLocation_t row;
-        const bool found = exportDB.getInfo(exportLocationId, row, nullptr) == 0;
-        return exportNames.emplace(exportLocationId, found ? row.ExportLocationName : kNotAvailable).first->second;
+    // The name of an export location: "Not Available" when it has no row;
+    // a database error fails the list (-1, the table's code and text).
+    auto exportName = [&](const MMMedia_t& medium, std::string& name) -> int {
+        auto known = exportNames.find(medium.ExportLocationId);
+        if (known == exportNames.end()) {
+            MMExportLocationDB exportDB(m_debug);
+            MMExportLocation_t row;
+            const int rc = exportDB.getInfo(medium.ExportLocationId, row, nullptr);
+            if (rc != 0 && exportDB.getDBError() != MM_DB_NO_ROW)
+                return zqTableFailed(*this, m_debug, exportDB, tag,
+                                     ":%s:%d: Failed to get Export Location %d for Media %d on Library %d due to "
+                                     "error %d, string: %s",
+                                     ZQ_FILE, __LINE__, medium.ExportLocationId, medium.MediaId, libraryId);
+            known =
+                exportNames.emplace(medium.ExportLocationId, rc == 0 ? row.ExportLocationName : kNotAvailable).first;
+        }
+        name = known->second;
+        return 0;
     };
     auto slotName = [&](int mediaId) -> std::string {
         if (!slotsRead) {
@@ -128,9 +138,10 @@ int ZQMMDBLibInfo::fillMediaEntries(const char* tag, int libraryId, int libraryT
         if (exported || medium.MediaLocation == kAtExportLocation ||
             (medium.MediaLocation == kInSlot &&
              (libraryTypeId == kLibraryTypeSlotsAtExport || libraryTypeId == kLibraryTypeAllAtExport)) ||
-            (medium.MediaLocation == kInDrive && libraryTypeId == kLibraryTypeAllAtExport))
-            location = exportName(medium.ExportLocationId);
-        else if (medium.MediaLocation == kInSlot)
+            (medium.MediaLocation == kInDrive && libraryTypeId == kLibraryTypeAllAtExport)) {
+            if (exportName(medium, location) != 0)
+                return -1;
+        } else if (medium.MediaLocation == kInSlot)
             location = slotName(medium.MediaId);
         else if (medium.MediaLocation == kInDrive)
             location = driveName(medium.MediaId);
@@ -159,6 +170,7 @@ template <class Resp> int ZQMMDBLibInfo::locatedMediaList(const char* tag, int l
     if (media.count > 0) {
         resp.mediaList = new (std::nothrow) MMMediaInfo2[media.count];
         if (resp.mediaList == nullptr) {
+            resp.numMedia = resp.numMedia2 = 0; // no array: no count
             zqNoMemory(*this, m_debug, true);
             m_debug.Error(tag, ":%s:%d: Failed to allocate Memory", ZQ_FILE, __LINE__);
             return -1;
@@ -167,10 +179,13 @@ template <class Resp> int ZQMMDBLibInfo::locatedMediaList(const char* tag, int l
     if (libraryTypeId < 0) {
         MMLibraryDB libraryDB(m_debug);
         MMLibrary_t library;
-        if (libraryDB.getInfo(libraryId, library, nullptr) != 0)
+        if (libraryDB.getInfo(libraryId, library, nullptr) != 0) {
+            // No entry is filled yet: none is handed out.
+            releaseMediaInfo2(resp);
             return zqTableFailed(*this, m_debug, libraryDB, tag,
                                  ":%s:%d: Failed to get library info List on Library %d due to error %d, string: %s",
                                  ZQ_FILE, __LINE__, libraryId);
+        }
         libraryTypeId = library.LibraryTypeId;
     }
     if (fillMediaEntries(tag, libraryId, libraryTypeId, media, resp.mediaList, false) != 0) {

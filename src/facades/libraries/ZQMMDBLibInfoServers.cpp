@@ -229,10 +229,11 @@ int ZQMMDBLibInfo::getCapacityAndFreeSpaceForSubclient(int subclientId, std::int
     st.setValues(subclientId);
     const int rc = getOneRow(&st);
     if (rc != 0) {
-        // The procedure's result is the code; its text that of the result.
+        // The procedure's result is the code; its text that of the result. A
+        // busy database is marked busy, one not opened is that failure.
         m_errorCode = rc;
         zqstrcpy(m_errorString, st.getErrorStr(rc));
-        zqMarkOpenFailure(*this);
+        zqMarkCodeCause(*this);
         m_debug.Error(kTag, ":%s:%d: Failed to get capacity and freeSpace for subclient[%d] Error[%d, %s]", ZQ_FILE,
                       __LINE__, subclientId, rc, st.getErrorStr(rc));
         return -1;

@@ -258,7 +258,7 @@ TEST_F(LibraryListsTest, ArraysNeverTakeMoreRowsThanAnnounced)
     }
 }
 
-TEST_F(LibraryListsTest, DatabaseErrorOnALaterLibraryRowDropsTheArrayKeepsTheCount)
+TEST_F(LibraryListsTest, DatabaseErrorOnALaterLibraryRowDropsTheArrayAndItsCount)
 {
     useCannedRows();
     libraries->add(library(1, 3, "h1"));
@@ -268,7 +268,7 @@ TEST_F(LibraryListsTest, DatabaseErrorOnALaterLibraryRowDropsTheArrayKeepsTheCou
     EXPECT_EQ(259, libInfo.getErrorCode());
     EXPECT_TRUE(libInfo.m_bDBError);
     EXPECT_EQ(nullptr, resp.libraryList); // released with its host names
-    EXPECT_EQ(3u, resp.numLibraries);
+    EXPECT_EQ(0u, resp.numLibraries);     // no count over no array
     EXPECT_TRUE(log.contains("Retrieving library list failed. Error Code ["));
     EXPECT_TRUE(log.contains("integer overflow"));
 }

@@ -1,11 +1,15 @@
 // Media lists of a library over real tables: the place of each medium by its
 // location and the library's type (slot, drive, export location, "Not
 // Available" when the place cannot be read), the library of a controller,
-// the exported and assigned media, empty libraries, failures, and releases.
+// the exported and assigned media, empty libraries, failures (slot and drive
+// reads that fail leave "Not Available" and their error with 0; an export
+// location's database error and an unread library fail the list and leave no
+// entries), and releases.
 #include "support/RecordingSink.h"
 #include "support/ZqTestDb.h"
 
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBLibInfo.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +223,127 @@ TEST_F(LibraryMediaListsTest, FailedMediaReadsLeaveNoList)
     EXPECT_EQ(nullptr, assigned.mediaList);
     EXPECT_EQ(259, facade.getErrorCode());
     EXPECT_TRUE(log.contains("Failed to get Assigned Media List on Library 1"));
+}
+
+TEST_F(LibraryMediaListsTest, ExportLocationWithoutRowIsNotAvailableADatabaseErrorFails)
+{
+    // Library 1 of type 3 places its media in slots at their export
+    // location: medium 5 at location 7 ("vault"), medium 8 at location 9,
+    // which has no row. Medium 3 is exported to location 7.
+    addLibraryWithMedia(3);
+    struct Case {
+        const char* what;
+        int codeWithoutRow; // the located list's drive lookup of medium 6 leaves its code
+        int (*list)(ZQMMDBLibInfo&, std::uint32_t& count, bool& hasArray, std::string& place8);
+    };
+    const Case cases[] = {
+        {"located", 259,
+         [](ZQMMDBLibInfo& f, std::uint32_t& count, bool& hasArray, std::string& place8) {
+             MMGetMediaListReq req;
+             req.libraryId = 1;
+             MMGetMediaListResp resp;
+             const int rc = f.getMediaList(req, resp);
+             count = resp.numMedia + resp.numMedia2;
+             hasArray = resp.mediaList != nullptr;
+             for (std::uint32_t i = 0; hasArray && i < resp.numMedia; ++i)
+                 if (resp.mediaList[i].mediaId == 8)
+                     place8 = resp.mediaList[i].location;
+             f.freeGetMediaListResp(resp);
+             return rc;
+         }},
+        {"exported", 0,
+         [](ZQMMDBLibInfo& f, std::uint32_t& count, bool& hasArray, std::string& place8) {
+             MMGetExportedMediaListReq req;
+             req.libraryId = 1;
+             MMGetExportedMediaListResp resp;
+             const int rc = f.getExportedMediaList(req, resp);
+             count = resp.numMedia + resp.numMedia2;
+             hasArray = resp.mediaList != nullptr;
+             for (std::uint32_t i = 0; hasArray && i < resp.numMedia; ++i)
+                 if (resp.mediaList[i].mediaId == 3)
+                     place8 = resp.mediaList[i].location; // the exported medium's place
+             f.freeGetExportedMediaListResp(resp);
+             return rc;
+         }},
+    };
+    db->exec("UPDATE MMMedia SET ExportLocationId = 9 WHERE MediaId = 3");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // No row: "Not Available", and no failure of it in the error holder.
+        log.clear();
+        ZQMMDBLibInfo noRow;
+        std::uint32_t count = 0;
+        bool hasArray = false;
+        std::string place;
+        ASSERT_EQ(0, c.list(noRow, count, hasArray, place));
+        EXPECT_EQ("Not Available", place);
+        EXPECT_EQ(c.codeWithoutRow, noRow.getErrorCode());
+        EXPECT_FALSE(log.contains("Export Location"));
+
+        // A database error on the export location's read fails the list.
+        log.clear();
+        zqArmFault("FROM \"MMExportLocation\"", 0, 10, "disk I/O error");
+        ZQMMDBLibInfo failed;
+        place.clear();
+        EXPECT_EQ(-1, c.list(failed, count, hasArray, place));
+        zqDbClearFaults();
+        EXPECT_EQ(259, failed.getErrorCode());
+        EXPECT_NE(std::string::npos, std::string(failed.m_errorString).find("disk I/O error"));
+        EXPECT_EQ(0u, count);
+        EXPECT_FALSE(hasArray);
+        EXPECT_TRUE(log.contains("Failed to get Export Location "));
+    }
+}
+
+TEST_F(LibraryMediaListsTest, SlotAndDriveReadsThatFailLeavePlacesNotAvailableWithTheirError)
+{
+    // Every read of the slots (then of the drives) fails: the list still
+    // answers 0, the media of that kind "Not Available" and the last failed
+    // lookup's code and text left in the facade, as for a slot or drive that
+    // has no row.
+    struct Case {
+        const char* table;
+        int medium;
+        const char* line;
+    };
+    for (const Case& c : {Case {"FROM \"MMSlot\"", 1, "Failed to get Slot Info for Media 1 on Library 1"},
+                          Case {"FROM \"MMDrive\"", 2, "Failed to get Drive Info for Media 2 on Library 1"}}) {
+        SCOPED_TRACE(c.table);
+        db->exec("DELETE FROM MMLibrary; DELETE FROM MMMedia; DELETE FROM MMSlot; DELETE FROM MMDrive; "
+                 "DELETE FROM MMExportLocation");
+        addLibraryWithMedia(1);
+        log.clear();
+        zqArmFault(c.table, 0, 10, "disk I/O error");
+        ZQMMDBLibInfo f;
+        MMGetMediaListReq req;
+        req.libraryId = 1;
+        MMGetMediaListResp resp;
+        ASSERT_EQ(0, f.getMediaList(req, resp));
+        zqDbClearFaults();
+        EXPECT_EQ("Not Available", places(resp.mediaList, resp.numMedia)[c.medium]);
+        EXPECT_EQ(259, f.getErrorCode());
+        EXPECT_NE(std::string::npos, std::string(f.m_errorString).find("disk I/O error"));
+        EXPECT_TRUE(log.contains(c.line));
+        f.freeGetMediaListResp(resp);
+    }
+}
+
+TEST_F(LibraryMediaListsTest, LibraryThatCannotBeReadLeavesNoEntries)
+{
+    // Media of library 404, which has no row: the list was read, the
+    // library was not, and no unfilled entry is handed out.
+    addMedium(41, 404, 1);
+    addMedium(42, 404, 2);
+    MMGetMediaListReq req;
+    req.libraryId = 404;
+    MMGetMediaListResp resp;
+    EXPECT_EQ(-1, facade.getMediaList(req, resp));
+    EXPECT_EQ(259, facade.getErrorCode());
+    EXPECT_EQ(nullptr, resp.mediaList);
+    EXPECT_EQ(0u, resp.numMedia);
+    EXPECT_EQ(0u, resp.numMedia2);
+    EXPECT_TRUE(log.contains("Failed to get library info List on Library 404"));
+    facade.freeGetMediaListResp(resp);
 }
 
 } // namespace

@@ -282,6 +282,7 @@ TEST_F(LibraryServersTest, CapacityAndFreeSpaceOfASubclient)
     capacity = freeSpace = -7;
     EXPECT_EQ(-1, facade.getCapacityAndFreeSpaceForSubclient(4, capacity, freeSpace));
     EXPECT_EQ(100, facade.getErrorCode());
+    EXPECT_STRNE("", facade.m_errorString);
     EXPECT_EQ(-7, capacity);
     EXPECT_EQ(-7, freeSpace);
     EXPECT_TRUE(log.contains("Failed to get capacity and freeSpace for subclient[4]"));
