@@ -153,8 +153,8 @@ TEST_F(MediaReadFailuresTest, EveryFailureOfAReadIsSeen)
              int policyId = -1;
              int copyId = -1;
              ReadSeen seen;
-             seen.result = f.getAGandAGCInfoForMediaId(5, policyId, policy, sizeof policy, copyId, copy, sizeof copy,
-                                                       nullptr);
+             seen.result =
+                 f.getAGandAGCInfoForMediaId(5, policyId, policy, sizeof policy, copyId, copy, sizeof copy, nullptr);
              takeHolder(seen, f);
              seen.response = std::to_string(policyId) + " " + policy + " " + std::to_string(copyId) + " " + copy;
              return seen;
@@ -179,7 +179,9 @@ TEST_F(MediaReadFailuresTest, EveryFailureOfAReadIsSeen)
     };
     for (const Read& read : reads) {
         SCOPED_TRACE(read.what);
-        EXPECT_GT(sweepRead(db, [&] { fillMedia(); }, read.run), 0);
+        EXPECT_GT(sweepRead(
+                      db, [&] { fillMedia(); }, read.run),
+                  0);
     }
 }
 

@@ -12,7 +12,8 @@
 //     answers as the clean run does;
 //   - a database error: the call fails (or, for a read whose result is 0 in
 //     every case, keeps 0) with a code, a text, the database-error flag and
-//     getDBError() 5;
+//     getDBError() 5; a statement the read may go on without (degraded)
+//     may be answered with 0 and that failure in the error holder;
 //   - a failed allocation: the call fails (or keeps 0, as above) with 105 or
 //     104 and a text.
 #pragma once
@@ -68,11 +69,16 @@ inline void expectShown(const ReadSeen& seen)
     EXPECT_FALSE(seen.text.empty()) << "a failure left no text (code " << seen.code << ")";
 }
 
+// Whether the read may go on past the failure of a statement (its text),
+// answering 0 with that failure in the error holder.
+using GoesOnPast = std::function<bool(const std::string& statement)>;
+
 // Sweeps statement faults, then allocation faults, over run (which builds,
 // calls, records and releases) on the database prepare fills. Returns the
 // statements of a clean run.
 inline int sweepRead(std::unique_ptr<ZqTestDatabase>& db, const std::function<void()>& prepare,
-                     const std::function<ReadSeen()>& run, ReadRule rule = ReadRule::FailsOnError)
+                     const std::function<ReadSeen()>& run, ReadRule rule = ReadRule::FailsOnError,
+                     const GoesOnPast& goesOnPast = nullptr)
 {
     struct Step {
         int failing;
@@ -87,7 +93,9 @@ inline int sweepRead(std::unique_ptr<ZqTestDatabase>& db, const std::function<vo
             last = run();
             return last.result;
         },
-        [&](const ZqSweepRun& r) { steps.push_back({r.failing, r.statement, last}); });
+        [&](const ZqSweepRun& r) {
+            steps.push_back({r.failing, r.statement, last});
+        });
     if (steps.empty() || steps.back().failing != 0) {
         ADD_FAILURE() << "no clean run";
         return statements;
@@ -101,7 +109,8 @@ inline int sweepRead(std::unique_ptr<ZqTestDatabase>& db, const std::function<vo
         SCOPED_TRACE("statement " + std::to_string(step.failing) + " failed: " + step.statement);
         const ReadSeen& seen = step.seen;
         EXPECT_TRUE(seen.countFault.empty()) << seen.countFault;
-        if (rule == ReadRule::FailsOnError)
+        const bool degraded = goesOnPast && goesOnPast(step.statement);
+        if (rule == ReadRule::FailsOnError && !degraded)
             EXPECT_NE(0, seen.result) << "a database error answered as a success";
         else
             EXPECT_EQ(0, seen.result);
