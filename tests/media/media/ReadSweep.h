@@ -15,7 +15,8 @@
 //     getDBError() 5; a statement the read may go on without (degraded)
 //     may be answered with 0 and that failure in the error holder;
 //   - a failed allocation: the call fails (or keeps 0, as above) with 105 or
-//     104 and a text.
+//     104 and a text, or with the failure of a table read the database's
+//     engine could not make room for ("out of memory").
 #pragma once
 
 #include "support/ZqAllocSweep.h"
@@ -135,7 +136,9 @@ inline int sweepRead(std::unique_ptr<ZqTestDatabase>& db, const std::function<vo
                 return;
             }
             expectShown(last);
-            EXPECT_TRUE(last.code == 105 || last.code == 104) << "code " << last.code << ": " << last.text;
+            // The facade's own no memory, or the database's (a table's read).
+            EXPECT_TRUE(last.code == 105 || last.code == 104 || last.text.find("out of memory") != std::string::npos)
+                << "code " << last.code << ": " << last.text;
         });
     return statements;
 }
