@@ -80,8 +80,8 @@ public:
     bool moveDBToResponse(MMSMountpathInfo*& entries, MMMountPath_t*& rows, int libraryId, int count,
                           zqsPM_MediaManager msgId);
     /// Moves the source's texts into the destination (the destination's old
-    /// texts released) and copies every number. false when an allocation
-    /// failed (texts moved before stay moved, no number copied).
+    /// texts released) and copies every number. Always true: the texts move,
+    /// nothing is allocated, so a media agent list never stops part-way here.
     bool copyMountPathInfo(MMSMountpathInfo& destination, MMSMountpathInfo& source);
     /// Frees the element's texts that are set (the password wiped first) and
     /// nulls them.
