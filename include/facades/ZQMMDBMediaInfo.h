@@ -59,7 +59,9 @@ public:
     /// location, the slot name, the drive alias or the export location name
     /// ("Not Available" when none). A failure keeps what was written before
     /// the failing step (sides allocated and zeroed included); the extended
-    /// read without a row fails with 259.
+    /// read without a row fails with 259 (a database error: with its
+    /// diagnostic); no memory for the sides fails with 105 and both side
+    /// counts 0.
     int getMediaInfo(MMGetMediaInfoReq& req, MMGetMediaInfoResp& resp);
     /// The library that holds the medium: its id and alias name (127
     /// characters at most).
@@ -94,15 +96,17 @@ public:
 
     /// Appends the ids of the storage policies whose copies wrote the media
     /// now in drives (the list is not emptied first). 0 at the end of the
-    /// rows; -1 on a database error, the ids appended so far staying and the
-    /// error holder unchanged.
+    /// rows; -1 on a database error with 259, the database's diagnostic and
+    /// the database-error flag, the ids appended so far staying.
     int getSPForMediaInDrive(std::list<std::uint64_t>& storagePolicyIds);
     /// The storage policy and copy that write the medium, on the caller's
     /// transaction. The names are copied into the caller's buffers of the
     /// given lengths, cut to length - 1 bytes and always terminated. No
-    /// single copy (none, several, or a failed read): 0 with both ids 0 and
-    /// both names empty. A storage policy that cannot be read: -1 with its
-    /// name empty.
+    /// single copy (none or several): 0 with both ids 0 and both names
+    /// empty; a copy read that fails: -1 with the same outputs. A storage
+    /// policy that cannot be read: -1 with its name empty. A read that fails
+    /// gives 259 with the database's diagnostic and the database-error flag;
+    /// a storage policy that is not there, 259 with a text that names it.
     int getAGandAGCInfoForMediaId(int mediaId, int& storagePolicyId, char* storagePolicyName,
                                   int storagePolicyNameLength, int& copyId, char* copyName, int copyNameLength,
                                   DBtran* tran);

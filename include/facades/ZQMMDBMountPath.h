@@ -8,7 +8,7 @@
 /// Every operation reads only; it takes no transaction and hands a null one to
 /// every table object. After a failed table call the facade's error holder
 /// holds that table object's code and text. A failed allocation raises
-/// critical event 0x20000001 and sets no code. Credentials (user names and
+/// critical event 0x20000001 and sets code 105. Credentials (user names and
 /// passwords) are copied unchanged into the responses and are never logged.
 ///
 /// Texts composed for a data mover (the media agent list's volume folders, a
@@ -51,18 +51,20 @@ public:
 
     /// One mount path: by req.mountPathId when positive, else by the volume
     /// req.volumeId (whose mount path id is then written into req), else the
-    /// ids stay as given. 0, or -1 with the failing table object's error.
-    /// Release with freeMountPathInfoResp, also after a failure.
+    /// ids stay as given. The Centera row or storage device behind it gives
+    /// foreignAgentId (0 when none is linked). 0, or -1 with the failing
+    /// table object's error (105 after a failed allocation). Release with
+    /// freeMountPathInfoResp, also after a failure.
     int getMountPathInfo(MMMountPathInfoReq& req, MMMountPathInfoResp& resp);
     /// The mount paths of library req.libraryId. Always 0: a failure shows
     /// only in this object's error holder (a failed read leaves resp
-    /// untouched, a failed conversion leaves it empty). Release with
-    /// freeListMountPathsResp.
+    /// untouched, a failed conversion, a failed allocation included (105),
+    /// leaves it empty). Release with freeListMountPathsResp.
     int getMountPathList(MMListMountPathsReq& req, MMListMountPathsResp& resp);
     /// The mount paths of every disk library whose library agent is media
     /// agent req.clientId, with the volume folder "ZQ_MAGNETIC" appended to
-    /// each path. 0, or -1 with the error. Release with
-    /// freeListMountPathsResp.
+    /// each path. 0, or -1 with the error (105 after a failed allocation).
+    /// Release with freeListMountPathsResp.
     int getMountPathListForMA(MMListMountPathsForMAReq& req, MMListMountPathsResp& resp);
     /// The mount path rows of one library into rows (the caller releases them
     /// with deleteMountPathList): their count, or -1 when the read failed.
@@ -78,8 +80,8 @@ public:
     bool moveDBToResponse(MMSMountpathInfo*& entries, MMMountPath_t*& rows, int libraryId, int count,
                           zqsPM_MediaManager msgId);
     /// Moves the source's texts into the destination (the destination's old
-    /// texts released) and copies every number. false when an allocation
-    /// failed (texts moved before stay moved, no number copied).
+    /// texts released) and copies every number. Always true: the texts move,
+    /// nothing is allocated, so a media agent list never stops part-way here.
     bool copyMountPathInfo(MMSMountpathInfo& destination, MMSMountpathInfo& source);
     /// Frees the element's texts that are set (the password wiped first) and
     /// nulls them.
@@ -103,11 +105,14 @@ public:
     /// staying in the response: the failing table object's code and text in
     /// this object (259 when the list of a device's controllers cannot be
     /// read), MM_MOUNTPATH_ERR_UNSAFE_TEXT for a composed path whose parts
-    /// cannot be handed to a data mover. A failed allocation, and a call
-    /// without a host that finds no enabled, accessible controller, leave the
-    /// error holder as it was (a failed lookup of the domain GUID may have
-    /// left its code there). Release with freeMountPathInfoResp2, also after
-    /// a failure.
+    /// cannot be handed to a data mover, 105 after a failed allocation, 261
+    /// when a call without a host finds no enabled, accessible controller. A
+    /// GUID that is not found leaves its lookup's code in the error holder,
+    /// also when the call succeeds; a lookup of the GUID, or a read of the
+    /// setting that moves a volume to the mount path with the most room,
+    /// that fails on the database fails the call (a setting that is not
+    /// there counts as 1). Release with freeMountPathInfoResp2, also after a
+    /// failure.
     int getMountPathInfo2(MMGetMountPathInfoReq2& req, MMGetMountPathInfoResp2& resp);
     /// Releases the texts of the mount path description (deleteMountPathInfo)
     /// and the header's error text.
@@ -132,7 +137,7 @@ public:
     /// and the credentials for it. 0 (no rows at all: the response
     /// untouched), or -1: 259 with the database-error flag when the read
     /// failed, 103 when a folder, mount path or host name holds a delimiter or
-    /// a ".." segment, no code after a failed allocation; the response then
+    /// a ".." segment, 105 after a failed allocation; the response then
     /// holds no element (count 0). Release with freeListMountPathsResp.
     int getMountPathListForStore(MMListMountPathsForStoreReq& req, MMListMountPathsForStoreResp& resp);
     /// Frees the elements' texts (passwords wiped) and the array;
@@ -141,8 +146,8 @@ public:
     /// The mount paths of storage policy copy req.copyId with their online
     /// state and flags, each traced. 0 (a copy without mount paths: the
     /// response untouched), or -1 with the response released: 103 for a copy
-    /// id below 1, 259 with the database-error flag when the read failed, no
-    /// code after a failed allocation. Release with freeMountPathsForCopyResp.
+    /// id below 1, 259 with the database-error flag when the read failed, 105
+    /// after a failed allocation. Release with freeMountPathsForCopyResp.
     int getMountPathListForCopy(const MMGetMountPathsForCopyReq& req, MMGetMountPathsForCopyResp& resp);
     /// Releases the mount path array (null, count 0) and the header's error
     /// text.
@@ -159,7 +164,7 @@ public:
     /// read (the response untouched); the failing table object's error when a
     /// device or controller read failed, and 103 when a controller's folder,
     /// user name or password does not fit its field (the response then keeps
-    /// the stores filled so far); no code after a failed allocation. Release
+    /// the stores filled so far); 105 after a failed allocation. Release
     /// with freeRPStoreConfigResp after every call.
     int getRPStoreConfigForHost(int rpStoreId, int appId, int hostId, MMGetRPStoreConfigResp& resp);
     /// Frees every element's XML text and entries (passwords wiped) and the
@@ -171,7 +176,7 @@ protected:
     /// from the mount path row, its medium, media type and side (the path and
     /// credentials too when withTexts). 0; -1 after mediaTypeFailed (a failed
     /// media type read, given the table object) or with the failing table's
-    /// code and text.
+    /// code and text (105 when a text could not be copied).
     int fillMountPathElement(const char* tag, int mountPathId, const MMMountPath_t& row, const MMMedia_t& media,
                              bool withTexts, MMSMountpathInfo& info,
                              const std::function<int(const MMS2BaseError&)>& mediaTypeFailed);
@@ -180,9 +185,10 @@ protected:
     /// Folder and account of the device controller through which the host
     /// reaches the device.
     struct ControllerAccess;
-    /// The deployment domain id of the GUID (2 for none or one not found);
-    /// never fails.
-    int accessKelVaneId(const char* kelVaneGUID);
+    /// The deployment domain id of the GUID into kelVaneId (2 for none or one
+    /// not found): 0, or -1 with the failure in this object when the lookup
+    /// failed on the database.
+    int accessKelVaneId(const char* kelVaneGUID, int& kelVaneId);
     ///@{
     /// Each gives 0, or -1 with the failure in this object and its line
     /// written: the local mount path (of the id, or the volume's current
@@ -227,12 +233,12 @@ protected:
     struct PathTables;
     ///@{
     /// convertPathRows, element by element (each true, or false with the
-    /// failure set and its line written; the foreign agent step cannot fail):
-    /// the path and credentials, the reader and writer limits, the Centera
-    /// row or storage device behind the path, the free space.
+    /// failure set and its line written): the path and credentials, the
+    /// reader and writer limits, the Centera row or storage device behind
+    /// the path, the free space.
     bool convertPathName(PathRow& row, MMSMountpathInfo& e, bool forMediaAgent);
     bool convertPathLimits(const PathRow& row, MMSMountpathInfo& e, PathTables& tables);
-    void convertPathForeignAgent(const PathRow& row, MMSMountpathInfo& e, PathTables& tables);
+    bool convertPathForeignAgent(const PathRow& row, MMSMountpathInfo& e, PathTables& tables);
     bool convertPathSpace(const PathRow& row, MMSMountpathInfo& e, PathTables& tables);
     ///@}
 

@@ -140,7 +140,7 @@ int ZQMMDBMediaInfo::dmReadRow(int volumeId, int flags, MMS2FillMediaInfoForDM& 
                   volumeId, rc, diagnostic ? diagnostic : "");
     setError(MM_ERR_DATABASE, text);
     m_bDBError = true;
-    zqMarkOpenFailure(*this);
+    zqMarkCodeCause(*this);
     m_debug.Error(kDmTag, ":%s:%d: %s", ZQ_FILE, __LINE__, text);
     return -1;
 }
@@ -262,11 +262,11 @@ int ZQMMDBMediaInfo::dmReadAccessController(const char* mediaAgentName, const MM
     bool overrideApplicable = false;
     bool clientIsCoreMA = false;
     if (archiveManager.isCoreMAOverrideApplicable(0, 0, resp.libraryId, overrideApplicable, clientIsCoreMA,
-                                                  mediaAgentName) != 0) {
-        m_debug.Error(kDmTag, ":%s:%d: Error in determining if isCoreMAOverrideApplicable for client[%s] libraryId[%d]",
-                      ZQ_FILE, __LINE__, mediaAgentName, resp.libraryId);
-        return -1;
-    }
+                                                  mediaAgentName) != 0)
+        return zqTableFailed(*this, m_debug, archiveManager, kDmTag,
+                             ":%s:%d: Error in determining if isCoreMAOverrideApplicable for client[%s] "
+                             "libraryId[%d] due to error %d, string %s",
+                             ZQ_FILE, __LINE__, mediaAgentName, resp.libraryId);
     if (overrideApplicable && !clientIsCoreMA) {
         // Storage accelerator: its own credentials and controller.
         MMGetStorageAcceleratorCredentials accelerator(nullptr);
@@ -280,7 +280,7 @@ int ZQMMDBMediaInfo::dmReadAccessController(const char* mediaAgentName, const MM
                           "(MMGetStorageAcceleratorCredentials) ",
                           resp.mountPathId);
             setError(MM_ERR_DATABASE, text);
-            zqMarkOpenFailure(*this);
+            zqMarkCodeCause(*this);
             m_debug.Error(kDmTag, ":%s:%d: %s", ZQ_FILE, __LINE__, text);
             return -1;
         }

@@ -13,6 +13,7 @@
 #include "tables/libraries/MMLibraryDB.h"
 #include "tables/media/MMMediaSideDB.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -73,7 +74,9 @@ int ZQMMDBMediaInfo::getMediaInfo(MMGetMediaInfoReq& req, MMGetMediaInfoResp& re
     if (rc == 0)
         rc = getOneRow(&extended);
     if (rc != 0) {
-        zqSetCode(*this, MM_ERR_DATABASE, false);
+        // No row: 259 alone; a database error: with its diagnostic (and a
+        // busy database marked busy).
+        zqSetCode(*this, MM_ERR_DATABASE, false, rc != MM_DB_NO_ROW ? extended.getErrorStr(rc) : nullptr);
         m_debug.Error(kTag,
                       ":%s:%d: Failed to retrieve Extended Media Info (MMS2GetMediaInfoForZQMMDBInterface cursor) for "
                       "media id[%d]",
@@ -108,16 +111,19 @@ int ZQMMDBMediaInfo::getMediaInfo(MMGetMediaInfoReq& req, MMGetMediaInfoResp& re
         return zqTableFailed(*this, m_debug, sides, kTag,
                              ":%s:%d: Failed to retrieve Media Side Info for media id %d, due to error %d, string %s",
                              ZQ_FILE, __LINE__, mediaId);
-    resp.numSides = sideList.count;
-    resp.numSideEntries = sideList.count;
+    // The counts announce only entries that are there: none without the
+    // array.
     if (sideList.count > 0) {
         MMSMedSideInfo* entries = new (std::nothrow) MMSMedSideInfo[sideList.count];
         if (entries == nullptr) {
+            resp.numSides = 0;
             resp.numSideEntries = 0;
             return zqNoMemory(*this, m_debug);
         }
         resp.sides = entries;
     }
+    resp.numSides = sideList.count;
+    resp.numSideEntries = sideList.count;
 
     MMTableList<MMVolume_t> volumes;
     if (ext.o_NumVols > 0) {
@@ -291,14 +297,15 @@ int ZQMMDBMediaInfo::setMediaUnPinned(int mediaId, DBtran* tran)
 int ZQMMDBMediaInfo::getSPForMediaInDrive(std::list<std::uint64_t>& storagePolicyIds)
 {
     MMS2GetSPForMediaInDrive st(nullptr);
-    if (st.setValues(0) != 0)
-        return -1;
+    const int rc = st.setValues(0);
+    if (rc != 0)
+        return zqFetchFailed(*this, st, rc);
     return zqReadRows(
         st,
         [&](const MMS2GetSPForMediaInDrive_t& row) {
             storagePolicyIds.push_back(static_cast<std::uint64_t>(static_cast<std::int64_t>(row.spId)));
         },
-        [](int) { return -1; });
+        [&](int failed) { return zqFetchFailed(*this, st, failed); });
 }
 
 int ZQMMDBMediaInfo::getAGandAGCInfoForMediaId(int mediaId, int& storagePolicyId, char* storagePolicyName,
@@ -306,7 +313,8 @@ int ZQMMDBMediaInfo::getAGandAGCInfoForMediaId(int mediaId, int& storagePolicyId
                                                int copyNameLength, DBtran* tran)
 {
     // The copy is the one copy of the data paths that write the media
-    // groups of the medium's volumes; none or several is no copy.
+    // groups of the medium's volumes; none or several is no copy (0), a
+    // database error a failure (259 with the database's diagnostic).
     ArchGroupCopy copy(tran);
     int rc = copy.setWhere("id = (SELECT MIN(dp.copyId) FROM MMDataPath dp"
                            " JOIN MMMediaGroup mg ON dp.dataPathId = mg.DataPathId"
@@ -320,7 +328,7 @@ int ZQMMDBMediaInfo::getAGandAGCInfoForMediaId(int mediaId, int& storagePolicyId
         copyId = 0;
         fillName(copyName, copyNameLength, "");
         fillName(storagePolicyName, storagePolicyNameLength, "");
-        return 0;
+        return rc == MM_DB_NO_ROW ? 0 : zqFetchFailed(*this, copy, rc);
     }
     const ArchGroupCopy_t& copyRow = *copy.getDataPtr();
     copyId = copyRow.id;
@@ -333,6 +341,12 @@ int ZQMMDBMediaInfo::getAGandAGCInfoForMediaId(int mediaId, int& storagePolicyId
         rc = getOneRow(&policy);
     if (rc != 0) {
         fillName(storagePolicyName, storagePolicyNameLength, "");
+        if (rc != MM_DB_NO_ROW)
+            return zqFetchFailed(*this, policy, rc);
+        char detail[96];
+        std::snprintf(detail, sizeof detail, "storage policy [%d] of copy [%d] not found", copyRow.archGroupId,
+                      copyRow.id);
+        zqSetCode(*this, MM_ERR_DATABASE, false, detail);
         return -1;
     }
     fillName(storagePolicyName, storagePolicyNameLength, policy.getDataPtr()->name);

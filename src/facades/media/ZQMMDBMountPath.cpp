@@ -205,6 +205,7 @@ struct ListLookups {
     std::unordered_map<int, Limits> limits;  // media type: its defaults
     std::unordered_map<int, int> foreign;    // mount path: its Centera or storage device
     int sidesRead = 0, mediaRead = 0, typesRead = 0, foreignRead = 0;
+    const MMS2BaseError* foreignFailed = nullptr; // the table whose read of the foreign ids failed
 
     // Throws std::bad_alloc.
     template <class Rows>
@@ -251,8 +252,11 @@ struct ListLookups {
             it->second = std::min(it->second, id);
         };
         foreignRead = centeraDb.getIdsByMountPaths(centeraPaths, keep);
-        if (foreignRead == 0)
+        foreignFailed = &centeraDb;
+        if (foreignRead == 0) {
             foreignRead = deviceDb.getIdsByMountPaths(devicePaths, keep);
+            foreignFailed = &deviceDb;
+        }
     }
 
     const Side* findSide(int sideId) const
@@ -328,7 +332,7 @@ bool ZQMMDBMountPath::moveDBToResponse(MMSMountpathInfo*& entries, MMMountPath_t
             pathRows.add(rows[i]);
     } catch (const std::bad_alloc&) {
         m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for mount path list", ZQ_FILE, __LINE__);
-        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+        zqNoMemory(*this, m_debug);
         return false;
     }
     return convertPathRows(entries, pathRows, libraryId, count, msgId);
@@ -348,9 +352,7 @@ struct ZQMMDBMountPath::PathTables {
     MMMediaSideDB mediaSideDb;
     MMMediaSide_t mediaSide;
     MMCenteraInfoDB centeraDb;
-    MMCenteraInfo_t centera;
     MMDeviceDB deviceDb;
-    MMDevice_t device;
     ListLookups lookups;
 };
 
@@ -368,7 +370,7 @@ bool ZQMMDBMountPath::convertPathRows(MMSMountpathInfo*& entries, PathRows& rows
     MMSMountpathInfo* list = new (std::nothrow) MMSMountpathInfo[count];
     if (list == nullptr) {
         m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for mount path list", ZQ_FILE, __LINE__);
-        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+        zqNoMemory(*this, m_debug);
         return false;
     }
     entries = list;
@@ -380,7 +382,7 @@ bool ZQMMDBMountPath::convertPathRows(MMSMountpathInfo*& entries, PathRows& rows
                             tables.deviceDb);
     } catch (const std::bad_alloc&) {
         m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for mount path list", ZQ_FILE, __LINE__);
-        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+        zqNoMemory(*this, m_debug);
         return false;
     }
 
@@ -397,10 +399,8 @@ bool ZQMMDBMountPath::convertPathRows(MMSMountpathInfo*& entries, PathRows& rows
         e.mountPathId = row.mountPathId;
         e.isOffline = row.isOffline;
         e.offlineReason = row.offlineReason;
-        if (!convertPathLimits(row, e, tables))
-            return false;
-        convertPathForeignAgent(row, e, tables);
-        if (!convertPathSpace(row, e, tables))
+        if (!convertPathLimits(row, e, tables) || !convertPathForeignAgent(row, e, tables) ||
+            !convertPathSpace(row, e, tables))
             return false;
     }
     return true;
@@ -427,7 +427,7 @@ bool ZQMMDBMountPath::convertPathName(PathRow& row, MMSMountpathInfo& e, bool fo
         e.mountPathName = new (std::nothrow) char[nameLength + 13];
         if (e.mountPathName == nullptr) {
             m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for mount path list", ZQ_FILE, __LINE__);
-            m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+            zqNoMemory(*this, m_debug);
             return false;
         }
         std::memcpy(e.mountPathName, row.name, nameLength + 1);
@@ -483,24 +483,25 @@ bool ZQMMDBMountPath::convertPathLimits(const PathRow& row, MMSMountpathInfo& e,
     return true;
 }
 
-// The Centera row or storage device behind the mount path; a failed read
-// leaves 0 rather than the id of an earlier element.
-void ZQMMDBMountPath::convertPathForeignAgent(const PathRow& row, MMSMountpathInfo& e, PathTables& tables)
+// The Centera row or storage device behind the mount path (0 when none is
+// linked); a read that failed fails the element.
+bool ZQMMDBMountPath::convertPathForeignAgent(const PathRow& row, MMSMountpathInfo& e, PathTables& tables)
 {
+    static const char* const kTag = kConvertTag;
     const ListLookups& lookups = tables.lookups;
     e.mountPathType = row.mountPathTypeId;
-    const bool onCentera = row.mountPathTypeId == 1;
-    if (lookups.foreignRead == 0 && (onCentera || onStorageDevice(row.mountPathTypeId))) {
-        const auto linked = lookups.foreign.find(row.mountPathId);
-        e.foreignAgentId = linked != lookups.foreign.end() ? linked->second : 0;
-    } else if (onCentera) {
-        e.foreignAgentId = tables.centeraDb.getInfoByMountPath(e.mountPathId, tables.centera, nullptr) == 0
-            ? tables.centera.CenteraId
-            : 0;
-    } else if (onStorageDevice(row.mountPathTypeId)) {
-        e.foreignAgentId =
-            tables.deviceDb.getInfoByMountPath(e.mountPathId, tables.device, nullptr) == 0 ? tables.device.deviceId : 0;
+    if (row.mountPathTypeId != 1 && !onStorageDevice(row.mountPathTypeId))
+        return true;
+    if (lookups.foreignRead != 0) {
+        zqTableFailed(*this, m_debug, *lookups.foreignFailed, kTag,
+                      ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve its Centera or storage "
+                      "device due to error %d, string: %s",
+                      ZQ_FILE, __LINE__, row.mountPathId);
+        return false;
     }
+    const auto linked = lookups.foreign.find(row.mountPathId);
+    e.foreignAgentId = linked != lookups.foreign.end() ? linked->second : 0;
+    return true;
 }
 
 bool ZQMMDBMountPath::convertPathSpace(const PathRow& row, MMSMountpathInfo& e, PathTables& tables)
@@ -576,14 +577,14 @@ int ZQMMDBMountPath::getMountPathListForMA(MMListMountPathsForMAReq& req, MMList
 
     m_numMountPathsPerLib = new (std::nothrow) std::int32_t[numLibraries]();
     if (m_numMountPathsPerLib == nullptr) {
-        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+        zqNoMemory(*this, m_debug);
         m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory ", ZQ_FILE, __LINE__);
         libraryDb.DeleteList(libraries, __FILE__, __LINE__);
         return -1;
     }
     m_mountPathsPerLib = new (std::nothrow) MMSMountpathInfo*[numLibraries]();
     if (m_mountPathsPerLib == nullptr) {
-        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+        zqNoMemory(*this, m_debug);
         m_debug.Error(kTag, ":%s:%d: Failed to allocate Memory ", ZQ_FILE, __LINE__);
         libraryDb.DeleteList(libraries, __FILE__, __LINE__);
         delete[] m_numMountPathsPerLib;
@@ -620,7 +621,7 @@ int ZQMMDBMountPath::getMountPathListForMA(MMListMountPathsForMAReq& req, MMList
         MMSMountpathInfo* entries = new (std::nothrow) MMSMountpathInfo[m_numMountPaths];
         if (entries == nullptr) {
             m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for response", ZQ_FILE, __LINE__);
-            m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+            zqNoMemory(*this, m_debug);
             libraryDb.DeleteList(libraries, __FILE__, __LINE__);
             return -1;
         }
@@ -655,7 +656,8 @@ int ZQMMDBMountPath::fillMountPathElement(const char* tag, int mountPathId, cons
     info.mediaId = media.MediaId;
     info.mediaSideId = row.MediaSideId;
     if (withTexts &&
-        !storeElementTexts(m_debug, tag, info, row.MountPathName, row.UserName, row.UserPassword, kRowTextsFailed))
+        !storeElementTexts(*this, m_debug, tag, info, row.MountPathName, row.UserName, row.UserPassword,
+                           kRowTextsFailed))
         return -1;
     info.libraryId = media.LibraryId;
     info.flags = row.IsEnabled;
@@ -757,19 +759,26 @@ int ZQMMDBMountPath::getMountPathInfo(MMMountPathInfoReq& req, MMMountPathInfoRe
         return -1;
 
     // The Centera or storage device behind it: the lowest linked id of its
-    // kind. The results of these reads are not tested; a failed read gives 0.
+    // kind, 0 when none is linked; a read that fails fails the call.
     int lowest = 0;
     const auto keep = [&](int, int id) { lowest = lowest == 0 ? id : std::min(lowest, id); };
+    const auto failed = [&](const MMS2BaseError& table) {
+        return zqTableFailed(*this, m_debug, table, kTag,
+                             ":%s:%d: Failed to Get Info for Mount Path %d. Unable to retrieve its Centera or storage "
+                             "device due to error %d, string: %s",
+                             ZQ_FILE, __LINE__, req.mountPathId);
+    };
     if (row.MountPathTypeId == 1) {
         MMCenteraInfoDB centeraDb(m_debug);
         if (centeraDb.getIdsByMountPaths({req.mountPathId}, keep, nullptr) != 0)
-            lowest = 0;
-        info.foreignAgentId = lowest;
+            return failed(centeraDb);
     } else if (onStorageDevice(row.MountPathTypeId)) {
         MMDeviceDB deviceDb(m_debug);
         if (deviceDb.getIdsByMountPaths({req.mountPathId}, keep, nullptr) != 0)
-            lowest = 0;
-        info.foreignAgentId = lowest;
+            return failed(deviceDb);
+    } else {
+        return 0;
     }
+    info.foreignAgentId = lowest;
     return 0;
 }

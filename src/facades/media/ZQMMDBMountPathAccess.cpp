@@ -3,11 +3,9 @@
 // Failures return -1 at once; what was set before stays in the response for
 // freeMountPathInfoResp2. The error holder then holds the failing table
 // object's code and text (259 when the list of accessible controllers cannot
-// be read), except after a failed allocation and when a call without a host
-// finds no enabled, accessible controller, which leave it as it was (possibly
-// with the code of a failed GUID lookup). A composed path
-// whose parts cannot be handed to a data mover fails with
-// MM_MOUNTPATH_ERR_UNSAFE_TEXT.
+// be read), 105 after a failed allocation, 261 when a call without a host
+// finds no enabled, accessible controller. A composed path whose parts
+// cannot be handed to a data mover fails with MM_MOUNTPATH_ERR_UNSAFE_TEXT.
 #include "facades/ZQMMDBMountPath.h"
 
 #include "Db/Proc/MMS2GetListOfAccessibleDeviceControllersByDeviceId.h"
@@ -38,6 +36,10 @@ constexpr char kTraceCategory[] = "MNTPATH ";
 constexpr char kTransformSetting[] = "MMS2_CONFIG_SILO_TRANSFORM_VOL_MOUNTPATH";
 constexpr char kAccessTag[] = "ZQMMDBMountPath::getMountPathInfo2";
 
+// No enabled, accessible controller of the device: a record the call needs
+// was not found.
+constexpr int kErrNoController = 261;
+
 } // namespace
 
 // Folder and account of the device controller through which the host
@@ -63,7 +65,9 @@ struct ZQMMDBMountPath::ControllerAccess {
 int ZQMMDBMountPath::getMountPathInfo2(MMGetMountPathInfoReq2& req, MMGetMountPathInfoResp2& resp)
 {
     MMSMountpathInfo& info = resp.mountPathInfo;
-    const int kelVaneId = accessKelVaneId(req.kelVaneGUID);
+    int kelVaneId = MM_LOCAL_KELVANE_ID;
+    if (accessKelVaneId(req.kelVaneGUID, kelVaneId) != 0)
+        return -1;
     MMMountPath_t row;
     int mountPathId = 0;
     if (accessReadMountPath(req, kelVaneId, row, mountPathId) != 0)
@@ -99,24 +103,29 @@ int ZQMMDBMountPath::getMountPathInfo2(MMGetMountPathInfoReq2& req, MMGetMountPa
     return accessStoreDevicePath(req.clientId, mountPathId, row, access, info);
 }
 
-// 1. Deployment domain of the ids.
-int ZQMMDBMountPath::accessKelVaneId(const char* kelVaneGUID)
+// 1. Deployment domain of the ids: the GUID's, or 2 for none and for a GUID
+// that is not found (its lookup's code and text stay in the error holder);
+// a lookup that fails on the database fails the call.
+int ZQMMDBMountPath::accessKelVaneId(const char* kelVaneGUID, int& kelVaneId)
 {
-    int kelVaneId = MM_LOCAL_KELVANE_ID;
+    kelVaneId = MM_LOCAL_KELVANE_ID;
     if (kelVaneGUID == nullptr)
-        return kelVaneId;
+        return 0;
     MMMiscDB miscDb(m_debug);
     APP_KelVane_t kelVane;
     if (miscDb.getKelVaneInfoByGUID(kelVaneGUID, kelVane, nullptr) != 0) {
+        if (tableCallBroke(miscDb))
+            return zqTableFailed(*this, m_debug, miscDb, kAccessTag,
+                                 ":%s:%d: Failed to get KelVane information for GUID [%s] due to error [%d, %s].",
+                                 ZQ_FILE, __LINE__, kelVaneGUID);
         zqTableFailed(*this, m_debug, miscDb, kAccessTag,
                       ":%s:%d: Failed to get KelVane information for GUID [%s] due to error [%d, %s]. Defaulting to 2.",
                       ZQ_FILE, __LINE__, kelVaneGUID);
-        kelVaneId = MM_LOCAL_KELVANE_ID;
     } else {
         kelVaneId = kelVane.id;
     }
     m_debug.DebugMM(3, 0, kTraceCategory, -1, -1, "Using ID [%d] for KelVane GUID [%s].", kelVaneId, kelVaneGUID);
-    return kelVaneId;
+    return 0;
 }
 
 // 2. Local mount path: the volume's current one (moved to the one with the
@@ -133,10 +142,17 @@ int ZQMMDBMountPath::accessReadMountPath(const MMGetMountPathInfoReq2& req, int 
                                  ":%s:%d: Failed to get info for volume [%d], CCId [%d]due to error [%d, %s].", ZQ_FILE,
                                  __LINE__, req.volumeId, kelVaneId);
 
+        // A setting that is not there counts as 1; one that cannot be read
+        // fails the call rather than move the volume unasked.
         int transform = 0;
         MMConfigsDB configsDb(m_debug);
-        if (configsDb.getConfigParamValue(kTransformSetting, transform, nullptr) != 0)
+        if (configsDb.getConfigParamValue(kTransformSetting, transform, nullptr) != 0) {
+            if (tableCallBroke(configsDb))
+                return zqTableFailed(*this, m_debug, configsDb, kAccessTag,
+                                     ":%s:%d: Failed to read the setting %s for volume [%d] due to error [%d, %s].",
+                                     ZQ_FILE, __LINE__, kTransformSetting, req.volumeId);
             transform = 1;
+        }
         if (transform > 0) {
             int previous = 0;
             int newMountPathId = 0;
@@ -258,6 +274,9 @@ int ZQMMDBMountPath::accessChooseController(MMGetMountPathInfoReq2& req, int dev
     }
     if (found == nullptr) {
         zqWipe(controllers.getDataPtr()->o_userPassword, sizeof controllers.getDataPtr()->o_userPassword);
+        char detail[128];
+        std::snprintf(detail, sizeof detail, "no enabled, accessible device controller of device [%d]", deviceId);
+        zqSetCode(*this, kErrNoController, false, detail);
         m_debug.Error(kAccessTag, ":%s:%d: Unable to find enabled, accessible device controller . for Device %d ",
                       ZQ_FILE, __LINE__, deviceId);
         return -1;
@@ -312,7 +331,7 @@ int ZQMMDBMountPath::accessStoreDevicePath(int clientId, int mountPathId, const 
     static const char* const kControllerTextsFailed[3] = {"Failed to allocate Memory  for Mount Path 1.",
                                                           "Failed to allocate Memory for User Name ",
                                                           "Failed to allocate Memory for User Password "};
-    if (!storeElementTexts(m_debug, kAccessTag, info, path.c_str(), access.userName, access.userPassword,
+    if (!storeElementTexts(*this, m_debug, kAccessTag, info, path.c_str(), access.userName, access.userPassword,
                            kControllerTextsFailed))
         return -1;
     return 0;

@@ -72,7 +72,7 @@ int ZQMMDBMountPath::getRPStoreConfigForHost(int rpStoreId, int appId, int hostI
     MMRPStoreConfigList* list = new (std::nothrow) MMRPStoreConfigList[rows.size()];
     if (list == nullptr) {
         m_debug.Error(kRPTag, ":%s:%d: Failed to allocate memory for response", ZQ_FILE, __LINE__);
-        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+        zqNoMemory(*this, m_debug);
         return -1;
     }
     resp.rpStoreList = list;
@@ -93,7 +93,7 @@ int ZQMMDBMountPath::getRPStoreConfigForHost(int rpStoreId, int appId, int hostI
             store.offPeakScheduleXML = zqOwnedText(row.o_offPeakScheduleXML);
             if (store.offPeakScheduleXML == nullptr) {
                 m_debug.Error(kRPTag, ":%s:%d: Failed to allocate memory for response", ZQ_FILE, __LINE__);
-                m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+                zqNoMemory(*this, m_debug);
                 return -1;
             }
             m_debug.DebugMM(3, debugLevel, kTraceCategory, -1, -1, "RPStore[%d] OffPeakSchedule[%s].", store.rpStoreId,
@@ -151,7 +151,7 @@ int ZQMMDBMountPath::rpStoreFillAccess(int hostId, MMRPStoreConfigList& store)
     REL110ZQMAMountpathInfo* entries = new (std::nothrow) REL110ZQMAMountpathInfo[count];
     if (entries == nullptr) {
         m_debug.Error(kRPTag, ":%s:%d: Failed to allocate memory for response", ZQ_FILE, __LINE__);
-        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+        zqNoMemory(*this, m_debug);
         return -1;
     }
     for (int j = 0; j < count; ++j) {

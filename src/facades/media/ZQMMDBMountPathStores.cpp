@@ -88,7 +88,7 @@ int ZQMMDBMountPath::getMountPathListForStore(MMListMountPathsForStoreReq& req, 
             if (count > 0) {
                 list = new (std::nothrow) MMSMountpathInfo2[count];
                 if (list == nullptr) {
-                    m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+                    zqNoMemory(*this, m_debug);
                     m_debug.Error(kStoreTag, ":%s:%d: Failed to allocate memory for %u mount paths of store [%d]",
                                   ZQ_FILE, __LINE__, count, req.storeId);
                     return -1;
@@ -123,7 +123,7 @@ int ZQMMDBMountPath::getMountPathListForStore(MMListMountPathsForStoreReq& req, 
             if (e.userPassword != nullptr)
                 e.mountPathName = zqOwnedText(storeAccessPath(row).c_str());
             if (e.mountPathName == nullptr) {
-                m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+                zqNoMemory(*this, m_debug);
                 m_debug.Error(kStoreTag, ":%s:%d: Failed to allocate memory for mount path [%d] of store [%d]", ZQ_FILE,
                               __LINE__, row.o_MountPathId, req.storeId);
                 return -1;
@@ -199,7 +199,7 @@ int ZQMMDBMountPath::getMountPathListForCopy(const MMGetMountPathsForCopyReq& re
     MMMountPathIdStatusInfo* list = new (std::nothrow) MMMountPathIdStatusInfo[rows.size()];
     if (list == nullptr) {
         m_debug.Error(kCopyTag, ":%s:%d: Failed to allocate memory for response", ZQ_FILE, __LINE__);
-        m_debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+        zqNoMemory(*this, m_debug);
         freeMountPathsForCopyResp(resp);
         return -1;
     }

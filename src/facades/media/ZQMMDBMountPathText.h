@@ -54,22 +54,32 @@ constexpr const char* kRowTextsFailed[3] = {"Failed to allocate Memory  for Moun
                                             "Failed to allocate Memory  for User Password "};
 
 // Puts copies of the path, user name and password into a mount path element.
-// A failed allocation raises the out-of-memory event, writes the error line
-// given for that text (failedLines: path, user name, password) and gives
-// false at once; the texts stored before it stay with the element.
-inline bool storeElementTexts(MMDebug& debug, const char* tag, MMSMountpathInfo& info, const char* path,
-                              const char* userName, const char* password, const char* const failedLines[3])
+// A failed allocation raises the out-of-memory event and sets 105 in the
+// facade (zqNoMemory), writes the error line given for that text
+// (failedLines: path, user name, password) and gives false at once; the
+// texts stored before it stay with the element.
+inline bool storeElementTexts(MMS2BaseError& facade, MMDebug& debug, const char* tag, MMSMountpathInfo& info,
+                              const char* path, const char* userName, const char* password,
+                              const char* const failedLines[3])
 {
     char** const slots[3] = {&info.mountPathName, &info.userName, &info.userPassword};
     const char* const texts[3] = {path, userName, password};
     for (int i = 0; i < 3; ++i) {
         if (!storeText(*slots[i], texts[i], i == 2)) {
-            debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+            zqNoMemory(facade, debug);
             debug.Error(tag, ":%s:%d: %s", ZQ_FILE, __LINE__, failedLines[i]);
             return false;
         }
     }
     return true;
+}
+
+// Whether a table object's failed call failed on the database or for want of
+// memory, rather than finding no row or refusing its argument: a read whose
+// missing row the operation goes on without still fails on such a failure.
+inline bool tableCallBroke(const MMS2BaseError& table)
+{
+    return table.m_errorCode != MM_ERR_BAD_ARGUMENT && table.getDBError() != MM_DB_NO_ROW;
 }
 
 // A procedure read that failed with database code dbError: code 259 with the

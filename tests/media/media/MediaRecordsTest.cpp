@@ -400,7 +400,10 @@ TEST_F(MediaRecordsTest, StoragePoliciesOfMediaInDrives)
     zqArmFault("EXEC MMS2GetSPForMediaInDrive", 1, 1, "disk I/O error");
     facade.m_errorCode = 0;
     EXPECT_EQ(facade.getSPForMediaInDrive(none), -1);
-    EXPECT_EQ(facade.m_errorCode, 0);
+    EXPECT_EQ(facade.m_errorCode, 259);
+    EXPECT_TRUE(facade.m_bDBError);
+    EXPECT_NE(std::string::npos, std::string(facade.m_errorString).find("disk I/O error")) << facade.m_errorString;
+    EXPECT_EQ(none, std::list<std::uint64_t> {99});
 }
 
 TEST_F(MediaRecordsTest, StoragePolicyAndCopyOfAMedium)

@@ -3,7 +3,9 @@
 // bodies: the row copy, the path forms (label version, mount path types,
 // folder, device access texts, cluster peers), the credential routes, every
 // failure exit with its code and error line, the refused compositions, the
-// hardware key and its release.
+// hardware key and its release; every statement and allocation of each route
+// failing in turn.
+#include "media/media/ReadSweep.h"
 #include "support/RecordingSink.h"
 #include "support/TestSettings.h"
 #include "support/ZqProcRows.h"
@@ -631,7 +633,7 @@ struct FailureCase {
     const char* name;
     void (*setUp)(MediaInfoDMTest&, DmRow&);
     const char* mediaAgent;
-    int code; // expected error code; 4242: unchanged from before the call
+    int code; // expected error code
     bool dbFlag;
     std::string line; // fragment of the error line
 };
@@ -669,9 +671,7 @@ TEST_P(FailureTest, FailsWithCodeTextAndLine)
     const std::string lines = errorLines();
     EXPECT_NE(std::string::npos, lines.find(c.line)) << lines;
     EXPECT_EQ(std::string::npos, lines.find("ZQMMDBMediaInfo.cpp")) << lines; // error lines leave out file and line
-    if (c.code != 4242) {
-        EXPECT_NE('\0', facade.m_errorString[0]);
-    }
+    EXPECT_NE('\0', facade.m_errorString[0]);
 
     // What the failing step and later steps write stays unwritten.
     EXPECT_STREQ(kUnwritten, resp.volumePath);
@@ -721,8 +721,9 @@ INSTANTIATE_TEST_SUITE_P(
                          static_cast<FailureTest&>(t).addDeviceOfMountPath(12, 40);
                          zqArmFault("ArMgrCoreMAOverride", 1, 5, "database is locked");
                      },
-                     "ma1", 4242, false,
-                     "Error in determining if isCoreMAOverrideApplicable for client[ma1] libraryId[3]"},
+                     "ma1", 259, true,
+                     "Error in determining if isCoreMAOverrideApplicable for client[ma1] libraryId[3] due to error "
+                     "259, string ArMgrDBInterface::isCoreMAOverrideApplicable"},
         FailureCase {
             "accelerator_row",
             [](MediaInfoDMTest& t, DmRow&) {
@@ -988,6 +989,80 @@ TEST_F(MediaInfoDMTest, OverrideQuestionAnswersFromTheDatabase)
         EXPECT_EQ(c.applicable, applicable);
         EXPECT_EQ(c.coreMA, coreMA);
         EXPECT_EQ(c.rc == 0 ? 0 : 103, archiveManager.getErrorCode());
+    }
+}
+
+// ---------------------------------------------------------------- every failure seen
+
+TEST_F(MediaInfoDMTest, EveryFailureOfEachRouteIsSeen)
+{
+    using media_sweep::ReadSeen;
+    struct Route {
+        const char* name;
+        const char* mediaAgent;
+        std::function<void()> fill;
+    };
+    const std::vector<Route> routes = {
+        // A folder with the store's block size and a hardware key.
+        {"folder", nullptr,
+         [this] {
+             DmRow r;
+             r.sidbStoreId = 5;
+             r.hwEncKey = "KEY";
+             addRow(r);
+             addStore(5, 80, 90, 128);
+         }},
+        // A device over IP, no media agent: the cluster's peers.
+        {"device_peers", nullptr,
+         [this] {
+             DmRow r;
+             r.mountPathTypeId = 5;
+             r.mountPathAttributes = 64;
+             addRow(r);
+             addDeviceSetup();
+             addPeer(12, 1, "p1");
+         }},
+        // A media agent's own controller, then a storage accelerator's.
+        {"agent", "ma1",
+         [this] {
+             DmRow r;
+             r.mountPathTypeId = 5;
+             addRow(r);
+             addDeviceSetup();
+             addClient(70, "ma1");
+             addController(51, 70, 40, 32, "F1", "ma1user", "ma1-secret");
+         }},
+        {"accelerator", "ma1",
+         [this] {
+             DmRow r;
+             r.mountPathTypeId = 5;
+             addRow(r);
+             addDeviceSetup();
+             addController(52, 71, 40, 128, "F2");
+             addAccelerator(12, "sauser", "sa-secret", 52);
+             addOverride(3, "ma1", 1, 0);
+         }},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        const int statements = media_sweep::sweepRead(
+            db, route.fill,
+            [&] {
+                ZQMMDBMediaInfo facade;
+                REL100MMMediaInfoForDM resp;
+                MMOtherRetArgsForMediaInfo other;
+                ReadSeen seen;
+                seen.result = run(facade, resp, other, route.mediaAgent);
+                media_sweep::takeHolder(seen, facade);
+                seen.response = std::string(resp.volumePath) + " " + resp.mountPathUserName + " " +
+                    std::to_string(resp.siBlockSizeKB) + " " + (resp.hwEncKey ? resp.hwEncKey : "-") + " " +
+                    std::to_string(other.sidbStoreId);
+                return seen;
+            },
+            media_sweep::ReadRule::FailsOnError,
+            // Without its peers the path goes to the preferred host alone.
+            [](const std::string& statement) { return statement.find("MMMountPathClusterPeer") != std::string::npos; });
+        EXPECT_GT(statements, 3);
     }
 }
 

@@ -131,9 +131,11 @@ TEST_F(MountPathAccess, ControllerChoiceWithoutAHost)
             EXPECT_EQ(-1, call(req, resp));
             EXPECT_EQ(0, req.clientId);
             EXPECT_TRUE(logged("Unable to find enabled, accessible device controller . for Device 80 "));
-            // The error holder is left as it was.
-            EXPECT_EQ(4711, facade.getErrorCode());
-            EXPECT_STREQ("earlier error", facade.m_errorString);
+            // A record the call needs was not found.
+            EXPECT_EQ(261, facade.getErrorCode());
+            EXPECT_FALSE(facade.m_bDBError);
+            EXPECT_NE(nullptr, std::strstr(facade.m_errorString, "device controller of device [80]"))
+                << facade.m_errorString;
         }
         facade.freeMountPathInfoResp2(resp);
     }
