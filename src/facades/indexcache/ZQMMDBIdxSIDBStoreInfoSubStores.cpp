@@ -133,10 +133,8 @@ int ZQMMDBIdxSIDBStoreInfo::getReconInfoForStore(int storeId, int kelVaneId, int
     const int rc = getOneRow(&st, false, -1, 0);
     if (rc == 100)
         return 0;
-    if (rc != 0) {
-        zqSetCode(*this, MM_ERR_DATABASE, false);
-        return -1;
-    }
+    if (rc != 0)
+        return zqFetchFailed(*this, st, rc, MM_ERR_DATABASE, false);
     const MMGetDDBReconInfo_t& row = *st.getDataPtr();
     reconLevel = row.o_ReconLevel;
     memDbTimeStamp = row.o_MemDbTimeStamp;
