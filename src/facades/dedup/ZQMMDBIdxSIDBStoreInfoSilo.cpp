@@ -171,6 +171,7 @@ int ZQMMDBIdxSIDBStoreInfo::getSiloVolRecallInfo(MMRecallSiloVolResp& resp, int 
                                                  int mountPathId, const char* sourcePath, const char* additionalText)
 {
     const char* const kTag = SiloRecall::kTag;
+    freeResponseStatus(resp.hdr); // the text of an earlier answer, before the response is zeroed
     resp = MMRecallSiloVolResp();
     if (sourcePath == nullptr) {
         zqNullArgument(*this, "sourcePath");
@@ -445,6 +446,7 @@ int ZQMMDBIdxSIDBStoreInfo::mangleSiloSourcePathIfMigrated(std::string& sourcePa
 int ZQMMDBIdxSIDBStoreInfo::getSiloVolInfo(MMGetSiloVolInfoResp& resp, int volumeId, int kelVaneId, int mountPathId)
 {
     static const char kTag[] = "ZQMMDBIdxSIDBStoreInfo::getSiloVolInfo";
+    freeGetSiloVolInfoResponse(resp); // what an earlier answer holds, before the response is zeroed
     resp = MMGetSiloVolInfoResp();
     if (volumeId < 1 || kelVaneId <= 1) {
         return siloFailed(
