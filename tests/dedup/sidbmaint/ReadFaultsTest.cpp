@@ -203,6 +203,14 @@ TEST_F(MaintReadFaultsTest, SiloBadChunkAndRecopyReads)
         f.freeGetSiloVolInfoResponse(resp);
         return rc;
     });
+    sweep("mangleSiloSourcePathIfMigrated", [](MMS2BaseError& seen) {
+        ZQMMDBIdxSIDBStoreInfo f;
+        std::string path = "/vol/SILO_5/MPATHID_3/V_100";
+        const int rc = f.mangleSiloSourcePathIfMigrated(path);
+        EXPECT_EQ("/vol/SILO_5/MPATHID_3/V_100", path);
+        seen = f;
+        return rc;
+    });
     sweep("getMigratedSiloVolumes", [](MMS2BaseError& seen) {
         ZQMMDBIdxSIDBStoreInfo f;
         MMGetMigratedSiloVolumesResp resp;
