@@ -109,6 +109,7 @@ int ZQMMDBIdxSIDBStoreInfo::isValidStoreVersionForReconstruction(int, int storeI
     static const char kTag[] = "ZQMMDBIdxSIDBStoreInfo::isValidStoreVersionForReconstruction";
     valid = false;
     if (storeId < 1) {
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
         m_debug.Error(kTag, ":%s:%d: Failed to get sidbstore info for invalid storeId [%d].", ZQ_FILE, __LINE__,
                       storeId);
         return -1;
