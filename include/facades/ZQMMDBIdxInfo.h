@@ -109,8 +109,8 @@ public:
 
     /// Routes the request's operation (1 to 24) to its operation with the
     /// request's fields and returns the operation's result; 0 and codes above
-    /// 24 return -1 without a log line, the error holder and the response
-    /// untouched. Only the response fields the operation names are written.
+    /// 24 return -1 with 103 and no log line, the response untouched. Only
+    /// the response fields the operation names are written.
     int executeIndexCacheRequest(MMIndexCacheReq& req, MMIndexCacheResp& resp, int clientId);
     /// Operations 25 (disk speed) and 26 (total capacity); any other code -1.
     int executeIndexCacheRequest(MMIndexCacheReq2& req, MMIndexCacheResp& resp, int clientId);
@@ -306,7 +306,9 @@ public:
     /// every media agent: that response hands every media agent's folder, user
     /// name and password to the caller.
     int getIndexCacheList(MMGetIndexCacheListForMAReq& req, MMGetIndexCacheListForMAResp& resp);
-    /// The same, and one identity entry per access path entry.
+    /// The same, and one identity entry per access path entry (259 when a
+    /// client or its property cannot be read, 105 when the entries cannot be
+    /// had: then no identity and a count of 0).
     int getIndexCacheList11(MMGetIndexCacheListForMAReq& req, MMGetIndexCacheListForMAResp11& resp);
     /// Every cache of every shared pool.
     int getSharedIndexCacheList(MMGetSharedIndexCacheListReq& req, MMGetSharedIndexCacheListResp& resp);
@@ -334,7 +336,8 @@ public:
     /// The catalog server of the media agent of this client name: the owner of
     /// the index cache of its first index cache access path. No access path:
     /// 0 with info untouched. info is written only on success. Logs on a
-    /// logger of its own and leaves this facade's error holder alone.
+    /// logger of its own; a failure leaves the failing table's code and text
+    /// in this facade's error holder.
     int getCatalogServerDetails(const char* clientName, MMCatalogServerInfo& info);
     /// A client name of 256 characters or more is refused (-1).
     int executeCatSvrRequest(MMCatalogServerReq& req, MMCatalogServerResp& resp);

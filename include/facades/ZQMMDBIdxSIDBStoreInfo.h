@@ -106,21 +106,22 @@ public:
     void logEventForCorruptedSubStore(const IdxSIDBSubStore_t& subStore, const ArchGroupCopy_t& copy, int percent,
                                       int limit);
     /// Sub-store ids that job jobId is to reconstruct (its task option
-    /// 34449693, one message per id), appended to ids. -1 when the option
-    /// cannot be read or a text is not one id above 0 (ids appended before
-    /// stay); the error holder is not changed.
+    /// 34449693, one message per id), appended to ids. -1 with 259 (the
+    /// database-error flag set) when the option cannot be read, with 262 when
+    /// a text is not one id above 0 (ids appended before stay).
     int getCorruptedSubStoreListFromTM(long long jobId, std::list<std::int32_t>& ids);
     /// Rows of those sub-stores (deployment domain 2) as a list for
     /// IDXSIDBSubStoreDB::DeleteList, handed over as soon as it is allocated
-    /// (also empty). -1 when the ids cannot be had, the list not allocated or
-    /// a row not read; the error holder is not changed. tran is not used.
+    /// (also empty). -1 when the ids cannot be had (their code), the list not
+    /// allocated (105) or a row not read (the sub-store table's code and
+    /// text). tran is not used.
     int getCorruptedSubStoreList(long long jobId, IdxSIDBSubStore_t*& list, int& count, DBtran* tran);
     /// The copy's current store into store and its corrupted sub-stores (a
     /// list for IDXSIDBSubStoreDB::DeleteList), in tran or none.
     int getCorruptedSubStoresForCopy(int copyId, IdxSIDBStore_t& store, IdxSIDBSubStore_t*& list, int& count,
                                      DBtran* tran);
-    /// Task row taskId; -1 when there is none or it cannot be read (the error
-    /// holder is not changed).
+    /// Task row taskId; -1 with 259 and the database's text when there is
+    /// none or it cannot be read (the database-error flag set for the latter).
     int lookupArchTask(int taskId, ArchTask_t& task);
 
     // ---- updates ----
@@ -168,19 +169,23 @@ public:
     /// the days setting), the active ones of a host, the corrupted ones of a
     /// job, of a copy. Each entry completed with its index cache, access
     /// path, host, copy and storage policy. The response is zeroed first and
-    /// carries the time of the call.
+    /// carries the time of the call. In the store-and-domain mode a fallback
+    /// routing or days setting that cannot be read fails the list (its code
+    /// and text); a missing setting gives 60 days. 105 when the entries
+    /// cannot be had. A failed list reports count 0; an array it made stays
+    /// for the release.
     int getSIDBSubStoreList(const MMGetSIDBSubStoreListReq& req, MMGetSIDBSubStoreListResp& resp);
     /// Sub-store -> the sub-store that takes its work while it is unusable
-    /// (itself when none does); the map is cleared first. -1 with 259 when the
-    /// read fails (rows read so far stay).
+    /// (itself when none does); the map is cleared first. -1 with 259 and the
+    /// database's text when the read fails (the map then empty).
     int computeFallBackSubStore(int storeId, std::map<int, int>& fallback);
     /// Whether the store's version allows a reconstruction (above 1). unused
-    /// is not read. -1 for a store id below 1 (error holder unchanged) or a
-    /// store that cannot be read.
+    /// is not read. -1 with 103 for a store id below 1, with the store
+    /// table's code and text for a store that cannot be read.
     int isValidStoreVersionForReconstruction(int unused, int storeId, bool& valid);
     /// Level and memory database timestamp of the reconstruction running on a
     /// store (-1 and -1 when none runs); deployment domain 0 means 2. -1 with
-    /// 259 when the read fails.
+    /// 259 and the database's text when the read fails.
     int getReconInfoForStore(int storeId, int kelVaneId, int reserved, int& reconLevel, int& memDbTimeStamp);
     /// Why the sub-store of a procedure row cannot be used (empty when it
     /// can, or for a null row). Changes nothing in this facade.
@@ -200,8 +205,10 @@ public:
     /// domain kelVaneId (above 1) from mount path mountPathId, restoring
     /// sourcePath ("...SILO_<store>/...MPATHID_<mount path>/..."; in its
     /// wildcard form when the setting WildCardBasedSiloRetrieval is on, and
-    /// rewritten for a migrated store or mount path). The response is zeroed
-    /// and gets the job id (0 when the restore service answered none). 103
+    /// rewritten for a migrated store or mount path; sent as it is when its
+    /// store or mount path has no row, 259 when they cannot be read). The
+    /// response is zeroed (its header's error text released first) and gets
+    /// the job id (0 when the restore service answered none). 103
     /// for bad arguments or a path that lacks a marker, has a ".." segment or
     /// does not fit, or an additional text of 1024 bytes or more; the
     /// procedure's own code when it refuses, 262 when it knows no such silo
@@ -211,8 +218,9 @@ public:
     /// checked; recalls of all threads use the interface one at a time.
     int getSiloVolRecallInfo(MMRecallSiloVolResp& resp, int volumeId, int kelVaneId, int mountPathId,
                              const char* sourcePath, const char* additionalText);
-    /// The silo record of a volume: the response zeroed, then filled (all
-    /// zero with no GUID when the volume has none). 103 for a volume id below
+    /// The silo record of a volume: the response zeroed (what an earlier
+    /// answer held released first), then filled (all zero with no GUID when
+    /// the volume has none). 103 for a volume id below
     /// 1 or a deployment domain of 1 or less; 259 when the read fails.
     int getSiloVolInfo(MMGetSiloVolInfoResp& resp, int volumeId, int kelVaneId, int mountPathId);
     /// The silo copy and volume of the silo volumes of a mount path; with no
@@ -222,9 +230,9 @@ public:
     /// Rewrites sourcePath to the ids its store and mount path had in the
     /// deployment they came from, unless neither was migrated or the setting
     /// bDoNotMangleMigratedSILOPath is on. 0 when the path is left as it is
-    /// or rewritten; -1 with the path unchanged when a row cannot be read
-    /// (error holder unchanged) or the path lacks a marker or the "/" after
-    /// an id (103).
+    /// or rewritten; -1 with the path unchanged when a row is missing (259) or
+    /// cannot be read (259, the database-error flag set), or the path lacks a
+    /// marker or the "/" after an id (103).
     int mangleSiloSourcePathIfMigrated(std::string& sourcePath);
     /// Release the header's error text; 1 when there was one, else 0.
     int freeGetSiloVolRecallInfoResponse(MMRecallSiloVolResp& resp);
@@ -255,8 +263,8 @@ public:
     int getBadChunkInfoListForStore(const MMGetBadChunkInfoV2Req& req, MMGetBadChunkInfoResp& resp);
     /// The archive files marked for recopy on the copy, and bit 0 of
     /// mountPathFlags when the copy has a usable mount path or none. A failed
-    /// mount path read is -1 with readState 2 (entries kept, error holder
-    /// unchanged).
+    /// mount path read is -1 with readState 2 and 259 with the database's
+    /// text (entries kept for the release).
     int getAFsToRecopyForCopy(const MMGetArchFilesToRecopyReq& req, MMGetArchFilesToRecopyResp& resp);
     /// Clears the copy's recopy marks made at or before the request's mark
     /// time.
@@ -272,21 +280,24 @@ public:
     /// procedure call each, the ids handed over as a bound list of numbers)
     /// and hands back one entry per result row, batch after batch (an array
     /// without entries when there is none). A failed batch is -1 with 259
-    /// and the response untouched.
+    /// and the database's text (the flag clear but for a busy database), the
+    /// response untouched.
     int getChunkStatus(MMValidateChunkListReq& req, MMValidateChunkListResp& resp);
     /// Releases the chunk array (null, count 0) and the header's error text.
     void freeGetChunkStatusResponse(MMValidateChunkListResp& resp);
     /// The volumes of the request's store grouped by mount path (ascending;
     /// volumes in arrival order); with volListFlag 0 the first volume goes
-    /// into volumeId and mountPathId instead. -1 with 259 when the read fails
-    /// (the list untouched, the single fields possibly set).
+    /// into volumeId and mountPathId instead. -1 with 259 and the database's
+    /// text when the read fails (the list untouched, the single fields
+    /// possibly set).
     int getVolListForStore(MMGetStoreVolsReq& req, MMGetStoreVolsResp& resp);
     /// Releases every entry's volumes, then the entries; safe to repeat.
     void freeGetVolListForStoreResponse(MMGetStoreVolsResp& resp);
     /// Every archive file of the copy with the store, mount path, volume and
-    /// chunk that hold it; the response is zeroed first (no row: no array).
-    /// A copy id below 0 is -1 with the error holder unchanged; 259 when the
-    /// read fails; 105 (count 0) when the array cannot be had.
+    /// chunk that hold it; the response is zeroed first, what an earlier
+    /// answer held released (no row: no array). A copy id below 0 is -1 with
+    /// 103; 259 and the database's text when the read fails; 105 (count 0)
+    /// when the array cannot be had.
     int getAVCListForSICopy(const MMGetAVCInfoListReq& req, MMGetAVCInfoListResp& resp);
     /// Releases the entry array (null, count 0) and the header's error text.
     void freeGetAVCListForSICopyResponse(MMGetAVCInfoListResp& resp);
@@ -297,17 +308,22 @@ public:
     /// streamReaderId is 1 or more, else the copy's store), the archive files
     /// of the subclient in it (those of other jobs), the copy's settings, the
     /// client cache state and the store's online mark. 103 when no selector
-    /// is 1 or more. A failure after the store was copied leaves the response
-    /// filled so far (its array included) for the release.
+    /// is 1 or more. Every failure leaves its code and text: the store read's,
+    /// 259 for the archive files, the copy, the client cache state and the
+    /// online mark (no row included), 105 when the archive file ids cannot be
+    /// had (their count then 0). A failure after the store was copied leaves
+    /// the response filled so far (its array included) for the release.
     int getDedupInfo(const MMIdxSIDBPropertiesReq& req, MMIdxSIDBPropertiesResp& resp);
     /// The copy the stream writes to (the default copy of the subclient's
     /// data storage policy for jobs of operation type 14). 0, or 259 when a
-    /// read fails; the error holder is not changed.
+    /// read fails or finds no row, with 259 and the database's text in the
+    /// error holder.
     int getCopyProperties(const MMIdxSIDBPropertiesReq& req, ArchGroupCopy_t& copy);
     /// The subclient's archive files in the store from oldestArchFileId on,
     /// but those of the request's job; bit 0 of mountPathFlags set when the
     /// copy has a mount path of status and reserve value 0, or none. 0, or
-    /// 259 when a read fails (the error holder is not changed).
+    /// 259 when a read fails, with 259 and the database's text in the error
+    /// holder.
     int listAFileidByAppId(const MMIdxSIDBPropertiesReq& req, std::list<std::int32_t>& archFileIds,
                            int& mountPathFlags);
     /// Whether a storage policy with object-level deduplication uses the host.
@@ -334,10 +350,12 @@ public:
     /// Stores the store's last snapshot time on the store and on all its
     /// sub-stores, then drops the store's archive files deleted before the
     /// snapshot. No transaction: steps done before a failure stay. The
-    /// response is zeroed first.
+    /// response is zeroed first (its header's error text released).
     int setSIDBLastSnapTime(const MMSetSIDBLastSnapTimeReq& req, MMSetSIDBLastSnapTimeResp& resp);
-    /// The store's last snapshot time; -1 (error holder unchanged, response
-    /// zero) for a store without one.
+    /// The store's last snapshot time; the response is zeroed first (its
+    /// header's error text released). -1 with 259 and the database's text
+    /// (response zero) for a store without one, or when the read fails (the
+    /// database-error flag set).
     int getSIDBLastSnapTime(const MMGetSIDBLastSnapTimeReq& req, MMGetSIDBLastSnapTimeResp& resp);
     ///@{
     /// Release the header's error text.
@@ -346,11 +364,12 @@ public:
     ///@}
     /// The log sequence a database backup job reached, one item per job and
     /// deployment domain (job miscellany item 73), added or replaced in tran
-    /// (or none). Failures of the item's table leave the error holder as it
-    /// was; a job id beyond the job tables' 32 bits is refused with 103.
+    /// (or none). A failure of the item's table is 259 with the database's
+    /// text; a job id beyond the job tables' 32 bits is refused with 103.
     int updateDDBSnapLogSeq(long long jobId, int kelVaneId, std::string logSeq, DBtran* tran);
     /// The job's log sequence into logSeq (the empty text for an item
-    /// without one); 0 and logSeq unchanged when the job has none.
+    /// without one); 0 and logSeq unchanged when the job has none; -1 with
+    /// 259 and the database's text when the item cannot be read.
     int getDDBSnapLogSeq(long long jobId, int kelVaneId, std::string& logSeq, DBtran* tran);
     /// Records a finished database backup job (its XML job details) on the
     /// sub-stores it covered: its sub-store list, or else the first sub-store

@@ -224,6 +224,7 @@ int ZQMMDBIdxSIDBStoreInfo::getAFsToRecopyForCopy(const MMGetArchFilesToRecopyRe
     std::string dbError;
     if (copyHasUsableMountPath(req.copyId, usable, dbError) != 0) {
         m_debug.Error(kTag, "Encountered a DB error copyId [%d]: %s", req.copyId, dbError.c_str());
+        zqSetCode(*this, MM_ERR_DATABASE, true, dbError.c_str());
         resp.readState = kReadStateFailed;
         return -1;
     }

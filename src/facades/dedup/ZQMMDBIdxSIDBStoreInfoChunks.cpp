@@ -68,8 +68,7 @@ int ZQMMDBIdxSIDBStoreInfo::getChunkStatus(MMValidateChunkListReq& req, MMValida
         if (rc != MM_DB_NO_ROW) {
             m_debug.Error(kTag, "Error [%d, %s] occurred while executing getChunkStatus for chunks[%s]", rc,
                           st.getErrorStr(rc), ids.c_str());
-            zqSetCode(*this, MM_ERR_DATABASE, false);
-            return -1;
+            return zqFetchFailed(*this, st, rc, MM_ERR_DATABASE, false);
         }
     }
     MMChunkInfo* chunks = new (std::nothrow) MMChunkInfo[results.size()];
@@ -110,8 +109,7 @@ int ZQMMDBIdxSIDBStoreInfo::getVolListForStore(MMGetStoreVolsReq& req, MMGetStor
         [&](int code) {
             m_debug.Error(kTag, "Error [%d, %s] occurred while executing MMGetVolumesForStore", code,
                           st.getErrorStr(code));
-            zqSetCode(*this, MM_ERR_DATABASE, false);
-            return -1;
+            return zqFetchFailed(*this, st, code, MM_ERR_DATABASE, false);
         });
     if (rc != 0)
         return rc;
@@ -153,8 +151,10 @@ void ZQMMDBIdxSIDBStoreInfo::freeGetVolListForStoreResponse(MMGetStoreVolsResp& 
 int ZQMMDBIdxSIDBStoreInfo::getAVCListForSICopy(const MMGetAVCInfoListReq& req, MMGetAVCInfoListResp& resp)
 {
     static const char kTag[] = "ZQMMDBIdxSIDBStoreInfo::getAVCListForSICopy";
+    freeGetAVCListForSICopyResponse(resp); // what an earlier answer holds, before the response is zeroed
     resp = MMGetAVCInfoListResp();
     if (req.copyId < 0) {
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
         m_debug.Error(kTag, ":%s:%d: Failed to get AVC List For SI Copy for CopyId [%d], due to invalid arguments.",
                       ZQ_FILE, __LINE__, req.copyId);
         return -1;
@@ -174,10 +174,7 @@ int ZQMMDBIdxSIDBStoreInfo::getAVCListForSICopy(const MMGetAVCInfoListReq& req, 
             entry.lastAccessTime = row.o_LastAccessTime;
             rows.push_back(entry);
         },
-        [&](int) {
-            zqSetCode(*this, MM_ERR_DATABASE, false);
-            return -1;
-        });
+        [&](int code) { return zqFetchFailed(*this, st, code, MM_ERR_DATABASE, false); });
     if (rc != 0)
         return rc;
     if (rows.empty())

@@ -171,6 +171,7 @@ int ZQMMDBIdxSIDBStoreInfo::getSiloVolRecallInfo(MMRecallSiloVolResp& resp, int 
                                                  int mountPathId, const char* sourcePath, const char* additionalText)
 {
     const char* const kTag = SiloRecall::kTag;
+    freeResponseStatus(resp.hdr); // the text of an earlier answer, before the response is zeroed
     resp = MMRecallSiloVolResp();
     if (sourcePath == nullptr) {
         zqNullArgument(*this, "sourcePath");
@@ -271,7 +272,14 @@ int ZQMMDBIdxSIDBStoreInfo::siloRecallSourcePath(SiloRecall& c)
                           ":%s:%d: Failed to recall volume [%d]: source path [%s] is refused, %s.", ZQ_FILE, __LINE__,
                           c.volumeId, c.sourcePath, problem);
     }
-    mangleSiloSourcePathIfMigrated(path); // a path that cannot be rewritten is sent as it is
+    // A path whose store or mount path has no row is sent as it is; one whose
+    // rows could not be read (a database error) fails the recall, since a
+    // migrated store's path sent unchanged would recall the wrong volume.
+    if (mangleSiloSourcePathIfMigrated(path) != 0 && m_bDBError) {
+        m_debug.Error(c.kTag, ":%s:%d: Failed to recall volume [%d]: the rows of source path [%s] could not be read.",
+                      ZQ_FILE, __LINE__, c.volumeId, c.sourcePath);
+        return -1;
+    }
     if (path.size() >= kSourcePathField)
         return siloFailed(*this, m_debug, MM_ERR_BAD_ARGUMENT, c.kTag,
                           ":%s:%d: Failed to recall volume [%d]: source path [%s] is longer than the restore request "
@@ -413,7 +421,7 @@ int ZQMMDBIdxSIDBStoreInfo::mangleSiloSourcePathIfMigrated(std::string& sourcePa
     if (rc != 0) {
         m_debug.Error(kTag, ":%s:%d: Failed to get row from table MMMountPath: DB error [%d], string %s", ZQ_FILE,
                       __LINE__, rc, mountPath.getErrorStr(rc));
-        return -1;
+        return zqFetchFailed(*this, mountPath, rc, MM_ERR_DATABASE, rc != MM_DB_NO_ROW);
     }
     IdxSIDBStore store(nullptr);
     rc = store.setWhere("SIDBStoreId = %d", parts.storeId);
@@ -422,7 +430,7 @@ int ZQMMDBIdxSIDBStoreInfo::mangleSiloSourcePathIfMigrated(std::string& sourcePa
     if (rc != 0) {
         m_debug.Error(kTag, ":%s:%d: Failed to get row from table IdxSIDBStore: DB error [%d], string %s", ZQ_FILE,
                       __LINE__, rc, store.getErrorStr(rc));
-        return -1;
+        return zqFetchFailed(*this, store, rc, MM_ERR_DATABASE, rc != MM_DB_NO_ROW);
     }
     const int origStoreId = store.getDataPtr()->origCCSIDBStoreId;
     const int origMountPathId = mountPath.getDataPtr()->OrigCCMountPathId;
@@ -445,6 +453,7 @@ int ZQMMDBIdxSIDBStoreInfo::mangleSiloSourcePathIfMigrated(std::string& sourcePa
 int ZQMMDBIdxSIDBStoreInfo::getSiloVolInfo(MMGetSiloVolInfoResp& resp, int volumeId, int kelVaneId, int mountPathId)
 {
     static const char kTag[] = "ZQMMDBIdxSIDBStoreInfo::getSiloVolInfo";
+    freeGetSiloVolInfoResponse(resp); // what an earlier answer holds, before the response is zeroed
     resp = MMGetSiloVolInfoResp();
     if (volumeId < 1 || kelVaneId <= 1) {
         return siloFailed(

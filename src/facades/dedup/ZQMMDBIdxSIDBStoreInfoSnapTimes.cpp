@@ -28,6 +28,7 @@ constexpr int kItemSnapLogSeq = 73;
 int ZQMMDBIdxSIDBStoreInfo::setSIDBLastSnapTime(const MMSetSIDBLastSnapTimeReq& req, MMSetSIDBLastSnapTimeResp& resp)
 {
     static const char kTag[] = "ZQMMDBIdxSIDBStoreInfo::setSIDBLastSnapTime";
+    freeResponseStatus(resp.hdr); // the text of an earlier answer, before the response is zeroed
     resp = MMSetSIDBLastSnapTimeResp();
     const int store = req.SIDBStoreId;
 
@@ -61,6 +62,7 @@ int ZQMMDBIdxSIDBStoreInfo::setSIDBLastSnapTime(const MMSetSIDBLastSnapTimeReq& 
 int ZQMMDBIdxSIDBStoreInfo::getSIDBLastSnapTime(const MMGetSIDBLastSnapTimeReq& req, MMGetSIDBLastSnapTimeResp& resp)
 {
     static const char kTag[] = "ZQMMDBIdxSIDBStoreInfo::getSIDBLastSnapTime";
+    freeResponseStatus(resp.hdr); // the text of an earlier answer, before the response is zeroed
     resp = MMGetSIDBLastSnapTimeResp();
     MMGetSIDBSnapTimeStamp st(nullptr);
     st.setValues(req.SIDBStoreId);
@@ -68,7 +70,9 @@ int ZQMMDBIdxSIDBStoreInfo::getSIDBLastSnapTime(const MMGetSIDBLastSnapTimeReq& 
     if (rc != 0) {
         m_debug.Error(kTag, ":%s:%d:Unable get SIDB Snap Time for SIDBStoreId [%d], due to error %s:%d\n", ZQ_FILE,
                       __LINE__, req.SIDBStoreId, st.getErrorStr(rc), rc);
-        return -1;
+        // No row (no such store) and a database error alike fail with 259
+        // and the database's text; only the error carries the flag.
+        return zqFetchFailed(*this, st, rc, MM_ERR_DATABASE, rc != MM_DB_NO_ROW);
     }
     resp.snapTime = st.getDataPtr()->o_TimeStamp;
     return 0;
@@ -102,13 +106,13 @@ int ZQMMDBIdxSIDBStoreInfo::updateDDBSnapLogSeq(long long jobId, int kelVaneId, 
         rc = misc.rowUpdate("data = '%s'", logSeq.c_str());
         if (rc != 0) {
             m_debug.Error(kTag, "Failed to update JMMisc due to Err[%d, %s]", rc, misc.getErrorStr(rc));
-            return -1;
+            return zqFetchFailed(*this, misc, rc);
         }
         return 0;
     }
     if (rc != MM_DB_NO_ROW) {
         m_debug.Error(kTag, "Failed to lookup JMMisc due to Err[%d, %s]", rc, misc.getErrorStr(rc));
-        return -1;
+        return zqFetchFailed(*this, misc, rc);
     }
     JMMisc_t& row = *misc.getDataPtr();
     row.jobId = static_cast<int>(jobId);
@@ -123,7 +127,7 @@ int ZQMMDBIdxSIDBStoreInfo::updateDDBSnapLogSeq(long long jobId, int kelVaneId, 
     rc = misc.rowInsert(true);
     if (rc != 0) {
         m_debug.Error(kTag, "Failed to insert into JMMisc due to Err[%d, %s]", rc, misc.getErrorStr(rc));
-        return -1;
+        return zqFetchFailed(*this, misc, rc);
     }
     return 0;
 }
@@ -139,7 +143,7 @@ int ZQMMDBIdxSIDBStoreInfo::getDDBSnapLogSeq(long long jobId, int kelVaneId, std
         return 0;
     if (rc != 0) {
         m_debug.Error(kTag, "Failed to lookup JMMisc due to Err[%d, %s]", rc, misc.getErrorStr(rc));
-        return -1;
+        return zqFetchFailed(*this, misc, rc);
     }
     const char* data = misc.getDataPtr()->data;
     logSeq = data != nullptr ? data : "";

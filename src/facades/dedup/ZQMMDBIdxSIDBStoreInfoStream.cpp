@@ -13,6 +13,7 @@
 #include "sys/ZqString.h"
 #include "tables/MMMiscDB.h"
 
+#include <cstdio>
 #include <new>
 
 namespace {
@@ -22,6 +23,15 @@ constexpr std::int32_t kCopyDedupFlag29 = 0x20000000;
 constexpr std::int32_t kCopyDedupMaxCacheDBSize = 0x40000000;
 constexpr std::int32_t kDDBOnlineMark = 0x100000;
 constexpr int kMountPathUsable = 0x1;
+
+// A read of the copy properties or the archive file list that failed (no
+// row of the job, subclient or copy, or a database error): 259 with the
+// database's text in the facade, which the operation also returns.
+int copyReadFailed(MMS2BaseError& facade, DBtable& st, int rc)
+{
+    zqSetCode(facade, MM_ERR_DATABASE, true, st.getErrorStr(rc));
+    return MM_ERR_DATABASE;
+}
 
 } // namespace
 
@@ -62,7 +72,12 @@ int ZQMMDBIdxSIDBStoreInfo::getDedupInfo(const MMIdxSIDBPropertiesReq& req, MMId
     }
     Subclient subclient(req.appId);
     int dirty = 0;
-    if (subclient.IsClientCacheDBDirty(dirty, nullptr) != 0) {
+    const int cacheState = subclient.IsClientCacheDBDirty(dirty, nullptr);
+    if (cacheState != 0) {
+        char detail[128];
+        std::snprintf(detail, sizeof detail, "the client cache state of subclient [%d] (database code %d)", req.appId,
+                      cacheState);
+        zqSetCode(*this, MM_ERR_DATABASE, true, detail);
         m_debug.Error(kTag, ":%s:%d: Failed to get SubClient Info  for appId [%d]", ZQ_FILE, __LINE__, req.appId);
         return -1;
     }
@@ -71,9 +86,10 @@ int ZQMMDBIdxSIDBStoreInfo::getDedupInfo(const MMIdxSIDBPropertiesReq& req, MMId
     if (!archFileIds.empty()) {
         std::int32_t* ids = new (std::nothrow) std::int32_t[archFileIds.size()];
         if (ids == nullptr) {
-            zqSetCode(*this, MM_ERR_NO_MEMORY, true);
-            resp.numAFileIds = 0;
-            return -1;
+            // An array of an earlier call that was not released goes now, so
+            // that no count stands without its entries.
+            zqReleaseArray(resp.aFileIds, resp.numAFileIds);
+            return zqNoMemory(*this, m_debug, true);
         }
         // An array of an earlier call that was not released goes now.
         delete[] resp.aFileIds;
@@ -166,7 +182,7 @@ int ZQMMDBIdxSIDBStoreInfo::getCopyProperties(const MMIdxSIDBPropertiesReq& req,
         rc = getOneRow(&job, false, -1, 0);
     if (rc != 0) {
         m_debug.DebugJob(kTag, req.jobId, "Error for jobId [%d]: [%s]", req.jobId, job.getErrorStr(rc));
-        return MM_ERR_DATABASE;
+        return copyReadFailed(*this, job, rc);
     }
     ArchGroupCopy st(nullptr);
     if (job.getDataPtr()->opType == kOpTypeDefaultCopy) {
@@ -176,7 +192,7 @@ int ZQMMDBIdxSIDBStoreInfo::getCopyProperties(const MMIdxSIDBPropertiesReq& req,
             rc = getOneRow(&app, false, -1, 0);
         if (rc != 0) {
             m_debug.DebugJob(kTag, req.jobId, "Error for jobId [%d]: [%s]", req.jobId, app.getErrorStr(rc));
-            return MM_ERR_DATABASE;
+            return copyReadFailed(*this, app, rc);
         }
         rc = st.setWhere("id = (SELECT defaultCopy FROM archGroup WHERE id = %d)", app.getDataPtr()->dataArchGrpID);
     } else {
@@ -186,7 +202,7 @@ int ZQMMDBIdxSIDBStoreInfo::getCopyProperties(const MMIdxSIDBPropertiesReq& req,
         rc = getOneRow(&st, false, -1, 0);
     if (rc != 0) {
         m_debug.DebugJob(kTag, req.jobId, "Error for copyId [%d]: [%s]", req.copyId, st.getErrorStr(rc));
-        return MM_ERR_DATABASE;
+        return copyReadFailed(*this, st, rc);
     }
     copy = *st.getDataPtr();
     return 0;
@@ -209,7 +225,7 @@ int ZQMMDBIdxSIDBStoreInfo::listAFileidByAppId(const MMIdxSIDBPropertiesReq& req
         m_debug.DebugJob(kTag, req.jobId,
                          "Encountered a DB error for appId [%d] oldestArchFileId [%d] copyId [%d] SIDBStoreId [%d]: %s",
                          req.appId, req.oldestArchFileId, req.copyId, req.SIDBStoreId, files.getErrorStr(rc));
-        return MM_ERR_DATABASE;
+        return copyReadFailed(*this, files, rc);
     }
     mountPathFlags = 0;
     bool usable = false;
@@ -217,6 +233,7 @@ int ZQMMDBIdxSIDBStoreInfo::listAFileidByAppId(const MMIdxSIDBPropertiesReq& req
     rc = copyHasUsableMountPath(req.copyId, usable, dbError);
     if (rc != 0) {
         m_debug.DebugJob(kTag, req.jobId, "Encountered a DB error copyId [%d]: %s", req.copyId, dbError.c_str());
+        zqSetCode(*this, MM_ERR_DATABASE, true, dbError.c_str());
         return MM_ERR_DATABASE;
     }
     if (usable)
@@ -234,6 +251,8 @@ int ZQMMDBIdxSIDBStoreInfo::isObjectLevelDedupConfiguredForHost(int hostClientId
         if (misc.getDBError() == 100)
             return 0;
         zqSetCode(*this, misc.getErrorCode(), false);
+        if (zqdb::isBusyCode(misc.getDBError()))
+            zqMarkBusy(*this);
         m_debug.Error(kTag,
                       ":%s:%d: Failed to retrive Object Level Dedup Storage Policy info list for hostId[%d] error[%d, "
                       "%s]",

@@ -511,14 +511,16 @@ int ZQMMDBIdxInfo::getIndexCacheList11(MMGetIndexCacheListForMAReq& req, MMGetIn
 
     MMIndexGuidCompInfo* guids = new (std::nothrow) MMIndexGuidCompInfo[gathered.size()];
     bool complete = guids != nullptr;
+    if (complete) { // no count without its array
+        resp.guids = guids;
+        resp.numGuids = static_cast<std::int32_t>(gathered.size());
+    }
     for (std::size_t i = 0; complete && i < gathered.size(); ++i) {
         guids[i].clientName = zqOwnedText(gathered[i].clientName.c_str());
         guids[i].cacheGuid = zqOwnedText(gathered[i].cacheGuid.c_str());
         guids[i].clientGuid = zqOwnedText(gathered[i].clientGuid.c_str());
         complete = guids[i].clientName != nullptr && guids[i].cacheGuid != nullptr && guids[i].clientGuid != nullptr;
     }
-    resp.guids = guids;
-    resp.numGuids = static_cast<std::int32_t>(gathered.size());
     if (!complete) {
         freeGuids(resp);
         ownError(MM_ERR_NO_MEMORY, "Failed to allocate memory for the index access path identities");

@@ -13,6 +13,7 @@
 #include "tables/indexcache/IDXSIDBStoreDB.h"
 #include "xml/CNMessageBase.h"
 
+#include <cstdio>
 #include <new>
 #include <string>
 
@@ -175,28 +176,42 @@ int ZQMMDBIdxSIDBStoreInfo::getCorruptedSubStoreListFromTM(long long jobId, std:
     EvAdmTask task(jobId, 0, nullptr);
     XMLDecoder decoder;
     decoder.initialize();
+    // What cannot be read fails with a code and a text: 259 (the
+    // database-error flag set) for the option read, 262 for a list the option
+    // does not hold as one sub-store id per text.
+    const auto unreadable = [&](const char* what) {
+        char detail[160];
+        std::snprintf(detail, sizeof detail, "the sub-stores to reconstruct of job [%lld] %s", jobId, what);
+        zqSetCode(*this, MM_ERR_NO_ROW, false, detail);
+        return -1;
+    };
     std::list<std::string> texts;
-    if (task.getOptionString(kOptionSubStoresToReconstruct, texts, nullptr) != 0) {
+    const int rc = task.getOptionString(kOptionSubStoresToReconstruct, texts, nullptr);
+    if (rc != 0) {
         m_debug.DebugJob(kTag, jobId, "Error getting SubStore list from Task Manager.");
+        char detail[160];
+        std::snprintf(detail, sizeof detail, "the task options of job [%lld] could not be read (database error %d)",
+                      jobId, rc);
+        zqSetCode(*this, MM_ERR_DATABASE, true, detail);
         return -1;
     }
     for (const std::string& text : texts) {
         TMMsg::DedupDBSyncOption option;
         if (decoder.unSerialize(option, text, nullptr) != 0) {
             m_debug.DebugJob(kTag, jobId, "Error unSerializing XML substore list received from Task Manager.");
-            return -1;
+            return unreadable("are not a sub-store list");
         }
         const std::list<std::int32_t> values = option.getlistint(
             TMMsg::DedupDBSyncOption::kSubStoreIndex, TMMsg::DedupDBSyncOption::kSubStoreId,
             TMMsg::DedupDBSyncOption::kClassNumber, TMMsg::DedupDBSyncOption::kSubStoreFieldNumber, false);
         if (values.size() != 1) {
             m_debug.DebugJob(kTag, jobId, "Invalid parameter returned by Task Manager API.");
-            return -1;
+            return unreadable("do not give one sub-store per option");
         }
         const std::int32_t subStoreId = values.front();
         if (subStoreId <= 0) {
             m_debug.DebugJob(kTag, jobId, "Invalid substore id [%d] returned Task Manager API.", subStoreId);
-            return -1;
+            return unreadable("name a sub-store id below 1");
         }
         ids.push_back(subStoreId);
         m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, -1, -1, "Corrupted substore ID [%d] will be reconstructed.",
@@ -218,7 +233,7 @@ int ZQMMDBIdxSIDBStoreInfo::getCorruptedSubStoreList(long long jobId, IdxSIDBSub
     if (rows == nullptr) {
         m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for substore table type list jobId[%llu]", ZQ_FILE,
                       __LINE__, job);
-        return -1;
+        return zqNoMemory(*this, m_debug);
     }
     // Handed over at once, in the form the table layer's lists take, so that
     // IDXSIDBSubStoreDB::DeleteList releases it whatever follows.
@@ -228,6 +243,7 @@ int ZQMMDBIdxSIDBStoreInfo::getCorruptedSubStoreList(long long jobId, IdxSIDBSub
     int i = 0;
     for (std::int32_t id : ids) {
         if (subStores.getInfo(0, id, MM_SIDB_LOCAL_DEPLOYMENT, rows[i++], nullptr) != 0) {
+            zqPassError(*this, subStores);
             m_debug.Error(kTag, ":%s:%d: Failed to retrive substore info for substore[%d] jobId[%llu]", ZQ_FILE,
                           __LINE__, id, job);
             return -1;
@@ -242,6 +258,8 @@ int ZQMMDBIdxSIDBStoreInfo::getCorruptedSubStoresForCopy(int copyId, IdxSIDBStor
     static const char kTag[] = "ZQMMDBIdxSIDBStoreInfo::getCorruptedSubStoresForCopy";
     const auto failed = [&](const MMS2BaseError& table) {
         zqSetCode(*this, table.getErrorCode(), false);
+        if (zqdb::isBusyCode(table.getDBError()))
+            zqMarkBusy(*this);
         m_debug.Error(kTag, ":%s:%d: Failed to retrive substore info for copyId[%d] error[%d, %s]", ZQ_FILE, __LINE__,
                       copyId, m_errorCode, m_errorString);
         return -1;
@@ -265,7 +283,7 @@ int ZQMMDBIdxSIDBStoreInfo::lookupArchTask(int taskId, ArchTask_t& task)
     if (rc != 0) {
         m_debug.Error("ZQMMDBIdxSIDBStoreInfo::lookupArchTask", "ZQMMDBIdxSIDBStoreInfo::lookupArchTask: %s",
                       st.getErrorStr(rc));
-        return -1;
+        return zqFetchFailed(*this, st, rc, MM_ERR_DATABASE, rc != MM_DB_NO_ROW);
     }
     task = *st.getDataPtr();
     return 0;

@@ -475,14 +475,25 @@ int ZQMMDBIdxSIDBStoreInfo::subStoreListStore(SubStoreListCall& c)
         m_debug.Error(c.kTag, "Unable to get SIDB info for store [%d], CCId [%d]...", q.SIDBStoreId, q.kelVaneId);
         return -1;
     }
-    if (computeFallBackSubStore(q.SIDBStoreId, c.fallback) != 0)
+    // The routing and the days setting are read as stored: a read that
+    // failed fails the list, rather than routing no partition or giving the
+    // default days in place of the stored ones. Only a missing setting is
+    // the default.
+    if (computeFallBackSubStore(q.SIDBStoreId, c.fallback) != 0) {
         m_debug.Error(c.kTag, ":%s:%d:Error computing Fallback substore info for resiliency error[%d]", ZQ_FILE,
                       __LINE__, m_errorCode);
+        return -1;
+    }
     MMConfigsDB configs(m_debug);
     c.days = kDefaultPruneInvalidChunksDays;
     if (configs.getConfigParamValue(kPruneInvalidChunksDays, c.days, nullptr) != 0) {
-        m_debug.Error(c.kTag, ":%s:%d:Error getting config param value for  error[%d]", ZQ_FILE, __LINE__, m_errorCode);
         c.days = kDefaultPruneInvalidChunksDays;
+        if (configs.getDBError() != MM_DB_NO_ROW) {
+            zqPassError(*this, configs);
+            m_debug.Error(c.kTag, ":%s:%d:Error getting config param value for  error[%d]", ZQ_FILE, __LINE__,
+                          m_errorCode);
+            return -1;
+        }
     }
     return 0;
 }
@@ -572,7 +583,7 @@ int ZQMMDBIdxSIDBStoreInfo::subStoreListFill(SubStoreListCall& c)
     if (entries == nullptr) {
         m_debug.Error(c.kTag, ":%s:%d:Failed to allocate memory for storeId[%d] numsubstores[%d]", ZQ_FILE, __LINE__,
                       c.req.SIDBStoreId, count);
-        return -1;
+        return zqNoMemory(*this, m_debug);
     }
     c.resp.subStoreList = entries;
     for (int i = 0; i < count; ++i) {

@@ -109,6 +109,7 @@ int ZQMMDBIdxSIDBStoreInfo::isValidStoreVersionForReconstruction(int, int storeI
     static const char kTag[] = "ZQMMDBIdxSIDBStoreInfo::isValidStoreVersionForReconstruction";
     valid = false;
     if (storeId < 1) {
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
         m_debug.Error(kTag, ":%s:%d: Failed to get sidbstore info for invalid storeId [%d].", ZQ_FILE, __LINE__,
                       storeId);
         return -1;
@@ -133,10 +134,8 @@ int ZQMMDBIdxSIDBStoreInfo::getReconInfoForStore(int storeId, int kelVaneId, int
     const int rc = getOneRow(&st, false, -1, 0);
     if (rc == 100)
         return 0;
-    if (rc != 0) {
-        zqSetCode(*this, MM_ERR_DATABASE, false);
-        return -1;
-    }
+    if (rc != 0)
+        return zqFetchFailed(*this, st, rc, MM_ERR_DATABASE, false);
     const MMGetDDBReconInfo_t& row = *st.getDataPtr();
     reconLevel = row.o_ReconLevel;
     memDbTimeStamp = row.o_MemDbTimeStamp;

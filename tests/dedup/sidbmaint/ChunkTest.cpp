@@ -231,7 +231,9 @@ TEST_F(ChunkTest, ArchiveFilesAndChunksOfACopy)
     resp.numAVCInfo = 3;
     EXPECT_EQ(-1, facade.getAVCListForSICopy(req, resp));
     EXPECT_EQ(0, resp.numAVCInfo);
-    EXPECT_EQ(0, facade.m_errorCode);
+    EXPECT_EQ(103, facade.m_errorCode); // a refusal says what it refused
+    EXPECT_NE('\0', facade.m_errorString[0]);
+    EXPECT_FALSE(facade.m_bDBError);
     EXPECT_TRUE(log.contains("Failed to get AVC List For SI Copy for CopyId [-1], due to invalid arguments."));
 
     req.copyId = 50;

@@ -6,6 +6,7 @@
 
 #include "support/RecordingRestore.h"
 
+#include "db/ZqDbTesting.h"
 #include "sys/ZQPassword.h"
 
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -354,6 +356,29 @@ TEST_F(SiloTest, RewriteNeedsBothRowsAndBothMarkers)
             EXPECT_EQ(c.path, path);
         }
         EXPECT_TRUE(log.contains(c.line));
+    }
+}
+
+TEST_F(SiloTest, RecallFailsWhenTheRowsOfTheRewriteCannotBeRead)
+{
+    // No row of the store or mount path: the path is sent as it is. A read
+    // that failed: 259 with the database's text, and no restore is started.
+    backupSet(60, encrypted("pa55word"));
+    MMRecallSiloVolResp resp;
+    ASSERT_EQ(0, recall(resp, "/vol/SILO_13/MPATHID_5/V_100")) << facade.m_errorString;
+    EXPECT_EQ("/vol/SILO_13/MPATHID_5/V_100", sentPath());
+    for (const char* fault : {"FROM \"MMMountPath\"", "FROM \"IdxSIDBStore\""}) {
+        SCOPED_TRACE(fault);
+        RecordingRestore calls;
+        zqArmFault(fault, 1, 10, "disk I/O error");
+        MMRecallSiloVolResp failed;
+        EXPECT_EQ(-1, recall(failed));
+        zqDbClearFaults();
+        EXPECT_EQ(259, facade.m_errorCode);
+        EXPECT_TRUE(facade.m_bDBError);
+        EXPECT_NE(nullptr, std::strstr(facade.m_errorString, "disk I/O error")) << facade.m_errorString;
+        EXPECT_EQ("", calls.sequence());
+        EXPECT_TRUE(log.contains("Failed to recall volume [100]: the rows of source path"));
     }
 }
 

@@ -145,18 +145,18 @@ TEST_F(StreamTest, RefusalsAndFailuresOfEachStep)
         const char* name;
         int copyId, appId, jobId, storeId, oldest;
         const char* fault;
-        int code; // the facade's code afterwards (42: untouched)
+        int code; // the facade's code afterwards, never what an earlier call left
         const char* line;
     } cases[] = {
         {"no selector", 0, 0, 0, -1, 0, nullptr, 103, "due to invalid arguments."},
         {"oldest archive file alone", 0, 0, 0, 0, 5, nullptr, 103, "Failed to get SIDB Store Info  for CopyId [0]"},
         {"store id without copy", 0, 30, 700, 12, 0, nullptr, 103, "Failed to get SIDB Store Info  for CopyId [0]"},
-        {"archive file read fails", 50, 30, 700, 5, 0, "EXEC archFileByAppAndSIDBStore", 42,
+        {"archive file read fails", 50, 30, 700, 5, 0, "EXEC archFileByAppAndSIDBStore", 259,
          "Encountered a DB error for appId [30] oldestArchFileId [0] copyId [50] SIDBStoreId [5]"},
-        {"mount path read fails", 50, 30, 700, 5, 0, "EXEC MMGetListOfMountPathStatusForCopy", 42,
+        {"mount path read fails", 50, 30, 700, 5, 0, "EXEC MMGetListOfMountPathStatusForCopy", 259,
          "Encountered a DB error copyId [50]"},
-        {"job unknown", 50, 30, 799, 5, 0, nullptr, 42, "Error for jobId [799]"},
-        {"subclient unknown", 50, 39, 700, 5, 0, nullptr, 42, "Failed to get SubClient Info  for appId [39]"},
+        {"job unknown", 50, 30, 799, 5, 0, nullptr, 259, "Error for jobId [799]"},
+        {"subclient unknown", 50, 39, 700, 5, 0, nullptr, 259, "Failed to get SubClient Info  for appId [39]"},
         {"online check fails", 50, 30, 700, 5, 0, "EXEC MMCheckDDBOnlineStatus", 259,
          "Failed to get SIDB status information for SIDBStoreId [5] KelVaneId [2]"},
     };
@@ -174,6 +174,7 @@ TEST_F(StreamTest, RefusalsAndFailuresOfEachStep)
         MMIdxSIDBPropertiesResp resp;
         EXPECT_EQ(-1, facade.getDedupInfo(req, resp));
         EXPECT_EQ(c.code, facade.m_errorCode);
+        EXPECT_STRNE("earlier", facade.m_errorString);
         EXPECT_TRUE(log.contains(c.line)) << c.line;
         facade.freeGetDedupInfoResponse(resp);
     }

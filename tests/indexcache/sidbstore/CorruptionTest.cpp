@@ -268,9 +268,13 @@ TEST_F(CorruptionTest, SealTaskRow)
     ArchTask_t task;
     ASSERT_EQ(0, facade.lookupArchTask(3, task));
     EXPECT_EQ(40, task.percentCorruptLimit);
+    // No row fails with 259 and its own text, never with what an earlier
+    // call left.
     facade.setError(42, "earlier");
     EXPECT_EQ(-1, facade.lookupArchTask(4, task));
-    EXPECT_EQ(42, facade.m_errorCode);
+    EXPECT_EQ(259, facade.m_errorCode);
+    EXPECT_STRNE("earlier", facade.m_errorString);
+    EXPECT_FALSE(facade.m_bDBError);
     EXPECT_TRUE(log.contains("ZQMMDBIdxSIDBStoreInfo::lookupArchTask: "));
 }
 

@@ -9,6 +9,7 @@
 #include "db/ZqDbTesting.h"
 #include "xml/CNMessageBase.h"
 
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -276,16 +277,31 @@ TEST_F(ListTest, SubStoreListFailures)
         facade.freeGetSIDBSubStoreList(resp);
         zqDbClearFaults();
     }
-    // The fallback and the days are only logged when they fail.
-    zqArmFault("EXEC MMGetFallBackSubStore", 1, 10, "disk I/O error");
-    MMGetSIDBSubStoreListReq req;
-    req.SIDBStoreId = 5;
-    req.kelVaneId = 2;
-    MMGetSIDBSubStoreListResp resp;
-    EXPECT_EQ(0, facade.getSIDBSubStoreList(req, resp));
-    EXPECT_EQ(2, resp.numSubStores);
-    EXPECT_TRUE(log.contains("Error computing Fallback substore info for resiliency error[259]"));
-    facade.freeGetSIDBSubStoreList(resp);
+    // The fallback routing and the days setting fail the list when they
+    // cannot be read, rather than routing nothing or giving the default days.
+    struct Store {
+        const char* fault;
+        int code;
+        const char* line;
+    } storeCases[] = {
+        {"EXEC MMGetFallBackSubStore", 259, "Error computing Fallback substore info for resiliency error[259]"},
+        {"FROM \"MMConfigs\"", 259, "Error getting config param value for  error[259]"},
+    };
+    for (const Store& c : storeCases) {
+        SCOPED_TRACE(c.fault);
+        zqArmFault(c.fault, 1, 10, "disk I/O error");
+        MMGetSIDBSubStoreListReq req;
+        req.SIDBStoreId = 5;
+        req.kelVaneId = 2;
+        MMGetSIDBSubStoreListResp resp;
+        EXPECT_EQ(-1, facade.getSIDBSubStoreList(req, resp));
+        EXPECT_EQ(0, resp.numSubStores);
+        EXPECT_EQ(c.code, facade.m_errorCode);
+        EXPECT_NE(nullptr, std::strstr(facade.m_errorString, "disk I/O error")) << facade.m_errorString;
+        EXPECT_TRUE(log.contains(c.line)) << c.line;
+        facade.freeGetSIDBSubStoreList(resp);
+        zqDbClearFaults();
+    }
 }
 
 TEST_F(ListTest, SubStoreListReadsPerKindAndRowsItLacksAlone)

@@ -132,7 +132,8 @@ TEST_F(SubStoreTest, VersionAndReconstructionQuestions)
         bool valid = !c.valid;
         EXPECT_EQ(c.result, facade.isValidStoreVersionForReconstruction(0, c.storeId, valid));
         EXPECT_EQ(c.valid, valid);
-        EXPECT_EQ(c.storeId == 77 ? 259 : 42, facade.m_errorCode);
+        // Success keeps what an earlier call left; a failure says its own.
+        EXPECT_EQ(c.storeId == 77 ? 259 : c.storeId == 0 ? 103 : 42, facade.m_errorCode);
     }
 
     int level = 0;
