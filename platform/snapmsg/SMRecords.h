@@ -189,7 +189,7 @@ private:                                                                        
     F(std::int32_t, SMVolumeId)                                                                                \
     /** The client whose volume was snapped. */                                                                \
     F(std::int32_t, SourceClientId)                                                                            \
-    /** The client the volume is mounted on (0: none). */                                                      \
+    /** The client the volume is mounted on. */                                                                \
     F(std::int32_t, MountHostId)                                                                               \
     /** The deployment of the volume's job (2: the local one). */                                              \
     F(std::int32_t, KelVaneId)                                                                                 \
@@ -230,7 +230,7 @@ private:                                                                        
     F(std::int32_t, GroupId)                                                                                   \
     /** Column SnapSource of the volume's row, stored and read as it is. */                                    \
     F(std::int32_t, SnapSource)                                                                                \
-    /** The proxy client that mounts the volume (0: none). */                                                  \
+    /** The proxy client that mounts the volume. */                                                            \
     F(std::int32_t, MountProxyId)                                                                              \
     /** The remote operation on the volume, as stored (MMSMRemoteOpType). */                                   \
     F(MMSMRemoteOpType, RemoteOp)                                                                              \
