@@ -20,7 +20,7 @@
 
 ZQMMDB_API_BEGIN
 
-class DBtran;
+class DBtran; // db/DBtable.h
 
 /// Check actions of the readiness check: one row per check started.
 class CCRDBCCRKelVaneReadiness : public ZQMMDBbase {

@@ -13,7 +13,7 @@
 
 ZQMMDB_API_BEGIN
 
-class DBtran;
+class DBtran; // db/DBtable.h
 
 /// Barcode pattern facade.
 class ZQMMDBBarCodePatterns : public ZQMMDBbase {

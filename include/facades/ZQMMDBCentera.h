@@ -12,7 +12,7 @@
 
 ZQMMDB_API_BEGIN
 
-struct MMGetInfoForLDConfig70Resp;
+struct MMGetInfoForLDConfig70Resp; // msg/ConfigListingMsgs.h
 
 /// One Centera device. Each 64-bit value is joined from the two 32-bit
 /// halves the row keeps.

@@ -23,8 +23,8 @@
 
 ZQMMDB_API_BEGIN
 
-class DBtran;
-class EvMessageContainer;
+class DBtran;             // db/DBtable.h
+class EvMessageContainer; // event/EvMessageContainer.h
 
 ///@{
 /// Message ids of the data path media agent check.

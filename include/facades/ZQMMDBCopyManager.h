@@ -13,7 +13,7 @@
 
 ZQMMDB_API_BEGIN
 
-struct MMGetInfoForLDConfig70Resp;
+struct MMGetInfoForLDConfig70Resp; // msg/ConfigListingMsgs.h
 
 /// One copy manager.
 struct MMCopyMgr {

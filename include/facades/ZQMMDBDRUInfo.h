@@ -12,7 +12,7 @@
 
 ZQMMDB_API_BEGIN
 
-struct MMGetInfoForLDConfig70Resp;
+struct MMGetInfoForLDConfig70Resp; // msg/ConfigListingMsgs.h
 
 /// One DRU. The texts come from the DRU row in the order 2, 3, 1.
 struct MMDRUInfoMsg {

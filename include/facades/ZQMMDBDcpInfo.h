@@ -14,7 +14,7 @@
 
 ZQMMDB_API_BEGIN
 
-struct MMGetInfoForLDConfig70Resp;
+struct MMGetInfoForLDConfig70Resp; // msg/ConfigListingMsgs.h
 
 /// Error code of a drive controller list whose host name could not be
 /// resolved to its network name; the configuration listing goes on after it.

@@ -15,8 +15,8 @@
 
 ZQMMDB_API_BEGIN
 
-class DBtran;
-struct MMGetInfoForLDConfig70Resp;
+class DBtran;                      // db/DBtable.h
+struct MMGetInfoForLDConfig70Resp; // msg/ConfigListingMsgs.h
 
 /// One device controller of a device entry. The password is wiped when the
 /// entry goes.

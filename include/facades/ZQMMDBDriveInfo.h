@@ -15,8 +15,8 @@
 
 ZQMMDB_API_BEGIN
 
-class DBtran;
-struct MMGetInfoForLDConfig70Resp;
+class DBtran;                      // db/DBtable.h
+struct MMGetInfoForLDConfig70Resp; // msg/ConfigListingMsgs.h
 
 /// Statistics of a drive, or the limits its drive type sets for them. A
 /// block of the drive's own numbers fills every field; a block of limits

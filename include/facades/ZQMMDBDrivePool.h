@@ -25,10 +25,10 @@
 
 ZQMMDB_API_BEGIN
 
-class DBtran;
-struct MMDrivePool_t;
-struct MMMasterPool_t;
-struct MMGetInfoForLDConfig70Resp;
+class DBtran;                      // db/DBtable.h
+struct MMDrivePool_t;              // Db/Platform/MMDrivePool.h
+struct MMMasterPool_t;             // Db/Platform/MMMasterPool.h
+struct MMGetInfoForLDConfig70Resp; // msg/ConfigListingMsgs.h
 
 /// Drive pool type of a disk pool, whose drives are the writers of its
 /// library's mount paths.

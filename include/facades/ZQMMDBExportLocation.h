@@ -11,8 +11,8 @@
 
 ZQMMDB_API_BEGIN
 
-class DBtran;
-struct MMExportLocation_t;
+class DBtran;              // db/DBtable.h
+struct MMExportLocation_t; // Db/Platform/MMExportLocation.h
 
 /// Every operation is one call of the export location table on the caller's
 /// transaction (may be null); it neither starts nor ends a transaction and

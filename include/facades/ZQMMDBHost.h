@@ -10,8 +10,8 @@
 
 ZQMMDB_API_BEGIN
 
-class DBtran;
-struct MMHost_t;
+class DBtran;    // db/DBtable.h
+struct MMHost_t; // Db/Tbl/MMHost.h
 
 /// Host facade.
 class ZQMMDBHost : public ZQMMDBbase {

@@ -47,7 +47,7 @@
 
 ZQMMDB_API_BEGIN
 
-class DBtran;
+class DBtran; // db/DBtable.h
 
 /// Index cache request codes (MMIndexCacheReq::operation; 25 and 26 in
 /// MMIndexCacheReq2).

@@ -53,9 +53,9 @@
 
 ZQMMDB_API_BEGIN
 
-class DBtran;
-class ZQMMDBIdxInfo;
-struct MMGetSIDBStoreAndSubStoreInfo_t;
+class DBtran;                           // db/DBtable.h
+class ZQMMDBIdxInfo;                    // facades/ZQMMDBIdxInfo.h
+struct MMGetSIDBStoreAndSubStoreInfo_t; // Db/Proc/MMGetSIDBStoreAndSubStoreInfo.h
 
 /// Deduplication store facade.
 class ZQMMDBIdxSIDBStoreInfo : public ZQMMDBbase {

@@ -28,11 +28,11 @@
 
 ZQMMDB_API_BEGIN
 
-struct MMMedia_t;
-struct MMMediaSide_t;
-struct MMMountPath_t;
-struct MMDrive_t;
-struct MMVolume_t;
+struct MMMedia_t;     // Db/Platform/MMMedia.h
+struct MMMediaSide_t; // Db/Platform/MMMediaSide.h
+struct MMMountPath_t; // Db/Tbl/MMMountPath.h
+struct MMDrive_t;     // Db/Tbl/MMDrive.h
+struct MMVolume_t;    // Db/Tbl/MMVolume.h
 
 /// Location of a medium (column MediaLocation of the media rows).
 enum : std::int32_t {

@@ -21,11 +21,11 @@
 
 ZQMMDB_API_BEGIN
 
-class DBtran;
-struct MMGetInfoForLDConfig70Resp;
-struct MMLibraryController_t;
-struct MMMedia_t;
-struct MMLibraryHostInfo_t;
+class DBtran;                      // db/DBtable.h
+struct MMGetInfoForLDConfig70Resp; // msg/ConfigListingMsgs.h
+struct MMLibraryController_t;      // Db/Platform/MMLibraryController.h
+struct MMMedia_t;                  // Db/Platform/MMMedia.h
+struct MMLibraryHostInfo_t;        // Db/Platform/MMLibraryHostInfo.h
 /// A list of table rows of the table layer (taken by a private member).
 template <class Row> struct MMTableList;
 

@@ -17,8 +17,8 @@
 
 ZQMMDB_API_BEGIN
 
-class DBtran;
-struct MMGetInfoForLDConfig70Resp;
+class DBtran;                      // db/DBtable.h
+struct MMGetInfoForLDConfig70Resp; // msg/ConfigListingMsgs.h
 
 /// One master drive pool.
 struct MMMasterDrivePoolInfo {

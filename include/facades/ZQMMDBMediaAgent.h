@@ -14,9 +14,9 @@
 
 ZQMMDB_API_BEGIN
 
-class DBtran;
-struct APP_Client_t;
-struct MMHost_t;
+class DBtran;        // db/DBtable.h
+struct APP_Client_t; // Db/Tbl/APP_Client.h
+struct MMHost_t;     // Db/Tbl/MMHost.h
 
 /// Request of getMediaAgentInfo: the media agent by name when clientName is
 /// given, else by clientId.

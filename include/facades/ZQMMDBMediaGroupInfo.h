@@ -14,8 +14,8 @@
 
 ZQMMDB_API_BEGIN
 
-class DBtran;
-struct ArchCopyMediaRefreshProp_t;
+class DBtran;                      // db/DBtable.h
+struct ArchCopyMediaRefreshProp_t; // Db/Tbl/ArchCopyMediaRefreshProp.h
 
 /// The media refresh settings of copy copyId into row: 0 when copied, also 0
 /// with row left as the caller set it when the copy has none; -1 on a

@@ -17,10 +17,10 @@
 
 ZQMMDB_API_BEGIN
 
-class DBtran;
-class MMS2FillMediaInfoForDM;
-struct MMS2FillMediaInfoForDM_t;
-struct MMDeviceController_t;
+class DBtran;                    // db/DBtable.h
+class MMS2FillMediaInfoForDM;    // Db/Proc/MMS2FillMediaInfoForDM.h
+struct MMS2FillMediaInfoForDM_t; // Db/Proc/MMS2FillMediaInfoForDM.h
+struct MMDeviceController_t;     // Db/Platform/MMDeviceController.h
 
 /// Media facade.
 class ZQMMDBMediaInfo : public ZQMMDBbase {

@@ -30,8 +30,8 @@
 ZQMMDB_API_BEGIN
 
 struct MMGetInfoForLDConfig70Resp; ///< msg/ConfigListingMsgs.h
-struct MMDevice_t;
-struct MMMedia_t;
+struct MMDevice_t;                 // Db/Platform/MMDevice.h
+struct MMMedia_t;                  // Db/Platform/MMMedia.h
 
 /// Code of a mount path text that cannot be handed to a data mover.
 constexpr int MM_MOUNTPATH_ERR_UNSAFE_TEXT = 103;

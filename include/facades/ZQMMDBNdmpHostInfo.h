@@ -18,8 +18,8 @@
 
 ZQMMDB_API_BEGIN
 
-class DBtran;
-struct MMNDMPHostInfo_t;
+class DBtran;            // db/DBtable.h
+struct MMNDMPHostInfo_t; // Db/Platform/MMNDMPHostInfo.h
 
 /// One NDMP host as exchanged with callers. The constructor zeroes every
 /// field. The numbered values and texts are stored and handed back unchanged.

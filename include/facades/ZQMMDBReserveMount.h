@@ -11,7 +11,7 @@
 
 ZQMMDB_API_BEGIN
 
-class DBtran;
+class DBtran; // db/DBtable.h
 
 /// Release of the reservations that jobs no longer running still hold.
 class ZQMMDBReserveMount : public ZQMMDBbase {

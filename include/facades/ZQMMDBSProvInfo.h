@@ -19,14 +19,14 @@
 
 ZQMMDB_API_BEGIN
 
-class DBtran;
-struct SProvHost_t;
-struct SProvLUN_t;
-struct SProvArrayVolume_t;
-struct SProvStoragePool_t;
-struct SProvArray_t;
-struct SProvCriteria_t;
-struct SProvProtocol_t;
+class DBtran;              // db/DBtable.h
+struct SProvHost_t;        // Db/Platform/SProvHost.h
+struct SProvLUN_t;         // Db/Platform/SProvLUN.h
+struct SProvArrayVolume_t; // Db/Platform/SProvArrayVolume.h
+struct SProvStoragePool_t; // Db/Platform/SProvStoragePool.h
+struct SProvArray_t;       // Db/Platform/SProvArray.h
+struct SProvCriteria_t;    // Db/Platform/SProvCriteria.h
+struct SProvProtocol_t;    // Db/Platform/SProvProtocol.h
 
 ///@{
 /// Codes of the provisioning operations.

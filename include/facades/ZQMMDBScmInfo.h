@@ -13,7 +13,7 @@
 
 ZQMMDB_API_BEGIN
 
-class DBtran;
+class DBtran; // db/DBtable.h
 
 /// One SCM record as handed to the services; every text ends within its
 /// field. The numbered fields are those of the row; the ones the table keys

@@ -8,7 +8,7 @@
 
 ZQMMDB_API_BEGIN
 
-class DBtran;
+class DBtran; // db/DBtable.h
 
 /// Slots of a library.
 class ZQMMDBSlot : public ZQMMDBbase {

@@ -39,34 +39,34 @@
 
 ZQMMDB_API_BEGIN
 
-class DBtran;
-class FXNamedMutex;
-template <class T> class FXTimedLockable;
+class DBtran;                             // db/DBtable.h
+class FXNamedMutex;                       // sys/FXLocks.h
+template <class T> class FXTimedLockable; // sys/FXLocks.h
 
-struct SMMetaData_t;
-struct SMMetaDataDeleted_t;
-struct SMVolume_t;
-struct SMVolumeDeleted_t;
-struct SMSnap_t;
-struct SMSnapDeleted_t;
-struct SMVolSnapMap_t;
-struct SMVolSnapMapDeleted_t;
-struct SMControlHost_t;
-struct SMSnapShotEngine_t;
-struct SMSnapToSnap_t;
-struct SMArray_t;
-struct SMStoragePool_t;
-struct SMArrayVolume_t;
-struct SMLUN_t;
-struct SMMountVolume_t;
-struct SMSnapShot_t;
-struct SMSnapResource_t;
-struct SMDeletedSnapShot_t;
-class SMSnapShotInfo;
-struct SMMountSnap_t;
-struct SMMountMap_t;
-struct SMTestCloneDetails_t;
-struct MM_SMSetSnapIndexMAReq;
+struct SMMetaData_t;           // Db/Platform/SMMetaData.h
+struct SMMetaDataDeleted_t;    // Db/Platform/SMMetaDataDeleted.h
+struct SMVolume_t;             // Db/Platform/SMVolume.h
+struct SMVolumeDeleted_t;      // Db/Platform/SMVolumeDeleted.h
+struct SMSnap_t;               // Db/Platform/SMSnap.h
+struct SMSnapDeleted_t;        // Db/Platform/SMSnapDeleted.h
+struct SMVolSnapMap_t;         // Db/Platform/SMVolSnapMap.h
+struct SMVolSnapMapDeleted_t;  // Db/Platform/SMVolSnapMapDeleted.h
+struct SMControlHost_t;        // Db/Platform/SMControlHost.h
+struct SMSnapShotEngine_t;     // Db/Tbl/SMSnapShotEngine.h
+struct SMSnapToSnap_t;         // Db/Platform/SMSnapToSnap.h
+struct SMArray_t;              // Db/Platform/SMArray.h
+struct SMStoragePool_t;        // Db/Platform/SMStoragePool.h
+struct SMArrayVolume_t;        // Db/Platform/SMArrayVolume.h
+struct SMLUN_t;                // Db/Platform/SMLUN.h
+struct SMMountVolume_t;        // Db/Platform/SMMountVolume.h
+struct SMSnapShot_t;           // Db/Platform/SMSnapShot.h
+struct SMSnapResource_t;       // Db/Platform/SMSnapResource.h
+struct SMDeletedSnapShot_t;    // Db/Platform/SMDeletedSnapShot.h
+class SMSnapShotInfo;          // snapmsg/SMArrayRecords.h
+struct SMMountSnap_t;          // Db/Platform/SMMountSnap.h
+struct SMMountMap_t;           // Db/Platform/SMMountMap.h
+struct SMTestCloneDetails_t;   // Db/Platform/SMTestCloneDetails.h
+struct MM_SMSetSnapIndexMAReq; // msg/SnapIndexMAMsgs.h
 
 /// Settings switches of section "MediaManager" (isDBOptimizationEnabled).
 enum MMSMRegKeyOpt : int {
@@ -588,7 +588,13 @@ public:
     /// snap-only and clone environment reads do not look the job up). A plain
     /// or optimised read that finds no volume fails with 60307, unless snap
     /// action flag 0x100 skips the final checks or retrieve flag 0x800000
-    /// asks for shared snaps.
+    /// asks for shared snaps. What the listing names is what the set's
+    /// request fields select (SM_VOLSNAP_FIELDS: the snap job, archive file,
+    /// copy, recovery point, volume, client, array, engine, or a volume list
+    /// of the retrieve flags); the job id selects nothing. So a read by job
+    /// sets both: setJobId (the job's statistics row, the listing mode) and
+    /// setSnapJobId (the volumes of that job); with the job id alone the
+    /// listing names no volume and the read fails with 60307.
     ///@{
 
     /// The read of a set: retrieve flag 0x1000 takes the snap-only read (the

@@ -15,8 +15,8 @@
 
 ZQMMDB_API_BEGIN
 
-class DBtran;
-struct MMMedia_t;
+class DBtran;     // db/DBtable.h
+struct MMMedia_t; // Db/Platform/MMMedia.h
 
 /// Spare media group facade.
 class ZQMMDBSpareGroup : public ZQMMDBbase {

@@ -12,9 +12,9 @@
 
 ZQMMDB_API_BEGIN
 
-struct MMDriveVendorInfo_t;
-struct MMLibraryVendorInfo_t;
-struct MMCopyMgrVendorInfo_t;
+struct MMDriveVendorInfo_t;   // Db/Platform/MMDriveVendorInfo.h
+struct MMLibraryVendorInfo_t; // Db/Platform/MMLibraryVendorInfo.h
+struct MMCopyMgrVendorInfo_t; // Db/Platform/MMCopyMgrVendorInfo.h
 
 /// One drive vendor and model. In every vendor entry each text ends within
 /// its field.

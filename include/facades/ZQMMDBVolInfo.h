@@ -18,9 +18,9 @@
 
 ZQMMDB_API_BEGIN
 
-class DBtran;
-struct MMDataPath_t;
-struct MMDrivePool_t;
+class DBtran;         // db/DBtable.h
+struct MMDataPath_t;  // Db/Platform/MMDataPath.h
+struct MMDrivePool_t; // Db/Platform/MMDrivePool.h
 
 /// Volume facade.
 class ZQMMDBVolInfo : public ZQMMDBbase {

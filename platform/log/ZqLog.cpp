@@ -102,7 +102,8 @@ bool isConfigured(LogState& s)
 }
 
 // One line per record: control characters of the text would split or forge
-// lines, so they are written escaped.
+// lines, or move the cursor of a terminal that shows them, so every one of
+// them (tab and DEL too) is written escaped: \n, \r, \t, else \xNN.
 void appendClean(std::string& out, const char* text)
 {
     for (const char* p = text; *p; ++p) {
@@ -111,7 +112,9 @@ void appendClean(std::string& out, const char* text)
             out += "\\n";
         } else if (c == '\r') {
             out += "\\r";
-        } else if (c < 0x20 && c != '\t') {
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02x", c);
             out += hex;

@@ -22,7 +22,10 @@ extern "C" {
 enum { ZQ_LOG_ERROR = 0, ZQ_LOG_WARN = 1, ZQ_LOG_INFO = 2, ZQ_LOG_DEBUG = 3, ZQ_LOG_TRACE = 4 };
 
 /// Writes one log line "<time> <pid> <thread> <level> [<tag>] job=<jobId> <text>"
-/// to the configured destination. tag and text may be null. Thread-safe.
+/// to the configured destination; every control character of tag and text
+/// (tab and DEL too) is written escaped (\\n, \\r, \\t, else \\xNN), so a
+/// record is one line. An installed sink gets tag and text as given. tag and
+/// text may be null. Thread-safe.
 void zq_log_write(int level, const char* tag, long long jobId, const char* text);
 
 #ifdef __cplusplus

@@ -122,13 +122,58 @@ public:                                                                         
 private:                                                                         \
     SMSecretText m_##name;
 
+/// Declares a field of a record whose field list documents each entry (the
+/// comment before it says what the field holds): its getter and setter as
+/// one member group, which that comment documents, and the field (0 or
+/// empty in a new record). The same members as SM_DECLARE_NUM,
+/// SM_DECLARE_TEXT and SM_DECLARE_SECRET.
+#define SM_FIELD_NUM(type, name)                     \
+public:                                              \
+    /** @{ */                                        \
+    type get##name() const { return m_##name; }      \
+    void set##name(type value) { m_##name = value; } \
+    /** @} */                                        \
+                                                     \
+private:                                             \
+    type m_##name {};
+/// A text field (see SM_FIELD_NUM).
+#define SM_FIELD_TEXT(name)                                        \
+public:                                                            \
+    /** @{ */                                                      \
+    const std::string& get##name() const { return m_##name; }      \
+    void set##name(const std::string& value) { m_##name = value; } \
+    /** @} */                                                      \
+                                                                   \
+private:                                                           \
+    std::string m_##name;
+/// A secret text field (see SM_FIELD_NUM and SM_DECLARE_SECRET).
+#define SM_FIELD_SECRET(name)                                                    \
+public:                                                                          \
+    /** @{ */                                                                    \
+    const char* get##name() const { return m_##name.c_str(); }                   \
+    void set##name(const char* value) { m_##name.assign(value); }                \
+    void set##name(const std::string& value) { m_##name.assign(value.c_str()); } \
+    /** @} */                                                                    \
+                                                                                 \
+private:                                                                         \
+    SMSecretText m_##name;
+
 /// Reserve fields and operation mode, common to the element records.
-#define SM_COMMON_FIELDS(F, T)     \
-    F(std::int32_t, ReserveField1) \
-    F(std::int32_t, ReserveField2) \
-    F(std::int32_t, ReserveField3) \
-    F(std::int32_t, ReserveField4) \
-    T(ReserveFieldStr)             \
+#define SM_COMMON_FIELDS(F, T)                                                                                  \
+    /** Reserve number 1, stored in the record's row (column ReserveField1); what it holds is the             \
+        operation's. */ \
+    F(std::int32_t, ReserveField1)                                                                              \
+    /** Reserve number 2, stored in the record's row (column ReserveField2); in a volume of a mount           \
+        volume list, the id of its mount volume. */ \
+    F(std::int32_t, ReserveField2)                                                                              \
+    /** Reserve number 3: no row holds it (a read sets 0). */                                                   \
+    F(std::int32_t, ReserveField3)                                                                              \
+    /** Reserve number 4: no row holds it (a read sets 0). */                                                   \
+    F(std::int32_t, ReserveField4)                                                                              \
+    /** Reserve text, stored in the record's row (column ReserveFieldStr, at most 1020 bytes). */               \
+    T(ReserveFieldStr)                                                                                          \
+    /** What a write of the set does with the record (MMSMDbOpMode): add it (MMSM_DBOP_ADD), write it         \
+        back (MMSM_DBOP_STORED), or nothing (MMSM_DBOP_TRANSIENT: made up for the caller, never stored). */ \
     F(MMSMDbOpMode, DbOpMode)
 
 /// Fields of SMVolumeInfo, the snapshot volume. Times are seconds, held in 32
@@ -138,104 +183,194 @@ private:                                                                        
 /// TestEnvReservationTime, VSAMountMode, IsReserved, Status, ErrorCode and
 /// ErrorString are carried for the mount, reservation, validation, ageing and
 /// deletion operations; no row holds them.
-#define SM_VOLUME_FIELDS(F, T, S)           \
-    F(std::int32_t, SMVolumeId)             \
-    F(std::int32_t, SourceClientId)         \
-    F(std::int32_t, MountHostId)            \
-    F(std::int32_t, KelVaneId)              \
-    F(std::int32_t, JobId)                  \
-    F(std::int32_t, ArchFileId)             \
-    F(std::int32_t, CopyId)                 \
-    F(std::int32_t, AppId)                  \
-    F(std::int32_t, AppTypeId)              \
-    F(std::int32_t, PruneFlags)             \
-    F(std::int64_t, VolumeFlagsEx)          \
-    F(std::int32_t, VolumeStatus)           \
-    F(std::int32_t, VolumeStatusUpdateTime) \
-    F(std::int32_t, MountStatus)            \
-    F(std::int32_t, MountStatusUpdateTime)  \
-    F(std::int32_t, LogicalUnmountTime)     \
-    F(std::int32_t, CreationTime)           \
-    F(std::int32_t, RetryCount)             \
-    F(std::int32_t, DevMode)                \
-    F(std::int32_t, UserId)                 \
-    F(std::int32_t, GroupId)                \
-    F(std::int32_t, SnapSource)             \
-    F(std::int32_t, MountProxyId)           \
-    F(MMSMRemoteOpType, RemoteOp)           \
-    F(MMSMRemoteOpStatus, RemoteOpStatus)   \
-    F(std::int32_t, VmHostId)               \
-    F(std::int32_t, RecoveryPointId)        \
-    F(std::int32_t, OriginClientId)         \
-    T(SourcePath)                           \
-    T(MountPath)                            \
-    T(SourceGUID)                           \
-    T(MountGUID)                            \
-    T(SourceDevice)                         \
-    T(MountDevice)                          \
-    T(MountOptions)                         \
-    T(ShadowSetId)                          \
-    T(ShadowCopyId)                         \
-    T(RepBasePath)                          \
-    T(RepRelativePath)                      \
-    T(OriginalSourcePath)                   \
-    F(std::int32_t, MasterJobId)            \
-    F(std::int32_t, MountVolumeId)          \
-    F(std::int32_t, IsValidArchFile)        \
-    F(std::int32_t, UnmountMode)            \
-    F(bool, MountPathFlag)                  \
-    F(std::int32_t, TestEnvReservationTime) \
-    T(VSAMountMode)                         \
-    F(bool, IsReserved)                     \
-    F(std::int32_t, Status)                 \
-    F(std::int32_t, ErrorCode)              \
-    T(ErrorString)                          \
+#define SM_VOLUME_FIELDS(F, T, S)                                                                              \
+    /** The volume's id (key of its SMVolume row); a volume a set adds has a negative id, which the          \
+        set's maps and metadata name, until the add gives it its own. */ \
+    F(std::int32_t, SMVolumeId)                                                                                \
+    /** The client whose volume was snapped. */                                                                \
+    F(std::int32_t, SourceClientId)                                                                            \
+    /** The client the volume is mounted on. */                                                                \
+    F(std::int32_t, MountHostId)                                                                               \
+    /** The deployment of the volume's job (2: the local one). */                                              \
+    F(std::int32_t, KelVaneId)                                                                                 \
+    /** The job that made the snap of the volume (a set read by job selects the volumes of this job). */       \
+    F(std::int32_t, JobId)                                                                                     \
+    /** The archive file of the volume. */                                                                     \
+    F(std::int32_t, ArchFileId)                                                                                \
+    /** The storage policy copy of the volume. */                                                              \
+    F(std::int32_t, CopyId)                                                                                    \
+    /** The application (subclient) of the volume. */                                                          \
+    F(std::int32_t, AppId)                                                                                     \
+    /** The application type of the volume. */                                                                 \
+    F(std::int32_t, AppTypeId)                                                                                 \
+    /** Prune flags of the volume. A write never lowers the stored value (unless it is 7): the row takes     \
+        the record's value only when that is not smaller. */ \
+    F(std::int32_t, PruneFlags)                                                                                \
+    /** The volume flags, all 64 bits (getVolumeFlags gives the low 32). */                                    \
+    F(std::int64_t, VolumeFlagsEx)                                                                             \
+    /** The volume's status. */                                                                                \
+    F(std::int32_t, VolumeStatus)                                                                              \
+    /** When the volume's status last changed (seconds, 32 bits). */                                           \
+    F(std::int32_t, VolumeStatusUpdateTime)                                                                    \
+    /** The volume's mount status. */                                                                          \
+    F(std::int32_t, MountStatus)                                                                               \
+    /** When the mount status last changed (seconds, 32 bits). */                                              \
+    F(std::int32_t, MountStatusUpdateTime)                                                                     \
+    /** When the volume was unmounted logically (seconds, 32 bits). */                                         \
+    F(std::int32_t, LogicalUnmountTime)                                                                        \
+    /** When the volume record was made (seconds, 32 bits). */                                                 \
+    F(std::int32_t, CreationTime)                                                                              \
+    /** How often an operation on the volume was retried. */                                                   \
+    F(std::int32_t, RetryCount)                                                                                \
+    /** Column DevMode of the volume's row, stored and read as it is. */                                       \
+    F(std::int32_t, DevMode)                                                                                   \
+    /** Column UserId of the volume's row, stored and read as it is. */                                        \
+    F(std::int32_t, UserId)                                                                                    \
+    /** Column GroupId of the volume's row, stored and read as it is. */                                       \
+    F(std::int32_t, GroupId)                                                                                   \
+    /** Column SnapSource of the volume's row, stored and read as it is. */                                    \
+    F(std::int32_t, SnapSource)                                                                                \
+    /** The proxy client that mounts the volume. */                                                            \
+    F(std::int32_t, MountProxyId)                                                                              \
+    /** The remote operation on the volume, as stored (MMSMRemoteOpType). */                                   \
+    F(MMSMRemoteOpType, RemoteOp)                                                                              \
+    /** The status of the remote operation, as stored (MMSMRemoteOpStatus). */                                 \
+    F(MMSMRemoteOpStatus, RemoteOpStatus)                                                                      \
+    /** The virtual machine host of the volume. */                                                             \
+    F(std::int32_t, VmHostId)                                                                                  \
+    /** The recovery point of the volume (stored in 64 bits, held in 32). */                                   \
+    F(std::int32_t, RecoveryPointId)                                                                           \
+    /** The client the volume first came from. */                                                              \
+    F(std::int32_t, OriginClientId)                                                                            \
+    /** The volume's path on its source client. */                                                             \
+    T(SourcePath)                                                                                              \
+    /** Where the volume is mounted on its mount host. */                                                      \
+    T(MountPath)                                                                                               \
+    /** The identifier of the source volume. */                                                                \
+    T(SourceGUID)                                                                                              \
+    /** The identifier of the mounted volume. */                                                               \
+    T(MountGUID)                                                                                               \
+    /** The device of the source volume. */                                                                    \
+    T(SourceDevice)                                                                                            \
+    /** The device of the mounted volume. */                                                                   \
+    T(MountDevice)                                                                                             \
+    /** The options the volume is mounted with. */                                                             \
+    T(MountOptions)                                                                                            \
+    /** The shadow copy set of the volume (at most 160 bytes). */                                              \
+    T(ShadowSetId)                                                                                             \
+    /** The shadow copy of the volume (at most 160 bytes). */                                                  \
+    T(ShadowCopyId)                                                                                            \
+    /** The base path of the volume's replica. */                                                              \
+    T(RepBasePath)                                                                                             \
+    /** The path of the volume's replica below its base path. */                                               \
+    T(RepRelativePath)                                                                                         \
+    /** The volume's first source path. */                                                                     \
+    T(OriginalSourcePath)                                                                                      \
+    /** The master job of the volume's job. */                                                                 \
+    F(std::int32_t, MasterJobId)                                                                               \
+    /** The mount volume of the volume, for the mount operations (no row holds it). */                         \
+    F(std::int32_t, MountVolumeId)                                                                             \
+    /** The listing's validity mark of the row that named the volume (2: read from the deleted-record        \
+        tables); no row holds it. */ \
+    F(std::int32_t, IsValidArchFile)                                                                           \
+    /** How the volume is to be unmounted, for the unmount operations (no row holds it). */                    \
+    F(std::int32_t, UnmountMode)                                                                               \
+    /** True once a validation set MountPath from the database (no row holds it). */                           \
+    F(bool, MountPathFlag)                                                                                     \
+    /** The reservation period of a test environment, for the reservations (no row holds it). */               \
+    F(std::int32_t, TestEnvReservationTime)                                                                    \
+    /** The mount mode of a virtual machine mount, for the mount operations (no row holds it). */              \
+    T(VSAMountMode)                                                                                            \
+    /** Whether the volume is reserved, for the reservations (no row holds it). */                             \
+    F(bool, IsReserved)                                                                                        \
+    /** The operation's result for this volume, set by the validations, ageing and deletion (no row          \
+        holds it). */ \
+    F(std::int32_t, Status)                                                                                    \
+    /** The code of the operation's failure for this volume (60210, 60281 to 60285, ...; no row holds        \
+        it). */ \
+    F(std::int32_t, ErrorCode)                                                                                 \
+    /** The text of that failure (no row holds it). */                                                         \
+    T(ErrorString)                                                                                             \
     SM_COMMON_FIELDS(F, T)
 
 /// Fields of SMSnapInfo, the snap. The snap flags are one 64-bit word like
 /// the volume flags. SnapAged, UnmapMode, SMMountSnapId,
 /// SnapReplicationStatus and Status are carried for the mount, pruning and
 /// replication operations.
-#define SM_SNAP_FIELDS(F, T, S)            \
-    F(std::int32_t, SMSnapId)              \
-    F(std::int32_t, SnapShotEngineId)      \
-    F(std::int32_t, OriginalSnapEngineId)  \
-    F(std::int32_t, ControlHostId)         \
-    F(std::int32_t, GroupId)               \
-    F(std::int32_t, SnapType)              \
-    F(std::int64_t, SnapFlagsEx)           \
-    F(std::int32_t, SnapStatus)            \
-    F(std::int32_t, SnapStatusUpdateTime)  \
-    F(std::int32_t, CreationTime)          \
-    F(std::int32_t, RetryCount)            \
-    F(std::int32_t, DeviceEntryType)       \
-    F(std::int32_t, ConnectionType)        \
-    T(SnapSourceDevice)                    \
-    T(SnapDevice)                          \
-    T(ShadowCopyId)                        \
-    T(UniqueIdentifier)                    \
-    T(SourceIdentifier)                    \
-    T(TargetIdentifier)                    \
-    F(std::int32_t, ArrayVolumeId)         \
-    F(std::int32_t, LunId)                 \
-    F(std::int64_t, UsedSpaceBytes)        \
-    F(std::int32_t, SMMountSnapId)         \
-    F(std::int32_t, UnmapMode)             \
-    F(std::int32_t, SnapAged)              \
-    F(std::int32_t, SnapReplicationStatus) \
-    F(std::int32_t, Status)                \
+#define SM_SNAP_FIELDS(F, T, S)                                                                                \
+    /** The snap's id (key of its SMSnap row); a snap a set adds has a negative id, which the set's maps     \
+        and metadata name, until the add gives it its own. */ \
+    F(std::int32_t, SMSnapId)                                                                                  \
+    /** The snapshot engine that took the snap. */                                                             \
+    F(std::int32_t, SnapShotEngineId)                                                                          \
+    /** The engine that first took the snap, where another one holds it now. */                                \
+    F(std::int32_t, OriginalSnapEngineId)                                                                      \
+    /** The control host (storage array) the snap is on. */                                                    \
+    F(std::int32_t, ControlHostId)                                                                             \
+    /** Column GroupId of the snap's row, stored and read as it is. */                                         \
+    F(std::int32_t, GroupId)                                                                                   \
+    /** The kind of snap. */                                                                                   \
+    F(std::int32_t, SnapType)                                                                                  \
+    /** The snap flags, all 64 bits (getSnapFlags gives the low 32). */                                        \
+    F(std::int64_t, SnapFlagsEx)                                                                               \
+    /** The snap's status. */                                                                                  \
+    F(std::int32_t, SnapStatus)                                                                                \
+    /** When the snap's status last changed (seconds, 32 bits). */                                             \
+    F(std::int32_t, SnapStatusUpdateTime)                                                                      \
+    /** When the snap was taken (seconds, 32 bits). */                                                         \
+    F(std::int32_t, CreationTime)                                                                              \
+    /** How often an operation on the snap was retried (stored in 64 bits, held in 32). */                     \
+    F(std::int32_t, RetryCount)                                                                                \
+    /** Column DeviceEntryType of the snap's row, stored and read as it is. */                                 \
+    F(std::int32_t, DeviceEntryType)                                                                           \
+    /** How the snap's device is reached. */                                                                   \
+    F(std::int32_t, ConnectionType)                                                                            \
+    /** The device the snap was taken of. */                                                                   \
+    T(SnapSourceDevice)                                                                                        \
+    /** The snap's own device. */                                                                              \
+    T(SnapDevice)                                                                                              \
+    /** The shadow copy of the snap (at most 160 bytes). */                                                    \
+    T(ShadowCopyId)                                                                                            \
+    /** The identifier of the snap on its array or engine. */                                                  \
+    T(UniqueIdentifier)                                                                                        \
+    /** The identifier of the snap's source on its array. */                                                   \
+    T(SourceIdentifier)                                                                                        \
+    /** The identifier of the snap's target on its array. */                                                   \
+    T(TargetIdentifier)                                                                                        \
+    /** The array volume of the snap. */                                                                       \
+    F(std::int32_t, ArrayVolumeId)                                                                             \
+    /** The LUN of the snap. */                                                                                \
+    F(std::int32_t, LunId)                                                                                     \
+    /** The space the snap takes, in bytes (64 bits). */                                                       \
+    F(std::int64_t, UsedSpaceBytes)                                                                            \
+    /** The mount snap of the snap, for the mount operations (no row holds it). */                             \
+    F(std::int32_t, SMMountSnapId)                                                                             \
+    /** How the snap is to be unmapped, for the mount operations (no row holds it). */                         \
+    F(std::int32_t, UnmapMode)                                                                                 \
+    /** Whether the snap is aged, for the pruning (no row holds it). */                                        \
+    F(std::int32_t, SnapAged)                                                                                  \
+    /** The replication status of the snap, for the replication operations (no row holds it). */               \
+    F(std::int32_t, SnapReplicationStatus)                                                                     \
+    /** The operation's result for this snap (no row holds it). */                                             \
+    F(std::int32_t, Status)                                                                                    \
     SM_COMMON_FIELDS(F, T)
 
 /// Fields of SMVolSnapMapInfo, the volume-snap map: one volume paired with one
 /// snap, and the metadata of the pair (0 for none). PruneFlags is carried for
 /// the pruning operations.
-#define SM_VOLSNAPMAP_FIELDS(F, T, S) \
-    F(std::int32_t, SMVolSnapMapId)   \
-    F(std::int32_t, SMVolumeId)       \
-    F(std::int32_t, SMSnapId)         \
-    F(std::int32_t, MetaDataId)       \
-    F(std::int32_t, GroupId)          \
-    F(std::int32_t, PruneFlags)       \
+#define SM_VOLSNAPMAP_FIELDS(F, T, S)                                                         \
+    /** The map's id (key of its SMVolSnapMap row). */                                        \
+    F(std::int32_t, SMVolSnapMapId)                                                           \
+    /** The volume of the pair: an id of a volume of the set (negative: one the set adds). */ \
+    F(std::int32_t, SMVolumeId)                                                               \
+    /** The snap of the pair: an id of a snap of the set (negative: one the set adds). */     \
+    F(std::int32_t, SMSnapId)                                                                 \
+    /** The metadata record of the pair (0: none; negative: one the set adds). */             \
+    F(std::int32_t, MetaDataId)                                                               \
+    /** Column GroupId of the map's row, stored and read as it is. */                         \
+    F(std::int32_t, GroupId)                                                                  \
+    /** Prune flags of the pair, for the pruning operations (no row holds them). */           \
+    F(std::int32_t, PruneFlags)                                                               \
     SM_COMMON_FIELDS(F, T)
 
 // Metadata: a text of some type that belongs to the record named by its
@@ -246,65 +381,102 @@ private:                                                                        
 // other text of these records that a row holds is stored as a C field: it
 // ends at its first NUL.
 /// Fields of SMMetaDataInfo (see the class).
-#define SM_METADATA_FIELDS(F, T, S) \
-    F(std::int32_t, MetaDataId)     \
-    F(std::int32_t, MetaDataType)   \
-    F(std::int32_t, RefType)        \
-    F(std::int32_t, RefId)          \
-    F(std::int32_t, PruneFlags)     \
-    T(MetaData)                     \
+#define SM_METADATA_FIELDS(F, T, S)                                                                           \
+    /** The record's id (key of its SMMetaData row); a record the set adds has a negative id, which its     \
+        maps name, until the add gives it its own. */ \
+    F(std::int32_t, MetaDataId)                                                                               \
+    /** What the text is (SM_MDT_PACKED, SM_MDT_ARRAY_ALIASES, the types the operations name). */             \
+    F(std::int32_t, MetaDataType)                                                                             \
+    /** The kind of record the metadata belongs to (SM_REF_SET, SM_REF_VOLUME, SM_REF_SNAP, ...). */          \
+    F(std::int32_t, RefType)                                                                                  \
+    /** The id of that record (a volume's, a snap's, a control host's, the job's for SM_REF_SET). */          \
+    F(std::int32_t, RefId)                                                                                    \
+    /** Prune flags of the record. */                                                                         \
+    F(std::int32_t, PruneFlags)                                                                               \
+    /** The text: any bytes but NUL (a write refuses a text with a NUL). */                                   \
+    T(MetaData)                                                                                               \
     SM_COMMON_FIELDS(F, T)
 
 /// Fields of SMControlHostInfo, the control host: a storage array or its
 /// management host. The password is a secret text. MountHostId and
 /// ArrayAliasesStr are carried for the array lookups.
-#define SM_CONTROLHOST_FIELDS(F, T, S) \
-    F(std::int32_t, ControlHostId)     \
-    F(std::int32_t, SnapShotEngineId)  \
-    T(SnapVendorName)                  \
-    T(SMArrayId)                       \
-    T(SMHostIP)                        \
-    T(SMHostName)                      \
-    F(std::int32_t, SMHostPortNumber)  \
-    T(SMHostUserName)                  \
-    S(SMHostPassword)                  \
-    F(std::int32_t, SMHostFlags)       \
-    F(std::int32_t, SMHostStatus)      \
-    T(SMHostDescription)               \
-    T(SnapShotEngineName)              \
-    T(DeviceGroupName)                 \
-    F(std::int32_t, SMHostOption)      \
-    F(std::int32_t, SourceId)          \
-    F(std::int32_t, MountHostId)       \
-    T(ArrayAliasesStr)                 \
+#define SM_CONTROLHOST_FIELDS(F, T, S)                                                                       \
+    /** The control host's id (key of its SMControlHost row). */                                             \
+    F(std::int32_t, ControlHostId)                                                                           \
+    /** The snapshot engine the host serves. */                                                              \
+    F(std::int32_t, SnapShotEngineId)                                                                        \
+    /** The vendor of the host's engine. */                                                                  \
+    T(SnapVendorName)                                                                                        \
+    /** The array's identifier, as a text. */                                                                \
+    T(SMArrayId)                                                                                             \
+    /** The address of the host. */                                                                          \
+    T(SMHostIP)                                                                                              \
+    /** The name of the host. */                                                                             \
+    T(SMHostName)                                                                                            \
+    /** The port the host is reached on. */                                                                  \
+    F(std::int32_t, SMHostPortNumber)                                                                        \
+    /** The user the host is reached as. */                                                                  \
+    T(SMHostUserName)                                                                                        \
+    /** That user's password: a secret text, wiped when it is replaced or released and written as ****     \
+        in dumps. */ \
+    S(SMHostPassword)                                                                                        \
+    /** The host's flags. */                                                                                 \
+    F(std::int32_t, SMHostFlags)                                                                             \
+    /** The host's status. */                                                                                \
+    F(std::int32_t, SMHostStatus)                                                                            \
+    /** The description of the host. */                                                                      \
+    T(SMHostDescription)                                                                                     \
+    /** The name of the host's engine. */                                                                    \
+    T(SnapShotEngineName)                                                                                    \
+    /** The device group of the host. */                                                                     \
+    T(DeviceGroupName)                                                                                       \
+    /** The host's options. */                                                                               \
+    F(std::int32_t, SMHostOption)                                                                            \
+    /** Column SourceId of the host's row, stored and read as it is. */                                      \
+    F(std::int32_t, SourceId)                                                                                \
+    /** A mount host, carried for the array lookups (no row holds it). */                                    \
+    F(std::int32_t, MountHostId)                                                                             \
+    /** The array's aliases joined by |, for the array lookups (no row holds it). */                         \
+    T(ArrayAliasesStr)                                                                                       \
     SM_COMMON_FIELDS(F, T)
 
 /// Fields of SMSnapShotEngineInfo, the snapshot engine. Capabilities are
 /// 64-bit, the engine flags 32-bit.
-#define SM_SNAPENGINE_FIELDS(F, T, S)                \
-    F(std::int32_t, SnapShotEngineId)                \
-    T(SnapVendorName)                                \
-    T(SnapEngineName)                                \
-    T(SnapEngineDLL)                                 \
-    T(Version)                                       \
-    F(std::int64_t, CapabilitiesEx)                  \
-    F(std::int32_t, SnapShotEngineFlags)             \
-    F(std::int32_t, MountCacheExpiryInterval)        \
-    F(std::int32_t, MountStatusUpdateExpiryInterval) \
-    F(std::int32_t, SnapEngineType)                  \
-    T(SnapEngineExePath)                             \
-    T(SCSIVendorName)                                \
-    T(ProductName)                                   \
-    T(VPDPages)                                      \
+#define SM_SNAPENGINE_FIELDS(F, T, S)                                             \
+    /** The engine's id (key of its SMSnapShotEngine row). */                     \
+    F(std::int32_t, SnapShotEngineId)                                             \
+    /** The vendor of the engine. */                                              \
+    T(SnapVendorName)                                                             \
+    /** The name of the engine. */                                                \
+    T(SnapEngineName)                                                             \
+    /** The library that drives the engine. */                                    \
+    T(SnapEngineDLL)                                                              \
+    /** The engine's version. */                                                  \
+    T(Version)                                                                    \
+    /** The engine's capability bits, all 64 (getCapabilities gives them too). */ \
+    F(std::int64_t, CapabilitiesEx)                                               \
+    /** The engine's flags (32 bits). */                                          \
+    F(std::int32_t, SnapShotEngineFlags)                                          \
+    /** How long the engine's mount cache is kept. */                             \
+    F(std::int32_t, MountCacheExpiryInterval)                                     \
+    /** How long a mount status of the engine stays current. */                   \
+    F(std::int32_t, MountStatusUpdateExpiryInterval)                              \
+    /** The kind of engine. */                                                    \
+    F(std::int32_t, SnapEngineType)                                               \
+    /** The program that drives the engine. */                                    \
+    T(SnapEngineExePath)                                                          \
+    /** The SCSI vendor name of the engine's devices. */                          \
+    T(SCSIVendorName)                                                             \
+    /** The product name of the engine's devices. */                              \
+    T(ProductName)                                                                \
+    /** The vital product data pages of the engine's devices. */                  \
+    T(VPDPages)                                                                   \
     SM_COMMON_FIELDS(F, T)
 
 /// A snapshot volume (fields: SM_VOLUME_FIELDS).
 class SMVolumeInfo {
-    ///@{
-    /// Getter and setter of the field named in them (the fields and their
-    /// types: SM_VOLUME_FIELDS); the setter replaces the value.
-    SM_VOLUME_FIELDS(SM_DECLARE_NUM, SM_DECLARE_TEXT, SM_DECLARE_SECRET)
-    ///@}
+    // Each field's getter and setter, documented in SM_VOLUME_FIELDS.
+    SM_VOLUME_FIELDS(SM_FIELD_NUM, SM_FIELD_TEXT, SM_FIELD_SECRET)
 public:
     ///@{
     /// The low 32 bits of the flag word; the setter replaces the whole word
@@ -321,11 +493,8 @@ public:
 
 /// A snap: a snapshot an engine took (fields: SM_SNAP_FIELDS).
 class SMSnapInfo {
-    ///@{
-    /// Getter and setter of the field named in them (the fields and their
-    /// types: SM_SNAP_FIELDS); the setter replaces the value.
-    SM_SNAP_FIELDS(SM_DECLARE_NUM, SM_DECLARE_TEXT, SM_DECLARE_SECRET)
-    ///@}
+    // Each field's getter and setter, documented in SM_SNAP_FIELDS.
+    SM_SNAP_FIELDS(SM_FIELD_NUM, SM_FIELD_TEXT, SM_FIELD_SECRET)
 public:
     ///@{
     /// The low 32 bits of the flag word; the setter replaces the whole word
@@ -342,11 +511,8 @@ public:
 
 /// A volume-snap map (fields: SM_VOLSNAPMAP_FIELDS).
 class SMVolSnapMapInfo {
-    ///@{
-    /// Getter and setter of the field named in them (the fields and their
-    /// types: SM_VOLSNAPMAP_FIELDS); the setter replaces the value.
-    SM_VOLSNAPMAP_FIELDS(SM_DECLARE_NUM, SM_DECLARE_TEXT, SM_DECLARE_SECRET)
-    ///@}
+    // Each field's getter and setter, documented in SM_VOLSNAPMAP_FIELDS.
+    SM_VOLSNAPMAP_FIELDS(SM_FIELD_NUM, SM_FIELD_TEXT, SM_FIELD_SECRET)
 public:
     /// Numbers 0 and texts empty.
     void reset() { *this = SMVolSnapMapInfo(); }
@@ -361,11 +527,8 @@ public:
 /// nothing. Every other text of the snapshot records that a row holds is
 /// kept as a C field: it ends at its first NUL.
 class SMMetaDataInfo {
-    ///@{
-    /// Getter and setter of the field named in them (the fields and their
-    /// types: SM_METADATA_FIELDS); the setter replaces the value.
-    SM_METADATA_FIELDS(SM_DECLARE_NUM, SM_DECLARE_TEXT, SM_DECLARE_SECRET)
-    ///@}
+    // Each field's getter and setter, documented in SM_METADATA_FIELDS.
+    SM_METADATA_FIELDS(SM_FIELD_NUM, SM_FIELD_TEXT, SM_FIELD_SECRET)
 public:
     /// Numbers 0 and texts empty.
     void reset() { *this = SMMetaDataInfo(); }
@@ -392,11 +555,8 @@ public:
 
 /// A control host: a storage array or its management host (fields: SM_CONTROLHOST_FIELDS).
 class SMControlHostInfo {
-    ///@{
-    /// Getter and setter of the field named in them (the fields and their
-    /// types: SM_CONTROLHOST_FIELDS); the setter replaces the value.
-    SM_CONTROLHOST_FIELDS(SM_DECLARE_NUM, SM_DECLARE_TEXT, SM_DECLARE_SECRET)
-    ///@}
+    // Each field's getter and setter, documented in SM_CONTROLHOST_FIELDS.
+    SM_CONTROLHOST_FIELDS(SM_FIELD_NUM, SM_FIELD_TEXT, SM_FIELD_SECRET)
 public:
     /// Numbers 0 and texts empty.
     void reset() { *this = SMControlHostInfo(); }
@@ -409,11 +569,8 @@ public:
 
 /// A snapshot engine (fields: SM_SNAPENGINE_FIELDS).
 class SMSnapShotEngineInfo {
-    ///@{
-    /// Getter and setter of the field named in them (the fields and their
-    /// types: SM_SNAPENGINE_FIELDS); the setter replaces the value.
-    SM_SNAPENGINE_FIELDS(SM_DECLARE_NUM, SM_DECLARE_TEXT, SM_DECLARE_SECRET)
-    ///@}
+    // Each field's getter and setter, documented in SM_SNAPENGINE_FIELDS.
+    SM_SNAPENGINE_FIELDS(SM_FIELD_NUM, SM_FIELD_TEXT, SM_FIELD_SECRET)
 public:
     /// The capability bits (all 64).
     std::int64_t getCapabilities() const { return m_CapabilitiesEx; }

@@ -31,49 +31,99 @@ constexpr int SM_RESET_SNAP_SOURCE_MAP = 0x10; ///< the snap source id map
 constexpr int SM_ERR_INCONSISTENT_SET = 60200;
 
 /// Request fields of a set (SMVolSnapInfo); every number is 32-bit unless
-/// said.
-#define SM_VOLSNAP_FIELDS(F, T, S)         \
-    F(std::int32_t, JobId)                 \
-    F(std::int32_t, MountJobId)            \
-    F(std::int32_t, SnapJobId)             \
-    F(std::int32_t, RequestId)             \
-    F(std::int32_t, ArchFileId)            \
-    F(std::int32_t, KelVaneId)             \
-    F(std::int32_t, CopyParam)             \
-    F(std::int32_t, CopyParamType)         \
-    F(std::int32_t, RecoveryPointId)       \
-    F(std::int32_t, BackupSetId)           \
-    F(std::int32_t, SMVolumeId)            \
-    F(std::int32_t, SourceClientId)        \
-    F(std::int32_t, MountHostId)           \
-    F(std::int32_t, SCSIServerMountHostId) \
-    F(std::int32_t, ControlHostId)         \
-    F(std::int32_t, SnapShotEngineId)      \
-    F(std::int32_t, AppId)                 \
-    F(std::int32_t, AppTypeId)             \
-    F(std::int32_t, VmHostId)              \
-    F(std::int32_t, SnapOpType)            \
-    F(std::int32_t, OpSource)              \
-    F(SMOpMode, OpMode)                    \
-    F(MMSMRemoteOpType, RemoteOp)          \
-    F(MMSMRemoteOpStatus, RemoteOpStatus)  \
-    F(std::int32_t, RetrieveValidFlags)    \
-    F(std::int64_t, SnapActionFlagsEx)     \
-    F(std::int64_t, VSAMountMode)          \
-    F(std::int32_t, ReserveField1)         \
-    T(ReserveFieldStr)                     \
-    F(std::int32_t, Status)                \
-    F(std::int32_t, ErrorCode)             \
+/// said. The fields said to select are the criteria of the listing request
+/// that a set read sends (MM_SMGetVolSnaps): each one above 0 is sent, and
+/// all that are sent apply together; a request with none of them (nor a
+/// volume list of the retrieve flags) names no volume: a plain or optimised
+/// read then fails with 60307 (ZQMMDBSnapInfo, "Set reads").
+#define SM_VOLSNAP_FIELDS(F, T, S)                                                                             \
+    /** The set's job, which selects no volume by itself: a read by job sets SnapJobId as well (with the     \
+        job id alone the listing names no volume and the read fails with 60307). A plain or optimised        \
+        read of a set with a job id above 0 first reads the job's statistics row (JMJobStats,                \
+        deployment 2) for the listing mode, and fails with 261 without it; trace lines name the job. */ \
+    F(std::int32_t, JobId)                                                                                     \
+    /** The mount job. With retrieve flag 0x400000 the listing request carries it, and a clone or mount      \
+        environment read then takes that job's mount maps only. */ \
+    F(std::int32_t, MountJobId)                                                                                \
+    /** Selects the volumes that this job snapped (their JobId): the criterion of a read by job. */            \
+    F(std::int32_t, SnapJobId)                                                                                 \
+    /** The request of a snap action (its request document and log lines). */                                  \
+    F(std::int32_t, RequestId)                                                                                 \
+    /** Selects the volumes of this archive file. */                                                           \
+    F(std::int32_t, ArchFileId)                                                                                \
+    /** Selects the volumes of this deployment (2: the local one). */                                          \
+    F(std::int32_t, KelVaneId)                                                                                 \
+    /** Selects the volumes of this storage policy copy. */                                                    \
+    F(std::int32_t, CopyParam)                                                                                 \
+    /** The kind of the copy: in the listing request, where it selects nothing; for a job of type 59 and     \
+        sub-type 96 any value but 1 takes listing mode 2. */ \
+    F(std::int32_t, CopyParamType)                                                                             \
+    /** Selects the volumes of this recovery point; with snap operation type 1 and snap action flag          \
+        0x100 it names the snap (its id) to read instead. */ \
+    F(std::int32_t, RecoveryPointId)                                                                           \
+    /** Carried in the listing request; selects nothing. */                                                    \
+    F(std::int32_t, BackupSetId)                                                                               \
+    /** Selects this one volume. */                                                                            \
+    F(std::int32_t, SMVolumeId)                                                                                \
+    /** Selects the volumes of this source client; the host of a snap action request. */                       \
+    F(std::int32_t, SourceClientId)                                                                            \
+    /** Selects the volumes mounted on this client. */                                                         \
+    F(std::int32_t, MountHostId)                                                                               \
+    /** The client that mounts the set's snaps through a SCSI server: the target of the SCSI details         \
+        update. */ \
+    F(std::int32_t, SCSIServerMountHostId)                                                                     \
+    /** Selects the pairs whose snap is on this control host (storage array). */                               \
+    F(std::int32_t, ControlHostId)                                                                             \
+    /** Selects the pairs whose snap this engine took. */                                                      \
+    F(std::int32_t, SnapShotEngineId)                                                                          \
+    /** The application (subclient) of the set, for the replication checks. */                                 \
+    F(std::int32_t, AppId)                                                                                     \
+    /** The application type of the set, for the managed snap check. */                                        \
+    F(std::int32_t, AppTypeId)                                                                                 \
+    /** The virtual machine host of a mount to a virtual machine. */                                           \
+    F(std::int32_t, VmHostId)                                                                                  \
+    /** The snap operation the set is for (mount, unmount, revert, delete, ...): the volume actions,         \
+        reservations and statistics follow it. */ \
+    F(std::int32_t, SnapOpType)                                                                                \
+    /** Where the operation was asked from (the console, a job, ...): the reservations and the virtual       \
+        machine mounts read it. */ \
+    F(std::int32_t, OpSource)                                                                                  \
+    /** The set's operating mode (SMOpMode): hardware only skips the consistency check of a read; the        \
+        snapshot management tool's read sets SM_OPMODE_SMT. */ \
+    F(SMOpMode, OpMode)                                                                                        \
+    /** The remote operation of the set, as given (MMSMRemoteOpType). */                                       \
+    F(MMSMRemoteOpType, RemoteOp)                                                                              \
+    /** The status of that operation, as given (MMSMRemoteOpStatus). */                                        \
+    F(MMSMRemoteOpStatus, RemoteOpStatus)                                                                      \
+    /** Retrieve flags: what a read gathers and how it asks the listing. 0x1000 the snap-only read of        \
+        active snaps; 0x4000 the volumes of the archive files of the set's volumes, 0x8000 the set's         \
+        volumes by id; 0x40000 the mount volume of each of the set's volumes (its ReserveField2),            \
+        0x400000 the mount job; 0x800 the engines and control hosts emptied first; 0x800000 shared snaps     \
+        (finding no volume is then no failure); 0x100000 the offline replication timeout added. */ \
+    F(std::int32_t, RetrieveValidFlags)                                                                        \
+    /** The snap action flags, all 64 bits (getSnapActionFlags gives the low 32); the listing request        \
+        carries them as criteria flags. 0x100 skips a read's final checks; 0x20000, 0x800, 0x10000000        \
+        and 0x40000000 read a clone or mount environment. */ \
+    F(std::int64_t, SnapActionFlagsEx)                                                                         \
+    /** The mount mode of a virtual machine mount (64 bits). */                                                \
+    F(std::int64_t, VSAMountMode)                                                                              \
+    /** Reserve number: the flags of the managed snap check's request. */                                      \
+    F(std::int32_t, ReserveField1)                                                                             \
+    /** Reserve text: stored with a snapshot reservation. */                                                   \
+    T(ReserveFieldStr)                                                                                         \
+    /** The status the last operation left in the set (0: none), such as a failed add (60264), update        \
+        (60257) or read (60258). */ \
+    F(std::int32_t, Status)                                                                                    \
+    /** The code of the last failure recorded in the set (60200 an inconsistent set, ...). */                  \
+    F(std::int32_t, ErrorCode)                                                                                 \
+    /** The text of that failure. */                                                                           \
     T(ErrorString)
 
 /// A volume-snapshot set (see the file's description): its request fields
 /// (SM_VOLSNAP_FIELDS) and its lists of records.
 class SMVolSnapInfo {
-    ///@{
-    /// Getter and setter of the request field named in them (the fields and
-    /// their types: SM_VOLSNAP_FIELDS); the setter replaces the value.
-    SM_VOLSNAP_FIELDS(SM_DECLARE_NUM, SM_DECLARE_TEXT, SM_DECLARE_SECRET)
-    ///@}
+    // Each request field's getter and setter, documented in SM_VOLSNAP_FIELDS.
+    SM_VOLSNAP_FIELDS(SM_FIELD_NUM, SM_FIELD_TEXT, SM_FIELD_SECRET)
 
 public:
     using VolumeList = std::list<SMVolumeInfo>;             ///< The volumes, in insertion order.

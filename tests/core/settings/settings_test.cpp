@@ -1,3 +1,5 @@
+// The settings file and the log writer: what is read from [MediaManager], what a wrong file gives
+// (one warning line each), where log lines go and how a record is written as one line.
 #include "support/RecordingSink.h"
 #include "support/TestSettings.h"
 
@@ -126,6 +128,44 @@ TEST_F(SettingsFile, LogLinesGoToTheConfiguredDirectoryOneLinePerRecord)
     EXPECT_NE(text.find("[ZQMMDBLibInfo::getLibInfo] job=-1 Failed\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("file.cpp"), std::string::npos) << text;
     EXPECT_EQ(text.find("below the level"), std::string::npos);
+    std::remove(logPath.c_str());
+    ::rmdir(dir.c_str());
+}
+
+// A record is one line however its tag and text came: every control
+// character, tab and DEL among them, is written escaped.
+TEST_F(SettingsFile, ControlCharactersOfTagAndTextAreWrittenEscaped)
+{
+    std::string dir = tempDir("logs");
+    std::string logPath = dir + "/zqmmdb.log";
+    std::remove(logPath.c_str());
+    write("[MediaManager]\nLogDirectory=" + dir + "\nDebugLevel=1\n");
+    zq::log::configure();
+
+    const struct {
+        const char* tag;
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"t", "name\tforged\tcolumns", "[t] job=1 name\\tforged\\tcolumns\n"},
+        {"t", "rub\x7fout", "[t] job=1 rub\\x7fout\n"},
+        {"t", "a\r\nb", "[t] job=1 a\\r\\nb\n"},
+        {"t", "\x1b[2Jclear \x01 \x1f", "[t] job=1 \\x1b[2Jclear \\x01 \\x1f\n"},
+        {"tab\there\x7f", "text", "[tab\\there\\x7f] job=1 text\n"},
+        {"t", "caf\xc3\xa9 ~ kept", "[t] job=1 caf\xc3\xa9 ~ kept\n"},
+    };
+    for (const auto& c : cases)
+        zq_log_write(ZQ_LOG_ERROR, c.tag, 1, c.text);
+
+    std::ifstream in(logPath);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    EXPECT_EQ(static_cast<long>(std::size(cases)), std::count(text.begin(), text.end(), '\n')) << text;
+    for (const auto& c : cases)
+        EXPECT_NE(text.find(c.written), std::string::npos) << c.written << " in\n" << text;
+    EXPECT_EQ(text.find('\t'), std::string::npos);
+    EXPECT_EQ(text.find('\x7f'), std::string::npos);
     std::remove(logPath.c_str());
     ::rmdir(dir.c_str());
 }
