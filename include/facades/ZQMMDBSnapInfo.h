@@ -1079,12 +1079,16 @@ public:
 
     /// Records the media agent that holds the index of each job of the
     /// request (a pair's client id, else its host name resolved to one)
-    /// through MM_SMSetSMSnapIndexMA, outside any transaction, under the
-    /// machine-wide lock ZQ_RM_SNAP_INDEX_MA_LOCK with the lock flag.
+    /// through MM_SMSetSMSnapIndexMA, in a unit of its own (a transaction of
+    /// its own, or a savepoint inside the thread's open transaction), under
+    /// the machine-wide lock ZQ_RM_SNAP_INDEX_MA_LOCK with the lock flag. The
+    /// unit starts (holding the database's write lock) before the lock is
+    /// taken and ends before it is let go.
     /// \return 0 when every pair is recorded (or was already); 1 with error
-    ///         60348 when a host name names no client (nothing sent) or the
-    ///         procedure fails or refuses; 124 when the lock object cannot be
-    ///         made (no error stored, nothing sent).
+    ///         60348 when a host name names no client (nothing sent), the
+    ///         procedure fails or refuses, or the unit does not start or
+    ///         commit (the database's text); 124 when the lock object cannot
+    ///         be made (no error stored, nothing sent).
     int updateSnapIndexMA(MM_SMSetSnapIndexMAReq& request);
     /// Adds client clientId of job jobId of deployment kelVaneId to the job
     /// miscellany table (item type 32) unless that row exists, in a unit of
@@ -1411,7 +1415,9 @@ public:
     /// (the first record's job and interval) through MM_SMExtendSnapMountRsrv,
     /// in one unit of its own (a savepoint inside tran when given, which is
     /// never ended here), under ZQ_RM_SNAP_EXTEND_MNT_RSRV_LOCK with the lock
-    /// flag. 0; else the failing step's code: 124 no lock object, the start's
+    /// flag, taken once the unit has started (holding the database's write
+    /// lock) and let go after it has ended. 0; else the failing step's code:
+    /// 124 no lock object, the start's
     /// code (facade 290), the read's (100: no answer), the procedure's, the
     /// commit's (facade 254); 103 for an empty list. The unit is rolled back
     /// on failure.
@@ -1536,7 +1542,9 @@ public:
     int copyDBToXDRInfo(ISTestCloneInfo& record, const SMTestCloneDetails_t& row);
     /// Stores the test clones of one mount job (the first record's job), each
     /// with the creation time of the job's first mount volume and status 1,
-    /// under ZQ_RM_SNAP_ADD_TCLONE_LOCK with the lock flag. One unit: every
+    /// under ZQ_RM_SNAP_ADD_TCLONE_LOCK with the lock flag (taken once the
+    /// unit has started, holding the database's write lock, and let go after
+    /// it has ended). One unit: every
     /// record is checked first (a job or parent id wider than its column:
     /// 103, nothing written), then the read and the inserts run in one unit
     /// of the call's own (a savepoint inside tran when given, which is never
@@ -1858,7 +1866,9 @@ public:
     /// Writes each job record, in list order, through MM_SMAuxCopyUpdateDFM as
     /// one unit of its own (a savepoint inside tran, or a transaction of its
     /// own; undone on failure), under ZQ_RM_SNAP_DFM_JOB_LOCK with the lock
-    /// flag. 0; 124 when the lock object cannot be made; -1 for an empty list
+    /// flag, taken once the unit has started (holding the database's write
+    /// lock) and let go after it has ended. 0; 124 when the lock object cannot
+    /// be made (nothing written); -1 for an empty list
     /// (facade untouched) or with the facade's code: 290 start, 289 a record
     /// not written (the first such ends the list), 254 commit. A list starts
     /// from a clean error state, so a code an earlier call left never fails a
