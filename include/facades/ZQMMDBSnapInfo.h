@@ -1196,9 +1196,11 @@ public:
     /// already holds that snapshot, then the control host and the engine when
     /// the record's ids name others than it holds (read without a
     /// transaction).
-    /// \return 1; 0 when a read failed (the control host: the table's code
-    ///         and text in the facade; the engine: 261, the text untouched),
-    ///         the record keeping what was copied.
+    /// \return 1; 0 when a control host or engine does not exist or a read
+    ///         of it failed (the control host: the table's code and text in
+    ///         the facade; the engine: 261 with a text that names it and the
+    ///         database's) or the metadata text found no memory (105), the
+    ///         record keeping what was copied.
     int fillSnapShotInfoXDR(const SMSnapShot_t& row, MM_SMSnapShotInfo& record);
     /// As the other form, for the row of a deleted snapshot: the record is
     /// zeroed and the row always copied.
@@ -1251,14 +1253,17 @@ public:
     int createSnapShotsForPaths(const MM_SMCreateSnapShotReq& req, MM_SMCreateSnapShotResp& resp);
     /// The valid snapshots of a job and copy (all, each with its validity,
     /// under the all-snapshots switch), completed with control host and
-    /// engine (a failed completion leaves that entry as far as it got). A job
-    /// id below 1 or a copy id below 0 reads nothing: 0.
+    /// engine (one that does not exist leaves that entry without it, the
+    /// facade with that failure; a read of them that fails, or a copy without
+    /// memory, fails the list: -1, the response released). A job id below 1
+    /// or a copy id below 0 reads nothing: 0.
     int getSnapShotsForJobId(const MM_SMGetSnapShotsForJobReq& req, MM_SMGetSnapShotsForJobResp& resp);
     /// One snapshot by the first of validFlags 1 (id), 0x8000 (archive file),
     /// 0x4000 or 0x40000 (archive file, deployment, copy), 0x20000000 (the
     /// same with the copy's precedence in copyId), completed with control
-    /// host and engine. None of them: -1, code untouched; validFlags 0 or
-    /// less: -1 with 103.
+    /// host and engine as getSnapShotsForJobId's entries (a failed read of
+    /// them: -1, the record released). None of them: -1, code untouched;
+    /// validFlags 0 or less: -1 with 103.
     int getSnapShotInfo(const MM_SMGetSnapShotInfoReq& req, MM_SMGetSnapShotInfoResp& resp);
     /// One control host by the first of validFlags 1 (id), 8 (host name),
     /// 0x200 (array id); as getSnapShotInfo otherwise.
@@ -1266,8 +1271,9 @@ public:
     /// Snapshots by source path (validFlags 16) or engine (4; with both, the
     /// engine's), the engine's deleted snapshots after them when the
     /// include-deleted switch is above 0; without it a snapshot that is no
-    /// longer valid gives no entry. No live snapshot kept, validFlags below 1
-    /// or neither flag: 0, no entries.
+    /// longer valid gives no entry. Each entry completed as
+    /// getSnapShotsForJobId's. No live snapshot kept, validFlags below 1 or
+    /// neither flag: 0, no entries.
     int getSnapShotsList(const MM_SMGetSnapShotsListReq& req, MM_SMGetSnapShotsListResp& resp);
     /// Reservations of a snapshot (validFlags 1), of a job (2) or of both
     /// (3). validFlags below 1: -1, code untouched.
