@@ -588,7 +588,9 @@ public:
     /// snap-only and clone environment reads do not look the job up). A plain
     /// or optimised read that finds no volume fails with 60307, unless snap
     /// action flag 0x100 skips the final checks or retrieve flag 0x800000
-    /// asks for shared snaps.
+    /// asks for shared snaps. An application-aware volume gets the GUID of
+    /// its mounted virtual machine as transient metadata (type 87); a lookup
+    /// of it that fails fails the read with the table's code and text.
     ///@{
 
     /// The read of a set: retrieve flag 0x1000 takes the snap-only read (the
