@@ -1,4 +1,5 @@
-// The whole-set reads (plain, optimised, snap-only) with every statement,
+// The whole-set reads (plain, optimised, snap-only) and the refresh of a set
+// read earlier with every statement,
 // then every non-throwing allocation, failing in turn: a read answers 0 only
 // with the whole set, and every failure leaves a code and a text in the
 // facade (the leak checker sees what a failed read did not release).
@@ -45,12 +46,14 @@ struct SetReadCase {
     const char* name;
     int retrieveFlags;
     int (ZQMMDBSnapInfo::*read)(SMVolSnapInfo&, DBtran*);
+    bool refresh; // the set read, then refreshed (its first volume's mount status stale)
 };
 
 const SetReadCase kSetReadCases[] = {
-    {"plain", 0, &ZQMMDBSnapInfo::getVolSnapInfoWithoutDbOpt},
-    {"optimised", 0, &ZQMMDBSnapInfo::getVolSnapInfoDBOpt},
-    {"snap-only", 0x1000, &ZQMMDBSnapInfo::getVolSnapInfoForActiveSnap},
+    {"plain", 0, &ZQMMDBSnapInfo::getVolSnapInfoWithoutDbOpt, false},
+    {"optimised", 0, &ZQMMDBSnapInfo::getVolSnapInfoDBOpt, false},
+    {"snap-only", 0x1000, &ZQMMDBSnapInfo::getVolSnapInfoForActiveSnap, false},
+    {"refresh", 0, &ZQMMDBSnapInfo::getVolSnapInfoWithoutDbOpt, true},
 };
 
 class SnapSetReadFaultsTest : public ZqDbTest {
@@ -94,7 +97,11 @@ protected:
         set.setJobId(70);
         set.setSnapJobId(70);
         set.setRetrieveValidFlags(c.retrieveFlags);
-        const int rc = (facade.*c.read)(set, nullptr);
+        int rc = (facade.*c.read)(set, nullptr);
+        if (rc == 0 && c.refresh) {
+            set.volumeListBegin()->setMountStatus(77);
+            rc = facade.checkAndRefreshVolSnapInfo(set) == 1 ? 0 : -1;
+        }
         shape = shapeOf(set);
         code = facade.getErrorCode();
         text = facade.m_errorString;
