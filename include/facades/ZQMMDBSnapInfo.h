@@ -594,7 +594,10 @@ public:
     /// of the retrieve flags); the job id selects nothing. So a read by job
     /// sets both: setJobId (the job's statistics row, the listing mode) and
     /// setSnapJobId (the volumes of that job); with the job id alone the
-    /// listing names no volume and the read fails with 60307.
+    /// listing names no volume and the read fails with 60307. An
+    /// application-aware volume gets the GUID of its mounted virtual machine
+    /// as transient metadata (type 87); a lookup of it that fails fails the
+    /// read with the table's code and text.
     ///@{
 
     /// The read of a set: retrieve flag 0x1000 takes the snap-only read (the
@@ -1085,12 +1088,16 @@ public:
 
     /// Records the media agent that holds the index of each job of the
     /// request (a pair's client id, else its host name resolved to one)
-    /// through MM_SMSetSMSnapIndexMA, outside any transaction, under the
-    /// machine-wide lock ZQ_RM_SNAP_INDEX_MA_LOCK with the lock flag.
+    /// through MM_SMSetSMSnapIndexMA, in a unit of its own (a transaction of
+    /// its own, or a savepoint inside the thread's open transaction), under
+    /// the machine-wide lock ZQ_RM_SNAP_INDEX_MA_LOCK with the lock flag. The
+    /// unit starts (holding the database's write lock) before the lock is
+    /// taken and ends before it is let go.
     /// \return 0 when every pair is recorded (or was already); 1 with error
-    ///         60348 when a host name names no client (nothing sent) or the
-    ///         procedure fails or refuses; 124 when the lock object cannot be
-    ///         made (no error stored, nothing sent).
+    ///         60348 when a host name names no client (nothing sent), the
+    ///         procedure fails or refuses, or the unit does not start or
+    ///         commit (the database's text); 124 when the lock object cannot
+    ///         be made (no error stored, nothing sent).
     int updateSnapIndexMA(MM_SMSetSnapIndexMAReq& request);
     /// Adds client clientId of job jobId of deployment kelVaneId to the job
     /// miscellany table (item type 32) unless that row exists, in a unit of
@@ -1198,9 +1205,11 @@ public:
     /// already holds that snapshot, then the control host and the engine when
     /// the record's ids name others than it holds (read without a
     /// transaction).
-    /// \return 1; 0 when a read failed (the control host: the table's code
-    ///         and text in the facade; the engine: 261, the text untouched),
-    ///         the record keeping what was copied.
+    /// \return 1; 0 when a control host or engine does not exist or a read
+    ///         of it failed (the control host: the table's code and text in
+    ///         the facade; the engine: 261 with a text that names it and the
+    ///         database's) or the metadata text found no memory (105), the
+    ///         record keeping what was copied.
     int fillSnapShotInfoXDR(const SMSnapShot_t& row, MM_SMSnapShotInfo& record);
     /// As the other form, for the row of a deleted snapshot: the record is
     /// zeroed and the row always copied.
@@ -1253,14 +1262,17 @@ public:
     int createSnapShotsForPaths(const MM_SMCreateSnapShotReq& req, MM_SMCreateSnapShotResp& resp);
     /// The valid snapshots of a job and copy (all, each with its validity,
     /// under the all-snapshots switch), completed with control host and
-    /// engine (a failed completion leaves that entry as far as it got). A job
-    /// id below 1 or a copy id below 0 reads nothing: 0.
+    /// engine (one that does not exist leaves that entry without it, the
+    /// facade with that failure; a read of them that fails, or a copy without
+    /// memory, fails the list: -1, the response released). A job id below 1
+    /// or a copy id below 0 reads nothing: 0.
     int getSnapShotsForJobId(const MM_SMGetSnapShotsForJobReq& req, MM_SMGetSnapShotsForJobResp& resp);
     /// One snapshot by the first of validFlags 1 (id), 0x8000 (archive file),
     /// 0x4000 or 0x40000 (archive file, deployment, copy), 0x20000000 (the
     /// same with the copy's precedence in copyId), completed with control
-    /// host and engine. None of them: -1, code untouched; validFlags 0 or
-    /// less: -1 with 103.
+    /// host and engine as getSnapShotsForJobId's entries (a failed read of
+    /// them: -1, the record released). None of them: -1, code untouched;
+    /// validFlags 0 or less: -1 with 103.
     int getSnapShotInfo(const MM_SMGetSnapShotInfoReq& req, MM_SMGetSnapShotInfoResp& resp);
     /// One control host by the first of validFlags 1 (id), 8 (host name),
     /// 0x200 (array id); as getSnapShotInfo otherwise.
@@ -1268,8 +1280,9 @@ public:
     /// Snapshots by source path (validFlags 16) or engine (4; with both, the
     /// engine's), the engine's deleted snapshots after them when the
     /// include-deleted switch is above 0; without it a snapshot that is no
-    /// longer valid gives no entry. No live snapshot kept, validFlags below 1
-    /// or neither flag: 0, no entries.
+    /// longer valid gives no entry. Each entry completed as
+    /// getSnapShotsForJobId's. No live snapshot kept, validFlags below 1 or
+    /// neither flag: 0, no entries.
     int getSnapShotsList(const MM_SMGetSnapShotsListReq& req, MM_SMGetSnapShotsListResp& resp);
     /// Reservations of a snapshot (validFlags 1), of a job (2) or of both
     /// (3). validFlags below 1: -1, code untouched.
@@ -1417,7 +1430,9 @@ public:
     /// (the first record's job and interval) through MM_SMExtendSnapMountRsrv,
     /// in one unit of its own (a savepoint inside tran when given, which is
     /// never ended here), under ZQ_RM_SNAP_EXTEND_MNT_RSRV_LOCK with the lock
-    /// flag. 0; else the failing step's code: 124 no lock object, the start's
+    /// flag, taken once the unit has started (holding the database's write
+    /// lock) and let go after it has ended. 0; else the failing step's code:
+    /// 124 no lock object, the start's
     /// code (facade 290), the read's (100: no answer), the procedure's, the
     /// commit's (facade 254); 103 for an empty list. The unit is rolled back
     /// on failure.
@@ -1542,7 +1557,9 @@ public:
     int copyDBToXDRInfo(ISTestCloneInfo& record, const SMTestCloneDetails_t& row);
     /// Stores the test clones of one mount job (the first record's job), each
     /// with the creation time of the job's first mount volume and status 1,
-    /// under ZQ_RM_SNAP_ADD_TCLONE_LOCK with the lock flag. One unit: every
+    /// under ZQ_RM_SNAP_ADD_TCLONE_LOCK with the lock flag (taken once the
+    /// unit has started, holding the database's write lock, and let go after
+    /// it has ended). One unit: every
     /// record is checked first (a job or parent id wider than its column:
     /// 103, nothing written), then the read and the inserts run in one unit
     /// of the call's own (a savepoint inside tran when given, which is never
@@ -1864,7 +1881,9 @@ public:
     /// Writes each job record, in list order, through MM_SMAuxCopyUpdateDFM as
     /// one unit of its own (a savepoint inside tran, or a transaction of its
     /// own; undone on failure), under ZQ_RM_SNAP_DFM_JOB_LOCK with the lock
-    /// flag. 0; 124 when the lock object cannot be made; -1 for an empty list
+    /// flag, taken once the unit has started (holding the database's write
+    /// lock) and let go after it has ended. 0; 124 when the lock object cannot
+    /// be made (nothing written); -1 for an empty list
     /// (facade untouched) or with the facade's code: 290 start, 289 a record
     /// not written (the first such ends the list), 254 commit. A list starts
     /// from a clean error state, so a code an earlier call left never fails a

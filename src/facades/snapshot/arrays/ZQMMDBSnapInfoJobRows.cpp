@@ -22,11 +22,43 @@ constexpr int kIndexMAFailed = 60348;
 constexpr int kNoLockObject = 124;
 constexpr int kJobClientItem = 32;
 
+// The pairs of xml sent to MM_SMSetSMSnapIndexMA on tran and its answer
+// judged: 0; 1 with 60348 in the facade.
+int setIndexMAPairs(ZQMMDBSnapInfo& facade, const std::string& xml, DBtran* tran)
+{
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
+    MM_SMSetSMSnapIndexMA st(tran);
+    st.setValues(xml.c_str());
+    int counter = 0;
+    const int rc = getNextRow(&st, &counter);
+    const MM_SMSetSMSnapIndexMA_t& row = *st.getDataPtr();
+    if (rc == 0 && row.errorCode <= 0) {
+        debug.DebugMM(3, 0, kIndexMATag, -1, -1,
+                      row.output == 1 ? "JobId[%d] KelVaneId[%d] SnapIndexMA[%d] flags[%d] pair already exist."
+                                      : "JobId[%d] KelVaneId[%d] SnapIndexMA[%d] flags[%d] pair added successfully.",
+                      row.jobId, row.kelVaneId, row.snapIndexMAClientId, row.flags);
+        return 0;
+    }
+    if (rc == 0)
+        debug.DebugMM(1, 0, kIndexMATag, -1, -1, "Error in updating Snap Index MA ErrorCode[%d]  ErrorMsg[%s] ",
+                      row.errorCode, row.errorMsg);
+    else if (rc == 100)
+        debug.DebugMM(1, 0, kIndexMATag, -1, -1,
+                      "No Data return from Stroed Procedure setSMSnapIndexMA .Failed to update Snap Index MA "
+                      "details for XmlStr - %s, retCode[%d]",
+                      xml.c_str(), rc);
+    else
+        debug.DebugMM(1, 0, kIndexMATag, -1, -1, "Failed to update Snap Index MA details for XmlStr - %s, retCode[%d]",
+                      xml.c_str(), rc);
+    facade.setErrorCode(kIndexMAFailed);
+    facade.setErrorString("Error in updating Snap Index MA");
+    return 1;
+}
+
 } // namespace
 
 int ZQMMDBSnapInfo::updateSnapIndexMA(MM_SMSetSnapIndexMAReq& request)
 {
-    MM_SMSetSMSnapIndexMA st(nullptr);
     std::string xml = "<MM_SMSetSMSnapIndexMAReq>";
     for (int i = 0; i < request.pairCount && request.pairs != nullptr; ++i) {
         const MM_SMSnapIndexMAPair& pair = request.pairs[i];
@@ -51,37 +83,34 @@ int ZQMMDBSnapInfo::updateSnapIndexMA(MM_SMSetSnapIndexMAReq& request)
     xml += "</MM_SMSetSMSnapIndexMAReq>";
     m_pDebug->DebugMM(3, 0, kIndexMATag, -1, -1, "inXmlStr:[%s]", xml.c_str());
 
+    // The database's write lock first, then the index lock: the call's unit
+    // (a transaction of its own, begun IMMEDIATE, or a savepoint inside the
+    // thread's open transaction, which holds the write lock) starts before the
+    // lock is taken, and the lock is let go after the unit has ended. So a
+    // holder of the index lock never waits for the write lock.
+    ZqUnit unit(nullptr);
+    // A unit that did not start or commit: 60348 with the database's text.
+    const auto unitFailed = [&](int rc) {
+        zqSetCode(*this, kIndexMAFailed, true, unit.errorText(rc));
+        m_pDebug->DebugMM(1, 0, kIndexMATag, -1, -1,
+                          "Failed to update Snap Index MA details for XmlStr - %s, retCode[%d]", xml.c_str(), rc);
+        return 1;
+    };
+    if (const int started = unit.start(); started != 0)
+        return unitFailed(started);
     ZQSnapLockScope lock(*this, ZQ_RM_SNAP_INDEX_MA_LOCK, kIndexMATag, false);
     if (lock.failed()) {
         m_pDebug->DebugMM(0, 0, kIndexMATag, -1, -1, "Failed to create lock object");
+        unit.rollback();
         return kNoLockObject;
     }
-    st.setValues(xml.c_str());
-    int counter = 0;
-    const int rc = getNextRow(&st, &counter);
-    const MM_SMSetSMSnapIndexMA_t& row = *st.getDataPtr();
-    if (rc == 0 && row.errorCode <= 0) {
-        m_pDebug->DebugMM(3, 0, kIndexMATag, -1, -1,
-                          row.output == 1
-                              ? "JobId[%d] KelVaneId[%d] SnapIndexMA[%d] flags[%d] pair already exist."
-                              : "JobId[%d] KelVaneId[%d] SnapIndexMA[%d] flags[%d] pair added successfully.",
-                          row.jobId, row.kelVaneId, row.snapIndexMAClientId, row.flags);
-        return 0;
+    if (setIndexMAPairs(*this, xml, unit.get()) != 0) {
+        unit.rollback();
+        return 1;
     }
-    if (rc == 0)
-        m_pDebug->DebugMM(1, 0, kIndexMATag, -1, -1, "Error in updating Snap Index MA ErrorCode[%d]  ErrorMsg[%s] ",
-                          row.errorCode, row.errorMsg);
-    else if (rc == 100)
-        m_pDebug->DebugMM(1, 0, kIndexMATag, -1, -1,
-                          "No Data return from Stroed Procedure setSMSnapIndexMA .Failed to update Snap Index MA "
-                          "details for XmlStr - %s, retCode[%d]",
-                          xml.c_str(), rc);
-    else
-        m_pDebug->DebugMM(1, 0, kIndexMATag, -1, -1,
-                          "Failed to update Snap Index MA details for XmlStr - %s, retCode[%d]", xml.c_str(), rc);
-    setErrorCode(kIndexMAFailed);
-    setErrorString("Error in updating Snap Index MA");
-    return 1;
+    if (const int committed = unit.commit(); committed != 0)
+        return unitFailed(committed);
+    return 0;
 }
 
 int ZQMMDBSnapInfo::addClientToJMMiscTable(int kelVaneId, int jobId, int clientId, DBtran* tran)

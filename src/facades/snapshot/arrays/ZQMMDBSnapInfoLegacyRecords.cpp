@@ -9,12 +9,14 @@
 #include "Db/Tbl/SMSnapShotEngine.h"
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/arrays/ZQMMDBSnapInfoLegacyRecords.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/snapshot/arrays/SMSnapShotDB.h"
 #include "tables/snapshot/sets/SMControlHostDB.h"
 
 #include <cstring>
 #include <new>
+#include <string>
 
 // ---------------------------------------------------------------- records
 
@@ -261,9 +263,26 @@ void ZQMMDBSnapInfo::copyXDRStructToDB(SMSnapResource_t& row, const MM_SMSnapRes
 
 namespace {
 
+// Whether a record's heap text holds what the row gave it: a copy that found
+// no memory leaves the record without it.
+bool heapTextCopied(const char* record, const char* row)
+{
+    return row == nullptr || row[0] == '\0' || (record != nullptr && std::strcmp(record, row) == 0);
+}
+
+// The copy of a row's heap text found no memory: 105 and the out-of-memory
+// event, the line.
+zqsnap::SnapShotFill heapTextFailed(ZQMMDBSnapInfo& facade, int snapShotId)
+{
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
+    zqNoMemory(facade, debug);
+    debug.Error(kFillTag, ":%s:%d: No mem when copying the metadata of snapshot [%d].", ZQ_FILE, __LINE__, snapShotId);
+    return zqsnap::SnapShotFill::Failed;
+}
+
 // The control host and engine of a snapshot record, each read when the
-// record's id names another than it holds: 1, or 0 when a read failed.
-int fillSnapShotControlHostAndEngine(ZQMMDBSnapInfo& facade, MM_SMSnapShotInfo& record)
+// record's id names another than it holds.
+zqsnap::SnapShotFill fillSnapShotControlHostAndEngine(ZQMMDBSnapInfo& facade, MM_SMSnapShotInfo& record)
 {
     MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     if (record.controlHostId > 0 && record.controlHostId != record.controlHost.ControlHostId) {
@@ -274,7 +293,7 @@ int fillSnapShotControlHostAndEngine(ZQMMDBSnapInfo& facade, MM_SMSnapShotInfo& 
             debug.Error(kFillTag,
                         ":%s:%d: Unable to get controlhost info for controlHostId [%d], due to error [%d, %s].",
                         ZQ_FILE, __LINE__, record.controlHostId, facade.m_errorCode, facade.m_errorString);
-            return 0;
+            return hosts.getDBError() == 100 ? zqsnap::SnapShotFill::NoRow : zqsnap::SnapShotFill::Failed;
         }
         facade.copyDBToXDRStruct(record.controlHost, host);
     }
@@ -284,32 +303,53 @@ int fillSnapShotControlHostAndEngine(ZQMMDBSnapInfo& facade, MM_SMSnapShotInfo& 
         if (rc == 0)
             rc = getOneRow(&engine);
         if (rc != 0) {
+            const char* text = engine.getErrorStr(rc);
             debug.Error(kFillTag,
                         ":%s:%d: Could not get snapshotengine row for SnapShotEngine [%d], due to error [%s]. ",
-                        ZQ_FILE, __LINE__, record.snapShotEngine, engine.getErrorStr(rc));
-            facade.setErrorCode(kErrEngineRead);
-            return 0;
+                        ZQ_FILE, __LINE__, record.snapShotEngine, text);
+            // No row: the engine does not exist; anything else: the read
+            // failed.
+            const std::string detail = "SnapShotEngine [" + std::to_string(record.snapShotEngine) + "]: " + text;
+            zqSetCode(facade, kErrEngineRead, rc != 100, detail.c_str());
+            return rc == 100 ? zqsnap::SnapShotFill::NoRow : zqsnap::SnapShotFill::Failed;
         }
         if (engine.getDataPtr() != nullptr)
             facade.copyDBToXDRStruct(record.snapShotEngineInfo, *engine.getDataPtr());
     }
-    return 1;
+    return zqsnap::SnapShotFill::Done;
 }
 
 } // namespace
 
+zqsnap::SnapShotFill zqsnap::completeSnapShot(ZQMMDBSnapInfo& facade, const SMSnapShot_t& row,
+                                              MM_SMSnapShotInfo& record)
+{
+    if (record.snapShotId <= 0 || record.snapShotId != row.SnapShotId) {
+        facade.copyDBToXDRStruct(record, row);
+        if (!heapTextCopied(record.metaData, row.MetaData))
+            return heapTextFailed(facade, row.SnapShotId);
+    }
+    return fillSnapShotControlHostAndEngine(facade, record);
+}
+
+zqsnap::SnapShotFill zqsnap::completeSnapShot(ZQMMDBSnapInfo& facade, const SMDeletedSnapShot_t& row,
+                                              MM_SMSnapShotInfo& record)
+{
+    record.clear();
+    facade.copyDBToXDRStruct(record, row);
+    if (!heapTextCopied(record.metaData, row.MetaData))
+        return heapTextFailed(facade, row.SnapShotId);
+    return fillSnapShotControlHostAndEngine(facade, record);
+}
+
 int ZQMMDBSnapInfo::fillSnapShotInfoXDR(const SMSnapShot_t& row, MM_SMSnapShotInfo& record)
 {
-    if (record.snapShotId <= 0 || record.snapShotId != row.SnapShotId)
-        copyDBToXDRStruct(record, row);
-    return fillSnapShotControlHostAndEngine(*this, record);
+    return zqsnap::completeSnapShot(*this, row, record) == zqsnap::SnapShotFill::Done ? 1 : 0;
 }
 
 int ZQMMDBSnapInfo::fillSnapShotInfoXDR(const SMDeletedSnapShot_t& row, MM_SMSnapShotInfo& record)
 {
-    record.clear();
-    copyDBToXDRStruct(record, row);
-    return fillSnapShotControlHostAndEngine(*this, record);
+    return zqsnap::completeSnapShot(*this, row, record) == zqsnap::SnapShotFill::Done ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- releases

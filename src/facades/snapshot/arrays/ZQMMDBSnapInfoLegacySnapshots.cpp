@@ -6,6 +6,7 @@
 #include "Db/Platform/SMControlHost.h"
 #include "Db/Platform/SMSnapResource.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/arrays/ZQMMDBSnapInfoLegacyRecords.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/snapshot/arrays/SMSnapShotDB.h"
 #include "tables/snapshot/mounts/SMSnapResourceDB.h"
@@ -160,7 +161,12 @@ int ZQMMDBSnapInfo::getSnapShotsForJobId(const MM_SMGetSnapShotsForJobReq& req, 
     }
     resp.numSnapShots = rows.count;
     for (int i = 0; i < rows.count; ++i) {
-        fillSnapShotInfoXDR(rows.list[i], resp.snapShots[i]);
+        // A control host or engine that does not exist leaves the entry
+        // without it; a read that failed fails the list.
+        if (zqsnap::completeSnapShot(*this, rows.list[i], resp.snapShots[i]) == zqsnap::SnapShotFill::Failed) {
+            freeGetSnapShotsForJobResp(resp);
+            return -1;
+        }
         resp.snapShots[i].isValid = req.allSnapShots != 0 ? validity[i] : 1;
     }
     return 0;
@@ -207,7 +213,13 @@ int ZQMMDBSnapInfo::getSnapShotInfo(const MM_SMGetSnapShotInfoReq& req, MM_SMGet
                           flags);
         return -1;
     }
-    fillSnapShotInfoXDR(row, resp.snapShot);
+    // A control host or engine that does not exist leaves the record
+    // without it; a read that failed fails the call.
+    if (zqsnap::completeSnapShot(*this, row, resp.snapShot) == zqsnap::SnapShotFill::Failed) {
+        freeGetSnapShotInfoResp(resp);
+        resp.snapShot.clear();
+        return -1;
+    }
     return 0;
 }
 
@@ -317,12 +329,21 @@ int ZQMMDBSnapInfo::getSnapShotsList(const MM_SMGetSnapShotsListReq& req, MM_SMG
         return -1;
     }
     resp.numSnapShots = total;
+    // A control host or engine that does not exist leaves the entry without
+    // it; a read that failed fails the list.
     int entry = 0;
-    for (int i = 0; i < live.count; ++i)
+    bool failed = false;
+    for (int i = 0; !failed && i < live.count; ++i)
         if (kept(live.list[i]))
-            fillSnapShotInfoXDR(live.list[i], resp.snapShots[entry++]);
-    for (int j = 0; j < deleted.count; ++j)
-        fillSnapShotInfoXDR(deleted.list[j], resp.snapShots[entry++]);
+            failed =
+                zqsnap::completeSnapShot(*this, live.list[i], resp.snapShots[entry++]) == zqsnap::SnapShotFill::Failed;
+    for (int j = 0; !failed && j < deleted.count; ++j)
+        failed =
+            zqsnap::completeSnapShot(*this, deleted.list[j], resp.snapShots[entry++]) == zqsnap::SnapShotFill::Failed;
+    if (failed) {
+        freeGetSnapShotsListResp(resp);
+        return -1;
+    }
     return 0;
 }
 

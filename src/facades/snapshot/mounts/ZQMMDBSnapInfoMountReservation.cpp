@@ -47,15 +47,12 @@ int ZQMMDBSnapInfo::extendSnapVolumeMountList(const std::vector<ISVolMountRsrvIn
     std::string xml;
     buildExtendSnapVolumeMountListXMLString(list, xml, 0);
 
-    ZQSnapLockScope lock(*this, ZQ_RM_SNAP_EXTEND_MNT_RSRV_LOCK, kTag, false);
-    if (lock.failed()) {
-        m_pDebug->DebugMM(0, 0, kTag, kConsoleJobId, -1, "Failed to create lock object");
-        setErrCodeAndErrStringForCode(kErrLockObject);
-        setErrorString(": " + lock.error());
-        return kErrLockObject;
-    }
-    // One unit (inside a caller's transaction, a savepoint): a failure
-    // undoes the extension only.
+    // The database's write lock first, then the extension lock: the unit (a
+    // transaction of its own, begun IMMEDIATE, or a savepoint inside the
+    // caller's, which holds the write lock) starts before the lock is taken,
+    // and ends before the lock is let go. So a holder of the extension lock
+    // never waits for the write lock. A failure rolls the unit back (the
+    // extension only; the caller's transaction stays as it was).
     ZqUnit unit(tran);
     auto notStarted = [&] {
         m_pDebug->DebugMM(0, 0, kTag, kConsoleJobId, -1,
@@ -63,6 +60,14 @@ int ZQMMDBSnapInfo::extendSnapVolumeMountList(const std::vector<ISVolMountRsrvIn
     };
     if (const int started = unit.start(*this, notStarted); started != 0)
         return started;
+    ZQSnapLockScope lock(*this, ZQ_RM_SNAP_EXTEND_MNT_RSRV_LOCK, kTag, false);
+    if (lock.failed()) {
+        m_pDebug->DebugMM(0, 0, kTag, kConsoleJobId, -1, "Failed to create lock object");
+        unit.rollback();
+        setErrCodeAndErrStringForCode(kErrLockObject);
+        setErrorString(": " + lock.error());
+        return kErrLockObject;
+    }
     {
         MM_SMExtendSnapMountRsrv statement(unit.get());
         statement.setValues(xml.c_str(), 0);
@@ -73,6 +78,7 @@ int ZQMMDBSnapInfo::extendSnapVolumeMountList(const std::vector<ISVolMountRsrvIn
                               rc, text);
             setErrorCode(rc);
             setErrorString(text);
+            unit.rollback();
             return rc;
         }
         const MM_SMExtendSnapMountRsrv_t& row = *statement.getDataPtr();
@@ -81,6 +87,7 @@ int ZQMMDBSnapInfo::extendSnapVolumeMountList(const std::vector<ISVolMountRsrvIn
                               row.o_ErrorCode, row.o_ErrorStr);
             setErrorCode(row.o_ErrorCode);
             setErrorString(row.o_ErrorStr);
+            unit.rollback();
             return row.o_ErrorCode;
         }
     }

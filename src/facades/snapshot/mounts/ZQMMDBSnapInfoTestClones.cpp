@@ -169,22 +169,30 @@ int ZQMMDBSnapInfo::addTestCloneDetails(const std::vector<ISTestCloneInfo>& list
             return 0;
         }
     }
-    ZQSnapLockScope lock(*this, ZQ_RM_SNAP_ADD_TCLONE_LOCK, kTag, false);
-    if (lock.failed()) {
-        m_pDebug->DebugMM(0, 0, kTag, kConsoleJobId, -1, "Failed to create lock object");
-        setErrCodeAndErrStringForCode(kErrLockObject);
-        setErrorString(": " + lock.error());
-        return 0;
-    }
-
     // One unit (inside a caller's transaction, a savepoint): a failure stores
-    // none of the list and leaves the caller's work as it was.
+    // none of the list and leaves the caller's work as it was. The database's
+    // write lock first, then the test clone lock: the unit (begun IMMEDIATE,
+    // or a savepoint inside the caller's transaction, which holds the write
+    // lock) starts before the lock is taken, and ends before the lock is let
+    // go. So a holder of the test clone lock never waits for the write lock.
     ZqUnit unit(tran);
     auto failed = [&] {
         m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, "Failed to add Test Clone details - %s", m_errorString);
     };
-    if (unit.start(*this, failed) != 0 || storeTestClones(*this, rows, unit.get()) != 0)
-        return 0; // the unit, when started, rolled back as it goes
+    if (unit.start(*this, failed) != 0)
+        return 0;
+    ZQSnapLockScope lock(*this, ZQ_RM_SNAP_ADD_TCLONE_LOCK, kTag, false);
+    if (lock.failed()) {
+        m_pDebug->DebugMM(0, 0, kTag, kConsoleJobId, -1, "Failed to create lock object");
+        unit.rollback();
+        setErrCodeAndErrStringForCode(kErrLockObject);
+        setErrorString(": " + lock.error());
+        return 0;
+    }
+    if (storeTestClones(*this, rows, unit.get()) != 0) {
+        unit.rollback();
+        return 0;
+    }
     if (unit.commit(*this, failed) != 0)
         return 0;
     return 1;

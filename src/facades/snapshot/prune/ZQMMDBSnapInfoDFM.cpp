@@ -46,18 +46,17 @@ void buildDFMJobInfoXmlString(const SMDFMJobInfo& job, std::string& text)
 
 namespace {
 
-// Writes the records in one unit (a transaction of its own, or a savepoint
-// in the caller's): true; false with the facade's error set (290, 289 or
-// 254) and the unit's work undone.
-bool writeJobs(ZQMMDBSnapInfo& facade, const std::vector<SMDFMJobInfo>& jobs, long long firstJob, DBtran* tran)
+// The trace of a failed start or commit of the call's unit.
+auto unitLine(MMDebug& debug, long long firstJob, const char* text)
+{
+    return [&debug, firstJob, text] { debug.DebugMM(1, 0, kTag, firstJob, -1, "%s", text); };
+}
+
+// Writes the records in the started unit and commits it: true; false with
+// the facade's error set (289 or 254) and the unit's work undone.
+bool writeJobs(ZQMMDBSnapInfo& facade, const std::vector<SMDFMJobInfo>& jobs, long long firstJob, ZqUnit& unit)
 {
     MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
-    const auto line = [&debug, firstJob](const char* text) {
-        return [&debug, firstJob, text] { debug.DebugMM(1, 0, kTag, firstJob, -1, "%s", text); };
-    };
-    ZqUnit unit(tran);
-    if (unit.start(facade, line("Failed to start database transaction.")) != 0)
-        return false;
     MM_SMAuxCopyUpdateDFM statement(unit.get());
     std::string xml;
     for (const SMDFMJobInfo& job : jobs) {
@@ -75,6 +74,7 @@ bool writeJobs(ZQMMDBSnapInfo& facade, const std::vector<SMDFMJobInfo>& jobs, lo
                           job.getAuxCopyJobId(), job.getArchGroupCopyId(), job.getControlHostId(),
                           job.getDataSetSID().c_str(), job.getExtJobSID().c_str(), job.getStatus(),
                           job.getFailureReason().c_str(), rc, text, xml.c_str());
+            unit.rollback();
             return false;
         }
         const MM_SMAuxCopyUpdateDFM_t& row = *statement.getDataPtr();
@@ -87,10 +87,11 @@ bool writeJobs(ZQMMDBSnapInfo& facade, const std::vector<SMDFMJobInfo>& jobs, lo
                           job.getAuxCopyJobId(), job.getArchGroupCopyId(), job.getControlHostId(), job.getDataSetId(),
                           job.getExtJobId(), job.getStatus(), job.getFailureReason().c_str(),
                           static_cast<long long>(job.getBytesTransfered()));
+            unit.rollback();
             return false;
         }
     }
-    return unit.commit(facade, line("Failed to commit database transaction.")) == 0;
+    return unit.commit(facade, unitLine(debug, firstJob, "Failed to commit database transaction.")) == 0;
 }
 
 } // namespace
@@ -106,15 +107,23 @@ int ZQMMDBSnapInfo::updateDFMJobInfo(std::vector<SMDFMJobInfo> jobs, DBtran* tra
     resetError();
     const long long firstJob = jobs.front().getAuxCopyJobId();
 
+    // The database's write lock first, then the job lock: the unit (a
+    // transaction of its own, begun IMMEDIATE, or a savepoint inside the
+    // caller's, which holds the write lock) starts before the lock is taken,
+    // and ends before the lock is let go. So a holder of the job lock never
+    // waits for the write lock.
+    ZqUnit unit(tran);
+    if (unit.start(*this, unitLine(*m_pDebug, firstJob, "Failed to start database transaction.")) != 0)
+        return -1;
     ZQSnapLockScope lock(*this, ZQ_RM_SNAP_DFM_JOB_LOCK, kTag, false);
     if (lock.failed()) {
         m_pDebug->DebugMM(0, 0, kTag, firstJob, -1, "Failed to create lock object");
+        unit.rollback();
         setErrCodeAndErrStringForCode(kErrLockObject);
         setErrorString(": " + lock.error());
         return kErrLockObject;
     }
-    // The unit ends before the lock is let go.
-    const bool written = writeJobs(*this, jobs, firstJob, tran);
+    const bool written = writeJobs(*this, jobs, firstJob, unit);
     lock.release();
     return written ? 0 : -1;
 }

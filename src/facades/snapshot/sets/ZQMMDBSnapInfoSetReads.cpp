@@ -122,9 +122,11 @@ void listingFailed(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const char* tag, 
 
 // The transient metadata of an application-aware volume: the GUID of the
 // virtual machine it is mounted on. emptyCounts: an empty GUID is compared
-// and stored like any other (the optimised read) rather than ignored.
-void mountedVmGuid(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const SMVolumeInfo& volume, DBtran* tran,
-                   const char* tag, bool emptyCounts)
+// and stored like any other (the optimised read) rather than ignored. 0 (also
+// when the volume has no link: nothing added); -1 when the lookup failed,
+// the table's code and text in the facade.
+int mountedVmGuid(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const SMVolumeInfo& volume, DBtran* tran, const char* tag,
+                  bool emptyCounts)
 {
     MMMiscDB misc(*ZQSnapInfoAccess::debug(facade));
     int copyId = volume.getCopyId();
@@ -135,14 +137,16 @@ void mountedVmGuid(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const SMVolumeInf
                   "Retrieved mountVMGUID [%s] from ArchVSAAppAFLink table for archFileId [%d]", guid.c_str(),
                   volume.getArchFileId());
     if (rc != 0 && rc != 100) {
-        // The read goes on without it: the volume and its snap are read.
+        // A lookup that failed (not one that found no link) fails the read:
+        // the set would lack the GUID with nothing to tell.
+        zqPassError(facade, misc);
         debug.DebugMM(1, 0, tag, set.getJobId(), -1,
-                      ":%s:%d: Failed to get mountVMGUID from archVSAAppAFLink table for ChildAFId:%d.", ZQ_FILE,
-                      __LINE__, volume.getArchFileId());
-        return;
+                      ":%s:%d: Failed to get mountVMGUID from archVSAAppAFLink table for ChildAFId:%d. Error [%d:%s]",
+                      ZQ_FILE, __LINE__, volume.getArchFileId(), facade.m_errorCode, facade.m_errorString);
+        return -1;
     }
     if (guid.empty() && !emptyCounts)
-        return;
+        return 0;
     const isMetaVolumeType isGuid(volume.getSMVolumeId(), kMdtMountedVmGuid);
     for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd(); ++it) {
         if (!isGuid(*it))
@@ -154,7 +158,7 @@ void mountedVmGuid(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const SMVolumeInf
                           volume.getSMVolumeId(), it->getMetaData().c_str(), guid.c_str());
             it->setMetaData(guid);
         }
-        return;
+        return 0;
     }
     debug.DebugMM(3, 0, tag, set.getJobId(), -1,
                   "Adding transient metadata SM_MDT_VSA_APPAWARE_MOUNTED_VM_GUID with value [%s] for Volume Id [%d]",
@@ -167,6 +171,7 @@ void mountedVmGuid(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const SMVolumeInf
     record.setMetaDataId(0);
     record.setRefType(SM_REF_VOLUME);
     set.addMetaData(record, true);
+    return 0;
 }
 
 // The id sets of one read: an id goes in before its record is read.
@@ -206,8 +211,9 @@ int addRowRecords(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, SetRecords& record
             return -1;
         volume.setIsValidArchFile(static_cast<int>(row.mark));
         // The GUID goes to the set's metadata, the volume to its volumes.
-        if (volume.getVolumeFlags() & kAppAwareVolume)
-            mountedVmGuid(facade, set, volume, guidTran, tag, optimised);
+        if ((volume.getVolumeFlags() & kAppAwareVolume) &&
+            mountedVmGuid(facade, set, volume, guidTran, tag, optimised) != 0)
+            return -1;
         set.addVolume(std::move(volume), false);
     }
     if (!seen.snaps.insert(map.getSMSnapId()).second)

@@ -218,9 +218,8 @@ TEST_F(LegacyRecordsTest, CompletionFailures)
     EXPECT_EQ(0, record.snapShotEngineInfo.SnapShotEngineId);
     EXPECT_TRUE(log.contains("Unable to get controlhost info for controlHostId [6]"));
 
-    // An engine that does not exist: 261, the text as it was.
+    // An engine that does not exist: 261 with a text that names it.
     ZQMMDBSnapInfo fresh;
-    fresh.setErrorString("before");
     SMDeletedSnapShot_t deleted;
     deleted.SnapShotId = 4;
     deleted.ControlHostId = 5;
@@ -230,7 +229,7 @@ TEST_F(LegacyRecordsTest, CompletionFailures)
     deletedRecord.mountHostId = 77; // zeroed: the deleted row is always copied
     EXPECT_EQ(0, fresh.fillSnapShotInfoXDR(deleted, deletedRecord));
     EXPECT_EQ(261, fresh.getErrorCode());
-    EXPECT_STREQ("before", fresh.m_errorString);
+    EXPECT_NE(std::string::npos, std::string(fresh.m_errorString).find("SnapShotEngine [9]")) << fresh.m_errorString;
     EXPECT_EQ(0, deletedRecord.mountHostId);
     EXPECT_STREQ("array5", deletedRecord.controlHost.SMHostName);
     EXPECT_TRUE(log.contains("Could not get snapshotengine row for SnapShotEngine [9]"));

@@ -1,6 +1,9 @@
 // The volumes a host is to delete: grouped into sets per control host and
-// engine (engine 3 gathered across arrays by copy and job), or all in one set.
+// engine (engine 3 gathered across arrays by copy and job), or all in one set;
+// both under every statement and allocation failing in turn.
 #include "snapshot/sets/snapshot/SnapRecordBuilders.h"
+#include "support/ZqAllocSweep.h"
+#include "support/ZqFaultSweep.h"
 #include "support/ZqTestDb.h"
 
 #include "db/ZqDatabase.h"
@@ -351,6 +354,61 @@ TEST_F(SnapDeleteListTest, StatementsPerCallDoNotGrowWithTheVolumes)
     const Counted many = count(12);
     EXPECT_EQ(few.grouped, many.grouped);
     EXPECT_EQ(few.oneSet, many.oneSet);
+}
+
+// Every statement, then every non-throwing allocation, of both lists failing
+// in turn: the whole list, or a failure with a code and a text (the sets
+// already built are the list's to keep or drop, as each form says).
+TEST_F(SnapDeleteListTest, EveryStatementOrAllocationFailingFailsTheListOrLeavesItWhole)
+{
+    const auto fill = [this] {
+        engine(2);
+        engine(4);
+        host(5, 2);
+        host(6, 4);
+        volume(1, 1, 100);
+        volume(2, 1, 100);
+        snap(11, 5, 2);
+        snap(12, 6, 4);
+        map(101, 1, 11);
+        map(102, 2, 12);
+        metaData(901, 1, 1);
+        metaData(902, 2, 12);
+    };
+    for (bool grouped : {true, false}) {
+        SCOPED_TRACE(grouped ? "grouped" : "one set");
+        int records = 0, code = 0;
+        std::string text;
+        const auto read = [&] {
+            ZQMMDBSnapInfo f;
+            std::list<SMVolSnapInfo> sets;
+            SMVolSnapInfo one;
+            const int rc =
+                grouped ? f.getVolSnapListToDelete(kHost, sets, nullptr) : f.getVolSnapToDelete(kHost, one, nullptr);
+            if (!grouped)
+                sets.push_back(one);
+            records = 0;
+            for (const SMVolSnapInfo& set : sets)
+                records += set.numOfVolume() + set.numOfSnap() + set.numOfControlHost() + set.numOfMetaData();
+            code = f.getErrorCode();
+            text = f.m_errorString;
+            return rc;
+        };
+        const auto check = [&](int failing, int result, const std::string& statement) {
+            if (failing == 0 || result == 0) {
+                EXPECT_EQ(2 + 2 + 2 + 2, records) << statement << ": a list that lost records answered 0";
+                return;
+            }
+            EXPECT_NE(0, code) << statement;
+            EXPECT_FALSE(text.empty()) << statement;
+        };
+        // A statement of one kind for the whole call that fails leaves its
+        // ids to reads of their own: the list whole all the same.
+        const int statements = zqSweepFaults(
+            db, "", fill, read, [&](const ZqSweepRun& run) { check(run.failing, run.result, run.statement); });
+        EXPECT_GE(statements, 3);
+        zqSweepAllocations(read, [&](const ZqAllocRun& run) { check(run.failing, run.result, ""); });
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // The mounts due for clean-up as sets per grouping key: plain mounts and
-// application-aware mounts with the GUID of the mounted virtual machine.
+// application-aware mounts with the GUID of the mounted virtual machine;
+// both under every statement and allocation failing in turn.
 #include "snapshot/sets/snapshot/SnapRecordBuilders.h"
+#include "support/ZqAllocSweep.h"
+#include "support/ZqFaultSweep.h"
 #include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
 
@@ -343,6 +346,67 @@ TEST_F(SnapUnmountListTest, StatementsPerCallDoNotGrowWithTheMounts)
     const Counted many = count(12);
     EXPECT_EQ(few.plain, many.plain);
     EXPECT_EQ(few.appAware, many.appAware);
+}
+
+// Every statement, then every non-throwing allocation, of both lists failing
+// in turn: the whole list, or a failure with a code and a text.
+TEST_F(SnapUnmountListTest, EveryStatementOrAllocationFailingFailsTheListOrLeavesItWhole)
+{
+    const auto fill = [this] {
+        array(5, 2);
+        volume(1);
+        volume(2, kAppAware, 500, 3);
+        snap(11, 5, 2);
+        snap(12, 5, 2);
+        map(101, 1, 11, 900);
+        map(102, 2, 12);
+        metaData(900, 3, 101);
+        metaData(901, 1, 1);
+        metaData(902, 2, 12);
+        exec("INSERT INTO ArchVSAAppAFLink (archFileId, copyId, mountVMGUID, flags) VALUES (500, 3, 'vm-guid', 0)");
+        mount(1, 1, 4, 8);
+        mountMap(1, 101);
+        mount(2, 2, 4, 8);
+        mountMap(2, 102);
+    };
+    fill();
+    for (bool appAware : {false, true}) {
+        SCOPED_TRACE(appAware ? "application-aware" : "plain");
+        int records = 0, code = 0;
+        std::string text;
+        const auto read = [&] {
+            ZQMMDBSnapInfo f;
+            std::vector<SMVolSnapInfo> list;
+            const int rc = appAware ? f.getVolSnapListForCleanupAppAware(list, nullptr)
+                                    : f.getVolSnapListForUnmount(list, nullptr);
+            records = 0;
+            for (const SMVolSnapInfo& set : list)
+                records += set.numOfVolume() + set.numOfSnap() + set.numOfControlHost() + set.numOfMetaData();
+            code = f.getErrorCode();
+            text = f.m_errorString;
+            return rc;
+        };
+        int whole = -1;
+        const auto check = [&](int failing, int result) {
+            if (failing == 0)
+                whole = records;
+            if (failing == 0 || result == 0) {
+                EXPECT_EQ(whole, records) << "a list that lost records answered 0";
+                return;
+            }
+            EXPECT_NE(0, code);
+            EXPECT_FALSE(text.empty());
+        };
+        // The clean run comes last: the runs before it are checked against
+        // a clean read first (each sweep leaves a filled database).
+        ASSERT_EQ(0, read()) << text;
+        whole = records;
+        EXPECT_GT(whole, 0);
+        const int statements =
+            zqSweepFaults(db, "", fill, read, [&](const ZqSweepRun& run) { check(run.failing, run.result); });
+        EXPECT_GE(statements, 3);
+        zqSweepAllocations(read, [&](const ZqAllocRun& run) { check(run.failing, run.result); });
+    }
 }
 
 } // namespace

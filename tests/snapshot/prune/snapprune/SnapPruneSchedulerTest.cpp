@@ -1,8 +1,9 @@
 // The request scheduler's hand-out (budget, slots per media agent, controller
 // clients of an array) over the real bodies, and what every prune list
-// leaves after a failure.
+// leaves after a failure of a statement or of an allocation.
 #include "snapshot/prune/snapprune/SnapPruneFixture.h"
 
+#include "support/ZqAllocSweep.h"
 #include "support/ZqFaultSweep.h"
 
 #include "Db/Proc/MM_SMFetchPruneReq.h"
@@ -371,6 +372,52 @@ TEST_F(SnapPruneTest, EveryStatementOfEachListFailsCleanly)
                 EXPECT_TRUE(list.empty()) << run.statement;
             });
         EXPECT_GT(statements, 3);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every non-throwing allocation of each list made to fail in turn: the list
+// whole, or an empty list with a code and a text in the facade (the
+// scheduler's result 0 all the same), every copy released (the sanitizer
+// sees the leaks).
+TEST_F(SnapPruneTest, EveryAllocationOfEachListFailsCleanly)
+{
+    fillMain();
+    for (int variant = 0; variant < 3; ++variant) {
+        SCOPED_TRACE(variant);
+        std::size_t sets = 0;
+        int code = 0;
+        const int allocations = zqSweepAllocations(
+            [&] {
+                ZQMMDBSnapInfo facade;
+                std::vector<SMVolSnapInfo> list(1);
+                const int rc = variant == 0 ? facade.getVolSnapListForSnapPruningV3(list, false, nullptr)
+                    : variant == 1          ? facade.getVolSnapListForSnapPruningWithoutDbOpt(list, false, nullptr)
+                                            : facade.getVolSnapListForSnapPruningDbOpt(list, false, nullptr);
+                if (variant == 0) {
+                    EXPECT_EQ(0, rc) << "the scheduler answers 0 in every case";
+                }
+                code = facade.getErrorCode();
+                if (code != 0 || rc != 0)
+                    zqExpectFailureSeen(facade);
+                sets = list.size();
+                return variant == 0 ? code : rc;
+            },
+            [&](const ZqAllocRun& run) {
+                if (run.result == 0) {
+                    EXPECT_EQ(3u, sets) << "a list that lost a set answered without a failure";
+                    return;
+                }
+                // No memory of the library (104, 105), or of a routine inside
+                // the database: a read that failed (the engine's 7, or the
+                // list's code for a read with its diagnostic).
+                EXPECT_NE(0, code);
+                EXPECT_EQ(0u, sets);
+            });
+        EXPECT_GE(allocations, 1);
     }
 }
 

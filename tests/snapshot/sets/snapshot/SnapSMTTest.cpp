@@ -1,10 +1,13 @@
 // The snapshot management tool's read and update: the request taken from
 // the set, the read filling the set from real rows through the tool's
 // listing body, the update's body changing volumes and snaps, and the
-// failures of both.
+// failures of both (the read's under every statement and allocation failing
+// in turn).
 #include "SnapRecordBuilders.h"
 #include "support/RecordingSink.h"
 #include "support/TestSettings.h"
+#include "support/ZqAllocSweep.h"
+#include "support/ZqFaultSweep.h"
 #include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
 
@@ -62,6 +65,11 @@ protected:
     void SetUp() override
     {
         ZqDbTest::SetUp();
+        fill();
+    }
+
+    void fill()
+    {
         db->insert("SMSnapShotEngine", {{"SnapShotEngineId", "3"}, {"SnapEngineName", ZqTestDatabase::lit("e3")}});
         db->insert("SMControlHost", {{"ControlHostId", "3"}, {"SMHostName", ZqTestDatabase::lit("array3")}});
         db->insert("SMControlHost", {{"ControlHostId", "4"}, {"SMHostName", ZqTestDatabase::lit("dfm4")}});
@@ -262,6 +270,39 @@ TEST_F(SnapSMTTest, AnUpdateWithoutARowFailsWithOneHundred)
     EXPECT_EQ(100, facade.getErrorCode());
     EXPECT_EQ(60257, set.getStatus());
     EXPECT_EQ(100, set.getErrorCode());
+}
+
+// Every statement, then every non-throwing allocation, of the read failing
+// in turn: the whole set, or a failure with a code and a text.
+TEST_F(SnapSMTTest, EveryStatementOrAllocationFailingFailsTheReadOrLeavesItWhole)
+{
+    int volumes = 0, code = 0;
+    std::string text;
+    const auto read = [&] {
+        ZQMMDBSnapInfo f;
+        SMVolSnapInfo set = toolSet(listing(70));
+        const int rc = f.getVolSnapInfoSMT(set, nullptr);
+        volumes = set.numOfVolume() + set.numOfSnap() + set.numOfControlHost() + set.numOfMetaData();
+        code = f.getErrorCode();
+        text = f.m_errorString;
+        return rc;
+    };
+    const auto check = [&](int failing, int result, const std::string& statement) {
+        if (failing == 0 || result == 0) {
+            EXPECT_EQ(2 + 2 + 2 + 3, volumes) << statement << ": a read that lost records answered 0";
+            return;
+        }
+        EXPECT_NE(0, code) << statement;
+        EXPECT_FALSE(text.empty()) << statement;
+    };
+    const int statements = zqSweepFaults(
+        db, "", [&] { fill(); }, read,
+        [&](const ZqSweepRun& run) {
+            EXPECT_TRUE(run.failing == 0 || run.result != 0) << run.statement << ": a database failure answered 0";
+            check(run.failing, run.result, run.statement);
+        });
+    EXPECT_GE(statements, 3);
+    zqSweepAllocations(read, [&](const ZqAllocRun& run) { check(run.failing, run.result, ""); });
 }
 
 } // namespace

@@ -483,21 +483,31 @@ TEST_F(SnapSetReadTest, MountJobMetaDataList)
 
 namespace {
 
-// A lookup of the mounted VM GUID that fails is logged and the read goes on
-// with the row's snap, its engine and its hosts, in both reads.
-TEST_F(SnapSetReadTest, AFailedVmGuidLookupLeavesTheSetWhole)
+// A lookup of the mounted VM GUID that fails fails the read with the table's
+// code and text; a volume without a link is read whole, without a GUID (the
+// optimised read stores the empty one).
+TEST_F(SnapSetReadTest, AFailedVmGuidLookupFailsTheRead)
 {
     db->exec("UPDATE SMVolume SET VolumeFlags = 131072, ArchFileId = 500, CopyId = 6 WHERE SMVolumeId = " + n(A));
     for (const NamedSnapSetReader& reader : kSnapSetReaders) {
-        zqArmFault("ArchVSAAppAFLink", 1, 5, "disk I/O error");
+        {
+            ZQMMDBSnapInfo f;
+            SMVolSnapInfo set = jobSet();
+            ASSERT_EQ(0, (f.*reader.read)(set, nullptr)) << reader.name << ": " << f.m_errorString;
+            EXPECT_EQ((std::vector<int> {S1, S2}), snapIds(set)) << reader.name;
+            for (const SMMetaDataInfo& m : set.metaData())
+                if (m.getMetaDataType() == 87) {
+                    EXPECT_EQ("", m.getMetaData()) << reader.name;
+                }
+        }
+        zqArmFault("FROM \"ArchVSAAppAFLink\"", 1, 10, "disk I/O error");
         ZQMMDBSnapInfo f;
         SMVolSnapInfo set = jobSet();
-        ASSERT_EQ(0, (f.*reader.read)(set, nullptr)) << reader.name << ": " << f.m_errorString;
-        EXPECT_EQ((std::vector<int> {S1, S2}), snapIds(set)) << reader.name;
-        EXPECT_EQ(2, set.numOfSnapShotEngine()) << reader.name;
-        EXPECT_EQ(2, set.numOfControlHost()) << reader.name;
-        for (const SMMetaDataInfo& m : set.metaData())
-            EXPECT_NE(87, m.getMetaDataType()) << reader.name;
+        EXPECT_NE(0, (f.*reader.read)(set, nullptr)) << reader.name;
+        zqDbClearFaults();
+        EXPECT_EQ(60258, set.getStatus()) << reader.name;
+        EXPECT_NE(0, f.getErrorCode()) << reader.name;
+        EXPECT_NE(std::string::npos, std::string(f.m_errorString).find("disk I/O error")) << f.m_errorString;
     }
 }
 
