@@ -144,7 +144,8 @@ struct Rel59MMDeviceInfo {
 /// device array (new[]); ZQMMDBDeviceInfo::freeGetDeviceList releases it
 /// with every controller array.
 struct MMGetDeviceListResp {
-    /// cleared by the list read (an earlier error text is not freed); the release leaves it
+    /// Cleared by the list read (an error text an earlier call left freed
+    /// first); the release leaves it.
     MMSResponseHdr respHdr;
     std::int32_t numDevices = 0;        ///< entries of deviceList, set once the list is whole
     MMDeviceInfo* deviceList = nullptr; ///< one entry per device
@@ -152,7 +153,8 @@ struct MMGetDeviceListResp {
 
 /// Release-5.9 device list, owned and released as MMGetDeviceListResp.
 struct Rel59MMGetDeviceListResp {
-    /// cleared by the list read (an earlier error text is not freed); the release leaves it
+    /// Cleared by the list read (an error text an earlier call left freed
+    /// first); the release leaves it.
     MMSResponseHdr respHdr;
     std::int32_t numDevices = 0;             ///< entries of deviceList, set once the list is whole
     Rel59MMDeviceInfo* deviceList = nullptr; ///< one entry per device
@@ -193,8 +195,8 @@ public:
     ///@{
     /// Marks the controllers of SNR volume snrVolumeId mounted (2) or not
     /// mounted (0), on tran (null: none). The table's result: 0, or -1 (also
-    /// when no controller carries the volume); the table's code and text are
-    /// not passed to this object.
+    /// when no controller carries the volume) with the controller table's
+    /// code and text in this object.
     int activateControllerBySNRVolId(int snrVolumeId, DBtran* tran);
     int deactivateControllerBySNRVolId(int snrVolumeId, DBtran* tran);
     ///@}

@@ -210,6 +210,10 @@ static int deviceListControllerThird(DeviceListRead<Device>& r, const MMDeviceCo
                       ctrl.deviceControllerId, rc, failure);
         r.error.setError(MM_ERR_DATABASE, text);
         r.error.m_bDBError = true;
+        // The credential read ran before the controllers' read: its busy
+        // code is its own result, no longer the thread's last failure.
+        if (zqdb::isBusyCode(rc))
+            zqMarkBusy(r.error);
         zqMarkOpenFailure(r.error);
         return -1;
     }
@@ -324,6 +328,7 @@ static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape, Dev
 
 int ZQMMDBDeviceInfo::getdeviceList(MMGetDeviceListResp& resp)
 {
+    freeResponseStatus(resp.respHdr); // an error text an earlier call left
     resp.respHdr = MMSResponseHdr();
     resp.numDevices = 0;
     resp.deviceList = nullptr;
@@ -332,6 +337,7 @@ int ZQMMDBDeviceInfo::getdeviceList(MMGetDeviceListResp& resp)
 
 int ZQMMDBDeviceInfo::getdeviceList(Rel59MMGetDeviceListResp& resp)
 {
+    freeResponseStatus(resp.respHdr); // an error text an earlier call left
     resp.respHdr = MMSResponseHdr();
     resp.numDevices = 0;
     resp.deviceList = nullptr;
@@ -356,13 +362,15 @@ void ZQMMDBDeviceInfo::freeGetDeviceList(Rel59MMGetDeviceListResp& resp)
 int ZQMMDBDeviceInfo::activateControllerBySNRVolId(int snrVolumeId, DBtran* tran)
 {
     MMDeviceControllerDB controllers(m_debug);
-    return controllers.setDeviceMountedBySNRVolumeId(snrVolumeId, kControllerMounted, tran);
+    return zqTableResult(*this, controllers,
+                         controllers.setDeviceMountedBySNRVolumeId(snrVolumeId, kControllerMounted, tran));
 }
 
 int ZQMMDBDeviceInfo::deactivateControllerBySNRVolId(int snrVolumeId, DBtran* tran)
 {
     MMDeviceControllerDB controllers(m_debug);
-    return controllers.setDeviceMountedBySNRVolumeId(snrVolumeId, kControllerNotMounted, tran);
+    return zqTableResult(*this, controllers,
+                         controllers.setDeviceMountedBySNRVolumeId(snrVolumeId, kControllerNotMounted, tran));
 }
 
 int ZQMMDBDeviceInfo::isSNRPartitionBeingUsed(int snrPartitionId, bool& used)
