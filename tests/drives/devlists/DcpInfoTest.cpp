@@ -475,7 +475,7 @@ TEST_F(DcpInfoTest, OneControllerById)
     other.dcpInfo.dcpId = 55;
     EXPECT_NE(0, facade.getDcpInfo(8, other));
     EXPECT_EQ(55, other.dcpInfo.dcpId);
-    EXPECT_EQ(0, facade.getErrorCode());
+    EXPECT_EQ(259, facade.getErrorCode()); // the table's code and text, no line
     EXPECT_TRUE(log.lines().empty());
 }
 
