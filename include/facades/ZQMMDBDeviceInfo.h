@@ -187,8 +187,10 @@ public:
     /// numDevices/deviceList); a controller with a credential association
     /// shows its credential id in place of its active flag. No device: the
     /// pair stays as it was. 0; -1 with the failing table's code and text,
-    /// 259 with the database-error flag when a credential cannot be read, or
-    /// 105; the array then stays in the pair (count 0) for the listing's
+    /// 259 with the database-error flag when a credential cannot be read
+    /// (the credentials of the listed controllers are read in one statement,
+    /// and its failure fails the list even where no controller needed one),
+    /// or 105; the array then stays in the pair (count 0) for the listing's
     /// release.
     int getdeviceList70(MMGetInfoForLDConfig70Resp& resp);
 

@@ -36,7 +36,7 @@ int ZQMMDBConfig::getMaxEntityIdForLDConfig(int entityType, MMGetMaxEntityIdForL
     if (rc != 0 && rc != MM_DB_NO_ROW) {
         setError(MM_ERR_DATABASE, st.getErrorStr(rc));
         m_bDBError = true;
-        zqMarkOpenFailure(*this);
+        zqMarkCodeCause(*this);
         m_debug.Error(kTag,
                       ":%s:%d: Failed to fetch the MaxEntityId for the entityType [%d]. Error Code [%d], Error String "
                       "[%s]",

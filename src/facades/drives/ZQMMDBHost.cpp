@@ -189,7 +189,7 @@ int ZQMMDBHost::getMediaAgentIdxCacheLocationUserNameAndPasswd(int maClientId, c
         m_debug.Error(kTag, ":%s:%d: Unable to read Index Cache Path for host [%d] with error [%d].", ZQ_FILE, __LINE__,
                       maClientId, rc);
         setError(kErrIdxCachePath, "Unable to read Index Cache Path. Database error.");
-        zqMarkOpenFailure(*this);
+        zqMarkCodeCause(*this);
         return -1;
     }
     if (cachePath.empty()) {

@@ -162,7 +162,7 @@ int ZQMMDBMediaAgent::isLSMediaAgentAndOnline(int clientId, bool& isLibraryServe
     if (typesRc != 0) {
         setError(MM_ERR_DATABASE, client.getLastErrorText());
         m_bDBError = true;
-        zqMarkOpenFailure(*this);
+        zqMarkCodeCause(*this);
         m_debug.Error(kTag, ":%s:%d: Error in getting platform types for Media Agent [%d] [%d, %s]", ZQ_FILE, __LINE__,
                       clientId, typesRc, m_errorString);
         return -1;
