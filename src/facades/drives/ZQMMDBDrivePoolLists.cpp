@@ -232,6 +232,7 @@ struct ZQMMDBDrivePool::FatListCall {
 
 int ZQMMDBDrivePool::getDrivePoolFatList(MMGetDrivePoolList3Req& req, MMGetDrivePoolList3Resp& resp)
 {
+    freeResponseStatus(resp.respHdr); // an error text an earlier call left
     resp.respHdr = MMSResponseHdr();
     resp.numDrivePools = 0;
     resp.drivePoolList = nullptr;
