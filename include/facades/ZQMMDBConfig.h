@@ -96,7 +96,9 @@ struct MMConfigDiskArrayVendorInfo {
 /// Response of ZQMMDBConfig::getDiskArrayVendorInfo. The array (new[])
 /// belongs to the response until freeInfoForDiskArrayVendorInfo.
 struct MMConfigGetDiskArrayVendorInfoResp {
-    MMSResponseHdr respHdr;                            ///< cleared by the read; the release frees its error text
+    /// Cleared by the read (an error text an earlier call left freed first);
+    /// the release frees its error text.
+    MMSResponseHdr respHdr;
     std::uint32_t numVendors = 0;                      ///< entries of vendorList
     MMConfigDiskArrayVendorInfo* vendorList = nullptr; ///< one entry per vendor
 };

@@ -106,31 +106,37 @@ public:
     /// names no problem; false with message filled (media agent client id,
     /// message id, the media agent's name) and 0 when it names a known
     /// problem; false with MM_MSG_DP_CHECK_FAILED and -1 when the procedure
-    /// fails; true with -1 and the message cleared for a problem it does not
-    /// know. unused is not touched.
+    /// fails (259 with the database's diagnostic and the database-error flag
+    /// in this object); true with -1 and the message cleared for a problem it
+    /// does not know (109, the problem and application type in the text).
+    /// unused is not touched.
     int areDPCandidatesAcceptable(int value1, int value2, int value3, bool& acceptable, int& unused,
                                   EvMessageContainer& message, DBtran* tran);
     /// The drive pool that a job should use (procedure MMS2GetPreferredDataPath).
-    /// 0 with drivePoolId set; -1 with a trace when the procedure fails or
-    /// returns no row; -1 with the procedure's error code in this object when
-    /// it reports one (drivePoolId untouched in both cases).
+    /// 0 with drivePoolId set; -1 with a trace when the procedure fails (259
+    /// with the database's diagnostic and the database-error flag) or returns
+    /// no row (262); -1 with the procedure's error code in this object when it
+    /// reports one (drivePoolId untouched in every case).
     int getPrefferedMediaAgent(int copyId, int clientId, long long jobId, int appTypeId, int& drivePoolId, DBtran* tran,
                                bool preferAvailableMA, int passThrough);
 
     // ---- reads and settings ----
 
     /// Media agent refresh time-out in seconds: the administration thread's
-    /// wake period, or 60 when it cannot be read. Always 0.
+    /// wake period, or 60 when it is not there or cannot be read. Always 0;
+    /// a read that failed (anything but no row) leaves the configuration
+    /// table's code and text in this object.
     int getRefreshMATimeout(int& timeoutSec);
     /// The table layer's data path id of copy, drive pool and media agent (or
-    /// its failure value), unchanged.
+    /// its failure value, -1, with the data path table's code and text in this
+    /// object: no such data path included), unchanged.
     int getDataPathId(int copyId, int drivePoolId, int hostClientId, DBtran* tran);
     /// The active candidate of the copy (read without a transaction).
     int getActiveCandidate(int copyId, MMDataPath_t& record, DBtran* tran);
     ///@{
     /// Settings of one data path: the table layer's result, unchanged (0, or
-    /// -1 also for a data path that does not exist); its code and text are
-    /// not copied into this object.
+    /// -1 also for a data path that does not exist, with the data path
+    /// table's code and text in this object).
     int setHardwareCompression(int dataPathId, bool on, DBtran* tran);
     int setFlushBlockSizeKB(int dataPathId, int blockSizeKB, DBtran* tran);
     int setChunkSizeMB(int dataPathId, int chunkSizeMB, DBtran* tran);

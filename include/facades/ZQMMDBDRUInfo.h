@@ -27,7 +27,9 @@ struct MMDRUInfoMsg {
 /// Response of ZQMMDBDRUInfo::getDRUList. The array (new[]) belongs to the
 /// response until freeGetDRUList.
 struct MMGetDRUListResp {
-    MMSResponseHdr respHdr;          ///< cleared by the list read; the release frees its error text
+    /// Cleared by the list read (an error text an earlier call left freed
+    /// first); the release frees its error text.
+    MMSResponseHdr respHdr;
     std::int32_t numDRUs = 0;        ///< entries of druList
     MMDRUInfoMsg* druList = nullptr; ///< one entry per DRU
 };

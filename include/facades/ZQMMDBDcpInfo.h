@@ -91,7 +91,8 @@ public:
     /// or MM_DCP_ALL_DRIVES), of one drive or of all. 0 with the list (empty
     /// when none matches); -1 with this facade's error: the procedure's code
     /// with its text (entries read before stay in the response), 262 when the
-    /// procedure returned no row or the read broke off, 104 when the list
+    /// procedure returned no row or a fetch failed (then with the database's
+    /// diagnostic), 104 when the list
     /// could not be allocated. Release with freeGetDcpListResp in every case.
     int getDcpList(MMGetDcpListReq& req, MMGetDcpListResp& resp);
     /// Releases the response status and the entry array (count set to 0);
@@ -106,7 +107,8 @@ public:
     int getDcpList70(const char* maInList, MMGetInfoForLDConfig70Resp& resp, int mode);
 
     /// One drive controller by id into resp.dcpInfo (hostName untouched). The
-    /// table's code: 0, or non-zero with nothing copied and no error set here.
+    /// table's code: 0, or non-zero with nothing copied and the controller
+    /// table's code and text in this object (no such controller included).
     int getDcpInfo(int dcpId, MMGetDcpInfo2Resp& resp);
 
     /// Client id of the media agent host of this client name. 0 with hostId

@@ -144,7 +144,8 @@ struct Rel59MMDeviceInfo {
 /// device array (new[]); ZQMMDBDeviceInfo::freeGetDeviceList releases it
 /// with every controller array.
 struct MMGetDeviceListResp {
-    /// cleared by the list read (an earlier error text is not freed); the release leaves it
+    /// Cleared by the list read (an error text an earlier call left freed
+    /// first); the release leaves it.
     MMSResponseHdr respHdr;
     std::int32_t numDevices = 0;        ///< entries of deviceList, set once the list is whole
     MMDeviceInfo* deviceList = nullptr; ///< one entry per device
@@ -152,7 +153,8 @@ struct MMGetDeviceListResp {
 
 /// Release-5.9 device list, owned and released as MMGetDeviceListResp.
 struct Rel59MMGetDeviceListResp {
-    /// cleared by the list read (an earlier error text is not freed); the release leaves it
+    /// Cleared by the list read (an error text an earlier call left freed
+    /// first); the release leaves it.
     MMSResponseHdr respHdr;
     std::int32_t numDevices = 0;             ///< entries of deviceList, set once the list is whole
     Rel59MMDeviceInfo* deviceList = nullptr; ///< one entry per device
@@ -185,16 +187,18 @@ public:
     /// numDevices/deviceList); a controller with a credential association
     /// shows its credential id in place of its active flag. No device: the
     /// pair stays as it was. 0; -1 with the failing table's code and text,
-    /// 259 with the database-error flag when a credential cannot be read, or
-    /// 105; the array then stays in the pair (count 0) for the listing's
+    /// 259 with the database-error flag when a credential cannot be read
+    /// (the credentials of the listed controllers are read in one statement,
+    /// and its failure fails the list even where no controller needed one),
+    /// or 105; the array then stays in the pair (count 0) for the listing's
     /// release.
     int getdeviceList70(MMGetInfoForLDConfig70Resp& resp);
 
     ///@{
     /// Marks the controllers of SNR volume snrVolumeId mounted (2) or not
     /// mounted (0), on tran (null: none). The table's result: 0, or -1 (also
-    /// when no controller carries the volume); the table's code and text are
-    /// not passed to this object.
+    /// when no controller carries the volume) with the controller table's
+    /// code and text in this object.
     int activateControllerBySNRVolId(int snrVolumeId, DBtran* tran);
     int deactivateControllerBySNRVolId(int snrVolumeId, DBtran* tran);
     ///@}

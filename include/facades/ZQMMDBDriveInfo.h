@@ -105,7 +105,9 @@ struct MMGetDriveInfoReq {
 /// (new[]) belongs to the response until freeGetDriveInfoResp. The
 /// controller fields are 0 or empty when the drive has no active controller.
 struct MMGetDriveInfoResp {
-    MMSResponseHdr respHdr;                       ///< not written; the release frees its error text
+    /// Cleared by getDriveInfo (an error text an earlier call left freed
+    /// first); the release frees its error text.
+    MMSResponseHdr respHdr;
     std::int32_t mediaId = 0;                     ///< medium the drive row records as loaded
     char driveName[1024] = {};                    ///< the drive's name
     char aliasName[1024] = {};                    ///< the drive's alias name
@@ -247,9 +249,12 @@ public:
     /// Everything about one drive: its row, its type and the type's limits,
     /// the recording formats of the type, its library, its element address and
     /// (unless req.ctrlSelector is -1) its active controller. resp is zeroed
-    /// first. 0; -1 with the failing table object's code and text (105 when
-    /// the format array could not be allocated), the recording formats then
-    /// released and the fields filled before the failure left in resp.
+    /// first (the header's error text an earlier call left freed). A drive
+    /// without an active controller is described with ctrlFound 0. 0; -1 with
+    /// the failing table object's code and text (the active controller's read
+    /// included when it fails with anything but no row; 105 when the format
+    /// array could not be allocated), the recording formats then released and
+    /// the fields filled before the failure left in resp.
     int getDriveInfo(MMGetDriveInfoReq& req, MMGetDriveInfoResp& resp);
     /// Id, name and alias of the drives of the media agent named
     /// req.hostName, or of all media agents when it is null. 0; -1 with the

@@ -267,7 +267,9 @@ struct MMGetDrivePoolList3Req {
 /// Response of ZQMMDBDrivePool::getDrivePoolFatList. drivePoolList (new[])
 /// belongs to the response until freeGetDrivePoolList3Resp.
 struct MMGetDrivePoolList3Resp {
-    MMSResponseHdr respHdr;                      ///< not written; the release frees its error text
+    /// Cleared by getDrivePoolFatList (an error text an earlier call left
+    /// freed first); the release frees its error text.
+    MMSResponseHdr respHdr;
     std::int32_t numDrivePools = 0;              ///< entries of drivePoolList
     MMDrivePoolFatInfo* drivePoolList = nullptr; ///< one entry per pool
 };
@@ -374,7 +376,7 @@ public:
     /// code and text.
     int getInfo(int drivePoolId, MMDrivePool_t& row, DBtran* tran);
     /// The full description of pool req.drivePoolId. 0; -1 for a pool id of
-    /// 0 or below (no code), with the failing table's code and text, or with
+    /// 0 or below (103, nothing read), with the failing table's code and text, or with
     /// code 105 when an array could not be allocated. On failure the four
     /// arrays are released (null, count 0); the name and the numbers filled
     /// stay for freeGetDrivePoolInfoResp.
@@ -475,10 +477,10 @@ public:
     /// One entry per drive controller of the pool (a drive reached by two
     /// controllers is listed twice): id, name, alias, states and attribute
     /// bits (the library bit from the library of the first drive's master
-    /// pool; a drive type that cannot be read leaves its bit clear). 0 (no
+    /// pool; a drive type that is not there leaves its bit clear). 0 (no
     /// controller: count 0, no array); -1 with the failing table's code and
-    /// text (105: no memory); entries filled before a failure stay for the
-    /// release.
+    /// text (a drive type read that failed included; 105: no memory); entries
+    /// filled before a failure stay for the release.
     int getDriveListFromPool(MMGetDriveListFromPoolReq& req, MMGetDriveListFromPoolResp& resp);
     /// Every drive the pool's media agent has a controller for, those of its
     /// other pools too: id, name and states (no alias, attribute 0). 0 (none:

@@ -56,8 +56,13 @@ public:
 
     /// Index cache path, user name and password of media agent maClientId
     /// (releases up to 15: from its index access path; 16 and later: the path
-    /// from its client properties, user name and password empty). Each value
-    /// is cut to its buffer and terminated. tran is not used.
+    /// from its client properties, user name and password empty; a client
+    /// that is not there counts as release 0). Each value is cut to its
+    /// buffer and terminated. tran is not used. 0; -1 with 103 (a buffer
+    /// missing), 259 with the database's diagnostic and the database-error
+    /// flag (the release could not be read), the access path table's code and
+    /// text, 101 (the cache path unreadable or empty) or 117 (the path buffer
+    /// too short).
     int getMediaAgentIdxCacheLocationUserNameAndPasswd(int maClientId, char* path, int pathSize, char* userName,
                                                        int userNameSize, char* password, int passwordSize,
                                                        DBtran* tran);

@@ -112,7 +112,8 @@ public:
     /// Network host names of every media agent, by client id, as a new[]
     /// array of new[] texts; count receives the number of hosts. 0 (an array
     /// without names for no host); -1 with the failing table's code and text
-    /// (105 when the array or a name cannot be allocated), names then null.
+    /// (105 when the array or a name cannot be allocated), names then null
+    /// and count 0.
     /// Release with deleteList; release an earlier array before asking again.
     int getMediaAgentList(char**& names, int& count);
     /// Releases the array of the last getMediaAgentList of this facade; null
@@ -167,7 +168,10 @@ public:
 
     /// Whether the media agent has a deduplication database or mount path
     /// configured (1) or not (0). 0; -1 with a log line when the answer
-    /// cannot be read (error holder unchanged).
+    /// cannot be read: 259 with the database's diagnostic and the
+    /// database-error flag (the procedure failed), 262 (it answered no row),
+    /// or the error code the procedure answered (261: a media agent the
+    /// database does not know) with its text; configured then untouched.
     int isDDBOrMPConfiguredInBase(int mediaAgentId, int& configured);
 
     // ---- installation and status ----

@@ -64,8 +64,9 @@ public:
     /// numbers and client when the client is known and no key given, else by
     /// unique id, its kind and the first lookup number. A client given by name
     /// only is resolved first (not found: client 0, written back to
-    /// req.clientId). 0 with resp.scmInfo filled; -1 with the table's code
-    /// and text (no record included), resp untouched.
+    /// req.clientId; a client read that failed ends the call with the client
+    /// table's code and text). 0 with resp.scmInfo filled; -1 with the table's
+    /// code and text (no record included), resp untouched.
     int getScmInfo(MMGetScmInfoReq& req, MMGetScmInfoResp& resp);
     /// Copies the thirteen fields of the row into the message; texts are cut
     /// to their field (one byte narrower than the row's).

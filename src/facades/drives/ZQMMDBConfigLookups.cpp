@@ -36,7 +36,7 @@ int ZQMMDBConfig::getMaxEntityIdForLDConfig(int entityType, MMGetMaxEntityIdForL
     if (rc != 0 && rc != MM_DB_NO_ROW) {
         setError(MM_ERR_DATABASE, st.getErrorStr(rc));
         m_bDBError = true;
-        zqMarkOpenFailure(*this);
+        zqMarkCodeCause(*this);
         m_debug.Error(kTag,
                       ":%s:%d: Failed to fetch the MaxEntityId for the entityType [%d]. Error Code [%d], Error String "
                       "[%s]",
@@ -63,6 +63,7 @@ int ZQMMDBConfig::getDiskArrayVendorInfo(MMConfigGetDiskArrayVendorInfoResp& res
 {
     static const char kTag[] = "ZQMMDBConfig::getDiskArrayVendorInfo";
     MMDiskArrayVendorInfoDB vendors(m_debug);
+    freeResponseStatus(resp.respHdr); // an error text an earlier call left
     resp.respHdr = MMSResponseHdr();
     resp.numVendors = 0;
     resp.vendorList = nullptr;
@@ -105,12 +106,13 @@ int ZQMMDBConfig::getDiskArrayVendorInfo(MMConfigGetDiskArrayVendorInfoResp& res
             entry.fourthValue = row.vendorValue;
             entry.ownedText = zqOwnedText(row.vendorNote);
             if (entry.ownedText == nullptr) {
+                // The line names the vendor before its row goes with the list.
+                m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for the text of disk array vendor %d", ZQ_FILE,
+                              __LINE__, row.vendorId);
                 std::uint32_t filled = i;
                 zqReleasePair(filled, list, releaseOwnedText);
                 MMDiskArrayVendorInfoDB::DeleteList(rows, __FILE__, __LINE__);
                 setError(MM_ERR_NO_MEMORY, "Failed to allocate memory for a disk array vendor's text");
-                m_debug.Error(kTag, ":%s:%d: Failed to allocate memory for the text of disk array vendor %d", ZQ_FILE,
-                              __LINE__, row.vendorId);
                 return -1;
             }
         }

@@ -9,6 +9,15 @@
 #include "tables/drives/MMDrivePoolDB.h"
 #include "tables/media/MMDataPathDB.h"
 
+#include <cstdio>
+
+namespace {
+
+// A row of the candidate check whose problem this check does not know.
+constexpr int kErrUnknownProblemRow = 109;
+
+} // namespace
+
 ZQMMDBCopyFailover::ZQMMDBCopyFailover() = default;
 ZQMMDBCopyFailover::~ZQMMDBCopyFailover() = default;
 
@@ -226,7 +235,7 @@ int ZQMMDBCopyFailover::areDPCandidatesAcceptable(int value1, int value2, int va
     if (rc != 0) {
         acceptable = false;
         message.SetMessageID(MM_MSG_DP_CHECK_FAILED, true);
-        return -1;
+        return zqFetchFailed(*this, st, rc);
     }
 
     const MMS2DataPathMAsAreCompatibleForAppTypesInSP_t& row = *st.getDataPtr();
@@ -241,8 +250,14 @@ int ZQMMDBCopyFailover::areDPCandidatesAcceptable(int value1, int value2, int va
     case 4: messageId = value3 != 0 ? MM_MSG_DP_PROBLEM_4_SET : MM_MSG_DP_PROBLEM_4_UNSET; break;
     default: break;
     }
-    if (messageId == 0)
-        return -1; // a problem this check does not know
+    if (messageId == 0) {
+        // A problem this check does not know: no verdict, and no success.
+        char detail[96];
+        std::snprintf(detail, sizeof detail, "problem type %d of application type %d is not known", row.o_problemType,
+                      row.o_AppTypeId);
+        zqSetCode(*this, kErrUnknownProblemRow, false, detail);
+        return -1;
+    }
 
     message.setMAClientId(row.o_MAClientId);
     message.SetMessageID(messageId, true);
@@ -267,6 +282,10 @@ int ZQMMDBCopyFailover::getPrefferedMediaAgent(int copyId, int clientId, long lo
     const int rc = getOneRow(&st, false, -1, 0);
     if (rc != 0) {
         m_debug.Debug(kTag, "Error executing Stored Procedure: MMS2GetPreferredDataPath, error returned was: %d", rc);
+        if (rc == MM_DB_NO_ROW)
+            zqSetCode(*this, MM_ERR_NO_ROW, false); // the procedure answered nothing
+        else
+            zqFetchFailed(*this, st, rc);
         return -1;
     }
     const MMS2GetPreferredDataPath_t& row = *st.getDataPtr();
@@ -292,14 +311,25 @@ int ZQMMDBCopyFailover::getRefreshMATimeout(int& timeoutSec)
 {
     MMConfigsDB configs(m_debug);
     MMConfigs_t row;
-    timeoutSec = configs.getAdminThreadWakePeriodSec(row, nullptr) == 0 ? row.value : MM_DEFAULT_REFRESH_MA_TIMEOUT_SEC;
+    if (configs.getAdminThreadWakePeriodSec(row, nullptr) == 0) {
+        timeoutSec = row.value;
+        return 0;
+    }
+    timeoutSec = MM_DEFAULT_REFRESH_MA_TIMEOUT_SEC;
+    // Always 0: a value that is not there gives the default; one that could
+    // not be read gives it too, with the table's failure in this object.
+    if (configs.getDBError() != MM_DB_NO_ROW)
+        zqPassError(*this, configs);
     return 0;
 }
 
 int ZQMMDBCopyFailover::getDataPathId(int copyId, int drivePoolId, int hostClientId, DBtran* tran)
 {
     MMDataPathDB dataPaths(m_debug);
-    return dataPaths.getDataPathId(copyId, drivePoolId, hostClientId, tran);
+    const int dataPathId = dataPaths.getDataPathId(copyId, drivePoolId, hostClientId, tran);
+    if (dataPathId == -1)
+        zqPassError(*this, dataPaths); // no such data path included
+    return dataPathId;
 }
 
 int ZQMMDBCopyFailover::getActiveCandidate(int copyId, MMDataPath_t& record, DBtran* tran)
@@ -316,25 +346,25 @@ int ZQMMDBCopyFailover::getActiveCandidate(int copyId, MMDataPath_t& record, DBt
 int ZQMMDBCopyFailover::setHardwareCompression(int dataPathId, bool on, DBtran* tran)
 {
     MMDataPathDB dataPaths(m_debug);
-    return dataPaths.setHardwareCompression(dataPathId, on, tran);
+    return zqTableResult(*this, dataPaths, dataPaths.setHardwareCompression(dataPathId, on, tran));
 }
 
 int ZQMMDBCopyFailover::setFlushBlockSizeKB(int dataPathId, int blockSizeKB, DBtran* tran)
 {
     MMDataPathDB dataPaths(m_debug);
-    return dataPaths.setFlushBlockSizeKB(dataPathId, blockSizeKB, tran);
+    return zqTableResult(*this, dataPaths, dataPaths.setFlushBlockSizeKB(dataPathId, blockSizeKB, tran));
 }
 
 int ZQMMDBCopyFailover::setChunkSizeMB(int dataPathId, int chunkSizeMB, DBtran* tran)
 {
     MMDataPathDB dataPaths(m_debug);
-    return dataPaths.setChunkSizeMB(dataPathId, chunkSizeMB, tran);
+    return zqTableResult(*this, dataPaths, dataPaths.setChunkSizeMB(dataPathId, chunkSizeMB, tran));
 }
 
 int ZQMMDBCopyFailover::setUseHardwareEncryption(int dataPathId, int value, DBtran* tran)
 {
     MMDataPathDB dataPaths(m_debug);
-    return dataPaths.setUseHardwareEncryption(dataPathId, value, tran);
+    return zqTableResult(*this, dataPaths, dataPaths.setUseHardwareEncryption(dataPathId, value, tran));
 }
 
 int ZQMMDBCopyFailover::getCopyFailoverListCount(int copyId, int& count)

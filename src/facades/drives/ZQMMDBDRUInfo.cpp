@@ -71,6 +71,7 @@ int ZQMMDBDRUInfo::readDRUs(MMDRUInfoMsg*& list, int& count, const char* tag)
 
 int ZQMMDBDRUInfo::getDRUList(MMGetDRUListResp& resp)
 {
+    freeResponseStatus(resp.respHdr); // an error text an earlier call left
     resp.respHdr = MMSResponseHdr();
     resp.numDRUs = 0;
     resp.druList = nullptr;

@@ -79,7 +79,9 @@ int ZQMMDBDcpInfo::getDcpList(MMGetDcpListReq& req, MMGetDcpListResp& resp)
                               ZQ_FILE, __LINE__, rc, st.getErrorStr(rc), orNull(req.hostName), req.driveId);
                 return -1;
             }
-            zqSetCode(*this, MM_ERR_NO_ROW, m_bDBError);
+            // No row at all, or a first fetch that failed (its diagnostic
+            // after the code's text).
+            zqSetCode(*this, MM_ERR_NO_ROW, m_bDBError, rc == MM_DB_NO_ROW ? nullptr : st.getErrorStr(rc));
             m_debug.Error(kTag,
                           ":%s:%d: Retrieving drive controller list failed. calling paramerters: hostname: [%s], "
                           "DriveId [%d] - no row was returned - it should have at least returned one row containing "
@@ -212,8 +214,10 @@ int ZQMMDBDcpInfo::getDcpInfo(int dcpId, MMGetDcpInfo2Resp& resp)
     MMDriveControllerDB controllers(m_debug);
     MMDriveController_t row;
     const int rc = controllers.getInfo(dcpId, row, nullptr);
-    if (rc != 0)
+    if (rc != 0) {
+        zqPassError(*this, controllers); // no such controller included
         return rc;
+    }
     MMDcpInfo2& entry = resp.dcpInfo;
     entry.dcpId = row.DriveControllerId;
     zqstrcpy(entry.dcpName, row.DriveControllerName);

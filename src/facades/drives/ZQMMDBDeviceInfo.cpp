@@ -165,6 +165,22 @@ template <class Device> static int deviceListReadDevices(DeviceListRead<Device>&
     return 0;
 }
 
+// A credential (what) the listing could not read (rc, the credential
+// helper's code and failure text): 259 with the database-error flag, busy or
+// not opened as the read's own code tells (the read may have run before the
+// controllers' read, so the thread's last failure is no longer its own). -1.
+static int deviceListCredentialFailed(MMS2BaseError& error, const char* what, int rc, const char* failure)
+{
+    char text[MMS2_ERROR_TEXT_SIZE];
+    std::snprintf(text, sizeof text, "Unable to get %s (error %d: %s)", what, rc, failure);
+    error.setError(MM_ERR_DATABASE, text);
+    error.m_bDBError = true;
+    if (zqdb::isBusyCode(rc))
+        zqMarkBusy(error);
+    zqMarkOpenFailure(error);
+    return -1;
+}
+
 // The listing's credential ids of the controllers, read for all devices in
 // one statement before the controllers; a failed read is kept (code and
 // text) for the first controller that needs a credential.
@@ -205,13 +221,9 @@ static int deviceListControllerThird(DeviceListRead<Device>& r, const MMDeviceCo
         failure = r.credentials.getLastErrorText();
     }
     if (rc != 0) {
-        char text[MMS2_ERROR_TEXT_SIZE];
-        std::snprintf(text, sizeof text, "Unable to get the credential of device controller %d (error %d: %s)",
-                      ctrl.deviceControllerId, rc, failure);
-        r.error.setError(MM_ERR_DATABASE, text);
-        r.error.m_bDBError = true;
-        zqMarkOpenFailure(r.error);
-        return -1;
+        char what[64];
+        std::snprintf(what, sizeof what, "the credential of device controller %d", ctrl.deviceControllerId);
+        return deviceListCredentialFailed(r.error, what, rc, failure);
     }
     third = credentialId;
     return 0;
@@ -318,12 +330,18 @@ static int readDeviceList(MMDebug& debug, MMS2BaseError& error, Shape shape, Dev
     while (r.next < r.numDevices)
         if (deviceListFillNext(r) != 0)
             return -1;
+    // A credential read that failed fails the listing even when no
+    // controller needed what it would have given.
+    if (r.credentialsRc != 0)
+        return deviceListCredentialFailed(error, "the credentials of the device controllers", r.credentialsRc,
+                                          r.credentialsText.c_str());
     countOut = static_cast<Count>(r.numDevices);
     return 0;
 }
 
 int ZQMMDBDeviceInfo::getdeviceList(MMGetDeviceListResp& resp)
 {
+    freeResponseStatus(resp.respHdr); // an error text an earlier call left
     resp.respHdr = MMSResponseHdr();
     resp.numDevices = 0;
     resp.deviceList = nullptr;
@@ -332,6 +350,7 @@ int ZQMMDBDeviceInfo::getdeviceList(MMGetDeviceListResp& resp)
 
 int ZQMMDBDeviceInfo::getdeviceList(Rel59MMGetDeviceListResp& resp)
 {
+    freeResponseStatus(resp.respHdr); // an error text an earlier call left
     resp.respHdr = MMSResponseHdr();
     resp.numDevices = 0;
     resp.deviceList = nullptr;
@@ -356,13 +375,15 @@ void ZQMMDBDeviceInfo::freeGetDeviceList(Rel59MMGetDeviceListResp& resp)
 int ZQMMDBDeviceInfo::activateControllerBySNRVolId(int snrVolumeId, DBtran* tran)
 {
     MMDeviceControllerDB controllers(m_debug);
-    return controllers.setDeviceMountedBySNRVolumeId(snrVolumeId, kControllerMounted, tran);
+    return zqTableResult(*this, controllers,
+                         controllers.setDeviceMountedBySNRVolumeId(snrVolumeId, kControllerMounted, tran));
 }
 
 int ZQMMDBDeviceInfo::deactivateControllerBySNRVolId(int snrVolumeId, DBtran* tran)
 {
     MMDeviceControllerDB controllers(m_debug);
-    return controllers.setDeviceMountedBySNRVolumeId(snrVolumeId, kControllerNotMounted, tran);
+    return zqTableResult(*this, controllers,
+                         controllers.setDeviceMountedBySNRVolumeId(snrVolumeId, kControllerNotMounted, tran));
 }
 
 int ZQMMDBDeviceInfo::isSNRPartitionBeingUsed(int snrPartitionId, bool& used)

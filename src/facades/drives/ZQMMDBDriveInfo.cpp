@@ -189,6 +189,7 @@ ZQMMDBDriveInfo::~ZQMMDBDriveInfo() = default;
 int ZQMMDBDriveInfo::getDriveInfo(MMGetDriveInfoReq& req, MMGetDriveInfoResp& resp)
 {
     static const char kTag[] = "ZQMMDBDriveInfo::handleDriveInfoReq";
+    freeResponseStatus(resp.respHdr); // an error text an earlier call left
     resp = MMGetDriveInfoResp();
     ZqReadScope reads;
 
@@ -248,8 +249,18 @@ int ZQMMDBDriveInfo::getDriveInfo(MMGetDriveInfoReq& req, MMGetDriveInfoResp& re
     if (readDriveLibrary(m_debug, *this, kTag, drive, library) != 0)
         return failed();
 
-    // A drive without an active controller is still described.
-    resp.ctrlFound = controllerDb.getInfoForActiveCtrl(req.driveId, controller, nullptr) == -1 ? 0 : 1;
+    // A drive without an active controller is still described; a controller
+    // that could not be read fails the description.
+    if (controllerDb.getInfoForActiveCtrl(req.driveId, controller, nullptr) == -1) {
+        if (controllerDb.getDBError() != MM_DB_NO_ROW) {
+            zqTableFailed(*this, m_debug, controllerDb, kTag,
+                          ":%s:%d: Failed to get the active controller of drive %d from the database, error : %d, "
+                          "string : %s",
+                          ZQ_FILE, __LINE__, req.driveId);
+            return failed();
+        }
+    } else
+        resp.ctrlFound = 1;
     if (req.ctrlSelector != kNoControllerFields) {
         resp.drivePoolId = controller.DrivePoolId;
         resp.dcpId = controller.DriveControllerId;
@@ -684,7 +695,7 @@ int ZQMMDBDriveInfo::getDriveListEx70(const char* maInList, MMGetInfoForLDConfig
             // The entries read so far stay in the response for its release.
             setError(MM_ERR_DATABASE, "Retrieving the drive list failed");
             m_bDBError = true;
-            zqMarkOpenFailure(*this);
+            zqMarkCodeCause(*this);
             m_debug.Error(kTag, ":%s:%d: Retrieving Drive list failed. Error Code [%d], Error String [%s]", ZQ_FILE,
                           __LINE__, rc, st.getErrorStr(rc));
             return -1;
@@ -706,7 +717,7 @@ int ZQMMDBDriveInfo::getDriveInfoForDM(int driveId, MMDriveInfoForDM& record)
                       ZQ_FILE, __LINE__, driveId, rc, st.getErrorStr(rc));
         setError(MM_ERR_DATABASE, rc == MM_DB_NO_ROW ? "No information for the drive" : st.getErrorStr(rc));
         m_bDBError = true;
-        zqMarkOpenFailure(*this);
+        zqMarkCodeCause(*this);
         return -1;
     }
 

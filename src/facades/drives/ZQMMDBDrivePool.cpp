@@ -13,6 +13,7 @@
 #include "tables/media/MMMountPathDB.h"
 #include "tables/media/MMResourceDB.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -45,10 +46,14 @@ constexpr char kPoolInfoTag[] = "ZQMMDBDrivePool::handleGetDrivePoolInfo";
 
 int ZQMMDBDrivePool::getDrivePoolInfo(MMGetDrivePoolInfoReq& req, MMGetDrivePoolInfoResp& resp)
 {
-    // 1. A pool id of 0 or below: refused at once, without a code.
+    // 1. A pool id of 0 or below: refused at once (103), nothing read.
     const int poolId = req.drivePoolId;
-    if (poolId <= 0)
+    if (poolId <= 0) {
+        char detail[64];
+        std::snprintf(detail, sizeof detail, "drive pool id %d is not valid", poolId);
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, detail);
         return -1;
+    }
     MMDrivePool_t pool;
     MMMasterPool_t master;
     if (readPoolRow(poolId, pool) != 0 || countGoodDrives(poolId, resp) != 0 || fillNdmpHost(pool, resp) != 0 ||

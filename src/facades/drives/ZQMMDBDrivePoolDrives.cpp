@@ -73,10 +73,16 @@ int ZQMMDBDrivePool::getDriveListFromPool(MMGetDriveListFromPoolReq& req, MMGetD
         entry.enabled = drive.DriveEnabled;
         entry.attribute = 0;
 
-        // A drive type that cannot be read only leaves its bit clear.
+        // A drive type that is not there only leaves its bit clear; one that
+        // could not be read fails the list.
         MMDriveType_t type;
-        if (driveTypes.getInfo(drive.DriveTypeId, type, nullptr) == 0 && type.capabilityNumber > 0)
-            entry.attribute |= MM_DRIVE_INFO2_ATTR_CAPABLE_TYPE;
+        if (driveTypes.getInfo(drive.DriveTypeId, type, nullptr) == 0) {
+            if (type.capabilityNumber > 0)
+                entry.attribute |= MM_DRIVE_INFO2_ATTR_CAPABLE_TYPE;
+        } else if (driveTypes.getDBError() != MM_DB_NO_ROW)
+            return zqTableFailed(*this, m_debug, driveTypes, kTag,
+                                 ":%s:%d: Failed to retrieve Drive Type Info for Drive %d due to error %d, string: %s",
+                                 ZQ_FILE, __LINE__, ctrl.DriveId);
 
         if (i == 0) {
             MMMasterPoolDB masterPools(m_debug);

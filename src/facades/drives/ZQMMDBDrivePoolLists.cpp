@@ -99,7 +99,7 @@ int ZQMMDBDrivePool::getDrivePoolFatList70(const char* maInList, MMGetInfoForLDC
             // The entries read so far stay in the response for its release.
             setError(MM_ERR_DATABASE, "Retrieving the drive pool list failed");
             m_bDBError = true;
-            zqMarkOpenFailure(*this);
+            zqMarkCodeCause(*this);
             m_debug.Error(kTag, ":%s:%d: Retrieving DrivePool list failed. Error Code [%d], Error String [%s]", ZQ_FILE,
                           __LINE__, rc, st.getErrorStr(rc));
             return -1;
@@ -232,6 +232,7 @@ struct ZQMMDBDrivePool::FatListCall {
 
 int ZQMMDBDrivePool::getDrivePoolFatList(MMGetDrivePoolList3Req& req, MMGetDrivePoolList3Resp& resp)
 {
+    freeResponseStatus(resp.respHdr); // an error text an earlier call left
     resp.respHdr = MMSResponseHdr();
     resp.numDrivePools = 0;
     resp.drivePoolList = nullptr;
@@ -551,7 +552,7 @@ int ZQMMDBDrivePool::getDrivePoolListForER(int libraryId, MMDrivePoolInfo*& list
             // A read error is no short list: nothing is handed out.
             setError(MM_ERR_DATABASE, "Retrieving the drive pools of the library failed");
             m_bDBError = true;
-            zqMarkOpenFailure(*this);
+            zqMarkCodeCause(*this);
             m_debug.Error(kTag,
                           ":%s:%d: Retrieving DrivePool list of library %d failed. Error Code [%d], "
                           "Error String [%s]",
@@ -609,7 +610,7 @@ int ZQMMDBDrivePool::getStoragePolicyCopyPair(int drivePoolId, MMStoragePolicyPa
             // A read error is no short list: nothing is handed out.
             setError(MM_ERR_DATABASE, "Retrieving the storage policy copies of the drive pool failed");
             m_bDBError = true;
-            zqMarkOpenFailure(*this);
+            zqMarkCodeCause(*this);
             m_debug.Error(kTag,
                           ":%s:%d: Retrieving storage policy copies of DrivePool %d failed. Error Code "
                           "[%d], Error String [%s]",

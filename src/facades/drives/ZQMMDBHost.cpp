@@ -156,10 +156,18 @@ int ZQMMDBHost::getMediaAgentIdxCacheLocationUserNameAndPasswd(int maClientId, c
         return zqNullArgument(*this, path == nullptr ? "path" : userName == nullptr ? "userName" : "password");
     }
 
+    // A client that is not there counts as release 0; one that could not be
+    // read ends the call.
     int release = 0;
     {
         ZQClient client(0, maClientId);
-        (void)client.getReleaseId(release, nullptr);
+        const int releaseRc = client.getReleaseId(release, nullptr);
+        if (releaseRc != 0 && releaseRc != ZQ_CLIENT_ERR_NOT_FOUND) {
+            m_debug.Error(kTag, ":%s:%d: Unable to read the release of host [%d] with error [%d].", ZQ_FILE, __LINE__,
+                          maClientId, releaseRc);
+            zqSetCode(*this, MM_ERR_DATABASE, true, client.getLastErrorText());
+            return -1;
+        }
     }
 
     if (release <= kLastAccessPathRelease) {
@@ -189,7 +197,7 @@ int ZQMMDBHost::getMediaAgentIdxCacheLocationUserNameAndPasswd(int maClientId, c
         m_debug.Error(kTag, ":%s:%d: Unable to read Index Cache Path for host [%d] with error [%d].", ZQ_FILE, __LINE__,
                       maClientId, rc);
         setError(kErrIdxCachePath, "Unable to read Index Cache Path. Database error.");
-        zqMarkOpenFailure(*this);
+        zqMarkCodeCause(*this);
         return -1;
     }
     if (cachePath.empty()) {

@@ -158,7 +158,7 @@ int ZQMMDBMasterPoolInfo::getMasterPoolList70(const char* maInList, MMGetInfoFor
             // The entries read so far stay in the response for its release.
             setError(MM_ERR_DATABASE, "Retrieving the master pool list failed");
             m_bDBError = true;
-            zqMarkOpenFailure(*this);
+            zqMarkCodeCause(*this);
             m_debug.Error(kTag, ":%s:%d: Retrieving MasterPool list failed. Error Code [%d], Error String [%s]",
                           ZQ_FILE, __LINE__, rc, st.getErrorStr(rc));
             return -1;

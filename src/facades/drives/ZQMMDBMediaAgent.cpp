@@ -39,6 +39,7 @@ int ZQMMDBMediaAgent::getMediaAgentList(char**& names, int& count)
     if (hostDB.getList(hosts, count, nullptr) != 0) {
         zqPassError(*this, hostDB);
         MMHostDB::DeleteList(hosts, __FILE__, __LINE__);
+        count = 0;
         return -1;
     }
     const int hostCount = count > 0 ? count : 0;
@@ -46,6 +47,7 @@ int ZQMMDBMediaAgent::getMediaAgentList(char**& names, int& count)
     if (list == nullptr) {
         zqSetCode(*this, MM_ERR_NO_MEMORY, m_bDBError);
         MMHostDB::DeleteList(hosts, __FILE__, __LINE__);
+        count = 0; // no names: no count
         return -1;
     }
     for (int i = 0; i < hostCount; ++i)
@@ -70,6 +72,7 @@ int ZQMMDBMediaAgent::getMediaAgentList(char**& names, int& count)
                 delete[] list[j];
             delete[] list;
             MMHostDB::DeleteList(hosts, __FILE__, __LINE__);
+            count = 0; // no names: no count
             return -1;
         }
         list[i] = name;
@@ -162,7 +165,7 @@ int ZQMMDBMediaAgent::isLSMediaAgentAndOnline(int clientId, bool& isLibraryServe
     if (typesRc != 0) {
         setError(MM_ERR_DATABASE, client.getLastErrorText());
         m_bDBError = true;
-        zqMarkOpenFailure(*this);
+        zqMarkCodeCause(*this);
         m_debug.Error(kTag, ":%s:%d: Error in getting platform types for Media Agent [%d] [%d, %s]", ZQ_FILE, __LINE__,
                       clientId, typesRc, m_errorString);
         return -1;
@@ -343,6 +346,10 @@ int ZQMMDBMediaAgent::isDDBOrMPConfiguredInBase(int mediaAgentId, int& configure
                       ":%s:%d: MMIsDDBOrMPConfiguredInBase failed for Media Agent Id [%d]. DB Error[%d] Unable to "
                       "determine if DDB or Mount Path configured in Base",
                       ZQ_FILE, __LINE__, mediaAgentId, rc);
+        if (rc == MM_DB_NO_ROW)
+            zqSetCode(*this, MM_ERR_NO_ROW, false); // the procedure answered nothing
+        else
+            zqFetchFailed(*this, st, rc);
         return -1;
     }
     const MMIsDDBOrMPConfiguredInBase_t& row = *st.getDataPtr();
@@ -351,6 +358,7 @@ int ZQMMDBMediaAgent::isDDBOrMPConfiguredInBase(int mediaAgentId, int& configure
                       ":%s:%d: MMIsDDBOrMPConfiguredInBase returned error code [%d] for Media Agent Id [%d]. Unable "
                       "to determine if DDB or Mount Path configured in Base",
                       ZQ_FILE, __LINE__, row.r_retCode, mediaAgentId);
+        zqSetCode(*this, row.r_retCode, false); // the procedure's code, with its text
         return -1;
     }
     configured = row.r_isConfigured;

@@ -24,14 +24,26 @@ int ZQMMDBScmInfo::getScmInfo(MMGetScmInfoReq& req, MMGetScmInfoResp& resp)
     zqstrncpy(uniqueId, req.uniqueId, sizeof req.uniqueId, sizeof uniqueId);
 
     if (req.clientId < 1 && clientName[0] != '\0') {
+        // A name no client has goes on as client 0 (the lookup by unique
+        // id); a read that failed ends the call.
         int clientId = 0;
         MMMiscDB misc(m_debug);
         APP_Client_t client;
-        if (misc.getClientInfo(clientName, client, nullptr, true) == 0 && client.id >= 1) {
+        const int byNameRc = misc.getClientInfo(clientName, client, nullptr, true);
+        if (byNameRc == 0 && client.id >= 1) {
             clientId = client.id;
+        } else if (byNameRc != 0 && misc.getDBError() != MM_DB_NO_ROW) {
+            return zqTableFailed(*this, m_debug, misc, kTag,
+                                 ":%s:%d: Failed to find client %s due to error %d, string: %s", ZQ_FILE, __LINE__,
+                                 clientName);
         } else {
             APP_Client_t byHost;
-            clientId = misc.getInfoByClientName(clientName, byHost, nullptr) == 0 ? byHost.id : 0;
+            if (misc.getInfoByClientName(clientName, byHost, nullptr) == 0)
+                clientId = byHost.id;
+            else if (misc.getDBError() != MM_DB_NO_ROW)
+                return zqTableFailed(*this, m_debug, misc, kTag,
+                                     ":%s:%d: Failed to find client %s due to error %d, string: %s", ZQ_FILE, __LINE__,
+                                     clientName);
         }
         req.clientId = clientId;
     }

@@ -4,7 +4,10 @@
 // mount paths through their generated table bindings; the rows no operation
 // writes yet through the generated row structures), on a database the
 // library made by itself (zqCreateDatabase), then listed in modes 0, 1 and 2
-// with every list checked. No procedure body is replaced.
+// with every list checked; listed in mode 1 with each statement and each
+// non-throwing allocation failing in turn. No procedure body is replaced.
+#include "drives/ReadSweep.h"
+
 #include "support/RecordingSink.h"
 #include "support/ZqTestDb.h"
 
@@ -475,6 +478,87 @@ TEST_F(ConfigEndToEndTest, ModeTwoListsTheWholeConfiguration)
     EXPECT_STREQ("DP4", resp.drivePoolList[3].drivePoolName);
     checkShortListing(resp);
     ZQMMDBConfig().freeInfoForLDConfig(resp);
+}
+
+// What a listing holds, pair by pair: the count, whether the array is there,
+// and the heap texts of the entries that own some (null or not).
+std::string fingerprint(const MMGetInfoForLDConfig70Resp& r)
+{
+    std::string out;
+    auto pair = [&](const char* name, std::uint32_t count, const void* list) {
+        out += std::string(name) + "=" + std::to_string(count) + (list != nullptr ? "+" : "-") + " ";
+        EXPECT_FALSE(count > 0 && list == nullptr) << name << ": a count without its entries";
+    };
+    pair("mediaAgents", r.numMediaAgents, r.mediaAgentList);
+    pair("reserved", r.numReserved, r.reservedList);
+    pair("copyMgrs", r.numCopyMgrs, r.copyMgrList);
+    pair("copyMgrCtrls", r.numCopyMgrCtrls, r.copyMgrCtrlList);
+    pair("centeras", r.numCenteras, r.centeraList);
+    pair("accessNodes", r.numAccessNodes, r.accessNodeList);
+    pair("drus", r.numDRUs, r.druList);
+    pair("devices", r.numDevices, r.deviceList);
+    pair("libraries", r.numLibraries, r.libraryList);
+    pair("lcps", r.numLcps, r.lcpList);
+    pair("masterPools", r.numMasterPools, r.masterPoolList);
+    pair("drivePools", r.numDrivePools, r.drivePoolList);
+    pair("drives", r.numDrives, r.driveList);
+    pair("dcps", r.numDcps, r.dcpList);
+    pair("mountPaths", r.numMountPaths, r.mountPathList);
+    auto text = [&](const char* t) { out += t != nullptr ? "t" : "0"; };
+    for (std::uint32_t i = 0; r.libraryList != nullptr && i < r.numLibraries; ++i)
+        text(r.libraryList[i].hostName);
+    for (std::uint32_t i = 0; r.drivePoolList != nullptr && i < r.numDrivePools; ++i) {
+        text(r.drivePoolList[i].drivePoolName);
+        text(r.drivePoolList[i].proxyClientHost);
+        text(r.drivePoolList[i].proxyClientLogin);
+        text(r.drivePoolList[i].proxyClientPassword);
+    }
+    for (std::uint32_t i = 0; r.mountPathList != nullptr && i < r.numMountPaths; ++i) {
+        text(r.mountPathList[i].mountPathName);
+        text(r.mountPathList[i].userName);
+        text(r.mountPathList[i].userPassword);
+    }
+    for (std::uint32_t i = 0; r.deviceList != nullptr && i < r.numDevices; ++i)
+        out += " c" + std::to_string(r.deviceList[i].numControllers) + (r.deviceList[i].controllers ? "+" : "-");
+    return out;
+}
+
+// Every list of the full listing under each failing statement and each
+// failing allocation: the listing fails with the list's code in the facade
+// and its header, or (an allocation a layer below did without) lists all of
+// it; never a count without its entries, never an entry short of a text.
+TEST_F(ConfigEndToEndTest, TheFullListingFailsOnEveryFailedReadAndAllocation)
+{
+    const std::vector<std::string> names = {"ma1", "ma2"};
+    std::string whole;
+    {
+        ZQMMDBConfig config;
+        MMGetInfoForLDConfig70Resp resp;
+        ASSERT_EQ(0, config.getInfoForLDConfig(names, MM_LDCONFIG_MODE_FULL, resp));
+        whole = fingerprint(resp);
+        config.freeInfoForLDConfig(resp);
+    }
+    const int statements = drives::sweepRead(
+        db,
+        [&] {
+            ma.clear();
+            build();
+        },
+        [&] {
+            ZQMMDBConfig config;
+            MMGetInfoForLDConfig70Resp resp;
+            const int rc = config.getInfoForLDConfig(names, MM_LDCONFIG_MODE_FULL, resp);
+            drives::expectRule(rc, config);
+            const std::string held = fingerprint(resp);
+            if (rc != 0) {
+                EXPECT_EQ(config.getErrorCode(), resp.respHdr.errorCode);
+            } else {
+                EXPECT_EQ(whole, held);
+            }
+            config.freeInfoForLDConfig(resp);
+            return rc;
+        });
+    EXPECT_GE(statements, 14);
 }
 
 } // namespace

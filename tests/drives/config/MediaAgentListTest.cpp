@@ -1,6 +1,9 @@
 // Media agent lists of the configuration facade: the listing's pair from the
 // media agent procedure (always asked with the fixed text ""), and the plain
-// list from the host, client and operating system tables.
+// list from the host, client and operating system tables; both with every
+// statement and non-throwing allocation failing in turn.
+#include "drives/ReadSweep.h"
+
 #include "support/RecordingSink.h"
 #include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
@@ -221,6 +224,36 @@ TEST_F(MediaAgentListTest, PlainListStopsAtTheFirstFailingRead)
     EXPECT_EQ(-1, third.getMediaAgentListEx(req, r));
     EXPECT_NE(nullptr, std::strstr(third.m_errorString, "MMHostDB::getList"));
     EXPECT_EQ(nullptr, r.mediaAgentList);
+}
+
+TEST_F(MediaAgentListTest, ListsFailOnEveryFault)
+{
+    auto fill = [&] {
+        db->exec("INSERT INTO simOperatingSystem (id, osName) VALUES (1, 'Linux')");
+        addAgent(11, "ma11", "ma11.example", 1, 1, 2, 1, 0, 0);
+        addAgent(12, "ma12", "ma12.example", 1, 1, 2, 1, 0, 0);
+    };
+    drives::sweepRead(db, fill, [&] {
+        ZQMMDBConfig f;
+        MMGetInfoForLDConfig70Resp listing;
+        const int rc = f.getMediaAgentList70("", listing);
+        drives::expectRule(rc, f);
+        EXPECT_FALSE(listing.numMediaAgents > 0 && listing.mediaAgentList == nullptr);
+        EXPECT_TRUE(rc != 0 || listing.numMediaAgents == 2u);
+        f.freeInfoForLDConfig(listing);
+        return rc;
+    });
+    drives::sweepRead(db, fill, [&] {
+        ZQMMDBConfig f;
+        MMGetMediaAgentListExReq req;
+        MMGetMediaAgentListExResp plain;
+        const int rc = f.getMediaAgentListEx(req, plain);
+        drives::expectRule(rc, f);
+        EXPECT_FALSE(plain.numMediaAgents > 0 && plain.mediaAgentList == nullptr);
+        EXPECT_TRUE(rc != 0 || plain.numMediaAgents == 2u);
+        f.freeMediaAgentListEx(plain);
+        return rc;
+    });
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 // Configuration lookups: the highest controller id by entity type, the disk
-// array vendor list and its release, one configuration value by name.
+// array vendor list and its release, one configuration value by name; each
+// with every statement and non-throwing allocation failing in turn, and the
+// vendor list reusing a response whose header holds an earlier error text.
+#include "drives/ReadSweep.h"
+
 #include "support/RecordingSink.h"
 #include "support/ZqTestDb.h"
 
@@ -9,6 +13,10 @@
 
 #include <cstring>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -182,6 +190,82 @@ TEST_F(ConfigLookupsTest, MissingConfigsParamReturnsTableResult)
     ZQMMDBConfig other;
     EXPECT_EQ(-1, other.getMMConfigsParam(nullptr, resp));
     EXPECT_EQ(103, other.m_errorCode);
+}
+
+// ---------------------------------------------------------------- every fault
+
+void fillLookups(ZqTestDatabase& db)
+{
+    db.exec("INSERT INTO MMDriveController (DriveControllerId, DriveControllerName) VALUES (4, 'dc4'), (9, 'dc9')");
+    db.exec("INSERT INTO MMDiskArrayVendorInfo (vendorId, vendorShortName, vendorName, vendorDescript, vendorType, "
+            "vendorFlags, vendorValue, vendorNote) VALUES (1, 'one', 'vendor one', 'first', 11, 12, 13, 'n1'), "
+            "(2, 'two', 'vendor two', 'second', 21, 22, 23, 'n2')");
+    db.exec("INSERT INTO MMConfigs (name, value, nMin, nMax, nType) VALUES ('SOME_PARAM', 7, 1, 9, 2)");
+}
+
+TEST_F(ConfigLookupsTest, LookupsFailOnEveryFault)
+{
+    using drives::expectRule;
+    drives::sweepRead(
+        db, [&] { fillLookups(*db); },
+        [&] {
+            ZQMMDBConfig f;
+            MMGetMaxEntityIdForLDConfigResp resp;
+            const int rc = f.getMaxEntityIdForLDConfig(1, resp);
+            expectRule(rc, f);
+            EXPECT_TRUE(rc != 0 || (resp.maxEntityId == 9 && resp.entityName != nullptr));
+            delete[] resp.entityName;
+            f.freeResponseStatus(resp.respHdr);
+            return rc;
+        });
+    drives::sweepRead(
+        db, [&] { fillLookups(*db); },
+        [&] {
+            ZQMMDBConfig f;
+            MMConfigGetDiskArrayVendorInfoResp resp;
+            const int rc = f.getDiskArrayVendorInfo(resp);
+            expectRule(rc, f);
+            EXPECT_FALSE(resp.numVendors > 0 && resp.vendorList == nullptr);
+            if (rc == 0) {
+                EXPECT_EQ(2u, resp.numVendors);
+                EXPECT_TRUE(resp.numVendors < 2 || resp.vendorList[1].ownedText != nullptr);
+            }
+            f.freeInfoForDiskArrayVendorInfo(resp);
+            return rc;
+        });
+    drives::sweepRead(
+        db, [&] { fillLookups(*db); },
+        [&] {
+            ZQMMDBConfig f;
+            MMGetMMConfigsParamResp resp;
+            const int rc = f.getMMConfigsParam("SOME_PARAM", resp);
+            expectRule(rc, f);
+            EXPECT_TRUE(rc != 0 || resp.paramValue == 7);
+            return rc;
+        });
+}
+
+// The vendor list clears its response: the header's error text an earlier
+// call left is freed first, whether the list is read or fails.
+TEST_F(ConfigLookupsTest, AReusedVendorListDoesNotLeakItsHeaderText)
+{
+    fillLookups(*db);
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the list fails" : "the list is read");
+        zqDbClearFaults();
+        if (fails)
+            zqArmFault("FROM \"MMDiskArrayVendorInfo\"", 1, 10, "disk I/O error");
+        ZQMMDBConfig f;
+        MMConfigGetDiskArrayVendorInfoResp resp;
+        resp.respHdr.errorString = new char[34];
+        std::strcpy(resp.respHdr.errorString, "an earlier failure left this text");
+        EXPECT_EQ(fails ? -1 : 0, f.getDiskArrayVendorInfo(resp));
+        EXPECT_EQ(nullptr, resp.respHdr.errorString);
+        f.freeInfoForDiskArrayVendorInfo(resp);
+#if defined(__SANITIZE_ADDRESS__)
+        EXPECT_EQ(0, __lsan_do_recoverable_leak_check());
+#endif
+    }
 }
 
 } // namespace

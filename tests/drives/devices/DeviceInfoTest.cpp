@@ -1,7 +1,11 @@
 // Devices and their controllers (ZQMMDBDeviceInfo) over real tables: the
 // three list shapes, a device without controllers, no devices, the failure
 // exits (device list, controller list, credential), the release, the SNR
-// switch and the SNR in-use answers.
+// switch and the SNR in-use answers; every read and switch with each of its
+// statements and non-throwing allocations failing in turn, and the lists
+// reusing a response whose header holds an earlier error text.
+#include "drives/ReadSweep.h"
+
 #include "support/RecordingSink.h"
 #include "support/ZqTestDb.h"
 
@@ -15,6 +19,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 const std::string kLongName(200, 'n');
@@ -26,6 +34,11 @@ protected:
     void SetUp() override
     {
         ZqDbTest::SetUp();
+        fill();
+    }
+
+    void fill()
+    {
         // Device 1: numbers n = 100 + n; two controllers. Device 2: long
         // name, no controller.
         addDevice(1, "dev1");
@@ -283,6 +296,136 @@ TEST_F(DeviceInfoTest, SnrInUseAnswersTellNotFoundFromFailure)
     used = false;
     EXPECT_EQ(-1, f.isSNRVolumeBeingUsed(999, used));
     EXPECT_TRUE(used);
+}
+
+// ---------------------------------------------------------------- every fault
+
+// The device count of a list never announces entries that are not there.
+template <class Resp> void expectCountWithin(const Resp& resp)
+{
+    EXPECT_FALSE(resp.numDevices > 0 && resp.deviceList == nullptr);
+    if (resp.deviceList == nullptr)
+        return;
+    for (int i = 0; i < static_cast<int>(resp.numDevices); ++i)
+        EXPECT_FALSE(resp.deviceList[i].numControllers > 0 && resp.deviceList[i].controllers == nullptr) << i;
+}
+
+TEST_F(DeviceInfoTest, ListsFailOnEveryFailedReadAndAllocation)
+{
+    using drives::expectRule;
+    drives::sweepRead(
+        db, [&] { fill(); },
+        [&] {
+            ZQMMDBDeviceInfo f;
+            MMGetDeviceListResp resp;
+            const int rc = f.getdeviceList(resp);
+            expectRule(rc, f);
+            expectCountWithin(resp);
+            if (rc == 0) {
+                EXPECT_EQ(2, resp.numDevices);
+            }
+            f.freeGetDeviceList(resp);
+            return rc;
+        });
+    drives::sweepRead(
+        db, [&] { fill(); },
+        [&] {
+            ZQMMDBDeviceInfo f;
+            Rel59MMGetDeviceListResp resp;
+            const int rc = f.getdeviceList(resp);
+            expectRule(rc, f);
+            expectCountWithin(resp);
+            f.freeGetDeviceList(resp);
+            return rc;
+        });
+    drives::sweepRead(
+        db, [&] { fill(); },
+        [&] {
+            ZQMMDBDeviceInfo f;
+            MMGetInfoForLDConfig70Resp listing;
+            const int rc = f.getdeviceList70(listing);
+            expectRule(rc, f);
+            expectCountWithin(listing);
+            if (rc == 0) {
+                EXPECT_EQ(2u, listing.numDevices);
+            }
+            ZQMMDBConfig().freeInfoForLDConfig(listing);
+            return rc;
+        });
+}
+
+TEST_F(DeviceInfoTest, SnrSwitchAndAnswersFailOnEveryFault)
+{
+    using drives::expectRule;
+    for (const bool activate : {true, false}) {
+        SCOPED_TRACE(activate ? "activate" : "deactivate");
+        drives::sweepRead(
+            db, [&] { fill(); },
+            [&] {
+                ZQMMDBDeviceInfo f;
+                const int rc = activate ? f.activateControllerBySNRVolId(901, nullptr)
+                                        : f.deactivateControllerBySNRVolId(901, nullptr);
+                expectRule(rc, f);
+                return rc;
+            });
+    }
+    drives::sweepRead(
+        db, [&] { fill(); },
+        [&] {
+            ZQMMDBDeviceInfo f;
+            bool partition = false;
+            bool volume = false;
+            int rc = f.isSNRPartitionBeingUsed(1104, partition);
+            if (rc == 0)
+                rc = f.isSNRVolumeBeingUsed(900, volume);
+            expectRule(rc, f);
+            EXPECT_TRUE(partition); // failed or found: never "not in use"
+            EXPECT_TRUE(rc != 0 || volume);
+            return rc;
+        });
+}
+
+// No controller carries the volume: -1 with the table's code and text.
+TEST_F(DeviceInfoTest, SnrSwitchWithoutAControllerLeavesACodeAndText)
+{
+    for (const bool activate : {true, false}) {
+        ZQMMDBDeviceInfo f;
+        EXPECT_EQ(-1,
+                  activate ? f.activateControllerBySNRVolId(777, nullptr)
+                           : f.deactivateControllerBySNRVolId(777, nullptr));
+        EXPECT_EQ(259, f.getErrorCode());
+        EXPECT_NE(nullptr, std::strstr(f.m_errorString, "no such row"));
+    }
+}
+
+// A list that clears its response frees the header's error text first.
+TEST_F(DeviceInfoTest, AReusedListDoesNotLeakItsHeaderText)
+{
+    auto leave = [](MMSResponseHdr& header) {
+        header.errorString = new char[34];
+        std::strcpy(header.errorString, "an earlier failure left this text");
+    };
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the list fails" : "the list is read");
+        zqDbClearFaults();
+        if (fails)
+            zqArmFault("FROM \"MMDevice\"", 1, 10, "disk I/O error");
+        MMGetDeviceListResp current;
+        leave(current.respHdr);
+        EXPECT_EQ(fails ? -1 : 0, facade.getdeviceList(current));
+        EXPECT_EQ(nullptr, current.respHdr.errorString);
+        facade.freeGetDeviceList(current);
+        if (fails)
+            zqArmFault("FROM \"MMDevice\"", 1, 10, "disk I/O error");
+        Rel59MMGetDeviceListResp old;
+        leave(old.respHdr);
+        EXPECT_EQ(fails ? -1 : 0, facade.getdeviceList(old));
+        EXPECT_EQ(nullptr, old.respHdr.errorString);
+        facade.freeGetDeviceList(old);
+#if defined(__SANITIZE_ADDRESS__)
+        EXPECT_EQ(0, __lsan_do_recoverable_leak_check());
+#endif
+    }
 }
 
 } // namespace

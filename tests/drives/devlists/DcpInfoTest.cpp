@@ -2,14 +2,15 @@
 // for each kind of request, the rows into entries, the empty answer 405 and
 // the unknown host 897 from the procedure's body over real tables; other
 // failure codes, a procedure without rows, counts that do not match the rows
-// and the allocation failure from procedure rows of the test's own; the reads
-// of one controller and of a host's client id.
+// and the allocation failure (armed by the test) from procedure rows of the
+// test's own; the reads of one controller and of a host's client id.
 #include "support/RecordingSink.h"
 #include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Proc/MMS2GetDriveControllerlist.h"
 #include "db/ZqDatabase.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBConfig.h"
 #include "facades/ZQMMDBDcpInfo.h"
 #include "log/MMS2BaseError.h"
@@ -20,13 +21,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-// A request beyond what the allocator can give makes new (std::nothrow)
-// return null instead of ending the program, so allocation failures can be
-// tested.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
-#endif
 
 namespace {
 
@@ -409,30 +403,57 @@ TEST_F(DcpInfoTest, ProcedureWithoutRowsOrFailingToRun)
     ZQMMDBConfig().freeInfoForLDConfig(listing);
 }
 
+// The entry array is the allocation that fails (armed one allocation after
+// another until the list gives 104; the allocations before it are the
+// statement's and the body's, which do without memory or fail otherwise).
 TEST_F(DcpInfoTest, AllocationFailureIs104WithTheCriticalEvent)
 {
     useCannedRows();
-    rows->add({{"o_DCCount", "2147483647"}});
-    MMGetDcpListReq req;
-    req.hostName = "ma1";
-    MMGetDcpListResp resp;
-    EXPECT_EQ(-1, facade.getDcpList(req, resp));
-    EXPECT_EQ(104, facade.getErrorCode());
-    EXPECT_TRUE(facade.m_bDBError);
-    EXPECT_EQ(0, resp.numDcps);
-    EXPECT_EQ(nullptr, resp.dcpList);
-    EXPECT_TRUE(log.contains("No memory available to store the 2147483647 rows returned. Calling parameters "
-                             "Hostname: ma1, DriveId: 0"));
-    ASSERT_EQ(1u, events.events().size());
-    EXPECT_EQ(0x20000001u, static_cast<unsigned>(events.events()[0].eventId));
+    rows->add({{"o_DCCount", "2"}, {"o_DriveControllerId", "101"}});
+    rows->add({{"o_DCCount", "2"}, {"o_DriveControllerId", "102"}});
+    bool seen = false;
+    for (int nth = 1; nth < 50 && !seen; ++nth) {
+        events.clear();
+        log.clear();
+        ZQMMDBDcpInfo one;
+        MMGetDcpListReq req;
+        req.hostName = "ma1";
+        MMGetDcpListResp resp;
+        zqDbFailAllocation(nth);
+        const int rc = one.getDcpList(req, resp);
+        zqDbFailAllocation(0);
+        seen = one.getErrorCode() == 104;
+        if (seen) {
+            EXPECT_EQ(-1, rc);
+            EXPECT_TRUE(one.m_bDBError);
+            EXPECT_EQ(0, resp.numDcps);
+            EXPECT_EQ(nullptr, resp.dcpList);
+            EXPECT_TRUE(log.contains("No memory available to store the 2 rows returned. Calling parameters "
+                                     "Hostname: ma1, DriveId: 0"));
+            ASSERT_EQ(1u, events.events().size());
+            EXPECT_EQ(0x20000001u, static_cast<unsigned>(events.events()[0].eventId));
+        }
+        one.freeGetDcpListResp(resp);
+    }
+    EXPECT_TRUE(seen);
 
-    ZQMMDBDcpInfo listFacade;
-    MMGetInfoForLDConfig70Resp listing;
-    EXPECT_EQ(-1, listFacade.getDcpList70("", listing, 1));
-    EXPECT_EQ(104, listFacade.getErrorCode());
-    EXPECT_TRUE(listFacade.m_bDBError);
-    EXPECT_EQ(0u, listing.numDcps);
-    EXPECT_EQ(nullptr, listing.dcpList);
+    seen = false;
+    for (int nth = 1; nth < 50 && !seen; ++nth) {
+        ZQMMDBDcpInfo listFacade;
+        MMGetInfoForLDConfig70Resp listing;
+        zqDbFailAllocation(nth);
+        const int rc = listFacade.getDcpList70("", listing, 1);
+        zqDbFailAllocation(0);
+        seen = listFacade.getErrorCode() == 104;
+        if (seen) {
+            EXPECT_EQ(-1, rc);
+            EXPECT_TRUE(listFacade.m_bDBError);
+            EXPECT_EQ(0u, listing.numDcps);
+            EXPECT_EQ(nullptr, listing.dcpList);
+        }
+        ZQMMDBConfig().freeInfoForLDConfig(listing);
+    }
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(DcpInfoTest, ReleaseFreesTheArrayWhateverTheCount)
@@ -475,7 +496,7 @@ TEST_F(DcpInfoTest, OneControllerById)
     other.dcpInfo.dcpId = 55;
     EXPECT_NE(0, facade.getDcpInfo(8, other));
     EXPECT_EQ(55, other.dcpInfo.dcpId);
-    EXPECT_EQ(0, facade.getErrorCode());
+    EXPECT_EQ(259, facade.getErrorCode()); // the table's code and text, no line
     EXPECT_TRUE(log.lines().empty());
 }
 

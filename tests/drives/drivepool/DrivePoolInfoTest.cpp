@@ -165,12 +165,18 @@ TEST_F(DrivePoolInfoTest, APoolWhoseDrivesAreAllOccupiedHasNoFreeDriveArray)
     EXPECT_EQ(2, info.numAvailableDrives); // no reservation in this master pool
 }
 
-TEST_F(DrivePoolInfoTest, APoolIdOfZeroOrBelowFailsWithoutACode)
+TEST_F(DrivePoolInfoTest, APoolIdOfZeroOrBelowIsRefusedWith103)
 {
-    EXPECT_EQ(-1, describe(0));
-    EXPECT_EQ(-1, describe(-4));
-    EXPECT_EQ(0, facade->m_errorCode);
-    EXPECT_EQ(nullptr, info.drivePoolName);
+    for (const int poolId : {0, -4}) {
+        ZQMMDBDrivePool one;
+        MMGetDrivePoolInfoReq req;
+        req.drivePoolId = poolId;
+        EXPECT_EQ(-1, one.getDrivePoolInfo(req, info));
+        EXPECT_EQ(103, one.m_errorCode);
+        EXPECT_NE(nullptr, std::strstr(one.m_errorString, ("drive pool id " + std::to_string(poolId)).c_str()));
+        EXPECT_FALSE(one.m_bDBError);
+        EXPECT_EQ(nullptr, info.drivePoolName);
+    }
 }
 
 // Every failing read ends the description: -1 with the failing table's code

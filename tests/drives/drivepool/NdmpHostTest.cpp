@@ -1,7 +1,10 @@
 // NDMP hosts (ZQMMDBNdmpHostInfo) over real tables: reads by name and by
 // client and operating system type, the list, adding a host with or without
 // an existing client record, deleting it, and every failing step of an own
-// transaction leaving the database as it was.
+// transaction leaving the database as it was; the reads with each statement
+// and non-throwing allocation failing in turn.
+#include "drives/ReadSweep.h"
+
 #include "PoolWorld.h"
 
 #include "support/RecordingSink.h"
@@ -357,6 +360,43 @@ TEST_F(NdmpHostTest, AFailingStepOfADeleteKeepsTheHost)
     req.clientId = 5;
     EXPECT_EQ(0, facade->deleteNDMPHost(req, nullptr));
     EXPECT_EQ(0, count("MMNDMPHostInfo"));
+}
+
+TEST_F(NdmpHostTest, ReadsFailOnEveryFault)
+{
+    auto fill = [&] {
+        PoolWorld w(*db);
+        w.addClient(40, "filer1", "filer1.example", 3);
+        w.addClient(41, "filer2", "filer2.example", 3);
+        w.addNdmpHost(3, 40, "ndmpuser", kNdmpSecret);
+        w.addNdmpHost(4, 41, "ndmpuser", kNdmpSecret);
+    };
+    drives::sweepRead(db, fill, [&] {
+        ZQMMDBNdmpHostInfo f;
+        MMGetNDMPHostReq req;
+        std::strcpy(req.hostName, "filer1");
+        MMGetNDMPHostResp resp;
+        int rc = f.getNDMPHostInfo(req, resp);
+        f.freeGetNDMPHostResp(resp);
+        if (rc == 0) {
+            MMGetNDMPHostResp byClient;
+            rc = f.getNDMPHostInfoByClientIdAndOSType(41, 3, byClient, nullptr);
+            f.freeGetNDMPHostResp(byClient);
+        }
+        drives::expectRule(rc, f);
+        return rc;
+    });
+    drives::sweepRead(db, fill, [&] {
+        ZQMMDBNdmpHostInfo f;
+        MMGetNDMPListReq req;
+        MMGetNDMPListResp resp;
+        const int rc = f.getNDMPHostList(req, resp);
+        drives::expectRule(rc, f);
+        EXPECT_FALSE(resp.numNDMPHosts > 0 && resp.ndmpHosts == nullptr);
+        EXPECT_TRUE(rc != 0 || resp.numNDMPHosts == 2u);
+        f.freeGetNDMPListResp(resp);
+        return rc;
+    });
 }
 
 } // namespace

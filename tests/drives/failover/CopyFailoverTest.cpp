@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -300,7 +301,9 @@ TEST_F(CandidateCheckTest, ProblemTypesGiveTheirMessageIds)
         message << "stale";
         bool acceptable = !c.acceptable;
         int unused = 55;
-        EXPECT_EQ(c.rc, facade->areDPCandidatesAcceptable(1, 2, c.third, acceptable, unused, message, nullptr));
+        ZQMMDBCopyFailover check;
+        EXPECT_EQ(c.rc, check.areDPCandidatesAcceptable(1, 2, c.third, acceptable, unused, message, nullptr));
+        EXPECT_EQ(c.rc == 0 ? 0 : 109, check.getErrorCode()); // a problem the check does not know
         EXPECT_EQ(c.acceptable, acceptable);
         EXPECT_EQ(55, unused);
         EXPECT_EQ(c.messageId, message.getMessageID());
@@ -330,7 +333,9 @@ TEST_F(CandidateCheckTest, AFailingProcedureGivesTheCheckFailedMessage)
     EXPECT_FALSE(acceptable);
     EXPECT_EQ(0x200000d7, message.getMessageID());
     EXPECT_TRUE(message.getArguments().empty());
-    EXPECT_EQ(0, facade->m_errorCode); // the error holder is not changed
+    EXPECT_EQ(259, facade->m_errorCode); // the failure is in the holder too
+    EXPECT_NE(nullptr, std::strstr(facade->m_errorString, "database is locked"));
+    EXPECT_TRUE(facade->m_bDBError);
 }
 
 // ---------------------------------------------------------------- preferred drive pool
@@ -420,7 +425,8 @@ TEST_F(PreferredPoolTest, AProcedureErrorCodeOrNoRowLeavesThePool)
     ZQMMDBCopyFailover fresh;
     EXPECT_EQ(-1, fresh.getPrefferedMediaAgent(5, 20, 4242, 33, pool, nullptr, false, 0));
     EXPECT_EQ(-7, pool);
-    EXPECT_EQ(0, fresh.m_errorCode);
+    EXPECT_EQ(262, fresh.m_errorCode); // no row: the procedure answered nothing
+    EXPECT_FALSE(fresh.m_bDBError);
 }
 
 // ---------------------------------------------------------------- removals, lists, settings

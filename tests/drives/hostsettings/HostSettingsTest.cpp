@@ -1,6 +1,9 @@
 // Host facade (ZQMMDBHost) over real tables: the index cache location in
 // both directions (routed by the media agent's release), reservations,
-// online state, description and the media agent of a drive pool.
+// online state, description and the media agent of a drive pool; the reads
+// with each statement and non-throwing allocation failing in turn.
+#include "drives/ReadSweep.h"
+
 #include "support/RecordingSink.h"
 #include "support/TestSettings.h"
 #include "support/ZqTestDb.h"
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -242,6 +246,56 @@ TEST_F(HostSettingsTest, MediaAgentOfDrivePool)
     EXPECT_EQ(-7, id);
     EXPECT_EQ(259, host.getErrorCode());
     EXPECT_EQ(-1, host.getInfoByDrivePoolId(71, row, nullptr));
+}
+
+TEST_F(HostSettingsTest, ReadsFailOnEveryFault)
+{
+    auto fill = [&] {
+        addMediaAgent(5, 15);
+        addMediaAgent(6, 16);
+        addAccessPath(1, 5, 1, "/first");
+        addCachePathProperty(6, "/cache6");
+        db->exec("INSERT INTO MMDrivePool (drivePoolId, clientId) VALUES (71, 5)");
+    };
+    const std::function<int(ZQMMDBHost&)> reads[] = {
+        [](ZQMMDBHost& f) {
+            MMHost_t row;
+            int rc = f.getInfoByDrivePoolId(71, row, nullptr);
+            char name[64] = {};
+            int id = 0;
+            if (rc == 0)
+                rc = f.getMediaAgentNameAndIdByDrivePool(71, name, sizeof name, id, nullptr);
+            EXPECT_TRUE(rc != 0 || id == 5);
+            return rc;
+        },
+        [](ZQMMDBHost& f) {
+            bool online = false;
+            const int rc = f.isHostOnline(5, online);
+            EXPECT_TRUE(rc != 0 || online);
+            return rc;
+        },
+        [](ZQMMDBHost& f) {
+            char path[256] = {};
+            char user[64] = {};
+            char password[64] = {};
+            int rc = f.getMediaAgentIdxCacheLocationUserNameAndPasswd(5, path, sizeof path, user, sizeof user, password,
+                                                                      sizeof password, nullptr);
+            EXPECT_TRUE(rc != 0 || std::strcmp(path, "/first") == 0);
+            if (rc == 0)
+                rc = f.getMediaAgentIdxCacheLocationUserNameAndPasswd(6, path, sizeof path, user, sizeof user, password,
+                                                                      sizeof password, nullptr);
+            EXPECT_TRUE(rc != 0 || std::strcmp(path, "/cache6") == 0);
+            return rc;
+        },
+    };
+    for (const auto& read : reads) {
+        drives::sweepRead(db, fill, [&] {
+            ZQMMDBHost f;
+            const int rc = read(f);
+            drives::expectRule(rc, f);
+            return rc;
+        });
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Master drive pools (ZQMMDBMasterPoolInfo): one pool with its bad and
 // reserved drives, the pools of a library or of all, the master pools of the
-// configuration listing, their releases, and renaming and describing a pool.
+// configuration listing, their releases, and renaming and describing a pool;
+// the reads with each statement and non-throwing allocation failing in turn.
+#include "drives/ReadSweep.h"
 #include "drives/drivepool/PoolWorld.h"
 #include "support/RecordingSink.h"
 #include "support/ZqProcRows.h"
@@ -409,6 +411,54 @@ TEST_F(MasterPoolTest, RenameAndDescribeRefusals)
     const std::string longest(256, 'k');
     EXPECT_EQ(0, facade.setMasterpoolName(1, longest.c_str(), nullptr));
     EXPECT_EQ(longest, db->queryText("SELECT MasterPoolName FROM MMMasterPool WHERE MasterPoolId = 1"));
+}
+
+TEST_F(MasterPoolTest, ReadsFailOnEveryFault)
+{
+    auto fill = [&] {
+        pools::PoolWorld w(*db);
+        w.addMediaAgent(11, "ma1");
+        w.addMasterPool(1, "one", 5, 2, 0);
+        w.addMasterPool(2, "two", 5, 0, 0);
+        w.addDrivePool(21, "dp21", 1, 1, -1, 11);
+        w.addDrive(101, 1, 1, 0, 0);
+        w.addDrive(102, 1, 1, 1, 0);
+        w.reserveDrive(101, 1);
+        db->exec("INSERT INTO MMDriveController (DriveControllerId, HostId, DriveId, DrivePoolId) VALUES "
+                 "(1, 11, 101, 21)");
+    };
+    drives::sweepRead(db, fill, [&] {
+        ZQMMDBMasterPoolInfo f;
+        MMGetMasterDrivePoolInfoReq req;
+        req.masterPoolId = 1;
+        MMGetMasterDrivePoolInfoResp resp;
+        const int rc = f.getMasterPoolInfo(req, resp);
+        drives::expectRule(rc, f);
+        f.freeGetMasterDrivePoolInfoResp(resp);
+        return rc;
+    });
+    drives::sweepRead(db, fill, [&] {
+        ZQMMDBMasterPoolInfo f;
+        MMGetMasterDrivePoolListReq req;
+        req.libraryId = -1;
+        MMGetMasterDrivePoolListResp resp;
+        const int rc = f.getMasterPoolList(req, resp);
+        drives::expectRule(rc, f);
+        EXPECT_FALSE(resp.numMasterPools > 0 && resp.masterPools == nullptr);
+        EXPECT_TRUE(rc != 0 || resp.numMasterPools == 2u);
+        f.freeGetMasterDrivePoolListResp(resp);
+        return rc;
+    });
+    drives::sweepRead(db, fill, [&] {
+        ZQMMDBMasterPoolInfo f;
+        MMGetInfoForLDConfig70Resp listing;
+        const int rc = f.getMasterPoolList70("('ma1')", listing);
+        drives::expectRule(rc, f);
+        EXPECT_FALSE(listing.numMasterPools > 0 && listing.masterPoolList == nullptr);
+        EXPECT_TRUE(rc != 0 || listing.numMasterPools == 1u);
+        ZQMMDBConfig().freeInfoForLDConfig(listing);
+        return rc;
+    });
 }
 
 } // namespace

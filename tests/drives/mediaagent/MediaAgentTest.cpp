@@ -1,6 +1,9 @@
 // Media agent facade (ZQMMDBMediaAgent) over real tables: names, information
 // with index access paths, library-server and online state, platform code,
-// attribute bits, search server figures, and the deduplication question.
+// attribute bits, search server figures, and the deduplication question;
+// the reads with each statement and non-throwing allocation failing in turn.
+#include "drives/ReadSweep.h"
+
 #include "support/RecordingSink.h"
 #include "support/TestSettings.h"
 #include "support/ZqTestDb.h"
@@ -11,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,7 +100,7 @@ TEST_F(MediaAgentTest, ListFailsWithACodeWhenAClientCannotBeRead)
     int count = 0;
     EXPECT_EQ(-1, ma.getMediaAgentList(names, count));
     EXPECT_EQ(nullptr, names);
-    EXPECT_EQ(2, count);
+    EXPECT_EQ(0, count); // no names: no count
     EXPECT_EQ(259, ma.getErrorCode());
 }
 
@@ -388,7 +393,8 @@ TEST_F(MediaAgentTest, DDBOrMountPathQuestion)
     EXPECT_EQ(-1, ma.isDDBOrMPConfiguredInBase(77, configured));
     EXPECT_TRUE(log.contains("returned error code [261] for Media Agent Id [77]"));
     EXPECT_EQ(42, configured);
-    EXPECT_EQ(0, ma.getErrorCode());
+    EXPECT_EQ(261, ma.getErrorCode());
+    EXPECT_NE('\0', ma.m_errorString[0]);
 }
 
 // Another return code, and no row at all: shapes of the test's own.
@@ -400,10 +406,76 @@ TEST_F(MediaAgentTest, DDBOrMountPathQuestionReturnCodeAndNoRow)
     int configured = 42;
     EXPECT_EQ(-1, ma.isDDBOrMPConfiguredInBase(-2, configured));
     EXPECT_TRUE(log.contains("returned error code [7] for Media Agent Id [-2]"));
+    EXPECT_EQ(7, ma.getErrorCode()); // the procedure's code
     EXPECT_EQ(-1, ma.isDDBOrMPConfiguredInBase(99, configured));
     EXPECT_TRUE(log.contains("failed for Media Agent Id [99]. DB Error[100]"));
+    EXPECT_EQ(262, ma.getErrorCode()); // no row: the procedure answered nothing
+    EXPECT_FALSE(ma.m_bDBError);
     EXPECT_EQ(42, configured);
-    EXPECT_EQ(0, ma.getErrorCode());
+}
+
+TEST_F(MediaAgentTest, ReadsFailOnEveryFault)
+{
+    auto fill = [&] {
+        db->exec("INSERT INTO simOperatingSystem (id, osName) VALUES (10, 'Linux')");
+        addMediaAgent(3, "ma3", 10, 12);
+        addMediaAgent(4, "ma4", 10, 13);
+        db->exec("INSERT INTO IdxAccessPath (idxAccessPathId, hostClientId, accessPath, userName, password, "
+                 "priority) VALUES (41, 3, '/idx/first', 'u1', 'dummy', 1)");
+        addPlatformType(3, 2);
+        addLibrary(30, 3);
+        addController(300, 30, 3);
+    };
+    const std::function<int(ZQMMDBMediaAgent&)> reads[] = {
+        [](ZQMMDBMediaAgent& f) {
+            char** names = nullptr;
+            int count = -1;
+            const int rc = f.getMediaAgentList(names, count);
+            EXPECT_FALSE(count > 0 && names == nullptr);
+            EXPECT_TRUE(rc != 0 || count == 2);
+            f.deleteList(names);
+            return rc;
+        },
+        [](ZQMMDBMediaAgent& f) {
+            MMGetMedAgentInfoReq req;
+            req.clientName = "ma3";
+            MMGetMedAgentInfoResp resp;
+            const int rc = f.getMediaAgentInfo(req, resp);
+            EXPECT_TRUE(rc != 0 || resp.accessPathNumber == 41);
+            f.freeGetMedAgentInfoResp(resp);
+            return rc;
+        },
+        [](ZQMMDBMediaAgent& f) {
+            bool ls = false;
+            bool online = false;
+            const int rc = f.isLSMediaAgentAndOnline(3, ls, online);
+            EXPECT_TRUE(rc != 0 || (ls && online));
+            return rc;
+        },
+        [](ZQMMDBMediaAgent& f) {
+            MMGetMediaAgentPlatformReq req;
+            req.clientId = 3;
+            MMGetMediaAgentPlatformResp resp;
+            int rc = f.getMediaAgentPlatform(req, resp);
+            f.freeGetMediaAgentPlatformResp(resp);
+            int attribute = 0;
+            if (rc == 0)
+                rc = f.getMediaAgentAttribute(3, attribute);
+            return rc;
+        },
+        [](ZQMMDBMediaAgent& f) {
+            int configured = -1;
+            return f.isDDBOrMPConfiguredInBase(3, configured);
+        },
+    };
+    for (const auto& read : reads) {
+        drives::sweepRead(db, fill, [&] {
+            ZQMMDBMediaAgent f;
+            const int rc = read(f);
+            drives::expectRule(rc, f);
+            return rc;
+        });
+    }
 }
 
 } // namespace
