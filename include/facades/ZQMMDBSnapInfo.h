@@ -1271,8 +1271,8 @@ public:
     /// 0x4000 or 0x40000 (archive file, deployment, copy), 0x20000000 (the
     /// same with the copy's precedence in copyId), completed with control
     /// host and engine as getSnapShotsForJobId's entries (a failed read of
-    /// them: -1, the record released). None of them: -1, code untouched;
-    /// validFlags 0 or less: -1 with 103.
+    /// them: -1, the record released). None of them, or validFlags 0 or
+    /// less: -1 with 103.
     int getSnapShotInfo(const MM_SMGetSnapShotInfoReq& req, MM_SMGetSnapShotInfoResp& resp);
     /// One control host by the first of validFlags 1 (id), 8 (host name),
     /// 0x200 (array id); as getSnapShotInfo otherwise.
@@ -1285,7 +1285,7 @@ public:
     /// neither flag: 0, no entries.
     int getSnapShotsList(const MM_SMGetSnapShotsListReq& req, MM_SMGetSnapShotsListResp& resp);
     /// Reservations of a snapshot (validFlags 1), of a job (2) or of both
-    /// (3). validFlags below 1: -1, code untouched.
+    /// (3). validFlags below 1: -1 with 103.
     int getSnapReservationsList(const MM_SMGetSnapReservationsReq& req, MM_SMGetSnapReservationsResp& resp);
     /// Lists nothing: 0, the vector as given.
     int getSnapShotsListForUpgrade(int unused, std::vector<SMSnapShotInfo>& list);

@@ -8,12 +8,19 @@
 #include <new>
 #include <string>
 
+namespace {
+// No allocation of this size can succeed; the throwing new, asked for it,
+// aborts under the address sanitizer rather than throw, so the non-throwing
+// new answers it with null itself, as the standard one does.
+constexpr std::size_t kImpossibleBytes = std::size_t(1) << 40;
+} // namespace
+
 // The non-throwing operator new of a program that sweeps allocations: the
 // armed allocation of the thread (zqDbFailAllocation) gives null, every
 // other is the standard one's. Deleted by the standard operator delete.
 void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept
 {
-    if (zqAllocationFails())
+    if (zqAllocationFails() || bytes >= kImpossibleBytes)
         return nullptr;
     try {
         return ::operator new(bytes);
@@ -24,7 +31,7 @@ void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept
 
 void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept
 {
-    if (zqAllocationFails())
+    if (zqAllocationFails() || bytes >= kImpossibleBytes)
         return nullptr;
     try {
         return ::operator new[](bytes);

@@ -12,6 +12,7 @@
 #include "tables/snapshot/mounts/SMSnapResourceDB.h"
 #include "tables/snapshot/sets/SMControlHostDB.h"
 
+#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -52,6 +53,16 @@ int refuseValidFlags(ZQMMDBSnapInfo& facade, const char* tag, int line, int flag
 {
     ZQSnapInfoAccess::debug(facade)->Error(tag, ":%s:%d: Invalid validFlags [%d] specified.", ZQ_FILE, line, flags);
     zqSetCode(facade, MM_ERR_BAD_ARGUMENT, false);
+    return -1;
+}
+
+// validFlags that select no row to read (the caller has written its trace
+// line): 103 with a text that names them; -1.
+int refuseNoSelector(ZQMMDBSnapInfo& facade, const char* what, int flags)
+{
+    char detail[128];
+    std::snprintf(detail, sizeof detail, "validFlags [%d] select no %s to read", flags, what);
+    zqSetCode(facade, MM_ERR_BAD_ARGUMENT, false, detail);
     return -1;
 }
 
@@ -211,7 +222,7 @@ int ZQMMDBSnapInfo::getSnapShotInfo(const MM_SMGetSnapShotInfoReq& req, MM_SMGet
     } else {
         m_pDebug->DebugMM(1, 0, kCategory, -1, -1, "Cannot get a snapshot row for the given argument, validFlags [%d].",
                           flags);
-        return -1;
+        return refuseNoSelector(*this, "snapshot", flags);
     }
     // A control host or engine that does not exist leaves the record
     // without it; a read that failed fails the call.
@@ -257,7 +268,7 @@ int ZQMMDBSnapInfo::getControlHostInfo(const REL80_MM_SMGetControlHostInfoReq& r
     } else {
         m_pDebug->DebugMM(1, 0, kCategory, -1, -1,
                           "Cannot get a controlhost row for the given argument, validFlags [%d].", flags);
-        return -1;
+        return refuseNoSelector(*this, "control host", flags);
     }
     copyDBToXDRStruct(resp.controlHost, row);
     return 0;
@@ -357,7 +368,7 @@ int ZQMMDBSnapInfo::getSnapReservationsList(const MM_SMGetSnapReservationsReq& r
     if (flags < 1) {
         m_pDebug->DebugMM(1, 0, kCategory, -1, -1,
                           "Invalid validFlags [%d] specified, not returning any Snap Reservations.", flags);
-        return -1;
+        return refuseNoSelector(*this, "snap reservation", flags);
     }
     SMSnapResourceDB resources(*m_pDebug);
     MMTableList<SMSnapResource_t> rows;

@@ -221,10 +221,11 @@ TEST_F(LegacySnapshotsTest, OneSnapShotByTheFirstCriterionOfTheFlags)
 
     MM_SMGetSnapShotInfoReq req;
     MM_SMGetSnapShotInfoResp resp;
-    req.validFlags = 2; // selects nothing: -1, the code untouched
+    req.validFlags = 2; // selects nothing: refused, with a code and a text
     facade.setErrorCode(0);
     EXPECT_EQ(-1, facade.getSnapShotInfo(req, resp));
-    EXPECT_EQ(0, facade.getErrorCode());
+    EXPECT_EQ(103, facade.getErrorCode());
+    EXPECT_NE(nullptr, std::strstr(facade.m_errorString, "validFlags [2] select no snapshot")) << facade.m_errorString;
     req.validFlags = 0;
     EXPECT_EQ(-1, facade.getSnapShotInfo(req, resp));
     EXPECT_EQ(103, facade.getErrorCode());
@@ -261,8 +262,11 @@ TEST_F(LegacySnapshotsTest, ControlHostByIdHostNameOrArrayId)
     REL80_MM_SMGetControlHostInfoReq req;
     REL80_MM_SMGetControlHostInfoResp resp;
     req.validFlags = 2;
+    facade.resetError();
     EXPECT_EQ(-1, facade.getControlHostInfo(req, resp));
-    EXPECT_EQ(0, facade.getErrorCode());
+    EXPECT_EQ(103, facade.getErrorCode());
+    EXPECT_NE(nullptr, std::strstr(facade.m_errorString, "validFlags [2] select no control host"))
+        << facade.m_errorString;
     req.validFlags = -1;
     EXPECT_EQ(-1, facade.getControlHostInfo(req, resp));
     EXPECT_EQ(103, facade.getErrorCode());
@@ -365,8 +369,11 @@ TEST_F(LegacySnapshotsTest, ReservationsBySnapShotOrJob)
     }
     MM_SMGetSnapReservationsReq req;
     MM_SMGetSnapReservationsResp resp;
+    facade.resetError();
     EXPECT_EQ(-1, facade.getSnapReservationsList(req, resp));
-    EXPECT_EQ(0, facade.getErrorCode());
+    EXPECT_EQ(103, facade.getErrorCode());
+    EXPECT_NE(nullptr, std::strstr(facade.m_errorString, "validFlags [0] select no snap reservation"))
+        << facade.m_errorString;
     zqArmFault("SMSnapResource", 1, 5, "cannot (injected)");
     req.validFlags = 2;
     EXPECT_EQ(-1, facade.getSnapReservationsList(req, resp));
