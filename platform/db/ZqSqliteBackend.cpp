@@ -415,6 +415,37 @@ int backendPrimaryCode(int code)
     return code > 0xff && code <= 0xffff && primary >= 1 && primary <= 28 ? primary : code;
 }
 
+namespace {
+
+// A file the process may read but not write is opened by the engine read-only
+// even when asked for writing, and only its first write says so: such a
+// connection (db, to path) is closed and refused, with the engine's code for
+// it and a text that names the file. True when refused.
+bool refusedReadOnly(sqlite3* db, const std::string& path, std::string& errorText)
+{
+    if (sqlite3_db_readonly(db, "main") != 1)
+        return false;
+    errorText =
+        std::string("the database can be opened only read-only (") + sqlite3_errstr(SQLITE_READONLY) + "): " + path;
+    sqlite3_close_v2(db);
+    return true;
+}
+
+} // namespace
+
+int refuseReadOnlyFile(const std::string& path, std::string& errorText)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return 0; // the open itself says what keeps it
+    }
+    if (refusedReadOnly(db, path, errorText))
+        return SQLITE_READONLY;
+    sqlite3_close_v2(db);
+    return 0;
+}
+
 int openBackend(const std::string& path, bool create, const OpenOptions& options, std::unique_ptr<BackendConn>& out,
                 std::string& errorText)
 {
@@ -433,6 +464,8 @@ int openBackend(const std::string& path, bool create, const OpenOptions& options
         sqlite3_close_v2(db);
         return rc;
     }
+    if (refusedReadOnly(db, path, errorText))
+        return SQLITE_READONLY;
     sqlite3_extended_result_codes(db, 1);
     // A double-quoted name is always a name: a column the table lacks is an
     // error, never read back as the text of its own name.
