@@ -131,7 +131,10 @@ void mmMoveRowFields(const ZqRowLayout& layout, void* to, void* from)
             char* text = nullptr;
             std::memcpy(&old, dst + f.offset, sizeof old);
             std::memcpy(&text, src + f.offset, sizeof text);
-            delete[] old;
+            if (f.secret)
+                zqWipeAndDelete(old);
+            else
+                delete[] old;
             std::memcpy(dst + f.offset, &text, sizeof text);
             text = nullptr;
             std::memcpy(src + f.offset, &text, sizeof text);
@@ -281,7 +284,10 @@ void MMPackedStore::get(int index, void* row) const
             }
             char* old = nullptr;
             std::memcpy(&old, dst + f.offset, sizeof old);
-            delete[] old;
+            if (f.secret)
+                zqWipeAndDelete(old);
+            else
+                delete[] old;
             std::memcpy(dst + f.offset, &fresh, sizeof fresh);
         }
         in += length;

@@ -1,13 +1,15 @@
 #include "tables/SMTableBase.h"
 
 #include "db/ZQDBDataType.h"
+#include "sys/ZqString.h"
 
 #include <cstring>
 
 namespace {
 
 // Field i of the live row is field i + 1 of the history row (after the time
-// of the delete); numbers and texts are copied, a heap text handed over.
+// of the delete); numbers and texts are copied, a heap text handed over (the
+// history row's old one freed, wiped first when its column is secret).
 void moveToHistoryRow(const ZqRowLayout& live, const ZqRowLayout& history, void* liveRow, void* historyRow)
 {
     char* from = static_cast<char*>(liveRow);
@@ -31,7 +33,10 @@ void moveToHistoryRow(const ZqRowLayout& live, const ZqRowLayout& history, void*
             char* old = nullptr;
             std::memcpy(&text, from + src.offset, sizeof text);
             std::memcpy(&old, to + dst.offset, sizeof old);
-            delete[] old;
+            if (dst.secret)
+                zqWipeAndDelete(old);
+            else
+                delete[] old;
             std::memcpy(to + dst.offset, &text, sizeof text);
             text = nullptr;
             std::memcpy(from + src.offset, &text, sizeof text);
