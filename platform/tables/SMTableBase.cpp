@@ -65,7 +65,16 @@ void stampNow(DB_DATETIME& when)
 int SMTableBase::deleteToHistory(const ZqRowLayout& live, const ZqRowLayout& history, const char* keyColumn, int id,
                                  void* liveRow, void* historyRow, const char* operation, DBtran* tran)
 {
-    if (readKeyedRow(live, liveRow, keyColumn, id, operation, tran) != 0) {
+    // The history row and the delete go together or not at all: a unit of
+    // its own, inside the caller's transaction (tran, or one open on the
+    // thread) a savepoint whose failure undoes this delete only and leaves
+    // the caller's transaction alive; else a transaction of its own. The row
+    // is read inside it, so what the history keeps is what is deleted. A
+    // failure below rolls it back as own goes.
+    DBtran own(false);
+    if (const int rc = own.startUnit(tran); rc != 0)
+        return unitFailed(own, rc, operation);
+    if (readKeyedRow(live, liveRow, keyColumn, id, operation, &own) != 0) {
         if (getDBError() != MM_DB_NO_ROW)
             return -1;
         resetError();
@@ -73,18 +82,21 @@ int SMTableBase::deleteToHistory(const ZqRowLayout& live, const ZqRowLayout& his
     }
     moveToHistoryRow(live, history, liveRow, historyRow);
     stampNow(*reinterpret_cast<DB_DATETIME*>(static_cast<char*>(historyRow) + history.fields[0].offset));
-
-    // A history row of the same id left by an earlier attempt is replaced.
-    MMRowStatement keep(history, historyRow, tran);
-    int rc = keep.rowReplace();
-    if (rc != 0)
-        return dbFailed(keep, rc, operation);
-    MMRowStatement gone(live, nullptr, tran);
-    rc = gone.setWhere("%s = %d", keyColumn, id);
-    if (rc != 0)
-        return whereFailed(gone, rc, operation);
-    rc = gone.rowDelete();
-    if (rc != 0)
-        return dbFailed(gone, rc, operation);
+    {
+        // A history row of the same id left by an earlier attempt is replaced.
+        MMRowStatement keep(history, historyRow, &own);
+        int rc = keep.rowReplace();
+        if (rc != 0)
+            return dbFailed(keep, rc, operation);
+        MMRowStatement gone(live, nullptr, &own);
+        rc = gone.setWhere("%s = %d", keyColumn, id);
+        if (rc != 0)
+            return whereFailed(gone, rc, operation);
+        rc = gone.rowDelete();
+        if (rc != 0)
+            return dbFailed(gone, rc, operation);
+    }
+    if (const int rc = own.commitTran(); rc != 0)
+        return unitFailed(own, rc, operation);
     return 0;
 }
