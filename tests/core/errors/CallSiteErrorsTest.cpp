@@ -303,9 +303,8 @@ TEST(OpenFailureErrors, AFileTheServiceCannotWriteIsTheOpenFailure)
                 int header = open;
                 const int rc = call.second(facade, header);
                 const std::string text = facade->m_errorString;
-                if (rc != -1 || facade->getErrorCode() != open || facade->getDBError() != open ||
-                    !facade->m_bDBError || header != open ||
-                    text != "The management database could not be opened: " + openText)
+                if (rc != -1 || facade->getErrorCode() != open || facade->getDBError() != open || !facade->m_bDBError ||
+                    header != open || text != "The management database could not be opened: " + openText)
                     wrong += std::string(call.first) + ": " + std::to_string(rc) + " " +
                         std::to_string(facade->getErrorCode()) + " " + std::to_string(facade->getDBError()) + " " +
                         text + "\n";
