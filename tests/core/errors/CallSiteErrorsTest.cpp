@@ -285,8 +285,9 @@ TEST(OpenFailureErrors, EveryCallLeavesTheOpenFailure)
 // clean getDBError(). Run as a process for which file modes count.
 TEST(OpenFailureErrors, AFileTheServiceCannotWriteIsTheOpenFailure)
 {
-    const char* root = std::getenv("ZQ_TEST_TMP");
-    std::string dir = std::string(root != nullptr && *root != '\0' ? root : "/tmp") + "/read-only-file-XXXXXX";
+    // A folder of /tmp, which the other user reaches (the tests' own
+    // temporary folder may be closed to it).
+    std::string dir = "/tmp/read-only-file-XXXXXX";
     ASSERT_NE(nullptr, ::mkdtemp(&dir[0]));
     const std::string path = dir + "/db.sqlite";
     ASSERT_EQ(0, zqCreateDatabase(path.c_str()));
