@@ -417,6 +417,17 @@ int backendPrimaryCode(int code)
 
 namespace {
 
+// SQLite's memory statistics take one process-wide mutex on every allocation
+// and release it makes, which serialises readers on connections of their own
+// (eight reading threads barely outran one). They are turned off once, before
+// the first connection of any kind; when SQLite is already initialised in
+// this process the call changes nothing.
+void memoryStatisticsOff()
+{
+    static const int memstatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)memstatus;
+}
+
 // A file the process may read but not write is opened by the engine read-only
 // even when asked for writing, and only its first write says so: such a
 // connection (db, to path) is closed and refused, with the engine's code for
@@ -435,6 +446,7 @@ bool refusedReadOnly(sqlite3* db, const std::string& path, std::string& errorTex
 
 int refuseReadOnlyFile(const std::string& path, std::string& errorText)
 {
+    memoryStatisticsOff();
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(db);
@@ -449,13 +461,7 @@ int refuseReadOnlyFile(const std::string& path, std::string& errorText)
 int openBackend(const std::string& path, bool create, const OpenOptions& options, std::unique_ptr<BackendConn>& out,
                 std::string& errorText)
 {
-    // SQLite's memory statistics take one process-wide mutex on every
-    // allocation and release it makes, which serialises readers on
-    // connections of their own (eight reading threads barely outran one).
-    // They are turned off once, before the first connection; when SQLite is
-    // already initialised in this process the call changes nothing.
-    static const int memstatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    (void)memstatus;
+    memoryStatisticsOff();
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
@@ -507,8 +513,7 @@ int openBackend(const std::string& path, bool create, const OpenOptions& options
 int openBackendReadOnly(const std::string& path, const OpenOptions& options, std::unique_ptr<BackendConn>& out,
                         std::string& errorText)
 {
-    static const int memstatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    (void)memstatus;
+    memoryStatisticsOff();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
