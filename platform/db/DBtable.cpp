@@ -504,9 +504,21 @@ void DBtable::Impl::closeResult()
     releaseOpen();
     openEmpty = false;
     holding = false;
+    dropHeld();
+    conn.reset();
+}
+
+void DBtable::Impl::dropHeld()
+{
+    // A secret column's texts (a password, a provisioning message with its
+    // logins) are wiped before their memory goes.
+    const int secretsIn = fields != nullptr ? fieldCount : 0;
+    for (std::vector<Param>& values : held)
+        for (std::size_t i = 0; i < values.size() && i < static_cast<std::size_t>(secretsIn); ++i)
+            if (fields[i].secret && !values[i].s.empty())
+                zqWipe(&values[i].s[0], values[i].s.size());
     held.clear();
     heldNext = 0;
-    conn.reset();
 }
 
 namespace {
@@ -717,7 +729,7 @@ int DBtable::Impl::runWritingCall(const std::shared_ptr<zqdb::Connection>& c, co
 int DBtable::Impl::holdRows()
 {
     zqdb::BackendStmt& stmt = *open->stmt;
-    held.clear();
+    dropHeld();
     int code = 0;
     while (true) {
         const int rc = stmt.step();
@@ -839,7 +851,10 @@ int DBtable::Impl::fillRow(const zqdb::BackendStmt& stmt)
         case ZqFieldKind::HeapText: { // NULL reads as a null pointer
             char* old = nullptr;
             std::memcpy(&old, dst, sizeof old);
-            delete[] old;
+            if (f.secret)
+                zqWipeAndDelete(old); // the previous row's secret leaves nothing behind
+            else
+                delete[] old;
             char* fresh = nullptr;
             std::memcpy(dst, &fresh, sizeof fresh);
             std::size_t len = 0;
@@ -1095,12 +1110,19 @@ int DBtable::insertRow(bool returnKey, bool replace)
     }
     std::vector<Param> params;
     params.reserve(static_cast<std::size_t>(s.fieldCount));
+    std::vector<std::size_t> secrets; // params that copy a secret column
     for (int i = 0; i < s.fieldCount; ++i) {
         if (i == keyField || s.fields[i].column == nullptr)
             continue;
+        if (s.fields[i].secret)
+            secrets.push_back(params.size());
         params.push_back(fieldValue(s.fields[i], s.row));
     }
-    return s.runOnce(c, sql, params, returning ? keyField : -1);
+    code = s.runOnce(c, sql, params, returning ? keyField : -1);
+    for (std::size_t k : secrets)
+        if (!params[k].s.empty())
+            zqWipe(&params[k].s[0], params[k].s.size());
+    return code;
 }
 
 int DBtable::rowDelete()

@@ -49,7 +49,9 @@ struct ZqRowField {
     std::size_t offset; ///< Offset of the field inside the row structure.
     ZqFieldKind kind;   ///< What the field is.
     int width;          ///< Bytes of a FixedText field (its N); 0 otherwise.
-    bool secret;        ///< A password or key: masked in row dumps (zqDumpRow).
+    bool secret;        ///< A password or key: masked in row dumps (zqDumpRow), and wiped
+                        ///< before the layer frees a text of it (a row's previous heap text,
+                        ///< held rows, an insert's bound copy).
 };
 
 /// Transaction on the calling thread's connection. Starts nest per thread:

@@ -125,9 +125,17 @@ private:
 
 // Opens (creating when asked) the database at path: WAL journal, the sync
 // level and busy timeout of options, the T-SQL helper functions registered.
-// 0 or an error code with its text.
+// 0 or an error code with its text. A file the engine could open only
+// read-only (the process may not write it) is refused with the engine's
+// read-only code (8) and a text that names the file.
 int openBackend(const std::string& path, bool create, const OpenOptions& options, std::unique_ptr<BackendConn>& out,
                 std::string& errorText);
+
+// The same refusal as openBackend's of a file the engine could open only
+// read-only, without reading anything of the file (no side file is made):
+// the engine's read-only code (8) with its text, or 0 (also when the file
+// cannot be opened at all, which the open that follows reports).
+int refuseReadOnlyFile(const std::string& path, std::string& errorText);
 
 // Opens the database at path for reading only: nothing is set up and nothing
 // of the file can change through it (the open's check of a file before the

@@ -663,6 +663,12 @@ std::shared_ptr<Connection> threadConnection(int& code, std::string& text)
         mine = std::move(idle);
         return mine;
     }
+    // A file this process may not write is refused before anything of it is
+    // read: a look at it would leave the engine's side files beside it, and
+    // every write through it would fail.
+    code = refuseReadOnlyFile(path, text);
+    if (code != 0)
+        return openFailed(path, code, text);
     // The file is looked at read-only first: one that is refused is left
     // exactly as it was (never switched to WAL, never given a schema).
     SchemaWork work = SchemaWork::None;

@@ -74,6 +74,8 @@ struct ZQMMDB_INTERNAL DBtable::Impl {
     bool holding = false;
     std::vector<std::vector<zqdb::Param>> held;
     std::size_t heldNext = 0;
+    // Forgets the held rows, the texts of secret columns wiped first.
+    void dropHeld();
 
     std::string insertSql;
     std::string insertReturningSql;

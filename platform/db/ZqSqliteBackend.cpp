@@ -415,16 +415,53 @@ int backendPrimaryCode(int code)
     return code > 0xff && code <= 0xffff && primary >= 1 && primary <= 28 ? primary : code;
 }
 
+namespace {
+
+// SQLite's memory statistics take one process-wide mutex on every allocation
+// and release it makes, which serialises readers on connections of their own
+// (eight reading threads barely outran one). They are turned off once, before
+// the first connection of any kind; when SQLite is already initialised in
+// this process the call changes nothing.
+void memoryStatisticsOff()
+{
+    static const int memstatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)memstatus;
+}
+
+// A file the process may read but not write is opened by the engine read-only
+// even when asked for writing, and only its first write says so: such a
+// connection (db, to path) is closed and refused, with the engine's code for
+// it and a text that names the file. True when refused.
+bool refusedReadOnly(sqlite3* db, const std::string& path, std::string& errorText)
+{
+    if (sqlite3_db_readonly(db, "main") != 1)
+        return false;
+    errorText =
+        std::string("the database can be opened only read-only (") + sqlite3_errstr(SQLITE_READONLY) + "): " + path;
+    sqlite3_close_v2(db);
+    return true;
+}
+
+} // namespace
+
+int refuseReadOnlyFile(const std::string& path, std::string& errorText)
+{
+    memoryStatisticsOff();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return 0; // the open itself says what keeps it
+    }
+    if (refusedReadOnly(db, path, errorText))
+        return SQLITE_READONLY;
+    sqlite3_close_v2(db);
+    return 0;
+}
+
 int openBackend(const std::string& path, bool create, const OpenOptions& options, std::unique_ptr<BackendConn>& out,
                 std::string& errorText)
 {
-    // SQLite's memory statistics take one process-wide mutex on every
-    // allocation and release it makes, which serialises readers on
-    // connections of their own (eight reading threads barely outran one).
-    // They are turned off once, before the first connection; when SQLite is
-    // already initialised in this process the call changes nothing.
-    static const int memstatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    (void)memstatus;
+    memoryStatisticsOff();
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
@@ -433,6 +470,8 @@ int openBackend(const std::string& path, bool create, const OpenOptions& options
         sqlite3_close_v2(db);
         return rc;
     }
+    if (refusedReadOnly(db, path, errorText))
+        return SQLITE_READONLY;
     sqlite3_extended_result_codes(db, 1);
     // A double-quoted name is always a name: a column the table lacks is an
     // error, never read back as the text of its own name.
@@ -474,8 +513,7 @@ int openBackend(const std::string& path, bool create, const OpenOptions& options
 int openBackendReadOnly(const std::string& path, const OpenOptions& options, std::unique_ptr<BackendConn>& out,
                         std::string& errorText)
 {
-    static const int memstatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    (void)memstatus;
+    memoryStatisticsOff();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {

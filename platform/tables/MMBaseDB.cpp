@@ -1,6 +1,6 @@
 #include "tables/MMBaseDB.h"
-#include "core/ZqErrorRule.h"
 #include "db/ZqDbFailure.h"
+#include "db/ZqFailureRule.h"
 
 #include <cstdio>
 

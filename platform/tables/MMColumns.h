@@ -69,9 +69,10 @@ public:
     int size() const { return static_cast<int>(m_starts.size()); }
     /// Packs the columns' fields of row at the end (throws std::bad_alloc).
     void add(const void* row);
-    /// Writes the columns' fields of stored row i (0 <= i < size()) into row;
-    /// its other fields are left as they are (throws std::bad_alloc for a
-    /// heap text).
+    /// Writes the columns' fields of stored row i (0 <= i < size()) into row
+    /// (a heap text the row held there freed, wiped first when its column is
+    /// secret); its other fields are left as they are (throws std::bad_alloc
+    /// for a heap text).
     void get(int i, void* row) const;
     /// Drops every row (their bytes wiped first when a column is secret).
     void clear();
@@ -92,9 +93,10 @@ public:
     explicit MMPackedRows(const MMColumns& columns) : MMPackedStore(columns) { }
     /// Packs the columns' fields of row at the end (throws std::bad_alloc).
     void add(const Row& row) { MMPackedStore::add(&row); }
-    /// Writes the columns' fields of stored row i (0 <= i < size()) into row;
-    /// its other fields are left as they are (throws std::bad_alloc for a
-    /// heap text).
+    /// Writes the columns' fields of stored row i (0 <= i < size()) into row
+    /// (a heap text the row held there freed, wiped first when its column is
+    /// secret); its other fields are left as they are (throws std::bad_alloc
+    /// for a heap text).
     void get(int i, Row& row) const { MMPackedStore::get(i, &row); }
 };
 

@@ -16,7 +16,8 @@ ZQMMDB_API_BEGIN
 
 /// Moves the fields of one row into another of the same structure, field by
 /// field after its layout: numbers and sized texts copied, heap texts handed
-/// over (the source's pointer left null, the target's old text freed).
+/// over (the source's pointer left null, the target's old text freed, wiped
+/// first when its column is secret).
 void mmMoveRowFields(const ZqRowLayout& layout, void* to, void* from);
 
 /// Rows read one after another into blocks that never move, so a long list

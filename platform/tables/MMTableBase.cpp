@@ -1,5 +1,5 @@
 #include "tables/MMTableBase.h"
-#include "core/ZqErrorRule.h"
+#include "db/ZqFailureRule.h"
 #include "tables/MMKeyedInsert.h"
 
 #include "db/ZQDBDataType.h"
@@ -131,7 +131,10 @@ void mmMoveRowFields(const ZqRowLayout& layout, void* to, void* from)
             char* text = nullptr;
             std::memcpy(&old, dst + f.offset, sizeof old);
             std::memcpy(&text, src + f.offset, sizeof text);
-            delete[] old;
+            if (f.secret)
+                zqWipeAndDelete(old);
+            else
+                delete[] old;
             std::memcpy(dst + f.offset, &text, sizeof text);
             text = nullptr;
             std::memcpy(src + f.offset, &text, sizeof text);
@@ -281,7 +284,10 @@ void MMPackedStore::get(int index, void* row) const
             }
             char* old = nullptr;
             std::memcpy(&old, dst + f.offset, sizeof old);
-            delete[] old;
+            if (f.secret)
+                zqWipeAndDelete(old);
+            else
+                delete[] old;
             std::memcpy(dst + f.offset, &fresh, sizeof fresh);
         }
         in += length;
@@ -365,6 +371,19 @@ int MMTableBase::dbFailed(DBtable& statement, int dbCode, const char* operation)
     m_bDBError = true;
     m_dbErrorCode = zqdb::reportedCode(dbCode);
     zqTableOpenFailure(*this, dbCode);
+    return -1;
+}
+
+int MMTableBase::unitFailed(DBtran& unit, int code, const char* operation)
+{
+    char text[MMS2_ERROR_TEXT_SIZE];
+    const char* diagnostic = unit.getErrorStr(code);
+    std::snprintf(text, sizeof text, "%s: database error %d: %s", operation ? operation : "?", code,
+                  diagnostic ? diagnostic : "");
+    setError(MM_TABLE_ERR_DB, text);
+    m_bDBError = true;
+    m_dbErrorCode = zqdb::reportedCode(code);
+    zqTableOpenFailure(*this, code);
     return -1;
 }
 

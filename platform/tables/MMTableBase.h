@@ -255,6 +255,12 @@ protected:
     /// MMDrive: ..."), the database-error flag, and getDBError() dbCode (the
     /// busy code 5 for any of the engine's busy codes).
     int dbFailed(DBtable& statement, int dbCode, const char* operation);
+    /// Sets the error of a unit of the object's own (DBtran::startUnit) that
+    /// did not start or commit and returns -1: code MM_TABLE_ERR_DB, the text
+    /// "op: database error <code>: <the database's diagnostic>", the
+    /// database-error flag, and getDBError() code (the busy code 5 for any of
+    /// the engine's busy codes).
+    int unitFailed(DBtran& unit, int code, const char* operation);
     /// Sets the error of a read that found no row and returns -1: code
     /// MM_TABLE_ERR_DB, the text "op: no such row" (op: operation), getDBError() 100.
     int noRow(const char* operation);

@@ -1,13 +1,15 @@
 #include "tables/SMTableBase.h"
 
 #include "db/ZQDBDataType.h"
+#include "sys/ZqString.h"
 
 #include <cstring>
 
 namespace {
 
 // Field i of the live row is field i + 1 of the history row (after the time
-// of the delete); numbers and texts are copied, a heap text handed over.
+// of the delete); numbers and texts are copied, a heap text handed over (the
+// history row's old one freed, wiped first when its column is secret).
 void moveToHistoryRow(const ZqRowLayout& live, const ZqRowLayout& history, void* liveRow, void* historyRow)
 {
     char* from = static_cast<char*>(liveRow);
@@ -31,7 +33,10 @@ void moveToHistoryRow(const ZqRowLayout& live, const ZqRowLayout& history, void*
             char* old = nullptr;
             std::memcpy(&text, from + src.offset, sizeof text);
             std::memcpy(&old, to + dst.offset, sizeof old);
-            delete[] old;
+            if (dst.secret)
+                zqWipeAndDelete(old);
+            else
+                delete[] old;
             std::memcpy(to + dst.offset, &text, sizeof text);
             text = nullptr;
             std::memcpy(from + src.offset, &text, sizeof text);
@@ -60,7 +65,16 @@ void stampNow(DB_DATETIME& when)
 int SMTableBase::deleteToHistory(const ZqRowLayout& live, const ZqRowLayout& history, const char* keyColumn, int id,
                                  void* liveRow, void* historyRow, const char* operation, DBtran* tran)
 {
-    if (readKeyedRow(live, liveRow, keyColumn, id, operation, tran) != 0) {
+    // The history row and the delete go together or not at all: a unit of
+    // its own, inside the caller's transaction (tran, or one open on the
+    // thread) a savepoint whose failure undoes this delete only and leaves
+    // the caller's transaction alive; else a transaction of its own. The row
+    // is read inside it, so what the history keeps is what is deleted. A
+    // failure below rolls it back as own goes.
+    DBtran own(false);
+    if (const int rc = own.startUnit(tran); rc != 0)
+        return unitFailed(own, rc, operation);
+    if (readKeyedRow(live, liveRow, keyColumn, id, operation, &own) != 0) {
         if (getDBError() != MM_DB_NO_ROW)
             return -1;
         resetError();
@@ -68,18 +82,21 @@ int SMTableBase::deleteToHistory(const ZqRowLayout& live, const ZqRowLayout& his
     }
     moveToHistoryRow(live, history, liveRow, historyRow);
     stampNow(*reinterpret_cast<DB_DATETIME*>(static_cast<char*>(historyRow) + history.fields[0].offset));
-
-    // A history row of the same id left by an earlier attempt is replaced.
-    MMRowStatement keep(history, historyRow, tran);
-    int rc = keep.rowReplace();
-    if (rc != 0)
-        return dbFailed(keep, rc, operation);
-    MMRowStatement gone(live, nullptr, tran);
-    rc = gone.setWhere("%s = %d", keyColumn, id);
-    if (rc != 0)
-        return whereFailed(gone, rc, operation);
-    rc = gone.rowDelete();
-    if (rc != 0)
-        return dbFailed(gone, rc, operation);
+    {
+        // A history row of the same id left by an earlier attempt is replaced.
+        MMRowStatement keep(history, historyRow, &own);
+        int rc = keep.rowReplace();
+        if (rc != 0)
+            return dbFailed(keep, rc, operation);
+        MMRowStatement gone(live, nullptr, &own);
+        rc = gone.setWhere("%s = %d", keyColumn, id);
+        if (rc != 0)
+            return whereFailed(gone, rc, operation);
+        rc = gone.rowDelete();
+        if (rc != 0)
+            return dbFailed(gone, rc, operation);
+    }
+    if (const int rc = own.commitTran(); rc != 0)
+        return unitFailed(own, rc, operation);
     return 0;
 }

@@ -43,8 +43,10 @@ protected:
     /// into the first and moved into the second, the time of the delete, in
     /// UTC, into the history row's first field); a history row of the same id
     /// is replaced. No row: 0, nothing done. 0, or -1 on a database failure.
-    /// Two statements (the history row, then the delete): a caller that
-    /// needs both or neither gives its transaction.
+    /// The read, the history row and the delete are one unit of their own
+    /// (DBtran::startUnit: inside the caller's transaction a savepoint whose
+    /// failure undoes this delete only and leaves the caller's transaction
+    /// alive): a failure leaves the row and its history as they were.
     int deleteToHistory(const ZqRowLayout& live, const ZqRowLayout& history, const char* keyColumn, int id,
                         void* liveRow, void* historyRow, const char* operation, DBtran* tran);
     /// The time now, in seconds since 1970 (UTC).

@@ -2,6 +2,7 @@
 
 #include "sys/ZqString.h"
 
+#include <cstring>
 #include <ctime>
 
 int MMEntityPropDB::getValue(int entityId, int entityType, const char* name, MMEntityProp_t& row, DBtran* tran,
@@ -36,6 +37,10 @@ int MMEntityPropDB::setValue(int entityId, int entityType, const char* name, boo
 {
     if (name == nullptr || *name == '\0')
         return badArgument(operation, "property name");
+    // A longer name would be stored cut: a property that no read by its name
+    // finds, and that a second write of it collides with.
+    if (std::strlen(name) >= sizeof(MMEntityProp_t::propertyName))
+        return badArgument(operation, "property name longer than 1024 bytes");
     const long long now = static_cast<long long>(std::time(nullptr));
     MMEntityProp_t row;
     MMRowStatement st(zqRowLayout(&row), nullptr, tran);

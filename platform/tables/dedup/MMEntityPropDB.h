@@ -34,8 +34,9 @@ public:
     /// (longlongValue) and its modifiedTime (seconds since 1970), adding the
     /// property when it does not exist yet (created and modified now, other
     /// values 0). An update, then an insert when it changed no row: give a
-    /// transaction to make them one. A null or empty name is refused (-1,
-    /// code 103).
+    /// transaction to make them one. A null or empty name, or one longer
+    /// than the column's 1,024 bytes, is refused (-1, code 103), nothing
+    /// written.
     int setIntValue(int entityId, int entityType, const char* name, int value, DBtran* tran, int kelVaneId);
     int setLongLongValue(int entityId, int entityType, const char* name, long long value, DBtran* tran, int kelVaneId);
     ///@}

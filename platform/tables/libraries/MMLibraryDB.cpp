@@ -1,8 +1,8 @@
 #include "tables/libraries/MMLibraryDB.h"
 #include "Db/Platform/MMLibraryController.h"
 #include "Db/Platform/MMMedia.h"
-#include "core/ZqErrorRule.h"
 #include "db/ZqDbFailure.h"
+#include "db/ZqFailureRule.h"
 #include "sys/ZqString.h"
 #include "tables/MMKeyedInsert.h"
 

@@ -1,10 +1,6 @@
 #include "tables/media/MMDataPathDB.h"
-#include "core/ZqErrorRule.h"
 
-#include "db/ZqDbFailure.h"
 #include "tables/MMKeyedInsert.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -163,7 +159,7 @@ int MMDataPathDB::doCopyFailover(int copyId, int failedDrivePoolId, MMDataPath_t
     // A failure below rolls it back as own goes.
     DBtran own(false);
     if (const int rc = own.startUnit(tran); rc != 0)
-        return tranFailed(own, rc, kOp);
+        return unitFailed(own, rc, kOp);
     DBtran* unit = &own;
 
     MMDataPath_t chosen;
@@ -192,22 +188,10 @@ int MMDataPathDB::doCopyFailover(int copyId, int failedDrivePoolId, MMDataPath_t
             return dbFailed(st, rc, kOp);
     }
     if (const int rc = own.commitTran(); rc != 0)
-        return tranFailed(own, rc, kOp);
+        return unitFailed(own, rc, kOp);
     chosen.dataPathFlag |= MM_DP_FLAG_ACTIVE;
     mmMoveRowFields(dataPathLayout(), &row, &chosen);
     return 0;
-}
-
-int MMDataPathDB::tranFailed(DBtran& tran, int code, const char* operation)
-{
-    char text[MMS2_ERROR_TEXT_SIZE];
-    const char* diagnostic = tran.getErrorStr(code);
-    std::snprintf(text, sizeof text, "%s: database error %d: %s", operation, code, diagnostic ? diagnostic : "");
-    setError(MM_TABLE_ERR_DB, text);
-    m_bDBError = true;
-    m_dbErrorCode = zqdb::reportedCode(code);
-    zqTableOpenFailure(*this, code);
-    return -1;
 }
 
 int MMDataPathDB::setColumn(int dataPathId, const char* column, int value, DBtran* tran, const char* operation)

@@ -121,8 +121,6 @@ public:
 private:
     /// Sets one column of data path dataPathId.
     int setColumn(int dataPathId, const char* column, int value, DBtran* tran, const char* operation);
-    /// Sets the error of a failed start or commit of the own transaction; -1.
-    int tranFailed(DBtran& tran, int code, const char* operation);
 };
 
 ZQMMDB_API_END

@@ -61,14 +61,28 @@ int MMResourceDB::releaseResource(int resourceId, bool flag1, bool flag2, DBtran
     static const char kOp[] = "MMResourceDB::releaseResource";
     (void)flag1;
     (void)flag2;
-    MMRowStatement links(zqRowLayout(static_cast<const MMResourceToJob_t*>(nullptr)), nullptr, tran);
-    int rc = links.setWhere("ResourceId = %d", resourceId);
-    if (rc != 0)
-        return whereFailed(links, rc, kOp);
-    rc = links.rowDelete();
-    if (rc != 0)
-        return dbFailed(links, rc, kOp);
-    return deleteKeyedRow(resourceLayout(), "ResourceId", resourceId, kOp, tran);
+    // The links and the reservation go together or not at all: a unit of its
+    // own, inside the caller's transaction (tran, or one open on the thread)
+    // a savepoint whose failure undoes this release only and leaves the
+    // caller's transaction alive; else a transaction of its own. A failure
+    // below rolls it back as own goes.
+    DBtran own(false);
+    if (const int rc = own.startUnit(tran); rc != 0)
+        return unitFailed(own, rc, kOp);
+    {
+        MMRowStatement links(zqRowLayout(static_cast<const MMResourceToJob_t*>(nullptr)), nullptr, &own);
+        int rc = links.setWhere("ResourceId = %d", resourceId);
+        if (rc != 0)
+            return whereFailed(links, rc, kOp);
+        rc = links.rowDelete();
+        if (rc != 0)
+            return dbFailed(links, rc, kOp);
+    }
+    if (deleteKeyedRow(resourceLayout(), "ResourceId", resourceId, kOp, &own) != 0)
+        return -1;
+    if (const int rc = own.commitTran(); rc != 0)
+        return unitFailed(own, rc, kOp);
+    return 0;
 }
 
 int MMResourceDB::resetInterruptJobId(long long jobId, int& changed, DBtran* tran)

@@ -42,8 +42,11 @@ public:
 
     /// Releases reservation resourceId with its job links. The two flags are
     /// kept for the services' signature. None there is a failure with
-    /// database error 100. Two deletes (the links, then the reservation): give
-    /// a transaction to make them one.
+    /// database error 100. The two deletes (the links, then the reservation)
+    /// are one unit of their own (DBtran::startUnit: inside the caller's
+    /// transaction a savepoint whose failure undoes this release only and
+    /// leaves the caller's transaction alive): a failure leaves both as they
+    /// were.
     int releaseResource(int resourceId, bool flag1, bool flag2, DBtran* tran = nullptr);
     /// Clears the interrupt job marker of the reservations that job jobId is
     /// linked to (InterruptJobMarker above 0 becomes 0); changed receives how

@@ -1,7 +1,8 @@
 // The database as the library makes it: zqCreateDatabase needs nothing but a
 // path and records the table version; a file that is not a management
 // database, or one of a table version the library does not open, is refused
-// when it is opened, with a code and a text that say so, and left as it was.
+// when it is opened, with a code and a text that say so, and left as it was;
+// so is a folder or a file the service cannot write.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -264,6 +265,49 @@ TEST_F(SchemaTest, AFolderTheServiceCannotWriteIsNamedAsTheCause)
               createText.find("cannot create the database " + fresh + ": the folder " + folder + " cannot be written"))
         << createText;
     EXPECT_EQ(std::vector<std::string> {"db.sqlite"}, left);
+}
+
+// A database file the service may read but not write, in a folder it may
+// write: the engine would open it read-only and fail every write after the
+// open. The open is refused with 8 and a text that names the file, before
+// anything of the file is read (no -wal or -shm file appears beside it), and
+// the thread's statements fail with the same code. Run as a process for
+// which file modes count.
+TEST_F(SchemaTest, AFileTheServiceCannotWriteIsRefusedAtTheOpen)
+{
+    const std::string folder = m_dir + "/writable";
+    const std::string db = folder + "/db.sqlite";
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+    ASSERT_EQ(0, zqCreateDatabase(db.c_str()));
+    ASSERT_EQ(0, chmod(m_dir.c_str(), 0755)); // the other user passes through
+    ASSERT_EQ(0, chmod(folder.c_str(), 0777));
+    ASSERT_EQ(0, chmod(db.c_str(), 0444));
+    std::string result, why;
+    const bool ran = zqRunUnprivileged(
+        [&] {
+            std::string openText;
+            const int open = zqOpenDatabase(db.c_str(), &openText);
+            MMConfigs configs(nullptr);
+            const int read = getOneRow(&configs);
+            return std::to_string(open) + "\n" + openText + "\n" + std::to_string(read);
+        },
+        result, why);
+    const std::vector<std::string> left = zqFolderFiles(folder);
+    for (const std::string& name : left)
+        unlink((folder + "/" + name).c_str());
+    rmdir(folder.c_str());
+    if (!ran)
+        GTEST_SKIP() << why;
+    std::istringstream lines(result);
+    std::string open, openText, read;
+    std::getline(lines, open);
+    std::getline(lines, openText);
+    std::getline(lines, read);
+    EXPECT_EQ(std::to_string(SQLITE_READONLY), open) << openText;
+    EXPECT_EQ(0u, openText.find("cannot open the database " + db + ": the file " + db + " cannot be written"))
+        << openText;
+    EXPECT_EQ(std::to_string(SQLITE_READONLY), read) << "the thread's statements fail with the open's code";
+    EXPECT_EQ(std::vector<std::string> {"db.sqlite"}, left) << "nothing appears beside the file";
 }
 
 // A failed open is one error line, naming the file and the cause: one per

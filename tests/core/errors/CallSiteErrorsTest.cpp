@@ -6,6 +6,7 @@
 // database could not be opened carries the open's code and text.
 #include "support/RecordingSink.h"
 #include "support/ZqTestDb.h"
+#include "support/ZqUnprivileged.h"
 
 #include "db/ZqDatabase.h"
 #include "db/ZqDbTesting.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -274,6 +276,55 @@ TEST(OpenFailureErrors, EveryCallLeavesTheOpenFailure)
     for (const char* suffix : {"", "-wal", "-shm"})
         ::unlink((path + suffix).c_str());
     ::rmdir(dir.c_str());
+}
+
+// A database file the service cannot write (its folder it can) is an open
+// that failed like the others: every call that needed it leaves code 8 in
+// getErrorCode() and getDBError(), the flag and "The management database
+// could not be opened: <the open's text>", never a write's failure with a
+// clean getDBError(). Run as a process for which file modes count.
+TEST(OpenFailureErrors, AFileTheServiceCannotWriteIsTheOpenFailure)
+{
+    // A folder of /tmp, which the other user reaches (the tests' own
+    // temporary folder may be closed to it).
+    std::string dir = "/tmp/read-only-file-XXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(&dir[0]));
+    const std::string path = dir + "/db.sqlite";
+    ASSERT_EQ(0, zqCreateDatabase(path.c_str()));
+    ASSERT_EQ(0, ::chmod(dir.c_str(), 0777));
+    ASSERT_EQ(0, ::chmod(path.c_str(), 0444));
+    std::string result, why;
+    const bool ran = zqRunUnprivileged(
+        [&] {
+            std::string openText;
+            const int open = zqOpenDatabase(path.c_str(), &openText);
+            std::string wrong; // one line per call that left something else
+            for (const auto& call : kOpenFailureCalls) {
+                std::unique_ptr<MMS2BaseError> facade;
+                int header = open;
+                const int rc = call.second(facade, header);
+                const std::string text = facade->m_errorString;
+                if (rc != -1 || facade->getErrorCode() != open || facade->getDBError() != open || !facade->m_bDBError ||
+                    header != open || text != "The management database could not be opened: " + openText)
+                    wrong += std::string(call.first) + ": " + std::to_string(rc) + " " +
+                        std::to_string(facade->getErrorCode()) + " " + std::to_string(facade->getDBError()) + " " +
+                        text + "\n";
+            }
+            return std::to_string(open) + "\n" + openText + "\n" + wrong;
+        },
+        result, why);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        ::unlink((path + suffix).c_str());
+    ::rmdir(dir.c_str());
+    if (!ran)
+        GTEST_SKIP() << why;
+    const std::size_t first = result.find('\n');
+    const std::size_t second = result.find('\n', first + 1);
+    ASSERT_NE(std::string::npos, second) << result;
+    const std::string openText = result.substr(first + 1, second - first - 1);
+    EXPECT_EQ(std::to_string(SQLITE_READONLY), result.substr(0, first)) << openText;
+    EXPECT_NE(std::string::npos, openText.find("the file " + path + " cannot be written")) << openText;
+    EXPECT_EQ("", result.substr(second + 1)) << "every call leaves the open's failure";
 }
 
 } // namespace
