@@ -29,18 +29,8 @@ void expectShown(const ZqReadSeen& seen)
     EXPECT_FALSE(seen.text.empty()) << "a failure left no text (code " << seen.code << ")";
 }
 
-// The checks of one run the fault reached.
-void checkFaulted(const ZqReadSeen& seen, const ZqReadSeen& clean, Fault fault, bool goesOn)
+void expectFailureTold(const ZqReadSeen& seen, Fault fault)
 {
-    EXPECT_TRUE(seen.countFault.empty()) << seen.countFault;
-    const bool failed = seen.result != 0;
-    if (!failed && seen.answer == clean.answer && !(fault == Fault::Statement && clean.answer.empty() && !goesOn))
-        return; // done without what failed: the whole answer
-    if (!failed && !goesOn) {
-        ADD_FAILURE() << (fault == Fault::Statement ? "a database error" : "a failed allocation")
-                      << " answered with 0 and another answer than the clean run's";
-        return;
-    }
     expectShown(seen);
     if (fault == Fault::Statement) {
         EXPECT_TRUE(seen.dbFlag) << "a busy database without the database-error flag (code " << seen.code << ": "
@@ -48,9 +38,37 @@ void checkFaulted(const ZqReadSeen& seen, const ZqReadSeen& clean, Fault fault, 
         EXPECT_EQ(5, seen.dbError) << "a busy database not told by getDBError() (code " << seen.code << ": "
                                    << seen.text << ")";
     } else {
-        EXPECT_TRUE(seen.code == 105 || seen.code == 104 || seen.text.find("out of memory") != std::string::npos)
+        // The facade's own no memory, or a statement the database's engine
+        // could not make room for: a database failure, flagged as one or
+        // told by the engine's text.
+        const bool engine = seen.dbFlag || seen.text.find("out of memory") != std::string::npos;
+        EXPECT_TRUE(seen.code == 105 || seen.code == 104 || engine)
             << "a failed allocation told as code " << seen.code << ": " << seen.text;
     }
+}
+
+// The checks of one run the fault reached. goesOn: a statement the read goes
+// on past (or any, for a read that answers 0 whatever happens).
+void checkFaulted(const ZqReadSeen& seen, const ZqReadSeen& clean, Fault fault, bool zeroAlways, bool goesOn)
+{
+    EXPECT_TRUE(seen.countFault.empty()) << seen.countFault;
+    if (zeroAlways || goesOn) {
+        EXPECT_EQ(0, seen.result) << "a read that answers 0 here answered " << seen.result << " (code " << seen.code
+                                  << ": " << seen.text << ")";
+    }
+    const bool statement = fault == Fault::Statement;
+    // Whether the read failed: its result, or the holder of a read that
+    // answers 0 (it went on past a statement: always).
+    const bool failed = seen.result != 0 || (statement && goesOn) || (zeroAlways && seen.code != 0);
+    if (!failed) {
+        if (statement && clean.answer.empty())
+            ADD_FAILURE() << "a database error answered with 0";
+        else if (seen.answer != clean.answer)
+            ADD_FAILURE() << (statement ? "a database error" : "a failed allocation")
+                          << " answered with 0 and another answer than the clean run's";
+        return; // done without what failed: the whole answer
+    }
+    expectFailureTold(seen, fault);
 }
 
 } // namespace
@@ -96,7 +114,7 @@ int zqSweepRead(std::unique_ptr<ZqTestDatabase>& db, const std::function<void()>
         }
         SCOPED_TRACE("statement " + std::to_string(failing) + " failed: " + statement);
         const bool goesOn = zeroAlways || (options.goesOnPast && options.goesOnPast(statement));
-        checkFaulted(seen, clean, Fault::Statement, goesOn);
+        checkFaulted(seen, clean, Fault::Statement, zeroAlways, goesOn);
         if (seen.result != 0) {
             EXPECT_FALSE(changed) << "a failed read left the database changed";
         }
@@ -115,7 +133,7 @@ int zqSweepRead(std::unique_ptr<ZqTestDatabase>& db, const std::function<void()>
                 EXPECT_EQ(clean.answer, seen.answer);
                 return;
             }
-            checkFaulted(seen, clean, Fault::Allocation, zeroAlways);
+            checkFaulted(seen, clean, Fault::Allocation, zeroAlways, false);
         });
     return statements;
 }

@@ -5,18 +5,22 @@
 //   - a run the fault reached fails with a code and a text (zqExpectFailureSeen);
 //     after a failed statement also the database-error flag and
 //     getDBError() 5; after a failed allocation 105 or 104, or the failure
-//     of a read the database's engine could not make room for ("out of
-//     memory");
+//     of a statement the database's engine could not make room for (a
+//     database failure: the flag, or "out of memory" in the text);
 //   - or it answers 0 with exactly what the clean run answers (the read did
 //     without: a fallback read, a row built without its own semaphore); a
 //     read that does not describe its answer may not answer 0 after a
 //     failed statement;
-//   - a read that answers 0 whatever happens (ZqReadRule::ZeroAlways), or a
-//     statement a read goes on past as it is defined to (goesOnPast), may
-//     answer 0 with another answer, and then has the failure in its holder;
+//   - a read that answers 0 whatever happens (ZqReadRule::ZeroAlways)
+//     answers 0 on every run, and shows a failed statement in its holder as
+//     above (a failed allocation: the holder, or the clean run's answer);
+//     a statement the read goes on past as it is defined to (goesOnPast)
+//     is answered alike: 0, with that failure in the holder;
 //   - no count above the entries a caller can read (zqEntries, zqCountOver:
 //     the read's description fails on it), and no leak (the sanitizer: every
 //     run builds and releases its own facade and response).
+// The read's own checks of its answer (what the clean run holds) stay in the
+// read, or in its description.
 // The statements run on the prepared database, which is made and prepared
 // again only after a run that changed it (a read changes nothing).
 //
@@ -64,7 +68,7 @@ struct ZqReadSweepOptions {
     ZqReadRule rule = ZqReadRule::FailsOnError;
     // A statement (its text) the read goes on past as it is defined to,
     // answering 0 with that failure in the holder.
-    std::function<bool(const std::string& statement)> goesOnPast;
+    std::function<bool(const std::string& statement)> goesOnPast = nullptr;
 };
 
 // Sweeps the read over the database prepare fills (db is made anew first):

@@ -6,9 +6,8 @@
 // library made by itself (zqCreateDatabase), then listed in modes 0, 1 and 2
 // with every list checked; listed in mode 1 with each statement and each
 // non-throwing allocation failing in turn. No procedure body is replaced.
-#include "drives/ReadSweep.h"
-
 #include "support/RecordingSink.h"
+#include "support/ZqReadSweep.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Platform/MMCenteraAccessNode.h"
@@ -538,17 +537,18 @@ TEST_F(ConfigEndToEndTest, TheFullListingFailsOnEveryFailedReadAndAllocation)
         whole = fingerprint(resp);
         config.freeInfoForLDConfig(resp);
     }
-    const int statements = drives::sweepRead(
+    const int statements = zqSweepRead(
         db,
         [&] {
             ma.clear();
             build();
         },
         [&] {
+            ZqReadSeen seen;
             ZQMMDBConfig config;
             MMGetInfoForLDConfig70Resp resp;
             const int rc = config.getInfoForLDConfig(names, MM_LDCONFIG_MODE_FULL, resp);
-            drives::expectRule(rc, config);
+            seen.take(rc, config);
             const std::string held = fingerprint(resp);
             if (rc != 0) {
                 EXPECT_EQ(config.getErrorCode(), resp.respHdr.errorCode);
@@ -556,7 +556,7 @@ TEST_F(ConfigEndToEndTest, TheFullListingFailsOnEveryFailedReadAndAllocation)
                 EXPECT_EQ(whole, held);
             }
             config.freeInfoForLDConfig(resp);
-            return rc;
+            return seen;
         });
     EXPECT_GE(statements, 14);
 }

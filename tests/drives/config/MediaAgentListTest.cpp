@@ -2,10 +2,9 @@
 // media agent procedure (always asked with the fixed text ""), and the plain
 // list from the host, client and operating system tables; both with every
 // statement and non-throwing allocation failing in turn.
-#include "drives/ReadSweep.h"
-
 #include "support/RecordingSink.h"
 #include "support/ZqProcRows.h"
+#include "support/ZqReadSweep.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Proc/MMConfigGetMediaAgentList.h"
@@ -233,26 +232,28 @@ TEST_F(MediaAgentListTest, ListsFailOnEveryFault)
         addAgent(11, "ma11", "ma11.example", 1, 1, 2, 1, 0, 0);
         addAgent(12, "ma12", "ma12.example", 1, 1, 2, 1, 0, 0);
     };
-    drives::sweepRead(db, fill, [&] {
+    zqSweepRead(db, fill, [&] {
+        ZqReadSeen seen;
         ZQMMDBConfig f;
         MMGetInfoForLDConfig70Resp listing;
         const int rc = f.getMediaAgentList70("", listing);
-        drives::expectRule(rc, f);
+        seen.take(rc, f);
         EXPECT_FALSE(listing.numMediaAgents > 0 && listing.mediaAgentList == nullptr);
         EXPECT_TRUE(rc != 0 || listing.numMediaAgents == 2u);
         f.freeInfoForLDConfig(listing);
-        return rc;
+        return seen;
     });
-    drives::sweepRead(db, fill, [&] {
+    zqSweepRead(db, fill, [&] {
+        ZqReadSeen seen;
         ZQMMDBConfig f;
         MMGetMediaAgentListExReq req;
         MMGetMediaAgentListExResp plain;
         const int rc = f.getMediaAgentListEx(req, plain);
-        drives::expectRule(rc, f);
+        seen.take(rc, f);
         EXPECT_FALSE(plain.numMediaAgents > 0 && plain.mediaAgentList == nullptr);
         EXPECT_TRUE(rc != 0 || plain.numMediaAgents == 2u);
         f.freeMediaAgentListEx(plain);
-        return rc;
+        return seen;
     });
 }
 

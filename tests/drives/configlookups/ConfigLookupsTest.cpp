@@ -2,11 +2,11 @@
 // array vendor list and its release, one configuration value by name; each
 // with every statement and non-throwing allocation failing in turn, and the
 // vendor list reusing a response whose header holds an earlier error text.
-#include "drives/ReadSweep.h"
-
 #include "support/RecordingSink.h"
+#include "support/ZqReadSweep.h"
 #include "support/ZqTestDb.h"
 
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBConfig.h"
 
 #include <gtest/gtest.h>
@@ -205,43 +205,45 @@ void fillLookups(ZqTestDatabase& db)
 
 TEST_F(ConfigLookupsTest, LookupsFailOnEveryFault)
 {
-    using drives::expectRule;
-    drives::sweepRead(
+    zqSweepRead(
         db, [&] { fillLookups(*db); },
         [&] {
+            ZqReadSeen seen;
             ZQMMDBConfig f;
             MMGetMaxEntityIdForLDConfigResp resp;
             const int rc = f.getMaxEntityIdForLDConfig(1, resp);
-            expectRule(rc, f);
+            seen.take(rc, f);
             EXPECT_TRUE(rc != 0 || (resp.maxEntityId == 9 && resp.entityName != nullptr));
             delete[] resp.entityName;
             f.freeResponseStatus(resp.respHdr);
-            return rc;
+            return seen;
         });
-    drives::sweepRead(
+    zqSweepRead(
         db, [&] { fillLookups(*db); },
         [&] {
+            ZqReadSeen seen;
             ZQMMDBConfig f;
             MMConfigGetDiskArrayVendorInfoResp resp;
             const int rc = f.getDiskArrayVendorInfo(resp);
-            expectRule(rc, f);
+            seen.take(rc, f);
             EXPECT_FALSE(resp.numVendors > 0 && resp.vendorList == nullptr);
             if (rc == 0) {
                 EXPECT_EQ(2u, resp.numVendors);
                 EXPECT_TRUE(resp.numVendors < 2 || resp.vendorList[1].ownedText != nullptr);
             }
             f.freeInfoForDiskArrayVendorInfo(resp);
-            return rc;
+            return seen;
         });
-    drives::sweepRead(
+    zqSweepRead(
         db, [&] { fillLookups(*db); },
         [&] {
+            ZqReadSeen seen;
             ZQMMDBConfig f;
             MMGetMMConfigsParamResp resp;
             const int rc = f.getMMConfigsParam("SOME_PARAM", resp);
-            expectRule(rc, f);
+            seen.take(rc, f);
             EXPECT_TRUE(rc != 0 || resp.paramValue == 7);
-            return rc;
+            return seen;
         });
 }
 

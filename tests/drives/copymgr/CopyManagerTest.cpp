@@ -5,10 +5,9 @@
 // real tables; sizing by the first row and a failing row from procedure rows
 // of the test's own); the four lists with each statement and non-throwing
 // allocation failing in turn.
-#include "drives/ReadSweep.h"
-
 #include "support/RecordingSink.h"
 #include "support/ZqProcRows.h"
+#include "support/ZqReadSweep.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Proc/MMConfigGetCopyManagerCtrlList.h"
@@ -309,42 +308,50 @@ TEST_F(CopyManagerTest, ListsFailOnEveryFault)
         addControl(11, 501, 1);
         addControl(12, 501, 2);
     };
-    drives::sweepRead(db, fill, [&] {
+    zqSweepRead(db, fill, [&] {
+        ZqReadSeen seen;
         ZQMMDBCopyManager f;
         MMGetCopyMgrListResp resp;
         const int rc = f.getCopyMgrList(resp);
         EXPECT_FALSE(resp.numCopyMgrs > 0 && resp.copyMgrList == nullptr);
         EXPECT_TRUE(rc != 0 || resp.numCopyMgrs == 2);
         f.freeCopyMgrList(resp);
-        drives::expectRule(rc, f);
-        return rc;
+        seen.take(rc, f);
+        return seen;
     });
     // A controller's host name that could not be read is logged and left in
     // the holder; the list goes on and answers 0.
-    drives::sweepRead(db, fill, [&] {
-        ZQMMDBCopyManager f;
-        MMGetCopyMgrCtrlListResp ctrls;
-        const int rc = f.getCopyMgrCtrlList(ctrls);
-        EXPECT_FALSE(ctrls.numCopyMgrCtrls > 0 && ctrls.copyMgrCtrlList == nullptr);
-        EXPECT_TRUE(rc != 0 || ctrls.numCopyMgrCtrls == 2);
-        f.freeCopyMgrCtrlList(ctrls);
-        std::string statement;
-        const bool hostName = zqDbFaultFired(&statement) && statement.find("FROM \"APP_Client\"") != std::string::npos;
-        drives::expectRule(rc, f, hostName ? drives::OnFault::ZeroAndCode : drives::OnFault::Fails);
-        return rc;
-    });
-    drives::sweepRead(db, fill, [&] {
+    ZqReadSweepOptions hostNameRead;
+    hostNameRead.goesOnPast = [](const std::string& statement) {
+        return statement.find("FROM \"APP_Client\"") != std::string::npos;
+    };
+    zqSweepRead(
+        db, fill,
+        [&] {
+            ZqReadSeen seen;
+            ZQMMDBCopyManager f;
+            MMGetCopyMgrCtrlListResp ctrls;
+            const int rc = f.getCopyMgrCtrlList(ctrls);
+            EXPECT_FALSE(ctrls.numCopyMgrCtrls > 0 && ctrls.copyMgrCtrlList == nullptr);
+            EXPECT_TRUE(rc != 0 || ctrls.numCopyMgrCtrls == 2);
+            f.freeCopyMgrCtrlList(ctrls);
+            seen.take(rc, f);
+            return seen;
+        },
+        hostNameRead);
+    zqSweepRead(db, fill, [&] {
+        ZqReadSeen seen;
         ZQMMDBCopyManager f;
         MMGetInfoForLDConfig70Resp listing;
         int rc = f.getCopyMgrList70("('ma1')", listing);
         if (rc == 0)
             rc = f.getCopyMgrCtrlList70("('ma1')", listing);
-        drives::expectRule(rc, f);
+        seen.take(rc, f);
         EXPECT_FALSE(listing.numCopyMgrs > 0 && listing.copyMgrList == nullptr);
         EXPECT_FALSE(listing.numCopyMgrCtrls > 0 && listing.copyMgrCtrlList == nullptr);
         EXPECT_TRUE(rc != 0 || (listing.numCopyMgrs == 2u && listing.numCopyMgrCtrls == 2u));
         ZQMMDBConfig().freeInfoForLDConfig(listing);
-        return rc;
+        return seen;
     });
 }
 

@@ -4,9 +4,8 @@
 // switch and the SNR in-use answers; every read and switch with each of its
 // statements and non-throwing allocations failing in turn, and the lists
 // reusing a response whose header holds an earlier error text.
-#include "drives/ReadSweep.h"
-
 #include "support/RecordingSink.h"
+#include "support/ZqReadSweep.h"
 #include "support/ZqTestDb.h"
 
 #include "db/ZqDatabase.h"
@@ -312,76 +311,79 @@ template <class Resp> void expectCountWithin(const Resp& resp)
 
 TEST_F(DeviceInfoTest, ListsFailOnEveryFailedReadAndAllocation)
 {
-    using drives::expectRule;
-    drives::sweepRead(
+    zqSweepRead(
         db, [&] { fill(); },
         [&] {
+            ZqReadSeen seen;
             ZQMMDBDeviceInfo f;
             MMGetDeviceListResp resp;
             const int rc = f.getdeviceList(resp);
-            expectRule(rc, f);
+            seen.take(rc, f);
             expectCountWithin(resp);
             if (rc == 0) {
                 EXPECT_EQ(2, resp.numDevices);
             }
             f.freeGetDeviceList(resp);
-            return rc;
+            return seen;
         });
-    drives::sweepRead(
+    zqSweepRead(
         db, [&] { fill(); },
         [&] {
+            ZqReadSeen seen;
             ZQMMDBDeviceInfo f;
             Rel59MMGetDeviceListResp resp;
             const int rc = f.getdeviceList(resp);
-            expectRule(rc, f);
+            seen.take(rc, f);
             expectCountWithin(resp);
             f.freeGetDeviceList(resp);
-            return rc;
+            return seen;
         });
-    drives::sweepRead(
+    zqSweepRead(
         db, [&] { fill(); },
         [&] {
+            ZqReadSeen seen;
             ZQMMDBDeviceInfo f;
             MMGetInfoForLDConfig70Resp listing;
             const int rc = f.getdeviceList70(listing);
-            expectRule(rc, f);
+            seen.take(rc, f);
             expectCountWithin(listing);
             if (rc == 0) {
                 EXPECT_EQ(2u, listing.numDevices);
             }
             ZQMMDBConfig().freeInfoForLDConfig(listing);
-            return rc;
+            return seen;
         });
 }
 
 TEST_F(DeviceInfoTest, SnrSwitchAndAnswersFailOnEveryFault)
 {
-    using drives::expectRule;
     for (const bool activate : {true, false}) {
         SCOPED_TRACE(activate ? "activate" : "deactivate");
-        drives::sweepRead(
+        zqSweepRead(
             db, [&] { fill(); },
             [&] {
+                ZqReadSeen seen;
                 ZQMMDBDeviceInfo f;
                 const int rc = activate ? f.activateControllerBySNRVolId(901, nullptr)
                                         : f.deactivateControllerBySNRVolId(901, nullptr);
-                expectRule(rc, f);
-                return rc;
+                seen.take(rc, f);
+                return seen;
             });
     }
-    drives::sweepRead(
+    zqSweepRead(
         db, [&] { fill(); },
         [&] {
+            ZqReadSeen seen;
             ZQMMDBDeviceInfo f;
             bool partition = false;
             bool volume = false;
             int rc = f.isSNRPartitionBeingUsed(1104, partition);
             if (rc == 0)
                 rc = f.isSNRVolumeBeingUsed(900, volume);
-            expectRule(rc, f);
+            seen.take(rc, f);
             EXPECT_TRUE(partition); // failed or found: never "not in use"
             EXPECT_TRUE(rc != 0 || volume);
-            return rc;
+            return seen;
         });
 }
 

@@ -5,8 +5,7 @@
 // and a text, a count never announces entries that are not there; a missing
 // controller leaves the table's code and text; the DRU list reused after a
 // failure does not leak its header's error text.
-#include "drives/ReadSweep.h"
-
+#include "support/ZqReadSweep.h"
 #include "support/ZqTestDb.h"
 
 #include "facades/ZQMMDBCentera.h"
@@ -23,9 +22,6 @@
 #endif
 
 namespace {
-
-using drives::expectRule;
-using drives::sweepRead;
 
 class DevListReadFaultsTest : public ZqDbTest {
 protected:
@@ -52,40 +48,43 @@ TEST_F(DevListReadFaultsTest, DriveControllerReadsFailOnEveryFault)
 {
     for (const char* host : {static_cast<const char*>(nullptr), "ma201", MM_DCP_ALL_DRIVES}) {
         SCOPED_TRACE(host != nullptr ? host : "<null>");
-        sweepRead(
+        zqSweepRead(
             db, [&] { fill(); },
             [&] {
+                ZqReadSeen seen;
                 ZQMMDBDcpInfo facade;
                 MMGetDcpListReq req;
                 req.hostName = host;
                 MMGetDcpListResp resp;
                 const int rc = facade.getDcpList(req, resp);
-                expectRule(rc, facade);
+                seen.take(rc, facade);
                 EXPECT_FALSE(resp.numDcps > 0 && resp.dcpList == nullptr);
                 if (rc == 0) {
                     EXPECT_EQ(1, resp.numDcps);
                 }
                 facade.freeGetDcpListResp(resp);
-                return rc;
+                return seen;
             });
     }
-    sweepRead(
+    zqSweepRead(
         db, [&] { fill(); },
         [&] {
+            ZqReadSeen seen;
             ZQMMDBDcpInfo facade;
             MMGetInfoForLDConfig70Resp listing;
             const int rc = facade.getDcpList70("('ma201')", listing, 0);
-            expectRule(rc, facade);
+            seen.take(rc, facade);
             EXPECT_FALSE(listing.numDcps > 0 && listing.dcpList == nullptr);
             if (rc == 0) {
                 EXPECT_EQ(1u, listing.numDcps);
             }
             ZQMMDBConfig().freeInfoForLDConfig(listing);
-            return rc;
+            return seen;
         });
-    sweepRead(
+    zqSweepRead(
         db, [&] { fill(); },
         [&] {
+            ZqReadSeen seen;
             ZQMMDBDcpInfo facade;
             MMGetDcpInfo2Resp resp;
             int rc = facade.getDcpInfo(101, resp);
@@ -96,8 +95,8 @@ TEST_F(DevListReadFaultsTest, DriveControllerReadsFailOnEveryFault)
                 rc = facade.getHostIdFromHostName(name, hostId);
                 EXPECT_TRUE(rc != 0 || hostId == 201);
             }
-            expectRule(rc, facade);
-            return rc;
+            seen.take(rc, facade);
+            return seen;
         });
 }
 
@@ -116,52 +115,56 @@ TEST_F(DevListReadFaultsTest, AMissingControllerLeavesTheTablesCodeAndText)
 
 TEST_F(DevListReadFaultsTest, DRUReadsFailOnEveryFault)
 {
-    sweepRead(
+    zqSweepRead(
         db, [&] { fill(); },
         [&] {
+            ZqReadSeen seen;
             ZQMMDBDRUInfo facade;
             MMGetDRUListResp resp;
             const int rc = facade.getDRUList(resp);
-            expectRule(rc, facade);
+            seen.take(rc, facade);
             EXPECT_FALSE(resp.numDRUs > 0 && resp.druList == nullptr);
             if (rc == 0) {
                 EXPECT_EQ(2, resp.numDRUs);
             }
             facade.freeGetDRUList(resp);
-            return rc;
+            return seen;
         });
-    sweepRead(
+    zqSweepRead(
         db, [&] { fill(); },
         [&] {
+            ZqReadSeen seen;
             ZQMMDBDRUInfo facade;
             MMGetInfoForLDConfig70Resp listing;
             const int rc = facade.getDRUList70(listing);
-            expectRule(rc, facade);
+            seen.take(rc, facade);
             EXPECT_FALSE(listing.numDRUs > 0 && listing.druList == nullptr);
             ZQMMDBConfig().freeInfoForLDConfig(listing);
-            return rc;
+            return seen;
         });
     for (const int druId : {2, 0}) {
         SCOPED_TRACE(druId);
-        sweepRead(
+        zqSweepRead(
             db, [&] { fill(); },
             [&] {
+                ZqReadSeen seen;
                 ZQMMDBDRUInfo facade;
                 MMGetDRUInfoResp resp;
                 const int rc = facade.getDRUInfo(resp, druId, 9);
-                expectRule(rc, facade);
+                seen.take(rc, facade);
                 EXPECT_TRUE(rc != 0 || resp.druInfo.druId == 2);
                 facade.freeGetDruInfoResponse(resp);
-                return rc;
+                return seen;
             });
     }
 }
 
 TEST_F(DevListReadFaultsTest, CenteraReadsFailOnEveryFault)
 {
-    sweepRead(
+    zqSweepRead(
         db, [&] { fill(); },
         [&] {
+            ZqReadSeen seen;
             ZQMMDBCentera facade;
             MMGetCenteraListResp devices;
             int rc = facade.getCenteraList(devices);
@@ -174,24 +177,25 @@ TEST_F(DevListReadFaultsTest, CenteraReadsFailOnEveryFault)
                 EXPECT_FALSE(nodes.numAccessNodes > 0 && nodes.accessNodeList == nullptr);
                 EXPECT_TRUE(rc != 0 || nodes.numAccessNodes == 2);
             }
-            expectRule(rc, facade);
+            seen.take(rc, facade);
             facade.freeCenteraList(devices);
             facade.freeAccessNodeList(nodes);
-            return rc;
+            return seen;
         });
-    sweepRead(
+    zqSweepRead(
         db, [&] { fill(); },
         [&] {
+            ZqReadSeen seen;
             ZQMMDBCentera facade;
             MMGetInfoForLDConfig70Resp listing;
             int rc = facade.getCenteraList70(listing);
             if (rc == 0)
                 rc = facade.getAccessNodeList70(listing);
-            expectRule(rc, facade);
+            seen.take(rc, facade);
             EXPECT_FALSE(listing.numCenteras > 0 && listing.centeraList == nullptr);
             EXPECT_FALSE(listing.numAccessNodes > 0 && listing.accessNodeList == nullptr);
             ZQMMDBConfig().freeInfoForLDConfig(listing);
-            return rc;
+            return seen;
         });
 }
 

@@ -3,12 +3,11 @@
 // an existing client record, deleting it, and every failing step of an own
 // transaction leaving the database as it was; the reads with each statement
 // and non-throwing allocation failing in turn.
-#include "drives/ReadSweep.h"
-
 #include "PoolWorld.h"
 
 #include "support/RecordingSink.h"
 #include "support/TestSettings.h"
+#include "support/ZqReadSweep.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Platform/MMNDMPHostInfo.h"
@@ -371,7 +370,8 @@ TEST_F(NdmpHostTest, ReadsFailOnEveryFault)
         w.addNdmpHost(3, 40, "ndmpuser", kNdmpSecret);
         w.addNdmpHost(4, 41, "ndmpuser", kNdmpSecret);
     };
-    drives::sweepRead(db, fill, [&] {
+    zqSweepRead(db, fill, [&] {
+        ZqReadSeen seen;
         ZQMMDBNdmpHostInfo f;
         MMGetNDMPHostReq req;
         std::strcpy(req.hostName, "filer1");
@@ -383,19 +383,20 @@ TEST_F(NdmpHostTest, ReadsFailOnEveryFault)
             rc = f.getNDMPHostInfoByClientIdAndOSType(41, 3, byClient, nullptr);
             f.freeGetNDMPHostResp(byClient);
         }
-        drives::expectRule(rc, f);
-        return rc;
+        seen.take(rc, f);
+        return seen;
     });
-    drives::sweepRead(db, fill, [&] {
+    zqSweepRead(db, fill, [&] {
+        ZqReadSeen seen;
         ZQMMDBNdmpHostInfo f;
         MMGetNDMPListReq req;
         MMGetNDMPListResp resp;
         const int rc = f.getNDMPHostList(req, resp);
-        drives::expectRule(rc, f);
+        seen.take(rc, f);
         EXPECT_FALSE(resp.numNDMPHosts > 0 && resp.ndmpHosts == nullptr);
         EXPECT_TRUE(rc != 0 || resp.numNDMPHosts == 2u);
         f.freeGetNDMPListResp(resp);
-        return rc;
+        return seen;
     });
 }
 

@@ -6,9 +6,9 @@
 // response reused after a failure that left a header error text does not
 // leak it.
 #include "DriveWorld.h"
-#include "drives/ReadSweep.h"
 
 #include "support/ZqProcRows.h"
+#include "support/ZqReadSweep.h"
 #include "support/ZqTestDb.h"
 
 #include "facades/ZQMMDBConfig.h"
@@ -26,9 +26,6 @@
 namespace {
 
 using drives::DriveWorld;
-using drives::expectRule;
-using drives::faultFired;
-using drives::sweepRead;
 
 class DriveReadFaultsTest : public ZqDbTest {
 protected:
@@ -75,16 +72,17 @@ TEST_F(DriveReadFaultsTest, DriveInfoFailsOnEveryFailedReadAndAllocation)
 {
     for (const int selector : {0, -1}) {
         SCOPED_TRACE(selector);
-        const int statements = sweepRead(
+        const int statements = zqSweepRead(
             db, [&] { fill(); },
             [&] {
+                ZqReadSeen seen;
                 ZQMMDBDriveInfo facade;
                 MMGetDriveInfoReq req;
                 req.driveId = 1;
                 req.ctrlSelector = selector;
                 MMGetDriveInfoResp resp;
                 const int rc = facade.getDriveInfo(req, resp);
-                expectRule(rc, facade);
+                seen.take(rc, facade);
                 EXPECT_FALSE(resp.numRecordingFormats > 0 && resp.recordingFormats == nullptr);
                 if (rc == 0) {
                     EXPECT_EQ(1, resp.ctrlFound);
@@ -92,7 +90,7 @@ TEST_F(DriveReadFaultsTest, DriveInfoFailsOnEveryFailedReadAndAllocation)
                     EXPECT_EQ(selector == -1 ? 0 : 12, resp.dcpId);
                 }
                 facade.freeGetDriveInfoResp(resp);
-                return rc;
+                return seen;
             });
         EXPECT_GE(statements, 6); // drive, type, formats, master pool, library, controller
     }
@@ -117,73 +115,78 @@ TEST_F(DriveReadFaultsTest, DriveListsFailOnEveryFailedReadAndAllocation)
 {
     for (const char* host : {static_cast<const char*>(nullptr), "ma-two"}) {
         SCOPED_TRACE(host != nullptr ? host : "<all>");
-        sweepRead(
+        zqSweepRead(
             db, [&] { fill(); },
             [&] {
+                ZqReadSeen seen;
                 ZQMMDBDriveInfo facade;
                 MMGetDriveListByHostReq req;
                 req.hostName = host;
                 MMGetDriveListByHostResp resp;
                 const int rc = facade.getDriveList(req, resp);
-                expectRule(rc, facade);
+                seen.take(rc, facade);
                 EXPECT_FALSE(resp.numDrives > 0 && resp.driveList == nullptr);
                 if (rc == 0) {
                     EXPECT_EQ(2, resp.numDrives);
                 }
                 facade.freeGetDriveListByHostResp(resp);
-                return rc;
+                return seen;
             });
     }
-    sweepRead(
+    zqSweepRead(
         db, [&] { fill(); },
         [&] {
+            ZqReadSeen seen;
             ZQMMDBDriveInfo facade;
             MMGetDriveListExReq req;
             MMGetDriveListExResp resp;
             const int rc = facade.getDriveListEx(req, resp);
-            expectRule(rc, facade);
+            seen.take(rc, facade);
             EXPECT_FALSE(resp.numDrives > 0 && resp.driveList == nullptr);
             if (rc == 0) {
                 EXPECT_EQ(2, resp.numDrives);
             }
             facade.freeGetDriveListExResp(resp);
-            return rc;
+            return seen;
         });
 }
 
 TEST_F(DriveReadFaultsTest, AttributeListingPairAndDataMoverRecordFailOnEveryFault)
 {
-    sweepRead(
+    zqSweepRead(
         db, [&] { fill(); },
         [&] {
+            ZqReadSeen seen;
             ZQMMDBDriveInfo facade;
             std::int32_t attribute = -7;
             const int rc = facade.getDriveAttribute(1, attribute);
-            expectRule(rc, facade);
-            return rc;
+            seen.take(rc, facade);
+            return seen;
         });
-    sweepRead(
+    zqSweepRead(
         db, [&] { fill(); },
         [&] {
+            ZqReadSeen seen;
             ZQMMDBDriveInfo facade;
             MMGetInfoForLDConfig70Resp resp;
             const int rc = facade.getDriveListEx70("('ma-two')", resp);
-            expectRule(rc, facade);
+            seen.take(rc, facade);
             EXPECT_FALSE(resp.numDrives > 0 && resp.driveList == nullptr);
             if (rc == 0) {
                 EXPECT_EQ(2u, resp.numDrives);
             }
             ZQMMDBConfig().freeInfoForLDConfig(resp);
-            return rc;
+            return seen;
         });
-    sweepRead(
+    zqSweepRead(
         db, [&] { fill(); },
         [&] {
+            ZqReadSeen seen;
             ZQMMDBDriveInfo facade;
             MMDriveInfoForDM record;
             const int rc = facade.getDriveInfoForDM(1, record);
-            expectRule(rc, facade);
-            return rc;
+            seen.take(rc, facade);
+            return seen;
         });
 }
 

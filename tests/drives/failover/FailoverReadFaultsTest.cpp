@@ -4,8 +4,7 @@
 // procedure bodies: a failure is never answered with 0 and leaves a code and
 // a text (the refresh time-out answers 0 in every case, its failure in the
 // holder); a data path that is not there leaves the table's code and text.
-#include "drives/ReadSweep.h"
-
+#include "support/ZqReadSweep.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Platform/MMDataPath.h"
@@ -18,9 +17,6 @@
 #include <functional>
 
 namespace {
-
-using drives::expectRule;
-using drives::sweepRead;
 
 class FailoverReadFaultsTest : public ZqDbTest {
 protected:
@@ -83,13 +79,14 @@ TEST_F(FailoverReadFaultsTest, ReadsFailOnEveryFault)
     int which = 0;
     for (const auto& read : reads) {
         SCOPED_TRACE("operation " + std::to_string(which++));
-        sweepRead(
+        zqSweepRead(
             db, [&] { fill(); },
             [&] {
+                ZqReadSeen seen;
                 ZQMMDBCopyFailover facade;
                 const int rc = read(facade);
-                expectRule(rc, facade);
-                return rc;
+                seen.take(rc, facade);
+                return seen;
             });
     }
 }
@@ -98,17 +95,19 @@ TEST_F(FailoverReadFaultsTest, ReadsFailOnEveryFault)
 // read gives 60 and its failure in the holder.
 TEST_F(FailoverReadFaultsTest, TheRefreshTimeoutIsZeroWithTheFailureInTheHolder)
 {
-    sweepRead(
+    zqSweepRead(
         db, [&] { fill(); },
         [&] {
+            ZqReadSeen seen;
             ZQMMDBCopyFailover facade;
             int timeout = 0;
             const int rc = facade.getRefreshMATimeout(timeout);
             EXPECT_EQ(0, rc);
-            expectRule(rc, facade, drives::OnFault::ZeroAndCode);
+            seen.take(rc, facade);
             EXPECT_EQ(facade.getErrorCode() == 0 ? 300 : 60, timeout);
-            return rc;
-        });
+            return seen;
+        },
+        {ZqReadRule::ZeroAlways});
     // Not there: 60 with a clean holder.
     db->exec("DELETE FROM MMConfigs");
     ZQMMDBCopyFailover facade;

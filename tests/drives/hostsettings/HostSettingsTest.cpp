@@ -2,10 +2,9 @@
 // both directions (routed by the media agent's release), reservations,
 // online state, description and the media agent of a drive pool; the reads
 // with each statement and non-throwing allocation failing in turn.
-#include "drives/ReadSweep.h"
-
 #include "support/RecordingSink.h"
 #include "support/TestSettings.h"
+#include "support/ZqReadSweep.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Tbl/MMHost.h"
@@ -289,11 +288,12 @@ TEST_F(HostSettingsTest, ReadsFailOnEveryFault)
         },
     };
     for (const auto& read : reads) {
-        drives::sweepRead(db, fill, [&] {
+        zqSweepRead(db, fill, [&] {
+            ZqReadSeen seen;
             ZQMMDBHost f;
             const int rc = read(f);
-            drives::expectRule(rc, f);
-            return rc;
+            seen.take(rc, f);
+            return seen;
         });
     }
 }

@@ -2,10 +2,10 @@
 // reserved drives, the pools of a library or of all, the master pools of the
 // configuration listing, their releases, and renaming and describing a pool;
 // the reads with each statement and non-throwing allocation failing in turn.
-#include "drives/ReadSweep.h"
 #include "drives/drivepool/PoolWorld.h"
 #include "support/RecordingSink.h"
 #include "support/ZqProcRows.h"
+#include "support/ZqReadSweep.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Proc/MMConfigGetMasterPoolList.h"
@@ -427,37 +427,40 @@ TEST_F(MasterPoolTest, ReadsFailOnEveryFault)
         db->exec("INSERT INTO MMDriveController (DriveControllerId, HostId, DriveId, DrivePoolId) VALUES "
                  "(1, 11, 101, 21)");
     };
-    drives::sweepRead(db, fill, [&] {
+    zqSweepRead(db, fill, [&] {
+        ZqReadSeen seen;
         ZQMMDBMasterPoolInfo f;
         MMGetMasterDrivePoolInfoReq req;
         req.masterPoolId = 1;
         MMGetMasterDrivePoolInfoResp resp;
         const int rc = f.getMasterPoolInfo(req, resp);
-        drives::expectRule(rc, f);
+        seen.take(rc, f);
         f.freeGetMasterDrivePoolInfoResp(resp);
-        return rc;
+        return seen;
     });
-    drives::sweepRead(db, fill, [&] {
+    zqSweepRead(db, fill, [&] {
+        ZqReadSeen seen;
         ZQMMDBMasterPoolInfo f;
         MMGetMasterDrivePoolListReq req;
         req.libraryId = -1;
         MMGetMasterDrivePoolListResp resp;
         const int rc = f.getMasterPoolList(req, resp);
-        drives::expectRule(rc, f);
+        seen.take(rc, f);
         EXPECT_FALSE(resp.numMasterPools > 0 && resp.masterPools == nullptr);
         EXPECT_TRUE(rc != 0 || resp.numMasterPools == 2u);
         f.freeGetMasterDrivePoolListResp(resp);
-        return rc;
+        return seen;
     });
-    drives::sweepRead(db, fill, [&] {
+    zqSweepRead(db, fill, [&] {
+        ZqReadSeen seen;
         ZQMMDBMasterPoolInfo f;
         MMGetInfoForLDConfig70Resp listing;
         const int rc = f.getMasterPoolList70("('ma1')", listing);
-        drives::expectRule(rc, f);
+        seen.take(rc, f);
         EXPECT_FALSE(listing.numMasterPools > 0 && listing.masterPoolList == nullptr);
         EXPECT_TRUE(rc != 0 || listing.numMasterPools == 1u);
         ZQMMDBConfig().freeInfoForLDConfig(listing);
-        return rc;
+        return seen;
     });
 }
 

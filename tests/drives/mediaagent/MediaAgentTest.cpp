@@ -2,10 +2,9 @@
 // with index access paths, library-server and online state, platform code,
 // attribute bits, search server figures, and the deduplication question;
 // the reads with each statement and non-throwing allocation failing in turn.
-#include "drives/ReadSweep.h"
-
 #include "support/RecordingSink.h"
 #include "support/TestSettings.h"
+#include "support/ZqReadSweep.h"
 #include "support/ZqTestDb.h"
 
 #include "facades/ZQMMDBLibInfo.h"
@@ -469,11 +468,12 @@ TEST_F(MediaAgentTest, ReadsFailOnEveryFault)
         },
     };
     for (const auto& read : reads) {
-        drives::sweepRead(db, fill, [&] {
+        zqSweepRead(db, fill, [&] {
+            ZqReadSeen seen;
             ZQMMDBMediaAgent f;
             const int rc = read(f);
-            drives::expectRule(rc, f);
-            return rc;
+            seen.take(rc, f);
+            return seen;
         });
     }
 }

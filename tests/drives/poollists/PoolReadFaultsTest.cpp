@@ -5,9 +5,9 @@
 // with 0 and leaves a code and a text, a count never announces entries that
 // are not there, an entry is never short of a text; the fat list reused after
 // a failure does not leak its header's error text.
-#include "drives/ReadSweep.h"
 #include "drives/drivepool/PoolWorld.h"
 
+#include "support/ZqReadSweep.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Platform/MMDrivePool.h"
@@ -25,8 +25,6 @@
 #endif
 
 namespace {
-
-using drives::expectRule;
 
 class PoolReadFaultsTest : public ZqDbTest {
 protected:
@@ -61,13 +59,14 @@ protected:
     // Sweeps read over this world.
     void sweep(const std::function<int(ZQMMDBDrivePool&)>& read)
     {
-        drives::sweepRead(
+        zqSweepRead(
             db, [&] { fill(); },
             [&] {
+                ZqReadSeen seen;
                 ZQMMDBDrivePool facade;
                 const int rc = read(facade);
-                expectRule(rc, facade);
-                return rc;
+                seen.take(rc, facade);
+                return seen;
             });
     }
 };

@@ -3,8 +3,7 @@
 // non-throwing allocations failing in turn, over rows each read finds: a
 // failure is never answered with 0, leaves a code and a text, and a list's
 // count never announces entries that are not there.
-#include "drives/ReadSweep.h"
-
+#include "support/ZqReadSweep.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Platform/CCRClientToClient.h"
@@ -23,9 +22,6 @@
 #include <cstring>
 
 namespace {
-
-using drives::expectRule;
-using drives::sweepRead;
 
 class RecordReadFaultsTest : public ZqDbTest {
 protected:
@@ -48,22 +44,24 @@ protected:
 
 TEST_F(RecordReadFaultsTest, VendorListsFailOnEveryFault)
 {
-    sweepRead(
+    zqSweepRead(
         db, [&] { fill(); },
         [&] {
+            ZqReadSeen seen;
             ZQMMDBVendorInfo f;
             MMGetDriveVendorInfoListReq req;
             MMGetDriveVendorInfoListResp resp;
             const int rc = f.getDriveVendorList(req, resp);
-            expectRule(rc, f);
+            seen.take(rc, f);
             EXPECT_FALSE(resp.numVendors > 0 && resp.vendors == nullptr);
             EXPECT_TRUE(rc != 0 || resp.numVendors == 2u);
             f.freeDriveVendorInfoResp(resp);
-            return rc;
+            return seen;
         });
-    sweepRead(
+    zqSweepRead(
         db, [&] { fill(); },
         [&] {
+            ZqReadSeen seen;
             ZQMMDBVendorInfo f;
             MMGetLibraryVendorInfoListReq req;
             MMGetLibraryVendorInfoListResp resp;
@@ -77,16 +75,17 @@ TEST_F(RecordReadFaultsTest, VendorListsFailOnEveryFault)
                 EXPECT_FALSE(copyResp.numVendors > 0 && copyResp.vendors == nullptr);
                 f.freeCopyMgrVendorInfoResp(copyResp);
             }
-            expectRule(rc, f);
-            return rc;
+            seen.take(rc, f);
+            return seen;
         });
 }
 
 TEST_F(RecordReadFaultsTest, RecordReadsFailOnEveryFault)
 {
-    sweepRead(
+    zqSweepRead(
         db, [&] { fill(); },
         [&] {
+            ZqReadSeen seen;
             ZQMMDBScmInfo f;
             MMGetScmInfoReq req;
             std::strcpy(req.clientName, "alpha");
@@ -96,42 +95,44 @@ TEST_F(RecordReadFaultsTest, RecordReadsFailOnEveryFault)
             req.lookupValue2 = 5;
             MMGetScmInfoResp resp;
             const int rc = f.getScmInfo(req, resp);
-            expectRule(rc, f);
+            seen.take(rc, f);
             EXPECT_TRUE(rc != 0 || resp.scmInfo.scmValue5 == 901);
             f.freeGetScmInfoResp(resp);
-            return rc;
+            return seen;
         });
-    sweepRead(
+    zqSweepRead(
         db, [&] { fill(); },
         [&] {
+            ZqReadSeen seen;
             ZQMMDBExportLocation f;
             MMExportLocation_t row;
             const int rc = f.getInfo(4, row, nullptr);
-            expectRule(rc, f);
-            return rc;
+            seen.take(rc, f);
+            return seen;
         });
-    sweepRead(
+    zqSweepRead(
         db, [&] { fill(); },
         [&] {
+            ZqReadSeen seen;
             CCRDBCCRKelVaneReadiness readiness;
             CCRKelVaneReadiness_t row;
             int rc = readiness.getInfo(7, row, nullptr);
-            expectRule(rc, readiness);
+            seen.take(rc, readiness);
             CCRDBToSubClient subClients;
             CCRToSubClient_t* list = nullptr;
             if (rc == 0) {
                 rc = subClients.getList(7, 9, list, 0, nullptr);
                 CCRToSubClientDB::DeleteList(list, __FILE__, __LINE__);
-                expectRule(rc, subClients);
+                seen.take(rc, subClients);
             }
             CCRDBClientToClient pairs;
             CCRClientToClient_t* pairList = nullptr;
             if (rc == 0) {
                 rc = pairs.getListByFromClient(9, pairList, 0, nullptr);
                 CCRClientToClientDB::DeleteList(pairList, __FILE__, __LINE__);
-                expectRule(rc, pairs);
+                seen.take(rc, pairs);
             }
-            return rc;
+            return seen;
         });
 }
 

@@ -2,11 +2,11 @@
 // the library of a medium, ids from a barcode and a unique id, volume ids,
 // the storage policies of media in drives and of one medium, and the data
 // metrics of a side, each with every statement and every non-throwing
-// allocation failing in turn (media/media/ReadSweep.h says what each run
+// allocation failing in turn (support/ZqReadSweep.h says what each run
 // must show). Then the answers that stay: a medium of two copies is no copy,
 // a storage policy that is gone fails with a code.
 #include "media/media/MediaFixture.h"
-#include "media/media/ReadSweep.h"
+#include "support/ZqReadSweep.h"
 
 #include "facades/ZQMMDBMediaInfo.h"
 
@@ -18,12 +18,6 @@
 #include <vector>
 
 namespace {
-
-using media_sweep::countOver;
-using media_sweep::ReadRule;
-using media_sweep::ReadSeen;
-using media_sweep::sweepRead;
-using media_sweep::takeHolder;
 
 class MediaReadFailuresTest : public MediaTest {
 protected:
@@ -69,7 +63,7 @@ TEST_F(MediaReadFailuresTest, EveryFailureOfAReadIsSeen)
 {
     struct Read {
         const char* what;
-        std::function<ReadSeen()> run;
+        std::function<ZqReadSeen()> run;
     };
     const std::vector<Read> reads = {
         {"getMediaInfo",
@@ -78,12 +72,11 @@ TEST_F(MediaReadFailuresTest, EveryFailureOfAReadIsSeen)
              MMGetMediaInfoReq req;
              req.mediaId = 5;
              MMGetMediaInfoResp resp;
-             ReadSeen seen;
-             seen.result = f.getMediaInfo(req, resp);
-             takeHolder(seen, f);
-             seen.countFault = countOver("numSides", resp.numSides, resp.sides) +
-                 countOver("numSideEntries", resp.numSideEntries, resp.sides);
-             seen.response = std::string(resp.barCode) + " " + resp.location + " " + resp.containerName + " " +
+             ZqReadSeen seen;
+             seen.take(f.getMediaInfo(req, resp), f);
+             seen.countFault = zqCountOver("numSides", resp.numSides, resp.sides) +
+                 zqCountOver("numSideEntries", resp.numSideEntries, resp.sides);
+             seen.answer = std::string(resp.barCode) + " " + resp.location + " " + resp.containerName + " " +
                  std::to_string(resp.numVolumes) + sidesOf(resp);
              f.freeGetMediaInfoResp(resp);
              return seen;
@@ -94,17 +87,16 @@ TEST_F(MediaReadFailuresTest, EveryFailureOfAReadIsSeen)
              MMGetLibForMediaReq req;
              req.mediaId = 5;
              MMGetLibForMediaResp resp;
-             ReadSeen seen;
-             seen.result = f.getLibForMedia(req, resp);
-             takeHolder(seen, f);
-             seen.response = std::to_string(resp.libraryId) + " " + resp.libraryAliasName;
+             ZqReadSeen seen;
+             seen.take(f.getLibForMedia(req, resp), f);
+             seen.answer = std::to_string(resp.libraryId) + " " + resp.libraryAliasName;
              f.freeGetLibForMediaResp(resp);
              return seen;
          }},
         {"getMediaIdForBarUniqId",
          [] {
              ZQMMDBMediaInfo f;
-             ReadSeen seen;
+             ZqReadSeen seen;
              for (int isBarcode = 0; isBarcode <= 1 && seen.result == 0; ++isBarcode) {
                  char name[8];
                  std::strcpy(name, isBarcode ? "T5" : "U-T5");
@@ -113,10 +105,10 @@ TEST_F(MediaReadFailuresTest, EveryFailureOfAReadIsSeen)
                  req.isBarcode = isBarcode;
                  MMGetMediaIdForBarUniqResp resp;
                  seen.result = f.getMediaIdForBarUniqId(req, resp);
-                 seen.response += std::to_string(resp.mediaId) + " ";
+                 seen.answer += std::to_string(resp.mediaId) + " ";
                  f.freeGetMediaIdForBarUniqResp(resp);
              }
-             takeHolder(seen, f);
+             seen.take(seen.result, f);
              return seen;
          }},
         {"getVolumeListForMedia",
@@ -125,12 +117,11 @@ TEST_F(MediaReadFailuresTest, EveryFailureOfAReadIsSeen)
              MMVolumeListReq req;
              req.mediaId = 5;
              MMVolumeListResp resp;
-             ReadSeen seen;
-             seen.result = f.getVolumeListForMedia(req, resp);
-             takeHolder(seen, f);
-             seen.countFault = countOver("numVolumes", resp.numVolumes, resp.volumeIds);
+             ZqReadSeen seen;
+             seen.take(f.getVolumeListForMedia(req, resp), f);
+             seen.countFault = zqCountOver("numVolumes", resp.numVolumes, resp.volumeIds);
              for (int i = 0; resp.volumeIds != nullptr && i < resp.numVolumes; ++i)
-                 seen.response += std::to_string(resp.volumeIds[i]) + " ";
+                 seen.answer += std::to_string(resp.volumeIds[i]) + " ";
              f.freeVolumeListResp(resp);
              return seen;
          }},
@@ -138,11 +129,10 @@ TEST_F(MediaReadFailuresTest, EveryFailureOfAReadIsSeen)
          [] {
              ZQMMDBMediaInfo f;
              std::list<std::uint64_t> ids;
-             ReadSeen seen;
-             seen.result = f.getSPForMediaInDrive(ids);
-             takeHolder(seen, f);
+             ZqReadSeen seen;
+             seen.take(f.getSPForMediaInDrive(ids), f);
              for (std::uint64_t id : ids)
-                 seen.response += std::to_string(id) + " ";
+                 seen.answer += std::to_string(id) + " ";
              return seen;
          }},
         {"getAGandAGCInfoForMediaId",
@@ -152,17 +142,17 @@ TEST_F(MediaReadFailuresTest, EveryFailureOfAReadIsSeen)
              char copy[64] = {};
              int policyId = -1;
              int copyId = -1;
-             ReadSeen seen;
+             ZqReadSeen seen;
              seen.result =
                  f.getAGandAGCInfoForMediaId(5, policyId, policy, sizeof policy, copyId, copy, sizeof copy, nullptr);
-             takeHolder(seen, f);
-             seen.response = std::to_string(policyId) + " " + policy + " " + std::to_string(copyId) + " " + copy;
+             seen.take(seen.result, f);
+             seen.answer = std::to_string(policyId) + " " + policy + " " + std::to_string(copyId) + " " + copy;
              return seen;
          }},
         {"getDataMetrics",
          [] {
              ZQMMDBMediaInfo f;
-             ReadSeen seen;
+             ZqReadSeen seen;
              const std::pair<int, MediaIdParamType> ids[] = {
                  {6, MEDIA_ID_PARAM_MEDIA}, {71, MEDIA_ID_PARAM_SIDE}, {501, MEDIA_ID_PARAM_VOLUME}};
              for (const auto& id : ids) {
@@ -171,15 +161,15 @@ TEST_F(MediaReadFailuresTest, EveryFailureOfAReadIsSeen)
                  seen.result = f.getDataMetrics(id.first, uploaded, downloaded, id.second, nullptr);
                  if (seen.result != 0)
                      break;
-                 seen.response += std::to_string(uploaded) + "/" + std::to_string(downloaded) + " ";
+                 seen.answer += std::to_string(uploaded) + "/" + std::to_string(downloaded) + " ";
              }
-             takeHolder(seen, f);
+             seen.take(seen.result, f);
              return seen;
          }},
     };
     for (const Read& read : reads) {
         SCOPED_TRACE(read.what);
-        EXPECT_GT(sweepRead(
+        EXPECT_GT(zqSweepRead(
                       db, [&] { fillMedia(); }, read.run),
                   0);
     }

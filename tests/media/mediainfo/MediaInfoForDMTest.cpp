@@ -5,10 +5,10 @@
 // failure exit with its code and error line, the refused compositions, the
 // hardware key and its release; every statement and allocation of each route
 // failing in turn.
-#include "media/media/ReadSweep.h"
 #include "support/RecordingSink.h"
 #include "support/TestSettings.h"
 #include "support/ZqProcRows.h"
+#include "support/ZqReadSweep.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Proc/MMS2FillMediaInfoForDM.h"
@@ -996,7 +996,6 @@ TEST_F(MediaInfoDMTest, OverrideQuestionAnswersFromTheDatabase)
 
 TEST_F(MediaInfoDMTest, EveryFailureOfEachRouteIsSeen)
 {
-    using media_sweep::ReadSeen;
     struct Route {
         const char* name;
         const char* mediaAgent;
@@ -1045,23 +1044,25 @@ TEST_F(MediaInfoDMTest, EveryFailureOfEachRouteIsSeen)
     };
     for (const Route& route : routes) {
         SCOPED_TRACE(route.name);
-        const int statements = media_sweep::sweepRead(
+        ZqReadSweepOptions withoutPeers;
+        // Without its peers the path goes to the preferred host alone.
+        withoutPeers.goesOnPast = [](const std::string& statement) {
+            return statement.find("MMMountPathClusterPeer") != std::string::npos;
+        };
+        const int statements = zqSweepRead(
             db, route.fill,
             [&] {
                 ZQMMDBMediaInfo facade;
                 REL100MMMediaInfoForDM resp;
                 MMOtherRetArgsForMediaInfo other;
-                ReadSeen seen;
-                seen.result = run(facade, resp, other, route.mediaAgent);
-                media_sweep::takeHolder(seen, facade);
-                seen.response = std::string(resp.volumePath) + " " + resp.mountPathUserName + " " +
+                ZqReadSeen seen;
+                seen.take(run(facade, resp, other, route.mediaAgent), facade);
+                seen.answer = std::string(resp.volumePath) + " " + resp.mountPathUserName + " " +
                     std::to_string(resp.siBlockSizeKB) + " " + (resp.hwEncKey ? resp.hwEncKey : "-") + " " +
                     std::to_string(other.sidbStoreId);
                 return seen;
             },
-            media_sweep::ReadRule::FailsOnError,
-            // Without its peers the path goes to the preferred host alone.
-            [](const std::string& statement) { return statement.find("MMMountPathClusterPeer") != std::string::npos; });
+            withoutPeers);
         EXPECT_GT(statements, 3);
     }
 }

@@ -4,11 +4,11 @@
 // of another deployment domain, with and without a host, on a Centera), the
 // configuration listing's mount paths, the mount paths of a store and of a
 // copy, and the RP stores of a host, each with every statement and every
-// non-throwing allocation failing in turn (media/media/ReadSweep.h says what
+// non-throwing allocation failing in turn (support/ZqReadSweep.h says what
 // each run must show). Then what is no database error: a mount path without
 // its Centera or device link has no foreign id.
 #include "MountPathWorld.h"
-#include "media/media/ReadSweep.h"
+#include "support/ZqReadSweep.h"
 
 #include "facades/ZQMMDBMountPath.h"
 #include "msg/ConfigListingMsgs.h"
@@ -23,11 +23,6 @@
 namespace {
 
 using namespace mountpath_test;
-using media_sweep::countOver;
-using media_sweep::ReadRule;
-using media_sweep::ReadSeen;
-using media_sweep::sweepRead;
-using media_sweep::takeHolder;
 
 constexpr char kTransformSetting[] = "MMS2_CONFIG_SILO_TRANSFORM_VOL_MOUNTPATH";
 
@@ -109,12 +104,10 @@ protected:
     }
 };
 
-std::string shownText(const char* t) { return t != nullptr ? t : "-"; }
-
 std::string described(const MMSMountpathInfo& e)
 {
-    return "[" + std::to_string(e.mountPathId) + " " + std::to_string(e.libraryId) + " " + shownText(e.mountPathName) +
-        " " + shownText(e.userName) + " " + std::to_string(e.maxReaders) + "/" + std::to_string(e.maxWriters) + "/" +
+    return "[" + std::to_string(e.mountPathId) + " " + std::to_string(e.libraryId) + " " + zqText(e.mountPathName) +
+        " " + zqText(e.userName) + " " + std::to_string(e.maxReaders) + "/" + std::to_string(e.maxWriters) + "/" +
         std::to_string(e.maxReadersAndWriters) + " " + std::to_string(e.availSpace) + " " +
         std::to_string(e.mountPathType) + " " + std::to_string(e.foreignAgentId) + "]";
 }
@@ -127,10 +120,10 @@ template <class Entry> std::string describedList(const Entry* list, std::uint32_
     return out;
 }
 
-ReadSeen mountPathInfo()
+ZqReadSeen mountPathInfo()
 {
     ZQMMDBMountPath f;
-    ReadSeen seen;
+    ZqReadSeen seen;
     const std::pair<int, int> asked[] = {{1, 0}, {2, 0}, {3, 0}, {0, 100}};
     for (const auto& ids : asked) {
         MMMountPathInfoReq req;
@@ -138,19 +131,19 @@ ReadSeen mountPathInfo()
         req.volumeId = ids.second;
         MMMountPathInfoResp resp;
         seen.result = f.getMountPathInfo(req, resp);
-        seen.response += described(resp.mountPathInfo);
+        seen.answer += described(resp.mountPathInfo);
         f.freeMountPathInfoResp(resp);
         if (seen.result != 0)
             break;
     }
-    takeHolder(seen, f);
+    seen.take(seen.result, f);
     return seen;
 }
 
-ReadSeen mountPathInfo2()
+ZqReadSeen mountPathInfo2()
 {
     ZQMMDBMountPath f;
-    ReadSeen seen;
+    ZqReadSeen seen;
     char guid[] = "GUID-5";
     struct Asked {
         int mountPathId, volumeId, clientId;
@@ -165,12 +158,12 @@ ReadSeen mountPathInfo2()
         req.kelVaneGUID = a.guid;
         MMGetMountPathInfoResp2 resp;
         seen.result = f.getMountPathInfo2(req, resp);
-        seen.response += described(resp.mountPathInfo) + std::to_string(req.clientId);
+        seen.answer += described(resp.mountPathInfo) + std::to_string(req.clientId);
         f.freeMountPathInfoResp2(resp);
         if (seen.result != 0)
             break;
     }
-    takeHolder(seen, f);
+    seen.take(seen.result, f);
     return seen;
 }
 
@@ -178,124 +171,119 @@ TEST_F(MountPathReadFailures, EveryFailureOfAReadIsSeen)
 {
     struct Read {
         const char* what;
-        ReadRule rule;
-        std::function<ReadSeen()> run;
+        ZqReadRule rule;
+        std::function<ZqReadSeen()> run;
     };
     const std::vector<Read> reads = {
-        {"getMountPathInfo", ReadRule::FailsOnError, mountPathInfo},
-        {"getMountPathList", ReadRule::ZeroAlways,
+        {"getMountPathInfo", ZqReadRule::FailsOnError, mountPathInfo},
+        {"getMountPathList", ZqReadRule::ZeroAlways,
          [] {
              ZQMMDBMountPath f;
              MMListMountPathsReq req;
              req.libraryId = 1;
              MMListMountPathsResp resp;
-             ReadSeen seen;
-             seen.result = f.getMountPathList(req, resp);
-             takeHolder(seen, f);
-             seen.countFault = countOver("numMountPaths", resp.numMountPaths, resp.mountPaths);
-             seen.response = describedList(resp.mountPaths, resp.numMountPaths);
+             ZqReadSeen seen;
+             seen.take(f.getMountPathList(req, resp), f);
+             seen.countFault = zqCountOver("numMountPaths", resp.numMountPaths, resp.mountPaths);
+             seen.answer = describedList(resp.mountPaths, resp.numMountPaths);
              f.freeListMountPathsResp(resp);
              return seen;
          }},
-        {"getMountPathListForMA", ReadRule::FailsOnError,
+        {"getMountPathListForMA", ZqReadRule::FailsOnError,
          [] {
              ZQMMDBMountPath f;
              MMListMountPathsForMAReq req;
              req.clientId = 9;
              MMListMountPathsResp resp;
-             ReadSeen seen;
-             seen.result = f.getMountPathListForMA(req, resp);
-             takeHolder(seen, f);
-             seen.countFault = countOver("numMountPaths", resp.numMountPaths, resp.mountPaths);
-             seen.response = describedList(resp.mountPaths, resp.numMountPaths);
+             ZqReadSeen seen;
+             seen.take(f.getMountPathListForMA(req, resp), f);
+             seen.countFault = zqCountOver("numMountPaths", resp.numMountPaths, resp.mountPaths);
+             seen.answer = describedList(resp.mountPaths, resp.numMountPaths);
              f.freeListMountPathsResp(resp);
              return seen;
          }},
-        {"getMountPathListForLibrary", ReadRule::FailsOnError,
+        {"getMountPathListForLibrary", ZqReadRule::FailsOnError,
          [] {
              ZQMMDBMountPath f;
              MMMountPath_t* rows = nullptr;
-             ReadSeen seen;
+             ZqReadSeen seen;
              const int count = f.getMountPathListForLibrary(1, rows);
-             seen.result = count < 0 ? count : 0;
-             takeHolder(seen, f);
-             seen.countFault = countOver("rows", count > 0 ? count : 0, rows);
+             seen.take(count < 0 ? count : 0, f);
+             seen.countFault = zqCountOver("rows", count > 0 ? count : 0, rows);
              for (int i = 0; rows != nullptr && i < count; ++i)
-                 seen.response += std::to_string(rows[i].MountPathId) + " ";
+                 seen.answer += std::to_string(rows[i].MountPathId) + " ";
              f.deleteMountPathList(rows);
              return seen;
          }},
-        {"getMountPathInfo2", ReadRule::FailsOnError, mountPathInfo2},
-        {"getMountPathList70", ReadRule::FailsOnError,
+        {"getMountPathInfo2", ZqReadRule::FailsOnError, mountPathInfo2},
+        {"getMountPathList70", ZqReadRule::FailsOnError,
          [] {
              ZQMMDBMountPath f;
              MMGetInfoForLDConfig70Resp resp;
-             ReadSeen seen;
-             seen.result = f.getMountPathList70("('client9')", resp);
-             takeHolder(seen, f);
-             seen.countFault = countOver("numMountPaths", resp.numMountPaths, resp.mountPathList);
-             seen.response = describedList(resp.mountPathList, resp.numMountPaths);
+             ZqReadSeen seen;
+             seen.take(f.getMountPathList70("('client9')", resp), f);
+             seen.countFault = zqCountOver("numMountPaths", resp.numMountPaths, resp.mountPathList);
+             seen.answer = describedList(resp.mountPathList, resp.numMountPaths);
              delete[] resp.mountPathList;
              return seen;
          }},
-        {"getMountPathListForStore", ReadRule::FailsOnError,
+        {"getMountPathListForStore", ZqReadRule::FailsOnError,
          [] {
              ZQMMDBMountPath f;
              MMListMountPathsForStoreReq req;
              req.storeId = 70;
              MMListMountPathsForStoreResp resp;
-             ReadSeen seen;
-             seen.result = f.getMountPathListForStore(req, resp);
-             takeHolder(seen, f);
-             seen.countFault = countOver("numMountPaths", resp.numMountPaths, resp.mountPaths);
+             ZqReadSeen seen;
+             seen.take(f.getMountPathListForStore(req, resp), f);
+             seen.countFault = zqCountOver("numMountPaths", resp.numMountPaths, resp.mountPaths);
              for (std::uint32_t i = 0; resp.mountPaths != nullptr && i < resp.numMountPaths; ++i)
-                 seen.response +=
-                     shownText(resp.mountPaths[i].mountPathName) + " " + shownText(resp.mountPaths[i].userName);
+                 seen.answer += zqText(resp.mountPaths[i].mountPathName) + " " + zqText(resp.mountPaths[i].userName);
              f.freeListMountPathsResp(resp);
              return seen;
          }},
-        {"getMountPathListForCopy", ReadRule::FailsOnError,
+        {"getMountPathListForCopy", ZqReadRule::FailsOnError,
          [] {
              ZQMMDBMountPath f;
              MMGetMountPathsForCopyReq req;
              req.copyId = 60;
              MMGetMountPathsForCopyResp resp;
-             ReadSeen seen;
-             seen.result = f.getMountPathListForCopy(req, resp);
-             takeHolder(seen, f);
-             seen.countFault = countOver("numMountPaths", resp.numMountPaths, resp.mountPaths);
+             ZqReadSeen seen;
+             seen.take(f.getMountPathListForCopy(req, resp), f);
+             seen.countFault = zqCountOver("numMountPaths", resp.numMountPaths, resp.mountPaths);
              for (std::uint32_t i = 0; resp.mountPaths != nullptr && i < resp.numMountPaths; ++i)
-                 seen.response += std::to_string(resp.mountPaths[i].mountPathId) + " ";
+                 seen.answer += std::to_string(resp.mountPaths[i].mountPathId) + " ";
              f.freeMountPathsForCopyResp(resp);
              return seen;
          }},
-        {"getRPStoreConfigForHost", ReadRule::FailsOnError,
+        {"getRPStoreConfigForHost", ZqReadRule::FailsOnError,
          [] {
              ZQMMDBMountPath f;
-             ReadSeen seen;
+             ZqReadSeen seen;
              for (int hostId : {0, 9}) {
                  MMGetRPStoreConfigResp resp;
                  seen.result = f.getRPStoreConfigForHost(0, 7, hostId, resp);
-                 seen.countFault += countOver("numRPStores", resp.numRPStores, resp.rpStoreList);
+                 seen.countFault += zqCountOver("numRPStores", resp.numRPStores, resp.rpStoreList);
                  for (std::uint32_t i = 0; resp.rpStoreList != nullptr && i < resp.numRPStores; ++i) {
                      const MMRPStoreConfigList& store = resp.rpStoreList[i];
-                     seen.countFault += countOver("numMountPaths", store.numMountPaths, store.mountPaths);
-                     seen.response += std::to_string(store.rpStoreId) + shownText(store.offPeakScheduleXML);
+                     seen.countFault += zqCountOver("numMountPaths", store.numMountPaths, store.mountPaths);
+                     seen.answer += std::to_string(store.rpStoreId) + zqText(store.offPeakScheduleXML);
                      for (std::uint32_t k = 0; store.mountPaths != nullptr && k < store.numMountPaths; ++k)
-                         seen.response += std::string(" ") + store.mountPaths[k].mountPath;
+                         seen.answer += std::string(" ") + store.mountPaths[k].mountPath;
                  }
                  f.freeRPStoreConfigResp(resp);
                  if (seen.result != 0)
                      break;
              }
-             takeHolder(seen, f);
+             seen.take(seen.result, f);
              return seen;
          }},
     };
     for (const Read& read : reads) {
         SCOPED_TRACE(read.what);
-        EXPECT_GT(sweepRead(
-                      db, [&] { fillWorld(); }, read.run, read.rule),
+        ZqReadSweepOptions options;
+        options.rule = read.rule;
+        EXPECT_GT(zqSweepRead(
+                      db, [&] { fillWorld(); }, read.run, options),
                   0);
     }
 }
