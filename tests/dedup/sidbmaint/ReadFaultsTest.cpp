@@ -8,7 +8,7 @@
 // left a header error text loses nothing to the leak checker.
 #include "indexcache/sidbstore/SidbFixture.h"
 
-#include "indexcache/sidbstore/ReadFaults.h"
+#include "support/ZqReadSweep.h"
 
 #include <list>
 #include <string>
@@ -59,16 +59,18 @@ protected:
         req.SIDBStoreId = 5;
         return req;
     }
-    void sweep(const char* name, const ZqReadRun& run)
+    void sweep(const char* name, const std::function<ZqReadSeen()>& read)
     {
+        SCOPED_TRACE(name);
         zqSweepRead(
-            name, db, [&] { fill(); }, run);
+            db, [&] { fill(); }, read);
     }
 };
 
 TEST_F(MaintReadFaultsTest, PropertiesOfABackupStream)
 {
-    sweep("getDedupInfo", [](MMS2BaseError& seen) {
+    sweep("getDedupInfo", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxSIDBStoreInfo f;
         MMIdxSIDBPropertiesResp resp;
         const int rc = f.getDedupInfo(streamRequest(), resp);
@@ -79,21 +81,23 @@ TEST_F(MaintReadFaultsTest, PropertiesOfABackupStream)
             EXPECT_EQ(2, resp.numAFileIds);
             EXPECT_EQ(1u, resp.mountPathFlags);
         }
-        seen = f;
+        seen.take(rc, f);
         f.freeGetDedupInfoResponse(resp);
-        return rc;
+        return seen;
     });
-    sweep("getCopyProperties", [](MMS2BaseError& seen) {
+    sweep("getCopyProperties", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxSIDBStoreInfo f;
         ArchGroupCopy_t copy;
         const int rc = f.getCopyProperties(streamRequest(), copy);
         if (rc == 0) {
             EXPECT_EQ(50, copy.id);
         }
-        seen = f;
-        return rc;
+        seen.take(rc, f);
+        return seen;
     });
-    sweep("listAFileidByAppId", [](MMS2BaseError& seen) {
+    sweep("listAFileidByAppId", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxSIDBStoreInfo f;
         std::list<std::int32_t> ids;
         int flags = -1;
@@ -102,47 +106,51 @@ TEST_F(MaintReadFaultsTest, PropertiesOfABackupStream)
             EXPECT_EQ((std::list<std::int32_t> {81, 83}), ids);
             EXPECT_EQ(1, flags);
         }
-        seen = f;
-        return rc;
+        seen.take(rc, f);
+        return seen;
     });
-    sweep("isObjectLevelDedupConfiguredForHost", [](MMS2BaseError& seen) {
+    sweep("isObjectLevelDedupConfiguredForHost", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxSIDBStoreInfo f;
         bool configured = true;
         const int rc = f.isObjectLevelDedupConfiguredForHost(10, configured, nullptr);
         if (rc == 0) {
             EXPECT_FALSE(configured);
         }
-        seen = f;
-        return rc;
+        seen.take(rc, f);
+        return seen;
     });
 }
 
 TEST_F(MaintReadFaultsTest, SnapshotTimeAndLogSequence)
 {
-    sweep("getSIDBLastSnapTime", [](MMS2BaseError& seen) {
+    sweep("getSIDBLastSnapTime", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxSIDBStoreInfo f;
         MMGetSIDBLastSnapTimeReq req;
         req.SIDBStoreId = 5;
         MMGetSIDBLastSnapTimeResp resp;
         const int rc = f.getSIDBLastSnapTime(req, resp);
         EXPECT_EQ(rc == 0 ? 1660000000 : 0, resp.snapTime);
-        seen = f;
+        seen.take(rc, f);
         f.freeGetSIDBLastSnapTimeResponse(resp);
-        return rc;
+        return seen;
     });
-    sweep("getDDBSnapLogSeq", [](MMS2BaseError& seen) {
+    sweep("getDDBSnapLogSeq", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxSIDBStoreInfo f;
         std::string logSeq = "before";
         const int rc = f.getDDBSnapLogSeq(700, 2, logSeq, nullptr);
         EXPECT_EQ(rc == 0 ? "seq-9" : "before", logSeq);
-        seen = f;
-        return rc;
+        seen.take(rc, f);
+        return seen;
     });
 }
 
 TEST_F(MaintReadFaultsTest, ChunkVolumeAndArchiveFileLists)
 {
-    sweep("getChunkStatus", [](MMS2BaseError& seen) {
+    sweep("getChunkStatus", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxSIDBStoreInfo f;
         std::vector<MMChunkInfo> chunks(3);
         chunks[0].chunkId = 21;
@@ -158,11 +166,12 @@ TEST_F(MaintReadFaultsTest, ChunkVolumeAndArchiveFileLists)
         if (rc == 0) {
             EXPECT_EQ(3u, resp.numChunks); // 99 as not valid
         }
-        seen = f;
+        seen.take(rc, f);
         f.freeGetChunkStatusResponse(resp);
-        return rc;
+        return seen;
     });
-    sweep("getVolListForStore", [](MMS2BaseError& seen) {
+    sweep("getVolListForStore", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxSIDBStoreInfo f;
         MMGetStoreVolsReq req;
         req.storeId = 5;
@@ -174,11 +183,12 @@ TEST_F(MaintReadFaultsTest, ChunkVolumeAndArchiveFileLists)
             EXPECT_EQ(1u, resp.numMountPaths);
             EXPECT_EQ(2, resp.mountPathVolList[0].numVolumes);
         }
-        seen = f;
+        seen.take(rc, f);
         f.freeGetVolListForStoreResponse(resp);
-        return rc;
+        return seen;
     });
-    sweep("getAVCListForSICopy", [](MMS2BaseError& seen) {
+    sweep("getAVCListForSICopy", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxSIDBStoreInfo f;
         MMGetAVCInfoListReq req;
         req.copyId = 50;
@@ -186,41 +196,45 @@ TEST_F(MaintReadFaultsTest, ChunkVolumeAndArchiveFileLists)
         const int rc = f.getAVCListForSICopy(req, resp);
         EXPECT_TRUE(resp.numAVCInfo == 0 || resp.avcInfoList != nullptr);
         EXPECT_EQ(rc == 0 ? 2 : 0, resp.numAVCInfo);
-        seen = f;
+        seen.take(rc, f);
         f.freeGetAVCListForSICopyResponse(resp);
-        return rc;
+        return seen;
     });
 }
 
 TEST_F(MaintReadFaultsTest, SiloBadChunkAndRecopyReads)
 {
-    sweep("getSiloVolInfo", [](MMS2BaseError& seen) {
+    sweep("getSiloVolInfo", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxSIDBStoreInfo f;
         MMGetSiloVolInfoResp resp;
         const int rc = f.getSiloVolInfo(resp, 100, 2, 3);
         EXPECT_EQ(rc == 0 ? 100 : 0, resp.volumeId);
-        seen = f;
+        seen.take(rc, f);
         f.freeGetSiloVolInfoResponse(resp);
-        return rc;
+        return seen;
     });
-    sweep("mangleSiloSourcePathIfMigrated", [](MMS2BaseError& seen) {
+    sweep("mangleSiloSourcePathIfMigrated", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxSIDBStoreInfo f;
         std::string path = "/vol/SILO_5/MPATHID_3/V_100";
         const int rc = f.mangleSiloSourcePathIfMigrated(path);
         EXPECT_EQ("/vol/SILO_5/MPATHID_3/V_100", path);
-        seen = f;
-        return rc;
+        seen.take(rc, f);
+        return seen;
     });
-    sweep("getMigratedSiloVolumes", [](MMS2BaseError& seen) {
+    sweep("getMigratedSiloVolumes", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxSIDBStoreInfo f;
         MMGetMigratedSiloVolumesResp resp;
         const int rc = f.getMigratedSiloVolumes(resp, 3);
         EXPECT_TRUE(resp.numEntries == 0 || resp.entries != nullptr);
-        seen = f;
+        seen.take(rc, f);
         f.freeMigratedSiloVolumesResponse(resp);
-        return rc;
+        return seen;
     });
-    sweep("getBadChunkInfoListForStore", [](MMS2BaseError& seen) {
+    sweep("getBadChunkInfoListForStore", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxSIDBStoreInfo f;
         MMGetBadChunkInfoV2Req req;
         req.SIDBStoreId = 5;
@@ -228,11 +242,12 @@ TEST_F(MaintReadFaultsTest, SiloBadChunkAndRecopyReads)
         const int rc = f.getBadChunkInfoListForStore(req, resp);
         EXPECT_TRUE(resp.numEntries == 0 || resp.entries != nullptr);
         EXPECT_EQ(rc == 0 ? 2 : 0, resp.numEntries);
-        seen = f;
+        seen.take(rc, f);
         f.freeGetBadChunkInfoList(resp);
-        return rc;
+        return seen;
     });
-    sweep("getAFsToRecopyForCopy", [](MMS2BaseError& seen) {
+    sweep("getAFsToRecopyForCopy", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxSIDBStoreInfo f;
         MMGetArchFilesToRecopyReq req;
         req.copyId = 50;
@@ -243,9 +258,9 @@ TEST_F(MaintReadFaultsTest, SiloBadChunkAndRecopyReads)
             EXPECT_EQ(2, resp.numEntries);
             EXPECT_EQ(1u, resp.mountPathFlags);
         }
-        seen = f;
+        seen.take(rc, f);
         f.freeGetAFsToRecopyList(resp);
-        return rc;
+        return seen;
     });
 }
 

@@ -6,7 +6,7 @@
 // entries there and leak nothing.
 #include "IdxFixture.h"
 
-#include "indexcache/sidbstore/ReadFaults.h"
+#include "support/ZqReadSweep.h"
 
 #include <cstring>
 #include <string>
@@ -34,66 +34,74 @@ protected:
         addPath(200, 20, 5);
         set("IdxAccessPath", "stagingCacheFlag = 1, stagingCachePath = '/stage'", "idxAccessPathId = 100");
     }
-    void sweep(const char* name, const ZqReadRun& run)
+    void sweep(const char* name, const std::function<ZqReadSeen()>& read)
     {
+        SCOPED_TRACE(name);
         zqSweepRead(
-            name, db, [&] { fill(); }, run);
+            db, [&] { fill(); }, read);
     }
 };
 
 TEST_F(IdxReadFaultsTest, RecordsCapacityUsageAndStagingCache)
 {
-    sweep("getIndexPoolInfo", [](MMS2BaseError& seen) {
+    sweep("getIndexPoolInfo", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxInfo f;
         MMIndexPoolInfo info {};
         const int rc = f.getIndexPoolInfo(1, info);
         EXPECT_EQ(rc == 0 ? 1 : 0, info.idxPoolId);
-        seen = f;
-        return rc;
+        seen.take(rc, f);
+        return seen;
     });
-    sweep("getIndexCacheInfo", [](MMS2BaseError& seen) {
+    sweep("getIndexCacheInfo", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxInfo f;
         MMIndexCacheInfo info {};
         const int rc = f.getIndexCacheInfo(10, 5, info);
         if (rc == 0) {
             EXPECT_STREQ("c10", info.cacheName);
         }
-        seen = f;
-        return rc;
+        seen.take(rc, f);
+        return seen;
     });
-    sweep("getIndexAccessInfo", [](MMS2BaseError& seen) {
+    sweep("getIndexAccessInfo", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxInfo f;
         MMIndexAccessInfo info {};
         const int rc = f.getIndexAccessInfo(100, info);
         EXPECT_EQ(rc == 0 ? 100 : 0, info.idxAccessPathId);
-        seen = f;
-        return rc;
+        seen.take(rc, f);
+        return seen;
     });
-    sweep("getIndexCacheTotalCapacity", [](MMS2BaseError& seen) {
+    sweep("getIndexCacheTotalCapacity", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxInfo f;
         MMIndexCacheReq3 req;
         req.idxCacheId = 10;
         MMIndexCacheResp2 resp;
         const int rc = f.getIndexCacheTotalCapacity(req, resp, 9);
         EXPECT_EQ(rc == 0 ? 77 : 0, resp.totalCapacity);
-        seen = f;
-        return rc;
+        seen.take(rc, f);
+        return seen;
     });
-    sweep("getIndexCacheDiskUsage", [](MMS2BaseError& seen) {
+    sweep("getIndexCacheDiskUsage", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxInfo f;
         int used = -1, other = -1, warning = -1, offline = -1;
         const int rc = f.getIndexCacheDiskUsage(10, used, other, warning, offline);
-        seen = f;
-        return rc;
+        seen.take(rc, f);
+        return seen;
     });
-    sweep("getIndexCacheDiskUsage2", [](MMS2BaseError& seen) {
+    sweep("getIndexCacheDiskUsage2", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxInfo f;
         int used = -1, other = -1, warning = -1, offline = -1;
         const int rc = f.getIndexCacheDiskUsage2(10, 190, used, other, warning, offline);
-        seen = f;
-        return rc;
+        seen.take(rc, f);
+        return seen;
     });
-    sweep("getStagingCacheFlagAndPath", [](MMS2BaseError& seen) {
+    sweep("getStagingCacheFlagAndPath", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxInfo f;
         MMIndexAccessPathInfoReq req;
         req.operation = MM_IDX_GET_ACCESS_INFO;
@@ -103,14 +111,15 @@ TEST_F(IdxReadFaultsTest, RecordsCapacityUsageAndStagingCache)
         if (rc == 0) {
             EXPECT_STREQ("/stage", resp.stagingCachePath);
         }
-        seen = f;
-        return rc;
+        seen.take(rc, f);
+        return seen;
     });
 }
 
 TEST_F(IdxReadFaultsTest, Listings)
 {
-    sweep("getIndexCacheList", [](MMS2BaseError& seen) {
+    sweep("getIndexCacheList", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxInfo f;
         MMGetIndexCacheListForMAReq req;
         req.mmHostClientId = 5;
@@ -120,11 +129,12 @@ TEST_F(IdxReadFaultsTest, Listings)
         if (rc == 0) {
             EXPECT_EQ(2, resp.numIndexPools);
         }
-        seen = f;
+        seen.take(rc, f);
         f.freeDriveIndexCacheListResp(resp);
-        return rc;
+        return seen;
     });
-    sweep("getIndexCacheList11", [](MMS2BaseError& seen) {
+    sweep("getIndexCacheList11", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxInfo f;
         MMGetIndexCacheListForMAReq req;
         req.mmHostClientId = 5;
@@ -134,22 +144,24 @@ TEST_F(IdxReadFaultsTest, Listings)
         if (rc == 0) {
             EXPECT_EQ(3, resp.numGuids);
         }
-        seen = f;
+        seen.take(rc, f);
         f.freeDriveIndexCacheListResp11(resp);
-        return rc;
+        return seen;
     });
-    sweep("getSharedIndexCacheList", [](MMS2BaseError& seen) {
+    sweep("getSharedIndexCacheList", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxInfo f;
         MMGetSharedIndexCacheListReq req;
         MMGetSharedIndexCacheListResp resp;
         const int rc = f.getSharedIndexCacheList(req, resp);
         EXPECT_TRUE(resp.numIndexCaches == 0 || resp.indexCaches != nullptr);
         EXPECT_EQ(rc == 0 ? 1 : 0, resp.numIndexCaches);
-        seen = f;
+        seen.take(rc, f);
         f.freeGetSharedIndexCacheListResponse(resp);
-        return rc;
+        return seen;
     });
-    sweep("getIndexAPListForCache", [](MMS2BaseError& seen) {
+    sweep("getIndexAPListForCache", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxInfo f;
         MMGetAccessPathListForCacheIDReq req;
         req.idxCacheId = 10;
@@ -157,25 +169,27 @@ TEST_F(IdxReadFaultsTest, Listings)
         const int rc = f.getIndexAPListForCache(req, resp);
         EXPECT_TRUE(resp.numIndexAccess == 0 || resp.indexAccess != nullptr);
         EXPECT_EQ(rc == 0 ? 2 : 0, resp.numIndexAccess);
-        seen = f;
+        seen.take(rc, f);
         f.freeGetAccessPathListForCacheIDResponse(resp);
-        return rc;
+        return seen;
     });
 }
 
 TEST_F(IdxReadFaultsTest, CatalogServerReads)
 {
-    sweep("executeCatSvrRequest", [](MMS2BaseError& seen) {
+    sweep("executeCatSvrRequest", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxInfo f;
         MMCatalogServerReq req;
         std::strcpy(req.clientName, "ma5");
         MMCatalogServerResp resp;
         const int rc = f.executeCatSvrRequest(req, resp);
         EXPECT_EQ(rc == 0 ? 9 : 0, resp.catalogServerInfo.clientId);
-        seen = f;
-        return rc;
+        seen.take(rc, f);
+        return seen;
     });
-    sweep("isCatalogServerConfiguredforMA", [](MMS2BaseError& seen) {
+    sweep("isCatalogServerConfiguredforMA", [] {
+        ZqReadSeen seen;
         ZQMMDBIdxInfo f;
         bool configured = false;
         bool isCatalogServer = true;
@@ -184,8 +198,8 @@ TEST_F(IdxReadFaultsTest, CatalogServerReads)
             EXPECT_TRUE(configured);
             EXPECT_FALSE(isCatalogServer);
         }
-        seen = f;
-        return rc;
+        seen.take(rc, f);
+        return seen;
     });
 }
 

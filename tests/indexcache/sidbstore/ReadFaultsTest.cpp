@@ -6,7 +6,7 @@
 // days setting cannot be read (a missing setting is still 60 days).
 #include "SidbFixture.h"
 
-#include "ReadFaults.h"
+#include "support/ZqReadSweep.h"
 
 #include "db/ZqDbTesting.h"
 #include "tables/indexcache/IDXSIDBSubStoreDB.h"
@@ -45,54 +45,56 @@ protected:
         db->insertRow("EvTaskOption",
                       {{"jobId", 900}, {"optionId", 34449693}, {"valueIndex", 0}, {"optionValue", text}});
     }
-    static void seen(MMS2BaseError& into, const ZQMMDBIdxSIDBStoreInfo& facade) { into = facade; }
+    void sweep(const char* name, const std::function<ZqReadSeen()>& read)
+    {
+        SCOPED_TRACE(name);
+        zqSweepRead(
+            db, [&] { fill(); }, read);
+    }
 };
 
 TEST_F(StoreReadFaultsTest, StoreReadsAndTheStoreList)
 {
-    zqSweepRead(
-        "getSIDBStoreInfo", db, [&] { fill(); },
-        [&](MMS2BaseError& out) {
-            ZQMMDBIdxSIDBStoreInfo f;
-            MMGetSIDBStoreInfoResp resp;
-            const int rc = f.getSIDBStoreInfo(resp, 5, 2, 0, 0, 0);
-            if (rc == 0) {
-                EXPECT_STREQ("ma10.example", resp.storeInfo.hostInfo.hostName);
-                EXPECT_EQ(50, resp.storeInfo.copyId);
-            }
-            seen(out, f);
-            f.freeGetSIDBStoreInfoResponse(resp);
-            return rc;
-        });
-    zqSweepRead(
-        "getSIDBStoreList", db, [&] { fill(); },
-        [&](MMS2BaseError& out) {
-            ZQMMDBIdxSIDBStoreInfo f;
-            MMGetSIDBStoreListReq req;
-            MMGetSIDBStoreListResp resp;
-            const int rc = f.getSIDBStoreList(req, resp);
-            EXPECT_TRUE(resp.numStores == 0 || resp.storeList != nullptr);
-            if (rc == 0) {
-                EXPECT_EQ(2, resp.numStores);
-            }
-            seen(out, f);
-            f.freeGetSIDBStoreList(resp);
-            return rc;
-        });
-    zqSweepRead(
-        "getSIDBSubStoreInfo", db, [&] { fill(); },
-        [&](MMS2BaseError& out) {
-            ZQMMDBIdxSIDBStoreInfo f;
-            MMGetSIDBSubStoreInfoResp resp;
-            const int rc = f.getSIDBSubStoreInfo(resp, 5, 501, 0);
-            if (rc == 0) {
-                EXPECT_EQ(501, resp.subStoreInfo.subStoreId);
-                EXPECT_STREQ("ma10.example", resp.subStoreInfo.hostInfo.hostName);
-            }
-            seen(out, f);
-            f.freeGetSIDBSubStoreInfoResponse(resp);
-            return rc;
-        });
+    sweep("getSIDBStoreInfo", [&] {
+        ZqReadSeen out;
+        ZQMMDBIdxSIDBStoreInfo f;
+        MMGetSIDBStoreInfoResp resp;
+        const int rc = f.getSIDBStoreInfo(resp, 5, 2, 0, 0, 0);
+        if (rc == 0) {
+            EXPECT_STREQ("ma10.example", resp.storeInfo.hostInfo.hostName);
+            EXPECT_EQ(50, resp.storeInfo.copyId);
+        }
+        out.take(rc, f);
+        f.freeGetSIDBStoreInfoResponse(resp);
+        return out;
+    });
+    sweep("getSIDBStoreList", [&] {
+        ZqReadSeen out;
+        ZQMMDBIdxSIDBStoreInfo f;
+        MMGetSIDBStoreListReq req;
+        MMGetSIDBStoreListResp resp;
+        const int rc = f.getSIDBStoreList(req, resp);
+        EXPECT_TRUE(resp.numStores == 0 || resp.storeList != nullptr);
+        if (rc == 0) {
+            EXPECT_EQ(2, resp.numStores);
+        }
+        out.take(rc, f);
+        f.freeGetSIDBStoreList(resp);
+        return out;
+    });
+    sweep("getSIDBSubStoreInfo", [&] {
+        ZqReadSeen out;
+        ZQMMDBIdxSIDBStoreInfo f;
+        MMGetSIDBSubStoreInfoResp resp;
+        const int rc = f.getSIDBSubStoreInfo(resp, 5, 501, 0);
+        if (rc == 0) {
+            EXPECT_EQ(501, resp.subStoreInfo.subStoreId);
+            EXPECT_STREQ("ma10.example", resp.subStoreInfo.hostInfo.hostName);
+        }
+        out.take(rc, f);
+        f.freeGetSIDBSubStoreInfoResponse(resp);
+        return out;
+    });
 }
 
 TEST_F(StoreReadFaultsTest, SubStoreListInEveryMode)
@@ -108,37 +110,36 @@ TEST_F(StoreReadFaultsTest, SubStoreListInEveryMode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        zqSweepRead(
-            c.name, db, [&] { fill(); },
-            [&](MMS2BaseError& out) {
-                ZQMMDBIdxSIDBStoreInfo f;
-                MMGetSIDBSubStoreListReq req;
-                req.SIDBStoreId = c.storeId;
-                req.kelVaneId = c.kelVaneId;
-                req.hostClientId = c.hostId;
-                req.jobId = c.jobId;
-                req.copyId = c.copyId;
-                req.flags = c.flags;
-                MMGetSIDBSubStoreListResp resp;
-                const int rc = f.getSIDBSubStoreList(req, resp);
-                if (rc == 0) {
-                    EXPECT_EQ(c.count, resp.numSubStores);
-                    for (int i = 0; i < resp.numSubStores; ++i)
-                        EXPECT_STREQ(("copy" + std::to_string(resp.subStoreList[i].SIDBStoreId * 10)).c_str(),
-                                     resp.subStoreList[i].copyName);
-                } else {
-                    EXPECT_EQ(0, resp.numSubStores); // its array, if any, is the release's
-                }
-                if (rc == 0 && c.kelVaneId != 0 && c.flags == 0) {
-                    // The routing and the setting as stored, never as a
-                    // failed read left them.
-                    EXPECT_EQ(501, resp.subStoreList[1].fallbackSubStoreId);
-                    EXPECT_EQ(21, resp.pruneInvalidChunksDays);
-                }
-                seen(out, f);
-                f.freeGetSIDBSubStoreList(resp);
-                return rc;
-            });
+        sweep(c.name, [&] {
+            ZqReadSeen out;
+            ZQMMDBIdxSIDBStoreInfo f;
+            MMGetSIDBSubStoreListReq req;
+            req.SIDBStoreId = c.storeId;
+            req.kelVaneId = c.kelVaneId;
+            req.hostClientId = c.hostId;
+            req.jobId = c.jobId;
+            req.copyId = c.copyId;
+            req.flags = c.flags;
+            MMGetSIDBSubStoreListResp resp;
+            const int rc = f.getSIDBSubStoreList(req, resp);
+            if (rc == 0) {
+                EXPECT_EQ(c.count, resp.numSubStores);
+                for (int i = 0; i < resp.numSubStores; ++i)
+                    EXPECT_STREQ(("copy" + std::to_string(resp.subStoreList[i].SIDBStoreId * 10)).c_str(),
+                                 resp.subStoreList[i].copyName);
+            } else {
+                EXPECT_EQ(0, resp.numSubStores); // its array, if any, is the release's
+            }
+            if (rc == 0 && c.kelVaneId != 0 && c.flags == 0) {
+                // The routing and the setting as stored, never as a
+                // failed read left them.
+                EXPECT_EQ(501, resp.subStoreList[1].fallbackSubStoreId);
+                EXPECT_EQ(21, resp.pruneInvalidChunksDays);
+            }
+            out.take(rc, f);
+            f.freeGetSIDBSubStoreList(resp);
+            return out;
+        });
     }
 }
 
@@ -157,95 +158,88 @@ TEST_F(StoreReadFaultsTest, MissingDaysSettingIsStillSixtyDays)
 
 TEST_F(StoreReadFaultsTest, RoutingReconstructionCorruptionAndTaskReads)
 {
-    zqSweepRead(
-        "computeFallBackSubStore", db, [&] { fill(); },
-        [&](MMS2BaseError& out) {
-            ZQMMDBIdxSIDBStoreInfo f;
-            std::map<int, int> fallback;
-            const int rc = f.computeFallBackSubStore(5, fallback);
-            if (rc == 0) {
-                EXPECT_EQ((std::map<int, int> {{501, 501}, {502, 501}}), fallback);
-            }
-            seen(out, f);
-            return rc;
-        });
-    zqSweepRead(
-        "isValidStoreVersionForReconstruction", db, [&] { fill(); },
-        [&](MMS2BaseError& out) {
-            ZQMMDBIdxSIDBStoreInfo f;
-            bool valid = false;
-            const int rc = f.isValidStoreVersionForReconstruction(0, 5, valid);
-            EXPECT_EQ(rc == 0, valid);
-            seen(out, f);
-            return rc;
-        });
-    zqSweepRead(
-        "getReconInfoForStore", db, [&] { fill(); },
-        [&](MMS2BaseError& out) {
-            ZQMMDBIdxSIDBStoreInfo f;
-            int level = 0;
-            int stamp = 0;
-            const int rc = f.getReconInfoForStore(5, 2, 0, level, stamp);
-            seen(out, f);
-            return rc;
-        });
-    zqSweepRead(
-        "getCorruptedSubStoreListFromTM", db, [&] { fill(); },
-        [&](MMS2BaseError& out) {
-            ZQMMDBIdxSIDBStoreInfo f;
-            std::list<std::int32_t> ids;
-            const int rc = f.getCorruptedSubStoreListFromTM(900, ids);
-            if (rc == 0) {
-                EXPECT_EQ((std::list<std::int32_t> {502}), ids);
-            }
-            seen(out, f);
-            return rc;
-        });
-    zqSweepRead(
-        "getCorruptedSubStoreList", db, [&] { fill(); },
-        [&](MMS2BaseError& out) {
-            ZQMMDBIdxSIDBStoreInfo f;
-            IdxSIDBSubStore_t* list = nullptr;
-            int count = 0;
-            const int rc = f.getCorruptedSubStoreList(900, list, count, nullptr);
-            if (rc == 0) {
-                EXPECT_EQ(1, count);
-                EXPECT_EQ(502, list[0].SubStoreId);
-            }
-            if (list != nullptr)
-                IDXSIDBSubStoreDB::DeleteList(list, __FILE__, __LINE__);
-            seen(out, f);
-            return rc;
-        });
-    zqSweepRead(
-        "getCorruptedSubStoresForCopy", db, [&] { fill(); },
-        [&](MMS2BaseError& out) {
-            ZQMMDBIdxSIDBStoreInfo f;
-            IdxSIDBStore_t store;
-            IdxSIDBSubStore_t* list = nullptr;
-            int count = 0;
-            const int rc = f.getCorruptedSubStoresForCopy(50, store, list, count, nullptr);
-            if (rc == 0) {
-                EXPECT_EQ(1, count);
-                EXPECT_EQ(502, list[0].SubStoreId);
-            }
-            if (list != nullptr)
-                IDXSIDBSubStoreDB::DeleteList(list, __FILE__, __LINE__);
-            seen(out, f);
-            return rc;
-        });
-    zqSweepRead(
-        "lookupArchTask", db, [&] { fill(); },
-        [&](MMS2BaseError& out) {
-            ZQMMDBIdxSIDBStoreInfo f;
-            ArchTask_t task;
-            const int rc = f.lookupArchTask(3, task);
-            if (rc == 0) {
-                EXPECT_EQ(40, task.percentCorruptLimit);
-            }
-            seen(out, f);
-            return rc;
-        });
+    sweep("computeFallBackSubStore", [&] {
+        ZqReadSeen out;
+        ZQMMDBIdxSIDBStoreInfo f;
+        std::map<int, int> fallback;
+        const int rc = f.computeFallBackSubStore(5, fallback);
+        if (rc == 0) {
+            EXPECT_EQ((std::map<int, int> {{501, 501}, {502, 501}}), fallback);
+        }
+        out.take(rc, f);
+        return out;
+    });
+    sweep("isValidStoreVersionForReconstruction", [&] {
+        ZqReadSeen out;
+        ZQMMDBIdxSIDBStoreInfo f;
+        bool valid = false;
+        const int rc = f.isValidStoreVersionForReconstruction(0, 5, valid);
+        EXPECT_EQ(rc == 0, valid);
+        out.take(rc, f);
+        return out;
+    });
+    sweep("getReconInfoForStore", [&] {
+        ZqReadSeen out;
+        ZQMMDBIdxSIDBStoreInfo f;
+        int level = 0;
+        int stamp = 0;
+        const int rc = f.getReconInfoForStore(5, 2, 0, level, stamp);
+        out.take(rc, f);
+        return out;
+    });
+    sweep("getCorruptedSubStoreListFromTM", [&] {
+        ZqReadSeen out;
+        ZQMMDBIdxSIDBStoreInfo f;
+        std::list<std::int32_t> ids;
+        const int rc = f.getCorruptedSubStoreListFromTM(900, ids);
+        if (rc == 0) {
+            EXPECT_EQ((std::list<std::int32_t> {502}), ids);
+        }
+        out.take(rc, f);
+        return out;
+    });
+    sweep("getCorruptedSubStoreList", [&] {
+        ZqReadSeen out;
+        ZQMMDBIdxSIDBStoreInfo f;
+        IdxSIDBSubStore_t* list = nullptr;
+        int count = 0;
+        const int rc = f.getCorruptedSubStoreList(900, list, count, nullptr);
+        if (rc == 0) {
+            EXPECT_EQ(1, count);
+            EXPECT_EQ(502, list[0].SubStoreId);
+        }
+        if (list != nullptr)
+            IDXSIDBSubStoreDB::DeleteList(list, __FILE__, __LINE__);
+        out.take(rc, f);
+        return out;
+    });
+    sweep("getCorruptedSubStoresForCopy", [&] {
+        ZqReadSeen out;
+        ZQMMDBIdxSIDBStoreInfo f;
+        IdxSIDBStore_t store;
+        IdxSIDBSubStore_t* list = nullptr;
+        int count = 0;
+        const int rc = f.getCorruptedSubStoresForCopy(50, store, list, count, nullptr);
+        if (rc == 0) {
+            EXPECT_EQ(1, count);
+            EXPECT_EQ(502, list[0].SubStoreId);
+        }
+        if (list != nullptr)
+            IDXSIDBSubStoreDB::DeleteList(list, __FILE__, __LINE__);
+        out.take(rc, f);
+        return out;
+    });
+    sweep("lookupArchTask", [&] {
+        ZqReadSeen out;
+        ZQMMDBIdxSIDBStoreInfo f;
+        ArchTask_t task;
+        const int rc = f.lookupArchTask(3, task);
+        if (rc == 0) {
+            EXPECT_EQ(40, task.percentCorruptLimit);
+        }
+        out.take(rc, f);
+        return out;
+    });
 }
 
 } // namespace
