@@ -71,24 +71,61 @@ void checkFaulted(const ZqReadSeen& seen, const ZqReadSeen& clean, Fault fault, 
     expectFailureTold(seen, fault);
 }
 
+// The database a sweep runs on, made and prepared anew only after a run that
+// changed it. A run costs one query: the data version of the fixture's own
+// connection moves with every commit of another connection (the library's),
+// and only then are the contents compared, with those of the database made
+// and prepared again.
+class SweptDatabase {
+public:
+    SweptDatabase(std::unique_ptr<ZqTestDatabase>& db, const std::function<void()>& prepare)
+        : m_db(db), m_prepare(prepare)
+    {
+        renew();
+    }
+
+    // Whether the run just made left the database other than prepared; the
+    // database is prepared again for the next run after any commit.
+    bool changedByRun()
+    {
+        if (dataVersion() == m_version)
+            return false;
+        const std::string after = m_db->contents();
+        renew();
+        return after != m_db->contents();
+    }
+
+private:
+    void renew()
+    {
+        m_db.reset();
+        m_db = std::make_unique<ZqTestDatabase>();
+        // A database of one test, thrown away after it: its fixture's writes
+        // need not wait for the disk.
+        m_db->exec("PRAGMA synchronous = OFF");
+        m_prepare();
+        m_version = dataVersion();
+    }
+    long long dataVersion() { return m_db->queryInt("PRAGMA data_version"); }
+
+    std::unique_ptr<ZqTestDatabase>& m_db;
+    const std::function<void()>& m_prepare;
+    long long m_version = 0;
+};
+
 } // namespace
 
 int zqSweepRead(std::unique_ptr<ZqTestDatabase>& db, const std::function<void()>& prepare,
                 const std::function<ZqReadSeen()>& read, const ZqReadSweepOptions& options)
 {
     const bool zeroAlways = options.rule == ZqReadRule::ZeroAlways;
-    const auto fresh = [&] {
-        db.reset();
-        db = std::make_unique<ZqTestDatabase>();
-        prepare();
-        return db->contents();
-    };
-    std::string before = fresh();
+    SweptDatabase swept(db, prepare);
     zqDbClearFaults();
     const ZqReadSeen clean = read();
     EXPECT_EQ(0, clean.result) << "the read fails without a fault: " << clean.code << " " << clean.text;
     EXPECT_TRUE(clean.countFault.empty()) << clean.countFault;
-    bool changed = db->contents() != before;
+    const bool cleanChanged = swept.changedByRun();
+    EXPECT_TRUE(options.writes || !cleanChanged) << "the read changed the database";
 
     int statements = 0;
     for (int failing = 1; failing <= kMostStatements + 1; ++failing) {
@@ -96,16 +133,13 @@ int zqSweepRead(std::unique_ptr<ZqTestDatabase>& db, const std::function<void()>
             ADD_FAILURE() << "the read still runs statements after " << kMostStatements;
             break;
         }
-        if (changed)
-            before = fresh();
         zqDbClearFaults();
         zqDbFailStatement("", failing, 5, "database is locked (injected)");
         const ZqReadSeen seen = read();
         std::string statement;
         const bool fired = zqDbFaultFired(&statement);
         zqDbClearFaults();
-        const std::string after = db->contents();
-        changed = after != before;
+        const bool changed = swept.changedByRun();
         if (!fired) {
             statements = failing - 1;
             EXPECT_EQ(0, seen.result);
@@ -115,13 +149,9 @@ int zqSweepRead(std::unique_ptr<ZqTestDatabase>& db, const std::function<void()>
         SCOPED_TRACE("statement " + std::to_string(failing) + " failed: " + statement);
         const bool goesOn = zeroAlways || (options.goesOnPast && options.goesOnPast(statement));
         checkFaulted(seen, clean, Fault::Statement, zeroAlways, goesOn);
-        if (seen.result != 0) {
-            EXPECT_FALSE(changed) << "a failed read left the database changed";
-        }
+        EXPECT_FALSE(changed && (seen.result != 0 || !options.writes)) << "the run left the database changed";
     }
 
-    if (changed)
-        fresh();
     ZqReadSeen seen;
     zqSweepAllocations(
         [&] {
@@ -129,11 +159,13 @@ int zqSweepRead(std::unique_ptr<ZqTestDatabase>& db, const std::function<void()>
             return seen.result;
         },
         [&](const ZqAllocRun& run) {
+            const bool changed = swept.changedByRun();
             if (run.failing == 0) {
                 EXPECT_EQ(clean.answer, seen.answer);
                 return;
             }
             checkFaulted(seen, clean, Fault::Allocation, zeroAlways, false);
+            EXPECT_FALSE(changed && (seen.result != 0 || !options.writes)) << "the run left the database changed";
         });
     return statements;
 }

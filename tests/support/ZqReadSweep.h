@@ -18,11 +18,14 @@
 //     is answered alike: 0, with that failure in the holder;
 //   - no count above the entries a caller can read (zqEntries, zqCountOver:
 //     the read's description fails on it), and no leak (the sanitizer: every
-//     run builds and releases its own facade and response).
+//     run builds and releases its own facade and response);
+//   - the database as prepared after every run: a read changes nothing (an
+//     operation that writes, ZqReadSweepOptions::writes, may change it on a
+//     run that answers 0).
 // The read's own checks of its answer (what the clean run holds) stay in the
 // read, or in its description.
-// The statements run on the prepared database, which is made and prepared
-// again only after a run that changed it (a read changes nothing).
+// Every run is on the prepared database, which is made and prepared again
+// only after a run that changed it: a run costs the read and one query.
 //
 //     zqSweepRead(db, [&] { fill(); }, [] {
 //         ZQMMDBDriveInfo facade;
@@ -69,6 +72,9 @@ struct ZqReadSweepOptions {
     // A statement (its text) the read goes on past as it is defined to,
     // answering 0 with that failure in the holder.
     std::function<bool(const std::string& statement)> goesOnPast = nullptr;
+    // The operation writes (a setter of one row swept as a read is): a run
+    // that answers 0 may change the database. A read changes nothing.
+    bool writes = false;
 };
 
 // Sweeps the read over the database prepare fills (db is made anew first):

@@ -357,6 +357,8 @@ TEST_F(DeviceInfoTest, ListsFailOnEveryFailedReadAndAllocation)
 
 TEST_F(DeviceInfoTest, SnrSwitchAndAnswersFailOnEveryFault)
 {
+    ZqReadSweepOptions switches;
+    switches.writes = true;
     for (const bool activate : {true, false}) {
         SCOPED_TRACE(activate ? "activate" : "deactivate");
         zqSweepRead(
@@ -368,7 +370,8 @@ TEST_F(DeviceInfoTest, SnrSwitchAndAnswersFailOnEveryFault)
                                         : f.deactivateControllerBySNRVolId(901, nullptr);
                 seen.take(rc, f);
                 return seen;
-            });
+            },
+            switches);
     }
     zqSweepRead(
         db, [&] { fill(); },

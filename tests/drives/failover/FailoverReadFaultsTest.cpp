@@ -71,23 +71,36 @@ TEST_F(FailoverReadFaultsTest, ReadsFailOnEveryFault)
             EXPECT_EQ(rc == 0 ? 71 : -7, pool);
             return rc;
         },
+    };
+    // The settings write their one value.
+    const std::function<int(ZQMMDBCopyFailover&)> settings[] = {
         [](ZQMMDBCopyFailover& f) { return f.setHardwareCompression(1, true, nullptr); },
         [](ZQMMDBCopyFailover& f) { return f.setFlushBlockSizeKB(1, 128, nullptr); },
         [](ZQMMDBCopyFailover& f) { return f.setChunkSizeMB(1, 64, nullptr); },
         [](ZQMMDBCopyFailover& f) { return f.setUseHardwareEncryption(1, 2, nullptr); },
     };
-    int which = 0;
-    for (const auto& read : reads) {
-        SCOPED_TRACE("operation " + std::to_string(which++));
+    const auto sweep = [&](const std::function<int(ZQMMDBCopyFailover&)>& operation, bool writes) {
+        ZqReadSweepOptions options;
+        options.writes = writes;
         zqSweepRead(
             db, [&] { fill(); },
             [&] {
                 ZqReadSeen seen;
                 ZQMMDBCopyFailover facade;
-                const int rc = read(facade);
-                seen.take(rc, facade);
+                seen.take(operation(facade), facade);
                 return seen;
-            });
+            },
+            options);
+    };
+    int which = 0;
+    for (const auto& read : reads) {
+        SCOPED_TRACE("read " + std::to_string(which++));
+        sweep(read, false);
+    }
+    which = 0;
+    for (const auto& setting : settings) {
+        SCOPED_TRACE("setting " + std::to_string(which++));
+        sweep(setting, true);
     }
 }
 

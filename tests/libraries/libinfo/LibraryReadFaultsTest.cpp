@@ -8,7 +8,7 @@
 // them one by one when that fails); no count is above the entries a caller
 // can read; and nothing leaks (the sanitizer).
 #include "support/RecordingSink.h"
-#include "support/ZqAllocSweep.h"
+#include "support/ZqReadSweep.h"
 #include "support/ZqTestDb.h"
 
 #include "db/ZqDatabase.h"
@@ -36,43 +36,18 @@ struct FaultReadCase {
     FaultRead read;
 };
 
-struct FaultReadSeen {
-    int result = 0;
-    int code = 0;
-    std::string text;
-    bool dbError = false;
-    int dbCode = 0;
-    std::string answer;
-};
-
-std::string faultText(const char* text) { return text != nullptr ? text : "(null)"; }
-
-// count entries of list, each described: a count over no array fails the test.
-template <class Entry, class Count, class Describe>
-std::string faultEntries(const Entry* list, Count count, Describe describe)
-{
-    if (list == nullptr) {
-        EXPECT_EQ(Count(0), count) << "a count over no array";
-        return "none";
-    }
-    std::string out = std::to_string(count) + ":";
-    for (Count i = 0; i < count; ++i)
-        out += describe(list[i]) + ";";
-    return out;
-}
-
 std::string faultMedium(const MMMediaInfo2& e)
 {
     EXPECT_NE(nullptr, e.barCode) << "an entry announced but not filled";
     EXPECT_NE(nullptr, e.uniqueId) << "an entry announced but not filled";
-    return std::to_string(e.mediaId) + "/" + faultText(e.barCode) + "/" + faultText(e.uniqueId) + "/" +
-        faultText(e.location) + "/" + std::to_string(e.mediaTypeId);
+    return std::to_string(e.mediaId) + "/" + zqText(e.barCode) + "/" + zqText(e.uniqueId) + "/" + zqText(e.location) +
+        "/" + std::to_string(e.mediaTypeId);
 }
 
 template <class Resp> std::string faultMediaList(const Resp& resp)
 {
     EXPECT_EQ(resp.numMedia, resp.numMedia2);
-    return faultEntries(resp.mediaList, resp.numMedia, faultMedium);
+    return zqEntries(resp.mediaList, resp.numMedia, faultMedium);
 }
 
 std::string faultConsole(const MediaInfoForGUIList& list)
@@ -86,12 +61,6 @@ std::string faultConsole(const MediaInfoForGUIList& list)
 
 class LibraryReadFaultsTest : public ZqDbTest {
 protected:
-    void SetUp() override
-    {
-        ZqDbTest::SetUp();
-        fill();
-    }
-
     // Library 1 (tape, sub type 3): controllers 10 (active, alive, on ma7,
     // with a library host entry) and 11 (on ma8); groups of each kind; media
     // 50 (new, in slot 90), 51 (in slot 91, with a volume, assigned), 52 (in
@@ -207,90 +176,25 @@ protected:
                     {"MediaId", std::to_string(medium)}});
     }
 
-    // One run of a read on a facade of its own. A failure leaves a code and
-    // a text.
-    static FaultReadSeen runRead(const FaultRead& read)
-    {
-        ZQMMDBLibInfo facade;
-        FaultReadSeen seen;
-        seen.result = read(facade, seen.answer);
-        if (seen.result != 0)
-            zqExpectFailureSeen(facade);
-        seen.code = facade.getErrorCode();
-        seen.text = facade.m_errorString;
-        seen.dbError = facade.m_bDBError;
-        seen.dbCode = facade.getDBError();
-        return seen;
-    }
-
-    // Statement 1, 2, ... of the read fails in turn (busy), on this database
-    // (a read changes nothing), until a run reaches none.
-    void sweepStatements(const FaultReadCase& c)
-    {
-        const FaultReadSeen clean = runRead(c.read);
-        ASSERT_EQ(0, clean.result) << "the read fails without a fault";
-        int failing = 1;
-        for (;; ++failing) {
-            if (failing > 500) {
-                ADD_FAILURE() << "the read still runs statements after 500";
-                break;
-            }
-            zqDbClearFaults();
-            zqDbFailStatement("", failing, 5, "database is locked (injected)");
-            const FaultReadSeen seen = runRead(c.read);
-            std::string statement;
-            const bool fired = zqDbFaultFired(&statement);
-            zqDbClearFaults();
-            if (!fired) {
-                EXPECT_EQ(0, seen.result);
-                EXPECT_EQ(clean.answer, seen.answer);
-                break;
-            }
-            SCOPED_TRACE("statement " + std::to_string(failing) + " failed: " + statement);
-            if (seen.result != 0) {
-                EXPECT_TRUE(seen.dbError) << "a busy database is a database error";
-                EXPECT_EQ(5, seen.dbCode) << "a busy database is told by its code";
-            } else {
-                EXPECT_EQ(clean.answer, seen.answer) << "0 with a wrong answer";
-            }
-        }
-        EXPECT_GT(failing, 1);
-        EXPECT_TRUE(db->contents() == before) << "a read changed the database";
-    }
-
-    // Non-throwing allocation 1, 2, ... of the read fails in turn: a failure
-    // is out of memory.
-    void sweepAllocations(const FaultReadCase& c)
-    {
-        const FaultReadSeen clean = runRead(c.read);
-        FaultReadSeen seen;
-        zqSweepAllocations(
-            [&] {
-                seen = runRead(c.read);
-                return seen.result;
-            },
-            [&](const ZqAllocRun& run) {
-                if (run.result == 0) {
-                    EXPECT_EQ(clean.answer, seen.answer) << "0 with a wrong answer";
-                } else {
-                    // 105, or the database's failure when its engine ran out.
-                    EXPECT_TRUE(seen.code == 105 || seen.text.find("out of memory") != std::string::npos)
-                        << seen.code << " " << seen.text;
-                }
-            });
-    }
-
+    // Every read of cases swept over the fixture: a read runs at least one
+    // statement.
     void sweep(const std::vector<FaultReadCase>& cases)
     {
-        before = db->contents();
         for (const FaultReadCase& c : cases) {
             SCOPED_TRACE(c.name);
-            sweepStatements(c);
-            sweepAllocations(c);
+            const int statements = zqSweepRead(
+                db, [&] { fill(); },
+                [&] {
+                    ZQMMDBLibInfo facade;
+                    ZqReadSeen seen;
+                    const int rc = c.read(facade, seen.answer);
+                    seen.take(rc, facade);
+                    return seen;
+                });
+            EXPECT_GT(statements, 0);
         }
     }
 
-    std::string before;
     RecordingLogSink log;
     RecordingEventSink events;
 };
@@ -306,7 +210,7 @@ TEST_F(LibraryReadFaultsTest, DescriptionAndConfigurationListing)
              const int rc = f.getLibInfo(req, resp);
              answer = std::string(resp.libraryName) + "|" + std::to_string(resp.defaultSpareGroupId) + "|" +
                  std::to_string(resp.totalSlots) + "|" + std::to_string(resp.occupied) + "|" +
-                 faultEntries(resp.lcpList, resp.numLcps, [](const MMLcpInfo& e) {
+                 zqEntries(resp.lcpList, resp.numLcps, [](const MMLcpInfo& e) {
                           return std::to_string(e.libraryControllerId) + "/" + e.clientHostName + "/" + e.netHostName;
                       });
              f.freeGetLibraryInfoResp(resp);
@@ -316,8 +220,8 @@ TEST_F(LibraryReadFaultsTest, DescriptionAndConfigurationListing)
          [](ZQMMDBLibInfo& f, std::string& answer) {
              MMGetInfoForLDConfig70Resp resp;
              const int rc = f.fetchLibraryList70("('ma7','ma8')", resp);
-             answer = faultEntries(resp.libraryList, resp.numLibraries, [](const MMLibInfo70& e) {
-                 return std::to_string(e.libraryId) + "/" + e.libraryName + "/" + faultText(e.hostName);
+             answer = zqEntries(resp.libraryList, resp.numLibraries, [](const MMLibInfo70& e) {
+                 return std::to_string(e.libraryId) + "/" + e.libraryName + "/" + zqText(e.hostName);
              });
              ZQMMDBConfig().freeInfoForLDConfig(resp);
              return rc;
@@ -326,7 +230,7 @@ TEST_F(LibraryReadFaultsTest, DescriptionAndConfigurationListing)
          [](ZQMMDBLibInfo& f, std::string& answer) {
              MMGetInfoForLDConfig70Resp resp;
              const int rc = f.getLcpList("('ma7','ma8')", resp);
-             answer = faultEntries(resp.lcpList, resp.numLcps, [](const MMLcpInfo70& e) {
+             answer = zqEntries(resp.lcpList, resp.numLcps, [](const MMLcpInfo70& e) {
                  return std::to_string(e.libraryControllerId) + "/" + e.netHostName;
              });
              ZQMMDBConfig().freeInfoForLDConfig(resp);
@@ -378,9 +282,9 @@ TEST_F(LibraryReadFaultsTest, MediaListsOfALibrary)
              MMGetAssignedMediaListResp resp;
              const int rc = f.getAssignedMediaList(req, resp);
              EXPECT_EQ(resp.numMedia, resp.numMedia2);
-             answer = faultEntries(resp.mediaList, resp.numMedia, [](const MMMediaInfo& e) {
+             answer = zqEntries(resp.mediaList, resp.numMedia, [](const MMMediaInfo& e) {
                  EXPECT_NE(nullptr, e.barCode) << "an entry announced but not filled";
-                 return std::to_string(e.mediaId) + "/" + faultText(e.barCode);
+                 return std::to_string(e.mediaId) + "/" + zqText(e.barCode);
              });
              f.freeGetAssignedMediaListResp(resp);
              return rc;
@@ -425,7 +329,7 @@ TEST_F(LibraryReadFaultsTest, CatalogueLookups)
              MMGetSpareGrpListResp resp;
              const int rc = f.getSpareMediaGroups(req, resp);
              EXPECT_EQ(resp.numGroups, resp.arrayLength);
-             answer = faultEntries(resp.groupList, resp.numGroups, [](const MMSpareGrpInfo& e) {
+             answer = zqEntries(resp.groupList, resp.numGroups, [](const MMSpareGrpInfo& e) {
                  return std::to_string(e.spareGroupId) + "/" + e.spareGroupName;
              });
              f.freeGetSpareGrpListResp(resp);
@@ -437,7 +341,7 @@ TEST_F(LibraryReadFaultsTest, CatalogueLookups)
              req.libraryId = 1;
              MMGetCleaningGroupResp resp;
              const int rc = f.getClearingGrpList(req, resp);
-             answer = faultEntries(resp.groupList, resp.numGroups, [](const MMCleaningGrpInfo& e) {
+             answer = zqEntries(resp.groupList, resp.numGroups, [](const MMCleaningGrpInfo& e) {
                  return std::to_string(e.spareGroupId) + "/" + e.spareGroupName;
              });
              f.freeGetCleaningGroupResp(resp);
@@ -449,7 +353,7 @@ TEST_F(LibraryReadFaultsTest, CatalogueLookups)
              req.libraryId = 1;
              MMGetDeprecatedGroupResp resp;
              const int rc = f.getDeprecatedGrpList(req, resp);
-             answer = faultEntries(resp.groupList, resp.numGroups, [](const MMDeprecatedGrpInfo& e) {
+             answer = zqEntries(resp.groupList, resp.numGroups, [](const MMDeprecatedGrpInfo& e) {
                  return std::to_string(e.spareGroupId) + "/" + e.spareGroupName;
              });
              f.freeGetDeprecatedGroupResp(resp);
@@ -487,7 +391,7 @@ TEST_F(LibraryReadFaultsTest, CatalogueLookups)
                  if (rc == 0)
                      rc = f.getMediaTypes(req, resp);
                  EXPECT_EQ(resp.numMediaTypes, resp.arrayLength);
-                 both += faultEntries(resp.mediaTypeList, resp.numMediaTypes, [](const MMMediaTypes& e) {
+                 both += zqEntries(resp.mediaTypeList, resp.numMediaTypes, [](const MMMediaTypes& e) {
                      return std::to_string(e.mediaTypeId) + "/" + e.mediaTypeName;
                  });
                  f.freeGetMediaTypesResp(resp);
@@ -502,8 +406,8 @@ TEST_F(LibraryReadFaultsTest, CatalogueLookups)
              MMGetDriveListResp resp;
              const int rc = f.getDrives(req, resp);
              EXPECT_EQ(resp.numDrives, resp.arrayLength);
-             answer = faultEntries(resp.driveList, resp.numDrives,
-                                   [](const MMDriveInfo& e) { return std::to_string(e.driveId) + "/" + e.driveName; });
+             answer = zqEntries(resp.driveList, resp.numDrives,
+                                [](const MMDriveInfo& e) { return std::to_string(e.driveId) + "/" + e.driveName; });
              f.freeGetDriveListResp(resp);
              return rc;
          }},
@@ -513,9 +417,9 @@ TEST_F(LibraryReadFaultsTest, CatalogueLookups)
              req.libraryId = 1;
              MMGetVolumeListResp resp;
              const int rc = f.getVolumeList(req, resp);
-             answer = faultEntries(resp.volumeList, resp.numVolumes, [](const MMVolumeInfo& e) {
+             answer = zqEntries(resp.volumeList, resp.numVolumes, [](const MMVolumeInfo& e) {
                  EXPECT_NE(nullptr, e.volumeName) << "an entry announced but not filled";
-                 return std::to_string(e.volumeId) + "/" + faultText(e.volumeName);
+                 return std::to_string(e.volumeId) + "/" + zqText(e.volumeName);
              });
              f.freeGetVolumeListResp(resp);
              return rc;
@@ -526,7 +430,7 @@ TEST_F(LibraryReadFaultsTest, CatalogueLookups)
              req.libraryId = 1;
              MMGetAnyVolumeResp resp;
              const int rc = f.getAnyVolume(req, resp);
-             answer = std::to_string(resp.volumeId) + "/" + faultText(resp.volumeName);
+             answer = std::to_string(resp.volumeId) + "/" + zqText(resp.volumeName);
              f.freeGetAnyVolumeResp(resp);
              delete[] resp.volumeName;
              return rc;
@@ -541,7 +445,7 @@ TEST_F(LibraryReadFaultsTest, CatalogueLookups)
                  MMGetLibraryListResp resp;
                  if (rc == 0)
                      rc = f.fetchLibraryList(req, resp);
-                 both += faultEntries(resp.libraryList, resp.numLibraries, [](const MMLibInfo2& e) {
+                 both += zqEntries(resp.libraryList, resp.numLibraries, [](const MMLibInfo2& e) {
                      return std::to_string(e.libraryId) + "/" + e.libraryName;
                  });
                  f.freeGetLibraryListResp(resp);
@@ -586,8 +490,8 @@ TEST_F(LibraryReadFaultsTest, CatalogueLookups)
              MMGetNewMediaSlotMapResp resp;
              const int rc = f.getNewMediaSlotMap(req, resp);
              EXPECT_EQ(resp.numSlots, resp.arrayLength);
-             answer = faultEntries(resp.slotList, resp.numSlots,
-                                   [](const MMSlotMap& e) { return std::to_string(e.slotId) + "/" + e.barCode; });
+             answer = zqEntries(resp.slotList, resp.numSlots,
+                                [](const MMSlotMap& e) { return std::to_string(e.slotId) + "/" + e.barCode; });
              f.freeGetNewMediaSlotMapResp(resp);
              return rc;
          }},
@@ -666,8 +570,8 @@ TEST_F(LibraryReadFaultsTest, ServersSettingsAndReports)
              MMStoragePolicyPair* pairs = nullptr;
              int count = -1;
              const int rc = f.getStoragePolicyCopyPair(1, pairs, count);
-             answer = faultEntries(pairs, count, [](const MMStoragePolicyPair& e) {
-                 return std::to_string(e.copyId) + "/" + faultText(e.copyName) + "/" + faultText(e.gName);
+             answer = zqEntries(pairs, count, [](const MMStoragePolicyPair& e) {
+                 return std::to_string(e.copyId) + "/" + zqText(e.copyName) + "/" + zqText(e.gName);
              });
              f.deletePair(pairs, count);
              return rc;
@@ -677,9 +581,8 @@ TEST_F(LibraryReadFaultsTest, ServersSettingsAndReports)
              MMLibInfo2* libraries = nullptr;
              int count = -1;
              const int rc = f.fetchLibraryListForER(libraries, count);
-             answer = faultEntries(libraries, count, [](const MMLibInfo2& e) {
-                 return std::to_string(e.libraryId) + "/" + e.libraryName;
-             });
+             answer = zqEntries(libraries, count,
+                                [](const MMLibInfo2& e) { return std::to_string(e.libraryId) + "/" + e.libraryName; });
              std::free(libraries);
              return rc;
          }},
