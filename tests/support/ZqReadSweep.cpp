@@ -21,7 +21,9 @@ namespace {
 // No read of this library runs anywhere near this many statements.
 constexpr int kMostStatements = 500;
 
-enum class Fault { Statement, Allocation };
+// What failed: a statement (busy), a statement joining its transaction
+// (which no busy database fails: the layer's own failure), an allocation.
+enum class Fault { Statement, Joining, Allocation };
 
 void expectShown(const ZqReadSeen& seen)
 {
@@ -32,6 +34,8 @@ void expectShown(const ZqReadSeen& seen)
 void expectFailureTold(const ZqReadSeen& seen, Fault fault)
 {
     expectShown(seen);
+    if (fault == Fault::Joining)
+        return;
     if (fault == Fault::Statement) {
         EXPECT_TRUE(seen.dbFlag) << "a busy database without the database-error flag (code " << seen.code << ": "
                                  << seen.text << ")";
@@ -56,7 +60,7 @@ void checkFaulted(const ZqReadSeen& seen, const ZqReadSeen& clean, Fault fault, 
         EXPECT_EQ(0, seen.result) << "a read that answers 0 here answered " << seen.result << " (code " << seen.code
                                   << ": " << seen.text << ")";
     }
-    const bool statement = fault == Fault::Statement;
+    const bool statement = fault != Fault::Allocation;
     // Whether the read failed: its result, or the holder of a read that
     // answers 0 (it went on past a statement: always).
     const bool failed = seen.result != 0 || (statement && goesOn) || (zeroAlways && seen.code != 0);
@@ -148,7 +152,8 @@ int zqSweepRead(std::unique_ptr<ZqTestDatabase>& db, const std::function<void()>
         }
         SCOPED_TRACE("statement " + std::to_string(failing) + " failed: " + statement);
         const bool goesOn = zeroAlways || (options.goesOnPast && options.goesOnPast(statement));
-        checkFaulted(seen, clean, Fault::Statement, zeroAlways, goesOn);
+        const Fault fault = statement.rfind("addObject ", 0) == 0 ? Fault::Joining : Fault::Statement;
+        checkFaulted(seen, clean, fault, zeroAlways, goesOn);
         EXPECT_FALSE(changed && (seen.result != 0 || !options.writes)) << "the run left the database changed";
     }
 

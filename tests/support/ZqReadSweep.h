@@ -4,9 +4,12 @@
 // checks every run by the library's rule for reads:
 //   - a run the fault reached fails with a code and a text (zqExpectFailureSeen);
 //     after a failed statement also the database-error flag and
-//     getDBError() 5; after a failed allocation 105 or 104, or the failure
-//     of a statement the database's engine could not make room for (a
-//     database failure: the flag, or "out of memory" in the text);
+//     getDBError() 5 (not after a statement that could not join its
+//     transaction, "addObject ...": a busy database never fails that, and
+//     the layer tells it as its own failure); after a failed allocation 105
+//     or 104, or the failure of a statement the database's engine could not
+//     make room for (a database failure: the flag, or "out of memory" in
+//     the text);
 //   - or it answers 0 with exactly what the clean run answers (the read did
 //     without: a fallback read, a row built without its own semaphore); a
 //     read that does not describe its answer may not answer 0 after a

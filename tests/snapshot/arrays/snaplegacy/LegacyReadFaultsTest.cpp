@@ -7,8 +7,7 @@
 // was: the entry without it, the facade with that failure, 0. A reused
 // response's status text is released before the read resets its header.
 #include "support/RecordingSink.h"
-#include "support/ZqAllocSweep.h"
-#include "support/ZqFaultSweep.h"
+#include "support/ZqReadSweep.h"
 #include "support/ZqTestDb.h"
 
 #include "facades/ZQMMDBSnapInfo.h"
@@ -124,70 +123,29 @@ protected:
     }
 };
 
-// Every statement of each read fails in turn on a fresh database.
-TEST_F(LegacyReadFaultsTest, EveryStatementFailingFailsTheRead)
+// Every statement, then every non-throwing allocation, of each read fails in
+// turn: the read whole (an allocation it does without, a row's semaphore),
+// or -1 with nothing handed out.
+TEST_F(LegacyReadFaultsTest, EveryStatementOrAllocationFailingFailsTheRead)
 {
     for (const LegacyRead& read : kLegacyReads) {
         SCOPED_TRACE(read.name);
-        int handedOut = 0, code = 0;
-        std::string text;
-        bool dbError = false;
-        const int statements = zqSweepFaults(
-            db, "", [&] { fill(); },
+        const int statements = zqSweepRead(
+            db, [&] { fill(); },
             [&] {
                 ZQMMDBSnapInfo facade;
-                const int rc = read.run(facade, handedOut);
-                code = facade.getErrorCode();
-                text = facade.m_errorString;
-                dbError = facade.getDBError() == 5 || facade.m_bDBError;
-                return rc;
-            },
-            [&](const ZqSweepRun& run) {
-                if (run.failing == 0) {
+                int handedOut = 0;
+                ZqReadSeen seen;
+                seen.take(read.run(facade, handedOut), facade);
+                if (seen.result == 0) {
                     EXPECT_EQ(read.entries, handedOut);
-                    return;
+                } else {
+                    EXPECT_EQ(-1, seen.result);
+                    EXPECT_EQ(0, handedOut);
                 }
-                EXPECT_EQ(-1, run.result) << run.statement << ": a database failure answered " << run.result;
-                EXPECT_NE(0, code) << run.statement;
-                EXPECT_FALSE(text.empty()) << run.statement;
-                EXPECT_TRUE(dbError) << run.statement << ": " << text;
-                EXPECT_EQ(0, handedOut) << run.statement;
+                return seen;
             });
         EXPECT_GE(statements, 3);
-    }
-}
-
-// Every non-throwing allocation of each read fails in turn: the read
-// whole, or -1 with no memory and nothing handed out.
-TEST_F(LegacyReadFaultsTest, EveryAllocationFailingFailsTheRead)
-{
-    fill();
-    for (const LegacyRead& read : kLegacyReads) {
-        SCOPED_TRACE(read.name);
-        int handedOut = 0;
-        std::string text;
-        int code = 0;
-        const int allocations = zqSweepAllocations(
-            [&] {
-                ZQMMDBSnapInfo facade;
-                const int rc = read.run(facade, handedOut);
-                if (rc != 0)
-                    zqExpectFailureSeen(facade);
-                code = facade.getErrorCode();
-                return rc;
-            },
-            [&](const ZqAllocRun& run) {
-                // An allocation the read does without (a row's semaphore)
-                // leaves it whole; any other fails it.
-                if (run.result == 0) {
-                    EXPECT_EQ(read.entries, handedOut);
-                    return;
-                }
-                EXPECT_EQ(-1, run.result);
-                EXPECT_TRUE(code == 105 || code == 104) << code;
-                EXPECT_EQ(0, handedOut);
-            });
-        EXPECT_GE(allocations, 1);
     }
 }
 

@@ -1,11 +1,10 @@
 // The whole-set reads (plain, optimised, snap-only) and the refresh of a set
-// read earlier with every statement,
-// then every non-throwing allocation, failing in turn: a read answers 0 only
-// with the whole set, and every failure leaves a code and a text in the
-// facade (the leak checker sees what a failed read did not release).
+// read earlier with every statement, then every non-throwing allocation,
+// failing in turn: a read answers 0 only with the whole set, and every
+// failure leaves a code and a text in the facade (the leak checker sees what
+// a failed read did not release).
 #include "SnapRecordBuilders.h"
-#include "support/ZqAllocSweep.h"
-#include "support/ZqFaultSweep.h"
+#include "support/ZqReadSweep.h"
 #include "support/ZqTestDb.h"
 
 #include "facades/ZQMMDBSnapInfo.h"
@@ -88,9 +87,9 @@ protected:
         db->insert("ArchVSAAppAFLink", {{"archFileId", "500"}, {"copyId", "6"}, {"mountVMGUID", "'guid-500'"}});
     }
 
-    // One read of job 70's set on a facade of its own: its result, the
-    // set's shape and what the facade was left with.
-    int readOnce(const SetReadCase& c, SetShape& shape, int& code, std::string& text)
+    // One read of job 70's set on a facade of its own: what it gave, and the
+    // set's shape.
+    static ZqReadSeen readOnce(const SetReadCase& c, SetShape& shape)
     {
         ZQMMDBSnapInfo facade;
         SMVolSnapInfo set;
@@ -103,56 +102,36 @@ protected:
             rc = facade.checkAndRefreshVolSnapInfo(set) == 1 ? 0 : -1;
         }
         shape = shapeOf(set);
-        code = facade.getErrorCode();
-        text = facade.m_errorString;
-        return rc;
+        ZqReadSeen seen;
+        seen.take(rc, facade);
+        return seen;
     }
 };
 
-// Every statement of each read fails in turn, each on a fresh database.
-TEST_F(SnapSetReadFaultsTest, EveryStatementFailingFailsTheReadOrLeavesItWhole)
+// Every statement, then every non-throwing allocation, of each read fails in
+// turn: a failed statement fails the read; an allocation it does without
+// leaves the whole set (the clean run's, the sweep's first).
+TEST_F(SnapSetReadFaultsTest, EveryStatementOrAllocationFailingFailsTheReadOrLeavesItWhole)
 {
     for (const SetReadCase& c : kSetReadCases) {
         SCOPED_TRACE(c.name);
-        SetShape whole, shape;
-        int code = 0;
-        std::string text;
-        const int statements = zqSweepFaults(
-            db, "", [&] { fill(); }, [&] { return readOnce(c, shape, code, text); },
-            [&](const ZqSweepRun& run) {
-                if (run.failing == 0) {
+        SetShape whole;
+        bool clean = true;
+        const int statements = zqSweepRead(
+            db, [&] { fill(); },
+            [&] {
+                SetShape shape;
+                const ZqReadSeen seen = readOnce(c, shape);
+                if (clean) {
                     whole = shape;
                     EXPECT_EQ(c.retrieveFlags == 0 ? 2 : 1, whole.volumes);
-                    return;
+                    clean = false;
+                } else if (seen.result == 0) {
+                    EXPECT_TRUE(shape == whole) << "a read that lost records answered 0";
                 }
-                EXPECT_NE(0, run.result) << run.statement << ": a database failure answered 0";
-                EXPECT_NE(0, code) << run.statement;
-                EXPECT_FALSE(text.empty()) << run.statement;
+                return seen;
             });
         EXPECT_GE(statements, 4);
-    }
-}
-
-// Every non-throwing allocation of each read fails in turn: the read whole
-// (an allocation it does without), or a failure with a code and a text.
-TEST_F(SnapSetReadFaultsTest, EveryAllocationFailingFailsTheReadOrLeavesItWhole)
-{
-    fill();
-    for (const SetReadCase& c : kSetReadCases) {
-        SCOPED_TRACE(c.name);
-        SetShape whole, shape;
-        int code = 0;
-        std::string text;
-        ASSERT_EQ(0, readOnce(c, whole, code, text)) << text;
-        zqSweepAllocations([&] { return readOnce(c, shape, code, text); },
-                           [&](const ZqAllocRun& run) {
-                               if (run.result == 0) {
-                                   EXPECT_TRUE(shape == whole) << "a read that lost records answered 0";
-                                   return;
-                               }
-                               EXPECT_NE(0, code);
-                               EXPECT_FALSE(text.empty());
-                           });
     }
 }
 
