@@ -23,6 +23,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/ DESTINATION ${ZQ_INSTALL_HEADE
   PATTERN "db/ZqDbBackend.h" EXCLUDE
   PATTERN "db/ZqDbConnection.h" EXCLUDE
   PATTERN "db/ZqDbFailure.h" EXCLUDE
+  PATTERN "db/ZqFailureRule.h" EXCLUDE
   PATTERN "db/ZqDbFormat.h" EXCLUDE
   PATTERN "db/ZqDbInternal.h" EXCLUDE
   PATTERN "db/ZqDbTesting.h" EXCLUDE

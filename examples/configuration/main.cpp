@@ -258,18 +258,11 @@ void print(ZQMMDBConfig& config, const MMGetInfoForLDConfig70Resp& resp)
 
 // Everything above on the database at path: 0, or 1 once a step failed
 // (its line written).
-int run(const std::string& path)
+int run(ExampleDatabase& database)
 {
-    std::printf("zqmmdb %s, database %s\n\n", zqmmdbVersion(), path.c_str());
-    std::string error;
-    if (zqCreateDatabase(path.c_str(), &error) != 0) {
-        std::fprintf(stderr, "creating the database failed: %s\n", error.c_str());
+    std::printf("zqmmdb %s, database %s\n\n", zqmmdbVersion(), database.path().c_str());
+    if (database.create() != 0)
         return 1;
-    }
-    if (zqOpenDatabase(path.c_str(), &error) != 0) {
-        std::fprintf(stderr, "opening the database failed: %s\n", error.c_str());
-        return 1;
-    }
 
     Built built;
     if (addMediaAgent("ma1", built) != 0 || addTapeLibrary(built) != 0 || addDiskLibrary(built) != 0)
@@ -294,5 +287,5 @@ int main(int argc, char** argv)
     ExampleDatabase database;
     if (!database.choose(argc, argv))
         return 1;
-    return database.finish(run(database.path()));
+    return database.finish(run(database));
 }

@@ -288,18 +288,11 @@ int deleteSet(ZQMMDBSnapInfo& facade, SMVolSnapInfo& stored)
     return 0;
 }
 
-int run(const std::string& path)
+int run(ExampleDatabase& database)
 {
-    std::printf("zqmmdb %s, database %s\n\n", zqmmdbVersion(), path.c_str());
-    std::string error;
-    if (zqCreateDatabase(path.c_str(), &error) != 0) {
-        std::fprintf(stderr, "creating the database failed: %s\n", error.c_str());
+    std::printf("zqmmdb %s, database %s\n\n", zqmmdbVersion(), database.path().c_str());
+    if (database.create() != 0)
         return 1;
-    }
-    if (zqOpenDatabase(path.c_str(), &error) != 0) {
-        std::fprintf(stderr, "opening the database failed: %s\n", error.c_str());
-        return 1;
-    }
     int array = 0;
     if (addEngineArrayAndJob(array) != 0)
         return 1;
@@ -340,5 +333,5 @@ int main(int argc, char** argv)
     ExampleDatabase database;
     if (!database.choose(argc, argv))
         return 1;
-    return database.finish(run(database.path()));
+    return database.finish(run(database));
 }

@@ -40,7 +40,9 @@ public:
     /// The spare group is linked to exactly these patterns from now on (none
     /// for an empty list). A failure leaves the links made so far, and the
     /// old ones removed, in the caller's transaction: the caller rolls it
-    /// back to keep the old links.
+    /// back to keep the old links. Without a transaction (tran null) the
+    /// removal and the new links are one unit of its own (290 when it does
+    /// not start, 254 when it does not commit): a failure keeps the old links.
     int reassociatePatterns(std::list<int>& patternIds, int spareGroupId, DBtran* tran);
 };
 

@@ -129,15 +129,18 @@ public:
     /// (no path: its no-row failure), resp then untouched.
     int getStagingCacheFlagAndPath(MMIndexAccessPathInfoReq& req, MMIndexAccessPathInfoResp& resp);
 
-    /// Access path resolution; 0 when none is found (never a failure, the
-    /// error holder untouched). Plain rule: media agent clientId's path to
-    /// cache idxCacheId.
+    /// Access path resolution; 0 when none is found. Plain rule: media agent
+    /// clientId's path to cache idxCacheId. A read that failed (not "no
+    /// path") also answers 0, and leaves the access path table's code and
+    /// text in the error holder (read it after resetError()); the requests
+    /// of executeIndexCacheRequest that resolve a path fail on it instead.
     int getAPId(int idxCacheId, int clientId);
     /// The request's access path id when it is not 0, else the plain rule for
     /// the request's cache.
     int getAPId(MMIndexCacheReq* req, int clientId);
     /// The request's access path id when it is not 0, else the plain rule for
-    /// the first index cache (type 1) of the request's pool.
+    /// the first index cache (type 1) of the request's pool (a pool whose
+    /// caches cannot be read: 0, with that failure in the holder).
     int getAPIdFromPoolReq(MMIndexCacheReq* req, int clientId);
 
     // ---- pools, caches, access paths ----
@@ -346,6 +349,13 @@ public:
     int isCatalogServerConfiguredforMA(int maClientId, bool& configured, bool& isCatalogServer);
 
 private:
+    /// The access path resolutions of getAPId, getAPId(req) and
+    /// getAPIdFromPoolReq into apId: 0 (apId 0 when there is none), or -1
+    /// when a read failed, its table's code and text in the holder.
+    int resolveAPId(int idxCacheId, int clientId, int& apId);
+    int resolveAPId(MMIndexCacheReq* req, int clientId, int& apId);
+    int resolveAPIdFromPoolReq(MMIndexCacheReq* req, int clientId, int& apId);
+
     /// Steps of getIndexCacheList: the access paths;
     /// their caches and pools read for the whole list; the gathering of each
     /// cache and pool once.

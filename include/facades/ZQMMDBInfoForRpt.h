@@ -10,8 +10,9 @@
 /// facade's code and text (MMS2BaseError) say what failed: a table object's
 /// code and text, or 259 (a read of the database failed) or 262 (a single
 /// row was not found) with the database's diagnostic after the catalogue
-/// text, or 103 for an argument that cannot be used. A later success leaves
-/// them as they were.
+/// text, 105 when memory ran out (with the out-of-memory event), or 103 for
+/// an argument that cannot be used. A database error or a failed allocation
+/// is never answered with 1. A later success leaves them as they were.
 #pragma once
 
 #include "Db/Cursor/RptGetLibControllersByLibId.h"
@@ -308,7 +309,10 @@ public:
 
     /// Media in slots that share a barcode, with their slot texts, then every
     /// medium of a barcode several media carry, by barcode, with its location
-    /// text (an entry whose location cannot be made keeps an empty one).
+    /// text. An entry whose medium's slot or drive has no row, or whose
+    /// location is none of slot, drive and outside, keeps an empty one; a
+    /// slot or drive that cannot be read (a database error, no memory) ends
+    /// the list there with 0, the entries before it kept.
     int getDuplicateBarcodeList(std::vector<DuplicateBarcodeInfo>& list);
 
 private:

@@ -34,7 +34,9 @@ public:
     // ---- media groups ----
 
     /// Whether drive pool drivePoolId belongs to library libraryId (through
-    /// its master pool); a read that fails answers false.
+    /// its master pool). A pool without a master pool row is in none: false.
+    /// A read that fails otherwise answers false too, with its code and text
+    /// in this object (read them after resetError() before the call).
     bool isDrivePoolInLibrary(int drivePoolId, int libraryId);
     ///@{
     /// Adds the row as a new media group (its id to mediaGroupId), or
@@ -57,15 +59,18 @@ public:
     /// The network host name of the media agent of the group's drive pool.
     int fastGetMediaGroupInfo(MMFastGetMedgrpInfoReq& req, MMFastGetMedgrpInfoResp& resp);
     /// The media groups of a library and/or drive pool (-1: any); both given:
-    /// the drive pool's, refused with 103 when it is not in the library. A
-    /// failed list read returns its result.
+    /// the drive pool's, refused with 103 when it is not in the library (or
+    /// has no master pool), -1 with the table's code and text when its master
+    /// pool cannot be read. A failed list read returns its result.
     int getMediaGroupList(MMGetMediaGroupListReq& req, MMGetMediaGroupListResp& resp);
-    /// The media used in a media group, with their barcodes.
+    /// The media used in a media group, with their barcodes. A failure hands
+    /// out no entry (both counts 0, no array).
     int getMediaListInGroup(MMGetMediaListInGroupReq& req, MMGetMediaListInGroupResp& resp);
 
     ///@{
     /// Releases of the responses above: each frees the header's error text
-    /// and what the read put into the response; safe a second time.
+    /// and what the read put into the response (its counts 0); safe a second
+    /// time.
     void freeFastGetMedgrpInfoResp(MMFastGetMedgrpInfoResp& resp);
     void freeGetMediaGroupListResp(MMGetMediaGroupListResp& resp);
     void freeGetMediaListInGroupResp(MMGetMediaListInGroupResp& resp);

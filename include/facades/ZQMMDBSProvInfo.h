@@ -162,7 +162,7 @@ public:
     /// groups, clients or end points: getGroupList, getClientList and
     /// getEndPointList do nothing and return 0. getArrayFamilyList and
     /// getLUNList read nothing either (those lists come from getSProvInfo):
-    /// they return the code this facade already holds, 0 when it holds none.
+    /// they return 0 too, whatever an earlier call left in the facade.
     int getGroupList(StorageProvisioning::MMSProvInfo& info);
     int getClientList(StorageProvisioning::MMSProvInfo& info);
     int getHostList(StorageProvisioning::MMSProvInfo& info);

@@ -34,7 +34,7 @@ public:
     /// the low 32 bits of its fourth number.
     int getSpareInfo(MMGetSpareGrpInfoReq& req, MMGetSpareGrpInfoResp& resp);
     /// The media of a spare group with their barcodes (none: count 0, no
-    /// array).
+    /// array; after a failure too).
     int getMediaListInGroup(MMGetMediaListInSpareGroupReq& req, MMGetMediaListInSpareGroupResp& resp);
     ///@{
     /// Releases of the responses above and of getCleaningMediaList: each
@@ -66,11 +66,13 @@ public:
 
     /// Every medium of the spare group with its barcode, unique id, place
     /// (location text, slot, drive or export location), container and flag
-    /// bits. A medium in no container has container 0 and an empty name. A
-    /// library or container that cannot be read fails the list (-1; the
-    /// entries built so far stay for the release); a slot or drive that
-    /// cannot be read leaves "Not Available" with its code in this object and
-    /// the list goes on.
+    /// bits. A medium in no container (or in one without a row) has
+    /// container 0 and an empty name; an export location without a row
+    /// leaves "Not Available". A library that cannot be read, a container or
+    /// export location whose read fails, or a failed allocation fails the
+    /// list: -1 and no entry handed out (count 0, no array). A slot or drive
+    /// that cannot be read leaves "Not Available" with its code in this
+    /// object and the list goes on.
     int getCleaningMediaList(MMGetCleaningMediaListReq& req, MMGetCleaningMediaListResp& resp);
     /// Appends the spare group's media as the console shows them to list
     /// (rows of one medium merged into one element). A missing spare group
@@ -90,8 +92,9 @@ private:
     int cleaningEntry(CleaningList& c, const MMMedia_t& medium, MMCleaningMediaInfo& entry);
     /// Sets the library flags of the entry, reading each library once.
     int cleaningLibraryFlags(CleaningList& c, const MMMedia_t& medium, MMCleaningMediaInfo& entry);
-    /// Sets the place and location text; a slot or drive not read leaves "Not Available".
-    void cleaningPlace(CleaningList& c, const MMMedia_t& medium, MMCleaningMediaInfo& entry, std::string& location);
+    /// Sets the place and location text; a slot or drive not read, or an
+    /// export location without a row, leaves "Not Available".
+    int cleaningPlace(CleaningList& c, const MMMedia_t& medium, MMCleaningMediaInfo& entry, std::string& location);
     /// Sets the container and its name, reading each container once.
     int cleaningContainer(CleaningList& c, const MMMedia_t& medium, MMCleaningMediaInfo& entry,
                           std::string& containerName);

@@ -68,16 +68,19 @@ public:
     int getMediaInfoforVol(std::list<int>& volumeIds, std::list<ZQMMDBMedia_t*>& mediaList);
     /// Deletes every element and empties the list.
     void emptyMediaList(std::list<ZQMMDBMedia_t*>& mediaList);
-    /// Volume information of the request's volume. On failure the fields
-    /// filled so far keep their values.
+    /// Volume information of the request's volume. A spare or foreign volume
+    /// without a media group has media group 0; a disk volume whose side is
+    /// on no mount path has mount path -1. Any other read that finds no row,
+    /// and every read that fails, fails the call with the table's code and
+    /// text; the fields filled so far keep their values.
     int getVolumeInfo(MMGetVolInfo2Req& req, MMGetVolInfo2Resp& resp);
     /// Releases the response's error text; 0.
     int freeGetVolInfo2Resp(MMGetVolInfo2Resp& resp);
     /// Removes from the list the volumes that the flags do not retain: bit
     /// 0x1 state 1, bit 0x2 state 2, bit 0x80 any state but 3, bit 0x100 a
     /// volume whose first medium's value is 2. Flags 387 keep all and read
-    /// nothing. -1 when a volume cannot be read (volumes removed so far stay
-    /// removed).
+    /// nothing. -1 with the table's code and text when a volume or its media
+    /// cannot be read (volumes removed so far stay removed).
     int filterVolumeOnFlags(std::list<int>& volumeIds, int flags);
     /// True when a volume of this state and medium value is to be filtered
     /// out. Unlike the list form, bit 0x80 retains state 3 here.
@@ -93,7 +96,11 @@ public:
     /// Without a drive pool, or with an error code from the database, -1
     /// with that code (322 when none), the pending-reason message kept here
     /// (getErrorMessageContainer) and, without a drive pool, handed to the
-    /// job manager with the job's pending cause. The pass-through values
+    /// job manager with the job's pending cause. No row from the database,
+    /// or a read that fails: -1 with 259 and the database's text (the
+    /// database-error flag set for a failure), nothing else changed. A
+    /// restore's job row, task option or application type that cannot be
+    /// read: -1 with 259 (the flag likewise), the record already filled. The pass-through values
     /// reach the database unchanged. A job id wider than the procedure's 32
     /// bits: -1 with 103, nothing read and nothing sent to the job manager.
     int getMediaAgentAndDrivePoolForVolume_AF(int volumeId, int proposedClientId, long long jobId,
@@ -135,7 +142,9 @@ public:
     /// data path of the copy on the source's media agent; the requested pool
     /// when online; an online pool of any enabled data path; the default data
     /// path's pool whatever its state. Data paths with flag 0x8 are passed
-    /// over. destination is untouched when no pool yields a candidate.
+    /// over. destination is untouched when no pool yields a candidate. A
+    /// list of the copy's data paths that cannot be read (that of a fixed
+    /// pool's check too) fails the choice.
     int getDestinationMediaAgent(int destCopyId, int destDrivePoolId, ZQMMDBMediaAgentMedia_t& source,
                                  ZQMMDBMediaAgentMedia_t& destination, MMDataPath_t& defaultDataPath,
                                  bool canAlterDestDrivePool);

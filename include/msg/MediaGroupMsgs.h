@@ -75,7 +75,7 @@ struct MMGetMediaListInGroupResp {
     MMSResponseHdr hdr;             ///< message header; the release operation frees its error text
     std::uint32_t numMedia = 0;     ///< entries in media
     MMMediaInfo* media = nullptr;   ///< new[]; each entry owns its barcode text (new[])
-    std::uint32_t numMediaRows = 0; ///< rows read, set even when no array is made
+    std::uint32_t numMediaRows = 0; ///< rows read: as numMedia (0 after a failure)
 
     MMGetMediaListInGroupResp() = default;
     MMGetMediaListInGroupResp(const MMGetMediaListInGroupResp&) = delete;

@@ -14,11 +14,19 @@ int zqSweepFaults(std::unique_ptr<ZqTestDatabase>& db, const std::string& extraS
                   const std::function<void()>& prepare, const std::function<int()>& run,
                   const std::function<void(const ZqSweepRun&)>& check, int code, const char* text)
 {
+    // A run that failed leaves the database as prepare made it (checked
+    // below), so the next run starts on it as on a fresh one; after a run
+    // that changed it the database is made and prepared again.
+    bool fresh = true;
+    std::string before;
     for (int failing = 1; failing <= kMostStatements; ++failing) {
-        db.reset();
-        db = std::make_unique<ZqTestDatabase>(extraSql.c_str());
-        prepare();
-        const std::string before = db->contents();
+        if (fresh) {
+            db.reset();
+            db = std::make_unique<ZqTestDatabase>(extraSql.c_str());
+            prepare();
+            before = db->contents();
+        }
+        fresh = true;
 
         zqDbClearFaults();
         zqDbFailStatement("", failing, code, text);
@@ -40,7 +48,9 @@ int zqSweepFaults(std::unique_ptr<ZqTestDatabase>& db, const std::string& extraS
         SCOPED_TRACE("statement " + std::to_string(failing) + " failed: " + step.statement);
         check(step);
         if (step.result != 0) {
-            EXPECT_EQ(before, db->contents()) << "a failed run left the database changed";
+            const std::string after = db->contents();
+            EXPECT_EQ(before, after) << "a failed run left the database changed";
+            fresh = after != before;
         }
     }
     ADD_FAILURE() << "the operation still ran statements after " << kMostStatements;

@@ -3,8 +3,10 @@
 // For a write of several statements: fail statement 1, then 2, ... N in turn
 // (every statement the layer runs counts: reads, writes, procedure calls,
 // BEGIN, COMMIT, a statement joining its transaction), each time on a fresh
-// database, and check that the operation fails cleanly; the sweep ends with
-// the run that reaches no armed statement, which must succeed.
+// database (or on the one a failed run left as prepare made it, which is the
+// same), and check that the operation fails cleanly; the sweep ends with the
+// run that reaches no armed statement, which must succeed. prepare only
+// fills the database.
 //
 //     const int statements = zqSweepFaults(db, "", [&] { fillTables(); },
 //         [&] { ZQMMDBMediaAgent ma; return ma.AddHost(name, 0, nullptr); },
@@ -32,7 +34,8 @@ struct ZqSweepRun {
 };
 
 // db: the test's database, replaced by a fresh one (with extraSql) before
-// every run. prepare: fills it. run: performs the operation on objects of its
+// every run but those after a failed run (which left it as prepare made it).
+// prepare: fills it (and does nothing else a run undoes). run: performs the operation on objects of its
 // own and gives its result. check: the caller's checks of one run, called
 // before the sweep compares the database. Returns N, the statements of a
 // clean run.

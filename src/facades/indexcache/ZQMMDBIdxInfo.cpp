@@ -50,6 +50,7 @@ int ZQMMDBIdxInfo::executeIndexCacheRequest(MMIndexCacheReq& req, MMIndexCacheRe
     MMIndexPoolInfo& pool = req.poolInfo;
     MMIndexCacheInfo& cache = req.cacheInfo;
     MMIndexAccessInfo& access = req.accessInfo;
+    int apId = 0; // the access path a request resolves (a failed read fails the request)
     switch (req.operation) {
     case MM_IDX_CREATE_POOL_AND_CACHE:
         return createIndexPoolAndCache(cacheTypeOf(cache), pool.poolName, cache.cacheName, resp.poolInfo.idxPoolId,
@@ -64,14 +65,17 @@ int ZQMMDBIdxInfo::executeIndexCacheRequest(MMIndexCacheReq& req, MMIndexCacheRe
     case MM_IDX_UPDATE_POOL_ENABLED: return updateIndexPoolEnableDisable(pool.idxPoolId, pool.enabled);
     case MM_IDX_UPDATE_POOL_SHARED: return updateIndexPoolSharedStatus(pool.idxPoolId, pool.shared);
     case MM_IDX_UPDATE_POOL_AGEING_DAYS:
-        return updateIndexPoolAgeingDays(pool.idxPoolId, pool.ageingDays, getAPIdFromPoolReq(&req, clientId));
+        if (resolveAPIdFromPoolReq(&req, clientId, apId) != 0)
+            return -1;
+        return updateIndexPoolAgeingDays(pool.idxPoolId, pool.ageingDays, apId);
     case MM_IDX_UPDATE_CACHE_NAME: return updateIndexCacheName(cache.idxCacheId, cache.cacheName);
     case MM_IDX_UPDATE_CACHE_ENABLED: return updateIndexCacheEnableDisable(cache.idxCacheId, cache.enabled);
     case MM_IDX_UPDATE_CACHE_SOFT_STATE:
         return updateIndexCacheSoftStateStatus(cache.idxCacheId, cache.softState, cache.offlineReason);
     case MM_IDX_UPDATE_CACHE_AGEING_PERCENT:
-        return updateIndexCacheAgeingDiskSpacePercentage(cache.idxCacheId, cache.ageingDiskSpacePercentage,
-                                                         getAPId(&req, clientId));
+        if (resolveAPId(&req, clientId, apId) != 0)
+            return -1;
+        return updateIndexCacheAgeingDiskSpacePercentage(cache.idxCacheId, cache.ageingDiskSpacePercentage, apId);
     case MM_IDX_UPDATE_CACHE_FILL_UP_ORDER: return updateIndexCacheFillUpOrder(cache.idxCacheId, cache.fillUpOrder);
     case MM_IDX_UPDATE_ACCESS_SOFT_STATE:
         return updateIndexAccessSoftStatus(access.idxAccessPathId, access.softState, access.offlineReason);
@@ -84,9 +88,13 @@ int ZQMMDBIdxInfo::executeIndexCacheRequest(MMIndexCacheReq& req, MMIndexCacheRe
     case MM_IDX_GET_CACHE_INFO: return getIndexCacheInfo(cache.idxCacheId, clientId, resp.cacheInfo);
     case MM_IDX_GET_ACCESS_INFO: return getIndexAccessInfo(access.idxAccessPathId, resp.accessInfo);
     case MM_IDX_UPDATE_CACHE_TIMESTAMP:
-        return updateIndexCacheTimestamp(cache.idxCacheId, getAPId(&req, clientId), resp.cacheInfo.timestamp);
+        if (resolveAPId(&req, clientId, apId) != 0)
+            return -1;
+        return updateIndexCacheTimestamp(cache.idxCacheId, apId, resp.cacheInfo.timestamp);
     case MM_IDX_SET_CACHE_TIMESTAMP:
-        return setIndexCacheTimeStamp(cache.idxCacheId, getAPId(&req, clientId), cache.timestamp);
+        if (resolveAPId(&req, clientId, apId) != 0)
+            return -1;
+        return setIndexCacheTimeStamp(cache.idxCacheId, apId, cache.timestamp);
     case MM_IDX_DECONFIGURE_ACCESS_PATH: return deconfigureAccessPath(access.idxAccessPathId, nullptr);
     case MM_IDX_UPDATE_ACCESS_CREDENTIALS_NO_TS:
         return updateIndexAccessPathUserAndPasswordNoTS(access.idxAccessPathId, access.accessPath, access.userName,
@@ -102,8 +110,12 @@ int ZQMMDBIdxInfo::executeIndexCacheRequest(MMIndexCacheReq2& req, MMIndexCacheR
     switch (req.operation) {
     case MM_IDX_UPDATE_CACHE_DISK_SPEED:
         return updateIndexCacheDiskSpeed(req.idxCacheId, req.diskReadSpeed, req.diskWriteSpeed);
-    case MM_IDX_UPDATE_CACHE_TOTAL_CAPACITY:
-        return updateIndexCacheTotalCapacity(req.idxCacheId, getAPId(req.idxCacheId, clientId), req.totalCapacity);
+    case MM_IDX_UPDATE_CACHE_TOTAL_CAPACITY: {
+        int apId = 0;
+        if (resolveAPId(req.idxCacheId, clientId, apId) != 0)
+            return -1;
+        return updateIndexCacheTotalCapacity(req.idxCacheId, apId, req.totalCapacity);
+    }
     default: return ownError(MM_ERR_BAD_ARGUMENT, "Unknown index cache operation [%d]", req.operation);
     }
 }
@@ -154,40 +166,77 @@ int ZQMMDBIdxInfo::getStagingCacheFlagAndPath(MMIndexAccessPathInfoReq& req, MMI
     return 0;
 }
 
-int ZQMMDBIdxInfo::getAPId(int idxCacheId, int clientId)
+int ZQMMDBIdxInfo::resolveAPId(int idxCacheId, int clientId, int& apId)
 {
+    apId = 0;
     IDXAccessPathDB paths(m_debug);
     IdxAccessPath_t row;
-    if (paths.getAPIdForCacheAndMA(idxCacheId, clientId, row, nullptr) != 0)
+    if (paths.getAPIdForCacheAndMA(idxCacheId, clientId, row, nullptr) != 0) {
+        if (paths.getDBError() == MM_DB_NO_ROW)
+            return 0; // no path of the media agent to the cache
+        return zqTableFailed(*this, m_debug, paths, "ZQMMDBIdxInfo::getAPId",
+                             ":%s:%d: Failed to get the Index AccessPath of MA [%d] to CacheID [%d] due to error %d, "
+                             "string %s",
+                             ZQ_FILE, __LINE__, clientId, idxCacheId);
+    }
+    apId = row.idxAccessPathId;
+    return 0;
+}
+
+int ZQMMDBIdxInfo::resolveAPId(MMIndexCacheReq* req, int clientId, int& apId)
+{
+    apId = 0;
+    if (req == nullptr)
         return 0;
-    return row.idxAccessPathId;
+    if (req->accessInfo.idxAccessPathId != 0) {
+        apId = req->accessInfo.idxAccessPathId;
+        return 0;
+    }
+    return resolveAPId(req->cacheInfo.idxCacheId, clientId, apId);
+}
+
+int ZQMMDBIdxInfo::resolveAPIdFromPoolReq(MMIndexCacheReq* req, int clientId, int& apId)
+{
+    apId = 0;
+    if (req == nullptr)
+        return 0;
+    if (req->accessInfo.idxAccessPathId != 0) {
+        apId = req->accessInfo.idxAccessPathId;
+        return 0;
+    }
+    int idxCacheId = 0; // no index cache in the pool: no access path
+    IDXCacheDB caches(m_debug);
+    MMTableList<IdxCache_t> poolCaches;
+    if (caches.getListOfIndexCacheForPool(req->poolInfo.idxPoolId, poolCaches.list, poolCaches.count, nullptr) != 0)
+        return zqTableFailed(*this, m_debug, caches, "ZQMMDBIdxInfo::getAPIdFromPoolReq",
+                             ":%s:%d: Failed to get the Index Caches of PoolID [%d] due to error %d, string %s",
+                             ZQ_FILE, __LINE__, req->poolInfo.idxPoolId);
+    for (const IdxCache_t& cache : poolCaches) {
+        if (cache.cacheType == 1) {
+            idxCacheId = cache.idxCacheId;
+            break;
+        }
+    }
+    return resolveAPId(idxCacheId, clientId, apId);
+}
+
+int ZQMMDBIdxInfo::getAPId(int idxCacheId, int clientId)
+{
+    int apId = 0;
+    resolveAPId(idxCacheId, clientId, apId);
+    return apId;
 }
 
 int ZQMMDBIdxInfo::getAPId(MMIndexCacheReq* req, int clientId)
 {
-    if (req == nullptr)
-        return 0;
-    if (req->accessInfo.idxAccessPathId != 0)
-        return req->accessInfo.idxAccessPathId;
-    return getAPId(req->cacheInfo.idxCacheId, clientId);
+    int apId = 0;
+    resolveAPId(req, clientId, apId);
+    return apId;
 }
 
 int ZQMMDBIdxInfo::getAPIdFromPoolReq(MMIndexCacheReq* req, int clientId)
 {
-    if (req == nullptr)
-        return 0;
-    if (req->accessInfo.idxAccessPathId != 0)
-        return req->accessInfo.idxAccessPathId;
-    int idxCacheId = 0; // no index cache in the pool: no access path
-    IDXCacheDB caches(m_debug);
-    MMTableList<IdxCache_t> poolCaches;
-    if (caches.getListOfIndexCacheForPool(req->poolInfo.idxPoolId, poolCaches.list, poolCaches.count, nullptr) == 0) {
-        for (const IdxCache_t& cache : poolCaches) {
-            if (cache.cacheType == 1) {
-                idxCacheId = cache.idxCacheId;
-                break;
-            }
-        }
-    }
-    return getAPId(idxCacheId, clientId);
+    int apId = 0;
+    resolveAPIdFromPoolReq(req, clientId, apId);
+    return apId;
 }

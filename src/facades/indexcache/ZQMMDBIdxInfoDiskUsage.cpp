@@ -44,8 +44,10 @@ int ZQMMDBIdxInfo::getsetIndexCacheDiskUsageMB(MMUpdateIndexCacheDiskUsageReq& r
 int ZQMMDBIdxInfo::getsetIndexCacheDiskUsageMB2(MMUpdateIndexCacheDiskUsageReq& req,
                                                 MMUpdateIndexCacheDiskUsageResp& resp, int clientId)
 {
-    const int idxAccessPathId = getAPId(req.idxCacheId, clientId);
-    int rc = 0;
+    int idxAccessPathId = 0;
+    int rc = resolveAPId(req.idxCacheId, clientId, idxAccessPathId);
+    if (rc != 0)
+        return rc;
     if (req.operation == 1) {
         rc = setIndexCacheDiskUsageMB2(req.idxCacheId, idxAccessPathId, req.diskUsageMB, resp.otherDataMB);
     } else {

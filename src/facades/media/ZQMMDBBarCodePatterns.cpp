@@ -40,13 +40,34 @@ int ZQMMDBBarCodePatterns::removeAllPatternConditions(int patternId, DBtran* tra
     return zqTableResult(*this, conditions, conditions.deleteByPatternId(patternId, tran));
 }
 
-int ZQMMDBBarCodePatterns::reassociatePatterns(std::list<int>& patternIds, int spareGroupId, DBtran* tran)
+namespace {
+
+// The spare group's links removed, then one added per pattern, on tran.
+int relinkPatterns(ZQMMDBBarCodePatterns& facade, MMDebug& debug, const std::list<int>& patternIds, int spareGroupId,
+                   DBtran* tran)
 {
-    MMSpareGroupToPatternsDB links(m_debug);
-    if (zqTableResult(*this, links, links.deleteBySpareGroupId(spareGroupId, tran)) != 0)
+    MMSpareGroupToPatternsDB links(debug);
+    if (zqTableResult(facade, links, links.deleteBySpareGroupId(spareGroupId, tran)) != 0)
         return -1;
     for (const int patternId : patternIds)
-        if (zqTableResult(*this, links, links.addSpareGroupToPatterns(spareGroupId, patternId, tran)) != 0)
+        if (zqTableResult(facade, links, links.addSpareGroupToPatterns(spareGroupId, patternId, tran)) != 0)
             return -1;
     return 0;
+}
+
+} // namespace
+
+int ZQMMDBBarCodePatterns::reassociatePatterns(std::list<int>& patternIds, int spareGroupId, DBtran* tran)
+{
+    // On the caller's transaction the links go as its work: its rollback
+    // keeps the old ones. Without one, the removal and the new links are one
+    // unit of their own, so a failure part-way keeps the old links.
+    if (tran != nullptr)
+        return relinkPatterns(*this, m_debug, patternIds, spareGroupId, tran);
+    ZqUnit unit(nullptr);
+    if (unit.start(*this) != 0)
+        return -1;
+    if (relinkPatterns(*this, m_debug, patternIds, spareGroupId, unit.get()) != 0)
+        return -1;
+    return unit.commit(*this) != 0 ? -1 : 0;
 }

@@ -30,6 +30,34 @@ int copyTableError(MMS2BaseError& facade, const MMS2BaseError& table)
     return -1;
 }
 
+// The library of drive pool drivePoolId, through its master pool, into
+// libraryId: 0; 1 when the pool has no master pool row; -1 when the read
+// failed otherwise (its code and text passed into facade).
+int readPoolLibrary(MMS2BaseError& facade, MMDebug& debug, int drivePoolId, int& libraryId)
+{
+    MMMasterPoolDB masterPools(debug);
+    MMMasterPool_t masterPool;
+    if (masterPools.getInfoByDrivePoolId(drivePoolId, masterPool) == 0) {
+        libraryId = masterPool.LibraryId;
+        return 0;
+    }
+    if (masterPools.getDBError() == MM_DB_NO_ROW)
+        return 1;
+    zqPassError(facade, masterPools);
+    return -1;
+}
+
+// Frees the barcode of each entry of a list of the media used in a group
+// and the array: null array, both counts 0.
+void releaseUsedMedia(MMGetMediaListInGroupResp& resp)
+{
+    zqReleasePair(resp.numMedia, resp.media, [](MMMediaInfo& entry) {
+        delete[] entry.barCode;
+        entry.barCode = nullptr;
+    });
+    resp.numMediaRows = 0;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- media refresh
@@ -68,11 +96,8 @@ ZQMMDBmediaGroupInfo::~ZQMMDBmediaGroupInfo() = default;
 
 bool ZQMMDBmediaGroupInfo::isDrivePoolInLibrary(int drivePoolId, int libraryId)
 {
-    MMMasterPoolDB masterPools(m_debug);
-    MMMasterPool_t masterPool;
-    if (masterPools.getInfoByDrivePoolId(drivePoolId, masterPool) == -1)
-        return false;
-    return masterPool.LibraryId == libraryId;
+    int poolLibrary = 0;
+    return readPoolLibrary(*this, m_debug, drivePoolId, poolLibrary) == 0 && poolLibrary == libraryId;
 }
 
 int ZQMMDBmediaGroupInfo::createMediaGroup(MMMediaGroup_t& row, int& mediaGroupId, bool unused, DBtran* tran)
@@ -224,7 +249,14 @@ int ZQMMDBmediaGroupInfo::getMediaGroupList(MMGetMediaGroupListReq& req, MMGetMe
     } else if (req.drivePoolId == -1) {
         rc = groups.getListByLibraryId(req.libraryId, rows.list, rows.count);
     } else {
-        if (!isDrivePoolInLibrary(req.drivePoolId, req.libraryId)) {
+        int poolLibrary = 0;
+        const int found = readPoolLibrary(*this, m_debug, req.drivePoolId, poolLibrary);
+        if (found < 0) {
+            m_debug.Error(kTag, ":%s:%d: Failed to get the Master Pool of Drive Pool %d due to error %d, string: %s",
+                          ZQ_FILE, __LINE__, req.drivePoolId, m_errorCode, m_errorString);
+            return -1;
+        }
+        if (found != 0 || poolLibrary != req.libraryId) {
             char text[128];
             std::snprintf(text, sizeof text, "The Drive Pool %d does not belong to Library %d.", req.drivePoolId,
                           req.libraryId);
@@ -264,19 +296,21 @@ int ZQMMDBmediaGroupInfo::getMediaListInGroup(MMGetMediaListInGroupReq& req, MMG
         return zqTableFailed(*this, m_debug, media, kTag,
                              ":%s:%d: Failed to get Media Listfor Media Group %d due to error %d, string: %s", ZQ_FILE,
                              __LINE__, req.mediaGroupId);
-    resp.numMediaRows = static_cast<std::uint32_t>(rows.count);
-    if (rows.count <= 0)
+    if (rows.count <= 0) {
+        resp.numMediaRows = 0;
         return 0;
-    MMMediaInfo* entries = new (std::nothrow) MMMediaInfo[rows.count];
-    if (entries == nullptr) {
-        return zqNoMemory(*this, m_debug);
     }
+    MMMediaInfo* entries = new (std::nothrow) MMMediaInfo[rows.count];
+    if (entries == nullptr)
+        return zqNoMemory(*this, m_debug);
     resp.media = entries;
-    resp.numMedia = static_cast<std::uint32_t>(rows.count);
+    resp.numMedia = resp.numMediaRows = static_cast<std::uint32_t>(rows.count);
     for (int i = 0; i < rows.count; ++i) {
         entries[i].mediaId = rows.list[i].MediaId;
         entries[i].barCode = zqOwnedText(rows.list[i].BarCode);
         if (entries[i].barCode == nullptr) {
+            // No entry of a list that failed is handed out.
+            releaseUsedMedia(resp);
             return zqNoMemory(*this, m_debug);
         }
     }
@@ -293,23 +327,13 @@ void ZQMMDBmediaGroupInfo::freeFastGetMedgrpInfoResp(MMFastGetMedgrpInfoResp& re
 void ZQMMDBmediaGroupInfo::freeGetMediaGroupListResp(MMGetMediaGroupListResp& resp)
 {
     freeResponseStatus(resp.hdr);
-    if (resp.mediaGroups != nullptr && resp.numMediaGroups != 0) {
-        delete[] resp.mediaGroups;
-        resp.mediaGroups = nullptr;
-    }
+    zqReleaseArray(resp.mediaGroups, resp.numMediaGroups);
 }
 
 void ZQMMDBmediaGroupInfo::freeGetMediaListInGroupResp(MMGetMediaListInGroupResp& resp)
 {
     freeResponseStatus(resp.hdr);
-    if (resp.media != nullptr && resp.numMedia != 0) {
-        for (std::uint32_t i = 0; i < resp.numMedia; ++i) {
-            delete[] resp.media[i].barCode;
-            resp.media[i].barCode = nullptr;
-        }
-        delete[] resp.media;
-        resp.media = nullptr;
-    }
+    releaseUsedMedia(resp);
 }
 
 // ---------------------------------------------------------------- stream reservations

@@ -9,6 +9,20 @@
 
 #include <new>
 
+namespace {
+
+// Frees the barcode of each entry of a media list and the array: null
+// array, count 0.
+void releaseMediaEntries(MMGetMediaListInSpareGroupResp& resp)
+{
+    zqReleasePair(resp.numMedia, resp.media, [](MMMediaInfo& entry) {
+        delete[] entry.barCode;
+        entry.barCode = nullptr;
+    });
+}
+
+} // namespace
+
 ZQMMDBSpareGroup::ZQMMDBSpareGroup() = default;
 
 ZQMMDBSpareGroup::~ZQMMDBSpareGroup() = default;
@@ -53,8 +67,11 @@ int ZQMMDBSpareGroup::getMediaListInGroup(MMGetMediaListInSpareGroupReq& req, MM
     for (int i = 0; i < rows.count; ++i) {
         entries[i].mediaId = rows.list[i].MediaId;
         entries[i].barCode = zqOwnedText(rows.list[i].BarCode);
-        if (entries[i].barCode == nullptr)
+        if (entries[i].barCode == nullptr) {
+            // No entry of a list that failed is handed out.
+            releaseMediaEntries(resp);
             return zqNoMemory(*this, m_debug);
+        }
     }
     return 0;
 }
@@ -69,10 +86,7 @@ void ZQMMDBSpareGroup::freeGetSpareGrpInfoResp(MMGetSpareGrpInfoResp& resp)
 void ZQMMDBSpareGroup::freeGetMediaListInSpareGroupResp(MMGetMediaListInSpareGroupResp& resp)
 {
     freeResponseStatus(resp.hdr);
-    zqReleasePair(resp.numMedia, resp.media, [](MMMediaInfo& entry) {
-        delete[] entry.barCode;
-        entry.barCode = nullptr;
-    });
+    releaseMediaEntries(resp);
 }
 
 int ZQMMDBSpareGroup::createSpareGroup(MMSpareGroup_t& row, int& spareGroupId, DBtran* tran)

@@ -53,6 +53,18 @@ template <class Row> std::map<int, const Row*> byMedium(const MMTableList<Row>& 
     return map;
 }
 
+// Frees the texts of each entry of a cleaning media list and the array:
+// null array, count 0.
+void releaseCleaningEntries(MMGetCleaningMediaListResp& resp)
+{
+    zqReleasePair(resp.numEntries, resp.entries, [](MMCleaningMediaInfo& entry) {
+        for (char** text : {&entry.barCode, &entry.uniqueId, &entry.location, &entry.containerName}) {
+            delete[] * text;
+            *text = nullptr;
+        }
+    });
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- cleaning media
@@ -99,8 +111,11 @@ int ZQMMDBSpareGroup::getCleaningMediaList(MMGetCleaningMediaListReq& req, MMGet
     CleaningList c(m_debug);
     cleaningReadPlaces(c, spareGroupId);
     for (int i = 0; i < media.count; ++i)
-        if (cleaningEntry(c, media.list[i], entries[i]) != 0)
+        if (cleaningEntry(c, media.list[i], entries[i]) != 0) {
+            // No entry of a list that failed is handed out.
+            releaseCleaningEntries(resp);
             return -1;
+        }
     return 0;
 }
 
@@ -129,7 +144,8 @@ int ZQMMDBSpareGroup::cleaningEntry(CleaningList& c, const MMMedia_t& medium, MM
         return -1;
 
     std::string location;
-    cleaningPlace(c, medium, entry, location);
+    if (cleaningPlace(c, medium, entry, location) != 0)
+        return -1;
     entry.location = zqOwnedText(location.c_str());
     if (entry.location == nullptr)
         return zqNoMemory(*this, m_debug);
@@ -169,13 +185,14 @@ int ZQMMDBSpareGroup::cleaningLibraryFlags(CleaningList& c, const MMMedia_t& med
 
 // The place of the medium and its location text. A slot or drive that
 // cannot be read sets the error, writes its line and leaves "Not Available";
-// the list goes on.
-void ZQMMDBSpareGroup::cleaningPlace(CleaningList& c, const MMMedia_t& medium, MMCleaningMediaInfo& entry,
-                                     std::string& location)
+// the list goes on. An export location without a row leaves "Not
+// Available"; one that cannot be read fails the list.
+int ZQMMDBSpareGroup::cleaningPlace(CleaningList& c, const MMMedia_t& medium, MMCleaningMediaInfo& entry,
+                                    std::string& location)
 {
     if (medium.MediaTypeId == kDiskMediaType) {
         entry.flags |= kFlagDiskMedia;
-        return;
+        return 0;
     }
     location = kNotAvailable;
     if (medium.MediaLocation == kInSlot) {
@@ -223,11 +240,17 @@ void ZQMMDBSpareGroup::cleaningPlace(CleaningList& c, const MMMedia_t& medium, M
             std::string name;
             if (c.exportLocations.getInfo(medium.ExportLocationId, place) == 0)
                 name = location63(place.ExportLocationName);
+            else if (c.exportLocations.getDBError() != MM_DB_NO_ROW)
+                return zqTableFailed(
+                    *this, m_debug, c.exportLocations, c.kTag,
+                    ":%s:%d: Failed to retrieve Export Location %d for media id[%d] , due to error %d, string %s",
+                    ZQ_FILE, __LINE__, medium.ExportLocationId, medium.MediaId);
             known = c.exportNameOf.emplace(medium.ExportLocationId, name).first;
         }
         if (!known->second.empty())
             location = known->second;
     }
+    return 0;
 }
 
 // The container of the medium: one in none (or in one that no longer
@@ -263,12 +286,7 @@ void ZQMMDBSpareGroup::freeGetCleaningMediaListResp(MMGetCleaningMediaListResp& 
     freeResponseStatus(resp.hdr);
     if (resp.entries == nullptr || resp.numEntries == 0)
         return;
-    zqReleasePair(resp.numEntries, resp.entries, [](MMCleaningMediaInfo& entry) {
-        for (char** text : {&entry.barCode, &entry.uniqueId, &entry.location, &entry.containerName}) {
-            delete[] * text;
-            *text = nullptr;
-        }
-    });
+    releaseCleaningEntries(resp);
 }
 
 // ---------------------------------------------------------------- console list

@@ -400,8 +400,10 @@ int ZQMMDBVolInfo::getVolumeInfo(MMGetVolInfo2Req& req, MMGetVolInfo2Resp& resp)
     MMMediaGroupDB groups(m_debug);
     MMMediaGroup_t group;
     if (groups.getInfoByVolId(volumeId, group, nullptr) != 0) {
-        const bool noGroup = (groups.getDBError() == MM_DB_NO_ROW && volume.VolumeFlags == VOLUME_STATUS_SPARE) ||
-            volume.VolumeFlags == VOLUME_STATUS_FOREIGN;
+        // A spare or foreign volume may have no media group; a read that
+        // fails is a failure whatever the volume.
+        const bool noGroup = groups.getDBError() == MM_DB_NO_ROW &&
+            (volume.VolumeFlags == VOLUME_STATUS_SPARE || volume.VolumeFlags == VOLUME_STATUS_FOREIGN);
         if (!noGroup)
             return zqTableFailed(
                 *this, m_debug, groups, kTag,
@@ -434,14 +436,25 @@ int ZQMMDBVolInfo::getVolumeInfo(MMGetVolInfo2Req& req, MMGetVolInfo2Resp& resp)
     resp.mountPathId = -1;
 
     if (volume.RecordingFormatId == kMagneticRecordingFormat) {
-        // The mount path is extra information: failures here are ignored.
+        // The mount path is extra information: a volume without a side, or a
+        // side on no mount path, keeps -1; a read that fails fails the call.
         MMMediaSideDB sides(m_debug);
         ListHolder<MMMediaSideDB, MMMediaSide_t> sideList;
-        if (sides.getListByVolId(volumeId, sideList.list, sideList.count, nullptr) == 0 && sideList.count >= 1) {
+        if (sides.getListByVolId(volumeId, sideList.list, sideList.count, nullptr) != 0)
+            return zqTableFailed(*this, m_debug, sides, kTag,
+                                 ":%s:%d: Failed to retrieve Side Info for Volume id %d, due to error %d, string %s",
+                                 ZQ_FILE, __LINE__, volumeId);
+        if (sideList.count >= 1) {
             MMMountPathDB mountPaths(m_debug);
             MMMountPath_t mountPath;
-            if (mountPaths.getInfoBySideId(sideList.list[0].MediaSideId, mountPath, nullptr) == 0)
+            const int sideId = sideList.list[0].MediaSideId;
+            if (mountPaths.getInfoBySideId(sideId, mountPath, nullptr) == 0)
                 resp.mountPathId = mountPath.MountPathId;
+            else if (mountPaths.getDBError() != MM_DB_NO_ROW)
+                return zqTableFailed(
+                    *this, m_debug, mountPaths, kTag,
+                    ":%s:%d: Failed to retrieve Mount Path Info for Side id %d, due to error %d, string %s", ZQ_FILE,
+                    __LINE__, sideId);
         }
     }
     return 0;
@@ -476,7 +489,10 @@ int ZQMMDBVolInfo::filterVolumeOnFlags(std::list<int>& volumeIds, int flags)
             MMMediaDB media(m_debug);
             ListHolder<MMMediaDB, MMMedia_t> list;
             if (media.getListByVolId(volumeId, list.list, list.count, nullptr) != 0)
-                return -1;
+                return zqTableFailed(
+                    *this, m_debug, media, kTag,
+                    ":%s:%d: Failed to retrieve Media Info for Volume id %d, due to error %d, string %s", ZQ_FILE,
+                    __LINE__, volumeId);
             // A volume without a medium has no value to test: not retained.
             retained = list.count > 0 && list.list[0].mediaValue4 == 2;
         }
@@ -573,7 +589,8 @@ int ZQMMDBVolInfo::getMediaAgentAndDrivePoolForVolume_AF(int volumeId, int propo
     if (rc == 0)
         rc = getOneRow(&proc, false, -1, 0);
     if (rc != 0) {
-        setOwnError(MM_ERR_DATABASE, false);
+        // No row, or the database's failure (the flag set, busy marked).
+        zqSetCode(*this, MM_ERR_DATABASE, rc != MM_DB_NO_ROW, proc.getErrorStr(rc));
         return -1;
     }
     const MMS2GetMAAndDPForVolume_t& row = *proc.getDataPtr();
@@ -613,17 +630,18 @@ int ZQMMDBVolInfo::getMediaAgentAndDrivePoolForVolume_AF(int volumeId, int propo
         if (rc != 0) {
             m_debug.Error(kTagChoice, ":%s:%d: Failed to get jobOptype for the jobId [%llu], error [%s].", ZQ_FILE,
                           __LINE__, static_cast<unsigned long long>(jobId), job.getErrorStr(rc));
-            setOwnError(MM_ERR_DATABASE, false);
+            zqSetCode(*this, MM_ERR_DATABASE, rc != MM_DB_NO_ROW, job.getErrorStr(rc));
             return -1;
         }
         const int jobOpType = job.getDataPtr()->opType;
 
         EvTask task(jobId, 0, nullptr, false);
         std::string replication;
-        if (task.getOptionString(kTaskOptionReplication, replication, nullptr) != 0) {
+        rc = task.getOptionString(kTaskOptionReplication, replication, nullptr);
+        if (rc != 0) {
             m_debug.Error(kTagChoice, ":%s:%d: Failed to check if this is a VSA replication JobId %llu.", ZQ_FILE,
                           __LINE__, static_cast<unsigned long long>(jobId));
-            setOwnError(MM_ERR_DATABASE, false);
+            setOwnError(MM_ERR_DATABASE, rc != MM_DB_NO_ROW);
             return -1;
         }
         const bool isReplication = !replication.empty();
@@ -632,10 +650,11 @@ int ZQMMDBVolInfo::getMediaAgentAndDrivePoolForVolume_AF(int volumeId, int propo
 
         EvRstTask restoreTask(jobId, 0, nullptr, false);
         long long appType = 0;
-        if (restoreTask.getAppTypeId(appType, nullptr) != 0) {
+        rc = restoreTask.getAppTypeId(appType, nullptr);
+        if (rc != 0) {
             m_debug.Error(kTagChoice, ":%s:%d: Failed to check the appType for current restore Job [Id %llu}.", ZQ_FILE,
                           __LINE__, static_cast<unsigned long long>(jobId));
-            setOwnError(MM_ERR_DATABASE, false);
+            setOwnError(MM_ERR_DATABASE, rc != MM_DB_NO_ROW);
             return -1;
         }
         if (appType == kAppTypeSkipsClientCheck)

@@ -179,7 +179,8 @@ int ZQMMDBVolInfo::getDestinationMediaAgent(int destCopyId, int destDrivePoolId,
     const int debugLevel = m_debug.getDebugLevel();
     std::vector<ZQMMDBMediaAgentMedia_t> candidates;
 
-    // 1. A fixed pool that is no longer a data path of the copy is released.
+    // 1. A fixed pool that is no longer a data path of the copy is released;
+    // a list that cannot be read fails the choice rather than release it.
     bool alterable = canAlterDestDrivePool;
     if (!alterable && destDrivePoolId >= 1) {
         m_debug.Error(kDestTag, ":%s:%d: aux copy set canAlterDestDrivePool as false, destDrivePoolId %d", ZQ_FILE,
@@ -187,12 +188,14 @@ int ZQMMDBVolInfo::getDestinationMediaAgent(int destCopyId, int destDrivePoolId,
         alterable = true;
         MMDataPathDB dataPaths(m_debug);
         MMTableList<MMDataPath_t> enabled;
-        if (dataPaths.getListOfEnabledByCopy(destCopyId, enabled.list, enabled.count) == 0) {
-            for (const MMDataPath_t& path : enabled) {
-                if (path.drivePoolId == destDrivePoolId) {
-                    alterable = false;
-                    break;
-                }
+        if (dataPaths.getListOfEnabledByCopy(destCopyId, enabled.list, enabled.count) != 0)
+            return zqTableFailed(*this, m_debug, dataPaths, kDestTag,
+                                 ":%s:%d: Failed to get list of candidates  for Copy %d due to error %d, string: %s",
+                                 ZQ_FILE, __LINE__, destCopyId);
+        for (const MMDataPath_t& path : enabled) {
+            if (path.drivePoolId == destDrivePoolId) {
+                alterable = false;
+                break;
             }
         }
         if (alterable) {

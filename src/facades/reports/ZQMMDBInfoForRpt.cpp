@@ -77,8 +77,7 @@ int ZQMMDBInfoForRpt::getMountPathInfoByMediaId(int mediaId, std::vector<MMMedia
             mountPaths.push_back(*path);
         }
     } catch (const std::bad_alloc&) {
-        zqSetCode(*this, MM_ERR_NO_MEMORY, false);
-        return 0;
+        return zqrpt::noMemory(*this, m_debug);
     }
     return 1;
 }
@@ -102,52 +101,63 @@ int ZQMMDBInfoForRpt::getSpareGroupType(int spareGroupId, int& reportType)
     return 1;
 }
 
-int ZQMMDBInfoForRpt::getMediaLocation(int mediaId, int mediaLocation, const char* exportLocation, char* locationText,
-                                       std::size_t size)
+int zqrpt::mediaLocation(MMS2BaseError& facade, MMDebug& debug, int mediaId, int location, const char* exportLocation,
+                         char* text, std::size_t size, bool& missing)
 {
     static const char kTag[] = "ZQMMDBInfoForRpt::getMediaLocation";
-    if (zqrpt::noList(*this, locationText, "locationText"))
+    missing = false;
+    if (noList(facade, text, "locationText"))
         return 0;
     if (size == 0) {
-        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, "locationText has no room");
+        zqSetCode(facade, MM_ERR_BAD_ARGUMENT, false, "locationText has no room");
         return 0;
     }
-    locationText[0] = '\0';
-    switch (mediaLocation) {
+    text[0] = '\0';
+    switch (location) {
     case ZQ_RPT_MEDIA_OUTSIDE: {
-        std::string text = "Out - ";
+        std::string outside = "Out - ";
         if (exportLocation != nullptr)
-            text += exportLocation;
-        zqstrcpy(locationText, text.c_str(), size);
+            outside += exportLocation;
+        zqstrcpy(text, outside.c_str(), size);
         return 1;
     }
     case ZQ_RPT_MEDIA_IN_SLOT: {
-        MMSlotDB table(m_debug);
+        MMSlotDB table(debug);
         MMSlot_t slot;
-        if (table.getSlotForMedia(mediaId, slot, nullptr) != 0)
-            return zqrpt::tableFailed(
-                *this, m_debug, table, kTag,
-                ":%s:%d: Failed to retrieve Slot Info for media id [%d], due to error %d, string %s", ZQ_FILE, __LINE__,
-                mediaId);
-        zqstrcpy(locationText, slot.BarCode, size);
+        if (table.getSlotForMedia(mediaId, slot, nullptr) != 0) {
+            missing = table.getDBError() == MM_DB_NO_ROW;
+            return tableFailed(facade, debug, table, kTag,
+                               ":%s:%d: Failed to retrieve Slot Info for media id [%d], due to error %d, string %s",
+                               ZQ_FILE, __LINE__, mediaId);
+        }
+        zqstrcpy(text, slot.BarCode, size);
         return 1;
     }
     case ZQ_RPT_MEDIA_IN_DRIVE: {
-        MMDriveDB table(m_debug);
+        MMDriveDB table(debug);
         MMDrive_t drive;
-        if (table.getInfoByMid(mediaId, drive, nullptr) != 0)
-            return zqrpt::tableFailed(
-                *this, m_debug, table, kTag,
-                ":%s:%d: Failed to retrieve drive Info for media id [%d], due to error %d, string %s", ZQ_FILE,
-                __LINE__, mediaId);
-        zqstrcpy(locationText, drive.AliasName, size);
+        if (table.getInfoByMid(mediaId, drive, nullptr) != 0) {
+            missing = table.getDBError() == MM_DB_NO_ROW;
+            return tableFailed(facade, debug, table, kTag,
+                               ":%s:%d: Failed to retrieve drive Info for media id [%d], due to error %d, string %s",
+                               ZQ_FILE, __LINE__, mediaId);
+        }
+        zqstrcpy(text, drive.AliasName, size);
         return 1;
     }
     default:
-        m_debug.Debug(kTag, "Unknown media location type - %d", mediaLocation);
-        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
+        debug.Debug(kTag, "Unknown media location type - %d", location);
+        zqSetCode(facade, MM_ERR_BAD_ARGUMENT, false);
+        missing = true;
         return 0;
     }
+}
+
+int ZQMMDBInfoForRpt::getMediaLocation(int mediaId, int mediaLocation, const char* exportLocation, char* locationText,
+                                       std::size_t size)
+{
+    bool missing = false;
+    return zqrpt::mediaLocation(*this, m_debug, mediaId, mediaLocation, exportLocation, locationText, size, missing);
 }
 
 int ZQMMDBInfoForRpt::getMediaLocation(MMExportedMediaInfo media, char* locationText, std::size_t size)

@@ -86,8 +86,7 @@ int ZQMMDBInfoForRpt::getDuplicateBarcodeList(std::vector<DuplicateBarcodeInfo>&
             list.push_back(entry);
         }
     } catch (const std::bad_alloc&) {
-        zqSetCode(*this, MM_ERR_NO_MEMORY, false);
-        return 0;
+        return zqrpt::noMemory(*this, m_debug);
     }
     if (slotsRc != 0)
         return zqrpt::readFailed(*this, m_debug, slots, slotsRc, kTag, "Error fetching duplicate barcode. Error [%s]");
@@ -125,18 +124,22 @@ int ZQMMDBInfoForRpt::getDuplicateBarcodeList(std::vector<DuplicateBarcodeInfo>&
             const bool placeable =
                 row.mediaLocation == ZQ_RPT_MEDIA_IN_SLOT || row.mediaLocation == ZQ_RPT_MEDIA_IN_DRIVE;
             const auto place = placeable ? places.find(row.mediaId) : places.end();
+            bool missing = false;
             if (place != places.end()) {
                 zqstrcpy(entry.location, place->second.c_str());
-            } else if (getMediaLocation(row.mediaId, row.mediaLocation, row.exportLocation, entry.location,
-                                        sizeof entry.location) != 1) {
+            } else if (zqrpt::mediaLocation(*this, m_debug, row.mediaId, row.mediaLocation, row.exportLocation,
+                                            entry.location, sizeof entry.location, missing) != 1) {
                 m_debug.Debug(kTag, "Failed to getMediaLocation for [%d]", row.mediaId);
+                // A place that is not there leaves the location empty; one
+                // that could not be read ends the list here.
+                if (!missing)
+                    return 0;
                 entry.location[0] = '\0';
             }
             list.push_back(entry);
         }
     } catch (const std::bad_alloc&) {
-        zqSetCode(*this, MM_ERR_NO_MEMORY, false);
-        return 0;
+        return zqrpt::noMemory(*this, m_debug);
     }
     if (mediaRc != 0) // the rows read before the failure stay
         return zqrpt::readFailed(*this, m_debug, media, mediaRc, kTag, "Error fetching duplicate barcode. Error [%s]");

@@ -17,16 +17,17 @@ namespace zqrpt {
 constexpr int kNoMemory = -105;
 
 // A read through a binding failed with rc (100 on a single-row read: no
-// row). The debug line is format with args and the database's text last;
-// the facade gets 262 (no row) or 259 with that text after the catalogue
-// text. Returns 0, the report's failure.
+// row; kNoMemory: an entry could not be stored). The debug line is format
+// with args and the database's text last; the facade gets 262 (no row) or
+// 259 with that text after the catalogue text, or 105 and the out-of-memory
+// event. Returns 0, the report's failure.
 template <class... Args>
 int readFailed(MMS2BaseError& facade, MMDebug& debug, DBtable& st, int rc, const char* tag, const char* format,
                Args... args)
 {
     if (rc == kNoMemory) {
         debug.Debug(tag, format, args..., "out of memory");
-        zqSetCode(facade, MM_ERR_NO_MEMORY, false);
+        zqNoMemory(facade, debug);
         return 0;
     }
     const char* text = st.getErrorStr(rc);
@@ -67,6 +68,22 @@ inline bool refuseWideId(MMS2BaseError& facade, MMDebug& debug, const char* tag,
     debug.Debug(tag, "%s", facade.m_errorString);
     return true;
 }
+
+// Allocation failed: 105 and the out-of-memory event (zqNoMemory). Returns
+// 0.
+inline int noMemory(MMS2BaseError& facade, MMDebug& debug)
+{
+    zqNoMemory(facade, debug);
+    return 0;
+}
+
+// The location text of a medium (ZQMMDBInfoForRpt::getMediaLocation): 1, or
+// 0 with an empty text and the facade's code and text. missing tells a 0
+// that is only the medium's place not there (its slot or drive has no row,
+// or its location is none of slot, drive and outside) from one where the
+// place could not be read (a database error, no memory).
+int mediaLocation(MMS2BaseError& facade, MMDebug& debug, int mediaId, int location, const char* exportLocation,
+                  char* text, std::size_t size, bool& missing);
 
 // Room for one more entry, grown as push_back would grow it: lists that
 // must grow in step reserve first, so the push_backs after cannot throw.

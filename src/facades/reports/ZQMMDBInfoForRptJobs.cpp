@@ -131,8 +131,7 @@ int ZQMMDBInfoForRpt::getDriveByJobId(std::int64_t jobId, std::string& drives, b
     try {
         drives = st.getDataPtr()->o_driveList;
     } catch (const std::bad_alloc&) {
-        zqSetCode(*this, MM_ERR_NO_MEMORY, false);
-        return 0;
+        return zqrpt::noMemory(*this, m_debug);
     }
     return 1;
 }

@@ -148,21 +148,7 @@ int ZQMMDBSProvInfo::getClientList(MMSProvInfo&) { return 0; }
 int ZQMMDBSProvInfo::getEndPointList(MMSProvInfo&) { return 0; }
 
 // The array families and LUNs of a message come from the procedures
-// (getSProvInfo); these read nothing and answer the facade's state.
-int ZQMMDBSProvInfo::getArrayFamilyList(MMSProvInfo&)
-{
-    if (m_errorCode == 0)
-        return 0;
-    m_debug.Error("ZQMMDBSProvInfo::getArrayFamilyList", "Failed to get list of Array Family with error [%d]: %s",
-                  m_errorCode, m_errorString);
-    return m_errorCode;
-}
-
-int ZQMMDBSProvInfo::getLUNList(MMSProvInfo&)
-{
-    if (m_errorCode == 0)
-        return 0;
-    m_debug.Error("ZQMMDBSProvInfo::getLUNList", "Failed to get list of LUNs for reservation with error [%d]: %s",
-                  m_errorCode, m_errorString);
-    return m_errorCode;
-}
+// (getSProvInfo): these read nothing and fail at nothing, so they answer 0
+// whatever an earlier call left in the facade's error fields.
+int ZQMMDBSProvInfo::getArrayFamilyList(MMSProvInfo&) { return 0; }
+int ZQMMDBSProvInfo::getLUNList(MMSProvInfo&) { return 0; }

@@ -5,6 +5,7 @@
 #include "IdxFixture.h"
 
 #include "db/DBtable.h"
+#include "db/ZqDbTesting.h"
 
 #include <cstring>
 #include <functional>
@@ -253,6 +254,45 @@ TEST_F(DispatchTest, AccessPathRules)
     EXPECT_EQ(0, resp.cacheInfo.timestamp);
     EXPECT_EQ(0, idx->executeIndexCacheRequest(touch, resp, 5)); // media agent 5's own path
     EXPECT_EQ(resp.cacheInfo.timestamp, num("SELECT localTimestamp FROM IdxAccessPath WHERE idxAccessPathId = 100"));
+}
+
+// A failed read of the access path (not "no path") is no missing path: the
+// request that resolves one fails with the table's code and text before it
+// writes, and the plain resolution answers 0 with that failure in the holder.
+TEST_F(DispatchTest, AFailedAccessPathReadFailsTheRequest)
+{
+    set("IdxCache", "ownerClientId = 9", "idxCacheId = 10");
+    const std::string before = db->contents();
+    MMIndexCacheReq touch;
+    touch.operation = MM_IDX_UPDATE_CACHE_TIMESTAMP;
+    touch.cacheInfo.idxCacheId = 10;
+    MMIndexCacheResp resp;
+    clearError();
+    zqDbFailStatement("FROM \"IdxAccessPath\"", 1, 5, "database is locked (injected)");
+    EXPECT_EQ(-1, idx->executeIndexCacheRequest(touch, resp, 5));
+    zqDbClearFaults();
+    EXPECT_NE(0, idx->getErrorCode());
+    EXPECT_NE('\0', idx->m_errorString[0]);
+    EXPECT_EQ(5, idx->getDBError());
+    EXPECT_EQ(before, db->contents());
+
+    clearError();
+    zqDbFailStatement("FROM \"IdxAccessPath\"", 1, 5, "database is locked (injected)");
+    EXPECT_EQ(0, idx->getAPId(10, 5));
+    zqDbClearFaults();
+    EXPECT_NE(0, idx->getErrorCode());
+    EXPECT_EQ(5, idx->getDBError());
+
+    MMIndexCacheReq pool;
+    pool.operation = MM_IDX_UPDATE_POOL_AGEING_DAYS;
+    pool.poolInfo.idxPoolId = 1;
+    pool.poolInfo.ageingDays = 9;
+    clearError();
+    zqDbFailStatement("FROM \"IdxCache\"", 1, 5, "database is locked (injected)");
+    EXPECT_EQ(-1, idx->executeIndexCacheRequest(pool, resp, 5));
+    zqDbClearFaults();
+    EXPECT_EQ(5, idx->getDBError());
+    EXPECT_EQ(before, db->contents());
 }
 
 TEST_F(DispatchTest, CentralServerEntries)

@@ -115,6 +115,16 @@ TEST_F(BarCodePatternsTest, ThePatternsOfASpareGroupAreReplaced)
     zqArmFault("DELETE FROM \"MMSpareGroupToPatterns\"", 1, 5, "disk I/O error");
     EXPECT_EQ(facade.reassociatePatterns(none, 7, nullptr), -1);
     EXPECT_EQ(linksOf(7), "5,6");
+
+    // Without a transaction the removal and the new links are one unit: a
+    // failure part-way keeps the old links.
+    std::list<int> again = {1, 2, 1};
+    EXPECT_EQ(facade.reassociatePatterns(again, 7, nullptr), -1);
+    EXPECT_EQ(facade.m_errorCode, 259);
+    EXPECT_EQ(linksOf(7), "5,6");
+    zqArmFault("INSERT INTO \"MMSpareGroupToPatterns\"", 2, 5, "disk I/O error");
+    EXPECT_EQ(facade.reassociatePatterns(ids, 7, nullptr), -1);
+    EXPECT_EQ(linksOf(7), "5,6");
 }
 
 } // namespace

@@ -247,19 +247,22 @@ TEST_F(SpareGroupTest, CleaningMediaFailures)
     addSpareGroup(32, "Cleaning", 5, 32);
     addLibrary(5, 1, "tapes1");
     addContainer(9, "Box nine");
-    addGroupMedium(1, 32, 5, 0, 1, 0, 9);
+    addExportLocation(71, "Vault");
+    addGroupMedium(1, 32, 5, 3, 1, 71, 9);
     addGroupMedium(2, 32, 6, 0, 1, 0, 9); // library 6 has no row
     struct Case {
         const char* what;
         const char* fault;
         int nth;
         const char* line;
-        std::uint32_t entries;
     };
+    // Each fails the list and hands out no entry.
     const Case cases[] = {
-        {"media unreadable", "FROM \"MMMedia\"", 1, "Failed to get Media Listfor Spare Group 32", 0},
-        {"library unreadable", nullptr, 0, "Failed to retrieve Library Info for media id[2]", 2},
-        {"container unreadable", "FROM \"MMContainer\"", 1, "Failed to retrieve container Info for media id[1]", 2},
+        {"media unreadable", "FROM \"MMMedia\"", 1, "Failed to get Media Listfor Spare Group 32"},
+        {"library unreadable", nullptr, 0, "Failed to retrieve Library Info for media id[2]"},
+        {"export location unreadable", "FROM \"MMExportLocation\"", 1,
+         "Failed to retrieve Export Location 71 for media id[1]"},
+        {"container unreadable", "FROM \"MMContainer\"", 1, "Failed to retrieve container Info for media id[1]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -272,8 +275,9 @@ TEST_F(SpareGroupTest, CleaningMediaFailures)
         EXPECT_EQ(facade.getCleaningMediaList(req, resp), -1);
         EXPECT_EQ(facade.m_errorCode, 259);
         EXPECT_TRUE(logs.contains(c.line));
-        EXPECT_EQ(resp.numEntries, c.entries);
-        facade.freeGetCleaningMediaListResp(resp); // entries built so far are released
+        EXPECT_EQ(resp.numEntries, 0u);
+        EXPECT_EQ(resp.entries, nullptr);
+        facade.freeGetCleaningMediaListResp(resp);
         zqDbClearFaults();
     }
 }

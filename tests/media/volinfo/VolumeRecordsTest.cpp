@@ -302,6 +302,18 @@ TEST_F(VolInfoTest, VolumeInformationIsFilledFromTheRows)
         EXPECT_EQ(-1, v);
     EXPECT_STREQ("V_0000042", resp.volumeName);
 
+    // A disk volume whose side is on no mount path keeps -1 and succeeds;
+    // a mount path read that fails fails the call.
+    db->exec("DELETE FROM MMMountPath");
+    MMGetVolInfo2Resp noPath;
+    ASSERT_EQ(0, vol.getVolumeInfo(req, noPath));
+    EXPECT_EQ(-1, noPath.mountPathId);
+    zqArmFault("FROM \"MMMountPath\"", 1, 1, "disk I/O error");
+    EXPECT_EQ(-1, vol.getVolumeInfo(req, noPath));
+    EXPECT_EQ(259, vol.getErrorCode());
+    EXPECT_TRUE(logs.contains("Failed to retrieve Mount Path Info for Side id 70"));
+    zqDbClearFaults();
+
     resp.hdr.errorString = new char[8]();
     EXPECT_EQ(0, vol.freeGetVolInfo2Resp(resp));
     EXPECT_EQ(nullptr, resp.hdr.errorString);
@@ -327,7 +339,8 @@ TEST_F(VolInfoTest, VolumeInformationMediaGroupAndSideRules)
     };
     const Case cases[] = {
         {"spare volume without a group", 5, 700, nullptr, 0, 0, 0},
-        {"foreign volume, group read fails", 6, 700, "FROM \"MMMediaGroup\"", 0, 0, 0},
+        {"foreign volume without a group", 6, 700, nullptr, 0, 0, 0},
+        {"foreign volume, group read fails", 6, 700, "FROM \"MMMediaGroup\"", -1, 259, -7},
         {"spare volume, group read fails", 5, 700, "FROM \"MMMediaGroup\"", -1, 259, -7},
         {"active volume without a group", 1, 700, nullptr, -1, 259, -7},
         {"two sides", 5, 901, nullptr, -1, 295, -7},
@@ -414,12 +427,14 @@ TEST_F(VolInfoTest, ListFilterByFlags)
     EXPECT_EQ(259, vol.getErrorCode());
     EXPECT_TRUE(logs.contains("Failed to retrieve Volume Info for Volume id 99"));
 
-    // A failed media read stops it without a line.
+    // A failed media read stops it with the table's code and a line.
     logs.clear();
+    vol.resetError();
     zqArmFault("FROM \"MMMedia\"", 1, 1, "disk I/O error");
     ids = {4};
     EXPECT_EQ(-1, vol.filterVolumeOnFlags(ids, 0x100));
-    EXPECT_FALSE(logs.contains("Failed"));
+    EXPECT_EQ(259, vol.getErrorCode());
+    EXPECT_TRUE(logs.contains("Failed to retrieve Media Info for Volume id 4"));
 }
 
 TEST_F(VolInfoTest, OneVolumeFilter)

@@ -79,7 +79,7 @@ TEST_F(HostsTest, ListsFillTheirFieldsAndFailuresLeaveThem)
     EXPECT_EQ(259, facade.getProtocolList(info));
     EXPECT_EQ(1u, sprovList<MMSProvProtocolInfo>(info, MMSProvInfo::kProtocols).size());
     EXPECT_EQ(0, facade.getGroupList(info));
-    EXPECT_EQ(259, facade.getLUNList(info)); // answers the facade's state
+    EXPECT_EQ(0, facade.getLUNList(info)); // reads nothing: 0 whatever the facade holds
 }
 
 } // namespace
