@@ -88,12 +88,17 @@ public:
         renew();
     }
 
-    // Whether the run just made left the database other than prepared; the
+    // Whether the run just made left the database other than prepared (with
+    // mayChange, a run allowed to change it: whether it committed); the
     // database is prepared again for the next run after any commit.
-    bool changedByRun()
+    bool changedByRun(bool mayChange)
     {
         if (dataVersion() == m_version)
             return false;
+        if (mayChange) {
+            renew();
+            return true;
+        }
         const std::string after = m_db->contents();
         renew();
         return after != m_db->contents();
@@ -128,8 +133,8 @@ int zqSweepRead(std::unique_ptr<ZqTestDatabase>& db, const std::function<void()>
     const ZqReadSeen clean = read();
     EXPECT_EQ(0, clean.result) << "the read fails without a fault: " << clean.code << " " << clean.text;
     EXPECT_TRUE(clean.countFault.empty()) << clean.countFault;
-    const bool cleanChanged = swept.changedByRun();
-    EXPECT_TRUE(options.writes || !cleanChanged) << "the read changed the database";
+    const bool cleanChanged = swept.changedByRun(options.writes);
+    EXPECT_FALSE(cleanChanged && !options.writes) << "the read changed the database";
 
     int statements = 0;
     for (int failing = 1; failing <= kMostStatements + 1; ++failing) {
@@ -143,7 +148,8 @@ int zqSweepRead(std::unique_ptr<ZqTestDatabase>& db, const std::function<void()>
         std::string statement;
         const bool fired = zqDbFaultFired(&statement);
         zqDbClearFaults();
-        const bool changed = swept.changedByRun();
+        const bool mayChange = seen.result == 0 && options.writes;
+        const bool changed = swept.changedByRun(mayChange);
         if (!fired) {
             statements = failing - 1;
             EXPECT_EQ(0, seen.result);
@@ -154,7 +160,7 @@ int zqSweepRead(std::unique_ptr<ZqTestDatabase>& db, const std::function<void()>
         const bool goesOn = zeroAlways || (options.goesOnPast && options.goesOnPast(statement));
         const Fault fault = statement.rfind("addObject ", 0) == 0 ? Fault::Joining : Fault::Statement;
         checkFaulted(seen, clean, fault, zeroAlways, goesOn);
-        EXPECT_FALSE(changed && (seen.result != 0 || !options.writes)) << "the run left the database changed";
+        EXPECT_FALSE(changed && !mayChange) << "the run left the database changed";
     }
 
     ZqReadSeen seen;
@@ -164,13 +170,14 @@ int zqSweepRead(std::unique_ptr<ZqTestDatabase>& db, const std::function<void()>
             return seen.result;
         },
         [&](const ZqAllocRun& run) {
-            const bool changed = swept.changedByRun();
+            const bool mayChange = seen.result == 0 && options.writes;
+            const bool changed = swept.changedByRun(mayChange);
             if (run.failing == 0) {
                 EXPECT_EQ(clean.answer, seen.answer);
                 return;
             }
             checkFaulted(seen, clean, Fault::Allocation, zeroAlways, false);
-            EXPECT_FALSE(changed && (seen.result != 0 || !options.writes)) << "the run left the database changed";
+            EXPECT_FALSE(changed && !mayChange) << "the run left the database changed";
         });
     return statements;
 }
