@@ -16,6 +16,18 @@
 
 namespace {
 
+// A list of the corrupted sub-stores a read gave: 502 alone after 0; then
+// released.
+void expectOnlyTheCorrupted(int rc, IdxSIDBSubStore_t* list, int count)
+{
+    if (rc == 0) {
+        EXPECT_EQ(1, count);
+        EXPECT_EQ(502, list[0].SubStoreId);
+    }
+    if (list != nullptr)
+        IDXSIDBSubStoreDB::DeleteList(list, __FILE__, __LINE__);
+}
+
 class StoreReadFaultsTest : public SidbTest {
 protected:
     // Two stores of two caches and hosts, partitions on both, one of them
@@ -109,7 +121,6 @@ TEST_F(StoreReadFaultsTest, SubStoreListInEveryMode)
         {"corrupted of a job", 0, 0, 0, 900, 0, 0, 1}, {"corrupted of a copy", 0, 0, 0, 0, 50, 0, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
         sweep(c.name, [&] {
             ZqReadSeen out;
             ZQMMDBIdxSIDBStoreInfo f;
@@ -204,12 +215,7 @@ TEST_F(StoreReadFaultsTest, RoutingReconstructionCorruptionAndTaskReads)
         IdxSIDBSubStore_t* list = nullptr;
         int count = 0;
         const int rc = f.getCorruptedSubStoreList(900, list, count, nullptr);
-        if (rc == 0) {
-            EXPECT_EQ(1, count);
-            EXPECT_EQ(502, list[0].SubStoreId);
-        }
-        if (list != nullptr)
-            IDXSIDBSubStoreDB::DeleteList(list, __FILE__, __LINE__);
+        expectOnlyTheCorrupted(rc, list, count);
         out.take(rc, f);
         return out;
     });
@@ -220,12 +226,7 @@ TEST_F(StoreReadFaultsTest, RoutingReconstructionCorruptionAndTaskReads)
         IdxSIDBSubStore_t* list = nullptr;
         int count = 0;
         const int rc = f.getCorruptedSubStoresForCopy(50, store, list, count, nullptr);
-        if (rc == 0) {
-            EXPECT_EQ(1, count);
-            EXPECT_EQ(502, list[0].SubStoreId);
-        }
-        if (list != nullptr)
-            IDXSIDBSubStoreDB::DeleteList(list, __FILE__, __LINE__);
+        expectOnlyTheCorrupted(rc, list, count);
         out.take(rc, f);
         return out;
     });
