@@ -803,7 +803,12 @@ public:
     /// \return 0; 103 for a word without a known bit; 60295 for a
     ///         configuration read of array 0; 60254 when no array is found;
     ///         else the procedure's or the table's code (held by the facade
-    ///         too).
+    ///         too). A read that fails on the database (the requesting
+    ///         client, a host name, the alias search, the access nodes, the
+    ///         configuration text) fails the lookup with its code (259, the
+    ///         access nodes' 60915) and the database's diagnostic; a client,
+    ///         host name, access node or configuration that is not there does
+    ///         not.
     int getControlHostInfo(SMControlHostInfo& record, int flag, DBtran* tran, const std::string& clientName);
     /// One lookup through MM_SMGetArrayInfo (flag 1, 0x200, 0x800, 0x1000,
     /// 0x10000 or 0x20000), on tran (may be null). The record is changed only
@@ -857,7 +862,11 @@ public:
     /// \return 0; 103 for a word without a known bit; 60254 or 83008 from a
     ///         lookup through the procedure (status, code and text in the
     ///         record); 60254 when the alias search finds nothing; else the
-    ///         table's code.
+    ///         table's code. A read that fails on the database (the
+    ///         requesting client, a host name, the alias search, the access
+    ///         nodes, the configuration text, the multi-site setting) fails
+    ///         the lookup with its code and the database's diagnostic, the
+    ///         database-error flag set; what is not there does not.
     int getArrayInfo(ISArrayInfo& record, unsigned long flags, DBtran* tran);
     /// One lookup through MM_SMGetArrayInfo, on tran (may be null). Failures
     /// append a message to the facade's text and give the record status,
@@ -900,8 +909,9 @@ public:
     int getHostAliasAsMetaData(int controlHostId, std::set<std::string>& aliases, DBtran* tran);
     /// The short identifier of deployment domain kelVaneId: its number in
     /// lower-case hexadecimal, or for number -1 the last 10 characters of its
-    /// GUID ("FFFFF" when shorter). False, hexId untouched, when its row
-    /// cannot be read.
+    /// GUID ("FFFFF" when shorter). False, hexId untouched, when there is no
+    /// such row, or when it could not be read (259 and the database's
+    /// diagnostic in the facade).
     bool getKelVaneHexIDByDBId(int kelVaneId, std::string& hexId);
     ///@}
 
@@ -932,8 +942,10 @@ public:
     /// media agent host id), through MM_SMGetVolSnaps on tran (may be null),
     /// into the record's configuration text; the flag word is not used.
     /// \return 0, also when the array has no configuration or the read fails
-    ///         (traced, the record's text then as it was); 60295 for array
-    ///         number 0 (code and text in the facade).
+    ///         (traced, the record's text then as it was; a failed read leaves
+    ///         259, the database's diagnostic and the database-error flag in
+    ///         the facade); 60295 for array number 0 (code and text in the
+    ///         facade).
     int getArrayConfigs(ISArrayInfo& record, unsigned long flags, DBtran* tran, unsigned long maHostId);
     ///@}
 
@@ -946,9 +958,11 @@ public:
     /// transaction; param6 and param7 go to the procedure, the two before
     /// them are not used. Starts from a clean error state.
     /// \return 0, or -1 when the read failed: a procedure error sets its
-    ///         code, a database failure 60915; both append the code's text
-    ///         (and the procedure's) to the facade's error text and copy it
-    ///         into errorText; controllers read before the failure stay.
+    ///         code with the code's text and the procedure's, a database
+    ///         failure (an allocation too) 60915 with its text, the
+    ///         database's diagnostic and the database-error flag; both copy
+    ///         the text into errorText; controllers read before the failure
+    ///         stay.
     int getArrayControllerList(int controlHostId, std::vector<SMArrayControllerInfo>& controllers,
                                std::string& errorText, int unused1, int unused2, int param6, int param7);
     /// xml becomes the request that sets client clientId on array arrayNum.
@@ -1011,9 +1025,10 @@ public:
     /// MM_SMGetAppReplConfig, then the array of the setting into controlHost;
     /// both records are reset first and the last setting returned decides.
     /// On tran (may be null). 0; 60908 when the procedure refuses, gives no
-    /// valid copy or array, or fails (the reason in errorText only; the
-    /// facade's text is not changed); else the control host table's code
-    /// with its text (also in errorText).
+    /// valid copy or array (the reason in errorText and the facade's text),
+    /// or fails (the reason in errorText; the code's text and the database's
+    /// diagnostic in the facade, its database-error flag set); else the
+    /// control host table's code with its text (also in errorText).
     int getAppReplicationConfig(unsigned long appId, unsigned long archGroupId, int flags,
                                 SMControlHostInfo& controlHost, SMAppReplConfigInfo& config, std::string& errorText,
                                 DBtran* tran);
@@ -1038,7 +1053,9 @@ public:
     /// any other type: 0 with 60327 (nothing run).
     int activeSnapOperation(SMActiveSnapInfoMsg& msg, int param, DBtran* tran);
     /// The active snaps of the array the first entry names (0 with 103
-    /// without one, nothing run).
+    /// without one, nothing run). A failed read of them empties the list and
+    /// gives 60327 with the database's diagnostic and its database-error
+    /// flag, in the facade and the message.
     int getActiveSnaps(SMActiveSnapInfoMsg& msg, int param, DBtran* tran);
     /// Sets the message's active snaps (operation type 3).
     int setActiveSnaps(SMActiveSnapInfoMsg& msg, int param, DBtran* tran);
@@ -1663,7 +1680,8 @@ public:
     /// without a transaction.
     bool isJobRunning(long long jobId);
     /// True only when the setting "MMS2_CONFIG_SNAP_MULTI_TENANT_SITE" reads
-    /// 1 (read anew each call, without a transaction).
+    /// 1 (read anew each call, without a transaction); false also when the
+    /// setting could not be read, with the table's failure in the facade.
     bool IsMultiSiteEnabled();
     /// Gives access client accessClientId access control for privileged
     /// client privilegedClientId (App_UpdateClientAccessControl on tran, may
