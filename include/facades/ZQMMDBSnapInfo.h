@@ -1653,7 +1653,10 @@ public:
     /// Fills the empty virtualization-manager fields of details (the first
     /// value given wins) and appends the proxy names, through MM_SMGetPRDMMountDetails on
     /// tran (may be null). 1 when host, user, password, VM UUID and at least
-    /// one proxy are known; else 0. The facade's error is not touched.
+    /// one proxy are known; else 0: the facade's error is not touched when
+    /// some of them are not known or the procedure answers with an error row;
+    /// a read that failed leaves 259 with the database's diagnostic and the
+    /// database-error flag.
     int getVCenterDetailsforRDM(SMPRDMDetails& details, DBtran* tran);
     /// Hands the set's volumes to MM_SMVolSnapsToMountVM (on tran): a volume
     /// that a sibling already serves takes the sibling's mount path, GUID and

@@ -7,10 +7,10 @@
 // database with its flag), never 0 with another answer than the clean run's;
 // the configuration read answers 0 whatever happens, with the failure in the
 // holder.
+#include "snapshot/SnapJoinFailure.h"
 #include "support/ZqReadSweep.h"
 #include "support/ZqTestDb.h"
 
-#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include <gtest/gtest.h>
@@ -109,21 +109,6 @@ std::string describe(const ISArrayInfo& record)
 {
     return std::to_string(record.getArrayNum()) + ":" + record.getArrayId() + ":" + record.getVendorName() + ":" +
         record.getReserveFieldStr() + ":" + record.getArrayConfigsStr() + ":" + record.getUniqueIdentifier();
-}
-
-// The read runs in a unit of its own: the sweep also fails its statement's
-// joining the unit, which the layer tells as 20001 (could not join), not as
-// a busy database. Such a run is checked here (a failure with the flag, a
-// code and a text) and handed on as the busy failure the sweep checks for.
-void zqJoinFailureSeen(ZqReadSeen& seen)
-{
-    std::string statement;
-    if (!zqDbFaultFired(&statement) || statement.rfind("addObject ", 0) != 0)
-        return;
-    EXPECT_NE(0, seen.result) << "a statement that could not join its unit answered 0";
-    EXPECT_TRUE(seen.dbFlag) << seen.code << ": " << seen.text;
-    EXPECT_NE(std::string::npos, seen.text.find("could not join")) << seen.text;
-    seen.dbError = 5;
 }
 
 // A control host lookup by flag over record, as a caller named client asks.
