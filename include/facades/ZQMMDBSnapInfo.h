@@ -1892,7 +1892,9 @@ public:
     /// deployment) for its operation type; the console job is left alone.
     /// Reads without a transaction (tran is not used).
     /// \return False only when a read fails, a job without its statistics
-    ///         row included (the set then unchanged); else true.
+    ///         row included (the set then unchanged; a read that failed on
+    ///         the database leaves 259 and its diagnostic in the facade);
+    ///         else true.
     bool checkAndRemoveSnapMetadataForAuxcopy(SMVolSnapInfo& set, DBtran* tran);
     ///@}
 
@@ -1989,7 +1991,8 @@ public:
     /// null) with the names of their arrays, and their storage VM UUIDs on a
     /// multi-tenant site; texts are JSON-escaped. "[]" without pairs.
     /// \return 0; -1 (json empty) with the database's code and text in the
-    ///         facade when the pairs or their array names cannot be read.
+    ///         facade when the pairs, their array names or the multi-site
+    ///         setting cannot be read.
     int getReplicaPairInfoForOfflineRepl(int copyId, std::string& json, DBtran* tran);
     /// json becomes the replica groups reserved for copy copyId and
     /// application appId (on tran, may be null), by group id, each with its
@@ -2038,11 +2041,11 @@ public:
     ///@{
 
     /// Whether replica copy replicaCopyId serves subclient appId
-    /// (MM_SMSPAsscToApp, without a transaction). The facade's error is not
-    /// touched.
-    /// \return 0 with associated set; -1 when the procedure gives no row or
-    ///         the database fails; the procedure's error code otherwise
-    ///         (associated then untouched).
+    /// (MM_SMSPAsscToApp, without a transaction).
+    /// \return 0 with associated set; -1 when the procedure gives no row
+    ///         (100 in the facade) or the database fails (259 and the
+    ///         database's diagnostic); the procedure's error code otherwise,
+    ///         with its text (associated then untouched).
     int isArchGroupCopyAssociatedToSubClient(int replicaCopyId, int appId, bool& associated);
     /// Whether the replica entries of an inline replication are to be
     /// created here for the set. They are when the set's first engine
@@ -2051,7 +2054,8 @@ public:
     /// application, and the set holds no replica volume of that copy. Reads
     /// without a transaction.
     /// \return 0 when they are to be created; 0 with failJob true when the
-    ///         replica copy or the association could not be read; 1 otherwise
+    ///         replica copy or the association could not be read (that
+    ///         failure in the facade); 1 otherwise
     ///         (replicaCopyId -1 unless a replica copy was found). Critical
     ///         event 0x2000021c and 1 instead when the first snap's extended
     ///         flags have bit 34.

@@ -276,11 +276,15 @@ int finishRead(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const ReadState& stat
             std::string text;
             const int rc = facade.isReplicationEnabled(set.volumes().front().getCopyId(), 2, enabled, protocol, text,
                                                        replicationTran);
-            if (rc != 0)
+            if (rc != 0) {
+                // A policy without an array answers 0; a check that could not
+                // be read fails the read with its code and text (60902).
                 debug.DebugMM(1, 0, tag, set.getJobId(), -1,
                               ":%s:%d: Failed to check if replication is enabled. Error [%d -%s]", ZQ_FILE, __LINE__,
                               rc, text.c_str());
-            replicated = rc == 0 && enabled && protocol == 1;
+                return -1;
+            }
+            replicated = enabled && protocol == 1;
         }
         if (replicated) {
             int next = 0;
