@@ -1352,8 +1352,9 @@ public:
     /// id) holds for that snap, as records to add (operation mode 1); writes
     /// nothing. Reads outside any transaction (tran is not used). True when
     /// every row was taken (also none); false when the procedure reports an
-    /// error (its code and text in the facade) or the read fails (text
-    /// appended); records added before stay.
+    /// error (its code and text in the facade) or the read fails (259, a text
+    /// naming the procedure with the database's diagnostic, the
+    /// database-error flag); records added before stay.
     bool copyMNMCordinatorSnapMetadata(SMVolSnapInfo& set, DBtran* tran);
     /// Records the mount side of a set that was mounted or cloned, in the
     /// caller's transaction (tran, may be null; nothing is started or ended):

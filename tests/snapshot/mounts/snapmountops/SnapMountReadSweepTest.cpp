@@ -1,7 +1,7 @@
 // The snapshot facade's mount reads swept over every failing statement and
 // every failing allocation (zqSweepRead): the clone environment read (both
 // ways), the SCSI export details and the entity map with the SCSI server's
-// set, the test clones and their reservation period, the VM mount and
+// set, the coordinator's target devices, the test clones and their reservation period, the VM mount and
 // unmount validations, the raw device mapping settings and vCenter details,
 // and the job and site checks. Each failure is a non-zero result with a code
 // and a text (a busy database with its flag), never 0 with another answer
@@ -40,7 +40,8 @@ protected:
     // Job 70: volumes V1 and V2 on snaps S1 and S2 (engine 9, array 3), with
     // metadata of V1. Mount job 80 (host 21, the SCSI server) mounted them as
     // MA1 and MA2, MS1 and MS2 with their mount maps and a test environment
-    // reservation; MS1 is exported, and child mount 601 of V1 maps onto MA1.
+    // reservation; MS1 is exported with a target device (type 150), and
+    // child mount 601 of V1 maps onto MA1.
     // Job 80 runs; host 21 has the raw device mapping settings and a vCenter;
     // two test clones of job 80; the site is multi-tenant.
     void fill()
@@ -98,6 +99,8 @@ protected:
             snapMap[snap->getSMSnapId()] = *mountSnaps[i];
             mapMap[map->getSMVolSnapMapId()] = id;
         }
+        SMMetaDataInfo target = newMetaData(-1, 150, SM_REF_MOUNT_SNAP, ids.MS1, "iqn.target:1");
+        ASSERT_EQ(0, facade.addXDRInfoToDB(target, nullptr)) << facade.m_errorString;
         SMVolSnapInfo details;
         details.setSCSIServerMountHostId(21);
         details.addMetaData(newMetaData(0, 115, SM_REF_SNAP, ids.S1, "iqn.server", MMSM_DBOP_TRANSIENT));
@@ -244,6 +247,19 @@ TEST_F(SnapMountReadSweepTest, ScsiDetailsAndEntityMaps)
         ZqReadSeen seen;
         seen.take(facade.getMountVolumeMap(child(), found, nullptr), facade);
         seen.answer = describe(found);
+        return seen;
+    });
+    sweep("coordinator's target devices", [this] {
+        ZQMMDBSnapInfo facade;
+        SMVolSnapInfo set;
+        set.setJobId(80);
+        SMSnapInfo s;
+        s.setSMSnapId(ids.S1);
+        set.addSnap(s);
+        ZqReadSeen seen;
+        seen.take(facade.copyMNMCordinatorSnapMetadata(set, nullptr) ? 0 : -1, facade);
+        seen.answer = describe(set);
+        EXPECT_TRUE(seen.result != 0 || set.numOfMetaData() == 1) << seen.answer;
         return seen;
     });
     sweep("SCSI server's set", [this] {
