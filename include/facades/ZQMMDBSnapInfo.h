@@ -597,7 +597,14 @@ public:
     /// listing names no volume and the read fails with 60307. An
     /// application-aware volume gets the GUID of its mounted virtual machine
     /// as transient metadata (type 87); a lookup of it that fails fails the
-    /// read with the table's code and text.
+    /// read with the table's code and text. The set of an auxiliary-copy job
+    /// (type 13) asks whether its first volume's copy is replicated
+    /// (isReplicationEnabled): a check that could not be read fails the read
+    /// with 60902. Retrieve flag 0x100000 adds the offline replication
+    /// timeout (transient metadata type 109, reference type 4) from the
+    /// setting "MMS2_CONFIG_VOLSNAP_TIMEOUT_FOR_OFFLINE_REPL_HOURS", 48 without
+    /// one; a setting that could not be read fails the read with the table's
+    /// code and text.
     ///@{
 
     /// The read of a set: retrieve flag 0x1000 takes the snap-only read (the

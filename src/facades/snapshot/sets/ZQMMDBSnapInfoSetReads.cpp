@@ -323,8 +323,17 @@ int finishRead(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const ReadState& stat
         return 0;
     int hours = 0;
     MMConfigsDB configs(ZQSnapInfoAccess::baseDebug(facade));
-    if (configs.getConfigParamValue("MMS2_CONFIG_VOLSNAP_TIMEOUT_FOR_OFFLINE_REPL_HOURS", hours, nullptr) != 0)
+    if (configs.getConfigParamValue("MMS2_CONFIG_VOLSNAP_TIMEOUT_FOR_OFFLINE_REPL_HOURS", hours, nullptr) != 0) {
+        // No setting is the default; a setting that could not be read fails
+        // the read with the table's failure.
+        if (configs.getDBError() != MM_DB_NO_ROW) {
+            zqPassError(facade, configs);
+            debug.DebugMM(1, 0, tag, set.getJobId(), -1, "Failed to read the offline replication timeout [%d:%s]",
+                          facade.m_errorCode, facade.m_errorString);
+            return -1;
+        }
         hours = kDefaultOfflineReplHours;
+    }
     const std::string value = std::to_string(hours);
     for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd(); ++it) {
         if (it->getMetaDataType() == kMdtOfflineReplTimeout && it->getRefType() == kRefOfflineReplTimeout) {
