@@ -1732,7 +1732,9 @@ public:
     /// "MMS2_CONFIG_NUM_OF_SNAP_DEL_REQ_PER_MA" (2) to each media agent or
     /// array controller client and "MMS2_CONFIG_NUM_OF_SNAP_DEL_REQ_PER_ITERATION"
     /// (30) in all, one per group and pass, and lists the snaps of those
-    /// requests (MM_SMFetchPruneReqDetails).
+    /// requests (MM_SMFetchPruneReqDetails). A setting that is not there
+    /// takes its default; one that could not be read is a failure (nothing
+    /// scheduled, the table's failure in the facade).
     /// \return Always 0: the error state is cleared first, and a failure
     ///         leaves the list empty and shows in the facade's error code and
     ///         text only (code 0 after the call: no failure).

@@ -68,9 +68,8 @@ TEST_F(LegacyHostReadSweepTest, ControlHostsAndReservations)
             ZqReadSeen seen;
             seen.take(facade.getSnapReservationsList(req, resp), facade);
             seen.countFault = zqCountOver("reservations", resp.numReservations, resp.reservations);
-            seen.answer = zqEntries(resp.reservations, resp.numReservations, [](const MM_SMSnapReservationInfo& r) {
-                return std::to_string(r.reservationId);
-            });
+            seen.answer = zqEntries(resp.reservations, resp.numReservations,
+                                    [](const MM_SMSnapReservationInfo& r) { return std::to_string(r.reservationId); });
             facade.freeGetSnapReservationsListResp(resp);
             return seen;
         });
