@@ -3,10 +3,10 @@
 // array records with their configuration text and access nodes, the arrays
 // of a vendor, controllers, aliases, engines and snap-to-snap relations,
 // replication settings, active snaps, the LVM marks and reconciliation
-// batches. Each failure is a non-zero result with a code and a text (a busy
-// database with its flag), never 0 with another answer than the clean run's;
-// the configuration read answers 0 whatever happens, with the failure in the
-// holder.
+// batches, the statistics and the job rows. Each failure is a non-zero
+// result with a code and a text (a busy database with its flag), never 0
+// with another answer than the clean run's; the configuration read answers 0
+// whatever happens, with the failure in the holder.
 #include "snapshot/SnapJoinFailure.h"
 #include "support/ZqReadSweep.h"
 #include "support/ZqTestDb.h"
@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,44 @@ TEST_F(SnapArrayReadSweepTest, ReplicationActiveSnapsLvmAndReconciliation)
         for (const SMVolSnapInfo& set : requests)
             seen.answer += std::to_string(set.numOfSnap()) + "/" + std::to_string(set.numOfMetaData()) + "/" +
                 std::to_string(set.numOfControlHost()) + "/" + std::to_string(set.numOfSnapShotEngine()) + ";";
+        return seen;
+    });
+}
+
+// The statistics and job rows write through one statement each: a failed
+// one fails the call with its code and text and leaves the database as it
+// was (the sweep checks both).
+TEST_F(SnapArrayReadSweepTest, StatisticsAndJobRows)
+{
+    sweep("media agent statistics", [] {
+        ZQMMDBSnapInfo facade;
+        SMVolSnapInfo set;
+        set.setSnapOpType(4);
+        set.setSnapActionFlagsEx(5);
+        ZqReadSeen seen;
+        seen.take(facade.updateMAStats(7, set, nullptr), facade);
+        seen.answer = "written";
+        return seen;
+    });
+    sweep("volume progress", [] {
+        ZQMMDBSnapInfo facade;
+        auto stat = std::make_shared<ISSnapOpStat>();
+        stat->setReqId(1);
+        stat->setWorkerProcessId(200);
+        stat->setWorkerThreadId(300);
+        stat->addVolume(57, 7);
+        ZqReadSeen seen;
+        seen.take(facade.updateVolumeProgress({stat}, 0, nullptr), facade);
+        seen.answer = "written";
+        return seen;
+    });
+    sweep("job client row", [] {
+        ZQMMDBSnapInfo facade;
+        ZqReadSeen seen;
+        // 1 is the call's success, 0 its failure.
+        seen.take(facade.addClientToJMMiscTable(2, 70, 40, nullptr) == 1 ? 0 : -1, facade);
+        zqJoinFailureSeen(seen);
+        seen.answer = "written";
         return seen;
     });
 }
