@@ -597,7 +597,14 @@ public:
     /// listing names no volume and the read fails with 60307. An
     /// application-aware volume gets the GUID of its mounted virtual machine
     /// as transient metadata (type 87); a lookup of it that fails fails the
-    /// read with the table's code and text.
+    /// read with the table's code and text. The set of an auxiliary-copy job
+    /// (type 13) asks whether its first volume's copy is replicated
+    /// (isReplicationEnabled): a check that could not be read fails the read
+    /// with 60902. Retrieve flag 0x100000 adds the offline replication
+    /// timeout (transient metadata type 109, reference type 4) from the
+    /// setting "MMS2_CONFIG_VOLSNAP_TIMEOUT_FOR_OFFLINE_REPL_HOURS", 48 without
+    /// one; a setting that could not be read fails the read with the table's
+    /// code and text.
     ///@{
 
     /// The read of a set: retrieve flag 0x1000 takes the snap-only read (the
@@ -803,7 +810,12 @@ public:
     /// \return 0; 103 for a word without a known bit; 60295 for a
     ///         configuration read of array 0; 60254 when no array is found;
     ///         else the procedure's or the table's code (held by the facade
-    ///         too).
+    ///         too). A read that fails on the database (the requesting
+    ///         client, a host name, the alias search, the access nodes, the
+    ///         configuration text) fails the lookup with its code (259, the
+    ///         access nodes' 60915) and the database's diagnostic; a client,
+    ///         host name, access node or configuration that is not there does
+    ///         not.
     int getControlHostInfo(SMControlHostInfo& record, int flag, DBtran* tran, const std::string& clientName);
     /// One lookup through MM_SMGetArrayInfo (flag 1, 0x200, 0x800, 0x1000,
     /// 0x10000 or 0x20000), on tran (may be null). The record is changed only
@@ -857,7 +869,11 @@ public:
     /// \return 0; 103 for a word without a known bit; 60254 or 83008 from a
     ///         lookup through the procedure (status, code and text in the
     ///         record); 60254 when the alias search finds nothing; else the
-    ///         table's code.
+    ///         table's code. A read that fails on the database (the
+    ///         requesting client, a host name, the alias search, the access
+    ///         nodes, the configuration text, the multi-site setting) fails
+    ///         the lookup with its code and the database's diagnostic, the
+    ///         database-error flag set; what is not there does not.
     int getArrayInfo(ISArrayInfo& record, unsigned long flags, DBtran* tran);
     /// One lookup through MM_SMGetArrayInfo, on tran (may be null). Failures
     /// append a message to the facade's text and give the record status,
@@ -900,8 +916,9 @@ public:
     int getHostAliasAsMetaData(int controlHostId, std::set<std::string>& aliases, DBtran* tran);
     /// The short identifier of deployment domain kelVaneId: its number in
     /// lower-case hexadecimal, or for number -1 the last 10 characters of its
-    /// GUID ("FFFFF" when shorter). False, hexId untouched, when its row
-    /// cannot be read.
+    /// GUID ("FFFFF" when shorter). False, hexId untouched, when there is no
+    /// such row, or when it could not be read (259 and the database's
+    /// diagnostic in the facade).
     bool getKelVaneHexIDByDBId(int kelVaneId, std::string& hexId);
     ///@}
 
@@ -932,8 +949,10 @@ public:
     /// media agent host id), through MM_SMGetVolSnaps on tran (may be null),
     /// into the record's configuration text; the flag word is not used.
     /// \return 0, also when the array has no configuration or the read fails
-    ///         (traced, the record's text then as it was); 60295 for array
-    ///         number 0 (code and text in the facade).
+    ///         (traced, the record's text then as it was; a failed read leaves
+    ///         259, the database's diagnostic and the database-error flag in
+    ///         the facade); 60295 for array number 0 (code and text in the
+    ///         facade).
     int getArrayConfigs(ISArrayInfo& record, unsigned long flags, DBtran* tran, unsigned long maHostId);
     ///@}
 
@@ -946,9 +965,11 @@ public:
     /// transaction; param6 and param7 go to the procedure, the two before
     /// them are not used. Starts from a clean error state.
     /// \return 0, or -1 when the read failed: a procedure error sets its
-    ///         code, a database failure 60915; both append the code's text
-    ///         (and the procedure's) to the facade's error text and copy it
-    ///         into errorText; controllers read before the failure stay.
+    ///         code with the code's text and the procedure's, a database
+    ///         failure (an allocation too) 60915 with its text, the
+    ///         database's diagnostic and the database-error flag; both copy
+    ///         the text into errorText; controllers read before the failure
+    ///         stay.
     int getArrayControllerList(int controlHostId, std::vector<SMArrayControllerInfo>& controllers,
                                std::string& errorText, int unused1, int unused2, int param6, int param7);
     /// xml becomes the request that sets client clientId on array arrayNum.
@@ -1011,9 +1032,10 @@ public:
     /// MM_SMGetAppReplConfig, then the array of the setting into controlHost;
     /// both records are reset first and the last setting returned decides.
     /// On tran (may be null). 0; 60908 when the procedure refuses, gives no
-    /// valid copy or array, or fails (the reason in errorText only; the
-    /// facade's text is not changed); else the control host table's code
-    /// with its text (also in errorText).
+    /// valid copy or array (the reason in errorText and the facade's text),
+    /// or fails (the reason in errorText; the code's text and the database's
+    /// diagnostic in the facade, its database-error flag set); else the
+    /// control host table's code with its text (also in errorText).
     int getAppReplicationConfig(unsigned long appId, unsigned long archGroupId, int flags,
                                 SMControlHostInfo& controlHost, SMAppReplConfigInfo& config, std::string& errorText,
                                 DBtran* tran);
@@ -1038,7 +1060,9 @@ public:
     /// any other type: 0 with 60327 (nothing run).
     int activeSnapOperation(SMActiveSnapInfoMsg& msg, int param, DBtran* tran);
     /// The active snaps of the array the first entry names (0 with 103
-    /// without one, nothing run).
+    /// without one, nothing run). A failed read of them empties the list and
+    /// gives 60327 with the database's diagnostic and its database-error
+    /// flag, in the facade and the message.
     int getActiveSnaps(SMActiveSnapInfoMsg& msg, int param, DBtran* tran);
     /// Sets the message's active snaps (operation type 3).
     int setActiveSnaps(SMActiveSnapInfoMsg& msg, int param, DBtran* tran);
@@ -1335,8 +1359,9 @@ public:
     /// id) holds for that snap, as records to add (operation mode 1); writes
     /// nothing. Reads outside any transaction (tran is not used). True when
     /// every row was taken (also none); false when the procedure reports an
-    /// error (its code and text in the facade) or the read fails (text
-    /// appended); records added before stay.
+    /// error (its code and text in the facade) or the read fails (259, a text
+    /// naming the procedure with the database's diagnostic, the
+    /// database-error flag); records added before stay.
     bool copyMNMCordinatorSnapMetadata(SMVolSnapInfo& set, DBtran* tran);
     /// Records the mount side of a set that was mounted or cloned, in the
     /// caller's transaction (tran, may be null; nothing is started or ended):
@@ -1636,7 +1661,10 @@ public:
     /// Fills the empty virtualization-manager fields of details (the first
     /// value given wins) and appends the proxy names, through MM_SMGetPRDMMountDetails on
     /// tran (may be null). 1 when host, user, password, VM UUID and at least
-    /// one proxy are known; else 0. The facade's error is not touched.
+    /// one proxy are known; else 0: the facade's error is not touched when
+    /// some of them are not known or the procedure answers with an error row;
+    /// a read that failed leaves 259 with the database's diagnostic and the
+    /// database-error flag.
     int getVCenterDetailsforRDM(SMPRDMDetails& details, DBtran* tran);
     /// Hands the set's volumes to MM_SMVolSnapsToMountVM (on tran): a volume
     /// that a sibling already serves takes the sibling's mount path, GUID and
@@ -1663,7 +1691,8 @@ public:
     /// without a transaction.
     bool isJobRunning(long long jobId);
     /// True only when the setting "MMS2_CONFIG_SNAP_MULTI_TENANT_SITE" reads
-    /// 1 (read anew each call, without a transaction).
+    /// 1 (read anew each call, without a transaction); false also when the
+    /// setting could not be read, with the table's failure in the facade.
     bool IsMultiSiteEnabled();
     /// Gives access client accessClientId access control for privileged
     /// client privilegedClientId (App_UpdateClientAccessControl on tran, may
@@ -1703,7 +1732,9 @@ public:
     /// "MMS2_CONFIG_NUM_OF_SNAP_DEL_REQ_PER_MA" (2) to each media agent or
     /// array controller client and "MMS2_CONFIG_NUM_OF_SNAP_DEL_REQ_PER_ITERATION"
     /// (30) in all, one per group and pass, and lists the snaps of those
-    /// requests (MM_SMFetchPruneReqDetails).
+    /// requests (MM_SMFetchPruneReqDetails). A setting that is not there
+    /// takes its default; one that could not be read is a failure (nothing
+    /// scheduled, the table's failure in the facade).
     /// \return Always 0: the error state is cleared first, and a failure
     ///         leaves the list empty and shows in the facade's error code and
     ///         text only (code 0 after the call: no failure).
@@ -1871,7 +1902,9 @@ public:
     /// deployment) for its operation type; the console job is left alone.
     /// Reads without a transaction (tran is not used).
     /// \return False only when a read fails, a job without its statistics
-    ///         row included (the set then unchanged); else true.
+    ///         row included (the set then unchanged; a read that failed on
+    ///         the database leaves 259 and its diagnostic in the facade);
+    ///         else true.
     bool checkAndRemoveSnapMetadataForAuxcopy(SMVolSnapInfo& set, DBtran* tran);
     ///@}
 
@@ -1968,7 +2001,8 @@ public:
     /// null) with the names of their arrays, and their storage VM UUIDs on a
     /// multi-tenant site; texts are JSON-escaped. "[]" without pairs.
     /// \return 0; -1 (json empty) with the database's code and text in the
-    ///         facade when the pairs or their array names cannot be read.
+    ///         facade when the pairs, their array names or the multi-site
+    ///         setting cannot be read.
     int getReplicaPairInfoForOfflineRepl(int copyId, std::string& json, DBtran* tran);
     /// json becomes the replica groups reserved for copy copyId and
     /// application appId (on tran, may be null), by group id, each with its
@@ -2017,11 +2051,11 @@ public:
     ///@{
 
     /// Whether replica copy replicaCopyId serves subclient appId
-    /// (MM_SMSPAsscToApp, without a transaction). The facade's error is not
-    /// touched.
-    /// \return 0 with associated set; -1 when the procedure gives no row or
-    ///         the database fails; the procedure's error code otherwise
-    ///         (associated then untouched).
+    /// (MM_SMSPAsscToApp, without a transaction).
+    /// \return 0 with associated set; -1 when the procedure gives no row
+    ///         (100 in the facade) or the database fails (259 and the
+    ///         database's diagnostic); the procedure's error code otherwise,
+    ///         with its text (associated then untouched).
     int isArchGroupCopyAssociatedToSubClient(int replicaCopyId, int appId, bool& associated);
     /// Whether the replica entries of an inline replication are to be
     /// created here for the set. They are when the set's first engine
@@ -2030,7 +2064,8 @@ public:
     /// application, and the set holds no replica volume of that copy. Reads
     /// without a transaction.
     /// \return 0 when they are to be created; 0 with failJob true when the
-    ///         replica copy or the association could not be read; 1 otherwise
+    ///         replica copy or the association could not be read (that
+    ///         failure in the facade); 1 otherwise
     ///         (replicaCopyId -1 unless a replica copy was found). Critical
     ///         event 0x2000021c and 1 instead when the first snap's extended
     ///         flags have bit 34.

@@ -117,6 +117,14 @@ public:
     void setIsolationType(int type);
     /// The value setIsolationType kept (0 before it is called).
     int getIsolationType() const;
+    /// Marks the transaction (or unit of its own) as one its owner rolls back
+    /// whole on the first failure of any work in it (a whole-set delete):
+    /// the table layer's writes of several statements then run on it
+    /// directly, without a unit of their own inside it, since what a failure
+    /// of theirs leaves is undone with the rest. Off until set.
+    void setWholeOrNothing(bool on);
+    /// Whether setWholeOrNothing marked it.
+    bool isWholeOrNothing() const;
     /// Joins a statement to the transaction (the generated constructors
     /// call it): its operations then run inside it. Null is ignored. Throws
     /// std::runtime_error when the transaction was started on another

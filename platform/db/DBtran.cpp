@@ -226,6 +226,10 @@ void DBtran::setIsolationType(int type) { m_impl->isolation = type; }
 
 int DBtran::getIsolationType() const { return m_impl->isolation; }
 
+void DBtran::setWholeOrNothing(bool on) { m_impl->wholeOrNothing = on; }
+
+bool DBtran::isWholeOrNothing() const { return m_impl->wholeOrNothing; }
+
 const char* DBtran::getErrorStr(int code) const
 {
     if (code == m_impl->lastCode && code != 0 && !m_impl->lastText.empty())

@@ -22,6 +22,7 @@ struct ZQMMDB_INTERNAL DBtran::Impl {
     std::string lastText;
     std::vector<DBtable*> members; // statements joined to it
     int isolation = 0;             // asked for before the start
+    bool wholeOrNothing = false;   // its owner rolls it back whole on any failure
 
     int fail(int code, std::string text)
     {

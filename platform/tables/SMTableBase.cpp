@@ -70,11 +70,18 @@ int SMTableBase::deleteToHistory(const ZqRowLayout& live, const ZqRowLayout& his
     // thread) a savepoint whose failure undoes this delete only and leaves
     // the caller's transaction alive; else a transaction of its own. The row
     // is read inside it, so what the history keeps is what is deleted. A
-    // failure below rolls it back as own goes.
+    // failure below rolls it back as own goes. In a transaction its owner
+    // rolls back whole on any failure (a whole-set delete) the statements
+    // run on it directly: a failure of theirs is undone with the rest.
     DBtran own(false);
-    if (const int rc = own.startUnit(tran); rc != 0)
-        return unitFailed(own, rc, operation);
-    if (readKeyedRow(live, liveRow, keyColumn, id, operation, &own) != 0) {
+    DBtran* work = tran;
+    const bool ownUnit = tran == nullptr || !tran->isWholeOrNothing();
+    if (ownUnit) {
+        if (const int rc = own.startUnit(tran); rc != 0)
+            return unitFailed(own, rc, operation);
+        work = &own;
+    }
+    if (readKeyedRow(live, liveRow, keyColumn, id, operation, work) != 0) {
         if (getDBError() != MM_DB_NO_ROW)
             return -1;
         resetError();
@@ -84,11 +91,11 @@ int SMTableBase::deleteToHistory(const ZqRowLayout& live, const ZqRowLayout& his
     stampNow(*reinterpret_cast<DB_DATETIME*>(static_cast<char*>(historyRow) + history.fields[0].offset));
     {
         // A history row of the same id left by an earlier attempt is replaced.
-        MMRowStatement keep(history, historyRow, &own);
+        MMRowStatement keep(history, historyRow, work);
         int rc = keep.rowReplace();
         if (rc != 0)
             return dbFailed(keep, rc, operation);
-        MMRowStatement gone(live, nullptr, &own);
+        MMRowStatement gone(live, nullptr, work);
         rc = gone.setWhere("%s = %d", keyColumn, id);
         if (rc != 0)
             return whereFailed(gone, rc, operation);
@@ -96,6 +103,8 @@ int SMTableBase::deleteToHistory(const ZqRowLayout& live, const ZqRowLayout& his
         if (rc != 0)
             return dbFailed(gone, rc, operation);
     }
+    if (!ownUnit)
+        return 0;
     if (const int rc = own.commitTran(); rc != 0)
         return unitFailed(own, rc, operation);
     return 0;

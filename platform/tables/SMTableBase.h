@@ -46,7 +46,9 @@ protected:
     /// The read, the history row and the delete are one unit of their own
     /// (DBtran::startUnit: inside the caller's transaction a savepoint whose
     /// failure undoes this delete only and leaves the caller's transaction
-    /// alive): a failure leaves the row and its history as they were.
+    /// alive): a failure leaves the row and its history as they were. In a
+    /// transaction its owner rolls back whole on any failure
+    /// (DBtran::isWholeOrNothing) they run on it directly.
     int deleteToHistory(const ZqRowLayout& live, const ZqRowLayout& history, const char* keyColumn, int id,
                         void* liveRow, void* historyRow, const char* operation, DBtran* tran);
     /// The time now, in seconds since 1970 (UTC).

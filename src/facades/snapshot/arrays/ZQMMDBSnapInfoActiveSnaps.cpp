@@ -112,8 +112,14 @@ int ZQMMDBSnapInfo::getActiveSnaps(SMActiveSnapInfoMsg& msg, int, DBtran* tran)
         msg.getActiveSnapInfoList().push_back(activeSnapOf(row));
     }
     if (rc != MM_DB_NO_ROW) {
+        // The database's diagnostic after the text, its flag set.
         setErrorCode(kActiveSnapRequestFailed);
-        setErrorString("Failed to Get Active Snaps from Hubkeep database");
+        m_bDBError = true;
+        setErrorString("Failed to Get Active Snaps from Hubkeep database: ");
+        setErrorString(st.getErrorStr(rc));
+        msg.getActiveSnapInfoList().clear();
+        msg.setErrCode(kActiveSnapRequestFailed);
+        msg.setErrString(m_errorString);
         m_pDebug->DebugMM(-1, 0, kGetTag, jobId, -1,
                           "Failed to Get Active Snaps from Hubkeep database with error[%d:%s]", rc, st.getErrorStr(rc));
         return 0;

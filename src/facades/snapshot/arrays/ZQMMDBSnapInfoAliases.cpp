@@ -156,9 +156,16 @@ int ZQMMDBSnapInfo::getHostAliasAsMetaData(int controlHostId, std::set<std::stri
 bool ZQMMDBSnapInfo::getKelVaneHexIDByDBId(int kelVaneId, std::string& hexId)
 {
     APP_KelVane kelVane(nullptr);
-    kelVane.setWhere("id = %d", kelVaneId);
-    if (getOneRow(&kelVane) != 0)
+    int rc = kelVane.setWhere("id = %d", kelVaneId);
+    if (rc == 0)
+        rc = getOneRow(&kelVane);
+    if (rc != 0) {
+        // No such deployment is false; a read that failed is false with its
+        // failure in the facade.
+        if (rc != MM_DB_NO_ROW)
+            zqFetchFailed(*this, kelVane, rc);
         return false;
+    }
     const APP_KelVane_t& row = *kelVane.getDataPtr();
     if (row.number != -1) {
         char text[16] = {};

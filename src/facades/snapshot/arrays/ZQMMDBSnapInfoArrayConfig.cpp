@@ -3,10 +3,12 @@
 // (MM_SMGetVolSnaps with criteria flags 16384).
 #include "facades/ZQMMDBSnapInfo.h"
 
-#include "Db/Proc/MM_SMGetVolSnaps.h"
 #include "Db/Tbl/SMConfigs.h"
 #include "Db/Tbl/SMMasterConfigs.h"
 #include "db/DBtable.h"
+#include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/arrays/ZQMMDBSnapInfoArrayLookup.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoXml.h"
 
 #include <climits>
@@ -139,12 +141,24 @@ int ZQMMDBSnapInfo::updateTransientMetaDataToDB(SMMetaDataInfo& record, DBtran* 
     return 0;
 }
 
-int ZQMMDBSnapInfo::getArrayConfigs(ISArrayInfo& record, unsigned long /*flags*/, DBtran* tran, unsigned long maHostId)
+int ZQMMDBSnapInfo::getArrayConfigs(ISArrayInfo& record, unsigned long flags, DBtran* tran, unsigned long maHostId)
 {
+    // A read that failed leaves its failure in the facade only: the
+    // operation answers 0 for every array it was given.
+    const int rc = zqsnap::readArrayConfigs(*this, record, flags, tran, maHostId);
+    return rc == kNoArrayForConfigs ? rc : 0;
+}
+
+namespace zqsnap {
+
+int readArrayConfigs(ZQMMDBSnapInfo& facade, ISArrayInfo& record, unsigned long /*flags*/, DBtran* tran,
+                     unsigned long maHostId)
+{
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     if (record.getArrayNum() == 0) {
-        setErrorCode(kNoArrayForConfigs);
-        setErrorString("Invalid array num passed [0]");
-        m_pDebug->Error(kConfigsTag, "Invalid array num passed [0]");
+        facade.setErrorCode(kNoArrayForConfigs);
+        facade.setErrorString("Invalid array num passed [0]");
+        debug.Error(kConfigsTag, "Invalid array num passed [0]");
         return kNoArrayForConfigs;
     }
     const unsigned long hostId =
@@ -169,32 +183,32 @@ int ZQMMDBSnapInfo::getArrayConfigs(ISArrayInfo& record, unsigned long /*flags*/
         zqSnapAppendf(xml, kZqSnapElementCut, "<ReqClntId>%lu</ReqClntId>", hostId);
     zqSnapAppendf(xml, kZqSnapElementCut, "<ValidFlags>%d</ValidFlags>", valid | 0x20);
     xml += "</MM_SMGetVolSnaps>";
-    m_pDebug->DebugMM(3, 0, kConfigsTag, -1, -1, "inXmlStr:[%s]", xml.c_str());
+    debug.DebugMM(3, 0, kConfigsTag, -1, -1, "inXmlStr:[%s]", xml.c_str());
 
-    MM_SMGetVolSnaps st(tran);
-    st.setValues(xml.c_str(), 0, "");
-    int counter = 0;
-    const int rc = getNextRow(&st, &counter);
-    if (rc == 0 && st.getDataPtr()->o_ErrorCode <= 0) {
-        const char* configs = st.getDataPtr()->o_ErrorStr;
-        if (configs != nullptr && configs[0] != '\0')
+    std::string configs;
+    int code = 0;
+    std::string text;
+    const int rc = readArrayConfigsText(facade, xml, tran, configs, code, text);
+    if (rc == 0) {
+        if (!configs.empty())
             record.setArrayConfigsStr(configs);
-        m_pDebug->DebugMM(3, 0, kConfigsTag, -1, -1, "Array configs: [%s]", record.getArrayConfigsStr().c_str());
-    } else if (rc == 100) {
-        m_pDebug->DebugMM(3, 0, kConfigsTag, -1, -1,
-                          "No array configs found for array num [%d] copy [%d] app [%d] MA host [%lu]", arrayNum,
-                          copyId, appId, hostId);
+        debug.DebugMM(3, 0, kConfigsTag, -1, -1, "Array configs: [%s]", record.getArrayConfigsStr().c_str());
+    } else if (rc == MM_DB_NO_ROW) {
+        debug.DebugMM(3, 0, kConfigsTag, -1, -1,
+                      "No array configs found for array num [%d] copy [%d] app [%d] MA host [%lu]", arrayNum, copyId,
+                      appId, hostId);
     } else {
-        // A failed read, or an answer that reports an error in place of the
-        // configuration text: the record keeps its text.
-        const int code = rc != 0 ? rc : st.getDataPtr()->o_ErrorCode;
-        const char* text = rc != 0 ? st.getErrorStr(rc) : st.getDataPtr()->o_ErrorStr;
+        // A failed read (its failure in the facade), or an answer that
+        // reports an error in place of the configuration text: the record
+        // keeps its text.
         char buffer[1024];
         std::snprintf(buffer, sizeof buffer,
                       "Failed to get array configs for array num [%d] copy [%d] app [%d] MA host [%lu]. Err [%d:%s] "
                       "for XmlStr - ",
-                      arrayNum, copyId, appId, hostId, code, text != nullptr ? text : "");
-        m_pDebug->DebugMM(1, 0, kConfigsTag, -1, -1, "%s%s", buffer, xml.c_str());
+                      arrayNum, copyId, appId, hostId, code, text.c_str());
+        debug.DebugMM(1, 0, kConfigsTag, -1, -1, "%s%s", buffer, xml.c_str());
     }
-    return 0;
+    return rc < 0 ? -1 : 0;
 }
+
+} // namespace zqsnap

@@ -229,7 +229,14 @@ int ControlHostLookup::lookUpThroughProcedure(SMControlHostInfo& record, int loo
 
 int ControlHostLookup::run(SMControlHostInfo& record, int flag, DBtran* tran, const std::string& clientName)
 {
-    const unsigned long requester = requestingClientId(clientName, tran);
+    unsigned long requester = 0;
+    if (requestingClientId(m_facade, clientName, tran, requester) != 0) {
+        m_debug.Error(kHostInfoTag, "Failed to get the client id of [%s] due to error[%d:%s]", clientName.c_str(),
+                      m_facade.m_errorCode, m_facade.m_errorString);
+        return m_facade.m_errorCode;
+    }
+    if (!clientName.empty())
+        m_debug.DebugMM(3, 0, kHostInfoTag, -1, -1, " Client Id[%lu] name[%s]", requester, clientName.c_str());
     int rc = 0;
     if (flag & kByConfigs)
         rc = lookUpArrayConfigs(record, flag, requester, tran);
@@ -251,16 +258,55 @@ int ControlHostLookup::run(SMControlHostInfo& record, int flag, DBtran* tran, co
     return 0;
 }
 
-// The client id of the requesting client (0 without a name).
-unsigned long ControlHostLookup::requestingClientId(const std::string& clientName, DBtran* tran)
+int requestingClientId(ZQMMDBSnapInfo& facade, const std::string& name, DBtran* tran, unsigned long& clientId)
 {
-    unsigned long long clientId = 0;
-    if (!clientName.empty()) {
-        ZQClient client(clientName.c_str(), false, 0);
-        client.getClientId(clientId, tran);
-        m_debug.DebugMM(3, 0, kHostInfoTag, -1, -1, " Client Id[%llu] name[%s]", clientId, clientName.c_str());
+    clientId = 0;
+    if (name.empty())
+        return 0;
+    unsigned long long id = 0;
+    ZQClient client(name.c_str(), false, 0);
+    const int rc = client.getClientId(id, tran);
+    if (rc != 0 && rc != ZQ_CLIENT_ERR_NOT_FOUND) {
+        zqSetCode(facade, MM_ERR_DATABASE, true, client.getLastErrorText());
+        return -1;
     }
-    return static_cast<unsigned long>(clientId);
+    clientId = static_cast<unsigned long>(id);
+    return 0;
+}
+
+int readAccessNodes(ZQMMDBSnapInfo& facade, int arrayNum, std::string& text, std::string& errorText, int& listed)
+{
+    std::vector<SMArrayControllerInfo> controllers;
+    listed = facade.getArrayControllerList(arrayNum, controllers, errorText, 0, 0, 0, 0);
+    if (listed != 0 && facade.m_bDBError)
+        return -1;
+    text = zqAccessNodeText(controllers);
+    return 0;
+}
+
+int readArrayConfigsText(ZQMMDBSnapInfo& facade, const std::string& xml, DBtran* tran, std::string& configs, int& code,
+                         std::string& text)
+{
+    MM_SMGetVolSnaps st(tran);
+    st.setValues(xml.c_str(), 0, "");
+    int counter = 0;
+    const int rc = getNextRow(&st, &counter);
+    if (rc == MM_DB_NO_ROW)
+        return MM_DB_NO_ROW;
+    if (rc != 0) {
+        zqFetchFailed(facade, st, rc);
+        code = rc;
+        text = st.getErrorStr(rc);
+        return -1;
+    }
+    const MM_SMGetVolSnaps_t& row = *st.getDataPtr();
+    if (row.o_ErrorCode > 0) {
+        code = row.o_ErrorCode;
+        text = row.o_ErrorStr;
+        return 1;
+    }
+    configs = row.o_ErrorStr;
+    return 0;
 }
 
 // 0x2000: the array (looked up first with bit 1), then its configuration text.
@@ -277,7 +323,6 @@ int ControlHostLookup::lookUpArrayConfigs(SMControlHostInfo& record, int flag, u
             return rc;
         }
     }
-    MM_SMGetVolSnaps st(tran);
     std::string xml = "<MM_SMGetVolSnaps>";
     zqSnapAppendf(xml, kZqSnapElementCut, "<CriteriaFlags>%d</CriteriaFlags>", 16384);
     if (record.getControlHostId() == 0) {
@@ -301,27 +346,27 @@ int ControlHostLookup::lookUpArrayConfigs(SMControlHostInfo& record, int flag, u
     zqSnapAppendf(xml, kZqSnapElementCut, "<ValidFlags>%d</ValidFlags>", valid | 0x20);
     xml += "</MM_SMGetVolSnaps>";
     m_debug.DebugMM(3, 0, kHostInfoTag, -1, -1, "inXmlStr:[%s]", xml.c_str());
-    st.setValues(xml.c_str(), 0, "");
-    int counter = 0;
-    const int rc = getNextRow(&st, &counter);
-    if (rc == 0 && st.getDataPtr()->o_ErrorCode <= 0) {
-        const char* configs = st.getDataPtr()->o_ErrorStr;
-        if (configs != nullptr && configs[0] != '\0')
+    std::string configs;
+    int code = 0;
+    std::string text;
+    const int rc = readArrayConfigsText(m_facade, xml, tran, configs, code, text);
+    if (rc == 0) {
+        if (!configs.empty())
             record.setReserveFieldStr(configs);
         m_debug.DebugMM(3, 0, kHostInfoTag, -1, -1, "Array configs: %s", record.getReserveFieldStr().c_str());
-    } else if (rc == 100) {
+    } else if (rc == MM_DB_NO_ROW) {
         m_debug.DebugMM(3, 0, kHostInfoTag, -1, -1, "No Array Configs found for Array[%d] Copy[%d] App[%d]",
                         record.getControlHostId(), copyId, secondId);
     } else {
-        // A failed read, or an answer that reports an error instead of
-        // the configuration text: the text stays as it was.
-        const int code = rc != 0 ? rc : st.getDataPtr()->o_ErrorCode;
-        const char* text = rc != 0 ? st.getErrorStr(rc) : st.getDataPtr()->o_ErrorStr;
+        // A failed read fails the lookup; an answer that reports an error
+        // instead of the configuration text leaves the text as it was.
         char line[1024] = {};
         std::snprintf(line, sizeof line,
                       "Failed to get Array Configs for Array[%d] Copy[%d] App[%d]. Err[%d:%s] for XmlStr - ",
-                      record.getControlHostId(), copyId, secondId, code, text != nullptr ? text : "");
+                      record.getControlHostId(), copyId, secondId, code, text.c_str());
         m_debug.DebugMM(1, 0, kHostInfoTag, -1, -1, "%s%s", line, xml.c_str());
+        if (rc < 0)
+            return m_facade.m_errorCode;
     }
     return 0;
 }
@@ -347,12 +392,19 @@ int ControlHostLookup::lookUpByHostNames(SMControlHostInfo& record, unsigned lon
             m_debug.DebugMM(3, 0, kHostInfoTag, -1, -1, "No Array info found for SMHostName[%s]", name.c_str());
             continue;
         }
+        // A name that could not be read is no name that is missing: the
+        // lookup fails with the table's failure.
         zqPassError(m_facade, table);
         m_debug.Error(kHostInfoTag, "Failed to get array info for SMHostName[%s] due to error[%d:%s]", name.c_str(),
                       m_facade.m_errorCode, m_facade.m_errorString);
-        break;
+        return m_facade.m_errorCode;
     }
-    if (record.getControlHostId() <= 0 && m_facade.getArrayInfoByArrayAliases(names, record, requester) != 0) {
+    if (record.getControlHostId() > 0)
+        return 0;
+    const int searched = m_facade.getArrayInfoByArrayAliases(names, record, requester);
+    if (searched == MM_ERR_DATABASE)
+        return searched; // the search could not be read: its failure, never "no array"
+    if (searched != 0) {
         m_facade.setErrorCode(kNoArray);
         m_debug.Error(kHostInfoTag, "Failed to do exhaustive search for SMHostName[%s]",
                       record.getSMHostName().c_str());
@@ -377,16 +429,18 @@ int ControlHostLookup::lookUpWithAccessNodes(SMControlHostInfo& record, int look
         return rc;
     }
     if (checkNeedToFetchArrayAccessNodes(record.getSnapVendorName())) {
-        std::vector<SMArrayControllerInfo> controllers;
+        std::string nodes;
         std::string errorText;
-        const int listed =
-            m_facade.getArrayControllerList(record.getControlHostId(), controllers, errorText, 0, 0, 0, 0);
+        int listed = 0;
+        const int read = readAccessNodes(m_facade, record.getControlHostId(), nodes, errorText, listed);
         if (listed != 0)
             m_debug.Error(kHostInfoTag,
                           "Failed to get array controller info for ControlHost[%d] by Addr Type. Err[%d], "
                           "ErrMsg[%s]",
                           record.getControlHostId(), listed, errorText.c_str());
-        record.setReserveFieldStr(zqAccessNodeText(controllers));
+        if (read != 0)
+            return m_facade.m_errorCode;
+        record.setReserveFieldStr(nodes);
     }
     return 0;
 }

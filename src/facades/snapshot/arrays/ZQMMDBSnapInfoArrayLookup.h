@@ -4,7 +4,8 @@
 // with the alias search behind, the control host id or array id through
 // MM_SMGetArrayInfo with the access nodes of the vendors that have them, a
 // client or client name, the control host table itself, the physical array
-// or an address type.
+// or an address type; and the steps both array lookups share (the
+// requesting client, the access nodes, the configuration text).
 #pragma once
 
 #include "facades/ZQMMDBSnapInfo.h"
@@ -23,8 +24,6 @@ public:
     int run(SMControlHostInfo& record, int flag, DBtran* tran, const std::string& clientName);
 
 private:
-    // The client id of the requesting client (0 without a name).
-    unsigned long requestingClientId(const std::string& clientName, DBtran* tran);
     // Each lookup gives 0, or the code run returns, with the facade's error
     // set and its line written.
     int lookUpArrayConfigs(SMControlHostInfo& record, int flag, unsigned long requester, DBtran* tran);
@@ -37,5 +36,32 @@ private:
     ZQMMDBSnapInfo& m_facade;
     MMDebug& m_debug;
 };
+
+// The client id of the requesting client named name (0 without a name, or
+// for a name no client has): 0; -1 when it could not be read, with 259 and
+// the database's text in the facade (the caller writes the lines).
+int requestingClientId(ZQMMDBSnapInfo& facade, const std::string& name, DBtran* tran, unsigned long& clientId);
+
+// The access nodes of array arrayNum (getArrayControllerList, whose result
+// is listed and its error text errorText) as the text the lookups keep in
+// the record: 0, also when the procedure refused the request (text then
+// from the controllers read before it); -1 when the controllers could not be
+// read from the database, with that failure in the facade.
+int readAccessNodes(ZQMMDBSnapInfo& facade, int arrayNum, std::string& text, std::string& errorText, int& listed);
+
+// The configuration text of array record (ZQMMDBSnapInfo::getArrayConfigs):
+// 0, also when no text or an error row came back (traced); 60295 for array
+// number 0; -1 when the read failed, with its failure in the facade.
+int readArrayConfigs(ZQMMDBSnapInfo& facade, ISArrayInfo& record, unsigned long flags, DBtran* tran,
+                     unsigned long maHostId);
+
+// The configuration text of an array through MM_SMGetVolSnaps (request
+// document xml, on tran): 0 with the text in configs (empty when the row
+// gave none); 100 when no row came back; 1 for a row that reports an error
+// in place of the text (its code and text in code and text); -1 when the
+// read failed, with 259 and the database's diagnostic in the facade (and in
+// code and text).
+int readArrayConfigsText(ZQMMDBSnapInfo& facade, const std::string& xml, DBtran* tran, std::string& configs, int& code,
+                         std::string& text);
 
 } // namespace zqsnap

@@ -8,6 +8,7 @@
 #include "Db/Proc/MM_SMGetArrayInfo.h"
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/arrays/ZQMMDBSnapInfoArrayLookup.h"
 #include "facades/snapshot/arrays/ZQMMDBSnapInfoArrayXml.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "services/ZQClient.h"
@@ -175,14 +176,18 @@ int ZQMMDBSnapInfo::getArrayInfoInt(ISArrayInfo& record, unsigned long flag, DBt
     const int rc = getNextRow(&st, &counter);
     std::string details;
     record.getInputDetails(flag, details);
+    // The database-error flag tells a failed read from an array that is not
+    // there or was refused (the alias search goes on only past those).
     if (rc == 100) {
         setErrorCode(100);
+        m_bDBError = false;
         return arrayLookupFailed(
             *this, record, kArrayNotFound, 100,
             "Array not found in Array Management for fetch criteria [" + details + "] and DB return code- [100].", xml);
     }
     if (rc != 0) {
         setErrorCode(rc);
+        m_bDBError = true;
         setErrorString(st.getErrorStr(rc));
         return arrayLookupFailed(*this, record, kNoArray, rc,
                                  "Failed to get array details for fetch criteria [" + details +
@@ -192,6 +197,7 @@ int ZQMMDBSnapInfo::getArrayInfoInt(ISArrayInfo& record, unsigned long flag, DBt
     const MM_SMGetArrayInfo_t& answer = *st.getDataPtr();
     if (answer.o_ErrorCode >= 1) {
         setErrorCode(kNoArray);
+        m_bDBError = false;
         return arrayLookupFailed(*this, record, kNoArray, answer.o_ErrorCode,
                                  "Failed to get array details for fetch criteria [" + details +
                                      "] with database error - [" + std::to_string(answer.o_ErrorCode) + " : " +
@@ -202,6 +208,7 @@ int ZQMMDBSnapInfo::getArrayInfoInt(ISArrayInfo& record, unsigned long flag, DBt
     SMControlHost_t row;
     if (table.getInfo(answer.o_ControlHostId, row, tran) != 0) {
         zqPassError(*this, table);
+        m_bDBError = table.getDBError() != MM_DB_NO_ROW;
         const int code = m_errorCode;
         return arrayLookupFailed(
             *this, record, kNoArray, code,
@@ -248,14 +255,15 @@ int ZQMMDBSnapInfo::getArrayInfo(ISArrayInfo& record, unsigned long flags, DBtra
     SMControlHostDB table(*m_pDebug);
     const int appId = record.getAppId();
     const int copyId = record.getCopyId();
-    unsigned long long clientId = 0;
-    if (!record.getMAHostName().empty()) {
-        ZQClient client(record.getMAHostName().c_str(), false, 0);
-        client.getClientId(clientId, tran);
-        m_pDebug->DebugMM(3, 0, kArrayInfoTag, -1, -1, " Client name [%s] id [%lu]", record.getMAHostName().c_str(),
-                          static_cast<unsigned long>(clientId));
+    unsigned long requester = 0;
+    if (zqsnap::requestingClientId(*this, record.getMAHostName(), tran, requester) != 0) {
+        m_pDebug->Error(kArrayInfoTag, "Failed to get the client id of [%s] due to error[%d:%s]",
+                        record.getMAHostName().c_str(), m_errorCode, m_errorString);
+        return m_errorCode;
     }
-    const unsigned long requester = static_cast<unsigned long>(clientId);
+    if (!record.getMAHostName().empty())
+        m_pDebug->DebugMM(3, 0, kArrayInfoTag, -1, -1, " Client name [%s] id [%lu]", record.getMAHostName().c_str(),
+                          requester);
 
     if (flags & kByHostNames) {
         std::vector<std::string> names;
@@ -275,15 +283,19 @@ int ZQMMDBSnapInfo::getArrayInfo(ISArrayInfo& record, unsigned long flags, DBtra
                                   name.c_str());
                 continue;
             }
+            // A name that could not be read is no name that is missing.
             zqPassError(*this, table);
             m_pDebug->Error(kArrayInfoTag,
                             "Failed to get array details for array alias name [%s] due to DB error [%d:%s]",
                             name.c_str(), m_errorCode, m_errorString);
-            break;
+            return m_errorCode;
         }
         if (record.getArrayNum() < 1) {
             const std::string hostNames = record.getHostName();
-            if (getArrayInfoByArrayAliases(names, record, requester) != 0) {
+            const int searched = getArrayInfoByArrayAliases(names, record, requester);
+            if (searched != 0 && m_bDBError)
+                return m_errorCode; // the search could not be read: its failure, never "no array"
+            if (searched != 0) {
                 setErrorCode(kNoArray);
                 m_pDebug->Error(kArrayInfoTag, "Failed to do exhaustive search for array host name [%s]",
                                 hostNames.c_str());
@@ -297,15 +309,18 @@ int ZQMMDBSnapInfo::getArrayInfo(ISArrayInfo& record, unsigned long flags, DBtra
             return rc;
         }
         if (checkNeedToFetchArrayAccessNodes(record.getVendorName())) {
-            std::vector<SMArrayControllerInfo> controllers;
+            std::string nodes;
             std::string errorText;
-            const int listed = getArrayControllerList(record.getArrayNum(), controllers, errorText, 0, 0, 0, 0);
+            int listed = 0;
+            const int read = zqsnap::readAccessNodes(*this, record.getArrayNum(), nodes, errorText, listed);
             if (listed != 0)
                 m_pDebug->Error(kArrayInfoTag,
                                 "Failed to get array access nodes for array num [%d] ID [%s]. Err[%d], "
                                 "ErrMsg[%s]",
                                 record.getArrayNum(), record.getArrayId().c_str(), listed, errorText.c_str());
-            record.setReserveFieldStr(zqAccessNodeText(controllers));
+            if (read != 0)
+                return m_errorCode;
+            record.setReserveFieldStr(nodes);
         }
     } else if (flags & (kByClient | kByClientName)) {
         const int rc = getArrayInfoInt(record, (flags & kByClient) ? kByClient : kByClientName, tran, requester);
@@ -338,7 +353,8 @@ int ZQMMDBSnapInfo::getArrayInfo(ISArrayInfo& record, unsigned long flags, DBtra
             return rc;
         }
     } else if (flags & kConfigs) {
-        getArrayConfigs(record, flags, tran, requester);
+        if (zqsnap::readArrayConfigs(*this, record, flags, tran, requester) < 0)
+            return m_errorCode;
     } else {
         setErrorCode(kInvalidFlag);
         std::string text;
@@ -354,10 +370,16 @@ int ZQMMDBSnapInfo::getArrayInfo(ISArrayInfo& record, unsigned long flags, DBtra
             record.setAppId(appId);
         if (copyId > 0)
             record.setCopyId(copyId);
-        getArrayConfigs(record, flags, tran, requester);
+        // The configuration text completes the record: a read of it that
+        // failed fails the lookup (no text, or none for array 0, does not).
+        if (zqsnap::readArrayConfigs(*this, record, flags, tran, requester) < 0)
+            return m_errorCode;
     }
     record.setVendorName(zqOlderVendorName(record.getVendorName()));
-    if (!IsMultiSiteEnabled())
+    bool multiSite = false;
+    if (zqsnap::readMultiSite(*this, multiSite) != 0)
+        return m_errorCode;
+    if (!multiSite)
         record.setUniqueIdentifier(std::string());
     return 0;
 }

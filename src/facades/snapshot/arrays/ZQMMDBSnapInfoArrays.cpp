@@ -6,6 +6,7 @@
 #include "Db/Proc/MM_SMGetArrayControllers.h"
 #include "Db/Proc/MM_SMUpdateArrayClientId.h"
 #include "db/DBtable.h"
+#include "facades/ZqFacadeSupport.h"
 #include "log/MMS2BaseError.h"
 
 #include <cstdio>
@@ -60,10 +61,10 @@ int ZQMMDBSnapInfo::getArrayControllerList(int controlHostId, std::vector<SMArra
         controllers.push_back(controller);
     }
     if (rc != 0 && rc != 100) {
-        setErrorCode(kControllerReadFailed);
-        const std::string text = catalogueText(kControllerReadFailed);
-        setErrorString(text);
-        errorText = text;
+        // The database's diagnostic after the code's text, its flag set: the
+        // lookups tell a failed read from a refusal by it.
+        zqFetchFailed(*this, st, rc, kControllerReadFailed);
+        errorText = m_errorString;
         m_pDebug->DebugMM(-1, 0, kControllersTag, kConsoleJobId, -1,
                           "Failed to get array controllers with error [%d:%s]", rc, st.getErrorStr(rc));
     }

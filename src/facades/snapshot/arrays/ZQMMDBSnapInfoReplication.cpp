@@ -61,6 +61,7 @@ int ZQMMDBSnapInfo::getAppReplicationConfig(unsigned long appId, unsigned long a
                           appId, row.o_ControlHostId, kErrReplicationConfig);
         if (message[0] != '\0') {
             setErrorCode(kErrReplicationConfig);
+            setErrorString(message);
             errorText = message;
             return kErrReplicationConfig;
         }
@@ -82,7 +83,7 @@ int ZQMMDBSnapInfo::getAppReplicationConfig(unsigned long appId, unsigned long a
     if (rc != 100) {
         std::snprintf(message, sizeof message, "Getting Replication Config failed for AppId[%lu] with DBErr[%d:%s].",
                       appId, rc, st.getErrorStr(rc));
-        setErrorCode(kErrReplicationConfig);
+        zqFetchFailed(*this, st, rc, kErrReplicationConfig);
         errorText = message;
         return kErrReplicationConfig;
     }

@@ -6,6 +6,7 @@
 #include "Db/Proc/App_UpdateClientAccessControl.h"
 #include "Db/Tbl/JMJobInfo.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/MMConfigsDB.h"
 #include "tables/MMMiscDB.h"
 
@@ -42,13 +43,31 @@ bool ZQMMDBSnapInfo::isJobRunning(long long jobId)
 
 bool ZQMMDBSnapInfo::IsMultiSiteEnabled()
 {
+    bool enabled = false;
+    zqsnap::readMultiSite(*this, enabled);
+    return enabled;
+}
+
+int zqsnap::readMultiSite(ZQMMDBSnapInfo& facade, bool& enabled)
+{
+    enabled = false;
     MMDebug debug;
     MMConfigsDB configs(debug);
     int value = 0;
-    if (configs.getConfigParamValue("MMS2_CONFIG_SNAP_MULTI_TENANT_SITE", value) != 0 || value != 1)
-        return false;
-    debug.DebugMM(5, 0, kMultiSiteTag, kConsoleJobId, -1, "MultiSite enabled [%s]", "true");
-    return true;
+    if (configs.getConfigParamValue("MMS2_CONFIG_SNAP_MULTI_TENANT_SITE", value) != 0) {
+        if (configs.getDBError() == MM_DB_NO_ROW)
+            return 0;
+        // A setting that could not be read is no setting that is missing.
+        zqPassError(facade, configs);
+        ZQSnapInfoAccess::debug(facade)->Error(kMultiSiteTag,
+                                               "Failed to read the multi-site setting due to error[%d:%s]",
+                                               facade.m_errorCode, facade.m_errorString);
+        return -1;
+    }
+    enabled = value == 1;
+    if (enabled)
+        debug.DebugMM(5, 0, kMultiSiteTag, ZQMMDBbase::kConsoleJobId, -1, "MultiSite enabled [%s]", "true");
+    return 0;
 }
 
 bool ZQMMDBSnapInfo::UpdateClientAccessControl(unsigned long long privilegedClientId, unsigned long long accessClientId,

@@ -80,8 +80,12 @@ bool ZQMMDBSnapInfo::copyMNMCordinatorSnapMetadata(SMVolSnapInfo& set, DBtran*)
     if (rc == 100)
         return true;
     const std::string reason = st.getErrorStr(rc);
-    // Only traced by the caller: the text is this failure's, the code stays.
-    setError(m_errorCode, "Failed to execute sp MM_SMGetCordSnapMetadata");
+    // A failed read is a failure of its own: 259, the database's diagnostic
+    // and its flag.
+    setErrorCode(MM_ERR_DATABASE);
+    m_bDBError = true;
+    setErrorString("Failed to execute sp MM_SMGetCordSnapMetadata: ");
+    setErrorString(reason.c_str());
     m_pDebug->DebugMM(-1, 0, kTag, jobId, -1,
                       "stored proc to fetch coordinator snap target device metadata failed with error[%d:%s]", rc,
                       reason.c_str());

@@ -160,6 +160,9 @@ int ZQMMDBSnapInfo::getVCenterDetailsforRDM(SMPRDMDetails& details, DBtran* tran
             details.ProxyNames.push_back(row.o_ProxyName);
     }
     if (rc != 100) {
+        // A read that failed is no detail that is missing: its failure in
+        // the facade (259, the database's diagnostic and flag).
+        zqFetchFailed(*this, statement, rc);
         m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1,
                           "Failed to run MM_SMGetPRDMMountDetails procedure. DB Err[%d:%s]", rc,
                           statement.getErrorStr(rc));

@@ -191,6 +191,8 @@ bool ZQMMDBSnapInfo::checkAndRemoveSnapMetadataForAuxcopy(SMVolSnapInfo& set, DB
     if (rc == 0)
         rc = getOneRow(&stats);
     if (rc != 0) {
+        if (rc != MM_DB_NO_ROW)
+            zqFetchFailed(*this, stats, rc);
         m_pDebug->DebugMM(1, 0, kDuplicatesTag, jobId, -1, "Failed to find the OpType for JobID[%d]. Error[%d:%s]",
                           static_cast<int>(jobId), rc, stats.getErrorStr(rc));
         return false;
@@ -215,6 +217,7 @@ bool ZQMMDBSnapInfo::checkAndRemoveSnapMetadataForAuxcopy(SMVolSnapInfo& set, DB
     if (rc == MM_DB_NO_ROW)
         return true;
     if (rc != 0) {
+        zqFetchFailed(*this, copy, rc);
         m_pDebug->DebugMM(1, 0, kDuplicatesTag, jobId, -1,
                           "Failed to check if CopyID[%d] is the leaf node of a 3-node Vault/Mirror relationship.",
                           copyId);

@@ -66,12 +66,22 @@ int ZQMMDBSnapInfo::isArchGroupCopyAssociatedToSubClient(int replicaCopyId, int 
     st.setValues(replicaCopyId, appId, 0, "");
     const int rc = getOneRow(&st);
     if (rc != 0) {
+        // No answer at all fails with 100, a failed read with 259 and the
+        // database's diagnostic.
+        if (rc == MM_DB_NO_ROW) {
+            setErrorCode(MM_DB_NO_ROW);
+            setErrorString("The association check gave no answer.");
+        } else {
+            zqFetchFailed(*this, st, rc);
+        }
         m_pDebug->DebugMM(-1, 0, kAssocTag, kConsoleJobId, -1,
                           "Failed to determine storage policy copy to subclient association. Err[%d]", rc);
         return -1;
     }
     const MM_SMSPAsscToApp_t& row = *st.getDataPtr();
     if (row.o_ErrorCode != 0) {
+        setErrorCode(row.o_ErrorCode);
+        setErrorString(row.o_ErrorStr[0] != '\0' ? row.o_ErrorStr : "the procedure refused the request");
         m_pDebug->DebugMM(-1, 0, kAssocTag, kConsoleJobId, -1,
                           "Failed to determine if the storage policy copy is associated to the subclient [%d:%s]",
                           row.o_ErrorCode, row.o_ErrorStr);
@@ -97,7 +107,9 @@ int ZQMMDBSnapInfo::skipCreateCloneForInLineReplication(SMVolSnapInfo& set, int&
     MMMiscDB misc(*m_pDebug);
     const int rc = misc.getSnapCopyId(snapCopyId, replicaCopyId, isActive);
     if (rc != 0 && rc != MM_DB_NO_ROW) {
-        // A failed read is no answer that the copy has no replica copy.
+        // A failed read is no answer that the copy has no replica copy: its
+        // failure in the facade.
+        zqPassError(*this, misc);
         m_pDebug->DebugMM(1, 0, kSkipTag, jobId, -1,
                           "Failed to get the Replica Copy Id for Snap Copy Id [%d].. failing the backup job.",
                           snapCopyId);

@@ -195,23 +195,38 @@ struct SchedulerSettings {
     int snapsPerRequest = kDefaultSnapsPerRequest;
 };
 
-SchedulerSettings readSchedulerSettings(ZQMMDBSnapInfo& facade)
+// One setting of the scheduler into value: its default when there is none;
+// false when it could not be read (the table's failure in the facade).
+bool readSchedulerSetting(ZQMMDBSnapInfo& facade, MMConfigsDB& configs, const char* key, int& value, int fallback)
 {
-    SchedulerSettings settings;
+    if (configs.getConfigParamValue(key, value) == 0)
+        return true;
+    value = fallback;
+    if (configs.getDBError() == MM_DB_NO_ROW)
+        return true;
+    zqPassError(facade, configs);
+    ZQSnapInfoAccess::debug(facade)->DebugMM(1, 0, kSchedulerTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
+                                             "Failed to read the setting %s [%d:%s]", key, facade.m_errorCode,
+                                             facade.m_errorString);
+    return false;
+}
+
+// The scheduler's settings: 0; -1 when one could not be read (its failure
+// in the facade; no request is handed out on a default taken for it).
+int readSchedulerSettings(ZQMMDBSnapInfo& facade, SchedulerSettings& settings)
+{
     MMConfigsDB configs(*ZQSnapInfoAccess::debug(facade));
-    if (configs.getConfigParamValue(kSlotsKey, settings.slots) != 0)
-        settings.slots = kDefaultSlots;
-    if (configs.getConfigParamValue(kBudgetKey, settings.budget) != 0)
-        settings.budget = kDefaultBudget;
-    if (configs.getConfigParamValue(kSnapsPerRequestKey, settings.snapsPerRequest) != 0)
-        settings.snapsPerRequest = kDefaultSnapsPerRequest;
+    if (!readSchedulerSetting(facade, configs, kSlotsKey, settings.slots, kDefaultSlots) ||
+        !readSchedulerSetting(facade, configs, kBudgetKey, settings.budget, kDefaultBudget) ||
+        !readSchedulerSetting(facade, configs, kSnapsPerRequestKey, settings.snapsPerRequest, kDefaultSnapsPerRequest))
+        return -1;
     if (settings.snapsPerRequest < 1) {
         ZQSnapInfoAccess::debug(facade)->DebugMM(1, 0, kSchedulerTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
                                                  "%s is [%d]; a request covers %d snaps instead", kSnapsPerRequestKey,
                                                  settings.snapsPerRequest, kDefaultSnapsPerRequest);
         settings.snapsPerRequest = kDefaultSnapsPerRequest;
     }
-    return settings;
+    return 0;
 }
 
 // What one call of the scheduler works with.
@@ -356,7 +371,9 @@ int ZQMMDBSnapInfo::getVolSnapListForSnapPruningV3(std::vector<SMVolSnapInfo>& l
     // state, so it starts clean.
     resetError();
     try {
-        const SchedulerSettings settings = readSchedulerSettings(*this);
+        SchedulerSettings settings;
+        if (readSchedulerSettings(*this, settings) != 0)
+            return 0;
         Schedule schedule;
         if (readGroups(*this, settings, callForNewlyAgedSnaps, tran, schedule) != 0 || schedule.groups.empty())
             return 0;

@@ -200,6 +200,12 @@ int ZQMMDBSnapInfo::getReplicaPairInfoForOfflineRepl(int copyId, std::string& js
         }
     }
 
+    bool multiSite = false;
+    if (zqsnap::readMultiSite(*this, multiSite) != 0) {
+        m_pDebug->DebugMM(1, 0, kPairsTag, kConsoleJobId, -1, "Failed to read the multi-site setting [%d:%s]",
+                          m_errorCode, m_errorString);
+        return -1;
+    }
     std::string out = "[";
     for (const SMArrayReplicaPair& pair : pairs) {
         const ArrayName& src = names[pair.srcArrayNum];
@@ -212,7 +218,7 @@ int ZQMMDBSnapInfo::getReplicaPairInfoForOfflineRepl(int copyId, std::string& js
         out += numbers;
         out +=
             ", \"SrcArrayName\":\"" + escapeJsonText(src.name) + "\", \"TgtArrayName\":\"" + escapeJsonText(tgt.name);
-        if (IsMultiSiteEnabled())
+        if (multiSite)
             out += "\", \"SrcArrayUUID\":\"" + escapeJsonText(src.uuid) + "\", \"TgtArrayUUID\":\"" +
                 escapeJsonText(tgt.uuid);
         out += "\"},";

@@ -33,6 +33,15 @@ std::string escapeXmlText(const std::string& text);
 // characters escaped.
 std::string escapeJsonText(const std::string& text);
 
+namespace zqsnap {
+
+// Whether the site is multi-tenant (ZQMMDBSnapInfo::IsMultiSiteEnabled) into
+// enabled: 0, also for no such setting (false); -1 when the setting could not
+// be read, with the table's failure in the facade.
+int readMultiSite(ZQMMDBSnapInfo& facade, bool& enabled);
+
+} // namespace zqsnap
+
 // The library exports what follows, though no installed header declares it,
 // as it does the database layer's test hooks (db/ZqDbTesting.h): its tests
 // call them.

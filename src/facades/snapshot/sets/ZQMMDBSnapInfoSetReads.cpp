@@ -276,11 +276,15 @@ int finishRead(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const ReadState& stat
             std::string text;
             const int rc = facade.isReplicationEnabled(set.volumes().front().getCopyId(), 2, enabled, protocol, text,
                                                        replicationTran);
-            if (rc != 0)
+            if (rc != 0) {
+                // A policy without an array answers 0; a check that could not
+                // be read fails the read with its code and text (60902).
                 debug.DebugMM(1, 0, tag, set.getJobId(), -1,
                               ":%s:%d: Failed to check if replication is enabled. Error [%d -%s]", ZQ_FILE, __LINE__,
                               rc, text.c_str());
-            replicated = rc == 0 && enabled && protocol == 1;
+                return -1;
+            }
+            replicated = enabled && protocol == 1;
         }
         if (replicated) {
             int next = 0;
@@ -319,8 +323,17 @@ int finishRead(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const ReadState& stat
         return 0;
     int hours = 0;
     MMConfigsDB configs(ZQSnapInfoAccess::baseDebug(facade));
-    if (configs.getConfigParamValue("MMS2_CONFIG_VOLSNAP_TIMEOUT_FOR_OFFLINE_REPL_HOURS", hours, nullptr) != 0)
+    if (configs.getConfigParamValue("MMS2_CONFIG_VOLSNAP_TIMEOUT_FOR_OFFLINE_REPL_HOURS", hours, nullptr) != 0) {
+        // No setting is the default; a setting that could not be read fails
+        // the read with the table's failure.
+        if (configs.getDBError() != MM_DB_NO_ROW) {
+            zqPassError(facade, configs);
+            debug.DebugMM(1, 0, tag, set.getJobId(), -1, "Failed to read the offline replication timeout [%d:%s]",
+                          facade.m_errorCode, facade.m_errorString);
+            return -1;
+        }
         hours = kDefaultOfflineReplHours;
+    }
     const std::string value = std::to_string(hours);
     for (auto it = set.metaDataListBegin(); it != set.metaDataListEnd(); ++it) {
         if (it->getMetaDataType() == kMdtOfflineReplTimeout && it->getRefType() == kRefOfflineReplTimeout) {

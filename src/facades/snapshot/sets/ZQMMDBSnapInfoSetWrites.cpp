@@ -301,6 +301,9 @@ int ZQMMDBSnapInfo::deleteXDRInfoFromDB(SMVolSnapInfo& set, DBtran* tran)
         }) != 0)
         return m_errorCode;
     DBtran* const work = unit.get();
+    // Every failure below rolls the unit back whole: each record's move into
+    // its history needs no savepoint of its own in it.
+    work->setWholeOrNothing(true);
     auto fail = [&]() {
         unit.rollback();
         if (getDBError() != zqdb::kBusyCode) // a busy database is no fault of the set

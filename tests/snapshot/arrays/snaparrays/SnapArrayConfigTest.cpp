@@ -260,11 +260,13 @@ TEST_F(SnapArrayConfigTest, ConfigurationReadsThatFindNothing)
     EXPECT_EQ("kept", record.getArrayConfigsStr());
     EXPECT_TRUE(log.contains("No array configs found for array num [77] copy [0] app [0] MA host [0]"));
 
+    // A read that fails still answers 0; its failure is in the facade.
     zqArmFault("EXEC MM_SMGetVolSnaps", 1, 5, "database is locked");
     record.setArrayNum(5);
     EXPECT_EQ(0, other.getArrayConfigs(record, 0, nullptr, 0));
     EXPECT_EQ("kept", record.getArrayConfigsStr());
-    EXPECT_EQ(0, other.getErrorCode());
+    EXPECT_EQ(259, other.getErrorCode());
+    EXPECT_TRUE(other.m_bDBError);
     EXPECT_TRUE(log.contains("Failed to get array configs for array num [5] copy [0] app [0] MA host [0]. Err [5:"));
 }
 

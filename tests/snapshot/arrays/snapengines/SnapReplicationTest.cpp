@@ -86,7 +86,7 @@ TEST_F(SnapReplicationTest, TheLastSettingDecidesAndItsArrayIsRead)
     EXPECT_EQ(before, db->contents());
 }
 
-TEST_F(SnapReplicationTest, RefusalsGoToTheCallersTextOnly)
+TEST_F(SnapReplicationTest, RefusalsGoToTheCallersTextAndTheFacade)
 {
     struct Case {
         unsigned long app, policy;
@@ -104,7 +104,7 @@ TEST_F(SnapReplicationTest, RefusalsGoToTheCallersTextOnly)
         EXPECT_EQ(60908, fresh.getAppReplicationConfig(c.app, c.policy, 0, host, config, text, nullptr));
         EXPECT_EQ(c.text, text);
         EXPECT_EQ(60908, fresh.getErrorCode());
-        EXPECT_STREQ("", fresh.m_errorString);
+        EXPECT_EQ(c.text, fresh.m_errorString);
         EXPECT_EQ(0, host.getControlHostId());
     }
     addSetting(14, 7, 72, -1, "no array");

@@ -97,16 +97,16 @@ TEST_F(SnapCoordinatorMetaDataTest, AnErrorRowStopsTheCopyAndKeepsWhatCameBefore
     EXPECT_EQ("t11", set.metaData().front().getMetaData());
 }
 
-TEST_F(SnapCoordinatorMetaDataTest, AFailedReadIsReportedWithoutChangingTheCode)
+TEST_F(SnapCoordinatorMetaDataTest, AFailedReadLeavesItsCodeAndText)
 {
     zqArmFault("zq_SMGetCordSnapMetadata", 1, 5, "database is locked");
     SMVolSnapInfo set = setOfSnaps(80, {11});
     EXPECT_FALSE(facade.copyMNMCordinatorSnapMetadata(set, nullptr));
-    EXPECT_EQ(0, facade.m_errorCode);
+    EXPECT_EQ(259, facade.m_errorCode);
+    EXPECT_TRUE(facade.m_bDBError);
     const std::string text = facade.m_errorString;
-    const std::string tail = "Failed to execute sp MM_SMGetCordSnapMetadata";
-    ASSERT_GE(text.size(), tail.size());
-    EXPECT_EQ(tail, text.substr(text.size() - tail.size()));
+    EXPECT_EQ(0u, text.find("Failed to execute sp MM_SMGetCordSnapMetadata: ")) << text;
+    EXPECT_NE(std::string::npos, text.find("database is locked")) << text;
     EXPECT_EQ(0, set.numOfMetaData());
 }
 

@@ -119,7 +119,9 @@ TEST_F(SnapInlineReplTest, ReplicaEntriesAreMadeHereOnlyForAnActiveAssociatedRep
         EXPECT_EQ(c.failJob, failJob) << c.what;
         EXPECT_EQ(c.asked, !zqProcCalls(*db).empty()) << c.what;
     }
-    EXPECT_EQ(0, facade.getErrorCode());
+    // The association the procedure refused leaves its code in the facade.
+    EXPECT_EQ(2, facade.getErrorCode());
+    EXPECT_STRNE("", facade.m_errorString);
 
     // A replica copy that cannot be read is no copy without one: the job fails.
     zqArmFault("archGroupCopy", 1, 5, "database is locked");
@@ -154,10 +156,13 @@ TEST_F(SnapInlineReplTest, AssociationCheckOutcomesTheBodyCannotGive)
     ZqProcRows rows(*db, zqRowLayout(static_cast<MM_SMSPAsscToApp_t*>(nullptr)), "MM_SMSPAsscToApp");
     associated = true;
     EXPECT_EQ(-1, facade.isArchGroupCopyAssociatedToSubClient(6, 30, associated));
-    rows.add({{"o_IsAssociated", "1"}, {"o_ErrorCode", "-3"}});
+    EXPECT_EQ(100, facade.getErrorCode());
+    EXPECT_STRNE("", facade.m_errorString);
+    rows.add({{"o_IsAssociated", "1"}, {"o_ErrorCode", "-3"}, {"o_ErrorStr", ZqProcRows::lit("refused")}});
     EXPECT_EQ(-3, facade.isArchGroupCopyAssociatedToSubClient(6, 30, associated));
     EXPECT_TRUE(associated);
-    EXPECT_EQ(0, facade.getErrorCode());
+    EXPECT_EQ(-3, facade.getErrorCode());
+    EXPECT_STREQ("refused", facade.m_errorString);
 }
 
 class SnapReplicaRecordsTest : public SnapInlineReplTest {

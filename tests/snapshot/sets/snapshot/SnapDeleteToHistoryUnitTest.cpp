@@ -9,6 +9,7 @@
 
 #include "Db/Platform/SMVolume.h"
 #include "db/DBtable.h"
+#include "db/ZqDbTesting.h"
 #include "facades/ZQMMDBSnapInfo.h"
 #include "log/MMDebug.h"
 #include "tables/MMStatements.h"
@@ -141,6 +142,41 @@ TEST_F(SnapDeleteToHistoryUnitTest, AFailedDeleteLeavesTheRowAndItsHistoryAsThey
                 });
         }
     }
+}
+
+// In a transaction its owner rolls back whole on any failure (a whole-set
+// delete marks its unit so) the move runs on it directly: its three
+// statements and no savepoint, and what a failure of it leaves is the
+// owner's to undo. Elsewhere it is a unit of its own: five statements.
+TEST_F(SnapDeleteToHistoryUnitTest, InAWholeOrNothingTransactionTheMoveNeedsNoUnitOfItsOwn)
+{
+    fill();
+    SMVolumeDB table(debug);
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "whole or nothing" : "a caller's transaction");
+        DBtran owner(false);
+        ASSERT_EQ(0, owner.startTran());
+        owner.setWholeOrNothing(whole);
+        const unsigned long long before = zqDbStatementCount();
+        ASSERT_EQ(0, table.deleteVolume(whole ? 1 : 2, &owner));
+        EXPECT_EQ(whole ? 3u : 5u, zqDbStatementCount() - before);
+        owner.rollbackTran();
+    }
+    EXPECT_EQ(2, count("SMVolume", "1 = 1"));
+
+    // The delete fails after the history row is written: in the owner's
+    // transaction the history row stays until the owner rolls back.
+    DBtran owner(false);
+    ASSERT_EQ(0, owner.startTran());
+    owner.setWholeOrNothing(true);
+    zqArmFault("DELETE FROM \"SMVolume\"", 1, 10, "disk I/O error (injected)");
+    EXPECT_EQ(-1, table.deleteVolume(1, &owner));
+    zqDbClearFaults();
+    EXPECT_NE('\0', table.m_errorString[0]);
+    EXPECT_TRUE(owner.isStarted());
+    owner.rollbackTran();
+    EXPECT_EQ(1, count("SMVolume", "SMVolumeId = 1"));
+    EXPECT_EQ(0, count("SMVolumeDeleted", "SMVolumeId = 1"));
 }
 
 } // namespace

@@ -360,6 +360,19 @@ TEST_F(SnapSetReadTest, OfflineReplicationTimeoutComesFromTheConfigurationOrIs48
             EXPECT_EQ("12", m.getMetaData());
         }
     EXPECT_EQ(1, timeouts);
+
+    // A setting that could not be read is no default: the read fails.
+    for (const NamedSnapSetReader& reader : kSnapSetReaders) {
+        SCOPED_TRACE(reader.name);
+        ZQMMDBSnapInfo f;
+        SMVolSnapInfo failed = jobSet();
+        failed.setRetrieveValidFlags(0x100000);
+        zqArmFault("FROM \"MMConfigs\"", 1, 5, "disk I/O error");
+        EXPECT_NE(0, (f.*reader.read)(failed, nullptr));
+        EXPECT_NE(0, f.getErrorCode());
+        EXPECT_NE(std::string::npos, std::string(f.m_errorString).find("disk I/O error")) << f.m_errorString;
+        zqDbClearFaults();
+    }
 }
 
 TEST_F(SnapSetReadTest, AuxiliaryCopyJobsAskWhetherTheCopyIsReplicated)
@@ -395,6 +408,22 @@ TEST_F(SnapSetReadTest, AuxiliaryCopyJobsAskWhetherTheCopyIsReplicated)
     EXPECT_FALSE(enabled);
     EXPECT_NE(std::string::npos, text.find("Failed to get ArchGroupControlHost info for Id[41] with Err[60902]"));
     EXPECT_STREQ(text.c_str(), facade.m_errorString);
+
+    // A check that could not be read fails the set read with its code; a
+    // policy without an array does not.
+    for (const NamedSnapSetReader& reader : kSnapSetReaders) {
+        SCOPED_TRACE(reader.name);
+        ZQMMDBSnapInfo f;
+        SMVolSnapInfo failed = jobSet();
+        zqArmFault("ArchGroupControlHost", 1, 5, "disk I/O error");
+        EXPECT_NE(0, (f.*reader.read)(failed, nullptr));
+        EXPECT_EQ(60902, f.getErrorCode());
+        EXPECT_NE(std::string::npos, std::string(f.m_errorString).find("disk I/O error")) << f.m_errorString;
+        zqDbClearFaults();
+    }
+    db->exec("DELETE FROM ArchGroupControlHost");
+    SMVolSnapInfo without = jobSet();
+    EXPECT_EQ(0, facade.getVolSnapInfoWithoutDbOpt(without, nullptr)) << facade.m_errorString;
 }
 
 TEST_F(SnapSetReadTest, ACallersTransactionCarriesTheReadAndStaysOpen)
