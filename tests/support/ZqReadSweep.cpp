@@ -34,8 +34,11 @@ void expectShown(const ZqReadSeen& seen)
 void expectFailureTold(const ZqReadSeen& seen, Fault fault)
 {
     expectShown(seen);
-    if (fault == Fault::Joining)
+    if (fault == Fault::Joining) {
+        EXPECT_NE(std::string::npos, seen.text.find("could not join"))
+            << "a statement that could not join its transaction told as code " << seen.code << ": " << seen.text;
         return;
+    }
     if (fault == Fault::Statement) {
         EXPECT_TRUE(seen.dbFlag) << "a busy database without the database-error flag (code " << seen.code << ": "
                                  << seen.text << ")";

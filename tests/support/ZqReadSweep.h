@@ -6,7 +6,7 @@
 //     after a failed statement also the database-error flag and
 //     getDBError() 5 (not after a statement that could not join its
 //     transaction, "addObject ...": a busy database never fails that, and
-//     the layer tells it as its own failure); after a failed allocation 105
+//     the layer tells it as its own failure, "could not join"); after a failed allocation 105
 //     or 104, or the failure of a statement the database's engine could not
 //     make room for (a database failure: the flag, or "out of memory" in
 //     the text);

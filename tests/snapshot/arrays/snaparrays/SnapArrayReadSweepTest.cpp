@@ -7,7 +7,6 @@
 // result with a code and a text (a busy database with its flag), never 0
 // with another answer than the clean run's; the configuration read answers 0
 // whatever happens, with the failure in the holder.
-#include "snapshot/SnapJoinFailure.h"
 #include "support/ZqReadSweep.h"
 #include "support/ZqTestDb.h"
 
@@ -308,7 +307,6 @@ TEST_F(SnapArrayReadSweepTest, ReplicationActiveSnapsLvmAndReconciliation)
         ZqReadSeen seen;
         // 1 is the read's success, 0 its failure.
         seen.take(facade.getActiveSnaps(msg, 0, nullptr) == 1 ? 0 : -1, facade);
-        zqJoinFailureSeen(seen);
         for (const SMActiveSnapInfo& info : msg.getActiveSnapInfoList())
             seen.answer += std::to_string(info.getSMSnapId()) + ";";
         seen.answer += "#" + std::to_string(msg.getErrCode());
@@ -349,37 +347,47 @@ TEST_F(SnapArrayReadSweepTest, ReplicationActiveSnapsLvmAndReconciliation)
 // was (the sweep checks both).
 TEST_F(SnapArrayReadSweepTest, StatisticsAndJobRows)
 {
-    sweep("media agent statistics", [] {
-        ZQMMDBSnapInfo facade;
-        SMVolSnapInfo set;
-        set.setSnapOpType(4);
-        set.setSnapActionFlagsEx(5);
-        ZqReadSeen seen;
-        seen.take(facade.updateMAStats(7, set, nullptr), facade);
-        seen.answer = "written";
-        return seen;
-    });
-    sweep("volume progress", [] {
-        ZQMMDBSnapInfo facade;
-        auto stat = std::make_shared<ISSnapOpStat>();
-        stat->setReqId(1);
-        stat->setWorkerProcessId(200);
-        stat->setWorkerThreadId(300);
-        stat->addVolume(57, 7);
-        ZqReadSeen seen;
-        seen.take(facade.updateVolumeProgress({stat}, 0, nullptr), facade);
-        seen.answer = "written";
-        return seen;
-    });
-    sweep("job client row", [] {
-        ZQMMDBSnapInfo facade;
-        ZqReadSeen seen;
-        // 1 is the call's success, 0 its failure.
-        seen.take(facade.addClientToJMMiscTable(2, 70, 40, nullptr) == 1 ? 0 : -1, facade);
-        zqJoinFailureSeen(seen);
-        seen.answer = "written";
-        return seen;
-    });
+    ZqReadSweepOptions writer;
+    writer.writes = true;
+    sweep(
+        "media agent statistics",
+        [] {
+            ZQMMDBSnapInfo facade;
+            SMVolSnapInfo set;
+            set.setSnapOpType(4);
+            set.setSnapActionFlagsEx(5);
+            ZqReadSeen seen;
+            seen.take(facade.updateMAStats(7, set, nullptr), facade);
+            seen.answer = "written";
+            return seen;
+        },
+        writer);
+    sweep(
+        "volume progress",
+        [] {
+            ZQMMDBSnapInfo facade;
+            auto stat = std::make_shared<ISSnapOpStat>();
+            stat->setReqId(1);
+            stat->setWorkerProcessId(200);
+            stat->setWorkerThreadId(300);
+            stat->addVolume(57, 7);
+            ZqReadSeen seen;
+            seen.take(facade.updateVolumeProgress({stat}, 0, nullptr), facade);
+            seen.answer = "written";
+            return seen;
+        },
+        writer);
+    sweep(
+        "job client row",
+        [] {
+            ZQMMDBSnapInfo facade;
+            ZqReadSeen seen;
+            // 1 is the call's success, 0 its failure.
+            seen.take(facade.addClientToJMMiscTable(2, 70, 40, nullptr) == 1 ? 0 : -1, facade);
+            seen.answer = "written";
+            return seen;
+        },
+        writer);
 }
 
 } // namespace

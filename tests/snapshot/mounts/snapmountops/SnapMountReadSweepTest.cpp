@@ -7,7 +7,6 @@
 // and a text (a busy database with its flag), never 0 with another answer
 // than the clean run's; the reads that answer false or 0 for what is not
 // there keep the failure in the facade.
-#include "snapshot/SnapJoinFailure.h"
 #include "snapshot/sets/snapshot/SnapRecordBuilders.h"
 #include "support/TestSettings.h"
 #include "support/ZqReadSweep.h"
@@ -220,7 +219,6 @@ TEST_F(SnapMountReadSweepTest, CloneEnvironmentReads)
             set.setSnapActionFlags(0x20000);
             ZqReadSeen seen;
             seen.take(facade.getVolSnapInfoForCloneEnv(set, nullptr), facade);
-            zqJoinFailureSeen(seen);
             seen.answer = describe(set);
             return seen;
         });

@@ -5,7 +5,6 @@
 // external identifiers. Each failure is a non-zero result (false for the
 // auxiliary-copy check) with a code and a text, a busy database with its
 // flag, never the clean run's answer with a failure hidden.
-#include "snapshot/SnapJoinFailure.h"
 #include "snapshot/sets/snapshot/SnapRecordBuilders.h"
 #include "support/ZqReadSweep.h"
 #include "support/ZqTestDb.h"
@@ -136,7 +135,6 @@ TEST_F(SnapSetSideReadSweepTest, SizesAndChecks)
         int count = -1, limit = -1;
         ZqReadSeen seen;
         seen.take(facade.checkManagedSnap(set, count, limit), facade);
-        zqJoinFailureSeen(seen);
         seen.answer = std::to_string(count) + ":" + std::to_string(limit);
         return seen;
     });
