@@ -133,8 +133,10 @@ TEST_F(SnapDeleteToHistoryUnitTest, AFailedDeleteLeavesTheRowAndItsHistoryAsThey
                         }
                         return;
                     }
-                    if (after.reached) {
+                    if (!withCaller || after.reached) {
                         EXPECT_FALSE(failureText.empty());
+                    }
+                    if (after.reached) {
                         EXPECT_TRUE(after.open) << "the caller's transaction is the caller's to end";
                         EXPECT_EQ(0, after.commit) << "the caller's transaction is alive";
                         EXPECT_EQ(77, after.written) << "the caller's write survives";

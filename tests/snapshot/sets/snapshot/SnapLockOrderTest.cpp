@@ -8,6 +8,7 @@
 //     failed (busy) left nothing and handed its set back as given;
 //   - a busy update logs one line of its own beside the database's, no set.
 #include "SnapRecordBuilders.h"
+#include "SnapWriteLockProbe.h"
 #include "support/RecordingSink.h"
 #include "support/TestSettings.h"
 #include "support/ZqTestDb.h"
@@ -43,57 +44,6 @@ constexpr int kNoteType = 6; // metadata type of the notes each update adds
 constexpr int kOrderBusyMs = 400;
 // How much longer than the busy timeout a call may take on a loaded machine.
 constexpr long long kOrderSlackMs = 4000;
-
-using OrderClock = std::chrono::steady_clock;
-
-long long msSinceStart(OrderClock::time_point start)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(OrderClock::now() - start).count();
-}
-
-// A connection of another user of the database.
-class OtherConnection {
-public:
-    explicit OtherConnection(const std::string& path)
-    {
-        if (sqlite3_open(path.c_str(), &m_db) != SQLITE_OK) {
-            sqlite3_close(m_db);
-            m_db = nullptr;
-        }
-    }
-    ~OtherConnection()
-    {
-        if (m_db != nullptr) {
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close(m_db);
-        }
-    }
-    OtherConnection(const OtherConnection&) = delete;
-    OtherConnection& operator=(const OtherConnection&) = delete;
-
-    bool open() const { return m_db != nullptr; }
-    // Takes the write lock and keeps it (until the connection closes).
-    bool holdWriteLock()
-    {
-        return m_db != nullptr &&
-            sqlite3_exec(m_db,
-                         "BEGIN IMMEDIATE; INSERT INTO SMMAStats (HostId, OpType, OperationCount) VALUES (98, 98, 1)",
-                         nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    // True when another connection holds the write lock now (this one does
-    // not wait for it).
-    bool writeLockTaken()
-    {
-        sqlite3_busy_timeout(m_db, 0);
-        const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK)
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return (rc & 0xff) == SQLITE_BUSY;
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-};
 
 class SnapLockOrderTest : public ZqDbTest {
 protected:
@@ -264,14 +214,7 @@ TEST_F(SnapLockOrderTest, AnUpdateHoldsTheWriteLockWhileItWaitsForTheSetLock)
             zqCloseThreadConnection();
             done = true;
         });
-        bool writeLockHeld = false;
-        const OrderClock::time_point start = OrderClock::now();
-        while (!done && !writeLockHeld && msSinceStart(start) < 10000) {
-            writeLockHeld = probe.writeLockTaken();
-            if (!writeLockHeld)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        EXPECT_TRUE(writeLockHeld) << "the update waited for the set lock without the write lock";
+        EXPECT_TRUE(writeLockSeenTaken(probe, done)) << "the update waited for the set lock without the write lock";
         EXPECT_FALSE(done) << "the update went through while the set lock was held";
         setLock.Unlock();
         worker.join();

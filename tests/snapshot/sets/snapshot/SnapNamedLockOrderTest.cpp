@@ -9,6 +9,7 @@
 //     much past the busy timeout, the caller's never fails, an own-unit call
 //     fails only busy, and every call that succeeded is in the database and
 //     no other.
+#include "SnapWriteLockProbe.h"
 #include "support/TestSettings.h"
 #include "support/ZqTestDb.h"
 #include "support/ZqTestLockDir.h"
@@ -43,13 +44,6 @@ constexpr long long kNamedSlackMs = 1000;
 constexpr int kNamedThreads = 4; // on units of their own, beside the caller
 constexpr int kMountJob = 80;
 constexpr int kReservedUntil = 8600;
-
-using NamedClock = std::chrono::steady_clock;
-
-long long namedMsSince(NamedClock::time_point start)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(NamedClock::now() - start).count();
-}
 
 // One writer under test. Each call is made by a caller "who" (0: the thread
 // with the caller's transaction, 1..kNamedThreads: the own-unit threads) and
@@ -131,35 +125,6 @@ std::vector<NamedLockWriter> namedLockWriters()
     };
 }
 
-// A connection of another user of the database, that tells whether the write
-// lock is taken now (without waiting for it).
-class WriteLockProbe {
-public:
-    explicit WriteLockProbe(const std::string& path)
-    {
-        if (sqlite3_open(path.c_str(), &m_db) != SQLITE_OK) {
-            sqlite3_close(m_db);
-            m_db = nullptr;
-        }
-    }
-    ~WriteLockProbe() { sqlite3_close(m_db); }
-    WriteLockProbe(const WriteLockProbe&) = delete;
-    WriteLockProbe& operator=(const WriteLockProbe&) = delete;
-
-    bool open() const { return m_db != nullptr; }
-    bool taken()
-    {
-        sqlite3_busy_timeout(m_db, 0);
-        const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK)
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return (rc & 0xff) == SQLITE_BUSY;
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-};
-
 class SnapNamedLockOrderTest : public ZqDbTest {
 protected:
     // Client 12 (an index media agent); mount job 80 made mount volume i of
@@ -195,7 +160,7 @@ TEST_F(SnapNamedLockOrderTest, AWriterHoldsTheWriteLockWhileItWaitsForItsLock)
     for (const NamedLockWriter& writer : namedLockWriters()) {
         for (bool callers : {false, true}) {
             SCOPED_TRACE(std::string(writer.name) + (callers ? " on a caller's transaction" : " on its own unit"));
-            WriteLockProbe probe(db->path());
+            OtherConnection probe(db->path());
             ASSERT_TRUE(probe.open());
             FXNamedMutex held(writer.lock);
             ASSERT_TRUE(held.TryLock());
@@ -211,14 +176,7 @@ TEST_F(SnapNamedLockOrderTest, AWriterHoldsTheWriteLockWhileItWaitsForItsLock)
                 zqCloseThreadConnection();
                 done = true;
             });
-            bool writeLockHeld = false;
-            const NamedClock::time_point start = NamedClock::now();
-            while (!done && !writeLockHeld && namedMsSince(start) < 10000) {
-                writeLockHeld = probe.taken();
-                if (!writeLockHeld)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            EXPECT_TRUE(writeLockHeld) << "the writer waited for its lock without the write lock";
+            EXPECT_TRUE(writeLockSeenTaken(probe, done)) << "the writer waited for its lock without the write lock";
             EXPECT_FALSE(done) << "the writer went through while its lock was held";
             held.Unlock();
             worker.join();
@@ -249,9 +207,9 @@ void callOnOwnUnits(const NamedLockWriter& writer, int who, const std::atomic<bo
     long long succeeded = 0;
     std::string wrong;
     for (int call = 0; !stop; ++call) {
-        const NamedClock::time_point start = NamedClock::now();
+        const OrderClock::time_point start = OrderClock::now();
         const bool ok = writer.write(facade, who, call, nullptr);
-        const long long took = namedMsSince(start);
+        const long long took = msSinceStart(start);
         // The first call also prepares the connection's statements.
         if (call > 0 && took > kNamedBusyMs + kNamedSlackMs)
             wrong += namedNote(who, call) + " took " + std::to_string(took) + " ms; ";
@@ -300,9 +258,9 @@ TEST_F(SnapNamedLockOrderTest, ACallerAndOwnUnitsWaitNoLongerThanTheBusyTimeoutA
             work.getDataPtr()->itemType = 97;
             EXPECT_EQ(0, work.rowInsert(true));
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            const NamedClock::time_point start = NamedClock::now();
+            const OrderClock::time_point start = OrderClock::now();
             const bool ok = writer.write(facade, 0, round, &caller);
-            const long long took = namedMsSince(start);
+            const long long took = msSinceStart(start);
             EXPECT_TRUE(ok) << "round " << round << ": " << facade.m_errorString;
             EXPECT_LE(took, kNamedBusyMs + kNamedSlackMs) << "round " << round << ": the caller's call waited";
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
