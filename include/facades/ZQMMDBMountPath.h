@@ -8,8 +8,9 @@
 /// Every operation reads only; it takes no transaction and hands a null one to
 /// every table object. After a failed table call the facade's error holder
 /// holds that table object's code and text. A failed allocation raises
-/// critical event 0x20000001 and sets code 105. Credentials (user names and
-/// passwords) are copied unchanged into the responses and are never logged.
+/// critical event 0x20000001 and sets code 105 (104 in the configuration
+/// listing, getMountPathList70). Credentials (user names and passwords) are
+/// copied unchanged into the responses and are never logged.
 ///
 /// Texts composed for a data mover (the media agent list's volume folders, a
 /// device mount path as the host sees it) are built only from their parts: a

@@ -29,7 +29,7 @@ constexpr int kMountPathUsable = 0x1;
 // database's text in the facade, which the operation also returns.
 int copyReadFailed(MMS2BaseError& facade, DBtable& st, int rc)
 {
-    zqSetCode(facade, MM_ERR_DATABASE, true, st.getErrorStr(rc));
+    zqFetchFailed(facade, st, rc);
     return MM_ERR_DATABASE;
 }
 
@@ -84,15 +84,12 @@ int ZQMMDBIdxSIDBStoreInfo::getDedupInfo(const MMIdxSIDBPropertiesReq& req, MMId
 
     dedupInfoCopyStore(store.storeInfo, resp.storeInfo);
     if (!archFileIds.empty()) {
+        // An array of an earlier call that was not released goes now, so
+        // that no count stands without its entries.
+        zqReleaseArray(resp.aFileIds, resp.numAFileIds);
         std::int32_t* ids = new (std::nothrow) std::int32_t[archFileIds.size()];
-        if (ids == nullptr) {
-            // An array of an earlier call that was not released goes now, so
-            // that no count stands without its entries.
-            zqReleaseArray(resp.aFileIds, resp.numAFileIds);
+        if (ids == nullptr)
             return zqNoMemory(*this, m_debug, true);
-        }
-        // An array of an earlier call that was not released goes now.
-        delete[] resp.aFileIds;
         resp.aFileIds = ids;
         resp.numAFileIds = static_cast<std::int32_t>(archFileIds.size());
         for (std::int32_t id : archFileIds)
@@ -251,8 +248,7 @@ int ZQMMDBIdxSIDBStoreInfo::isObjectLevelDedupConfiguredForHost(int hostClientId
         if (misc.getDBError() == 100)
             return 0;
         zqSetCode(*this, misc.getErrorCode(), false);
-        if (zqdb::isBusyCode(misc.getDBError()))
-            zqMarkBusy(*this);
+        zqMarkCodeCause(*this);
         m_debug.Error(kTag,
                       ":%s:%d: Failed to retrive Object Level Dedup Storage Policy info list for hostId[%d] error[%d, "
                       "%s]",

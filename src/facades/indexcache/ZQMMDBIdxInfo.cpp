@@ -25,11 +25,10 @@ int ZQMMDBIdxInfo::ownError(int code, const char* fmt, ...)
     appendError(" ");
     appendError(detail);
     m_dbErrorCode = 0;
-    // A read that failed on a busy database is told so, as by every facade.
-    if (code == MM_ERR_DATABASE && zqdb::busyFailure())
-        zqMarkBusy(*this);
+    // A read that failed on a busy database, or on one not opened, is told
+    // so, as by every facade.
     if (code == MM_ERR_DATABASE)
-        zqMarkOpenFailure(*this);
+        zqMarkCodeCause(*this);
     return -1;
 }
 

@@ -138,8 +138,7 @@ int ZQMMDBIdxInfo::isCatalogServerConfiguredforMA(int maClientId, bool& configur
     APP_Client_t mediaAgent;
     if (misc.getClientInfo(maClientId, mediaAgent, nullptr) != 0) {
         zqSetCode(*this, misc.getErrorCode(), false);
-        if (zqdb::isBusyCode(misc.getDBError()))
-            zqMarkBusy(*this);
+        zqMarkCodeCause(*this);
         debug.Error(kTag, ":%s:%d: Failed to execute getClientInfo for MA ID[%d] errorCode[%d] errorString[%s]",
                     ZQ_FILE, __LINE__, maClientId, m_errorCode, m_errorString);
         return -1;

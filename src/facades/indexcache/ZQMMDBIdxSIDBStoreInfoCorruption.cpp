@@ -258,8 +258,7 @@ int ZQMMDBIdxSIDBStoreInfo::getCorruptedSubStoresForCopy(int copyId, IdxSIDBStor
     static const char kTag[] = "ZQMMDBIdxSIDBStoreInfo::getCorruptedSubStoresForCopy";
     const auto failed = [&](const MMS2BaseError& table) {
         zqSetCode(*this, table.getErrorCode(), false);
-        if (zqdb::isBusyCode(table.getDBError()))
-            zqMarkBusy(*this);
+        zqMarkCodeCause(*this);
         m_debug.Error(kTag, ":%s:%d: Failed to retrive substore info for copyId[%d] error[%d, %s]", ZQ_FILE, __LINE__,
                       copyId, m_errorCode, m_errorString);
         return -1;

@@ -86,7 +86,7 @@ struct ZQMMDBSpareGroup::CleaningList {
     MMLibraryDB libraries;
     std::map<int, int> libraryTypeOf;
     MMExportLocationDB exportLocations;
-    std::map<int, std::string> exportNameOf; // "" when it cannot be read
+    std::map<int, std::string> exportNameOf; // "" when it has no row
     MMContainerDB containers;
     std::map<int, std::pair<bool, std::string>> containerOf; // found, name
 };

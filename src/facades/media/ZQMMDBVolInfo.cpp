@@ -588,11 +588,8 @@ int ZQMMDBVolInfo::getMediaAgentAndDrivePoolForVolume_AF(int volumeId, int propo
                             ignoreVersionCheck, passThrough1, passThrough2, passThroughText.c_str());
     if (rc == 0)
         rc = getOneRow(&proc, false, -1, 0);
-    if (rc != 0) {
-        // No row, or the database's failure (the flag set, busy marked).
-        zqSetCode(*this, MM_ERR_DATABASE, rc != MM_DB_NO_ROW, proc.getErrorStr(rc));
-        return -1;
-    }
+    if (rc != 0) // no row, or the database's failure (the flag set, busy marked)
+        return zqFetchFailed(*this, proc, rc, MM_ERR_DATABASE, rc != MM_DB_NO_ROW);
     const MMS2GetMAAndDPForVolume_t& row = *proc.getDataPtr();
     m_failureType = row.i_failureType;
 
@@ -630,8 +627,7 @@ int ZQMMDBVolInfo::getMediaAgentAndDrivePoolForVolume_AF(int volumeId, int propo
         if (rc != 0) {
             m_debug.Error(kTagChoice, ":%s:%d: Failed to get jobOptype for the jobId [%llu], error [%s].", ZQ_FILE,
                           __LINE__, static_cast<unsigned long long>(jobId), job.getErrorStr(rc));
-            zqSetCode(*this, MM_ERR_DATABASE, rc != MM_DB_NO_ROW, job.getErrorStr(rc));
-            return -1;
+            return zqFetchFailed(*this, job, rc, MM_ERR_DATABASE, rc != MM_DB_NO_ROW);
         }
         const int jobOpType = job.getDataPtr()->opType;
 
