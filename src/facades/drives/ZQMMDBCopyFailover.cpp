@@ -227,8 +227,7 @@ int ZQMMDBCopyFailover::areDPCandidatesAcceptable(int value1, int value2, int va
     message.Clear();
 
     MMS2DataPathMAsAreCompatibleForAppTypesInSP st(tran);
-    if (tran == nullptr)
-        st.setValues(value1, value3, value2);
+    st.setValues(value1, value3, value2);
     const int rc = getOneRow(&st, true, -1, 0);
     if (rc == MM_DB_NO_ROW)
         return 0;
@@ -276,9 +275,8 @@ int ZQMMDBCopyFailover::getPrefferedMediaAgent(int copyId, int clientId, long lo
     const int prefer = preferAvailableMA ? 1 : 0;
 
     MMS2GetPreferredDataPath st(tran);
-    if (tran == nullptr)
-        st.setValues(static_cast<int>(second), static_cast<int>(first), copyId, clientId, appTypeId, prefer, 0,
-                     passThrough);
+    st.setValues(static_cast<int>(second), static_cast<int>(first), copyId, clientId, appTypeId, prefer, 0,
+                 passThrough);
     const int rc = getOneRow(&st, false, -1, 0);
     if (rc != 0) {
         m_debug.Debug(kTag, "Error executing Stored Procedure: MMS2GetPreferredDataPath, error returned was: %d", rc);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -427,6 +428,99 @@ TEST_F(PreferredPoolTest, AProcedureErrorCodeOrNoRowLeavesThePool)
     EXPECT_EQ(-7, pool);
     EXPECT_EQ(262, fresh.m_errorCode); // no row: the procedure answered nothing
     EXPECT_FALSE(fresh.m_bDBError);
+}
+
+// ---------------------------------------------------------------- on a caller's transaction
+
+// Both checks bind their inputs and answer the same on a caller's
+// transaction (one that commits, one that rolls back, one that wrote first)
+// as on none. Every case here has an answer that the procedures give only
+// with their inputs bound: without them the check finds no problem and the
+// preferred pool search finds no data path (324).
+TEST_F(CopyFailoverTest, TheChecksBindTheirInputsOnACallersTransactionToo)
+{
+    db->exec("INSERT INTO archGroupCopy (id, archGroupId) VALUES (21, 20)");
+    db->exec("INSERT INTO APP_Application (clientId, appTypeId, dataArchGrpID) VALUES (40, 2, 20)");
+    db->exec("INSERT INTO simOperatingSystem (id, osName) VALUES (2, 'Linux')");
+    db->exec("INSERT INTO APP_Client (id, name, simOperatingSystemId) VALUES (5, 'client5', 2), (6, 'ma6', 2)");
+    db->exec("INSERT INTO MMHost (ClientId, MmHostSoftState, MmHostEnabled) VALUES (6, 1, 1)"); // 5: no host row
+    db->exec("INSERT INTO MMDrivePool (drivePoolId, drivePoolType) VALUES (1, 1), (2, 3)");  // 2: an NDMP pool
+    addPath(21, 1, 5, 7, 9); // enabled, preferred, active
+    addPath(21, 2, 6, 4, 9); // enabled
+    const int otherPath = addPath(99, 1, 6, 0, 9);
+
+    enum class Tran { None, Commits, RollsBack, WroteFirst };
+    const struct {
+        const char* name;
+        Tran tran;
+    } trans[] = {{"no transaction", Tran::None},
+                 {"a caller's transaction that commits", Tran::Commits},
+                 {"a caller's transaction that rolls back", Tran::RollsBack},
+                 {"a caller's transaction that wrote first", Tran::WroteFirst}};
+    // Runs call on a facade of its own, on a caller's transaction or none.
+    auto onTran = [&](Tran mode, const std::function<void(ZQMMDBCopyFailover&, DBtran*)>& call) {
+        ZQMMDBCopyFailover own;
+        if (mode == Tran::None) {
+            call(own, nullptr);
+            return;
+        }
+        DBtran tran;
+        ASSERT_EQ(0, tran.startTran());
+        if (mode == Tran::WroteFirst) {
+            ASSERT_EQ(0, own.setDPEnabled(otherPath, true, &tran)) << own.m_errorString;
+        }
+        call(own, &tran);
+        if (mode == Tran::RollsBack)
+            EXPECT_EQ(0, tran.rollbackTran());
+        else
+            EXPECT_EQ(0, tran.commitTran());
+    };
+
+    const struct {
+        const char* name;
+        int pool, host; // the candidate; 0, 0: the copy's own data paths
+        int messageId, maClientId;
+    } checks[] = {
+        {"the copy's path through a client that is no media agent", 0, 0, 0x200000d8, 5},
+        {"a candidate on an NDMP pool for other data", 2, 6, 0x200000e2, 6},
+    };
+    const struct {
+        const char* name;
+        int copyId, clientId;
+        bool preferAvailable;
+        int rc, pool, code;
+    } preferred[] = {
+        {"the job's client", 21, 6, false, 0, 2, 0},
+        {"the preferred path", 21, 0, false, 0, 1, 0},
+        {"an available media agent first", 21, 0, true, 0, 2, 0},
+        {"a copy without a data path", 22, 6, false, -1, -7, 324},
+    };
+    for (const auto& t : trans) {
+        SCOPED_TRACE(t.name);
+        for (const auto& c : checks) {
+            SCOPED_TRACE(c.name);
+            onTran(t.tran, [&](ZQMMDBCopyFailover& own, DBtran* tran) {
+                EvMessageContainer message;
+                bool acceptable = true;
+                int unused = 0;
+                EXPECT_EQ(0, own.areDPCandidatesAcceptable(21, c.pool, c.host, acceptable, unused, message, tran));
+                EXPECT_FALSE(acceptable);
+                EXPECT_EQ(c.messageId, message.getMessageID());
+                EXPECT_EQ(c.maClientId, message.getEntities().m_maClientId);
+            });
+        }
+        for (const auto& c : preferred) {
+            SCOPED_TRACE(c.name);
+            onTran(t.tran, [&](ZQMMDBCopyFailover& own, DBtran* tran) {
+                int pool = -7;
+                EXPECT_EQ(c.rc, own.getPrefferedMediaAgent(c.copyId, c.clientId, 900, 33, pool, tran,
+                                                           c.preferAvailable, 0));
+                EXPECT_EQ(c.pool, pool);
+                EXPECT_EQ(c.code, own.m_errorCode);
+            });
+        }
+    }
+    EXPECT_EQ(4, column(otherPath, "dataPathFlag")); // the caller's own write stayed with its transaction
 }
 
 // ---------------------------------------------------------------- removals, lists, settings
