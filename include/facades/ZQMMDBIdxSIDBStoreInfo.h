@@ -369,13 +369,15 @@ public:
     int updateDDBSnapLogSeq(long long jobId, int kelVaneId, std::string logSeq, DBtran* tran);
     /// The job's log sequence into logSeq (the empty text for an item
     /// without one); 0 and logSeq unchanged when the job has none; -1 with
-    /// 259 and the database's text when the item cannot be read.
+    /// 259 and the database's text when the item cannot be read; a job id
+    /// beyond the job tables' 32 bits is refused with 103 before any read.
     int getDDBSnapLogSeq(long long jobId, int kelVaneId, std::string& logSeq, DBtran* tran);
     /// Records a finished database backup job (its XML job details) on the
     /// sub-stores it covered: its sub-store list, or else the first sub-store
     /// of each store of its store list; the snapshot time, the job and the
     /// log sequence stored for the job. Nothing is written when both lists
-    /// are empty.
+    /// are empty; a job id beyond the job tables' 32 bits is refused with
+    /// 103 (the log sequence read's) before anything is read or written.
     int setLastSnapTimeForDDB(const std::string& jobDetails, int kelVaneId, long long jobId, DBtran* tran);
 
     /// Adds partitions to the store on host hostId (its client id) at path

@@ -135,6 +135,12 @@ int ZQMMDBIdxSIDBStoreInfo::updateDDBSnapLogSeq(long long jobId, int kelVaneId, 
 int ZQMMDBIdxSIDBStoreInfo::getDDBSnapLogSeq(long long jobId, int kelVaneId, std::string& logSeq, DBtran* tran)
 {
     static const char kTag[] = "ZQMMDBIdxSIDBStoreInfo::getDDBSnapLogSeq";
+    // As on the write: a job id wider than the job tables' 32 bits names no
+    // job there and is refused before anything is read.
+    if (zqRefuseWideId(*this, jobId, "job id")) {
+        m_debug.Error(kTag, "Failed to lookup JMMisc: %s", m_errorString);
+        return -1;
+    }
     JMMisc misc(tran);
     int rc = misc.setWhere("jobId = %lld AND kelVaneId = %d AND itemType = %d", jobId, kelVaneId, kItemSnapLogSeq);
     if (rc == 0)

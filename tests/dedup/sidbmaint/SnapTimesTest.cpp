@@ -8,6 +8,7 @@
 
 #include "xml/DDBMessages.h"
 
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -177,19 +178,44 @@ TEST_F(SnapTimesTest, LogSequenceItemInsertedOnceThenUpdated)
     EXPECT_EQ(0, value("SELECT COUNT(*) FROM JMMisc WHERE jobId = 600"));
 }
 
-// A job id is looked up and stored as the same whole value: an id beyond
-// 32 bits never finds or replaces the item of its low 32 bits.
+// A job id beyond 32 bits is refused with 103 before the item is read or
+// written: it never finds or replaces the item of its low 32 bits, and the
+// record of a finished backup that reads it first writes nothing.
 TEST_F(SnapTimesTest, JobIdsBeyond32Bits)
 {
     const long long wide = (1LL << 32) + 500;
     ASSERT_EQ(0, facade.updateDDBSnapLogSeq(500, 2, "job 500", nullptr));
-    std::string seq = "unchanged";
-    ASSERT_EQ(0, facade.getDDBSnapLogSeq(wide, 2, seq, nullptr));
-    EXPECT_EQ("unchanged", seq);
-    EXPECT_EQ(-1, facade.updateDDBSnapLogSeq(wide, 2, "wide", nullptr));
-    EXPECT_EQ(103, facade.getErrorCode());
+    const std::string before = snaps();
+    // Any statement on the item would fail with 259: the refusal comes first.
+    zqArmFault("JMMisc", 0, 5, "database is locked");
+    const struct {
+        const char* name;
+        std::function<int(ZQMMDBIdxSIDBStoreInfo&)> call;
+    } cases[] = {
+        {"read",
+         [&](ZQMMDBIdxSIDBStoreInfo& f) {
+             std::string seq = "unchanged";
+             const int rc = f.getDDBSnapLogSeq(wide, 2, seq, nullptr);
+             EXPECT_EQ("unchanged", seq);
+             return rc;
+         }},
+        {"write", [&](ZQMMDBIdxSIDBStoreInfo& f) { return f.updateDDBSnapLogSeq(wide, 2, "wide", nullptr); }},
+        {"finished backup",
+         [&](ZQMMDBIdxSIDBStoreInfo& f) { return f.setLastSnapTimeForDDB(jobDetails(1700000900, {}, {102}), 2, wide,
+                                                                          nullptr); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZQMMDBIdxSIDBStoreInfo own;
+        EXPECT_EQ(-1, c.call(own));
+        EXPECT_EQ(103, own.getErrorCode());
+        EXPECT_STREQ("Invalid arguments.: job id [4294967796] does not fit a 32-bit id", own.m_errorString);
+        EXPECT_FALSE(own.m_bDBError);
+    }
+    zqDbClearFaults();
     EXPECT_EQ("job 500", text("SELECT data FROM JMMisc WHERE jobId = 500"));
     EXPECT_EQ(1, value("SELECT COUNT(*) FROM JMMisc WHERE itemType = 73"));
+    EXPECT_EQ(before, snaps());
 }
 
 TEST_F(SnapTimesTest, LogSequenceFailures)
