@@ -2,16 +2,14 @@
 // for every snapshot area. The step classes and file-local helpers reach the
 // facade's loggers and lock flag through ZQSnapInfoAccess, escape the texts
 // they put into requests, and hold the machine-wide locks of the writers
-// through ZQSnapLockScope. Not installed: callers of the library never see
-// any of it.
+// through ZQSnapLockScope. Not installed, and nothing of it is exported:
+// callers of the library never see any of it.
 #pragma once
 
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include <memory>
 #include <string>
-
-#include "core/ZqExport.h"
 
 // What the facade's own sources reach of it beyond its public operations (a
 // friend of ZQMMDBSnapInfo).
@@ -42,35 +40,30 @@ int readMultiSite(ZQMMDBSnapInfo& facade, bool& enabled);
 
 } // namespace zqsnap
 
-// The library exports what follows, though no installed header declares it,
-// as it does the database layer's test hooks (db/ZqDbTesting.h): its tests
-// call them.
-ZQMMDB_API_BEGIN
-
-/// Holds one machine-wide lock of the snapshot writers for a scope, when the
-/// facade was built with its lock flag: taken in the constructor (timed: with
-/// snapLock and its statistics, else doLock; both wait until they have it),
-/// released in the destructor whatever way the scope ends. A lock object that
-/// cannot be made (an unsafe lock directory, say) leaves the scope without
-/// the lock: failed() answers true and error() says why.
+// Holds one machine-wide lock of the snapshot writers for a scope, when the
+// facade was built with its lock flag: taken in the constructor (timed: with
+// snapLock and its statistics, else doLock; both wait until they have it),
+// released in the destructor whatever way the scope ends. A lock object that
+// cannot be made (an unsafe lock directory, say) leaves the scope without
+// the lock: failed() answers true and error() says why.
 class ZQSnapLockScope {
 public:
-    /// Takes the lock name for facade (nothing without the facade's lock
-    /// flag); tag names the holder in the timed lock's statistics and trace.
+    // Takes the lock name for facade (nothing without the facade's lock
+    // flag); tag names the holder in the timed lock's statistics and trace.
     ZQSnapLockScope(ZQMMDBSnapInfo& facade, const char* name, const char* tag, bool timed);
-    /// Releases the lock if the scope still holds it.
+    // Releases the lock if the scope still holds it.
     ~ZQSnapLockScope();
-    ZQSnapLockScope(const ZQSnapLockScope&) = delete;            ///< Not copyable.
-    ZQSnapLockScope& operator=(const ZQSnapLockScope&) = delete; ///< Not copyable.
+    ZQSnapLockScope(const ZQSnapLockScope&) = delete;            // Not copyable.
+    ZQSnapLockScope& operator=(const ZQSnapLockScope&) = delete; // Not copyable.
 
-    /// Whether the scope holds the lock (false without the facade's lock
-    /// flag, after release() and when the lock object could not be made).
+    // Whether the scope holds the lock (false without the facade's lock
+    // flag, after release() and when the lock object could not be made).
     bool held() const { return m_held; }
-    /// Whether the lock object could not be made (see error()).
+    // Whether the lock object could not be made (see error()).
     bool failed() const { return !m_error.empty(); }
-    /// Why the lock object could not be made; empty when it was.
+    // Why the lock object could not be made; empty when it was.
     const std::string& error() const { return m_error; }
-    /// Releases now (the destructor then does nothing).
+    // Releases now (the destructor then does nothing).
     void release();
 
 private:
@@ -88,5 +81,3 @@ namespace zqsnap {
 void buildDFMJobInfoXmlString(const SMDFMJobInfo& job, std::string& text);
 
 } // namespace zqsnap
-
-ZQMMDB_API_END

@@ -6,7 +6,6 @@
 
 #include "Db/Proc/MM_SMAuxCopyUpdateDFM.h"
 #include "facades/ZQMMDBSnapInfo.h"
-#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 
 #include <gtest/gtest.h>
 
@@ -36,23 +35,6 @@ SMDFMJobInfo dfmJob(int auxJobId, const std::string& extJob, int status = 1)
     return job;
 }
 
-TEST(SnapDFMJobRequest, FieldsInOrderWithTheTextsEscapedAndBytesInFull)
-{
-    SMDFMJobInfo job = dfmJob(90, "j<1>");
-    job.setFailureReason("a<b & \"c\"");
-    std::string text;
-    zqsnap::buildDFMJobInfoXmlString(job, text);
-    EXPECT_EQ("<MM_SMAuxCopyUpdateDFM><AuxCopyJobId>90</AuxCopyJobId><KelVaneId>2</KelVaneId>"
-              "<ArchGroupCopyId>5</ArchGroupCopyId><ControlHostId>7</ControlHostId><DataSetId>11</DataSetId>"
-              "<DataSetSID>ds-11</DataSetSID><ExtBackupVersion>3</ExtBackupVersion>"
-              "<ExtBackupVersionSID>bv-3</ExtBackupVersionSID><ExtBackupInstanceId>4</ExtBackupInstanceId>"
-              "<ExtBackupInstanceSID>bi-4</ExtBackupInstanceSID><ExtJobId>6</ExtJobId>"
-              "<ExtJobSID>j&lt;1&gt;</ExtJobSID><Status>1</Status>"
-              "<FailureReason>a&lt;b &amp; &quot;c&quot;</FailureReason>"
-              "<BytesTransfered>5000000000</BytesTransfered><Flags>8</Flags></MM_SMAuxCopyUpdateDFM>",
-              text);
-}
-
 class SnapDFMJobTest : public ZqDbTest {
 protected:
     std::string stored()
@@ -63,6 +45,29 @@ protected:
                              "ORDER BY DFMJobId)");
     }
 };
+
+// The request each record sends, as the procedure receives it: the fields
+// in order, the texts XML-escaped, the bytes in full.
+TEST_F(SnapDFMJobTest, TheRequestHasTheFieldsInOrderWithTheTextsEscapedAndBytesInFull)
+{
+    db->exec("CREATE TABLE t_dfm_requests (request TEXT)");
+    db->installRoutine("MM_SMAuxCopyUpdateDFM", "INSERT INTO t_dfm_requests VALUES (?1);\n" +
+                                                     db->routineBody("MM_SMAuxCopyUpdateDFM"));
+    SMDFMJobInfo job = dfmJob(90, "j<1>");
+    job.setFailureReason("a<b & \"c\"");
+    ZQMMDBSnapInfo facade;
+    ASSERT_EQ(0, facade.updateDFMJobInfo({job}, nullptr)) << facade.m_errorString;
+    EXPECT_EQ("<MM_SMAuxCopyUpdateDFM><AuxCopyJobId>90</AuxCopyJobId><KelVaneId>2</KelVaneId>"
+              "<ArchGroupCopyId>5</ArchGroupCopyId><ControlHostId>7</ControlHostId><DataSetId>11</DataSetId>"
+              "<DataSetSID>ds-11</DataSetSID><ExtBackupVersion>3</ExtBackupVersion>"
+              "<ExtBackupVersionSID>bv-3</ExtBackupVersionSID><ExtBackupInstanceId>4</ExtBackupInstanceId>"
+              "<ExtBackupInstanceSID>bi-4</ExtBackupInstanceSID><ExtJobId>6</ExtJobId>"
+              "<ExtJobSID>j&lt;1&gt;</ExtJobSID><Status>1</Status>"
+              "<FailureReason>a&lt;b &amp; &quot;c&quot;</FailureReason>"
+              "<BytesTransfered>5000000000</BytesTransfered><Flags>8</Flags></MM_SMAuxCopyUpdateDFM>",
+              db->queryText("SELECT request FROM t_dfm_requests"));
+    EXPECT_EQ("90:j<1>:1:5000000000:a<b & \"c\"", stored());
+}
 
 TEST_F(SnapDFMJobTest, RecordsAreAddedThenUpdatedUnderTheLock)
 {
