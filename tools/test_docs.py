@@ -2,7 +2,8 @@
 """Tests of scripts/docs on a copy of the source tree in a folder of its own
 (a clone at another path): the reference is built from the generated headers
 of whichever build tree the generator ran in last (a release tree as well as
-an asan one), its pages are named and written without the clone's path, and a
+an asan one), its pages are named and written without the clone's path, a
+class page lists under its static member functions only static members, and a
 tree without any build says what to build.
 
     test_docs.py --generated <build tree>/include
@@ -50,6 +51,23 @@ def add_build_tree(clone, tree, stamp_time):
     os.utime(stamp, (stamp_time, stamp_time))
 
 
+def listed_static_but_not(html):
+    """The members that a class page lists under a heading of static member
+    functions without declaring them static ("page: member")."""
+    found = []
+    for page in sorted(os.listdir(html)):
+        if not (page.startswith("class") and page.endswith(".html")):
+            continue
+        with open(os.path.join(html, page), encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        for table in re.findall(r'<h2 class="groupheader"><a id="[\w-]+-static-methods".*?</table>', text, re.S):
+            for left, right in re.findall(r'<td class="memItemLeft"[^>]*>(.*?)</td><td class="memItemRight"[^>]*>(.*?)</td>',
+                                          table, re.S):
+                if not re.sub(r"<[^>]+>", "", left).strip().startswith("static "):
+                    found.append(page + ": " + re.sub(r"<[^>]+>", "", right).strip())
+    return found
+
+
 def run_docs(clone, *args):
     env = {k: v for k, v in os.environ.items() if k != "ZQ_DOCS_GENERATED"}
     return subprocess.run(["bash", os.path.join(clone, "scripts", "docs")] + list(args), capture_output=True,
@@ -84,6 +102,10 @@ class Reference(unittest.TestCase):
             if os.path.isfile(file):
                 with open(file, encoding="utf-8", errors="replace") as f:
                     self.assertIsNone(carrying.search(f.read()), page)
+        # A member group that spans two sections (a field's accessors with the
+        # private field) is listed after the last section, which can be that
+        # of the static members.
+        self.assertEqual([], listed_static_but_not(html))
 
     def test_a_tree_without_a_build_names_the_presets(self):
         result = run_docs(self.clone)

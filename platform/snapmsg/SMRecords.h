@@ -123,13 +123,43 @@ private:                                                                        
     SMSecretText m_##name;
 
 /// Declares a field of a record whose field list documents each entry (the
-/// comment before it says what the field holds): the members of
-/// SM_DECLARE_NUM as one member group, which that comment documents.
-#define SM_FIELD_NUM(type, name) /** @{ */ SM_DECLARE_NUM(type, name) /** @} */
-/// A text field (see SM_FIELD_NUM and SM_DECLARE_TEXT).
-#define SM_FIELD_TEXT(name) /** @{ */ SM_DECLARE_TEXT(name) /** @} */
+/// comment before it says what the field holds): its getter and setter as
+/// one member group, which that comment documents, and the field (0 or
+/// empty in a new record). The same members as SM_DECLARE_NUM,
+/// SM_DECLARE_TEXT and SM_DECLARE_SECRET, written out so that the group
+/// holds the getter and setter only: a group that also held the private
+/// field would span two sections, and Doxygen would list it after the
+/// class's last section (under its static members, where it has any).
+#define SM_FIELD_NUM(type, name)                     \
+public:                                              \
+    /** @{ */                                        \
+    type get##name() const { return m_##name; }      \
+    void set##name(type value) { m_##name = value; } \
+    /** @} */                                        \
+                                                     \
+private:                                             \
+    type m_##name {};
+/// A text field (see SM_FIELD_NUM).
+#define SM_FIELD_TEXT(name)                                        \
+public:                                                            \
+    /** @{ */                                                      \
+    const std::string& get##name() const { return m_##name; }      \
+    void set##name(const std::string& value) { m_##name = value; } \
+    /** @} */                                                      \
+                                                                   \
+private:                                                           \
+    std::string m_##name;
 /// A secret text field (see SM_FIELD_NUM and SM_DECLARE_SECRET).
-#define SM_FIELD_SECRET(name) /** @{ */ SM_DECLARE_SECRET(name) /** @} */
+#define SM_FIELD_SECRET(name)                                                    \
+public:                                                                          \
+    /** @{ */                                                                    \
+    const char* get##name() const { return m_##name.c_str(); }                   \
+    void set##name(const char* value) { m_##name.assign(value); }                \
+    void set##name(const std::string& value) { m_##name.assign(value.c_str()); } \
+    /** @} */                                                                    \
+                                                                                 \
+private:                                                                         \
+    SMSecretText m_##name;
 
 /// Reserve fields and operation mode, common to the element records.
 #define SM_COMMON_FIELDS(F, T)                                                                                  \
