@@ -91,74 +91,75 @@ private:
     char* m_text = nullptr;
 };
 
+/// The getter and setter of a number field (the public part of
+/// SM_DECLARE_NUM and SM_FIELD_NUM).
+#define SM_ACCESSORS_NUM(type, name)            \
+    type get##name() const { return m_##name; } \
+    void set##name(type value) { m_##name = value; }
+/// The getter and setter of a text field (see SM_ACCESSORS_NUM).
+#define SM_ACCESSORS_TEXT(name)                               \
+    const std::string& get##name() const { return m_##name; } \
+    void set##name(const std::string& value) { m_##name = value; }
+/// The getter (the text, never null) and setters (null: the empty text) of
+/// a secret text field (see SM_ACCESSORS_NUM).
+#define SM_ACCESSORS_SECRET(name)                                 \
+    const char* get##name() const { return m_##name.c_str(); }    \
+    void set##name(const char* value) { m_##name.assign(value); } \
+    void set##name(const std::string& value) { m_##name.assign(value.c_str()); }
+
 /// Declares a number field of a record: its getter, its setter and the
 /// field (0 in a new record).
-#define SM_DECLARE_NUM(type, name)                   \
-public:                                              \
-    type get##name() const { return m_##name; }      \
-    void set##name(type value) { m_##name = value; } \
-                                                     \
-private:                                             \
+#define SM_DECLARE_NUM(type, name) \
+public:                            \
+    SM_ACCESSORS_NUM(type, name)   \
+                                   \
+private:                           \
     type m_##name {};
 
 /// Declares a text field of a record: its getter, its setter and the field
 /// (empty in a new record).
-#define SM_DECLARE_TEXT(name)                                      \
-public:                                                            \
-    const std::string& get##name() const { return m_##name; }      \
-    void set##name(const std::string& value) { m_##name = value; } \
-                                                                   \
-private:                                                           \
+#define SM_DECLARE_TEXT(name) \
+public:                       \
+    SM_ACCESSORS_TEXT(name)   \
+                              \
+private:                      \
     std::string m_##name;
 
-/// Declares a secret text field of a record (SMSecretText): its getter (the
-/// text, never null), its setters (null: the empty text) and the field.
-#define SM_DECLARE_SECRET(name)                                                  \
-public:                                                                          \
-    const char* get##name() const { return m_##name.c_str(); }                   \
-    void set##name(const char* value) { m_##name.assign(value); }                \
-    void set##name(const std::string& value) { m_##name.assign(value.c_str()); } \
-                                                                                 \
-private:                                                                         \
+/// Declares a secret text field of a record (SMSecretText): its getter, its
+/// setters and the field.
+#define SM_DECLARE_SECRET(name) \
+public:                         \
+    SM_ACCESSORS_SECRET(name)   \
+                                \
+private:                        \
     SMSecretText m_##name;
 
 /// Declares a field of a record whose field list documents each entry (the
-/// comment before it says what the field holds): its getter and setter as
-/// one member group, which that comment documents, and the field (0 or
-/// empty in a new record). The same members as SM_DECLARE_NUM,
-/// SM_DECLARE_TEXT and SM_DECLARE_SECRET, written out so that the group
-/// holds the getter and setter only: a group that also held the private
-/// field would span two sections, and Doxygen would list it after the
-/// class's last section (under its static members, where it has any).
+/// comment before it says what the field holds): the members of
+/// SM_DECLARE_NUM, its getter and setter as one member group, which that
+/// comment documents. The group holds the getter and setter only: one that
+/// also held the private field would span two sections, and the reference
+/// would list it after the class's last section (under its static members,
+/// where it has any).
 #define SM_FIELD_NUM(type, name)                     \
 public:                                              \
-    /** @{ */                                        \
-    type get##name() const { return m_##name; }      \
-    void set##name(type value) { m_##name = value; } \
-    /** @} */                                        \
+    /** @{ */ SM_ACCESSORS_NUM(type, name) /** @} */ \
                                                      \
 private:                                             \
     type m_##name {};
-/// A text field (see SM_FIELD_NUM).
-#define SM_FIELD_TEXT(name)                                        \
-public:                                                            \
-    /** @{ */                                                      \
-    const std::string& get##name() const { return m_##name; }      \
-    void set##name(const std::string& value) { m_##name = value; } \
-    /** @} */                                                      \
-                                                                   \
-private:                                                           \
+/// A text field (see SM_FIELD_NUM and SM_DECLARE_TEXT).
+#define SM_FIELD_TEXT(name)                     \
+public:                                         \
+    /** @{ */ SM_ACCESSORS_TEXT(name) /** @} */ \
+                                                \
+private:                                        \
     std::string m_##name;
 /// A secret text field (see SM_FIELD_NUM and SM_DECLARE_SECRET).
-#define SM_FIELD_SECRET(name)                                                    \
-public:                                                                          \
-    /** @{ */                                                                    \
-    const char* get##name() const { return m_##name.c_str(); }                   \
-    void set##name(const char* value) { m_##name.assign(value); }                \
-    void set##name(const std::string& value) { m_##name.assign(value.c_str()); } \
-    /** @} */                                                                    \
-                                                                                 \
-private:                                                                         \
+#define SM_FIELD_SECRET(name)                     \
+public:                                           \
+    /** @{ */ SM_ACCESSORS_SECRET(name) /** @} */ \
+                                                  \
+private:                                          \
     SMSecretText m_##name;
 
 /// Reserve fields and operation mode, common to the element records.
