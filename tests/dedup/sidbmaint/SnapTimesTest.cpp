@@ -201,8 +201,9 @@ TEST_F(SnapTimesTest, JobIdsBeyond32Bits)
          }},
         {"write", [&](ZQMMDBIdxSIDBStoreInfo& f) { return f.updateDDBSnapLogSeq(wide, 2, "wide", nullptr); }},
         {"finished backup",
-         [&](ZQMMDBIdxSIDBStoreInfo& f) { return f.setLastSnapTimeForDDB(jobDetails(1700000900, {}, {102}), 2, wide,
-                                                                          nullptr); }},
+         [&](ZQMMDBIdxSIDBStoreInfo& f) {
+             return f.setLastSnapTimeForDDB(jobDetails(1700000900, {}, {102}), 2, wide, nullptr);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -444,7 +444,7 @@ TEST_F(CopyFailoverTest, TheChecksBindTheirInputsOnACallersTransactionToo)
     db->exec("INSERT INTO simOperatingSystem (id, osName) VALUES (2, 'Linux')");
     db->exec("INSERT INTO APP_Client (id, name, simOperatingSystemId) VALUES (5, 'client5', 2), (6, 'ma6', 2)");
     db->exec("INSERT INTO MMHost (ClientId, MmHostSoftState, MmHostEnabled) VALUES (6, 1, 1)"); // 5: no host row
-    db->exec("INSERT INTO MMDrivePool (drivePoolId, drivePoolType) VALUES (1, 1), (2, 3)");  // 2: an NDMP pool
+    db->exec("INSERT INTO MMDrivePool (drivePoolId, drivePoolType) VALUES (1, 1), (2, 3)");     // 2: an NDMP pool
     addPath(21, 1, 5, 7, 9); // enabled, preferred, active
     addPath(21, 2, 6, 4, 9); // enabled
     const int otherPath = addPath(99, 1, 6, 0, 9);
@@ -513,8 +513,8 @@ TEST_F(CopyFailoverTest, TheChecksBindTheirInputsOnACallersTransactionToo)
             SCOPED_TRACE(c.name);
             onTran(t.tran, [&](ZQMMDBCopyFailover& own, DBtran* tran) {
                 int pool = -7;
-                EXPECT_EQ(c.rc, own.getPrefferedMediaAgent(c.copyId, c.clientId, 900, 33, pool, tran,
-                                                           c.preferAvailable, 0));
+                EXPECT_EQ(c.rc,
+                          own.getPrefferedMediaAgent(c.copyId, c.clientId, 900, 33, pool, tran, c.preferAvailable, 0));
                 EXPECT_EQ(c.pool, pool);
                 EXPECT_EQ(c.code, own.m_errorCode);
             });

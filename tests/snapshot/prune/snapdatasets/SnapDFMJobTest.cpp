@@ -51,8 +51,8 @@ protected:
 TEST_F(SnapDFMJobTest, TheRequestHasTheFieldsInOrderWithTheTextsEscapedAndBytesInFull)
 {
     db->exec("CREATE TABLE t_dfm_requests (request TEXT)");
-    db->installRoutine("MM_SMAuxCopyUpdateDFM", "INSERT INTO t_dfm_requests VALUES (?1);\n" +
-                                                     db->routineBody("MM_SMAuxCopyUpdateDFM"));
+    db->installRoutine("MM_SMAuxCopyUpdateDFM",
+                       "INSERT INTO t_dfm_requests VALUES (?1);\n" + db->routineBody("MM_SMAuxCopyUpdateDFM"));
     SMDFMJobInfo job = dfmJob(90, "j<1>");
     job.setFailureReason("a<b & \"c\"");
     ZQMMDBSnapInfo facade;
