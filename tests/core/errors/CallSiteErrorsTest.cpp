@@ -1,5 +1,5 @@
 // What a failing call leaves at the call site, across facades: the code, a
-// text that is never empty (the code's catalogue text at least, the
+// text that is never empty (here the code's catalogue text, with the
 // database's diagnostic where there is one) and the database-error flag; a
 // listing that fails because one of its lists failed passes that list's code
 // and text up, with the code in its response header; a failure because the
@@ -272,6 +272,48 @@ TEST(OpenFailureErrors, EveryCallLeavesTheOpenFailure)
         if (!savedEnvironment.empty())
             ::setenv("ZQMMDB_DATABASE", savedEnvironment.c_str(), 1);
     }
+    zqSetDatabasePath(nullptr);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        ::unlink((path + suffix).c_str());
+    ::rmdir(dir.c_str());
+}
+
+// A failure writes code and text, and the database code only where its kind
+// does: after a failed open, later failures of the same facade that do not
+// write it (a bad argument, a table's failure once the database opens) leave
+// the open's code in getDBError(); resetError() before a call clears it.
+TEST(OpenFailureErrors, LaterFailuresKeepTheDatabaseCodeTheyDoNotWrite)
+{
+    const char* root = std::getenv("ZQ_TEST_TMP");
+    std::string dir = std::string(root != nullptr && *root != '\0' ? root : "/tmp") + "/kept-open-code-XXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(&dir[0]));
+    const std::string path = dir + "/db.sqlite";
+    ASSERT_EQ(SQLITE_CANTOPEN, zqOpenDatabase(path.c_str()));
+
+    ZQMMDBHost host;
+    EXPECT_EQ(-1, host.setMaxReservations(2, 5, nullptr));
+    EXPECT_EQ(SQLITE_CANTOPEN, host.getErrorCode());
+    EXPECT_EQ(SQLITE_CANTOPEN, host.getDBError());
+
+    EXPECT_EQ(-1, host.setMediaAgentIndexCacheLocation(2, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(103, host.getErrorCode());
+    EXPECT_EQ(SQLITE_CANTOPEN, host.getDBError());
+
+    ASSERT_EQ(0, zqCreateDatabase(path.c_str()));
+    ASSERT_EQ(0, zqOpenDatabase(path.c_str()));
+    zqArmFault("UPDATE \"MMHost\"", 0, 10, "disk I/O error");
+    EXPECT_EQ(-1, host.setMaxReservations(2, 5, nullptr));
+    EXPECT_EQ(259, host.getErrorCode());
+    EXPECT_NE(std::string::npos, std::string(host.m_errorString).find("disk I/O error")) << host.m_errorString;
+    EXPECT_EQ(SQLITE_CANTOPEN, host.getDBError());
+
+    host.resetError();
+    EXPECT_EQ(-1, host.setMaxReservations(2, 5, nullptr));
+    EXPECT_EQ(259, host.getErrorCode());
+    EXPECT_EQ(0, host.getDBError());
+    zqDbClearFaults();
+
+    zqCloseThreadConnection();
     zqSetDatabasePath(nullptr);
     for (const char* suffix : {"", "-wal", "-shm"})
         ::unlink((path + suffix).c_str());
