@@ -13,6 +13,7 @@
 #include "facades/ZQMMDBReserveMount.h"
 #include "facades/ZQMMDBSProvInfo.h"
 #include "facades/ZQMMDBSnapInfo.h"
+#include "xml/DDBMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@ protected:
     {
         ZqDbTest::SetUp();
         db->exec("INSERT INTO JMJobInfo (jobId, kelVaneId, state) VALUES (5, 2, 1)");
+        db->exec("INSERT INTO JMMisc (jobId, kelvaneId, itemType, data) VALUES (5, 2, 73, 'seq-5')");
         db->insert("SMTestCloneDetails", {{"OpJobId", "5"}, {"OpStatus", "1"}, {"Flags", "0"}});
         db->insert("MMMediaExport", {{"RequestId", "5"}, {"MediaId", "6"}, {"Phase", "2"}});
         db->insert("SProvHost", {{"HostId", "5"}, {"ClientId", "11"}, {"UserId", "5"}, {"Enabled", "1"}});
@@ -209,6 +211,27 @@ TEST_F(WideIdsTest, AnIdWiderThanItsColumnIsRefusedAndNothingIsReadOrWritten)
          {},
          [](std::unique_ptr<MMS2BaseError>& f) {
              return makeFacade<ZQMMDBIdxSIDBStoreInfo>(f).updateDDBSnapLogSeq(kWide, 2, "seq", nullptr) != 0;
+         }},
+        {"deduplication log sequence read",
+         "job id",
+         {},
+         [](std::unique_ptr<MMS2BaseError>& f) {
+             std::string seq = "unchanged";
+             const int rc = makeFacade<ZQMMDBIdxSIDBStoreInfo>(f).getDDBSnapLogSeq(kWide, 2, seq, nullptr);
+             EXPECT_EQ("unchanged", seq);
+             return rc != 0;
+         }},
+        {"finished database backup job (reads the log sequence first)",
+         "job id",
+         {},
+         [](std::unique_ptr<MMS2BaseError>& f) {
+             JobManager::DDBBackupJob job;
+             JobManager::BkpJobDetailsXml root;
+             std::string details;
+             EXPECT_EQ(0, root.setobject(12, 12, job, JobManager::BkpJobDetailsXml::kClassNumber,
+                                         JobManager::BkpJobDetailsXml::kDDBBackupJobField));
+             EXPECT_EQ(0, root.serialize(details, true));
+             return makeFacade<ZQMMDBIdxSIDBStoreInfo>(f).setLastSnapTimeForDDB(details, 2, kWide, nullptr) != 0;
          }},
         {"provisioning host deleted",
          "host id",
