@@ -228,8 +228,9 @@ TEST_F(WideIdsTest, AnIdWiderThanItsColumnIsRefusedAndNothingIsReadOrWritten)
              JobManager::DDBBackupJob job;
              JobManager::BkpJobDetailsXml root;
              std::string details;
-             EXPECT_EQ(0, root.setobject(12, 12, job, JobManager::BkpJobDetailsXml::kClassNumber,
-                                         JobManager::BkpJobDetailsXml::kDDBBackupJobField));
+             EXPECT_EQ(0,
+                       root.setobject(12, 12, job, JobManager::BkpJobDetailsXml::kClassNumber,
+                                      JobManager::BkpJobDetailsXml::kDDBBackupJobField));
              EXPECT_EQ(0, root.serialize(details, true));
              return makeFacade<ZQMMDBIdxSIDBStoreInfo>(f).setLastSnapTimeForDDB(details, 2, kWide, nullptr) != 0;
          }},
