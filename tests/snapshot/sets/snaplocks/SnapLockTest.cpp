@@ -3,6 +3,7 @@
 // under the facade's lock flag and releases it on every path.
 #include "support/RecordingSink.h"
 #include "support/TestSettings.h"
+#include "support/ZqTestLockDir.h"
 
 #include "facades/ZQMMDBSnapInfo.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
@@ -12,7 +13,6 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -24,23 +24,7 @@ namespace {
 
 class SnapLockTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const char* base = std::getenv("ZQ_TEST_TMP");
-        fs::path root = (base != nullptr && base[0] != '\0') ? fs::path(base) : fs::temp_directory_path();
-        fs::create_directories(root);
-        std::string tmpl = (root / "snaplocks-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        m_tmp = tmpl;
-        setenv("ZQMMDB_LOCK_DIR", (m_tmp / "locks").c_str(), 1);
-        settings.set("DebugLevel", "3");
-    }
-    void TearDown() override
-    {
-        unsetenv("ZQMMDB_LOCK_DIR");
-        std::error_code ec;
-        fs::remove_all(m_tmp, ec);
-    }
+    void SetUp() override { settings.set("DebugLevel", "3"); }
 
     // True when another holder could take the lock right now.
     static bool freeNow(const char* name)
@@ -52,7 +36,7 @@ protected:
         return taken;
     }
 
-    fs::path m_tmp;
+    ZqTestLockDir lockDir {"snaplocks"};
     ScopedTestSettings settings;
     RecordingLogSink log;
 };
@@ -135,7 +119,7 @@ TEST_F(SnapLockTest, ScopeTakesTheLockOnlyUnderTheFlagAndReleasesItOnEveryPath)
 
 TEST_F(SnapLockTest, ScopeWithoutALockObjectSaysWhy)
 {
-    const fs::path open = m_tmp / "open";
+    const fs::path open = fs::path(lockDir.path()) / "open";
     fs::create_directories(open);
     chmod(open.c_str(), 0777);
     setenv("ZQMMDB_LOCK_DIR", open.c_str(), 1);
