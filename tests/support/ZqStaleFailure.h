@@ -6,11 +6,13 @@
 //     EXPECT_EQ(60254, facade.getArrayInfo(record, 0x200, 0, nullptr));
 //     zqExpectOwnFailure(facade, 60254, "The storage array was not found.");
 //
-// or, for a table of such calls, zqExpectOwnFailures.
+// or, for a table of such calls, zqExpectOwnFailures, which runs each on a
+// new facade and on one holding an earlier failure.
 #pragma once
 
 #include "db/ZqDbTesting.h"
 #include "log/MMS2BaseError.h"
+#include "support/ZqTestDb.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +29,14 @@ template <class Facade> void zqLeaveStaleFailure(Facade& facade)
     facade.setErrorString(kZqStaleFailureText);
 }
 
-// The facade holds code, and a text that contains part and none of the
-// earlier failure's.
+// The facade holds code, and a text that is not empty, contains part and
+// none of the earlier failure's.
 inline void zqExpectOwnFailure(const MMS2BaseError& facade, int code, const char* part)
 {
     EXPECT_EQ(code, facade.m_errorCode);
+    EXPECT_NE(0, facade.m_errorCode);
     const std::string text = facade.m_errorString;
+    EXPECT_FALSE(text.empty());
     EXPECT_NE(std::string::npos, text.find(part)) << text;
     EXPECT_EQ(std::string::npos, text.find(kZqStaleFailureText)) << text;
 }
@@ -46,16 +50,27 @@ template <class Facade> struct ZqFailureCase {
     const char* text;
 };
 
-// Runs each case in turn on a new facade holding an earlier failure, and
-// checks its result and what it left; faults a case armed are cleared after it.
-template <class Facade> void zqExpectOwnFailures(const std::vector<ZqFailureCase<Facade>>& cases)
+// Runs each case twice, each time on a facade of its own: a new one, then one
+// holding an earlier failure; checks its result and what it left (the code,
+// a text with part in it, never empty nor the earlier one). Given db, each
+// run must also leave every row of it as it was. Faults a run armed are
+// cleared after it.
+template <class Facade>
+void zqExpectOwnFailures(const std::vector<ZqFailureCase<Facade>>& cases, ZqTestDatabase* db = nullptr)
 {
     for (const ZqFailureCase<Facade>& c : cases) {
-        SCOPED_TRACE(c.what);
-        Facade facade;
-        zqLeaveStaleFailure(facade);
-        EXPECT_EQ(c.result, c.run(facade));
-        zqExpectOwnFailure(facade, c.code, c.text);
-        zqDbClearFaults();
+        for (const bool used : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (used ? ", on a facade that failed before" : ", on a new facade"));
+            const std::string before = db != nullptr ? db->contents() : std::string();
+            Facade facade;
+            if (used)
+                zqLeaveStaleFailure(facade);
+            EXPECT_EQ(c.result, c.run(facade));
+            zqDbClearFaults();
+            zqExpectOwnFailure(facade, c.code, c.text);
+            if (db != nullptr) {
+                EXPECT_EQ(before, db->contents()) << "the failing call changed rows";
+            }
+        }
     }
 }
