@@ -174,10 +174,10 @@ public:
     /// The whole description of one library: 0, or -1 with the failing table
     /// object's code and text in this facade (105 with the database-error
     /// flag when the control path array could not be allocated: no array and
-    /// a count of 0 then; nothing read, error holder untouched, when the
-    /// request names no library). Disk (type 3) and de-configured (type 9)
-    /// libraries get no spare group, control paths or slot counts. No
-    /// transaction is used. The control paths filled before a failure stay,
+    /// a count of 0 then; 103 with nothing read when the request names no
+    /// library: id -1 and an empty name). Disk (type 3) and de-configured
+    /// (type 9) libraries get no spare group, control paths or slot counts.
+    /// No transaction is used. The control paths filled before a failure stay,
     /// with their count, for the release.
     int getLibInfo(MMGetLibraryInfoReq& req, MMGetLibraryInfoResp& resp);
     /// Releases the control path array (when both it and its count are set;

@@ -15,6 +15,7 @@
 #include "tables/indexcache/IDXPoolDB.h"
 #include "tables/indexcache/IDXSIDBStoreDB.h"
 
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -222,6 +223,12 @@ int ZQMMDBMediaAgent::removeIndexAccessPaths(int hostId, const char* clientName,
             MMTableList<IdxAccessPath_t> cachePaths;
             if (paths.getListOfIndexPathForIndexCache(cacheId, cachePaths.list, cachePaths.count, nullptr) == 0) {
                 if (cachePaths.count <= 0) {
+                    // The host's list named this cache, its own list has no
+                    // path: the access paths changed under the call.
+                    char detail[128];
+                    std::snprintf(detail, sizeof detail, "index cache [%d] of access path [%d] has no access path",
+                                  cacheId, pathId);
+                    zqSetCode(*this, MM_ERR_NO_ROW, false, detail);
                     m_debug.Error(kDeleteTag,
                                   ":%s:%d:Weird error. GetListOfIndexPathsForIndexCache returned 0 access paths, "
                                   "eventhough the list of Index access paths for the media agent returned that this "

@@ -64,6 +64,7 @@ int ZQMMDBLibInfo::getLibInfo(MMGetLibraryInfoReq& req, MMGetLibraryInfoResp& re
         if (libraryDb.getInfo(req.libraryName, library, nullptr) == -1)
             return fail(libraryDb);
     } else {
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, "the request names no library (library id -1, no name)");
         return -1;
     }
     const int libraryId = library.LibraryId;

@@ -3,6 +3,7 @@
 // index access path cascade.
 #include "support/RecordingSink.h"
 #include "support/TestSettings.h"
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "db/DBtable.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -167,15 +169,35 @@ TEST_F(MediaAgentDeleteTest, CachePathReadOutcomes)
     EXPECT_EQ(1, count("IdxPool"));
 }
 
-TEST_F(MediaAgentDeleteTest, CachePathReadWithNoPathsEndsWithoutTouchingTheError)
+// Each failure leaves a code and a text of its own, never an earlier call's:
+// the unknown host, a failed read, a control that cannot be removed, and a
+// cache whose path list comes back empty although the host's paths name it.
+// The host has no controls here, so a failure changes no row.
+TEST_F(MediaAgentDeleteTest, AFailureLeavesItsOwnCodeAndText)
 {
+    db->exec("DELETE FROM MMCopyManagerCtrl WHERE clientId = 5");
     addPool(1001);
     addCache(101, 1001);
     addPath(3, 101, 5);
-    zqArmFault("idxCacheId = ", 1, 100, "no row");
-    ma.m_errorCode = 77;
-    EXPECT_EQ(-1, ma.DeleteHost(name5, nullptr));
-    EXPECT_EQ(77, ma.getErrorCode());
+    auto deleteHost = [](const char* name, const char* pattern, int code) {
+        return [name, pattern, code](ZQMMDBMediaAgent& facade) {
+            if (pattern != nullptr)
+                zqArmFault(pattern, 1, code, code == 100 ? "no row" : "disk I/O error");
+            char clientName[8];
+            std::snprintf(clientName, sizeof clientName, "%s", name);
+            return facade.DeleteHost(clientName, nullptr);
+        };
+    };
+    zqExpectOwnFailures<ZQMMDBMediaAgent>(
+        {
+            {"no such host", deleteHost("ma9", nullptr, 0), -1, 436, "does not exist"},
+            {"host read failed", deleteHost("ma5", "FROM \"MMHost\"", 10), -1, 259, "disk I/O error"},
+            {"control removal failed", deleteHost("ma5", "DELETE FROM \"MMCopyManagerCtrl\"", 10), -1, 51003,
+             "copy manager controls"},
+            {"cache path list empty", deleteHost("ma5", "idxCacheId = ", 100), -1, 262,
+             "index cache [101] of access path [3] has no access path"},
+        },
+        db.get());
     EXPECT_TRUE(log.contains("Weird error. GetListOfIndexPathsForIndexCache returned 0 access paths"));
 }
 

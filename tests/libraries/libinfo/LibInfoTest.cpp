@@ -3,6 +3,7 @@
 // their client and library host entries, the slot arithmetic, the disk and
 // de-configured libraries that have none of these, and the failure paths.
 #include "support/RecordingSink.h"
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "db/ZqDatabase.h"
@@ -195,20 +196,35 @@ TEST_F(LibInfoTest, ByNameGivesTheSameDescription)
     facade.freeGetLibraryInfoResp(resp);
 }
 
-TEST_F(LibInfoTest, NoIdAndNoNameReadsNothingAndTouchesNothing)
+// A request that names no library (id -1, empty name) is refused with 103
+// before anything is read; like the unknown library and a failed read, it
+// leaves a code and a text of its own, never an earlier call's, and writes
+// nothing of the response.
+TEST_F(LibInfoTest, AFailureLeavesItsOwnCodeAndText)
 {
     addTapeLibrary();
-    ZQMMDBLibInfo facade;
-    facade.setError(42, "earlier");
-    MMGetLibraryInfoReq req;
-    req.libraryId = -1;
-    MMGetLibraryInfoResp resp;
-    resp.totalSlots = 77;
-    EXPECT_EQ(-1, facade.getLibInfo(req, resp));
-    EXPECT_EQ(42, facade.getErrorCode());
-    EXPECT_STREQ("earlier", facade.m_errorString);
-    EXPECT_EQ(77, resp.totalSlots);
-    EXPECT_STREQ("", resp.libraryName);
+    auto describe = [](int libraryId, int faultNth) {
+        return [libraryId, faultNth](ZQMMDBLibInfo& facade) {
+            if (faultNth > 0)
+                zqArmFault("FROM \"MMSlot\"", faultNth, 10, "disk I/O error");
+            MMGetLibraryInfoReq req;
+            req.libraryId = libraryId;
+            MMGetLibraryInfoResp resp;
+            resp.totalSlots = 77;
+            const int rc = facade.getLibInfo(req, resp);
+            EXPECT_EQ(77, resp.totalSlots);
+            EXPECT_STREQ("", resp.libraryName);
+            facade.freeGetLibraryInfoResp(resp);
+            return rc;
+        };
+    };
+    zqExpectOwnFailures<ZQMMDBLibInfo>(
+        {
+            {"no library named", describe(-1, 0), -1, 103, "the request names no library"},
+            {"unknown library", describe(404, 0), -1, 259, "MMLibraryDB::getInfo"},
+            {"slot count failed", describe(1, 1), -1, 259, "disk I/O error"},
+        },
+        db.get());
 }
 
 TEST_F(LibInfoTest, DiskAndDeconfiguredLibrariesHaveNoSpareGroupControlPathsOrSlots)
