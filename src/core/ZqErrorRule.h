@@ -75,9 +75,9 @@ inline void zqCatalogueText(MMS2BaseError& facade, int code)
 // Sets a code of the facade's own: the code, the database-error flag and the
 // code's catalogue text, with ": <detail>" after it when detail (the
 // database's diagnostic) is given and not empty. A database failure (the flag
-// or a diagnostic given) caused by a busy database is marked busy; one caused
-// by a database the thread could not open becomes that failure
-// (zqMarkOpenFailure).
+// or a diagnostic given, with a code the database may cause: not 103, 104 or
+// 105) caused by a busy database is marked busy; one caused by a database the
+// thread could not open becomes that failure (zqMarkOpenFailure).
 inline void zqSetCode(MMS2BaseError& facade, int code, bool dbError, const char* detail = nullptr)
 {
     facade.m_errorCode = code;
@@ -88,9 +88,12 @@ inline void zqSetCode(MMS2BaseError& facade, int code, bool dbError, const char*
         facade.appendError(": ");
         facade.appendError(detail);
     }
-    if ((dbError || diagnostic) && zqdb::busyFailure())
+    // A bad argument or no memory is never the database's doing, whatever
+    // the thread's last statement met (zqDatabaseMayCause).
+    const bool databaseFailure = (dbError || diagnostic) && zqDatabaseMayCause(code);
+    if (databaseFailure && zqdb::busyFailure())
         zqMarkBusy(facade);
-    if (dbError || diagnostic)
+    if (databaseFailure)
         zqMarkOpenFailure(facade);
 }
 

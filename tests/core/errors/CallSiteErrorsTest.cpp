@@ -147,6 +147,26 @@ TEST_F(CallSiteErrorsTest, AFailingCallLeavesItsCodeAndANonEmptyText)
     }
 }
 
+// A busy failure is kept for the thread until its next statement starts;
+// a bad argument refused before any statement is no database failure and is
+// never marked busy (flag clear, getDBError() as it was), whatever the
+// thread's last statement met.
+TEST_F(CallSiteErrorsTest, ABadArgumentAfterABusyFailureIsNotMarkedBusy)
+{
+    db->insert("MMHost", {{"ClientId", "2"}});
+    ZQMMDBHost busy;
+    zqArmFault("UPDATE \"MMHost\"", 1, 5, "database is locked (injected)");
+    EXPECT_EQ(-1, busy.setMaxReservations(2, 5, nullptr));
+    zqDbClearFaults();
+    ASSERT_EQ(5, busy.getDBError());
+
+    ZQMMDBHost host;
+    EXPECT_EQ(-1, host.setMediaAgentIndexCacheLocation(2, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(103, host.getErrorCode());
+    EXPECT_FALSE(host.m_bDBError);
+    EXPECT_EQ(0, host.getDBError());
+}
+
 // Calls that need the database, each of another kind of read or write: its
 // result, and the facade it left its error in (the header code, where the
 // response has one, in header).
