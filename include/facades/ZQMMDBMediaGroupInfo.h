@@ -50,7 +50,9 @@ public:
     /// refresh names one) from the drive pool and spare group of its default
     /// data path to newDrivePoolId and newSpareGroupId, in the caller's
     /// transaction (opened when needed, never ended here). Nothing happens,
-    /// and nothing is opened, when the ids are already those.
+    /// and nothing is opened, when the ids are already those. Media refresh
+    /// settings that cannot be read: -1 with 259 and the database's
+    /// diagnostic.
     int changeScratchPool(int copyId, int newSpareGroupId, int newDrivePoolId, DBtran* tran);
     /// The media group's row, read on tran (null: none).
     int getInfo(int mediaGroupId, MMMediaGroup_t& row, DBtran* tran);
@@ -101,7 +103,8 @@ public:
     int setClientToken(MMSetClientTokenReq req, MMSetClientTokenResp resp);
     /// The drive pool type and data mover type for a copy's volume on a drive
     /// pool, as the database answers them (jobId is not read); no answer is
-    /// -1 with 259 and the outputs left.
+    /// -1 with 259, a text naming the copy, volume and drive pool, and the
+    /// outputs left; a database error, 259 with the database's diagnostic.
     int getDatamoverType(std::int64_t jobId, int copyId, int volumeId, int drivePoolId, int& drivePoolType,
                          int& dataMoverType, DBtran* tran);
 };

@@ -128,6 +128,10 @@ public:
     /// id of the message wider than its 32-bit column (a record's, a LUN's,
     /// a volume's, a mount's) is refused with 103 before it is used: nothing
     /// is read or written for it, and a whole message's unit is rolled back.
+    /// A whole message of which a part or an entry cannot be read (an element
+    /// of another class, a value that does not fit its field) is refused
+    /// with 103 and a text naming it, before anything is read or written;
+    /// the message is left as it was.
     int addXDRInfoToDB(StorageProvisioning::MMSProvHostInfo& info, DBtran* tran);
     int addXDRInfoToDB(StorageProvisioning::MMSProvLUNInfo& info, DBtran* tran);
     int addXDRInfoToDB(StorageProvisioning::MMSProvArrayVolumeInfo& info, DBtran* tran);

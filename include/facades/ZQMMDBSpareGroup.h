@@ -77,7 +77,8 @@ public:
     /// Appends the spare group's media as the console shows them to list
     /// (rows of one medium merged into one element). A missing spare group
     /// or library is -1 with the table's code; a database error while
-    /// reading is -1 with 259; the list is then as it was.
+    /// reading is -1 with 259 and the database's diagnostic; the list is then
+    /// as it was.
     int getMediaListInGroupForGUI(int spareGroupId, MediaInfoForGUIList& list);
     /// Empties a console list.
     void deleteList(MediaInfoForGUIList& list);

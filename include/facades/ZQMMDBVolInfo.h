@@ -58,7 +58,7 @@ public:
     /// volume on other media: 0, isMagnetic false, empty path, ids
     /// untouched. A path that does not fit pathSize, or a volume name that is
     /// not a plain folder name (empty, ".", "..", or holding "/" or "\"),
-    /// fails with code 103 and an empty path. Works in the caller's
+    /// fails with code 103, a text saying which, and an empty path. Works in the caller's
     /// transaction (opened if not open yet; never ended here).
     int getMagneticVolPath(char* path, int pathSize, bool& isMagnetic, unsigned long& controllerClientId,
                            int& mountPathId, DBtran* tran);

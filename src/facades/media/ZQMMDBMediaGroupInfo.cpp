@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -62,7 +63,10 @@ void releaseUsedMedia(MMGetMediaListInGroupResp& resp)
 
 // ---------------------------------------------------------------- media refresh
 
-int getMediaRefreshPropForCopy(int copyId, ArchCopyMediaRefreshProp_t& row)
+namespace {
+
+// getMediaRefreshPropForCopy, a failure's diagnostic into diagnostic.
+int readMediaRefreshProp(int copyId, ArchCopyMediaRefreshProp_t& row, std::string& diagnostic)
 {
     static const char kTag[] = "getMediaRefreshPropForCopy";
     EvEvent log;
@@ -84,8 +88,17 @@ int getMediaRefreshPropForCopy(int copyId, ArchCopyMediaRefreshProp_t& row)
         log.Debug(kTag, "Media Refresh is not enabled for copy [%d]", copyId);
         return 0;
     }
-    log.Error(kTag, ":%s:%d: getMediaRefreshingProp: %s", ZQ_FILE, __LINE__, st.getErrorStr(rc));
+    diagnostic = st.getErrorStr(rc);
+    log.Error(kTag, ":%s:%d: getMediaRefreshingProp: %s", ZQ_FILE, __LINE__, diagnostic.c_str());
     return -1;
+}
+
+} // namespace
+
+int getMediaRefreshPropForCopy(int copyId, ArchCopyMediaRefreshProp_t& row)
+{
+    std::string diagnostic;
+    return readMediaRefreshProp(copyId, row, diagnostic);
 }
 
 // ---------------------------------------------------------------- media groups
@@ -150,9 +163,10 @@ int ZQMMDBmediaGroupInfo::changeScratchPool(int copyId, int newSpareGroupId, int
         return copyTableError(*this, base);
 
     ArchCopyMediaRefreshProp_t refresh;
-    const int rc = getMediaRefreshPropForCopy(copyId, refresh);
+    std::string diagnostic;
+    const int rc = readMediaRefreshProp(copyId, refresh, diagnostic);
     if (rc != 0) {
-        zqSetCode(*this, MM_ERR_DATABASE, true);
+        zqSetCode(*this, MM_ERR_DATABASE, true, diagnostic.c_str());
         m_debug.Error(kTag, ":%s:%d: Failed to retrieve media refresh info for copy [%d]", ZQ_FILE, __LINE__, copyId);
         return rc;
     }
@@ -436,7 +450,12 @@ int ZQMMDBmediaGroupInfo::getDatamoverType(std::int64_t jobId, int copyId, int v
                       ":%s:%d: Failed to get DataMoverType for copyId [%d] volumeId [%d] drivePoolId [%d] due to "
                       "error %d, string %s",
                       ZQ_FILE, __LINE__, copyId, volumeId, drivePoolId, rc, st.getErrorStr(rc));
-        zqSetCode(*this, MM_ERR_DATABASE, true);
+        // No answer: a text naming what was asked; a database error: its
+        // diagnostic.
+        char detail[128];
+        std::snprintf(detail, sizeof detail, "no data mover type for copy [%d], volume [%d], drive pool [%d]", copyId,
+                      volumeId, drivePoolId);
+        zqSetCode(*this, MM_ERR_DATABASE, true, rc == MM_DB_NO_ROW ? detail : st.getErrorStr(rc));
         return -1;
     }
     drivePoolType = st.getDataPtr()->o_DrivePoolType;

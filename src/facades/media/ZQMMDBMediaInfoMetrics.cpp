@@ -7,6 +7,8 @@
 #include "tables/MMVolumeDB.h"
 #include "tables/media/MMMediaSideDB.h"
 
+#include <cstdio>
+
 int ZQMMDBMediaInfo::metricsSide(const char* tag, int id, MediaIdParamType type, DBtran* tran, int& sideId,
                                  int& uploadedMB, int& downloadedMB)
 {
@@ -22,7 +24,9 @@ int ZQMMDBMediaInfo::metricsSide(const char* tag, int id, MediaIdParamType type,
         if (list.count != 1) {
             // The id does not name one side: none is a missing row, several
             // an id that cannot be used for this medium.
-            zqSetCode(*this, list.count == 0 ? MM_ERR_NO_ROW : MM_ERR_BAD_ARGUMENT, false);
+            char detail[96];
+            std::snprintf(detail, sizeof detail, "media [%d] has %d media sides, not one", id, list.count);
+            zqSetCode(*this, list.count == 0 ? MM_ERR_NO_ROW : MM_ERR_BAD_ARGUMENT, false, detail);
             if (list.count == 0)
                 m_debug.Error(tag, ":%s:%d: No Media Side is returned for media id %d", ZQ_FILE, __LINE__, id);
             else
@@ -47,7 +51,9 @@ int ZQMMDBMediaInfo::metricsSide(const char* tag, int id, MediaIdParamType type,
         return 0;
     }
     }
-    zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
+    char detail[96];
+    std::snprintf(detail, sizeof detail, "id type [%d] is none of media, side and volume", static_cast<int>(type));
+    zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, detail);
     m_debug.Error(tag, ":%s:%d: Invalid MediaIdParam Type specified [%d] for MediaId [%d]", ZQ_FILE, __LINE__,
                   static_cast<int>(type), id);
     return -1;

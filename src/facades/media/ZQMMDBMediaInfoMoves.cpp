@@ -28,7 +28,7 @@ int ZQMMDBMediaInfo::moveMediaBetweenLibraries(std::list<std::uint64_t> mediaIds
                                                int destSpareGroupId, DBtran* tran)
 {
     if (mediaIds.empty()) {
-        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false);
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, "no media given");
         m_debug.Error(kTag, ":%s:%d: Failed to move media to library id %d: no media given", ZQ_FILE, __LINE__,
                       destLibraryId);
         return -1;

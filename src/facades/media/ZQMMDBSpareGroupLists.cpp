@@ -370,7 +370,7 @@ int ZQMMDBSpareGroup::getMediaListInGroupForGUI(int spareGroupId, MediaInfoForGU
         // No short list is handed out as the whole one.
         while (list.size() > before)
             list.pop_back();
-        zqSetCode(*this, MM_ERR_DATABASE, true);
+        zqSetCode(*this, MM_ERR_DATABASE, true, st.getErrorStr(rc));
         m_debug.Error(kTag, ":%s:%d: Failed to get the media of Spare Group %d due to error %d, string: %s", ZQ_FILE,
                       __LINE__, spareGroupId, rc, st.getErrorStr(rc));
         return -1;

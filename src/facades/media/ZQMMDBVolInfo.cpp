@@ -171,7 +171,7 @@ int ZQMMDBVolInfo::getMagneticVolPath(char* path, int pathSize, bool& isMagnetic
         if (path == nullptr)
             zqNullArgument(*this, "path");
         else
-            setOwnError(MM_ERR_BAD_ARGUMENT, false);
+            zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, "the path buffer has no room");
         m_debug.Error(kTag, ":%s:%d: No path buffer given for Volume %d", ZQ_FILE, __LINE__, m_volumeId);
         return -1;
     }
@@ -266,7 +266,9 @@ int ZQMMDBVolInfo::getMagneticVolPath(char* path, int pathSize, bool& isMagnetic
     } else {
         if (!isPlainFolderName(volume.VolumeName)) {
             path[0] = '\0';
-            setOwnError(MM_ERR_BAD_ARGUMENT, false);
+            char detail[96];
+            std::snprintf(detail, sizeof detail, "the name of volume [%d] is not a folder name", m_volumeId);
+            zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, detail);
             m_debug.Error(kTag, ":%s:%d: The name of Volume %d is not a folder name; no path is composed", ZQ_FILE,
                           __LINE__, m_volumeId);
             return -1;
@@ -276,7 +278,10 @@ int ZQMMDBVolInfo::getMagneticVolPath(char* path, int pathSize, bool& isMagnetic
     }
     if (written < 0 || written >= pathSize) {
         path[0] = '\0';
-        setOwnError(MM_ERR_BAD_ARGUMENT, false);
+        char detail[96];
+        std::snprintf(detail, sizeof detail, "the path of volume [%d] does not fit the buffer of %d bytes", m_volumeId,
+                      pathSize);
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, detail);
         m_debug.Error(kTag, ":%s:%d: The path of Volume %d does not fit its buffer of %d bytes", ZQ_FILE, __LINE__,
                       m_volumeId, pathSize);
         return -1;

@@ -11,6 +11,7 @@
 #include "tables/media/MMMountPathDB.h"
 #include "tables/media/MMSpareGroupDB.h"
 
+#include <cstdio>
 #include <string>
 
 ZQMMDBInfoForRpt::ZQMMDBInfoForRpt() = default;
@@ -145,11 +146,15 @@ int zqrpt::mediaLocation(MMS2BaseError& facade, MMDebug& debug, int mediaId, int
         zqstrcpy(text, drive.AliasName, size);
         return 1;
     }
-    default:
+    default: {
         debug.Debug(kTag, "Unknown media location type - %d", location);
-        zqSetCode(facade, MM_ERR_BAD_ARGUMENT, false);
+        char detail[96];
+        std::snprintf(detail, sizeof detail, "media location [%d] of media [%d] is none of slot, drive and outside",
+                      location, mediaId);
+        zqSetCode(facade, MM_ERR_BAD_ARGUMENT, false, detail);
         missing = true;
         return 0;
+    }
     }
 }
 

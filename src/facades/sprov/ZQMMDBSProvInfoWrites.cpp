@@ -84,6 +84,22 @@ int addFailed(ZQMMDBSProvInfo& facade, MMDebug& debug, const MMS2BaseError& tabl
     return facade.m_errorCode;
 }
 
+// A whole message of which a part or an entry cannot be read (an element
+// of another class, a value that does not fit its field): refused with 103
+// and a text naming it, before anything is read or written, the message left
+// as it was. Its lists would otherwise read as empty, and the call write
+// nothing and answer 0.
+bool refuseUnreadable(ZQMMDBSProvInfo& facade, MMDebug& debug, const char* tag, const MMSProvInfo& info)
+{
+    std::string reason;
+    if (sprovReadable(info, reason) == 0)
+        return false;
+    const std::string text = "the provisioning message cannot be read: " + reason;
+    zqSetCode(facade, MM_ERR_BAD_ARGUMENT, false, text.c_str());
+    debug.Error(tag, "%s", facade.m_errorString);
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- single records
@@ -297,6 +313,8 @@ int ZQMMDBSProvInfo::deleteXDRInfoFromDB(MMSProvArrayInfo& info, DBtran* tran)
 
 int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvInfo& info, DBtran* tran)
 {
+    if (refuseUnreadable(*this, m_debug, kAddTag, info))
+        return m_errorCode;
     std::list<MMSProvLUNInfo> luns = sprovList<MMSProvLUNInfo>(info, MMSProvInfo::kLUNs);
     if (luns.empty()) {
         m_debug.Error(kAddTag, "Empty LUN list. Nothing to be added to DB!");
@@ -364,6 +382,8 @@ int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvInfo& info, DBtran* tran)
 
 int ZQMMDBSProvInfo::updateXDRInfoToDB(MMSProvInfo& info, DBtran* tran)
 {
+    if (refuseUnreadable(*this, m_debug, kUpdateTag, info))
+        return m_errorCode;
     if (sprovList<MMSProvLUNInfo>(info, MMSProvInfo::kLUNs).empty()) {
         m_debug.Error(kUpdateTag, "Empty LUN list. Nothing to be added to DB!");
         return 0;
@@ -428,6 +448,8 @@ int ZQMMDBSProvInfo::updateXDRInfoToDB(MMSProvInfo& info, DBtran* tran)
 
 int ZQMMDBSProvInfo::deleteXDRInfoFromDB(MMSProvInfo& info, DBtran* tran)
 {
+    if (refuseUnreadable(*this, m_debug, kDeleteTag, info))
+        return m_errorCode;
     const std::list<MMSProvArrayFamilyInfo> families =
         sprovList<MMSProvArrayFamilyInfo>(info, MMSProvInfo::kArrayFamilies);
     if (families.empty()) {
