@@ -7,15 +7,6 @@
 
 #include <string>
 
-// A facade that sets its code and text at once (setError), with the
-// step-wise setters through which zqLeaveStaleFailure (support/ZqStaleFailure.h)
-// gives it an earlier failure.
-template <class Facade> struct ZqStepwise : Facade {
-    using Facade::Facade;
-    void setErrorCode(int code) { this->m_errorCode = code; }
-    void setErrorString(const char* text) { this->setError(this->m_errorCode, text); }
-};
-
 class MediaTest : public ZqDbTest {
 protected:
     RecordingEventSink events;

@@ -42,7 +42,7 @@ std::function<int(ZQMMDBMediaInfo&)> metrics(int id, int type)
 
 TEST_F(MediaOwnFailuresTest, AFailureLeavesItsCodeAndANewText)
 {
-    zqExpectOwnFailures<ZqStepwise<ZQMMDBMediaInfo>>(
+    zqExpectOwnFailures<ZQMMDBMediaInfo>(
         {
             {"metrics of a medium with two sides", metrics(6, MEDIA_ID_PARAM_MEDIA), -1, 103,
              "media [6] has 2 media sides, not one"},

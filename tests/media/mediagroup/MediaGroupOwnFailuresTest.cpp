@@ -41,7 +41,7 @@ std::function<int(ZQMMDBmediaGroupInfo&)> dataMoverType(int copyId)
 
 TEST_F(MediaGroupOwnFailuresTest, AFailureLeavesItsCodeAndANewText)
 {
-    zqExpectOwnFailures<ZqStepwise<ZQMMDBmediaGroupInfo>>(
+    zqExpectOwnFailures<ZQMMDBmediaGroupInfo>(
         {
             {"data mover type without an answer", dataMoverType(99), -1, 259,
              "no data mover type for copy [99], volume [0], drive pool [0]"},

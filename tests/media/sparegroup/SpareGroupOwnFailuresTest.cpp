@@ -34,7 +34,7 @@ std::function<int(ZQMMDBSpareGroup&)> consoleList(int spareGroupId)
 
 TEST_F(SpareGroupOwnFailuresTest, AFailureLeavesItsCodeAndANewText)
 {
-    zqExpectOwnFailures<ZqStepwise<ZQMMDBSpareGroup>>(
+    zqExpectOwnFailures<ZQMMDBSpareGroup>(
         {
             {"console list on a database error",
              [](ZQMMDBSpareGroup& f) {

@@ -53,7 +53,7 @@ TEST_F(VolInfoTest, FailuresLeaveTheirOwnCodeAndText)
         for (const bool used : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (used ? ", on a facade that failed before" : ", on a new facade"));
             const std::string before = db->contents();
-            ZqStepwise<ZQMMDBVolInfo> vol(c.volumeId);
+            ZQMMDBVolInfo vol(c.volumeId);
             if (used)
                 zqLeaveStaleFailure(vol);
             EXPECT_EQ(-1, c.run(vol));

@@ -30,7 +30,7 @@ TEST_F(ReportOwnFailuresTest, AFailureLeavesItsCodeAndANewText)
 {
     addTape(5, "T5");
     addSpareGroup(7, "Scratch", 4);
-    zqExpectOwnFailures<ZqStepwise<ZQMMDBInfoForRpt>>(
+    zqExpectOwnFailures<ZQMMDBInfoForRpt>(
         {
             {"a location of no kind", locationOf(5, 9), 0, 103,
              "media location [9] of media [5] is none of slot, drive and outside"},
