@@ -113,17 +113,18 @@ public:
 
     // ---- Moving media between libraries ----
 
-    /// Moves the media (ids used as 32-bit numbers) of de-configured
-    /// libraries (type 9) into library destLibraryId, which must not be a
-    /// disk library (type 3), and its spare media group destSpareGroupId, all
-    /// or none, in one unit of its own: inside the caller's transaction when
-    /// one is given (which is neither committed nor rolled back here: a
-    /// failed move undoes its own changes only), else a transaction of its
-    /// own. Every medium's library is checked before anything is written.
-    /// Refusals: 103 no media; 265 a medium not in a de-configured library,
-    /// or a disk library as destination; 404 no spare group. 290 the unit did
-    /// not start; 254 its commit failed (nothing moved); a medium that cannot
-    /// be moved gives the table's code, the unit rolled back.
+    /// Moves the media (32-bit ids) of de-configured libraries (type 9) into
+    /// library destLibraryId, which must not be a disk library (type 3), and
+    /// its spare media group destSpareGroupId, all or none, in one unit of its
+    /// own: inside the caller's transaction when one is given (which is
+    /// neither committed nor rolled back here: a failed move undoes its own
+    /// changes only), else a transaction of its own. Every medium's library is
+    /// checked before anything is written. Refusals: 103 no media, or a media
+    /// id wider than 32 bits (before anything is read); 265 a medium not in a
+    /// de-configured library, or a disk library as destination; 404 no spare
+    /// group. 290 the unit did not start; 254 its commit failed (nothing
+    /// moved); a medium that cannot be moved gives the table's code, the unit
+    /// rolled back.
     int moveMediaBetweenLibraries(std::list<std::uint64_t> mediaIds, int destLibraryId, int destSpareGroupId,
                                   DBtran* tran);
 

@@ -33,9 +33,17 @@ int ZQMMDBMediaInfo::moveMediaBetweenLibraries(std::list<std::uint64_t> mediaIds
                       destLibraryId);
         return -1;
     }
+    // Every id is checked before anything is read: one wider than the media
+    // table's 32 bits would name another medium once cut.
     std::list<int> ids;
-    for (const std::uint64_t id : mediaIds)
+    for (const std::uint64_t id : mediaIds) {
+        if (zqRefuseWideId(*this, id, "media id")) {
+            m_debug.Error(kTag, ":%s:%d: Failed to move media to library id %d: %s", ZQ_FILE, __LINE__, destLibraryId,
+                          m_errorString);
+            return -1;
+        }
         ids.push_back(static_cast<int>(id));
+    }
 
     // The first medium names the source library.
     MMMediaDB media(m_debug);

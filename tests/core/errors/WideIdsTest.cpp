@@ -10,6 +10,7 @@
 #include "facades/ZQMMDBIdxSIDBStoreInfo.h"
 #include "facades/ZQMMDBInfoForRpt.h"
 #include "facades/ZQMMDBLibInfo.h"
+#include "facades/ZQMMDBMediaInfo.h"
 #include "facades/ZQMMDBReserveMount.h"
 #include "facades/ZQMMDBSProvInfo.h"
 #include "facades/ZQMMDBSnapInfo.h"
@@ -205,6 +206,12 @@ TEST_F(WideIdsTest, AnIdWiderThanItsColumnIsRefusedAndNothingIsReadOrWritten)
          {},
          [](std::unique_ptr<MMS2BaseError>& f) {
              return makeFacade<ZQMMDBLibInfo>(f).cancelExportForRequestId({6, kWide}, nullptr) != 0;
+         }},
+        {"media moved between libraries",
+         "media id",
+         {},
+         [](std::unique_ptr<MMS2BaseError>& f) {
+             return makeFacade<ZQMMDBMediaInfo>(f).moveMediaBetweenLibraries({6, kWide}, 3, 4, nullptr) != 0;
          }},
         {"deduplication log sequence",
          "job id",
