@@ -109,8 +109,7 @@ TEST_F(SnapArrayFaultsTest, MissingArraysAndRefusalsLeaveTheirOwnText)
     zqExpectOwnFailures<ZQMMDBSnapInfo>(
         {
             {"lookup by the id of no array", lookUp(99, 1), 60254, 60254, "The storage array was not found."},
-            {"lookup by a client without an array", lookUp(7, 0x800), 60254, 60254,
-             "The storage array was not found."},
+            {"lookup by a client without an array", lookUp(7, 0x800), 60254, 60254, "The storage array was not found."},
             {"lookup by an id whose array is not there", lookUp(99, 0x10000), 60254, 60254,
              "The storage array was not found."},
             {"client id refused without a reason",

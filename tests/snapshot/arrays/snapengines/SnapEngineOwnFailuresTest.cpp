@@ -37,8 +37,7 @@ TEST_F(SnapEngineOwnFailuresTest, EachFailureLeavesItsCodeAndText)
     batches.add({{"o_ErrorCode", "103"}});
     ZqProcRows actions(*db, zqRowLayout(static_cast<const MM_SMAddSnapAction_t*>(nullptr)), "MM_SMAddSnapAction");
     actions.add({{"o_ErrorCode", "103"}});
-    ZqProcRows stats(*db, zqRowLayout(static_cast<const MM_SMUpdateReconStatus_t*>(nullptr)),
-                     "MM_SMUpdateReconStatus");
+    ZqProcRows stats(*db, zqRowLayout(static_cast<const MM_SMUpdateReconStatus_t*>(nullptr)), "MM_SMUpdateReconStatus");
     stats.add({{"o_ErrorCode", "4"}, {"o_ErrorStr", ZqProcRows::lit("array busy")}});
     zqExpectOwnFailures<ZQMMDBSnapInfo>(
         {

@@ -337,8 +337,9 @@ TEST_F(DetachDisksTest, Failures)
     EXPECT_EQ(-1, facade.processDetachVMDisk(empty, nullptr));
     EXPECT_EQ(60329, facade.getErrorCode());
     EXPECT_NE(std::string::npos,
-              std::string(facade.m_errorString).find("VSA AppAware. Failed to processDetachVMDisk request with error [103] the "
-                                                       "request needs a MountVMGuid"))
+              std::string(facade.m_errorString)
+                  .find("VSA AppAware. Failed to processDetachVMDisk request with error [103] the "
+                        "request needs a MountVMGuid"))
         << facade.m_errorString;
     EXPECT_EQ(7, empty.getFlags());
 

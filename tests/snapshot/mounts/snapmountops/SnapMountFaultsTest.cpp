@@ -76,8 +76,9 @@ TEST_F(SnapMountFaultsTest, AFailedRdmSettingsReadLeavesItsCodeAndANewText)
 
 // A procedure's error row without a reason: one, of code 103, for each of
 // the mount procedures (the real bodies always give one).
-template <class Row> void refuseWithoutReason(ZqTestDatabase& db, std::vector<ZqProcRows>& bodies, const char* name,
-                                              const char* codeColumn = "o_ErrorCode")
+template <class Row>
+void refuseWithoutReason(ZqTestDatabase& db, std::vector<ZqProcRows>& bodies, const char* name,
+                         const char* codeColumn = "o_ErrorCode")
 {
     bodies.emplace_back(db, zqRowLayout(static_cast<const Row*>(nullptr)), name);
     bodies.back().add({{codeColumn, "103"}});
@@ -103,11 +104,12 @@ TEST_F(SnapMountFaultsTest, RefusalsAndMissingDetailsLeaveTheirOwnText)
 {
     // A vCenter without a machine for host 22 or a proxy; mount job 80 made
     // mount volume 501.
-    db->insert("SMVCenter", {{"VCenterId", "1"},
-                             {"VCenterName", ZqTestDatabase::lit("vc.example")},
-                             {"HostName", ZqTestDatabase::lit("vc-host")},
-                             {"UserName", ZqTestDatabase::lit("admin")},
-                             {"Password", ZqTestDatabase::lit("stored-secret")}});
+    db->insert("SMVCenter",
+               {{"VCenterId", "1"},
+                {"VCenterName", ZqTestDatabase::lit("vc.example")},
+                {"HostName", ZqTestDatabase::lit("vc-host")},
+                {"UserName", ZqTestDatabase::lit("admin")},
+                {"Password", ZqTestDatabase::lit("stored-secret")}});
     db->insert("SMMountVolume", {{"SMMountVolumeId", "501"}, {"SMVolumeId", "1"}, {"JobId", "80"}});
     std::vector<ZqProcRows> bodies;
     bodies.reserve(5);
