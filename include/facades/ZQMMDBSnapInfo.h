@@ -822,10 +822,12 @@ public:
     /// when an array is found: its row, the alias list as reserve field text.
     /// \return 0 when the record holds an array afterwards, else the code
     ///         (also the facade's, with its text): 60254 when there is none
-    ///         (its catalogue text); 103 for a client id wider than 32 bits,
-    ///         nothing read; 259 for a failed read; the procedure's error
-    ///         code with its reason (the code's catalogue text when it gives
-    ///         none); the table's code when the array's row cannot be read.
+    ///         (its catalogue text; also when the procedure names none,
+    ///         whatever id the record was given); 103 for a client id wider
+    ///         than 32 bits, nothing read; 259 for a failed read; the
+    ///         procedure's error code with its reason (the code's catalogue
+    ///         text when it gives none); the table's code when the array's
+    ///         row cannot be read.
     int getArrayInfo(SMControlHostInfo& record, int flag, unsigned long clientId, DBtran* tran);
     /// xml becomes the request of that lookup (texts escaped). Always 0.
     int buildGetArrayInfoXMLString(SMControlHostInfo& record, int flag, int clientId, std::string& xml);
@@ -951,8 +953,9 @@ public:
     /// \return 0, also when the array has no configuration or the read fails
     ///         (traced, the record's text then as it was; a failed read leaves
     ///         259, the database's diagnostic and the database-error flag in
-    ///         the facade); 60295 for array number 0 (code and text in the
-    ///         facade).
+    ///         the facade, an answer that reports an error in place of the
+    ///         text its code and text, the code's catalogue text when it gives
+    ///         none); 60295 for array number 0 (code and text in the facade).
     int getArrayConfigs(ISArrayInfo& record, unsigned long flags, DBtran* tran, unsigned long maHostId);
     ///@}
 
@@ -979,8 +982,9 @@ public:
     /// MM_SMUpdateArrayClientId; arrayName is for the log only. Runs on tran
     /// when given (its rollback undoes it; neither started nor ended here)
     /// and clears the facade's error first.
-    /// \return 1 on success; 0 with the procedure's code and text, or the
-    ///         database code (100: no answer) and its text, in the facade.
+    /// \return 1 on success; 0 with the procedure's code and text (the
+    ///         code's catalogue text when it gives none), or the database code
+    ///         (100: no answer) and its text, in the facade.
     int updateArrayClientId(int arrayNum, const std::string& arrayName, int clientId, DBtran* tran);
     ///@}
 
@@ -1000,9 +1004,9 @@ public:
     /// the SCSI vendor names of the entries of engines (option is its second
     /// input); engines becomes the engines it returns, in its order (it is
     /// emptied once the request is built). 0 when one or more came back; 100
-    /// when none was chosen (the facade's error untouched); a fetch that
-    /// fails, first or later, gives the database's code with engines empty
-    /// and 259 and the database's diagnostic in the facade. 109 with its text
+    /// when none was chosen (100 and a text saying so in the facade); a fetch
+    /// that fails, first or later, gives the database's code with engines
+    /// empty and 259 and the database's diagnostic in the facade. 109 with its text
     /// when a row has no data (the engines before it kept).
     int getAutoSnapShotEngine(std::vector<SMSnapShotEngineInfo>& engines, int option);
     /// xml becomes that request: one Vendor element per entry (its SCSI vendor
@@ -1082,8 +1086,8 @@ public:
     /// transaction of its own).
     /// \return 0 with the flags the procedure answered in info; -1 with the
     ///         code in the facade: 60329 (no row, a database failure or the
-    ///         procedure's error), 290, 254 (the flags are then already
-    ///         replaced).
+    ///         procedure's error, with its code and reason), 290, 254 (the
+    ///         flags are then already replaced).
     int processDetachVMDisk(SMAppAwareSnapInfo& info, DBtran* tran);
     ///@}
 
@@ -1119,9 +1123,11 @@ public:
     /// taken and ends before it is let go.
     /// \return 0 when every pair is recorded (or was already); 1 with error
     ///         60348 when a host name names no client (nothing sent), the
-    ///         procedure fails or refuses, or the unit does not start or
-    ///         commit (the database's text); 124 when the lock object cannot
-    ///         be made (no error stored, nothing sent).
+    ///         procedure fails or refuses (its reason, no answer or the
+    ///         database's text after the code's), or the unit does not start
+    ///         or commit (the database's text); 124 when the lock object
+    ///         cannot be made (124 with its text and why in the facade,
+    ///         nothing sent).
     int updateSnapIndexMA(MM_SMSetSnapIndexMAReq& request);
     /// Adds client clientId of job jobId of deployment kelVaneId to the job
     /// miscellany table (item type 32) unless that row exists, in a unit of
@@ -1162,17 +1168,21 @@ public:
     /// as source client and adminJobId as job id. Reads without a
     /// transaction; the facade's error is reset first. A batch that starts
     /// from 0 and gives a request first clears the array's statistics of
-    /// earlier jobs (a failure there only traced). 0; else the facade's code:
-    /// the procedure's (its text also in errorText; no request built), the
-    /// database's, or a table's (the requests built before it kept).
+    /// earlier jobs (a failure there only traced; the facade is left clean).
+    /// 0; else the facade's code: the procedure's (its text, the code's
+    /// catalogue text when it gives none, also in errorText; no request
+    /// built), the database's, or a table's (the requests built before it
+    /// kept).
     int getSnapsForRecon(int adminJobId, int controlHostId, int batchCount, int& lastSnapProcessed,
                          std::vector<SMVolSnapInfo>& requests, std::string& errorText);
     /// xml becomes the MM_SMUpdateReconStatus request of the set (its first
     /// and last snap, 0 for a set without snaps). Always 0.
     int buildXMLStrForUpdateReconStatus(SMVolSnapInfo& set, std::string& xml, int invalidSnaps, int opType);
     /// Writes the statistics of the set (operation type 1: clears those of
-    /// the array's earlier jobs). True when written; a failure is only traced
-    /// (the facade's error is not touched).
+    /// the array's earlier jobs). True when written; false with the failure
+    /// in the facade: 262 when the procedure gives no row, 259 when the read
+    /// fails (both with the database's text and the database-error flag), the
+    /// procedure's code with its reason after the code's text.
     bool updateReconStats(SMVolSnapInfo& set, int invalidSnaps, int opType);
     ///@}
 
@@ -1187,8 +1197,9 @@ public:
     int buildXMLStrForDeleteSnapAction(SMVolSnapInfo& set, std::string& xml);
     /// Adds the snap actions of the set's job and request, outside any
     /// transaction. The facade's error is reset first; the result is its
-    /// code afterwards: 0, the procedure's code and text, or the database's
-    /// (100 when the procedure gives no row, with its text).
+    /// code afterwards: 0, the procedure's code and text (the code's
+    /// catalogue text when it gives none), or the database's (100 when the
+    /// procedure gives no row, with its text).
     int addSnapAction(SMVolSnapInfo& set);
     /// Deletes the snap actions of the set's job and request, as addSnapAction.
     int deleteSnapAction(SMVolSnapInfo& set);
@@ -1359,7 +1370,8 @@ public:
     /// id) holds for that snap, as records to add (operation mode 1); writes
     /// nothing. Reads outside any transaction (tran is not used). True when
     /// every row was taken (also none); false when the procedure reports an
-    /// error (its code and text in the facade) or the read fails (259, a text
+    /// error (its code and text in the facade, the code's catalogue text when
+    /// it gives none) or the read fails (259, a text
     /// naming the procedure with the database's diagnostic, the
     /// database-error flag); records added before stay.
     bool copyMNMCordinatorSnapMetadata(SMVolSnapInfo& set, DBtran* tran);
@@ -1416,8 +1428,8 @@ public:
     /// \name Snap reservations
     /// Reservations of the set's volumes for its job (kConsoleJobId: the console),
     /// at volume level or, for a volume with a mount volume id, for that
-    /// mount. Writes go through tran, which must be started (290 otherwise);
-    /// the reads run outside it.
+    /// mount. Writes go through tran, which must be started (290 otherwise,
+    /// with a text saying so); the reads run outside it.
     ///@{
 
     /// Takes or strengthens the reservations: the kinds the set asks for
@@ -1426,18 +1438,21 @@ public:
     /// adds 0x2, failover 0x200 hands a volume's row to the console with the
     /// configured period) are added or OR-ed in; volumes marked reserved are
     /// passed over. A second console mount of a volume or mount volume
-    /// without the live-browse flag is refused. 0; else the facade's code
-    /// with 60275 recorded in the set (stops at the first failure).
+    /// without the live-browse flag is refused (60275, the text naming it).
+    /// 0; else the facade's code with 60275 recorded in the set (stops at the
+    /// first failure).
     int addSnapResource(SMVolSnapInfo* set, DBtran* tran);
     /// Releases them by operation type (1 and 4 every reservation of the
     /// volume; 3 by operation source, counted reservations lowered and
     /// deleted at 0, a browse row kept without its kind; a mount's by its
-    /// mount job); volumes carrying an error are not released. 0; else the
-    /// facade's code with 60276 recorded in the set.
+    /// mount job); volumes carrying an error are not released (the facade
+    /// takes the volume's code and text, the code's catalogue text when it
+    /// has none). 0; else the facade's code with 60276 recorded in the set.
     int deleteSnapResource(SMVolSnapInfo* set, DBtran* tran);
     /// Extends the reservations of a mounted set for its job: every volume
     /// (at volume level) or its mount volume must be mounted (status 59),
-    /// else nothing changes and the set gets 60347. Then the period of the
+    /// else nothing changes and the set and the facade get 60347 (the
+    /// facade's text naming the volume). Then the period of the
     /// job's first reservation of each volume (a volume without one is passed
     /// over) or of its reservation on each mount volume (which must have one)
     /// grows by the amount: the number the set's first type-100 entry starts
@@ -1458,7 +1473,8 @@ public:
     /// flag, taken once the unit has started (holding the database's write
     /// lock) and let go after it has ended. 0; else the failing step's code:
     /// 124 no lock object, the start's
-    /// code (facade 290), the read's (100: no answer), the procedure's, the
+    /// code (facade 290), the read's (100: no answer), the procedure's (with
+    /// its reason, the code's catalogue text when it gives none), the
     /// commit's (facade 254); 103 for an empty list. The unit is rolled back
     /// on failure.
     int extendSnapVolumeMountList(const std::vector<ISVolMountRsrvInfo>& list, int unused, DBtran* tran);
@@ -1469,7 +1485,8 @@ public:
 
     /// \name Mount side: volume rows, SCSI exports, entity maps
     /// None starts or ends a transaction; each runs on tran (may be null) and
-    /// leaves a failure's code and text in the facade (never reset here).
+    /// leaves a failure's code and text in the facade (never reset here; a
+    /// procedure's error row without a reason: the code's catalogue text).
     ///@{
 
     /// Writes the mount-side fields of the record into the row of its mount
@@ -1536,7 +1553,8 @@ public:
 
     /// Opens the action of the set's job on each volume (operation types 1
     /// and 4 run on the source client, 2 and 3 on the mount host; any other
-    /// is 60267, refused before the transaction is looked at): a volume
+    /// is 60267, its text naming the type, refused before the transaction is
+    /// looked at): a volume
     /// without an action of the job gets a new one, and its reserve field 4
     /// takes the action id (of the first existing action when there is one).
     /// Status 60273.
@@ -1592,7 +1610,8 @@ public:
     /// caller's other work as it was. 1; 0 with the code in the facade (60359:
     /// an empty list or a job without mount volumes; 124: no lock object; 103;
     /// 290 or 254: the unit did not start or commit; else the database's
-    /// code).
+    /// code, or the table's when the failure has none, with the table's
+    /// text).
     int addTestCloneDetails(const std::vector<ISTestCloneInfo>& list, int unused, DBtran* tran);
     ///@}
 
@@ -1661,10 +1680,12 @@ public:
     /// Fills the empty virtualization-manager fields of details (the first
     /// value given wins) and appends the proxy names, through MM_SMGetPRDMMountDetails on
     /// tran (may be null). 1 when host, user, password, VM UUID and at least
-    /// one proxy are known; else 0: the facade's error is not touched when
-    /// some of them are not known or the procedure answers with an error row;
-    /// a read that failed leaves 259 with the database's diagnostic and the
-    /// database-error flag.
+    /// one proxy are known; else 0 with the failure in the facade: 261 and a
+    /// text naming the fields that are not known (never the password's
+    /// value) when some of them are not; the procedure's code and reason for
+    /// its error row (the code's catalogue text when it gives none); 259 with
+    /// the database's diagnostic and the database-error flag for a read that
+    /// failed.
     int getVCenterDetailsforRDM(SMPRDMDetails& details, DBtran* tran);
     /// Hands the set's volumes to MM_SMVolSnapsToMountVM (on tran): a volume
     /// that a sibling already serves takes the sibling's mount path, GUID and
@@ -1698,9 +1719,10 @@ public:
     /// client privilegedClientId (App_UpdateClientAccessControl on tran, may
     /// be null). With checkJob, only while job runningJobId runs or waits.
     /// \return True when the procedure ran; false, logged, for a job that
-    ///         does not run (no error stored unless its read failed), a client
-    ///         or job id wider than its 32-bit column (103 in the facade,
-    ///         nothing read or written) or a failed procedure (259).
+    ///         does not run or does not exist (103, the text naming the job;
+    ///         259 when its read failed), a client or job id wider than its
+    ///         32-bit column (103 in the facade, nothing read or written) or a
+    ///         failed procedure (259).
     bool UpdateClientAccessControl(unsigned long long privilegedClientId, unsigned long long accessClientId,
                                    long long runningJobId, bool checkJob, DBtran* tran);
     ///@}

@@ -176,8 +176,11 @@ int ZQMMDBSnapInfo::activeSnapsOperation(SMActiveSnapInfoMsg& msg, int opType, c
     if (rc != MM_DB_NO_ROW) {
         const std::string text =
             std::string("Failed to ") + (opType == kSet ? "set" : "delete") + " active snaps in Hubkeep database";
+        // The database's diagnostic after the text.
         setErrorCode(kActiveSnapRequestFailed);
         setErrorString(text);
+        setErrorString(": ");
+        setErrorString(st.getErrorStr(rc));
         m_pDebug->DebugMM(-1, 0, tag, jobId, -1, "[%s] with error[%d:%s]", text.c_str(), rc, st.getErrorStr(rc));
         return 0;
     }

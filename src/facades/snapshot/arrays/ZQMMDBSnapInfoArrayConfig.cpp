@@ -143,16 +143,17 @@ int ZQMMDBSnapInfo::updateTransientMetaDataToDB(SMMetaDataInfo& record, DBtran* 
 
 int ZQMMDBSnapInfo::getArrayConfigs(ISArrayInfo& record, unsigned long flags, DBtran* tran, unsigned long maHostId)
 {
-    // A read that failed leaves its failure in the facade only: the
-    // operation answers 0 for every array it was given.
-    const int rc = zqsnap::readArrayConfigs(*this, record, flags, tran, maHostId);
+    // A read that failed, or an answer that reports an error in place of
+    // the text, leaves its failure in the facade only: the operation answers
+    // 0 for every array it was given.
+    const int rc = zqsnap::readArrayConfigs(*this, record, flags, tran, maHostId, true);
     return rc == kNoArrayForConfigs ? rc : 0;
 }
 
 namespace zqsnap {
 
 int readArrayConfigs(ZQMMDBSnapInfo& facade, ISArrayInfo& record, unsigned long /*flags*/, DBtran* tran,
-                     unsigned long maHostId)
+                     unsigned long maHostId, bool leaveRefusal)
 {
     MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     if (record.getArrayNum() == 0) {
@@ -207,8 +208,20 @@ int readArrayConfigs(ZQMMDBSnapInfo& facade, ISArrayInfo& record, unsigned long 
                       "for XmlStr - ",
                       arrayNum, copyId, appId, hostId, code, text.c_str());
         debug.DebugMM(1, 0, kConfigsTag, -1, -1, "%s%s", buffer, xml.c_str());
+        // An error row: its code and its text (the code's own text when it
+        // gives none), where the operation reports it.
+        if (rc == 1 && leaveRefusal) {
+            if (text.empty()) {
+                facade.setErrCodeAndErrStringForCode(code);
+            } else {
+                facade.setErrorCode(code);
+                facade.setErrorString(text);
+            }
+        }
     }
-    return rc < 0 ? -1 : 0;
+    if (rc < 0)
+        return -1;
+    return rc == 1 ? 1 : 0;
 }
 
 } // namespace zqsnap

@@ -136,7 +136,9 @@ int ZQMMDBSnapInfo::getArrayInfo(SMControlHostInfo& record, int flag, unsigned l
             answer.o_ArrayName[0] != '\0')
             record.setSMHostIP(answer.o_ArrayName);
     }
-    if (record.getControlHostId() < 1) {
+    // No row is no array, whatever id the record was given (for a lookup by
+    // client, the control host id field holds the client's id).
+    if (fetched == MM_DB_NO_ROW || record.getControlHostId() < 1) {
         setErrCodeAndErrStringForCode(kNoArray);
         m_pDebug->DebugMM(3, 0, kArrayInfoTag, -1, -1, "No Array info found for xml request[%s]", xml.c_str());
         return kNoArray;

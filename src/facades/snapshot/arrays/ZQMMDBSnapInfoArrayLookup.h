@@ -50,10 +50,12 @@ int requestingClientId(ZQMMDBSnapInfo& facade, const std::string& name, DBtran* 
 int readAccessNodes(ZQMMDBSnapInfo& facade, int arrayNum, std::string& text, std::string& errorText, int& listed);
 
 // The configuration text of array record (ZQMMDBSnapInfo::getArrayConfigs):
-// 0, also when no text or an error row came back (traced); 60295 for array
-// number 0; -1 when the read failed, with its failure in the facade.
+// 0, also when no text came back (traced); 1 for an error row in place of
+// the text (traced; with leaveRefusal its code and text, the code's
+// catalogue text when it gives none, in the facade); 60295 for array number
+// 0; -1 when the read failed, with its failure in the facade.
 int readArrayConfigs(ZQMMDBSnapInfo& facade, ISArrayInfo& record, unsigned long flags, DBtran* tran,
-                     unsigned long maHostId);
+                     unsigned long maHostId, bool leaveRefusal);
 
 // The configuration text of an array through MM_SMGetVolSnaps (request
 // document xml, on tran): 0 with the text in configs (empty when the row

@@ -353,7 +353,7 @@ int ZQMMDBSnapInfo::getArrayInfo(ISArrayInfo& record, unsigned long flags, DBtra
             return rc;
         }
     } else if (flags & kConfigs) {
-        if (zqsnap::readArrayConfigs(*this, record, flags, tran, requester) < 0)
+        if (zqsnap::readArrayConfigs(*this, record, flags, tran, requester, false) < 0)
             return m_errorCode;
     } else {
         setErrorCode(kInvalidFlag);
@@ -372,7 +372,7 @@ int ZQMMDBSnapInfo::getArrayInfo(ISArrayInfo& record, unsigned long flags, DBtra
             record.setCopyId(copyId);
         // The configuration text completes the record: a read of it that
         // failed fails the lookup (no text, or none for array 0, does not).
-        if (zqsnap::readArrayConfigs(*this, record, flags, tran, requester) < 0)
+        if (zqsnap::readArrayConfigs(*this, record, flags, tran, requester, false) < 0)
             return m_errorCode;
     }
     record.setVendorName(zqOlderVendorName(record.getVendorName()));

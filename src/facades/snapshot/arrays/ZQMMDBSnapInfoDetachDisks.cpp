@@ -52,8 +52,12 @@ int ZQMMDBSnapInfo::processDetachVMDisk(SMAppAwareSnapInfo& info, DBtran* tran)
     }
     const MM_SMProcessDetachVMDisk_t& row = *st.getDataPtr();
     if (row.o_ErrorCode > 0) {
+        // The procedure's code and reason after the text.
         setErrorCode(kDetachFailed);
-        setErrorString("VSA AppAware. Failed to processDetachVMDisk request");
+        setErrorString("VSA AppAware. Failed to processDetachVMDisk request with error [");
+        setErrorString(std::to_string(row.o_ErrorCode));
+        setErrorString("] ");
+        setErrorString(row.o_ErrorStr);
         m_pDebug->DebugMM(-1, 0, kDetachTag, kConsoleJobId, -1,
                           "VSA AppAware. Failed to processDetachVMDisk request with error[%d:%s]", row.o_ErrorCode,
                           row.o_ErrorStr);

@@ -102,7 +102,12 @@ int ZQMMDBSnapInfo::getAutoSnapShotEngine(std::vector<SMSnapShotEngineInfo>& eng
                           m_errorString);
         return rc;
     }
-    return counter > 0 ? 0 : rc;
+    if (counter > 0)
+        return 0;
+    // No engine for the vendors: 100, with a text saying so.
+    setErrorCode(MM_DB_NO_ROW);
+    setErrorString("No snapshot engine was chosen for the SCSI vendor names of the request");
+    return MM_DB_NO_ROW;
 }
 
 int ZQMMDBSnapInfo::buildGetAutoEngineXMLString(const std::vector<SMSnapShotEngineInfo>& engines, int, std::string& xml)

@@ -39,19 +39,27 @@ int setIndexMAPairs(ZQMMDBSnapInfo& facade, const std::string& xml, DBtran* tran
                       row.jobId, row.kelVaneId, row.snapIndexMAClientId, row.flags);
         return 0;
     }
-    if (rc == 0)
+    // The cause follows the text: the procedure's reason, no answer, or the
+    // database's diagnostic.
+    std::string cause;
+    if (rc == 0) {
         debug.DebugMM(1, 0, kIndexMATag, -1, -1, "Error in updating Snap Index MA ErrorCode[%d]  ErrorMsg[%s] ",
                       row.errorCode, row.errorMsg);
-    else if (rc == 100)
+        cause = "the procedure refused the request with error [" + std::to_string(row.errorCode) + "] " + row.errorMsg;
+    } else if (rc == 100) {
         debug.DebugMM(1, 0, kIndexMATag, -1, -1,
                       "No Data return from Stroed Procedure setSMSnapIndexMA .Failed to update Snap Index MA "
                       "details for XmlStr - %s, retCode[%d]",
                       xml.c_str(), rc);
-    else
+        cause = "the procedure gave no answer";
+    } else {
         debug.DebugMM(1, 0, kIndexMATag, -1, -1, "Failed to update Snap Index MA details for XmlStr - %s, retCode[%d]",
                       xml.c_str(), rc);
+        cause = st.getErrorStr(rc);
+    }
     facade.setErrorCode(kIndexMAFailed);
-    facade.setErrorString("Error in updating Snap Index MA");
+    facade.setErrorString("Error in updating Snap Index MA: ");
+    facade.setErrorString(cause.c_str());
     return 1;
 }
 
@@ -102,6 +110,8 @@ int ZQMMDBSnapInfo::updateSnapIndexMA(MM_SMSetSnapIndexMAReq& request)
     if (lock.failed()) {
         m_pDebug->DebugMM(0, 0, kIndexMATag, -1, -1, "Failed to create lock object");
         unit.rollback();
+        setErrCodeAndErrStringForCode(kNoLockObject);
+        setErrorString(": " + lock.error());
         return kNoLockObject;
     }
     if (setIndexMAPairs(*this, xml, unit.get()) != 0) {

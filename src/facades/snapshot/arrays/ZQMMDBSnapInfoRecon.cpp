@@ -67,9 +67,15 @@ int ZQMMDBSnapInfo::getSnapsForRecon(int adminJobId, int controlHostId, int batc
         while ((rc = getNextRow(&st, nullptr)) == 0) {
             const MM_SMSnapReconGetSnaps_t& row = *st.getDataPtr();
             if (row.o_ErrorCode != 0) {
-                setErrorCode(row.o_ErrorCode);
-                setErrorString(row.o_ErrorStr);
-                errorText = row.o_ErrorStr;
+                // The procedure's reason, or the code's own text when it
+                // gives none.
+                if (row.o_ErrorStr[0] != '\0') {
+                    setErrorCode(row.o_ErrorCode);
+                    setErrorString(row.o_ErrorStr);
+                } else {
+                    setErrCodeAndErrStringForCode(row.o_ErrorCode);
+                }
+                errorText = m_errorString;
                 m_pDebug->DebugMM(-1, 0, kReconTag, adminJobId, -1,
                                   "Failed to get snaps for reconciliation from stored procedure "
                                   "MM_SMSnapReconGetSnaps with error [%d :%s]. Error[%d: %s]",
@@ -162,10 +168,14 @@ int ZQMMDBSnapInfo::getSnapsForRecon(int adminJobId, int controlHostId, int batc
             m_pDebug->DebugMM(3, 0, kReconTag, adminJobId, -1,
                               "Successfully deleted previous job entries in SMReconStats for array[%s].",
                               arrayId.c_str());
-        else
+        else {
+            // Only traced: the batch was read, and the call answers 0 from
+            // the clean state it started with.
             m_pDebug->DebugMM(1, 0, kReconTag, adminJobId, -1,
                               "Failed to delete previous job entries in SMReconStats for array[%s]. Error[%d]: %s ",
                               arrayId.c_str(), m_errorCode, m_errorString);
+            resetError();
+        }
     }
     return m_errorCode;
 }
@@ -206,6 +216,8 @@ bool ZQMMDBSnapInfo::updateReconStats(SMVolSnapInfo& set, int invalidSnaps, int 
         m_pDebug->DebugMM(-1, 0, kStatsTag, set.getJobId(), -1,
                           "Failed to update SMReconStats. Error[%d]: %s, input xml [%s]", rc, st.getErrorStr(rc),
                           xml.c_str());
+        // No answer 262, a failed read 259, each with the database's text.
+        zqSetCode(*this, rc == MM_DB_NO_ROW ? MM_ERR_NO_ROW : MM_ERR_DATABASE, true, st.getErrorStr(rc));
         return false;
     }
     const MM_SMUpdateReconStatus_t& row = *st.getDataPtr();
@@ -213,6 +225,8 @@ bool ZQMMDBSnapInfo::updateReconStats(SMVolSnapInfo& set, int invalidSnaps, int 
         m_pDebug->DebugMM(-1, 0, kStatsTag, set.getJobId(), -1,
                           "Failed to update SMReconStats. ErrorCode [%d] %s. Error[%d]: %s, input xml [%s]",
                           row.o_ErrorCode, row.o_ErrorStr, 0, st.getErrorStr(0), xml.c_str());
+        // The procedure's code, its text and the procedure's reason.
+        zqSetCode(*this, row.o_ErrorCode, false, row.o_ErrorStr);
         return false;
     }
     m_pDebug->DebugMM(3, 0, kStatsTag, set.getJobId(), -1,

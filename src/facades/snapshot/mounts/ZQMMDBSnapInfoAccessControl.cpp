@@ -11,6 +11,7 @@
 #include "tables/MMMiscDB.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -21,24 +22,35 @@ const char kMultiSiteTag[] = "ZQMMDBSnapInfo::IsMultiSiteEnabled";
 constexpr int kJobRunning = 1;
 constexpr int kJobWaiting = 3;
 
-} // namespace
-
-bool ZQMMDBSnapInfo::isJobRunning(long long jobId)
+// Whether job jobId (this deployment) runs or waits, into running: 0, also
+// for no job row (false); -1 when the id is wider than the job table's 32
+// bits (103) or the read failed (259), the failure in the facade.
+int readJobRunning(ZQMMDBSnapInfo& facade, long long jobId, bool& running)
 {
+    running = false;
     // The job table's id is a 32-bit number: a wider one names no job of it.
-    if (zqRefuseWideId(*this, jobId, "job id"))
-        return false;
+    if (zqRefuseWideId(facade, jobId, "job id"))
+        return -1;
     JMJobInfo job(nullptr);
     int rc = job.setWhere("jobId = %lld AND kelVaneId = %d", static_cast<long long>(jobId), MM_LOCAL_KELVANE_ID);
     if (rc == 0)
         rc = getOneRow(&job);
-    if (rc != 0) {
-        if (rc != MM_DB_NO_ROW)
-            zqFetchFailed(*this, job, rc);
-        return false;
-    }
+    if (rc == MM_DB_NO_ROW)
+        return 0;
+    if (rc != 0)
+        return zqFetchFailed(facade, job, rc);
     const int state = job.getDataPtr()->state;
-    return state == kJobRunning || state == kJobWaiting;
+    running = state == kJobRunning || state == kJobWaiting;
+    return 0;
+}
+
+} // namespace
+
+bool ZQMMDBSnapInfo::isJobRunning(long long jobId)
+{
+    bool running = false;
+    readJobRunning(*this, jobId, running);
+    return running;
 }
 
 bool ZQMMDBSnapInfo::IsMultiSiteEnabled()
@@ -80,7 +92,18 @@ bool ZQMMDBSnapInfo::UpdateClientAccessControl(unsigned long long privilegedClie
         return false;
     }
     App_UpdateClientAccessControl st(tran);
-    if (checkJob && !isJobRunning(runningJobId)) {
+    bool running = false;
+    if (checkJob && readJobRunning(*this, runningJobId, running) != 0) {
+        m_pDebug->Error(kAccessTag, ":%s:%d: The state of running job id [%lld] could not be read: %s", kSource,
+                        __LINE__, runningJobId, m_errorString);
+        return false;
+    }
+    if (checkJob && !running) {
+        // A job that does not run or wait (or no such job) cannot be given
+        // for the access control: 103 with a text naming it.
+        char detail[128] = {};
+        std::snprintf(detail, sizeof detail, "running job id [%lld] is not a job that runs or waits", runningJobId);
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, detail);
         m_pDebug->Error(kAccessTag,
                         ":%s:%d: Running job id [%lld] passed in the metadata is not in running/waiting state", kSource,
                         __LINE__, runningJobId);

@@ -11,6 +11,7 @@
 #include "tables/snapshot/sets/SMVolumeDB.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -89,6 +90,30 @@ int traceFailure(ZQMMDBSnapInfo& facade, MMS2BaseError& table, const char* tag, 
     return -1;
 }
 
+// A second console mount of a volume (or of its mount volume, when not 0)
+// without the live-browse flag: 60275 with a text naming it; -1.
+int refuseSecondConsoleMount(ZQMMDBSnapInfo& facade, int volumeId, int mountVolumeId)
+{
+    char detail[160] = {};
+    if (mountVolumeId != 0)
+        std::snprintf(detail, sizeof detail,
+                      "mount volume [%d] of volume [%d] is reserved for a console mount already; only one is allowed",
+                      mountVolumeId, volumeId);
+    else
+        std::snprintf(detail, sizeof detail, "volume [%d] is reserved for a console mount already; only one is allowed",
+                      volumeId);
+    zqSetCode(facade, kStatusAddFailed, false, detail);
+    return -1;
+}
+
+// The caller's transaction is not started: 290 with its text, the trace
+// line under tag.
+void refuseNoTransaction(ZQMMDBSnapInfo& facade, const char* tag, int jobId)
+{
+    zqSetCode(facade, MM_ERR_TRAN_NOT_STARTED, false, "the caller's database transaction is not started");
+    ZQSnapInfoAccess::debug(facade)->DebugMM(1, 0, tag, jobId, -1, "Database transaction is not started.");
+}
+
 // Adds a new reservation row: 0, or -1 traced.
 int addRow(ZQMMDBSnapInfo& facade, SMSnapResourceDB& resources, SMSnapResource_t& row, DBtran* tran)
 {
@@ -154,7 +179,7 @@ int addVolumeReservation(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, int volumeI
                           "Already Snap Reservation for GUI Mount for SMVolumeId[%d] JobId [%d] is present. Only "
                           "one GUI Mount is allowed. Hence failing ...",
                           volumeId, jobId);
-            return -1;
+            return refuseSecondConsoleMount(facade, volumeId, 0);
         }
         row.Flags |= flags;
     } else if (row.JobId != jobId) {
@@ -215,7 +240,7 @@ int addMountReservation(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, int volumeId
                           "SMMountVolumeId[%d] JobId [%d]. Cannot reserve snapshot for different mount. Hence "
                           "failing ...",
                           volumeId, mountVolumeId, jobId);
-            return -1;
+            return refuseSecondConsoleMount(facade, volumeId, mountVolumeId);
         }
         if (flags == row.Flags)
             return 0;
@@ -339,8 +364,7 @@ int ZQMMDBSnapInfo::addSnapResource(SMVolSnapInfo* set, DBtran* tran)
         return m_errorCode;
     };
     if (tran == nullptr || !tran->isStarted()) {
-        setErrorCode(MM_ERR_TRAN_NOT_STARTED);
-        m_pDebug->DebugMM(1, 0, kAddTag, jobId, -1, "Database transaction is not started.");
+        refuseNoTransaction(*this, kAddTag, jobId);
         return failed();
     }
     bool guiMount = false;
@@ -374,8 +398,7 @@ int ZQMMDBSnapInfo::deleteSnapResource(SMVolSnapInfo* set, DBtran* tran)
     const int jobId = set->getJobId();
     int failures = 0;
     if (tran == nullptr || !tran->isStarted()) {
-        setErrorCode(MM_ERR_TRAN_NOT_STARTED);
-        m_pDebug->DebugMM(1, 0, kDeleteTag, jobId, -1, "Database transaction is not started.");
+        refuseNoTransaction(*this, kDeleteTag, jobId);
         failures = set->numOfVolume();
     } else {
         SMSnapResourceDB resources(*m_pDebug);
@@ -385,7 +408,14 @@ int ZQMMDBSnapInfo::deleteSnapResource(SMVolSnapInfo* set, DBtran* tran)
                 m_pDebug->DebugMM(1, 0, kDeleteTag, jobId, -1,
                                   "SMVolumeId [%d]: Resource cannot be released. Error [%d]: %s", volumeId,
                                   volume.getErrorCode(), volume.getErrorString().c_str());
-                setErrorCode(volume.getErrorCode());
+                // The volume's own error: its code and text (the code's own
+                // text when it has none).
+                if (volume.getErrorString().empty()) {
+                    setErrCodeAndErrStringForCode(volume.getErrorCode());
+                } else {
+                    setErrorCode(volume.getErrorCode());
+                    setErrorString(volume.getErrorString());
+                }
                 ++failures;
                 continue;
             }
@@ -422,6 +452,14 @@ int ZQMMDBSnapInfo::extendSnapVolumeMount(SMVolSnapInfo& set, DBtran* tran)
         setStatusAndError(&set, kStatusExtendFailed);
         return -1;
     };
+    // A volume that is not mounted: 60347 with a text naming it.
+    auto notMounted = [&](int volumeId, int mountVolumeId, int status) {
+        char detail[160] = {};
+        std::snprintf(detail, sizeof detail, "volume [%d] (mount volume [%d]) is not mounted: mount status [%d]",
+                      volumeId, mountVolumeId, status);
+        zqSetCode(*this, kStatusExtendFailed, false, detail);
+        return refused();
+    };
     // Every volume must be mounted before any reservation changes.
     for (const SMVolumeInfo& volume : set.volumes()) {
         const int volumeId = volume.getSMVolumeId();
@@ -439,7 +477,7 @@ int ZQMMDBSnapInfo::extendSnapVolumeMount(SMVolSnapInfo& set, DBtran* tran)
                                   "Error : Volume [%d] is not mounted, MountStatus [%d]. Can not extend Snap "
                                   "Reservation.",
                                   volumeId, row->MountStatus);
-                return refused();
+                return notMounted(volumeId, 0, row->MountStatus);
             }
         } else {
             auto row = std::make_unique<SMMountVolume_t>();
@@ -455,7 +493,7 @@ int ZQMMDBSnapInfo::extendSnapVolumeMount(SMVolSnapInfo& set, DBtran* tran)
                                   "Error : Volume [%d], MountVolumeId[%d] is not mounted, MountStatus [%d]. Can not "
                                   "extend Snap Reservation.",
                                   volumeId, mountVolumeId, row->MountStatus);
-                return refused();
+                return notMounted(volumeId, mountVolumeId, row->MountStatus);
             }
         }
     }

@@ -115,7 +115,10 @@ int storeTestClones(ZQMMDBSnapInfo& facade, std::vector<std::unique_ptr<SMTestCl
             debug.DebugMM(1, 0, kTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
                           "Failed to get details from SMMountVolume for Mount Job Id[%d]. DB Err[%d:%s]", mountJobId,
                           dbError, dbErrorText(dbError).c_str());
-            facade.setErrorCode(dbError);
+            // The database's code, where there is one (a list without
+            // memory has none: the table's code stays).
+            if (dbError != 0)
+                facade.setErrorCode(dbError);
             return -1;
         }
         if (mounts.count == 0) {
@@ -139,7 +142,8 @@ int storeTestClones(ZQMMDBSnapInfo& facade, std::vector<std::unique_ptr<SMTestCl
             const int dbError = clones.getDBError();
             debug.DebugMM(1, 0, kTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
                           "Failed to add Test Clone details . DB Err[%d:%s]", dbError, dbErrorText(dbError).c_str());
-            facade.setErrorCode(dbError);
+            if (dbError != 0)
+                facade.setErrorCode(dbError);
             return -1;
         }
         debug.DebugMM(3, 0, kTag, ZQMMDBSnapInfo::kConsoleJobId, -1, "Added Test Clone Detail with Id[%d]", newId);
@@ -284,8 +288,13 @@ int ZQMMDBSnapInfo::convertOracleTestCloneToPermClone(long cloneJobId, DBtran* t
         m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, kFailure, ZQ_FILE, __LINE__, rc, text, jobId);
     } else if (statement.getDataPtr()->o_errorCode != 0) {
         const MM_SMConvertOracleTestCloneToPerm_t& row = *statement.getDataPtr();
-        setErrorCode(row.o_errorCode);
-        setErrorString(row.o_ErrorMsg);
+        // The procedure's reason, or the code's own text when it gives none.
+        if (row.o_ErrorMsg[0] != '\0') {
+            setErrorCode(row.o_errorCode);
+            setErrorString(row.o_ErrorMsg);
+        } else {
+            setErrCodeAndErrStringForCode(row.o_errorCode);
+        }
         m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, kFailure, ZQ_FILE, __LINE__, row.o_errorCode, row.o_ErrorMsg,
                           jobId);
     } else {

@@ -23,6 +23,8 @@
 
 namespace {
 
+constexpr int kErrRecordNotFound = 261;
+
 bool equalsIgnoringCase(const char* text, const char* expected)
 {
     const std::size_t length = std::strlen(expected);
@@ -145,6 +147,14 @@ int ZQMMDBSnapInfo::getVCenterDetailsforRDM(SMPRDMDetails& details, DBtran* tran
             m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1,
                               "Error while running the MM_SMGetPRDMMountDetails procedure. DB Err[%d:%s]",
                               row.o_ErrorCode, row.o_ErrorStr);
+            // The procedure's refusal: its code and reason (the code's own
+            // text when it gives none).
+            if (row.o_ErrorStr[0] != '\0') {
+                setErrorCode(row.o_ErrorCode);
+                setErrorString(row.o_ErrorStr);
+            } else {
+                setErrCodeAndErrStringForCode(row.o_ErrorCode);
+            }
             statement.closeCursor();
             return 0;
         }
@@ -177,6 +187,21 @@ int ZQMMDBSnapInfo::getVCenterDetailsforRDM(SMPRDMDetails& details, DBtran* tran
                           details.vCenterHost.c_str(), details.vCenterUser.c_str(),
                           details.vCenterPass.empty() ? "" : "****", details.ProxyNames.size(),
                           details.vVMUUID.c_str());
+        // The details a mount needs are not all known: 261, the text naming
+        // what is missing (never the password itself).
+        std::string missing;
+        const auto lacks = [&missing](bool absent, const char* what) {
+            if (absent)
+                missing += missing.empty() ? what : std::string(", ") + what;
+        };
+        lacks(details.vCenterHost.empty(), "host");
+        lacks(details.vCenterUser.empty(), "user");
+        lacks(details.vCenterPass.empty(), "password");
+        lacks(details.vVMUUID.empty(), "VM UUID");
+        lacks(details.ProxyNames.empty(), "proxy");
+        setErrCodeAndErrStringForCode(kErrRecordNotFound);
+        setErrorString(": the vCenter details of mount host [" + std::to_string(details.MountHostId) +
+                       "] lack: " + missing);
         return 0;
     }
     return 1;
@@ -296,8 +321,13 @@ int ZQMMDBSnapInfo::unmountValidationForVSAv2(SMVolSnapInfo& set, DBtran* tran)
     while ((rc = getNextRow(&statement, &rows, -1, 0)) == 0) {
         const MM_SMVolSnapsToUnmountVM_t& row = *statement.getDataPtr();
         if (row.o_ErrorCode > 0) {
+            // The procedure's reason, or the code's own text when it gives
+            // none.
             setErrorCode(SM_ERR_UNMOUNT_VALIDATION);
-            setErrorString(row.o_ErrorStr);
+            if (row.o_ErrorStr[0] != '\0')
+                setErrorString(row.o_ErrorStr);
+            else
+                setErrCodeAndErrStringForCode(SM_ERR_UNMOUNT_VALIDATION);
             m_pDebug->DebugMM(1, 0, kTag, set.getJobId(), -1,
                               "MM_SMVolSnapsToUnmountVM failed with error [%d:%s] for XML - [%s]", row.o_ErrorCode,
                               row.o_ErrorStr, xml.c_str());

@@ -112,7 +112,8 @@ int ZQMMDBSnapInfo::addVolAction(SMVolSnapInfo* set, DBtran* tran)
     set->getSnapOpTypeStr(opType);
     int hostId = 0;
     if (!actionHost(*set, hostId)) {
-        setErrorCode(kErrNoVolAction);
+        // 60267 with a text naming the operation type.
+        zqSetCode(*this, kErrNoVolAction, false, opType.c_str());
         m_pDebug->DebugMM(1, 0, kTag, set->getJobId(), -1, "Invalid SnapOpType [%s] for SMVolAction.", opType.c_str());
     } else if (checkVolumeTran(*this, *set, tran, kTag) == 0) {
         SMVolActionDB table(*m_pDebug);

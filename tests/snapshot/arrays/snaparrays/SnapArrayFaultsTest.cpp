@@ -1,9 +1,12 @@
 // Failures of the array operations leave their code and a text a caller can
 // show, never an empty one or one an earlier call left: array lookups,
-// configuration writes and the read of active snaps.
+// configuration reads and writes, client ids and the read of active snaps.
+#include "support/ZqProcRows.h"
 #include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
+#include "Db/Proc/MM_SMGetVolSnaps.h"
+#include "Db/Proc/MM_SMUpdateArrayClientId.h"
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +85,45 @@ TEST_F(SnapArrayFaultsTest, AFailureLeavesItsCodeAndANewText)
          },
          0, 4711, "the procedure refused the request"},
     });
+}
+
+// A lookup that finds no array is 60254, whatever id the record was given;
+// a refusal without a reason reads the code's own text; a configuration
+// text refused in place of the text is reported in the facade (the read
+// still answers 0). No row changes.
+TEST_F(SnapArrayFaultsTest, MissingArraysAndRefusalsLeaveTheirOwnText)
+{
+    db->insertRow("SMControlHost", {{"ControlHostId", 5}, {"SMHostName", "array5"}});
+    ZqProcRows clientIds(*db, zqRowLayout(static_cast<const MM_SMUpdateArrayClientId_t*>(nullptr)),
+                         "MM_SMUpdateArrayClientId");
+    clientIds.add({{"o_ErrorCode", "60254"}});
+    ZqProcRows configs(*db, zqRowLayout(static_cast<const MM_SMGetVolSnaps_t*>(nullptr)), "MM_SMGetVolSnaps");
+    configs.add({{"o_ErrorCode", "77"}, {"o_ErrorStr", ZqProcRows::lit("configuration refused")}});
+    const auto lookUp = [](int id, int flag) {
+        return [id, flag](ZQMMDBSnapInfo& f) {
+            SMControlHostInfo record;
+            record.setControlHostId(id);
+            return f.getArrayInfo(record, flag, 0, nullptr);
+        };
+    };
+    zqExpectOwnFailures<ZQMMDBSnapInfo>(
+        {
+            {"lookup by the id of no array", lookUp(99, 1), 60254, 60254, "The storage array was not found."},
+            {"lookup by a client without an array", lookUp(7, 0x800), 60254, 60254, "The storage array was not found."},
+            {"lookup by an id whose array is not there", lookUp(99, 0x10000), 60254, 60254,
+             "The storage array was not found."},
+            {"client id refused without a reason",
+             [](ZQMMDBSnapInfo& f) { return f.updateArrayClientId(5, "array5", 12, nullptr); }, 0, 60254,
+             "The storage array was not found."},
+            {"configuration text refused",
+             [](ZQMMDBSnapInfo& f) {
+                 ISArrayInfo record;
+                 record.setArrayNum(5);
+                 return f.getArrayConfigs(record, 0, nullptr, 0);
+             },
+             0, 77, "configuration refused"},
+        },
+        db.get());
 }
 
 } // namespace

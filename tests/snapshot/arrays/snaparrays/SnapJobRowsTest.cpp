@@ -4,6 +4,7 @@
 #include "support/RecordingSink.h"
 #include "support/TestSettings.h"
 #include "support/ZqProcRows.h"
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "db/DBtable.h"
@@ -122,7 +123,9 @@ TEST_F(SnapJobRowsTest, IndexMediaAgentFailures)
         MM_SMSetSnapIndexMAReq req = request(pairs);
         EXPECT_EQ(1, facade.updateSnapIndexMA(req));
         EXPECT_EQ(60348, facade.getErrorCode());
-        EXPECT_STREQ("Error in updating Snap Index MA", facade.m_errorString);
+        EXPECT_STREQ("Error in updating Snap Index MA: the procedure refused the request with error [103] client 99 "
+                     "does not exist",
+                     facade.m_errorString);
         EXPECT_EQ(0, indexMA(7));
         EXPECT_TRUE(log.contains("Error in updating Snap Index MA ErrorCode[103]  ErrorMsg[client 99 does not exist]"));
     }
@@ -133,6 +136,7 @@ TEST_F(SnapJobRowsTest, IndexMediaAgentFailures)
         zqArmFault("EXEC MM_SMSetSMSnapIndexMA", 1, 5, "database is locked");
         EXPECT_EQ(1, facade.updateSnapIndexMA(req));
         EXPECT_EQ(60348, facade.getErrorCode());
+        EXPECT_STREQ("Error in updating Snap Index MA: database is locked", facade.m_errorString);
         EXPECT_TRUE(log.contains("Failed to update Snap Index MA details for XmlStr - <MM_SMSetSMSnapIndexMAReq>"));
     }
 }
@@ -157,8 +161,8 @@ TEST_F(SnapJobRowsTest, IndexMediaAgentUnderTheMachineWideLock)
         again.Unlock();
     }
     {
-        // A lock directory open to others cannot hold the lock: 124, no
-        // error stored, nothing sent.
+        // A lock directory open to others cannot hold the lock: 124 with
+        // its text and why, nothing sent.
         const fs::path open = fs::path(dir) / "open";
         fs::create_directories(open);
         chmod(open.c_str(), 0777);
@@ -166,8 +170,9 @@ TEST_F(SnapJobRowsTest, IndexMediaAgentUnderTheMachineWideLock)
         RecordingLogSink log;
         ZQMMDBSnapInfo locking(true);
         pairs[0].snapIndexMAClientId = 13;
+        zqLeaveStaleFailure(locking);
         EXPECT_EQ(124, locking.updateSnapIndexMA(req));
-        EXPECT_EQ(0, locking.getErrorCode());
+        zqExpectOwnFailure(locking, 124, "Failed to create the lock object.: ");
         EXPECT_EQ(12, indexMA(7));
         EXPECT_TRUE(log.contains("Failed to create lock object"));
     }

@@ -4,6 +4,7 @@
 #include "support/RecordingSink.h"
 #include "support/TestSettings.h"
 #include "support/ZqProcRows.h"
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Proc/MM_SMGetAutoEngine.h"
@@ -149,16 +150,17 @@ TEST_F(SnapEnginesTest, AutoEngineReplacesTheListByTheChosenEngines)
     EXPECT_EQ(5, engines[1].getSnapShotEngineId());
     EXPECT_EQ(9, engines[2].getSnapShotEngineId());
 
-    // No engine for the vendors (or none asked): 100, the facade's error
-    // untouched, no error line.
+    // No engine for the vendors (or none asked): 100 with a text saying so,
+    // in place of what an earlier failure left; no error line.
     RecordingLogSink log;
-    facade.setErrorCode(254);
+    zqLeaveStaleFailure(facade);
     std::vector<SMSnapShotEngineInfo> none {withScsiVendor("unknown")};
     EXPECT_EQ(100, facade.getAutoSnapShotEngine(none, 0));
     EXPECT_TRUE(none.empty());
+    zqExpectOwnFailure(facade, 100, "No snapshot engine was chosen");
     std::vector<SMSnapShotEngineInfo> empty;
     EXPECT_EQ(100, facade.getAutoSnapShotEngine(empty, 0));
-    EXPECT_EQ(254, facade.getErrorCode());
+    zqExpectOwnFailure(facade, 100, "No snapshot engine was chosen");
     EXPECT_TRUE(log.lines().empty());
 }
 

@@ -191,14 +191,17 @@ TEST_F(SnapReconTest, StatisticsOfASet)
                             "ReconHostId || '|' || FirstSMSnapId || '|' || LastSMSnapId || '|' || TotalSnaps || '|' || "
                             "InvalidSnaps || '|' || OpType FROM SMReconStats WHERE ReconJobId = 70"));
 
-    // No row from the procedure: false, the facade untouched.
+    // No row from the procedure: false with 262; an error row: false with
+    // its code and reason.
     ZqProcRows rows(*db, zqRowLayout(static_cast<const MM_SMUpdateReconStatus_t*>(nullptr)), "MM_SMUpdateReconStatus");
     RecordingLogSink log;
     EXPECT_FALSE(facade.updateReconStats(set, 0, 2));
-    EXPECT_EQ(0, facade.getErrorCode());
+    EXPECT_EQ(262, facade.getErrorCode());
     EXPECT_TRUE(log.contains("Failed to update SMReconStats. Error[100]"));
     rows.add({{"o_ErrorCode", "4"}, {"o_ErrorStr", ZqProcRows::lit("busy")}});
     EXPECT_FALSE(facade.updateReconStats(set, 0, 2));
+    EXPECT_EQ(4, facade.getErrorCode());
+    EXPECT_NE(std::string::npos, std::string(facade.m_errorString).find(": busy")) << facade.m_errorString;
     EXPECT_TRUE(log.contains("Failed to update SMReconStats. ErrorCode [4] busy."));
 }
 

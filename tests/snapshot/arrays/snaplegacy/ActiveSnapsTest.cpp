@@ -181,9 +181,9 @@ TEST_F(ActiveSnapsTest, DatabaseFailures)
         const char* text;
     };
     const Case cases[] = {
-        {1, "zq_SMActiveSnapOperation", 60327, "Failed to Get Active Snaps from Hubkeep database"},
-        {3, "zq_SMActiveSnapOperation", 60327, "Failed to set active snaps in Hubkeep database"},
-        {5, "zq_SMActiveSnapOperation", 60327, "Failed to delete active snaps in Hubkeep database"},
+        {1, "zq_SMActiveSnapOperation", 60327, "Failed to Get Active Snaps from Hubkeep database: cannot (injected)"},
+        {3, "zq_SMActiveSnapOperation", 60327, "Failed to set active snaps in Hubkeep database: cannot (injected)"},
+        {5, "zq_SMActiveSnapOperation", 60327, "Failed to delete active snaps in Hubkeep database: cannot (injected)"},
         {1, "BEGIN", 290, "cannot (injected)"},
         {3, "BEGIN", 290, "cannot (injected)"},
         {3, "COMMIT", 254, "cannot (injected)"},

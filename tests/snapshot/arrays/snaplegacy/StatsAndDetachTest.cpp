@@ -331,13 +331,16 @@ TEST_F(DetachDisksTest, CallersTransactionIsUsedAndLeftOpen)
 
 TEST_F(DetachDisksTest, Failures)
 {
-    // The procedure refuses a request without a machine: 60329, nothing
-    // changed, flags kept.
+    // The procedure refuses a request without a machine: 60329 with its
+    // code and reason, nothing changed, flags kept.
     SMAppAwareSnapInfo empty = request("", {11}, 7);
     EXPECT_EQ(-1, facade.processDetachVMDisk(empty, nullptr));
     EXPECT_EQ(60329, facade.getErrorCode());
     EXPECT_NE(std::string::npos,
-              std::string(facade.m_errorString).find("VSA AppAware. Failed to processDetachVMDisk request"));
+              std::string(facade.m_errorString)
+                  .find("VSA AppAware. Failed to processDetachVMDisk request with error [103] the "
+                        "request needs a MountVMGuid"))
+        << facade.m_errorString;
     EXPECT_EQ(7, empty.getFlags());
 
     struct Case {

@@ -48,11 +48,15 @@ TEST_F(SnapAccessControlTest, AccessControlIsUpdatedOnlyWhileTheJobRuns)
 {
     EXPECT_TRUE(facade.UpdateClientAccessControl(5, 6, 10, true, nullptr));
     EXPECT_EQ(1, pairs(5, 6));
+    // A job that does not run or wait: false with 103 naming it.
     EXPECT_FALSE(facade.UpdateClientAccessControl(5, 7, 12, true, nullptr));
     EXPECT_FALSE(facade.UpdateClientAccessControl(5, 7, 14, true, nullptr));
+    EXPECT_EQ(103, facade.getErrorCode());
+    EXPECT_NE(std::string::npos, std::string(facade.m_errorString).find("running job id [14]"));
     EXPECT_EQ(0, pairs(5, 7));
     // Without the check the job does not matter; a client id beyond 32 bits
     // is refused, never given client 8's access control.
+    facade.resetError();
     EXPECT_TRUE(facade.UpdateClientAccessControl(5, 7, 14, false, nullptr));
     EXPECT_EQ(0, facade.getErrorCode());
     EXPECT_FALSE(facade.UpdateClientAccessControl((1ULL << 32) + 8, 9, 0, false, nullptr));

@@ -199,13 +199,19 @@ TEST_F(SnapVMMountTest, VCenterDetailsComeFromTheDatabaseWithoutTheCallersOnesOv
     EXPECT_TRUE(log.contains("Insufficient parameters for pRDM operation. VCHost-[vc-host], VCUser-[admin], "
                              "VCPass-[****], VCProxyList-[2] and VMUUID-[]."));
     EXPECT_FALSE(log.contains("stored-secret"));
+    EXPECT_EQ(261, facade.getErrorCode());
+    EXPECT_NE(std::string::npos,
+              std::string(facade.m_errorString).find("the vCenter details of mount host [22] lack: VM UUID"))
+        << facade.m_errorString;
+    EXPECT_EQ(std::string::npos, std::string(facade.m_errorString).find("stored-secret"));
 
-    // An unknown vCenter is the procedure's error.
+    // An unknown vCenter is the procedure's error: its code and reason.
     SMPRDMDetails unknown;
     unknown.vCenterName = "vc.\"other\"";
     EXPECT_EQ(0, facade.getVCenterDetailsforRDM(unknown, nullptr));
     EXPECT_TRUE(log.contains("vCenter vc.\"other\" is not known"));
-    EXPECT_EQ(0, facade.getErrorCode());
+    EXPECT_EQ(103, facade.getErrorCode());
+    EXPECT_NE(std::string::npos, std::string(facade.m_errorString).find("vCenter vc.\"other\" is not known"));
 
     // The first value given wins; no proxy at all is not enough.
     ZqProcRows rows(*db, zqRowLayout(static_cast<MM_SMGetPRDMMountDetails_t*>(nullptr)), "MM_SMGetPRDMMountDetails");
