@@ -291,8 +291,8 @@ public:
     /// Setting "nSnapLockWarningTimeInSecond" in seconds (120 when 0 or
     /// missing): a lock held longer is logged with a warning on release.
     std::int64_t getSnapLockWarningTime();
-    /// 0 for a kind of 0 to 6 (text unchanged), -1 with an error line for any
-    /// other; builds nothing.
+    /// 0 for a kind of 0 to 6 (text unchanged), -1 with an error line and 103
+    /// in the facade for any other; builds nothing.
     int buildInputXmlString(SMVolSnapInfo& set, MMSMVSXmlType type, std::string& text);
 
     /// Vendor names as the database now has them, mapped to the names callers
@@ -408,7 +408,8 @@ public:
     /// The array record from its row.
     void copyDBToXDRInfo(SMArrayInfo& record, const SMArray_t& row);
     /// The array row from its record. 0, or 105 when Properties cannot be
-    /// copied.
+    /// copied (105 and a text naming the row in the facade, the
+    /// out-of-memory event and an error line; so for the three below).
     int copyXDRInfoToDB(SMArray_t& row, const SMArrayInfo& record);
     /// The storage pool record from its row.
     void copyDBToXDRInfo(SMStoragePoolInfo& record, const SMStoragePool_t& row);
@@ -659,15 +660,17 @@ public:
     /// \return 0 (also when no volume comes back); a row's own error code
     ///         (set status 60258, the facade 60258 with the row's text); else
     ///         the facade's code (a failed read: the database's code and
-    ///         text; a table's; a set the rows leave inconsistent) with the
-    ///         set's status 60258 unless it had one.
+    ///         text; a table's; a set the rows leave inconsistent: the set's
+    ///         code and text, 60200) with the set's status 60258 unless it
+    ///         had one.
     int getVolSnapInfoSMT(SMVolSnapInfo& set, DBtran* tran);
     /// Runs MM_SMUpdateVolSnapsSMT with the tool's request; the set's
     /// retrieve flags must be exactly 0x8000 and the set must hold the
     /// request. The integer is not used.
     /// \return 0; else the facade's code (the database's code and text when
-    ///         the procedure fails) with the set's status 60257 unless it had
-    ///         one.
+    ///         the procedure fails; for other flags or no request, the set's
+    ///         error code when it has one, else 60257, with a text saying
+    ///         which) with the set's status 60257 unless it had one.
     int updateVolumeSnapsSMT(SMVolSnapInfo& set, int unused, DBtran* tran);
     /// text becomes the tool's request (left as it is when the set has none).
     /// Always 0.
@@ -682,7 +685,8 @@ public:
     /// copy. Runs outside any transaction of the caller. The set is only read.
     /// \return 0 when below the limit or when the procedure has no row (count
     ///         and limit then left as they were); 60303 when the count reaches
-    ///         the limit (both given); 60302 when the procedure reports an
+    ///         the limit (both given; the facade then holds 60303 with the
+    ///         count and the limit); 60302 when the procedure reports an
     ///         error (count and limit left as they were; the facade then holds
     ///         the row's code and text, the text of 60302 when the row gives
     ///         none) or the database fails (the facade then holds the
@@ -716,10 +720,11 @@ public:
 
     /// Asks MM_SMAuxCopyCleanup (on tran, may be null; neither started nor
     /// ended here) to remove what failed attempts of an auxiliary copy left
-    /// of the archive files of the set's volumes. Sets no error of the facade
-    /// (the caller records the failure).
-    /// \return 0; -1 when the procedure gives no row or fails; else its error
-    ///         code.
+    /// of the archive files of the set's volumes.
+    /// \return 0; -1 when the procedure gives no row or fails (259 in the
+    ///         facade with the procedure's name and the database's
+    ///         diagnostic, the database-error flag set); else its error code
+    ///         (the facade then holds that code and the procedure's message).
     int cleanupFailedAuxCopyAttempts(SMVolSnapInfo& set, DBtran* tran);
     /// text becomes the clean-up request: one ArchFileCopy element for each
     /// volume with an archive file. Always 0.
@@ -732,7 +737,8 @@ public:
     /// the decisions of the rows into the set in their order. 0: it may. A
     /// row with an error code refuses it: the set takes the validation's code
     /// as its status and the row's code and text as its error, and the facade
-    /// the row's code (revert: and text); a failed read of the rows is a
+    /// the row's code with the code's text (revert: the row's text), whatever
+    /// an earlier call left there; a failed read of the rows is a
     /// failure with the validation's code and the database's text; both are
     /// recorded by setStatusAndErrorForValidation, so every volume carries
     /// the set's status and code, and the result is the facade's error code
@@ -1824,14 +1830,18 @@ public:
     /// volume's code.
     /// \return 0 when nothing failed; -1 for a null set (103 in the facade);
     ///         else the facade's error code (60269 with the database's text
-    ///         when the procedure call failed).
+    ///         when the procedure call failed; a volume in error: its code, a
+    ///         text naming it; a failure row about no volume: its code and
+    ///         text; only volumes the procedure could not age: the set's
+    ///         error code when it had one, else 60269, with a text saying so).
     int ageVolumes(SMVolSnapInfo* set, DBtran* tran);
     /// Deletes the set's volumes from the database
     /// (archDeleteSnapArchiveFiles); volumes already in error are left out
     /// and count as failed.
     /// \return 0 when nothing failed; -1 for a null set (103 in the facade);
     ///         else the facade's error code (60271 with the database's text
-    ///         when the procedure call failed).
+    ///         when the procedure call failed; else as ageVolumes, 60271 in
+    ///         place of 60269).
     int deleteVolumes(SMVolSnapInfo* set, DBtran* tran);
     ///@}
 
@@ -1871,9 +1881,9 @@ public:
     /// facade then holds 290 or 254 with the database's text, a busy database
     /// marked busy); a procedure call that fails gives -1 (dangling entries)
     /// or the read's code (history; 100 for no row); a result other than 0 is
-    /// returned as it is. A failure of the procedure keeps an earlier error of
-    /// the facade; a facade without one takes 262 (no row), 259 with the
-    /// database's text, or the procedure's result.
+    /// returned as it is. A failure of the procedure leaves in the facade 262
+    /// (no row), 259 with the database's text, or the procedure's result with
+    /// its text, replacing whatever an earlier call left.
     ///@{
 
     /// Removes dangling snapshot entries (MM_SMDBPruneVolSnaps): maps whose
@@ -1886,9 +1896,11 @@ public:
 
     /// \name Auxiliary copy bookkeeping
     /// The set writer calls these inside its transaction (tran, may be null);
-    /// none of them touches the facade's error code or text (the trace and
-    /// the result are the report), none starts or ends a transaction. Request
-    /// texts are escaped XML.
+    /// none starts or ends a transaction. Request texts are escaped XML. A
+    /// failure of a procedure leaves its code and text in the facade: 259
+    /// with the procedure's name and the database's diagnostic (the
+    /// database-error flag set) when it gives no row or fails; its code and
+    /// message when it refuses the request.
     ///@{
 
     /// text becomes the request that marks the job's archive files
@@ -1912,7 +1924,7 @@ public:
     int closeArchFile(int copyId, int archFileId1, int archFileId2, DBtran* tran);
     /// Stores a snap's external identifiers under the auxiliary copy job
     /// (MM_SMAuxCopyUpdateExt). 0, else -1 (also for a request that would not
-    /// fit its 1023 characters: nothing sent).
+    /// fit its 1023 characters: nothing sent, 103 in the facade saying so).
     int updateExtJob(int auxCopyJobId, int snapId, const std::string& extBackupVersionSID,
                      const std::string& extBackupInstanceSID, const std::string& extJobSID,
                      const std::string& dataSetSID, DBtran* tran);
@@ -1925,8 +1937,8 @@ public:
     /// Reads without a transaction (tran is not used).
     /// \return False only when a read fails, a job without its statistics
     ///         row included (the set then unchanged; a read that failed on
-    ///         the database leaves 259 and its diagnostic in the facade);
-    ///         else true.
+    ///         the database leaves 259 and its diagnostic in the facade, a
+    ///         missing statistics row 261 naming the job); else true.
     bool checkAndRemoveSnapMetadataForAuxcopy(SMVolSnapInfo& set, DBtran* tran);
     ///@}
 
@@ -1939,7 +1951,7 @@ public:
     /// flag, taken once the unit has started (holding the database's write
     /// lock) and let go after it has ended. 0; 124 when the lock object cannot
     /// be made (nothing written); -1 for an empty list
-    /// (facade untouched) or with the facade's code: 290 start, 289 a record
+    /// (103 in the facade) or with the facade's code: 290 start, 289 a record
     /// not written (the first such ends the list), 254 commit. A list starts
     /// from a clean error state, so a code an earlier call left never fails a
     /// write that committed.
@@ -1956,14 +1968,14 @@ public:
     /// Adds the members (or finds them again: by the id a member gives, else
     /// by its dataset and external identifier) through
     /// MM_SMAddDFMDataSetMembers; on success every member holds its database
-    /// id. 0; -1 for an empty list (facade untouched); else the facade's
+    /// id. 0; -1 for an empty list (103 in the facade); else the facade's
     /// code: 290, 254, the procedure's refusal code (its catalogue text and
     /// reason), or 60913 for a database failure or a member the procedure
     /// gave no id (then errorText holds the text too). On failure every
     /// member keeps the id it had.
     int addDataSetMembers(std::vector<SMDataSetMemberInfo>& members, std::string& errorText, DBtran* tran);
     /// Records which snap holds which member (MM_SMAddSnapDataSetMemberMap).
-    /// 0; -1 for an empty list (facade untouched) and on failure (290, 254,
+    /// 0; -1 for an empty list (103 in the facade) and on failure (290, 254,
     /// 60914).
     int mapSnapDataSetMembers(std::vector<SMSnapDataSetMemberMapInfo>& maps, DBtran* tran);
     /// Deletes aged datasets (with their members) and members through
@@ -2110,7 +2122,7 @@ public:
     int addInlineReplicaSMVolumeEntries(SMVolSnapInfo& set, int replicaCopyId, DBtran* tran);
     /// text becomes the missing-parents request: the first volume's copy,
     /// every snap id. 0; -1 for a set without volumes (text then only the
-    /// opening tag).
+    /// opening tag; 103 in the facade).
     int buildXMLStrForMMSMAddMissingParentsForSnapReplica(SMVolSnapInfo& set, std::string& text);
     /// Adds the missing parents of the set's snaps for replication
     /// (MM_SMAddMissingParentForSnapReplica). Runs, and answers, as

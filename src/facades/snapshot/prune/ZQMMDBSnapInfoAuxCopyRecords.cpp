@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,6 +30,7 @@ const char kExtJobTag[] = "ZQMMDBSnapInfo::updateExtJob";
 const char kDuplicatesTag[] = "ZQMMDBSnapInfo::checkAndRemoveSnapMetadataForAuxcopy";
 
 constexpr int kAuxCopyOpType = 13;
+constexpr int kErrJobNotFound = 261;
 constexpr std::int64_t kFlagListVolumes = 0x100000000LL;
 constexpr std::size_t kExtRequestSize = 1024;
 
@@ -75,6 +77,7 @@ int ZQMMDBSnapInfo::setArchFileReplicationStatus(SMVolSnapInfo& set, DBtran* tra
     st.setValues(xml.c_str(), 0, "");
     const int rc = getOneRow(&st);
     if (rc != 0) {
+        zqsnap::oneRowFailed(*this, st, rc, "MM_SMSetArchFileReplicationStatus");
         m_pDebug->DebugMM(-1, 0, kReplStatusTag, jobId, -1, "Failed to set archFile status. Err[%d]", rc);
         return -1;
     }
@@ -82,7 +85,7 @@ int ZQMMDBSnapInfo::setArchFileReplicationStatus(SMVolSnapInfo& set, DBtran* tra
     if (row.o_errCode >= 1) {
         m_pDebug->DebugMM(-1, 0, kReplStatusTag, jobId, -1, "Failed to set archFile status. Err[%d:%s]", row.o_errCode,
                           row.o_errMsg);
-        return row.o_errCode;
+        return zqsnap::procedureRefused(*this, "MM_SMSetArchFileReplicationStatus", row.o_errCode, row.o_errMsg);
     }
     return 0;
 }
@@ -110,6 +113,7 @@ int ZQMMDBSnapInfo::addSnapToDatasetMap(long long jobId, const std::map<int, std
     st.setValues(xml.c_str(), 0, "");
     const int rc = getOneRow(&st);
     if (rc != 0) {
+        zqsnap::oneRowFailed(*this, st, rc, "MM_SMAddSnapToDatasetMap");
         m_pDebug->DebugMM(-1, 0, kDataSetMapTag, jobId, -1, "Failed to add Snap to Dataset map. Err[%d]", rc);
         return -1;
     }
@@ -117,7 +121,7 @@ int ZQMMDBSnapInfo::addSnapToDatasetMap(long long jobId, const std::map<int, std
     if (row.o_errCode >= 1) {
         m_pDebug->DebugMM(-1, 0, kDataSetMapTag, jobId, -1, "Failed to add Snap to Dataset map. Err[%d:%s]",
                           row.o_errCode, row.o_errMsg);
-        return row.o_errCode;
+        return zqsnap::procedureRefused(*this, "MM_SMAddSnapToDatasetMap", row.o_errCode, row.o_errMsg);
     }
     return 0;
 }
@@ -131,12 +135,13 @@ int ZQMMDBSnapInfo::closeArchFile(int copyId, int archFileId1, int archFileId2, 
     if (rc != 0) {
         event.Debug(kCloseTag, "Failed to close archive file [%d, %d] on copy [%d] with error [%d]: %s", archFileId1,
                     archFileId2, copyId, rc, st.getErrorStr(rc));
-        return -1;
+        return zqsnap::oneRowFailed(*this, st, rc, "MM_SMAuxCopyCloseAF");
     }
     const MM_SMAuxCopyCloseAF_t& row = *st.getDataPtr();
     if (row.o_retCode != 0) {
         event.Debug(kCloseTag, "Failed to close archive file [%d, %d] on copy [%d] with error: %s", archFileId1,
                     archFileId2, copyId, row.o_retString);
+        zqsnap::procedureRefused(*this, "MM_SMAuxCopyCloseAF", row.o_retCode, row.o_retString);
         return -1;
     }
     return 0;
@@ -156,11 +161,15 @@ int ZQMMDBSnapInfo::updateExtJob(int auxCopyJobId, int snapId, const std::string
         auxCopyJobId, snapId, escapeXmlText(extBackupVersionSID).c_str(), escapeXmlText(extBackupInstanceSID).c_str(),
         escapeXmlText(extJobSID).c_str(), escapeXmlText(dataSetSID).c_str());
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof xml) {
-        // A cut request would lose identifiers or its closing tags.
-        event.Debug(kExtJobTag,
-                    "Failed to update external job info for smSnapId [%d]: the identifiers make a request of %d "
-                    "characters, more than %d",
-                    snapId, length, static_cast<int>(sizeof xml - 1));
+        // A cut request would lose identifiers or its closing tags: nothing
+        // is sent.
+        char detail[160] = {};
+        std::snprintf(detail, sizeof detail,
+                      "the request does not fit: the identifiers of snap [%d] make a request of %d characters, more "
+                      "than the %d it holds",
+                      snapId, length, static_cast<int>(sizeof xml - 1));
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, detail);
+        event.Debug(kExtJobTag, "Failed to update external job info for smSnapId [%d]: %s", snapId, detail);
         return -1;
     }
     MM_SMAuxCopyUpdateExt st(tran);
@@ -169,12 +178,13 @@ int ZQMMDBSnapInfo::updateExtJob(int auxCopyJobId, int snapId, const std::string
     if (rc != 0) {
         event.Debug(kExtJobTag, "Failed to update external job info for smSnapId [%d] with error [%d]: %s. XML Str[%s]",
                     snapId, rc, st.getErrorStr(rc), xml);
-        return -1;
+        return zqsnap::oneRowFailed(*this, st, rc, "MM_SMAuxCopyUpdateExt");
     }
     const MM_SMAuxCopyUpdateExt_t& row = *st.getDataPtr();
     if (row.o_retCode != 0) {
         event.Debug(kExtJobTag, "Failed to update external job info for smSnapId [%d] with error: %s. XML Str[%s]",
                     snapId, row.o_retString, xml);
+        zqsnap::procedureRefused(*this, "MM_SMAuxCopyUpdateExt", row.o_retCode, row.o_retString);
         return -1;
     }
     return 0;
@@ -191,10 +201,15 @@ bool ZQMMDBSnapInfo::checkAndRemoveSnapMetadataForAuxcopy(SMVolSnapInfo& set, DB
     if (rc == 0)
         rc = getOneRow(&stats);
     if (rc != 0) {
-        if (rc != MM_DB_NO_ROW)
-            zqFetchFailed(*this, stats, rc);
         m_pDebug->DebugMM(1, 0, kDuplicatesTag, jobId, -1, "Failed to find the OpType for JobID[%d]. Error[%d:%s]",
                           static_cast<int>(jobId), rc, stats.getErrorStr(rc));
+        if (rc != MM_DB_NO_ROW) {
+            zqFetchFailed(*this, stats, rc);
+        } else {
+            // A job without its statistics row: the record it needs is not there.
+            const std::string detail = "job [" + std::to_string(jobId) + "] has no statistics row in JMJobStats";
+            zqSetCode(*this, kErrJobNotFound, false, detail.c_str());
+        }
         return false;
     }
     if (stats.getDataPtr()->opType != kAuxCopyOpType)

@@ -99,6 +99,7 @@ bool writeJobs(ZQMMDBSnapInfo& facade, const std::vector<SMDFMJobInfo>& jobs, lo
 int ZQMMDBSnapInfo::updateDFMJobInfo(std::vector<SMDFMJobInfo> jobs, DBtran* tran)
 {
     if (jobs.empty()) {
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, "the list of external data-management jobs is empty");
         m_pDebug->DebugMM(3, 0, kTag, 0, -1, "Empty dfmJobList. Nothing can be done.");
         return -1;
     }

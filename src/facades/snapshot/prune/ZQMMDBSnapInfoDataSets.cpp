@@ -157,6 +157,7 @@ int ZQMMDBSnapInfo::addDataSetMembers(std::vector<SMDataSetMemberInfo>& members,
 int zqsnap::DataSetWrites::addMembers(std::vector<SMDataSetMemberInfo>& members, std::string& errorText, DBtran* tran)
 {
     if (members.empty()) {
+        zqSetCode(m_facade, MM_ERR_BAD_ARGUMENT, false, "the list of dataset members is empty");
         m_debug.DebugMM(1, 0, kAddTag, 0, -1, "Empty DataSet Member list. Nothing can be done.");
         return -1;
     }
@@ -179,6 +180,7 @@ int zqsnap::DataSetWrites::addMembers(std::vector<SMDataSetMemberInfo>& members,
 int ZQMMDBSnapInfo::mapSnapDataSetMembers(std::vector<SMSnapDataSetMemberMapInfo>& maps, DBtran* tran)
 {
     if (maps.empty()) {
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, "the list of snap-to-dataset member maps is empty");
         m_pDebug->DebugMM(1, 0, kMapTag, 0, -1, "Empty DataSet Member list. Nothing can be done.");
         return -1;
     }

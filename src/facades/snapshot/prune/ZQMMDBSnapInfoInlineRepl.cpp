@@ -169,8 +169,11 @@ int ZQMMDBSnapInfo::buildXMLStrForMMSMAddReplicaChildForInlineSnap(SMVolSnapInfo
 int ZQMMDBSnapInfo::buildXMLStrForMMSMAddMissingParentsForSnapReplica(SMVolSnapInfo& set, std::string& text)
 {
     text = "<MM_SMAddMissingParentForSnapReplica>";
-    if (set.numOfVolume() == 0)
+    if (set.numOfVolume() == 0) {
+        // The copy of the request is the first volume's.
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, "the set has no volume");
         return -1;
+    }
     zqSnapAppendf(text, kZqSnapWhole, "<CopyId>%d</CopyId>", set.volumeListBegin()->getCopyId());
     for (const SMSnapInfo& snap : set.snaps())
         zqSnapAppendf(text, kZqSnapWhole, "<smsnapid>%d</smsnapid>", snap.getSMSnapId());

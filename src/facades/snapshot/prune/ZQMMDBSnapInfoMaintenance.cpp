@@ -48,19 +48,17 @@ int runMaintenance(ZQMMDBSnapInfo& facade, DBtran* tran, const Maintenance& what
         Statement statement(unit.get());
         bind(statement);
         const int rc = getOneRow(&statement, false, -1, 0);
-        // A failure of the procedure keeps an earlier error of the facade;
-        // a facade without one takes this one, so it has a text to show.
+        // A failure of the procedure is this call's: its code and text
+        // replace whatever an earlier call left in the facade.
         if (rc != 0) {
             debug.DebugMM(-1, 0, what.tag, ZQMMDBSnapInfo::kConsoleJobId, -1, what.readFailed, rc);
             result = what.readFailureIsMinusOne ? -1 : rc;
-            if (facade.m_errorCode == 0)
-                zqSetCode(facade, rc == 100 ? MM_ERR_NO_ROW : MM_ERR_DATABASE, rc != 100,
-                          rc == 100 ? nullptr : statement.getErrorStr(rc));
+            zqSetCode(facade, rc == 100 ? MM_ERR_NO_ROW : MM_ERR_DATABASE, rc != 100,
+                      rc == 100 ? nullptr : statement.getErrorStr(rc));
         } else if (statement.getDataPtr()->retVal != 0) {
             result = statement.getDataPtr()->retVal;
             reportResult(result);
-            if (facade.m_errorCode == 0)
-                zqSetCode(facade, result, false);
+            zqSetCode(facade, result, false);
         }
     }
     return result != 0 ? result : unit.commit(facade, line(what.commitFailed));

@@ -133,7 +133,12 @@ int zqsnap::ReplicaReservation::readReservationRows(SMArrayReplicaInfo& request,
                     g.setErrorString(row.o_ErrorMsg);
                 }
             }
+            // The request's code is the facade's, with the group's reason.
             request.setErrorCode(row.o_MMErrorCode);
+            zqsnap::procedureRefused(m_facade, "MM_SMReserveReplicaGroups", row.o_MMErrorCode, row.o_ErrorMsg);
+            m_debug.DebugMM(1, 0, kReserveTag, request.getReqJobId(), -1,
+                            "Replica group [%d] of the request was refused with error [%d:%s]", row.o_inpReplicaGroupId,
+                            row.o_MMErrorCode, row.o_ErrorMsg);
         } else if (row.o_dbReplicaGroupId >= 1) {
             ids.groups[row.o_inpReplicaGroupId] = row.o_dbReplicaGroupId;
         } else if (row.o_dbEntityId >= 1) {

@@ -57,6 +57,17 @@ int runVolumeProcedure(ZQMMDBSnapInfo& facade, SMVolSnapInfo* set, DBtran* tran,
     const long long jobId = set->getJobId();
     Statement statement(tran);
     int failures = 0;
+    // Whether this call has written a failure of its own into the facade;
+    // until it has, the facade may hold an earlier call's.
+    bool recorded = false;
+    // A volume the set hands in with an error: its code, with its text.
+    const auto volumeInError = [&](const SMVolumeInfo& volume) {
+        facade.setErrorCode(volume.getErrorCode());
+        facade.setErrorString("SMVolumeId [" + std::to_string(volume.getSMVolumeId()) + "] " +
+                              (what.ageing ? "cannot be aged" : "cannot be deleted from the database") + ": " +
+                              (volume.getErrorString().empty() ? "it is in error" : volume.getErrorString()));
+        recorded = true;
+    };
     std::string request = std::string("<") + what.root + ">";
     for (auto volume = set->volumeListBegin(); volume != set->volumeListEnd(); ++volume) {
         const int pruneFlags = volume->getPruneFlags();
@@ -67,7 +78,7 @@ int runVolumeProcedure(ZQMMDBSnapInfo& facade, SMVolSnapInfo* set, DBtran* tran,
                 debug.DebugMM(1, 0, what.tag, jobId, -1, "SMVolumeId [%d]: Volume cannot be aged. Error [%d]: %s",
                               volume->getSMVolumeId(), volume->getErrorCode(), volume->getErrorString().c_str());
                 if (set->getOpSource() != kOpSourceHandsAllOn) {
-                    facade.setErrorCode(volume->getErrorCode());
+                    volumeInError(*volume);
                     facade.setStatusAndError(set, what.failedCode);
                     return facade.m_errorCode;
                 }
@@ -75,7 +86,7 @@ int runVolumeProcedure(ZQMMDBSnapInfo& facade, SMVolSnapInfo* set, DBtran* tran,
                 debug.DebugMM(1, 0, what.tag, jobId, -1,
                               "SMVolumeId [%d]: Volume cannot be deleted from DB. ZQMA Error [%d]: %s",
                               volume->getSMVolumeId(), volume->getErrorCode(), volume->getErrorString().c_str());
-                facade.setErrorCode(volume->getErrorCode());
+                volumeInError(*volume);
                 ++failures;
                 continue;
             }
@@ -97,8 +108,8 @@ int runVolumeProcedure(ZQMMDBSnapInfo& facade, SMVolSnapInfo* set, DBtran* tran,
             continue;
         if (row.SMVolumeId < 1) {
             facade.setErrorCode(row.MMErrCode);
-            if (facade.m_errorString[0] == '\0')
-                facade.setErrorString(row.retStr[0] != '\0' ? row.retStr : "The procedure failed the request.");
+            facade.setErrorString(row.retStr[0] != '\0' ? row.retStr : "The procedure failed the request.");
+            recorded = true;
             ++failures;
             continue;
         }
@@ -121,7 +132,14 @@ int runVolumeProcedure(ZQMMDBSnapInfo& facade, SMVolSnapInfo* set, DBtran* tran,
     }
     if (failures == 0)
         return 0;
-    facade.setStatusAndError(set, what.failedCode);
+    // Only volumes of the set failed (their codes are in the set): the set's
+    // failure is this call's, whatever an earlier call left in the facade.
+    if (!recorded)
+        zqsnap::setFailed(facade, *set, what.failedCode,
+                          std::string("the procedure ") + (what.ageing ? "could not age " : "could not delete ") +
+                              std::to_string(failures) + " of the set's volumes (their codes are in the set)");
+    else
+        facade.setStatusAndError(set, what.failedCode);
     return facade.m_errorCode;
 }
 

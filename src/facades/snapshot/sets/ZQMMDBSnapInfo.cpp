@@ -3,12 +3,16 @@
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include "core/ZqErrorRule.h"
+#include "db/DBtable.h"
+#include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "services/ZQPI_Platform.h"
 #include "sys/ZQPlatformInfo.h"
 #include "sys/ZqSettings.h"
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 const std::unordered_map<std::string, std::string> ZQMMDBSnapInfo::m_umapNewVendorToOldVendor = {
     {"Dell EMC VNX / Celerra", "EMC VNX / Celerra"},
@@ -101,6 +105,40 @@ void ZQMMDBSnapInfo::setStatusAndErrorForValidation(SMVolSnapInfo* set, int code
     }
 }
 
+int zqsnap::oneRowFailed(ZQMMDBSnapInfo& facade, DBtable& st, int rc, const char* procedure)
+{
+    const std::string detail = rc == MM_DB_NO_ROW ? std::string(procedure) + " gave no answer row"
+                                                  : std::string(procedure) + " failed: " + st.getErrorStr(rc);
+    zqSetCode(facade, MM_ERR_DATABASE, true, detail.c_str());
+    return -1;
+}
+
+int zqsnap::procedureRefused(ZQMMDBSnapInfo& facade, const char* procedure, int code, const char* message)
+{
+    facade.setErrorCode(code);
+    if (message != nullptr && message[0] != '\0')
+        facade.setErrorString(message);
+    else
+        facade.setErrorString(std::string(procedure) + " refused the request with code " + std::to_string(code));
+    return code;
+}
+
+void zqsnap::setFailed(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, int status, const std::string& detail)
+{
+    const bool setsOwn = set.getErrorCode() > 0;
+    const int code = setsOwn ? set.getErrorCode() : status;
+    std::string text;
+    if (setsOwn && !set.getErrorString().empty())
+        text = set.getErrorString();
+    else
+        SMVolSnapInfo::getErrStringForErrCode(code, text);
+    if (!detail.empty())
+        text += ": " + detail;
+    facade.setErrorCode(code);
+    facade.setErrorString(text);
+    facade.setStatusAndError(&set, status);
+}
+
 bool ZQMMDBSnapInfo::isDBOptimizationEnabled(MMSMRegKeyOpt option)
 {
     const char* name = nullptr;
@@ -145,6 +183,8 @@ int ZQMMDBSnapInfo::buildInputXmlString(SMVolSnapInfo&, MMSMVSXmlType type, std:
     const int kind = static_cast<int>(type);
     if (kind >= 0 && kind <= 6)
         return 0;
+    const std::string detail = "the request kind [" + std::to_string(kind) + "] is not one of 0 to 6";
+    zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, detail.c_str());
     m_pDebug->Error("ZQMMDBSnapInfo::buildInputXmlString", "Invalid Xml Type [%d] received", kind);
     return -1;
 }

@@ -8,9 +8,11 @@
 #include "Db/Platform/SMSnapToSnap.h"
 #include "Db/Platform/SMStoragePool.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "sys/ZqString.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -72,6 +74,19 @@ template <class Row, class Record> int writeTail(Row& row, const Record& record)
     row.ReservedField4 = record.getReservedField4();
     zqstrcpy(row.ReservedFieldStr, record.getReservedFieldStr().c_str());
     return copyProperties(row.Properties, record.getProperties());
+}
+
+// The Properties text of a row could not be copied (no memory left): 105
+// in the facade with a text naming the row, the out-of-memory event and an
+// error line; 105.
+int propertiesNotCopied(ZQMMDBSnapInfo& facade, const char* table)
+{
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
+    debug.CriticalEvent(MM_EVENT_NO_MEMORY, 0, 0);
+    const std::string detail = std::string("the Properties text of the ") + table + " row could not be copied";
+    zqSetCode(facade, MM_ERR_NO_MEMORY, false, detail.c_str());
+    debug.Error("ZQMMDBSnapInfo::copyXDRInfoToDB", "%s", facade.m_errorString);
+    return MM_ERR_NO_MEMORY;
 }
 
 } // namespace
@@ -141,7 +156,7 @@ int ZQMMDBSnapInfo::copyXDRInfoToDB(SMArray_t& row, const SMArrayInfo& record)
     zqstrcpy(row.ProductFirmwareVersion, record.getProductFirmwareVersion().c_str());
     zqstrcpy(row.ProductModel, record.getProductModel().c_str());
     zqstrcpy(row.AdminConsole, record.getAdminConsole().c_str());
-    return writeTail(row, record);
+    return writeTail(row, record) == 0 ? 0 : propertiesNotCopied(*this, "SMArray");
 }
 
 void ZQMMDBSnapInfo::copyDBToXDRInfo(SMStoragePoolInfo& record, const SMStoragePool_t& row)
@@ -169,7 +184,7 @@ int ZQMMDBSnapInfo::copyXDRInfoToDB(SMStoragePool_t& row, const SMStoragePoolInf
     row.Type = record.getType();
     zqstrcpy(row.Name, record.getName().c_str());
     zqstrcpy(row.UniqueId, record.getUniqueId().c_str());
-    return writeTail(row, record);
+    return writeTail(row, record) == 0 ? 0 : propertiesNotCopied(*this, "SMStoragePool");
 }
 
 void ZQMMDBSnapInfo::copyDBToXDRInfo(SMArrayVolumeInfo& record, const SMArrayVolume_t& row)
@@ -199,7 +214,7 @@ int ZQMMDBSnapInfo::copyXDRInfoToDB(SMArrayVolume_t& row, const SMArrayVolumeInf
     zqstrcpy(row.Name, record.getName().c_str());
     zqstrcpy(row.Path, record.getPath().c_str());
     zqstrcpy(row.UniqueId, record.getUniqueId().c_str());
-    return writeTail(row, record);
+    return writeTail(row, record) == 0 ? 0 : propertiesNotCopied(*this, "SMArrayVolume");
 }
 
 void ZQMMDBSnapInfo::copyDBToXDRInfo(SMLUNInfo& record, const SMLUN_t& row)
@@ -231,5 +246,5 @@ int ZQMMDBSnapInfo::copyXDRInfoToDB(SMLUN_t& row, const SMLUNInfo& record)
     zqstrcpy(row.Path, record.getPath().c_str());
     zqstrcpy(row.Description, record.getDescription().c_str());
     zqstrcpy(row.UniqueId, record.getUniqueId().c_str());
-    return writeTail(row, record);
+    return writeTail(row, record) == 0 ? 0 : propertiesNotCopied(*this, "SMLUN");
 }

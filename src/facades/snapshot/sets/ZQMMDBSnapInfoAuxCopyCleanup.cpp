@@ -37,14 +37,14 @@ int ZQMMDBSnapInfo::cleanupFailedAuxCopyAttempts(SMVolSnapInfo& set, DBtran* tra
     if (rc != 0) {
         m_pDebug->DebugMM(-1, 0, kCleanupTag, jobId, -1,
                           "Failed to cleanup snap entries from previous AuxCopy attempts. Err[%d]", rc);
-        return -1;
+        return zqsnap::oneRowFailed(*this, st, rc, "MM_SMAuxCopyCleanup");
     }
     const MM_SMAuxCopyCleanup_t& row = *st.getDataPtr();
     if (row.o_errCode != 0) {
         m_pDebug->DebugMM(-1, 0, kCleanupTag, jobId, -1,
                           "Failed to cleanup snap entries from previous AuxCopy attempts with error [%d:%s]",
                           row.o_errCode, row.o_errMsg);
-        return row.o_errCode;
+        return zqsnap::procedureRefused(*this, "MM_SMAuxCopyCleanup", row.o_errCode, row.o_errMsg);
     }
     return 0;
 }

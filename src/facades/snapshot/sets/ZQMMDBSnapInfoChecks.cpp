@@ -7,6 +7,8 @@
 #include "facades/ZqFacadeSupport.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoXml.h"
 
+#include <string>
+
 namespace {
 
 const char kManagedTag[] = "ZQMMDBSnapInfo::checkManagedSnap";
@@ -69,6 +71,8 @@ int ZQMMDBSnapInfo::checkManagedSnap(SMVolSnapInfo& set, int& snapCount, int& sn
     snapCount = row.o_SnapCount;
     snapLimit = row.o_SnapLimit;
     if (snapCount >= snapLimit) {
+        setErrCodeAndErrStringForCode(SM_ERR_MANAGED_SNAP_LIMIT);
+        setErrorString(": " + std::to_string(snapCount) + " managed snaps, " + std::to_string(snapLimit) + " allowed");
         m_pDebug->DebugMM(1, 0, kManagedTag, jobId, -1, "Managed snap threshold[%d] exceeded[%d]", snapLimit,
                           snapCount);
         return SM_ERR_MANAGED_SNAP_LIMIT;

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+class DBtable; // db/DBtable.h
+
 // What the facade's own sources reach of it beyond its public operations (a
 // friend of ZQMMDBSnapInfo).
 class ZQSnapInfoAccess {
@@ -37,6 +39,23 @@ namespace zqsnap {
 // enabled: 0, also for no such setting (false); -1 when the setting could not
 // be read, with the table's failure in the facade.
 int readMultiSite(ZQMMDBSnapInfo& facade, bool& enabled);
+
+// A procedure that answers with one row gave none (rc 100) or failed (any
+// other rc) on st: 259 in the facade with the procedure's name and the
+// database's diagnostic, the database-error flag set (a busy database marked
+// busy); -1.
+int oneRowFailed(ZQMMDBSnapInfo& facade, DBtable& st, int rc, const char* procedure);
+// The procedure refused the request in its row: its code and its message in
+// the facade (a text naming the procedure and the code when the message is
+// empty); the code.
+int procedureRefused(ZQMMDBSnapInfo& facade, const char* procedure, int code, const char* message);
+// A failure of an operation on a set whose cause left no error of its own in
+// the facade (the set refused, or found inconsistent): it begins here, so no
+// earlier call's code or text stays, as setStatusAndError records it on a
+// facade that holds none: the set's error code (with its text) when it has
+// one, else status (with its catalogue text), detail after the text when
+// given; then setStatusAndError(set, status).
+void setFailed(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, int status, const std::string& detail = std::string());
 
 } // namespace zqsnap
 

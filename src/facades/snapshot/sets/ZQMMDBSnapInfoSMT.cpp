@@ -285,7 +285,9 @@ int SMTRead::checkSMTResult(SMVolSnapInfo& set, Call& call, const std::string& x
         m_debug.DebugMM(1, 0, kReadTag, call.jobId, -1, " Data retrieved from database is inconsistent. Error [%d]: %s",
                         set.getErrorCode(), set.getErrorString().c_str());
         dumpSet(m_debug, kReadTag, call.jobId, set, 1);
-        return smtReadFailed(set);
+        // Why the set is inconsistent (in the set) is the read's failure.
+        setFailed(m_facade, set, kSetReadFailed);
+        return m_facade.m_errorCode;
     }
     return 0;
 }
@@ -308,13 +310,17 @@ int ZQMMDBSnapInfo::updateVolumeSnapsSMT(SMVolSnapInfo& set, int, DBtran* tran)
     const int flags = set.getRetrieveValidFlags();
     if (flags != kUpdateFlags) {
         m_pDebug->DebugMM(1, 0, kUpdateTag, jobId, -1, "UnSupported / Invalid Flags [%d]", flags);
-        return failed();
+        zqsnap::setFailed(*this, set, kSetUpdateFailed,
+                          "the retrieve flags [" + std::to_string(flags) + "] are not those of an update (32768)");
+        return m_errorCode;
     }
     std::string xml;
     buildVolSnapsSMTXmlString(set, xml);
     if (xml.empty()) {
         m_pDebug->DebugMM(1, 0, kUpdateTag, jobId, -1, "inXmlStr is empty. Check if XML string is set by ZozoRoduRera");
-        return failed();
+        zqsnap::setFailed(*this, set, kSetUpdateFailed,
+                          "the set holds no request of the tool (transient metadata of type 96)");
+        return m_errorCode;
     }
     m_pDebug->DebugMM(3, 0, kUpdateTag, jobId, -1, "inXmlStr: %s", xml.c_str());
     st.setValues(xml.c_str());

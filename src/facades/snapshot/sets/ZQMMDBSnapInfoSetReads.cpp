@@ -316,6 +316,8 @@ int finishRead(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const ReadState& stat
         debug.DebugMM(1, 0, tag, set.getJobId(), -1, " Data retrieved from database is inconsistent. Error [%d]: %s",
                       set.getErrorCode(), set.getErrorString().c_str());
         zqsnap::dumpSet(debug, tag, set.getJobId(), set, 3);
+        // Why the set is inconsistent (in the set) is the read's failure.
+        zqsnap::setFailed(facade, set, kStatusReadFailed);
         return -1;
     }
 

@@ -119,15 +119,21 @@ public:
         return record();
     }
 
-    // A row that refuses the operation; false.
-    bool reject(int errorCode, const char* errorText, bool intoFacade)
+    // A row that refuses the operation: its code into the set and the
+    // facade, with its text (withRowText) or the code's text in the facade;
+    // false.
+    bool reject(int errorCode, const char* errorText, bool withRowText)
     {
         m_set.setStatus(m_code);
         m_set.setErrorCode(errorCode);
         m_set.setErrorString(errorText);
-        if (intoFacade) {
-            m_facade.setErrorCode(errorCode);
+        m_facade.setErrorCode(errorCode);
+        if (withRowText) {
             m_facade.setErrorString(errorText);
+        } else {
+            std::string text;
+            SMVolSnapInfo::getErrStringForErrCode(errorCode, text);
+            m_facade.setErrorString(text);
         }
         m_debug.DebugMM(1, 0, m_tag, m_set.getJobId(), -1, "%s failed with error [%d:%s] for XML - [%s]", m_procedure,
                         errorCode, errorText, xml.c_str());

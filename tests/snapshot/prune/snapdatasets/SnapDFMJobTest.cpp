@@ -2,6 +2,7 @@
 // jobs: the request of a record, its row added and then updated by the
 // procedure's body, and the failures that end the list and undo it.
 #include "support/ZqProcRows.h"
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Proc/MM_SMAuxCopyUpdateDFM.h"
@@ -97,14 +98,29 @@ TEST_F(SnapDFMJobTest, AnEarlierCallsCodeDoesNotFailAWriteThatCommitted)
     EXPECT_EQ("90:j1:1:5000000000:", stored());
 }
 
-TEST_F(SnapDFMJobTest, EmptyListLeavesTheFacadeAsItWas)
+// An empty list of any of the dataset and job writes is refused with 103
+// and a text naming the list, whatever an earlier call left in the facade.
+TEST_F(SnapDFMJobTest, EmptyListsAreRefusedWithTheirOwnText)
 {
-    ZQMMDBSnapInfo facade;
-    facade.setErrorCode(17);
-    facade.setErrorString("earlier");
-    EXPECT_EQ(-1, facade.updateDFMJobInfo({}, nullptr));
-    EXPECT_EQ(17, facade.getErrorCode());
-    EXPECT_EQ("earlier", std::string(facade.m_errorString));
+    zqExpectOwnFailures<ZQMMDBSnapInfo>(
+        {
+            {"no external data-management job", [](ZQMMDBSnapInfo& f) { return f.updateDFMJobInfo({}, nullptr); }, -1,
+             103, "the list of external data-management jobs is empty"},
+            {"no dataset member",
+             [](ZQMMDBSnapInfo& f) {
+                 std::vector<SMDataSetMemberInfo> none;
+                 std::string errorText;
+                 return f.addDataSetMembers(none, errorText, nullptr);
+             },
+             -1, 103, "the list of dataset members is empty"},
+            {"no snap-to-member map",
+             [](ZQMMDBSnapInfo& f) {
+                 std::vector<SMSnapDataSetMemberMapInfo> none;
+                 return f.mapSnapDataSetMembers(none, nullptr);
+             },
+             -1, 103, "the list of snap-to-dataset member maps is empty"},
+        },
+        db.get());
 }
 
 TEST_F(SnapDFMJobTest, AFailingRecordEndsTheListAndItsOwnTransactionIsUndone)

@@ -188,7 +188,7 @@ TEST_F(SnapDataSetMembersTest, AMemberTheProcedureGivesNoIdFailsTheCall)
     EXPECT_NE(std::string::npos, errorText.find("[m2]")) << errorText;
 
     // A refusal row: its code is the result, with its catalogue text and
-    // reason; so is an empty list (-1, the facade untouched).
+    // reason; an empty list is -1 with 103 in the facade.
     rows.add({{"o_Id", "2"}, {"o_errCode", "7"}, {"o_errMsg", ZqProcRows::lit("no room")}});
     ZQMMDBSnapInfo refused;
     EXPECT_EQ(7, refused.addDataSetMembers(members, errorText, nullptr));
@@ -197,7 +197,7 @@ TEST_F(SnapDataSetMembersTest, AMemberTheProcedureGivesNoIdFailsTheCall)
     std::vector<SMDataSetMemberInfo> none;
     ZQMMDBSnapInfo empty;
     EXPECT_EQ(-1, empty.addDataSetMembers(none, errorText, nullptr));
-    EXPECT_EQ(0, empty.getErrorCode());
+    EXPECT_EQ(103, empty.getErrorCode());
 }
 
 TEST_F(SnapDataSetMembersTest, SnapsAreMappedToTheirMembersOnce)
@@ -225,7 +225,7 @@ TEST_F(SnapDataSetMembersTest, SnapsAreMappedToTheirMembersOnce)
     std::vector<SMSnapDataSetMemberMapInfo> none;
     ZQMMDBSnapInfo empty;
     EXPECT_EQ(-1, empty.mapSnapDataSetMembers(none, nullptr));
-    EXPECT_EQ(0, empty.getErrorCode());
+    EXPECT_EQ(103, empty.getErrorCode());
 }
 
 // Failures in a row on one facade: each leaves its own text, once. A write

@@ -1,5 +1,6 @@
 // Maintenance of the snapshot tables: dangling entries removed, history
 // pruned, each in the caller's transaction or one of its own.
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "db/DBtable.h"
@@ -116,6 +117,33 @@ TEST_F(SnapMaintenanceTest, FailedProceduresRollBackTheOwnTransaction)
         EXPECT_EQ(1, count("JMMisc"));
         db->exec("DELETE FROM JMMisc");
     }
+}
+
+// A failure of the procedure is the call's own, whatever an earlier call
+// left in the facade: a database error 259 with its text, a result other
+// than 0 that code with its text; nothing of the unit stays.
+TEST_F(SnapMaintenanceTest, AFailureReplacesWhatAnEarlierCallLeft)
+{
+    db->installRoutine("MM_SMSnapHistoryCleanup", "SELECT 261 AS retVal");
+    zqExpectOwnFailures<ZQMMDBSnapInfo>(
+        {
+            {"dangling entries on a failing database",
+             [](ZQMMDBSnapInfo& f) {
+                 zqArmFault("EXEC MM_SMDBPruneVolSnaps", 1, 10, "disk I/O error (injected)");
+                 return f.cleanupDanglingSnapEntries(nullptr);
+             },
+             -1, 259, "disk I/O error (injected)"},
+            {"history pruning on a failing database",
+             [](ZQMMDBSnapInfo& f) {
+                 zqArmFault("EXEC MM_SMSnapHistoryCleanup", 1, 10, "disk I/O error (injected)");
+                 return f.pruneSnapHistoryTables(nullptr);
+             },
+             10, 259, "disk I/O error (injected)"},
+            {"history pruning answered with a result",
+             [](ZQMMDBSnapInfo& f) { return f.pruneSnapHistoryTables(nullptr); }, 261, 261,
+             "A record the operation needs was not found or could not be read."},
+        },
+        db.get());
 }
 
 TEST_F(SnapMaintenanceTest, StartAndCommitFailuresReturnTheirOwnCodes)

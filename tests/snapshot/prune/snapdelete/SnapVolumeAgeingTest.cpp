@@ -2,6 +2,7 @@
 // volumes the procedures could not handle marked in the set.
 #include "snapshot/sets/snapshot/SnapRecordBuilders.h"
 #include "support/ZqProcRows.h"
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Proc/ArchDeleteSnapArchiveFiles.h"
@@ -162,6 +163,58 @@ TEST_F(SnapVolumeAgeingTest, DeletingMovesVolumesAndUnmappedSnapsIntoTheHistory)
     EXPECT_EQ(0, second.deleteVolumes(&again, nullptr));
     EXPECT_EQ(0, second.ageVolumes(&again, nullptr));
     EXPECT_EQ(0, again.getStatus());
+}
+
+// A failure of the call is its own, whatever an earlier call left in the
+// facade: a volume handed in with an error (its code, a text naming it),
+// volumes the procedure could not handle (60269 or 60271 saying so), a
+// procedure that failed (with the database's text).
+TEST_F(SnapVolumeAgeingTest, AFailureReplacesWhatAnEarlierCallLeft)
+{
+    volume(1);
+    volume(2);
+    mounted(2);
+    const auto inError = [](int opSource) {
+        SMVolSnapInfo set = setOf({{1, 0}}, opSource);
+        at(set, 0).setErrorCode(77);
+        at(set, 0).setErrorString("agent failed");
+        return set;
+    };
+    zqExpectOwnFailures<ZQMMDBSnapInfo>(
+        {
+            {"ageing a volume in error",
+             [inError](ZQMMDBSnapInfo& f) {
+                 SMVolSnapInfo set = inError(2);
+                 return f.ageVolumes(&set, nullptr);
+             },
+             77, 77, "SMVolumeId [1] cannot be aged: agent failed"},
+            {"deleting a volume in error",
+             [inError](ZQMMDBSnapInfo& f) {
+                 SMVolSnapInfo set = inError(2);
+                 return f.deleteVolumes(&set, nullptr);
+             },
+             77, 77, "SMVolumeId [1] cannot be deleted from the database: agent failed"},
+            {"ageing a mounted volume",
+             [](ZQMMDBSnapInfo& f) {
+                 SMVolSnapInfo set = setOf({{2, 0}});
+                 return f.ageVolumes(&set, nullptr);
+             },
+             60269, 60269, "the procedure could not age 1 of the set's volumes"},
+            {"deleting a mounted volume",
+             [](ZQMMDBSnapInfo& f) {
+                 SMVolSnapInfo set = setOf({{2, 0}});
+                 return f.deleteVolumes(&set, nullptr);
+             },
+             60271, 60271, "the procedure could not delete 1 of the set's volumes"},
+            {"ageing on a failing database",
+             [](ZQMMDBSnapInfo& f) {
+                 zqArmFault("EXEC archPruneSnapArchiveFiles", 1, 10, "disk I/O error (injected)");
+                 SMVolSnapInfo set = setOf({{1, 0}});
+                 return f.ageVolumes(&set, nullptr);
+             },
+             60269, 60269, "disk I/O error (injected)"},
+        },
+        db.get());
 }
 
 TEST_F(SnapVolumeAgeingTest, AnEmptyRequestStillRunsTheProcedure)

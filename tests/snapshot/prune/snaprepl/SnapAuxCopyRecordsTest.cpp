@@ -4,6 +4,7 @@
 // third copy of a snapshot-copy chain must not write.
 #include "snapshot/sets/snapshot/SnapRecordBuilders.h"
 #include "support/ZqProcRows.h"
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Proc/MM_SMAddSnapToDatasetMap.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -155,13 +157,19 @@ TEST_F(SnapAuxCopyRecordsTest, ReplicationStatusRefusalsAndRowsItCannotGive)
     EXPECT_EQ(103, facade.setArchFileReplicationStatus(set, nullptr));
     EXPECT_EQ("", replicated());
 
+    // Each on a facade of its own: a failure leaves its code and text (no
+    // row: 259 naming the procedure; an error code: it, with the message).
     struct Case {
         const char* what;
         bool row;
         int code;
         int result;
-    } cases[] = {
-        {"no row", false, 0, -1}, {"code 0", true, 0, 0}, {"negative code", true, -4, 0}, {"code 7", true, 7, 7}};
+        int facadeCode;
+        const char* text;
+    } cases[] = {{"no row", false, 0, -1, 259, "MM_SMSetArchFileReplicationStatus gave no answer row"},
+                 {"code 0", true, 0, 0, 0, ""},
+                 {"negative code", true, -4, 0, 0, ""},
+                 {"code 7", true, 7, 7, 7, "busy"}};
     ZqProcRows rows(*db, zqRowLayout(static_cast<MM_SMSetArchFileReplicationStatus_t*>(nullptr)),
                     "MM_SMSetArchFileReplicationStatus");
     for (const Case& c : cases) {
@@ -169,9 +177,11 @@ TEST_F(SnapAuxCopyRecordsTest, ReplicationStatusRefusalsAndRowsItCannotGive)
         if (c.row)
             rows.add({{"o_errCode", n(c.code)}, {"o_errMsg", ZqProcRows::lit("busy")}});
         SMVolSnapInfo again = storedSet(0, 0);
-        EXPECT_EQ(c.result, facade.setArchFileReplicationStatus(again, nullptr)) << c.what;
+        ZQMMDBSnapInfo own;
+        EXPECT_EQ(c.result, own.setArchFileReplicationStatus(again, nullptr)) << c.what;
+        EXPECT_EQ(c.facadeCode, own.getErrorCode()) << c.what;
+        EXPECT_NE(std::string::npos, std::string(own.m_errorString).find(c.text)) << c.what;
     }
-    EXPECT_EQ(0, facade.getErrorCode());
 }
 
 TEST_F(SnapAuxCopyRecordsTest, SnapsMapToTheirDatasetsWhichAreAddedOnce)
@@ -194,6 +204,8 @@ TEST_F(SnapAuxCopyRecordsTest, SnapsMapToTheirDatasetsWhichAreAddedOnce)
 
     ZqProcRows rows(*db, zqRowLayout(static_cast<MM_SMAddSnapToDatasetMap_t*>(nullptr)), "MM_SMAddSnapToDatasetMap");
     EXPECT_EQ(-1, facade.addSnapToDatasetMap(80, {{snaps[0], "x"}}, nullptr));
+    EXPECT_EQ(259, facade.getErrorCode());
+    EXPECT_NE(nullptr, std::strstr(facade.m_errorString, "MM_SMAddSnapToDatasetMap gave no answer row"));
     rows.add({{"o_errCode", "-2"}});
     EXPECT_EQ(0, facade.addSnapToDatasetMap(80, {{snaps[0], "x"}}, nullptr));
 }
@@ -213,6 +225,8 @@ TEST_F(SnapAuxCopyRecordsTest, ArchiveFilesOfACopyAreClosed)
     ZqProcRows rows(*db, zqRowLayout(static_cast<MM_SMAuxCopyCloseAF_t*>(nullptr)), "MM_SMAuxCopyCloseAF");
     rows.add({{"o_retCode", "-1"}});
     EXPECT_EQ(-1, facade.closeArchFile(5, 7, 0, nullptr));
+    EXPECT_EQ(-1, facade.getErrorCode());
+    EXPECT_STREQ("MM_SMAuxCopyCloseAF refused the request with code -1", facade.m_errorString);
 }
 
 TEST_F(SnapAuxCopyRecordsTest, ExternalIdentifiersOfASnapAreStoredWhole)
@@ -241,6 +255,73 @@ TEST_F(SnapAuxCopyRecordsTest, ExternalIdentifiersOfASnapAreStoredWhole)
     EXPECT_NE(
         std::string::npos,
         calls[0].find("<SMSnapId>" + n(snaps[1]) + "</SMSnapId>\t\t\t\t <ExtBackupVersionSID>v</ExtBackupVersionSID>"));
+}
+
+// Every failure of the records leaves its code and a text of its own, and
+// no row changed: a database error 259 with the procedure's name and the
+// database's diagnostic, a refusal the procedure's code and message, a
+// request too long for its buffer 103.
+TEST_F(SnapAuxCopyRecordsTest, AFailureLeavesItsCodeAndANewText)
+{
+    const auto failing = [](const char* procedure) {
+        zqArmFault((std::string("EXEC ") + procedure).c_str(), 1, 10, "disk I/O error (injected)");
+    };
+    const int snap = snaps[0];
+    zqExpectOwnFailures<ZQMMDBSnapInfo>(
+        {
+            {"replication status of a snap that does not exist",
+             [this](ZQMMDBSnapInfo& f) {
+                 SMVolSnapInfo set = storedSet(0, 0);
+                 set.addSnap(newSnap(999));
+                 return f.setArchFileReplicationStatus(set, nullptr);
+             },
+             103, 103, "snap 999 does not exist"},
+            {"replication status on a failing database",
+             [this, failing](ZQMMDBSnapInfo& f) {
+                 failing("MM_SMSetArchFileReplicationStatus");
+                 SMVolSnapInfo set = storedSet(0, 0);
+                 return f.setArchFileReplicationStatus(set, nullptr);
+             },
+             -1, 259, "MM_SMSetArchFileReplicationStatus failed: disk I/O error (injected)"},
+            {"dataset map without a dataset id",
+             [](ZQMMDBSnapInfo& f) {
+                 return f.addSnapToDatasetMap(77, {{1, ""}}, nullptr);
+             },
+             103, 103, "is not a SnapToDatasetMap with a whole SMSnapId and an ExtDataSetId"},
+            {"dataset map of a snap that does not exist",
+             [](ZQMMDBSnapInfo& f) {
+                 return f.addSnapToDatasetMap(77, {{999, "ds"}}, nullptr);
+             },
+             103, 103, "snap 999 does not exist"},
+            {"dataset map on a failing database",
+             [snap, failing](ZQMMDBSnapInfo& f) {
+                 failing("MM_SMAddSnapToDatasetMap");
+                 return f.addSnapToDatasetMap(77, {{snap, "ds"}}, nullptr);
+             },
+             -1, 259, "MM_SMAddSnapToDatasetMap failed: disk I/O error (injected)"},
+            {"archive files the copy does not hold",
+             [](ZQMMDBSnapInfo& f) { return f.closeArchFile(6, 7, 8, nullptr); }, -1, 2,
+             "Copy 6 holds neither archive file 7 nor 8."},
+            {"archive files on a failing database",
+             [failing](ZQMMDBSnapInfo& f) {
+                 failing("MM_SMAuxCopyCloseAF");
+                 return f.closeArchFile(5, 7, 0, nullptr);
+             },
+             -1, 259, "MM_SMAuxCopyCloseAF failed: disk I/O error (injected)"},
+            {"identifiers too long for the request",
+             [](ZQMMDBSnapInfo& f) { return f.updateExtJob(5, 1, std::string(1000, 'v'), "i", "j", "d", nullptr); }, -1,
+             103, "the request does not fit"},
+            {"identifiers of a snap that does not exist",
+             [](ZQMMDBSnapInfo& f) { return f.updateExtJob(5, 999, "v", "i", "j", "d", nullptr); }, -1, 103,
+             "snap 999 does not exist"},
+            {"identifiers on a failing database",
+             [snap, failing](ZQMMDBSnapInfo& f) {
+                 failing("MM_SMAuxCopyUpdateExt");
+                 return f.updateExtJob(5, snap, "v", "i", "j", "d", nullptr);
+             },
+             -1, 259, "MM_SMAuxCopyUpdateExt failed: disk I/O error (injected)"},
+        },
+        db.get());
 }
 
 class SnapAuxCopyDuplicatesTest : public ZqDbTest {
@@ -308,6 +389,29 @@ TEST_F(SnapAuxCopyDuplicatesTest, TheFirstOfEachRepeatedSnapIdentifierGoesOnlyOn
         EXPECT_EQ(c.result, facade.checkAndRemoveSnapMetadataForAuxcopy(c.set, nullptr)) << c.what;
         EXPECT_EQ(c.left, texts(c.set)) << c.what;
     }
+}
+
+// A read that fails answers false with its code and text in the facade: a
+// job without its statistics row 261 naming the job, a database error 259.
+TEST_F(SnapAuxCopyDuplicatesTest, AFailedReadLeavesItsCodeAndANewText)
+{
+    const auto check = [](long long jobId) {
+        return [jobId](ZQMMDBSnapInfo& f) {
+            SMVolSnapInfo set = newSet(static_cast<int>(jobId), 3);
+            return f.checkAndRemoveSnapMetadataForAuxcopy(set, nullptr) ? 1 : 0;
+        };
+    };
+    zqExpectOwnFailures<ZQMMDBSnapInfo>(
+        {
+            {"a job without its statistics row", check(92), 0, 261, "job [92] has no statistics row in JMJobStats"},
+            {"the statistics row on a failing database",
+             [check](ZQMMDBSnapInfo& f) {
+                 zqArmFault("FROM \"JMJobStats\"", 1, 10, "disk I/O error (injected)");
+                 return check(90)(f);
+             },
+             0, 259, "disk I/O error (injected)"},
+        },
+        db.get());
 }
 
 TEST_F(SnapAuxCopyDuplicatesTest, EntriesSharingAnIdLoseOnlyTheGroupsFirst)

@@ -4,6 +4,7 @@
 #include "snapshot/sets/snapshot/SnapRecordBuilders.h"
 #include "support/RecordingSink.h"
 #include "support/ZqProcRows.h"
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Proc/MM_SMSPAsscToApp.h"
@@ -36,8 +37,10 @@ TEST(SnapInlineReplRequests, ReplicaChildAndMissingParentRequests)
     ZQMMDBSnapInfo facade;
     SMVolSnapInfo set;
     std::string text = "left over";
+    zqLeaveStaleFailure(facade);
     EXPECT_EQ(-1, facade.buildXMLStrForMMSMAddMissingParentsForSnapReplica(set, text));
     EXPECT_EQ("<MM_SMAddMissingParentForSnapReplica>", text);
+    zqExpectOwnFailure(facade, 103, "the set has no volume");
 
     set.addVolume(volumeOf(11, 80, 79, 7, 0, "/a"));
     set.addVolume(volumeOf(12, 80, 79, 8, 0, "/b"));

@@ -4,6 +4,7 @@
 // associated with their groups.
 #include "snapshot/sets/snapshot/SnapRecordBuilders.h"
 #include "support/ZqProcRows.h"
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Proc/MM_SMReserveReplicaGroups.h"
@@ -100,10 +101,13 @@ TEST_F(SnapReplicaReservationTest, GroupsAndEntitiesTakeTheDatabasesIdsAndAreFou
 {
     SMArrayReplicaInfo r = request();
     EXPECT_EQ(1, facade.updateReplicaGroupInfo(r, nullptr));
-    // Group 2 has no identifier: refused on its own, its ids kept.
+    // Group 2 has no identifier: refused on its own, its ids kept; its
+    // code and reason are the request's and the facade's.
     EXPECT_EQ("201:101>102(0) 2:11>13(103) 101 102 103 ", ids(r));
     EXPECT_EQ(103, r.getErrorCode());
     EXPECT_FALSE(r.replicaGroups().back().getErrorString().empty());
+    EXPECT_EQ(103, facade.getErrorCode());
+    EXPECT_STREQ("the replica group has no GroupId", facade.m_errorString);
     EXPECT_EQ("101=3/vol<1>,102=4/vol-2,103=4/vol-3|201=101>102/grp-1/A&B <grp-1>/-9223372036854775803|201@5.30",
               reserved());
 
@@ -118,6 +122,20 @@ TEST_F(SnapReplicaReservationTest, GroupsAndEntitiesTakeTheDatabasesIdsAndAreFou
     EXPECT_EQ("101=3/vol<1>,102=4/vol-2,103=4/vol-3|201=101>102/grp-1/A&B <grp-1>/-9223372036854775803,"
               "202=101>103/grp-2/A&B <>/-9223372036854775803|201@5.30,202@5.30",
               reserved());
+}
+
+// A group refused on its own replaces what an earlier call left in the
+// facade (the other group is reserved: the rows change).
+TEST_F(SnapReplicaReservationTest, ARefusedGroupLeavesItsOwnCodeAndReason)
+{
+    zqExpectOwnFailures<ZQMMDBSnapInfo>({
+        {"a group without an identifier",
+         [](ZQMMDBSnapInfo& f) {
+             SMArrayReplicaInfo r = request();
+             return f.updateReplicaGroupInfo(r, nullptr);
+         },
+         1, 103, "the replica group has no GroupId"},
+    });
 }
 
 TEST_F(SnapReplicaReservationTest, AReservationThatFailsLeavesNothingReservedAndNoIdChanged)

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -201,17 +203,25 @@ TEST_F(SnapAuxCopyTest, ProcedureErrorsAndMissingRowsAreTheResult)
         ZqProcRows rows(*db, zqRowLayout(static_cast<MM_SMAuxCopyCleanup_t*>(nullptr)), "MM_SMAuxCopyCleanup");
         EXPECT_EQ(-1, facade.cleanupFailedAuxCopyAttempts(set, nullptr));
         EXPECT_TRUE(log.contains("Failed to cleanup snap entries from previous AuxCopy attempts. Err[100]"));
+        EXPECT_EQ(259, facade.getErrorCode());
+        EXPECT_STREQ("A database read or write failed, or found no row.: MM_SMAuxCopyCleanup gave no answer row",
+                     facade.m_errorString);
         rows.add({{"o_errCode", "5"}, {"o_errMsg", ZqProcRows::lit("copy is busy")}});
         EXPECT_EQ(5, facade.cleanupFailedAuxCopyAttempts(set, nullptr));
         EXPECT_TRUE(log.contains("Failed to cleanup snap entries from previous AuxCopy attempts with error [5:copy is "
                                  "busy]"));
+        EXPECT_EQ(5, facade.getErrorCode());
+        EXPECT_STREQ("copy is busy", facade.m_errorString);
     }
     db->installRoutine("MM_SMAuxCopyCleanup", "SELECT 0 AS o_errCode, '' AS o_errMsg");
     zqArmFault("EXEC MM_SMAuxCopyCleanup", 1, 5, "database is locked");
     EXPECT_EQ(-1, facade.cleanupFailedAuxCopyAttempts(set, nullptr));
     EXPECT_TRUE(log.contains("Err[5]"));
-    // The operation leaves the facade's error alone: its caller records it.
-    EXPECT_EQ(0, facade.getErrorCode());
+    // The failure is the facade's too: 259 with the database's text, the
+    // database busy.
+    EXPECT_EQ(259, facade.getErrorCode());
+    EXPECT_NE(nullptr, std::strstr(facade.m_errorString, "database is locked"));
+    EXPECT_EQ(5, facade.getDBError());
 }
 
 TEST_F(SnapAuxCopyTest, CopyRegionRowsAreCountedByTheirKeyAndInsertedWhole)

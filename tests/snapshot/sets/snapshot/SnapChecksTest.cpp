@@ -103,9 +103,15 @@ TEST_F(SnapManagedCheckTest, CountAgainstTheLimit)
         EXPECT_EQ(c.limitOut, limit) << c.what;
         EXPECT_EQ(0, set.getStatus()) << c.what;
         EXPECT_EQ(0, set.getErrorCode()) << c.what;
+        // The limit reached is the facade's failure too, with both numbers.
+        if (c.result == 60303) {
+            EXPECT_EQ(60303, facade.getErrorCode()) << c.what;
+            const std::string numbers =
+                ": " + std::to_string(c.count) + " managed snaps, " + std::to_string(c.limitOut) + " allowed";
+            EXPECT_NE(std::string::npos, std::string(facade.m_errorString).find(numbers)) << facade.m_errorString;
+        }
     }
     EXPECT_TRUE(log.contains("Managed snap threshold[2] exceeded[2]"));
-    EXPECT_EQ(0, facade.getErrorCode());
 }
 
 TEST_F(SnapManagedCheckTest, ProcedureAndDatabaseFailures)
