@@ -300,7 +300,7 @@ TEST_F(SnapAuxCopyRecordsTest, AFailureLeavesItsCodeAndANewText)
              },
              -1, 259, "MM_SMAddSnapToDatasetMap failed: disk I/O error (injected)"},
             {"archive files the copy does not hold",
-             [](ZQMMDBSnapInfo& f) { return f.closeArchFile(6, 7, 8, nullptr); }, -1, 2,
+             [](ZQMMDBSnapInfo& f) { return f.closeArchFile(6, 7, 8, nullptr); }, -1, 103,
              "Copy 6 holds neither archive file 7 nor 8."},
             {"archive files on a failing database",
              [failing](ZQMMDBSnapInfo& f) {
