@@ -141,8 +141,10 @@ public:
     /// unit of its own (the volume GUID apart from it: written once
     /// the sub-store's rows are, kept whatever follows). Status 2 (corrupted
     /// during a reconstruction) is stored as 1 with the previous database
-    /// backup promoted or the snapshot information cleared; a changed
-    /// memory-database flag is mirrored into the store.
+    /// backup promoted or, when none is kept, the snapshot information
+    /// cleared (a read of the retention setting or of that backup that fails
+    /// fails the update with the table's code and text, nothing written); a
+    /// changed memory-database flag is mirrored into the store.
     int updateSIDBSubStore(const MMUpdateSIDBSubStoreInfoReq& req, MMUpdateSIDBSubStoreInfoResp& resp);
     /// updateSIDBSubStore for each entry (a valid-flag word below 1 skips
     /// it), corruption events for corrupted entries, and status 1 for each
@@ -254,7 +256,10 @@ public:
     /// first failure ends the call (-1) with its document rolled back (those
     /// before stay done); failures are told by the result, the failure's code
     /// and text in the error holder and trace lines, the response is not
-    /// touched. Lists of all threads are handled one at a time.
+    /// touched. The setting or the reporting client that cannot be read (not
+    /// one that is not there) fails the call with 259 and the database's text
+    /// before any document is sent. Lists of all threads are handled one at a
+    /// time.
     int createBadChunkInfoList(const MMCreateBadChunkInfoReq& req, MMCreateBadChunkInfoResp& resp,
                                const char* clientName);
     /// A page of the bad chunks recorded for the request's store (see
@@ -377,7 +382,12 @@ public:
     /// of each store of its store list; the snapshot time, the job and the
     /// log sequence stored for the job. Nothing is written when both lists
     /// are empty; a job id beyond the job tables' 32 bits is refused with
-    /// 103 (the log sequence read's) before anything is read or written.
+    /// 103 (the log sequence read's) before anything is read or written, and
+    /// so are job details that cannot be read (not XML, another element, no
+    /// database backup job, a value that does not fit its field): 103 with
+    /// which part could not be read and why. The message library's set-up
+    /// that fails is 1 (a fault of the library); a table that fails, its code
+    /// with its catalogue text and the database-error flag set.
     int setLastSnapTimeForDDB(const std::string& jobDetails, int kelVaneId, long long jobId, DBtran* tran);
 
     /// Adds partitions to the store on host hostId (its client id) at path
@@ -387,6 +397,9 @@ public:
     /// request goes to the database. operand is handed to the request
     /// unchanged; omitStore leaves the store id out of it. tran is not used.
     /// The first failure ends the call (-1); partitions added before stay.
+    /// The message library's set-up that fails, or a request it cannot
+    /// write, is 1 (a fault of the library); the request's refusal, its code
+    /// and message.
     int checkAndExpandDDBStoreConfiguration(int storeId, int operand, int hostId, const char* ddbPath, DBtran* tran,
                                             int attempts, bool omitStore);
 
@@ -395,7 +408,8 @@ public:
     /// then not run), then the pruning runs in a unit of its own (290
     /// when it does not start, 287 when it fails, the code it reports, or
     /// 51007 for a database error it reports, all rolled back; 254 when the
-    /// commit fails).
+    /// commit fails). Each code comes with its text and the cause: the
+    /// database's diagnostic, or the message the pruning reported.
     int pruneArchFileSIDBKeys(const std::vector<MMArchFileIdCCIdCopyIdInfo>& files);
 
 private:
@@ -449,7 +463,7 @@ private:
     void storeUpdateMaintenance(StoreUpdate& u);
     /// Steps of updateSIDBSubStore.
     struct SubStoreUpdate;
-    void subStoreUpdateApply(SubStoreUpdate& u);
+    int subStoreUpdateApply(SubStoreUpdate& u);
     int subStoreUpdateWrite(SubStoreUpdate& u);
     int subStoreUpdateUsage(SubStoreUpdate& u);
     void subStoreUpdateVolumeGuid(SubStoreUpdate& u, bool recordError);

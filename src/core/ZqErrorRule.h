@@ -77,7 +77,9 @@ inline void zqCatalogueText(MMS2BaseError& facade, int code)
 // database's diagnostic) is given and not empty. A database failure (the flag
 // or a diagnostic given) caused by a busy database is marked busy; one caused
 // by a database the thread could not open becomes that failure
-// (zqMarkOpenFailure).
+// (zqMarkOpenFailure). A code no database failure causes (a bad argument, no
+// memory: zqDatabaseMayCause) is never marked so, whatever the thread's last
+// statement met.
 inline void zqSetCode(MMS2BaseError& facade, int code, bool dbError, const char* detail = nullptr)
 {
     facade.m_errorCode = code;
@@ -88,7 +90,7 @@ inline void zqSetCode(MMS2BaseError& facade, int code, bool dbError, const char*
         facade.appendError(": ");
         facade.appendError(detail);
     }
-    if ((dbError || diagnostic) && zqdb::busyFailure())
+    if ((dbError || diagnostic) && zqDatabaseMayCause(code) && zqdb::busyFailure())
         zqMarkBusy(facade);
     if (dbError || diagnostic)
         zqMarkOpenFailure(facade);

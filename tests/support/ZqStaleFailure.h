@@ -18,15 +18,28 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 inline constexpr char kZqStaleFailureText[] = "stale text of an earlier call";
 
-// An earlier failure in the facade: code 1 and kZqStaleFailureText.
+// Whether a facade sets its code and text in steps (setErrorCode, then
+// setErrorString), as the snapshot and provisioning facades do.
+template <class Facade, class = void> struct ZqSetsErrorInSteps : std::false_type { };
+template <class Facade>
+struct ZqSetsErrorInSteps<Facade, std::void_t<decltype(std::declval<Facade&>().setErrorCode(1))>> : std::true_type { };
+
+// An earlier failure in the facade: code 1 and kZqStaleFailureText (through
+// its steps where it has them, else through the error holder).
 template <class Facade> void zqLeaveStaleFailure(Facade& facade)
 {
-    facade.setErrorCode(1);
-    facade.setErrorString(kZqStaleFailureText);
+    if constexpr (ZqSetsErrorInSteps<Facade>::value) {
+        facade.setErrorCode(1);
+        facade.setErrorString(kZqStaleFailureText);
+    } else {
+        facade.setError(1, kZqStaleFailureText);
+    }
 }
 
 // The facade holds code, and a text that is not empty, contains part and

@@ -577,7 +577,13 @@ int ZQMMDBIdxInfo::updateIndexAccessPathUserAndPassword(int idxAccessPathId, con
             ZQ_FILE, __LINE__, idxAccessPathId);
     }
     IDXCacheDB caches(m_debug);
-    return caches.updateLastUpdateTime(row.idxCacheId, idxAccessPathId, timestamp, nullptr);
+    if (caches.updateLastUpdateTime(row.idxCacheId, idxAccessPathId, timestamp, nullptr) != 0) {
+        return zqTableFailed(*this, m_debug, caches, "ZQMMDBIdxInfo::updateIndexAccessPathUserAndPassword",
+                             ":%s:%d: Failed to update the last update time of index cache [%d] for idxAccessPathId "
+                             "[%d] due to error %d, string %s",
+                             ZQ_FILE, __LINE__, row.idxCacheId, idxAccessPathId);
+    }
+    return 0;
 }
 
 int ZQMMDBIdxInfo::getIndexAccessInfo(int idxAccessPathId, MMIndexAccessInfo& accessInfo)

@@ -189,9 +189,11 @@ int ZQMMDBIdxSIDBStoreInfo::getCorruptedSubStoreListFromTM(long long jobId, std:
     const int rc = task.getOptionString(kOptionSubStoresToReconstruct, texts, nullptr);
     if (rc != 0) {
         m_debug.DebugJob(kTag, jobId, "Error getting SubStore list from Task Manager.");
-        char detail[160];
-        std::snprintf(detail, sizeof detail, "the task options of job [%lld] could not be read (database error %d)",
-                      jobId, rc);
+        // The read's code and the database's own diagnostic, as every read
+        // of the facade gives them.
+        char detail[MMS2_ERROR_TEXT_SIZE];
+        std::snprintf(detail, sizeof detail, "the task options of job [%lld] could not be read (database error %d): %s",
+                      jobId, rc, task.getLastErrorText());
         zqSetCode(*this, MM_ERR_DATABASE, true, detail);
         return -1;
     }

@@ -5,6 +5,7 @@
 
 #include "db/ZqDatabase.h"
 #include "db/ZqDbTesting.h"
+#include "support/ZqStaleFailure.h"
 
 #include "xml/DDBMessages.h"
 
@@ -318,6 +319,55 @@ TEST_F(SnapTimesTest, BackupJobFailures)
         EXPECT_TRUE(log.contains(c.line)) << c.line;
     }
     EXPECT_EQ(0, value("SELECT COUNT(*) FROM IdxSIDBSubStore WHERE SnapJobId = 900"));
+}
+
+// Job details that cannot be read are refused with 103, saying which part
+// and why, before anything is read or written; never -1 with code 0, nor with
+// the text of an earlier refusal.
+TEST_F(SnapTimesTest, UnreadableJobDetailsAreRefusedWithWhy)
+{
+    ASSERT_EQ(0, facade.updateDDBSnapLogSeq(900, 2, "log-900", nullptr));
+    using F = ZQMMDBIdxSIDBStoreInfo;
+    const auto details = [](const std::string& job) {
+        return "<JobManager_BkpJobDetailsXml><ddbBackupJob>" + job + "</ddbBackupJob></JobManager_BkpJobDetailsXml>";
+    };
+    const std::string badTime = details("<JobManager_DDBBackupJob snapTime=\"soon\"/>");
+    const std::string badStore = details("<JobManager_DDBBackupJob snapTime=\"5\"><stores><JobManager_SIDBStoreInfo "
+                                         "id=\"x\"/></stores></JobManager_DDBBackupJob>");
+    const std::string badSubStore =
+        details("<JobManager_DDBBackupJob><subStores><Other/></subStores></JobManager_DDBBackupJob>");
+    zqExpectOwnFailures<F>(
+        {
+            {"empty", [](F& f) { return f.setLastSnapTimeForDDB("", 2, 900, nullptr); }, -1, 103,
+             "Invalid arguments.: the job details cannot be read: the message "},
+            {"not XML", [](F& f) { return f.setLastSnapTimeForDDB("not xml <", 2, 900, nullptr); }, -1, 103,
+             "the job details cannot be read: the message "},
+            {"another element", [](F& f) { return f.setLastSnapTimeForDDB("<Other/>", 2, 900, nullptr); }, -1, 103,
+             "the job details cannot be read: the element is <Other>, not <JobManager_BkpJobDetailsXml>"},
+            {"no backup job",
+             [](F& f) { return f.setLastSnapTimeForDDB("<JobManager_BkpJobDetailsXml/>", 2, 900, nullptr); }, -1, 103,
+             "the job details hold no database backup job (<ddbBackupJob>)"},
+            {"a snap time that is not a number",
+             [&](F& f) { return f.setLastSnapTimeForDDB(badTime, 2, 900, nullptr); }, -1, 103,
+             "the database backup job (<ddbBackupJob>) of the job details cannot be read"},
+            {"a store id that is not a number",
+             [&](F& f) { return f.setLastSnapTimeForDDB(badStore, 2, 900, nullptr); }, -1, 103,
+             "the store list (<stores>) of the database backup job cannot be read"},
+            {"a sub-store that is no store message",
+             [&](F& f) { return f.setLastSnapTimeForDDB(badSubStore, 2, 900, nullptr); }, -1, 103,
+             "the sub-store list (<subStores>) of the database backup job cannot be read"},
+            {"after a wide job id was refused",
+             [&](F& f) {
+                 EXPECT_EQ(-1, f.setLastSnapTimeForDDB(jobDetails(1, {}, {102}), 2, (1LL << 32) + 900, nullptr));
+                 EXPECT_EQ(-1, f.setLastSnapTimeForDDB("", 2, 900, nullptr));
+                 EXPECT_EQ(nullptr, std::strstr(f.m_errorString, "does not fit a 32-bit id")) << f.m_errorString;
+                 return -1;
+             },
+             -1, 103, "the job details cannot be read"},
+        },
+        db.get());
+    EXPECT_TRUE(log.contains("Error [-1] returned from Unserialization of BkpJobDetailsXml. the job details hold no "
+                             "database backup job"));
 }
 
 } // namespace
