@@ -147,6 +147,24 @@ TEST_F(CallSiteErrorsTest, AFailingCallLeavesItsCodeAndANonEmptyText)
     }
 }
 
+// A refusal of an argument is no database failure, whatever the thread's
+// last statement met: after a busy read it carries neither the flag nor
+// getDBError() 5.
+TEST_F(CallSiteErrorsTest, ARefusalAfterABusyReadIsNotMarkedBusy)
+{
+    zqArmFault("FROM \"IdxPool\"", 1, 5, "database is locked");
+    ZQMMDBIdxInfo busy;
+    MMIndexPoolInfo pool;
+    ASSERT_EQ(-1, busy.getIndexPoolInfo(4, pool));
+    ASSERT_EQ(5, busy.getDBError());
+    ZQMMDBIdxInfo refused;
+    int poolId = 0;
+    EXPECT_EQ(-1, refused.createIndexPool(nullptr, poolId));
+    EXPECT_EQ(103, refused.getErrorCode());
+    EXPECT_FALSE(refused.m_bDBError);
+    EXPECT_EQ(0, refused.getDBError());
+}
+
 // Calls that need the database, each of another kind of read or write: its
 // result, and the facade it left its error in (the header code, where the
 // response has one, in header).

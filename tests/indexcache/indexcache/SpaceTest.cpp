@@ -6,6 +6,7 @@
 #include "IdxFixture.h"
 
 #include "Db/Cursor/MMGetArchGroupAndCopyIdForStoreId.h"
+#include "support/ZqStaleFailure.h"
 
 #include <string>
 #include <vector>
@@ -177,6 +178,25 @@ TEST_F(SpaceTest, WritesThatFailAreTheResultAndRaiseNothing)
     addClient(6);
     EXPECT_EQ(-1, idx->setFreeDiskSpaceMB(10, 6, 0));
     EXPECT_TRUE(log.contains("for idxAccessPathId [0]"));
+    EXPECT_TRUE(events.events().empty());
+}
+
+// The reporting media agent's path to the cache decides where the space
+// goes: a read of it that fails (not "no path") fails the report with the
+// access path table's code and text before anything is written.
+TEST_F(SpaceTest, APathThatCannotBeReadFailsTheReport)
+{
+    set("IdxCache", "ownerClientId = 5", "idxCacheId = 10");
+    zqExpectOwnFailures<ZQMMDBIdxInfo>(
+        {
+            {"owned cache",
+             [](ZQMMDBIdxInfo& f) {
+                 zqArmFault("FROM \"IdxAccessPath\"", 1, 10, "disk I/O error");
+                 return f.setFreeDiskSpaceMB(10, 5, 50);
+             },
+             -1, 259, "IDXAccessPathDB::getAPIdForCacheAndMA: database error 10 on IdxAccessPath: disk I/O error"},
+        },
+        db.get());
     EXPECT_TRUE(events.events().empty());
 }
 

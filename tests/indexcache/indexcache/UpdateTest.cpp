@@ -3,6 +3,8 @@
 // and credentials that are stored whole or not at all.
 #include "IdxFixture.h"
 
+#include "support/ZqStaleFailure.h"
+
 #include <cstring>
 #include <string>
 
@@ -248,6 +250,29 @@ TEST_F(IdxUpdateTest, CredentialsAreStoredWholeOrNotAtAll)
     EXPECT_EQ(stamp, num("SELECT lastUpdateTime FROM IdxCache WHERE idxCacheId = 10"));
     EXPECT_FALSE(log.contains("secret-2"));
     EXPECT_EQ(-1, idx->updateIndexAccessPathUserAndPassword(999, "/x", "u", "p", stamp));
+
+    // The cache's last update time that cannot be written fails the call
+    // with the cache table's code and text (the same account written again
+    // changes no row).
+    addPath(150, 77, 5);
+    using F = ZQMMDBIdxInfo;
+    zqExpectOwnFailures<F>(
+        {
+            {"the cache's time fails",
+             [](F& f) {
+                 zqArmFault("UPDATE \"IdxCache\"", 1, 10, "disk I/O error");
+                 int t = 0;
+                 return f.updateIndexAccessPathUserAndPassword(100, "/moved", "u2", "secret-2", t);
+             },
+             -1, 259, "IDXCacheDB::updateLastUpdateTime: database error 10 on IdxCache: disk I/O error"},
+            {"the path's cache has no row",
+             [](F& f) {
+                 int t = 0;
+                 return f.updateIndexAccessPathUserAndPassword(150, "/idx/150", "user150", "pw", t);
+             },
+             -1, 259, "IDXCacheDB::updateLastUpdateTime: no such row"},
+        },
+        db.get());
 
     // Reads copy each text within its field.
     const std::string folder(1024, 'f');

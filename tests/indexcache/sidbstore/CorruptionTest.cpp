@@ -5,6 +5,7 @@
 
 #include "db/ZqDatabase.h"
 #include "db/ZqDbTesting.h"
+#include "support/ZqStaleFailure.h"
 #include "tables/indexcache/IDXSIDBSubStoreDB.h"
 #include "xml/CNMessageBase.h"
 
@@ -205,6 +206,46 @@ TEST_F(CorruptionTest, SubStoresOfAJobComeFromItsTaskOption)
     std::list<std::int32_t> ids;
     EXPECT_EQ(-1, facade.getCorruptedSubStoreListFromTM(901, ids));
     EXPECT_TRUE(log.contains("Error getting SubStore list from Task Manager."));
+}
+
+// The task options that cannot be read fail the corrupted sub-stores of a
+// job, and the list that asks for them, with 259 and the database's own
+// diagnostic beside the read's code.
+TEST_F(CorruptionTest, TaskOptionsThatCannotBeReadSayWhy)
+{
+    db->exec("DROP TABLE EvTaskOption");
+    using F = ZQMMDBIdxSIDBStoreInfo;
+    const char* text = "A database read or write failed, or found no row.: the task options of job [8] could not be "
+                       "read (database error 1): no such table: EvTaskOption";
+    zqExpectOwnFailures<F>(
+        {
+            {"the sub-store ids",
+             [](F& f) {
+                 std::list<std::int32_t> ids;
+                 return f.getCorruptedSubStoreListFromTM(8, ids);
+             },
+             -1, 259, text},
+            {"the sub-store rows",
+             [](F& f) {
+                 IdxSIDBSubStore_t* list = nullptr;
+                 int count = 0;
+                 const int rc = f.getCorruptedSubStoreList(8, list, count, nullptr);
+                 IDXSIDBSubStoreDB::DeleteList(list, __FILE__, __LINE__);
+                 return rc;
+             },
+             -1, 259, text},
+            {"the sub-store list of a job",
+             [](F& f) {
+                 MMGetSIDBSubStoreListReq req;
+                 req.jobId = 8;
+                 MMGetSIDBSubStoreListResp resp;
+                 const int rc = f.getSIDBSubStoreList(req, resp);
+                 f.freeGetSIDBSubStoreList(resp);
+                 return rc;
+             },
+             -1, 259, text},
+        },
+        db.get());
 }
 
 TEST_F(CorruptionTest, SubStoreRowsOfAJob)
