@@ -92,8 +92,8 @@ public:
     /// Seals store storeId of copy copyId and starts a new store for the copy
     /// (events 0x20000172 / 0x20000173 after the commit). 0 when the database
     /// answered, also when it sealed nothing (a trace line tells why); -1 with
-    /// 289 when the call failed (nothing sealed), 290 / 254 when its unit
-    /// did not start or commit.
+    /// 289 and the database's diagnostic when the call failed (nothing
+    /// sealed), 290 / 254 when its unit did not start or commit.
     int sealAndCreateNewStore(int copyId, int storeId);
     /// Critical event 0x20000169 naming the store's host, the copy's storage
     /// policy and the copy, with the advice of the copy's deduplication flags.
@@ -387,7 +387,8 @@ public:
     /// database backup job, a value that does not fit its field): 103 with
     /// which part could not be read and why. The message library's set-up
     /// that fails is 1 (a fault of the library); a table that fails, its code
-    /// with its catalogue text and the database-error flag set.
+    /// with its catalogue text, then the table's own text, the database-error
+    /// flag set.
     int setLastSnapTimeForDDB(const std::string& jobDetails, int kelVaneId, long long jobId, DBtran* tran);
 
     /// Adds partitions to the store on host hostId (its client id) at path

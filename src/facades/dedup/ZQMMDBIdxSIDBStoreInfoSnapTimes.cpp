@@ -225,12 +225,11 @@ int ZQMMDBIdxSIDBStoreInfo::setLastSnapTimeForDDB(const std::string& jobDetails,
         return -1;
     }
 
-    // The code of a failed table call with the catalogue's text for it.
+    // The code of a failed table call with the catalogue's text for it and
+    // the table's own text (the database's diagnostic) after it, the
+    // database-error flag set (a busy database marked busy).
     const auto failed = [this](const MMS2BaseError& table) {
-        m_errorCode = table.getErrorCode();
-        m_bDBError = true;
-        MMS2BaseError::getErrorStringForCode(m_errorCode, m_errorString, static_cast<int>(sizeof m_errorString), 0);
-        zqMarkOpenFailure(*this);
+        zqSetCode(*this, table.getErrorCode(), true, table.m_errorString);
     };
 
     IDXSIDBSubStoreDB subStores(m_debug);

@@ -143,8 +143,12 @@ void ZQMMDBIdxInfo::spaceWrite(FreeSpaceCall& c)
     if (c.cache.ownerClientId < 1) {
         c.rc = writeCache();
     } else if (c.cache.ownerClientId == c.path.hostClientId) {
-        writeCache();
+        // Both rows: a failed write of either is the result (the path's when
+        // both fail, the last one).
+        const int cacheRc = writeCache();
         c.rc = writePath();
+        if (c.rc == 0)
+            c.rc = cacheRc;
         c.targetIsCache = false;
     } else {
         c.rc = writePath();

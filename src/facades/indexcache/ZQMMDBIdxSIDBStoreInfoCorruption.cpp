@@ -42,7 +42,9 @@ int ZQMMDBIdxSIDBStoreInfo::callSeal(int copyId, int storeId, const char* storeN
             m_debug.Error(tag,
                           ":%s:%d: Unable to Seal current corrupted store [%d] for copy [%d], due to DB error [%s].",
                           ZQ_FILE, __LINE__, storeId, copyId, dbText);
-        zqSetCode(*this, MM_ERR_SEAL, false);
+        // 289 with the database's diagnostic (the flag clear, but for a busy
+        // database or one that could not be opened).
+        zqSetCode(*this, MM_ERR_SEAL, false, dbText);
         return -1;
     }
     const ArchCopyStartNewSIDBStore_t& row = *st.getDataPtr();

@@ -321,6 +321,35 @@ TEST_F(SnapTimesTest, BackupJobFailures)
     EXPECT_EQ(0, value("SELECT COUNT(*) FROM IdxSIDBSubStore WHERE SnapJobId = 900"));
 }
 
+// A sub-store table that fails leaves its code with the table's text (the
+// database's diagnostic) and the flag; a busy database is told by
+// getDBError() 5.
+TEST_F(SnapTimesTest, ABackupJobWhoseSubStoresFailSaysWhy)
+{
+    const std::string byStore = jobDetails(1700000900, {1}, {});
+    const std::string bySubStore = jobDetails(1700000900, {}, {102});
+    using F = ZQMMDBIdxSIDBStoreInfo;
+    const auto record = [](const std::string& details, const char* fault, int code) {
+        return [details, fault, code](F& f) {
+            zqArmFault(fault, 1, code, code == 5 ? "database is locked" : "disk I/O error");
+            const int rc = f.setLastSnapTimeForDDB(details, 2, 900, nullptr);
+            EXPECT_TRUE(f.m_bDBError);
+            EXPECT_EQ(code == 5 ? 5 : 0, f.getDBError());
+            return rc;
+        };
+    };
+    zqExpectOwnFailures<F>(
+        {
+            {"the sub-stores of a store", record(byStore, "FROM \"IdxSIDBSubStore\"", 10), -1, 259,
+             "A database read or write failed, or found no row.: IDXSIDBSubStoreDB::"},
+            {"the write", record(bySubStore, "UPDATE \"IdxSIDBSubStore\"", 10), -1, 259,
+             "database error 10 on IdxSIDBSubStore: disk I/O error"},
+            {"the write on a busy database", record(bySubStore, "UPDATE \"IdxSIDBSubStore\"", 5), -1, 259,
+             "database is locked"},
+        },
+        db.get());
+}
+
 // Job details that cannot be read are refused with 103, saying which part
 // and why, before anything is read or written; never -1 with code 0, nor with
 // the text of an earlier refusal.

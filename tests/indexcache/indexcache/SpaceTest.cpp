@@ -179,6 +179,20 @@ TEST_F(SpaceTest, WritesThatFailAreTheResultAndRaiseNothing)
     EXPECT_EQ(-1, idx->setFreeDiskSpaceMB(10, 6, 0));
     EXPECT_TRUE(log.contains("for idxAccessPathId [0]"));
     EXPECT_TRUE(events.events().empty());
+
+    // A cache owned by the reporting media agent keeps the space on both
+    // rows: the cache's write that fails is the result, also when the path's
+    // goes through.
+    zqDbClearFaults();
+    zqExpectOwnFailures<ZQMMDBIdxInfo>({
+        {"the cache's row of an owned cache",
+         [this](ZQMMDBIdxInfo& f) {
+             set("IdxCache", "ownerClientId = 5", "idxCacheId = 10");
+             zqArmFault("UPDATE \"IdxCache\" SET \"freeDiskSpaceMB\"", 1, 10, "disk I/O error");
+             return f.setFreeDiskSpaceMB(10, 5, 500);
+         },
+         -1, 259, "database error 10 on IdxCache: disk I/O error"},
+    });
 }
 
 // The reporting media agent's path to the cache decides where the space

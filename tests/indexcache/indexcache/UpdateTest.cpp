@@ -222,6 +222,27 @@ TEST_F(IdxUpdateTest, EnableSwitchesMoveSoftStateOnlyForTheDisabledReason)
     zqArmFault("UPDATE \"IdxCache\" SET \"enabled\"", 1, 10, "disk I/O error");
     EXPECT_EQ(-1, idx->updateIndexCacheEnableDisable(10, 0));
     EXPECT_TRUE(log.contains("Failed to update the index cache enable status to [0] for idxCache [10]"));
+    zqDbClearFaults();
+
+    // A follow-up that cannot be read or written fails the call with its
+    // table's code and text: never a disabled row left online with 0.
+    const auto disable = [this](const char* fault, bool cache) {
+        return [this, fault, cache](ZQMMDBIdxInfo& f) {
+            set("IdxCache", "enabled = 1, softState = 1, offlineReason = 0", "idxCacheId = 10");
+            set("IdxAccessPath", "enabled = 1, softState = 1, offlineReason = 0", "idxAccessPathId = 100");
+            zqArmFault(fault, 1, 10, "disk I/O error");
+            return cache ? f.updateIndexCacheEnableDisable(10, 0) : f.updateIndexAccessEnableStatus(100, 0);
+        };
+    };
+    zqExpectOwnFailures<ZQMMDBIdxInfo>({
+        {"the cache's row", disable("FROM \"IdxCache\"", true), -1, 259, "database error 10 on IdxCache: disk I/O"},
+        {"the cache's state", disable("UPDATE \"IdxCache\" SET softState", true), -1, 259,
+         "IDXCacheDB::setSoftState: database error 10"},
+        {"the path's row", disable("FROM \"IdxAccessPath\"", false), -1, 259,
+         "database error 10 on IdxAccessPath: disk I/O"},
+        {"the path's state", disable("UPDATE \"IdxAccessPath\" SET softState", false), -1, 259,
+         "IDXAccessPathDB::setSoftState: database error 10"},
+    });
 }
 
 TEST_F(IdxUpdateTest, CredentialsAreStoredWholeOrNotAtAll)

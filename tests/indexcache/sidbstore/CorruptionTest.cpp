@@ -107,6 +107,30 @@ TEST_F(CorruptionTest, SealAnswersAndFailures)
     }
 }
 
+// A seal that fails leaves 289 with the database's diagnostic, nothing
+// sealed; a busy database is told by the flag and getDBError() 5, as by every
+// operation.
+TEST_F(CorruptionTest, AFailedSealSaysWhy)
+{
+    const auto seal = [](int code, const char* text) {
+        return [code, text](ZQMMDBIdxSIDBStoreInfo& f) {
+            zqArmFault("archCopyStartNewSIDBStore", 2, code, text);
+            const int rc = f.sealAndCreateNewStore(50, 5);
+            EXPECT_EQ(code == 5, f.m_bDBError);
+            EXPECT_EQ(code == 5 ? 5 : 0, f.getDBError());
+            return rc;
+        };
+    };
+    zqExpectOwnFailures<ZQMMDBIdxSIDBStoreInfo>(
+        {
+            {"an input/output error", seal(10, "disk I/O error"), -1, 289,
+             "Failed to seal the deduplication store, or to record the job of the external data-management "
+             "product.: disk I/O error"},
+            {"a busy database", seal(5, "database is locked"), -1, 289, ": database is locked"},
+        },
+        db.get());
+}
+
 TEST_F(CorruptionTest, CorruptionEventsCarryTheNamesAndTheAdviceOfTheCopy)
 {
     IdxSIDBStore_t store;
