@@ -184,7 +184,10 @@ public:
     /// text (103 for a null name).
     int updateIndexCacheName(int idxCacheId, const char* cacheName);
     /// Any nonzero word enables. Disabling takes an online cache offline
-    /// (reason 1); enabling brings a cache offline for reason 1 back.
+    /// (reason 1); enabling brings a cache offline for reason 1 back. A
+    /// failed switch is the result (the soft state still follows the row as
+    /// read); a soft state that cannot follow (its read or write failed)
+    /// fails the call with its table's code and text.
     int updateIndexCacheEnableDisable(int idxCacheId, int enabled);
     /// Writes the cache row's soft state and offline reason, raising no event.
     /// 0; -1 with the cache table's code and text.

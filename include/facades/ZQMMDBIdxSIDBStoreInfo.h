@@ -154,7 +154,8 @@ public:
     /// corruption event whose reads fail is skipped with its line, unless
     /// the failure ended the thread's open transaction (an I/O error, a full
     /// disk): the list then stops with -1 and 259 (the entries written in
-    /// that transaction went with it).
+    /// that transaction went with it). A request that announces entries
+    /// without its list or valid flags is refused with 103, nothing written.
     int updateSIDBSubStoreList(const MMUpdateSIDBSubStoreListReq& req, MMUpdateSIDBSubStoreListResp& resp,
                                std::list<std::int32_t>& reconstruct);
 

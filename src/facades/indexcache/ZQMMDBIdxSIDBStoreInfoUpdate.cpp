@@ -14,6 +14,7 @@
 #include "tables/indexcache/IDXSIDBStoreDB.h"
 #include "tables/indexcache/IDXSIDBUsageHistoryDB.h"
 
+#include <cstdio>
 #include <ctime>
 #include <map>
 
@@ -647,6 +648,15 @@ int ZQMMDBIdxSIDBStoreInfo::updateSIDBSubStoreList(const MMUpdateSIDBSubStoreLis
                                                    MMUpdateSIDBSubStoreListResp&, std::list<std::int32_t>& reconstruct)
 {
     static const char kTag[] = "ZQMMDBIdxSIDBStoreInfo::updateSIDBSubStoreList";
+    // A request that announces entries must carry them (and their flags).
+    if (req.numSubStores > 0 && (req.subStoreList == nullptr || req.validFlagsList == nullptr)) {
+        char detail[128];
+        std::snprintf(detail, sizeof detail, "the request announces %d sub-stores and carries no %s", req.numSubStores,
+                      req.subStoreList == nullptr ? "list" : "valid flags");
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, detail);
+        m_debug.Error(kTag, ":%s:%d: %s", ZQ_FILE, __LINE__, detail);
+        return -1;
+    }
     IDXSIDBSubStoreDB subStores(m_debug);
     IDXSIDBStoreDB stores(m_debug);
     MMMiscDB misc(m_debug);

@@ -529,6 +529,32 @@ TEST_F(UpdateTest, ListUpdateRaisesEventsAndMarksStoresAboveTheirLimit)
     }
 }
 
+// A list request that announces entries it does not carry is refused, never
+// read through a null pointer.
+TEST_F(UpdateTest, ListUpdateRefusesAnnouncedEntriesItDoesNotCarry)
+{
+    storeWithPartitions(5, 1);
+    const auto update = [](bool list, bool flags) {
+        return [list, flags](ZQMMDBIdxSIDBStoreInfo& f) {
+            SubStoreReport report(5, {501}, 1);
+            MMUpdateSIDBSubStoreListReq req = report.request();
+            if (!list)
+                req.subStoreList = nullptr;
+            if (!flags)
+                req.validFlagsList = nullptr;
+            MMUpdateSIDBSubStoreListResp resp;
+            std::list<std::int32_t> reconstruct;
+            return f.updateSIDBSubStoreList(req, resp, reconstruct);
+        };
+    };
+    zqExpectOwnFailures<ZQMMDBIdxSIDBStoreInfo>(
+        {
+            {"no list", update(false, true), -1, 103, "the request announces 1 sub-stores and carries no list"},
+            {"no flags", update(true, false), -1, 103, "carries no valid flags"},
+        },
+        db.get());
+}
+
 TEST_F(UpdateTest, ListUpdateStopsAtTheFirstFailure)
 {
     storeWithPartitions(5, 3, 2, 0, 5);
