@@ -55,7 +55,8 @@ public:
 
     /// Message ids of the display name and the description of a configuration
     /// property (name exact and case-sensitive). 0 when the property is known;
-    /// -1 when not, both ids then left as the caller set them.
+    /// -1 when not, both ids then left as the caller set them, with 103 and
+    /// "configuration property [<name>] is not known" in the error holder.
     int getConfigPropertyNameAndDescriptionEvEventCodes(std::string propertyName, int& nameId, int& descriptionId);
 
     // ---- Deduplication journal JSON ----
@@ -65,7 +66,9 @@ public:
     /// (an empty text, a 0 or a MaxAFPerSecFile below 1 leaves the field; texts
     /// longer than 127 bytes are cut). Returns false, with an error line and
     /// info and names untouched, when the text is not a JSON object or a
-    /// member has the wrong type.
+    /// member has the wrong type: 103 in the error holder, its text saying
+    /// why ("the journal text is not readable: " and where the parser stopped,
+    /// or which member is not of its type).
     bool parseDDBJournalInfo(const std::string& jsonString, DDBJournalInfo_t& info, std::vector<std::string>& names);
     /// Writes the flat JSON response of the fields of info that are given.
     /// Returns true.

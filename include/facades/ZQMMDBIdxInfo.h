@@ -184,7 +184,10 @@ public:
     /// text (103 for a null name).
     int updateIndexCacheName(int idxCacheId, const char* cacheName);
     /// Any nonzero word enables. Disabling takes an online cache offline
-    /// (reason 1); enabling brings a cache offline for reason 1 back.
+    /// (reason 1); enabling brings a cache offline for reason 1 back. A
+    /// failed switch is the result (the soft state still follows the row as
+    /// read); a soft state that cannot follow (its read or write failed)
+    /// fails the call with its table's code and text.
     int updateIndexCacheEnableDisable(int idxCacheId, int enabled);
     /// Writes the cache row's soft state and offline reason, raising no event.
     /// 0; -1 with the cache table's code and text.
@@ -214,7 +217,9 @@ public:
     /// written.
     int updateIndexAccessPathUserAndPasswordNoTS(int idxAccessPathId, const char* accessPath, const char* userName,
                                                  const char* password);
-    /// The same, then a new last update time on the path's cache row.
+    /// The same, then a new last update time on the path's cache row. -1 with
+    /// the failing table's code and text (the path's or the cache's row
+    /// missing: its no-row failure).
     int updateIndexAccessPathUserAndPassword(int idxAccessPathId, const char* accessPath, const char* userName,
                                              const char* password, int& timestamp);
     /// The access path record, password included, as stored.
@@ -238,7 +243,10 @@ public:
     /// free-space alert, and a warning alert between the two thresholds. A
     /// free space or offline threshold of -1 only stores the space. Returns
     /// the code of the last failed write (a failed state change raises
-    /// nothing), else 0; the cache read's code when it fails.
+    /// nothing), else 0; the cache read's code when it fails, and -1 with the
+    /// access path table's code and text when the media agent's path to the
+    /// cache cannot be read (no path is none), both before anything is
+    /// written.
     int setFreeDiskSpaceMB(int idxCacheId, int clientId, int freeDiskSpaceMB);
     /// Sets an access path's soft state and offline reason; a real change
     /// (online/offline, or the reason while offline) raises the path's event
@@ -273,6 +281,9 @@ public:
     int deleteIndexPool(MMDeleteIndexPoolReq& req, MMDeleteIndexPoolResp& resp);
     /// Removes an access path, its cache when it was the cache's last path and
     /// the pool when that was the pool's last cache, in tran (may be null).
+    /// The list of the cache's paths, which decides it, is read first: a
+    /// failure to read it fails the call with its table's code and text before
+    /// anything is removed.
     int deconfigureAccessPath(int idxAccessPathId, DBtran* tran);
 
     // ---- used index disk space ----

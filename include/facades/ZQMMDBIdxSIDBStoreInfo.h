@@ -92,8 +92,8 @@ public:
     /// Seals store storeId of copy copyId and starts a new store for the copy
     /// (events 0x20000172 / 0x20000173 after the commit). 0 when the database
     /// answered, also when it sealed nothing (a trace line tells why); -1 with
-    /// 289 when the call failed (nothing sealed), 290 / 254 when its unit
-    /// did not start or commit.
+    /// 289 and the database's diagnostic when the call failed (nothing
+    /// sealed), 290 / 254 when its unit did not start or commit.
     int sealAndCreateNewStore(int copyId, int storeId);
     /// Critical event 0x20000169 naming the store's host, the copy's storage
     /// policy and the copy, with the advice of the copy's deduplication flags.
@@ -141,8 +141,10 @@ public:
     /// unit of its own (the volume GUID apart from it: written once
     /// the sub-store's rows are, kept whatever follows). Status 2 (corrupted
     /// during a reconstruction) is stored as 1 with the previous database
-    /// backup promoted or the snapshot information cleared; a changed
-    /// memory-database flag is mirrored into the store.
+    /// backup promoted or, when none is kept, the snapshot information
+    /// cleared (a read of the retention setting or of that backup that fails
+    /// fails the update with the table's code and text, nothing written); a
+    /// changed memory-database flag is mirrored into the store.
     int updateSIDBSubStore(const MMUpdateSIDBSubStoreInfoReq& req, MMUpdateSIDBSubStoreInfoResp& resp);
     /// updateSIDBSubStore for each entry (a valid-flag word below 1 skips
     /// it), corruption events for corrupted entries, and status 1 for each
@@ -152,7 +154,8 @@ public:
     /// corruption event whose reads fail is skipped with its line, unless
     /// the failure ended the thread's open transaction (an I/O error, a full
     /// disk): the list then stops with -1 and 259 (the entries written in
-    /// that transaction went with it).
+    /// that transaction went with it). A request that announces entries
+    /// without its list or valid flags is refused with 103, nothing written.
     int updateSIDBSubStoreList(const MMUpdateSIDBSubStoreListReq& req, MMUpdateSIDBSubStoreListResp& resp,
                                std::list<std::int32_t>& reconstruct);
 
@@ -254,7 +257,10 @@ public:
     /// first failure ends the call (-1) with its document rolled back (those
     /// before stay done); failures are told by the result, the failure's code
     /// and text in the error holder and trace lines, the response is not
-    /// touched. Lists of all threads are handled one at a time.
+    /// touched. The setting or the reporting client that cannot be read (not
+    /// one that is not there) fails the call with 259 and the database's text
+    /// before any document is sent. Lists of all threads are handled one at a
+    /// time.
     int createBadChunkInfoList(const MMCreateBadChunkInfoReq& req, MMCreateBadChunkInfoResp& resp,
                                const char* clientName);
     /// A page of the bad chunks recorded for the request's store (see
@@ -377,7 +383,13 @@ public:
     /// of each store of its store list; the snapshot time, the job and the
     /// log sequence stored for the job. Nothing is written when both lists
     /// are empty; a job id beyond the job tables' 32 bits is refused with
-    /// 103 (the log sequence read's) before anything is read or written.
+    /// 103 (the log sequence read's) before anything is read or written, and
+    /// so are job details that cannot be read (not XML, another element, no
+    /// database backup job, a value that does not fit its field): 103 with
+    /// which part could not be read and why. The message library's set-up
+    /// that fails is 1 (a fault of the library); a table that fails, its code
+    /// with its catalogue text, then the table's own text, the database-error
+    /// flag set.
     int setLastSnapTimeForDDB(const std::string& jobDetails, int kelVaneId, long long jobId, DBtran* tran);
 
     /// Adds partitions to the store on host hostId (its client id) at path
@@ -387,6 +399,9 @@ public:
     /// request goes to the database. operand is handed to the request
     /// unchanged; omitStore leaves the store id out of it. tran is not used.
     /// The first failure ends the call (-1); partitions added before stay.
+    /// The message library's set-up that fails, or a request it cannot
+    /// write, is 1 (a fault of the library); the request's refusal, its code
+    /// and message.
     int checkAndExpandDDBStoreConfiguration(int storeId, int operand, int hostId, const char* ddbPath, DBtran* tran,
                                             int attempts, bool omitStore);
 
@@ -395,7 +410,8 @@ public:
     /// then not run), then the pruning runs in a unit of its own (290
     /// when it does not start, 287 when it fails, the code it reports, or
     /// 51007 for a database error it reports, all rolled back; 254 when the
-    /// commit fails).
+    /// commit fails). Each code comes with its text and the cause: the
+    /// database's diagnostic, or the message the pruning reported.
     int pruneArchFileSIDBKeys(const std::vector<MMArchFileIdCCIdCopyIdInfo>& files);
 
 private:
@@ -449,7 +465,7 @@ private:
     void storeUpdateMaintenance(StoreUpdate& u);
     /// Steps of updateSIDBSubStore.
     struct SubStoreUpdate;
-    void subStoreUpdateApply(SubStoreUpdate& u);
+    int subStoreUpdateApply(SubStoreUpdate& u);
     int subStoreUpdateWrite(SubStoreUpdate& u);
     int subStoreUpdateUsage(SubStoreUpdate& u);
     void subStoreUpdateVolumeGuid(SubStoreUpdate& u, bool recordError);

@@ -13,6 +13,50 @@ const ZqJson::Value* findMember(const ZqJson::Object& obj, const std::string& na
     return it == obj.end() ? nullptr : &it->second;
 }
 
+// Reads a text only to learn where it stops being JSON: every event is taken
+// and nothing is kept but the parser's own message of the error. The parser
+// keeps its nesting on the heap, so a deep text costs no stack here either.
+struct ParseStop {
+    std::string message;
+
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(ZqJson::Value::number_integer_t) { return true; }
+    bool number_unsigned(ZqJson::Value::number_unsigned_t) { return true; }
+    bool number_float(ZqJson::Value::number_float_t, const std::string&) { return true; }
+    bool string(std::string&) { return true; }
+    bool binary(ZqJson::Value::binary_t&) { return true; }
+    bool start_object(std::size_t) { return true; }
+    bool key(std::string&) { return true; }
+    bool end_object() { return true; }
+    bool start_array(std::size_t) { return true; }
+    bool end_array() { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error)
+    {
+        message = error.what();
+        return false;
+    }
+};
+
+// Where the parser stopped in a text that is not JSON, in its own words
+// ("parse error at line 1, column 7: syntax error while parsing value -
+// unexpected '}'; ..."), at most kStopMessage bytes; empty when it says
+// nothing.
+constexpr std::size_t kStopMessage = 240;
+
+std::string whereParseStopped(const std::string& text)
+{
+    ParseStop stop;
+    ZqJson::Value::sax_parse(text, &stop);
+    std::string message = stop.message;
+    const std::size_t tag = message.find("] ");
+    if (message.compare(0, 1, "[") == 0 && tag != std::string::npos)
+        message.erase(0, tag + 2); // the exception's identifier
+    if (message.size() > kStopMessage)
+        message = message.substr(0, kStopMessage) + "...";
+    return message;
+}
+
 } // namespace
 
 bool ZqJson::Unserialize(const std::string& text, Object& obj)
@@ -45,6 +89,9 @@ bool ZqJson::Unserialize(const std::string& text, Object& obj, std::string& reas
     }
     if (doc.is_discarded()) {
         reason = "the document is not JSON";
+        const std::string stop = whereParseStopped(text);
+        if (!stop.empty())
+            reason += " (" + stop + ")";
         return false;
     }
     if (!doc.is_object()) {

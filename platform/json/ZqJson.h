@@ -25,7 +25,8 @@ public:
     /// Reads text holding one JSON object into obj (replacing its contents).
     /// Returns false, obj untouched, when the text is not JSON, its top level
     /// is not an object, or it nests deeper than kZqDocumentDepthLimit levels
-    /// (sys/ZqDocumentDepth.h); the second form then says why in reason.
+    /// (sys/ZqDocumentDepth.h); the second form then says why in reason
+    /// (for a text that is not JSON, where the parser stopped, in its words).
     ///@{
     static bool Unserialize(const std::string& text, Object& obj);
     static bool Unserialize(const std::string& text, Object& obj, std::string& reason);

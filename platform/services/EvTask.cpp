@@ -13,6 +13,7 @@ EvTask::EvTask(long long jobId, int taskId, DBtran* tran, bool readOnly) : m_job
 
 int EvTask::getOptionString(int optionId, std::string& value, DBtran* tran)
 {
+    m_lastError.clear();
     EvTaskOption_t row;
     MMRowStatement st(zqRowLayout(&row), &row, tran);
     st.setOrderBy("valueIndex");
@@ -23,25 +24,32 @@ int EvTask::getOptionString(int optionId, std::string& value, DBtran* tran)
         value.clear();
         return 0;
     }
-    if (rc != 0)
+    if (rc != 0) {
+        m_lastError = st.getErrorStr(rc);
         return rc;
+    }
     value = row.optionValue ? row.optionValue : "";
     return 0;
 }
 
 int EvTask::getOptionString(int optionId, std::list<std::string>& values, DBtran* tran)
 {
+    m_lastError.clear();
     EvTaskOption_t row;
     MMRowStatement st(zqRowLayout(&row), &row, tran);
     st.setOrderBy("valueIndex");
     int rc = st.setWhere("jobId = %lld AND optionId = %d", m_jobId, optionId);
-    if (rc != 0)
+    if (rc != 0) {
+        m_lastError = st.getErrorStr(rc);
         return rc;
+    }
     std::list<std::string> read;
     while ((rc = getNextRow(&st, nullptr)) == 0)
         read.emplace_back(row.optionValue ? row.optionValue : "");
-    if (rc != 100)
+    if (rc != 100) {
+        m_lastError = st.getErrorStr(rc);
         return rc;
+    }
     values.splice(values.end(), read);
     return 0;
 }

@@ -29,9 +29,13 @@ public:
     /// (none when the task does not set it). 0 when read; otherwise the
     /// database code, values untouched.
     int getOptionString(int optionId, std::list<std::string>& values, DBtran* tran);
+    /// The database's diagnostic of the last getOptionString that failed
+    /// (empty after one that read).
+    const char* getLastErrorText() const { return m_lastError.c_str(); }
 
 private:
     long long m_jobId;
+    std::string m_lastError;
 };
 
 /// The task reader of an administration job.

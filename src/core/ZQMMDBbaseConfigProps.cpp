@@ -3,6 +3,9 @@
 #include "core/ZQMMDBbase.h"
 
 #include "core/ConfigProperties.h"
+#include "core/ZqErrorRule.h"
+
+#include <cstdio>
 
 #include <string_view>
 #include <unordered_map>
@@ -33,8 +36,13 @@ int ZQMMDBbase::getConfigPropertyNameAndDescriptionEvEventCodes(std::string prop
 {
     const ConfigPropertyIndex& index = configPropertyIndex();
     ConfigPropertyIndex::const_iterator it = index.find(std::string_view(propertyName));
-    if (it == index.end())
+    if (it == index.end()) {
+        // The name as a caller can read it: up to a NUL, cut when long.
+        char detail[320];
+        std::snprintf(detail, sizeof detail, "configuration property [%.256s] is not known", propertyName.c_str());
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, detail);
         return -1;
+    }
     nameId = it->second->nameId;
     descriptionId = it->second->descId;
     return 0;

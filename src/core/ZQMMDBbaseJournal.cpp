@@ -2,6 +2,7 @@
 // JSON. A request carries "Get" (names of the members wanted back) and "Set"
 // (values to store); a response is one flat object of the values given.
 #include "core/ZQMMDBbase.h"
+#include "core/ZqErrorRule.h"
 
 #include "sys/ZqString.h"
 #include "json/ZqJson.h"
@@ -40,25 +41,30 @@ bool ZQMMDBbase::parseDDBJournalInfo(const std::string& jsonString, DDBJournalIn
     std::string reason;
     if (!ZqJson::Unserialize(jsonString, request, reason)) {
         m_debug.Error(kParseTag, ":%s:%d: Failed to unserialize jsonString: %s", ZQ_FILE, __LINE__, reason.c_str());
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, ("the journal text is not readable: " + reason).c_str());
         return false;
     }
 
     // Everything is read and checked first; the record and the list change
-    // only when the whole request is well formed.
+    // only when the whole request is well formed. The first member of the
+    // wrong type is the one reported.
     const char* malformed = nullptr;
+    const char* expected = nullptr; // what it must be
+    const auto check = [&](bool ok, const char* member, const char* kind) {
+        if (!ok && malformed == nullptr) {
+            malformed = member;
+            expected = kind;
+        }
+    };
 
     std::vector<std::string> wanted;
     const ZqJson::Array* get = nullptr;
-    if (!ZqJson::FindArrayValue(request, "Get", get)) {
-        malformed = "Get";
-    } else if (get) {
+    check(ZqJson::FindArrayValue(request, "Get", get), "Get", "a list of texts");
+    if (get) {
         wanted.reserve(get->size());
         for (const ZqJson::Value& element : *get) {
             std::string name;
-            if (!ZqJson::GetString(element, name)) {
-                malformed = "Get";
-                break;
-            }
+            check(ZqJson::GetString(element, name), "Get", "a list of texts");
             wanted.push_back(name);
         }
     }
@@ -67,30 +73,26 @@ bool ZQMMDBbase::parseDDBJournalInfo(const std::string& jsonString, DDBJournalIn
     uint64_t primaryId = 0, setExtFlags = 0, unSetExtFlags = 0, zeroRefBatch = 0, mnSOpRunTime = 0;
     int maxAFPerSecFile = 0;
     const ZqJson::Object* set = nullptr;
-    if (!malformed && !ZqJson::FindObjectValue(request, "Set", set))
-        malformed = "Set";
-    if (!malformed && set) {
-        if (!ZqJson::GetStringValue(*set, "StartSeq", startSeq))
-            malformed = "StartSeq";
-        else if (!ZqJson::GetStringValue(*set, "EndSeq", endSeq))
-            malformed = "EndSeq";
-        else if (!ZqJson::GetStringValue(*set, "OldestSnapSeq", oldestSnapSeq))
-            malformed = "OldestSnapSeq";
-        else if (!ZqJson::GetUInt64Value(*set, "PrimaryId", primaryId))
-            malformed = "PrimaryId";
-        else if (!ZqJson::GetUInt64Value(*set, "SetExtFlags", setExtFlags))
-            malformed = "SetExtFlags";
-        else if (!ZqJson::GetUInt64Value(*set, "UnSetExtFlags", unSetExtFlags))
-            malformed = "UnSetExtFlags";
-        else if (!ZqJson::GetUInt64Value(*set, "ZeroRefBatch", zeroRefBatch))
-            malformed = "ZeroRefBatch";
-        else if (!ZqJson::GetIntValue(*set, "MaxAFPerSecFile", maxAFPerSecFile))
-            malformed = "MaxAFPerSecFile";
-        else if (!ZqJson::GetUInt64Value(*set, "MnSOpRunTime", mnSOpRunTime))
-            malformed = "MnSOpRunTime";
+    check(ZqJson::FindObjectValue(request, "Set", set), "Set", "an object");
+    if (set) {
+        static const char kText[] = "a text";
+        static const char kUInt64[] = "a whole number from 0 to 2^64 - 1";
+        check(ZqJson::GetStringValue(*set, "StartSeq", startSeq), "StartSeq", kText);
+        check(ZqJson::GetStringValue(*set, "EndSeq", endSeq), "EndSeq", kText);
+        check(ZqJson::GetStringValue(*set, "OldestSnapSeq", oldestSnapSeq), "OldestSnapSeq", kText);
+        check(ZqJson::GetUInt64Value(*set, "PrimaryId", primaryId), "PrimaryId", kUInt64);
+        check(ZqJson::GetUInt64Value(*set, "SetExtFlags", setExtFlags), "SetExtFlags", kUInt64);
+        check(ZqJson::GetUInt64Value(*set, "UnSetExtFlags", unSetExtFlags), "UnSetExtFlags", kUInt64);
+        check(ZqJson::GetUInt64Value(*set, "ZeroRefBatch", zeroRefBatch), "ZeroRefBatch", kUInt64);
+        check(ZqJson::GetIntValue(*set, "MaxAFPerSecFile", maxAFPerSecFile), "MaxAFPerSecFile",
+              "a 32-bit whole number");
+        check(ZqJson::GetUInt64Value(*set, "MnSOpRunTime", mnSOpRunTime), "MnSOpRunTime", kUInt64);
     }
     if (malformed) {
         m_debug.Error(kParseTag, ":%s:%d: Malformed member [%s] in jsonString", ZQ_FILE, __LINE__, malformed);
+        const std::string detail =
+            std::string("the journal text is not readable: member [") + malformed + "] is not " + expected;
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, detail.c_str());
         return false;
     }
 

@@ -111,15 +111,34 @@ int ZQMMDBIdxSIDBStoreInfo::createBadChunkInfoList(const MMCreateBadChunkInfoReq
     MMConfigs config(nullptr);
     ZqCriticalSectionLock lock(&badChunksCS);
 
-    if (config.setWhere("name = '%s'", "MMS2_CONFIG_STRING_MARK_JOBS_BAD") == 0 &&
-        getOneRow(&config, false, -1, 0) == 0)
+    // A setting or client that is not there is no marking and no client; one
+    // that cannot be read fails the call before any document is sent, rather
+    // than record the chunks without marking their jobs or without their
+    // reporter.
+    int rc = config.setWhere("name = '%s'", "MMS2_CONFIG_STRING_MARK_JOBS_BAD");
+    if (rc == 0)
+        rc = getOneRow(&config, false, -1, 0);
+    if (rc == 0) {
         call.markJobsBad = config.getDataPtr()->value > 0;
+    } else if (rc != MM_DB_NO_ROW) {
+        m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, req.jobId, -1,
+                        "Unable to read the setting MMS2_CONFIG_STRING_MARK_JOBS_BAD Err[%d, %s]", rc,
+                        config.getErrorStr(rc));
+        return zqFetchFailed(*this, config, rc);
+    }
     call.jobId = req.jobId;
     if (clientName != nullptr) {
         ZQClient client(clientName, true, 0);
         unsigned long long id = 0;
-        if (client.getClientId(id, nullptr) == 0 && id <= 0x7fffffffULL)
+        rc = client.getClientId(id, nullptr);
+        if (rc == 0 && id <= 0x7fffffffULL) {
             call.clientId = static_cast<int>(id);
+        } else if (rc != 0 && rc != ZQ_CLIENT_ERR_NOT_FOUND) {
+            m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, req.jobId, -1, "Unable to read the reporting client Err[%d, %s]",
+                            rc, client.getLastErrorText());
+            zqSetCode(*this, MM_ERR_DATABASE, true, client.getLastErrorText());
+            return -1;
+        }
     }
 
     std::string document = "<r>";

@@ -102,9 +102,15 @@ int ZQMMDBIdxSIDBStoreInfo::journalEntry(JournalEntry& e)
     const char* request = e.in.ddbJournal != nullptr ? e.in.ddbJournal : "";
     m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, -1, -1, "DDB JOURNAL REQUEST SubStore[%d] JSON[%s]", subStoreId, request);
     // A request that is not JSON changes nothing and is answered with the
-    // empty text (the parse writes its own line).
-    if (*request == '\0' || !parseDDBJournalInfo(request, e.set, e.keys))
+    // empty text (the parse writes its own line): no failure of the call, so
+    // the error holder stays as it was.
+    if (*request == '\0')
         return 0;
+    const MMS2BaseError before = *this;
+    if (!parseDDBJournalInfo(request, e.set, e.keys)) {
+        static_cast<MMS2BaseError&>(*this) = before;
+        return 0;
+    }
     if (journalApply(e) != 0)
         return -1;
     return journalAnswer(e);

@@ -48,9 +48,9 @@ int ZQMMDBIdxSIDBStoreInfo::pruneArchFileSIDBKeys(const std::vector<MMArchFileId
     if (rc != 0 && rc != MM_DB_NO_ROW) {
         m_debug.Error(kPruneTag, ":%s:%d: Failed to delete archFileSIDBKeys due to DB error [%s].", ZQ_FILE, __LINE__,
                       prune.getErrorStr(rc));
+        zqSetCode(*this, kErrPrune, true, prune.getErrorStr(rc));
         prune.closeCursor();
         unit.rollback();
-        zqSetCode(*this, kErrPrune, true);
         return -1;
     }
     if (rc == 0) {
@@ -60,7 +60,13 @@ int ZQMMDBIdxSIDBStoreInfo::pruneArchFileSIDBKeys(const std::vector<MMArchFileId
         if (row.dbErrorCode > 0 || row.mmErrorCode != 0) {
             if (row.mmErrorCode == 0)
                 m_errorCode = kErrPruneDB;
-            MMS2BaseError::getErrorStringForCode(m_errorCode, m_errorString, static_cast<int>(sizeof m_errorString), 0);
+            // The code's text, then the routine's own message when it gave
+            // one (the routine's database code stays in getDBError()).
+            zqCatalogueText(*this, m_errorCode);
+            if (row.errorString[0] != '\0') {
+                appendError(": ");
+                appendError(row.errorString);
+            }
             m_debug.Error(
                 kPruneTag,
                 ":%s:%d: Failed to delete archFileSIDBKeys entries, due to DBerror [%d], MMError [%d], [%s]. ", ZQ_FILE,

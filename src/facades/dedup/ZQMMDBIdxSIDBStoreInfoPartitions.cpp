@@ -9,6 +9,7 @@
 #include "tables/indexcache/IDXSIDBSubStoreDB.h"
 #include "xml/DDBMessages.h"
 
+#include <cstdio>
 #include <list>
 #include <string>
 
@@ -96,7 +97,7 @@ int ZQMMDBIdxSIDBStoreInfo::checkAndExpandDDBStoreConfiguration(int storeId, int
             int rc = CNMessageBase::Initialize();
             if (rc != 0) {
                 m_debug.Error(kExpandTag, "Error [%d] return form CNMessageBase::Initialize.", rc);
-                return -1;
+                return zqSidbMessageLibraryFailed(*this, rc);
             }
             std::string request;
             rc = partitionRequest(storeId, operand, hostId, ddbPath, omitStore, request);
@@ -104,7 +105,9 @@ int ZQMMDBIdxSIDBStoreInfo::checkAndExpandDDBStoreConfiguration(int storeId, int
                 m_debug.Error(kExpandTag,
                               "Error [%d] returned from serialization of ParallelDedupConfigReq of SIDBStoreId[%d].",
                               rc, storeId);
-                return -1;
+                char what[128];
+                std::snprintf(what, sizeof what, "the partition request of store [%d] could not be written", storeId);
+                return zqSidbLibraryFault(*this, what);
             }
             m_debug.DebugMM(3, 0, MM_SIDB_TRACE_TAG, -1, -1, "Expand DDB Request MaxPartitionConfig[%d] [%s]",
                             maxSubStores, request.c_str());

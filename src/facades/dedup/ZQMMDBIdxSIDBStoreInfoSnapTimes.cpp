@@ -23,6 +23,41 @@ namespace {
 // Item type of a job's log sequence in the job miscellany table.
 constexpr int kItemSnapLogSeq = 73;
 
+// Reads the XML details of a database backup job: its snapshot time and its
+// store and sub-store lists. 0; -1 with why (which part could not be read and
+// why) when the text is not such details.
+int readBackupJobDetails(const std::string& text, long long& snapTime, std::list<JobManager::SIDBStoreInfo>& stores,
+                         std::list<JobManager::SIDBStoreInfo>& subStores, std::string& why)
+{
+    using namespace JobManager;
+    BkpJobDetailsXml root;
+    std::string reason;
+    if (root.unserialize(text, &reason) != 0) {
+        why = "the job details cannot be read: " + reason;
+        return -1;
+    }
+    DDBBackupJob job;
+    bool present = false;
+    if (root.readObject(12, 12, BkpJobDetailsXml::kClassNumber, BkpJobDetailsXml::kDDBBackupJobField, job, present) !=
+            0 ||
+        !present) {
+        why = present ? "the database backup job (<ddbBackupJob>) of the job details cannot be read: it holds a field "
+                        "it does not have, or a snapshot time that is not a number"
+                      : "the job details hold no database backup job (<ddbBackupJob>)";
+        return -1;
+    }
+    if (job.getlistobject(2, 2, DDBBackupJob::kClassNumber, DDBBackupJob::kStoresField, stores) != 0) {
+        why = "the store list (<stores>) of the database backup job cannot be read: an entry is no store id";
+        return -1;
+    }
+    if (job.getlistobject(3, 3, DDBBackupJob::kClassNumber, DDBBackupJob::kSubStoresField, subStores) != 0) {
+        why = "the sub-store list (<subStores>) of the database backup job cannot be read: an entry is no sub-store id";
+        return -1;
+    }
+    snapTime = job.getint64(1, 1, DDBBackupJob::kClassNumber, DDBBackupJob::kSnapTimeField);
+    return 0;
+}
+
 } // namespace
 
 int ZQMMDBIdxSIDBStoreInfo::setSIDBLastSnapTime(const MMSetSIDBLastSnapTimeReq& req, MMSetSIDBLastSnapTimeResp& resp)
@@ -163,27 +198,22 @@ int ZQMMDBIdxSIDBStoreInfo::setLastSnapTimeForDDB(const std::string& jobDetails,
     using namespace JobManager;
     EvEvent ev;
 
-    int rc = CNMessageBase::Initialize();
-    if (rc != 0) {
-        ev.Error(kTag, "Error [%d] return form CNMessageBase::Initialize.", rc);
-        return -1;
+    const int initialized = CNMessageBase::Initialize();
+    if (initialized != 0) {
+        ev.Error(kTag, "Error [%d] return form CNMessageBase::Initialize.", initialized);
+        return zqSidbMessageLibraryFailed(*this, initialized);
     }
-    BkpJobDetailsXml root;
-    DDBBackupJob job;
-    rc = root.unserialize(jobDetails);
-    if (rc == 0)
-        rc = root.getObjectAccessor(12, 12, BkpJobDetailsXml::kClassNumber, BkpJobDetailsXml::kDDBBackupJobField, job);
+    // Job details that cannot be read are refused (103, saying which part and
+    // why) before anything is read or written.
+    long long snapTime = 0;
     std::list<SIDBStoreInfo> storeList;
     std::list<SIDBStoreInfo> subStoreList;
-    if (rc == 0)
-        rc = job.getlistobject(2, 2, DDBBackupJob::kClassNumber, DDBBackupJob::kStoresField, storeList);
-    if (rc == 0)
-        rc = job.getlistobject(3, 3, DDBBackupJob::kClassNumber, DDBBackupJob::kSubStoresField, subStoreList);
-    if (rc != 0) {
-        ev.Error(kTag, "Error [%d] returned from Unserialization of BkpJobDetailsXml.", rc);
+    std::string why;
+    if (readBackupJobDetails(jobDetails, snapTime, storeList, subStoreList, why) != 0) {
+        ev.Error(kTag, "Error [-1] returned from Unserialization of BkpJobDetailsXml. %s", why.c_str());
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, why.c_str());
         return -1;
     }
-    const long long snapTime = job.getint64(1, 1, DDBBackupJob::kClassNumber, DDBBackupJob::kSnapTimeField);
     const auto idOf = [](const SIDBStoreInfo& info) {
         const long long id = info.getint64(1, 1, SIDBStoreInfo::kClassNumber, SIDBStoreInfo::kIdField);
         return id >= 1 && id <= INT32_MAX ? static_cast<int>(id) : 0; // 0 is refused as an id
@@ -195,12 +225,11 @@ int ZQMMDBIdxSIDBStoreInfo::setLastSnapTimeForDDB(const std::string& jobDetails,
         return -1;
     }
 
-    // The code of a failed table call with the catalogue's text for it.
+    // The code of a failed table call with the catalogue's text for it and
+    // the table's own text (the database's diagnostic) after it, the
+    // database-error flag set (a busy database marked busy).
     const auto failed = [this](const MMS2BaseError& table) {
-        m_errorCode = table.getErrorCode();
-        m_bDBError = true;
-        MMS2BaseError::getErrorStringForCode(m_errorCode, m_errorString, static_cast<int>(sizeof m_errorString), 0);
-        zqMarkOpenFailure(*this);
+        zqSetCode(*this, table.getErrorCode(), true, table.m_errorString);
     };
 
     IDXSIDBSubStoreDB subStores(m_debug);

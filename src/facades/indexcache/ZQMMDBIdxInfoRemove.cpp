@@ -107,19 +107,25 @@ int ZQMMDBIdxInfo::deconfigureAccessPath(int idxAccessPathId, DBtran* tran)
     }
     bool lastPath = false;
     {
+        // Whether this is the cache's last path decides what goes with it: a
+        // list that cannot be read fails the call before anything is removed.
         MMTableList<IdxAccessPath_t> cachePaths;
-        if (paths.getListOfIndexPathForIndexCache(path.idxCacheId, cachePaths.list, cachePaths.count, nullptr) == 0) {
-            if (cachePaths.count <= 0) {
-                m_debug.Error(kTag,
-                              ":%s:%d:Weird error. GetListOfIndexPathsForIndexCache returned 0 access paths, "
-                              "eventhough we know that Index access path [%d] belongs to this cache [%d].",
-                              ZQ_FILE, __LINE__, idxAccessPathId, path.idxCacheId);
-                return ownError(MM_ERR_DATABASE,
-                                "Index cache [%d] lists no access path although access path [%d] leads to it",
-                                path.idxCacheId, idxAccessPathId);
-            }
-            lastPath = cachePaths.count == 1;
+        if (paths.getListOfIndexPathForIndexCache(path.idxCacheId, cachePaths.list, cachePaths.count, nullptr) != 0) {
+            return zqTableFailed(*this, m_debug, paths, kTag,
+                                 ":%s:%d:Unable to list the access paths of index cache [%d] due to error %d, string : "
+                                 "%s",
+                                 ZQ_FILE, __LINE__, path.idxCacheId);
         }
+        if (cachePaths.count <= 0) {
+            m_debug.Error(kTag,
+                          ":%s:%d:Weird error. GetListOfIndexPathsForIndexCache returned 0 access paths, "
+                          "eventhough we know that Index access path [%d] belongs to this cache [%d].",
+                          ZQ_FILE, __LINE__, idxAccessPathId, path.idxCacheId);
+            return ownError(MM_ERR_DATABASE,
+                            "Index cache [%d] lists no access path although access path [%d] leads to it",
+                            path.idxCacheId, idxAccessPathId);
+        }
+        lastPath = cachePaths.count == 1;
     }
     if (paths.removeIDXAccessPath(idxAccessPathId, tran) != 0) {
         return zqTableFailed(*this, m_debug, paths, kTag,

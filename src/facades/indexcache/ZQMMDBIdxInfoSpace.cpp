@@ -91,8 +91,16 @@ int ZQMMDBIdxInfo::setFreeDiskSpaceMB(int idxCacheId, int clientId, int freeDisk
                              __LINE__, idxCacheId);
     }
     c.indexCache = c.cache.cacheType == 1;
-    // No path of this media agent leaves the row as constructed.
-    c.paths.getAPIdForCacheAndMA(idxCacheId, clientId, c.path, nullptr);
+    // No path of this media agent leaves the row as constructed; a read that
+    // failed fails the report before anything is written (the owner rule
+    // would otherwise put the space on the wrong row).
+    if (c.paths.getAPIdForCacheAndMA(idxCacheId, clientId, c.path, nullptr) != 0 &&
+        c.paths.getDBError() != MM_DB_NO_ROW) {
+        return zqTableFailed(*this, m_debug, c.paths, c.kTag,
+                             ":%s:%d: Failed to get the access path of MA [%d] to idxCacheId [%d] due to error %d, "
+                             "string %s",
+                             ZQ_FILE, __LINE__, clientId, idxCacheId);
+    }
 
     spaceWrite(c);
     if (c.freeMB == -1 || c.offlineMB == -1)
@@ -135,8 +143,12 @@ void ZQMMDBIdxInfo::spaceWrite(FreeSpaceCall& c)
     if (c.cache.ownerClientId < 1) {
         c.rc = writeCache();
     } else if (c.cache.ownerClientId == c.path.hostClientId) {
-        writeCache();
+        // Both rows: a failed write of either is the result (the path's when
+        // both fail, the last one).
+        const int cacheRc = writeCache();
         c.rc = writePath();
+        if (c.rc == 0)
+            c.rc = cacheRc;
         c.targetIsCache = false;
     } else {
         c.rc = writePath();

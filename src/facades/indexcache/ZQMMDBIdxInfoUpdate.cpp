@@ -295,12 +295,23 @@ int ZQMMDBIdxInfo::updateIndexCacheEnableDisable(int idxCacheId, int enabled)
                       "%d, string %s",
                       ZQ_FILE, __LINE__, enabled, idxCacheId);
     }
+    // The soft state follows the switch; a follow-up that cannot be read or
+    // written fails the call (its table's code and text), rather than leave
+    // a disabled cache online with 0.
     IdxCache_t row;
     int state = 0;
     int reason = 0;
-    if (caches.getInfo(idxCacheId, row, nullptr) == 0 &&
-        enableFollowUp(enabled, row.softState, row.offlineReason, state, reason))
-        updateIndexCacheSoftStateStatus(idxCacheId, state, reason);
+    if (caches.getInfo(idxCacheId, row, nullptr) != 0) {
+        if (rc != 0)
+            return rc;
+        return zqTableFailed(*this, m_debug, caches, "ZQMMDBIdxInfo::updateIndexCacheEnableDisable",
+                             ":%s:%d: Failed to get the index cache [%d] to follow its enable status due to error "
+                             "%d, string %s",
+                             ZQ_FILE, __LINE__, idxCacheId);
+    }
+    if (enableFollowUp(enabled, row.softState, row.offlineReason, state, reason) &&
+        updateIndexCacheSoftStateStatus(idxCacheId, state, reason) != 0 && rc == 0)
+        return -1;
     return rc;
 }
 
@@ -510,12 +521,21 @@ int ZQMMDBIdxInfo::updateIndexAccessEnableStatus(int idxAccessPathId, int enable
                       "error %d, string %s",
                       ZQ_FILE, __LINE__, enabled, idxAccessPathId);
     }
+    // As for a cache: a follow-up that fails fails the call.
     IdxAccessPath_t row;
     int state = 0;
     int reason = 0;
-    if (paths.getInfo(idxAccessPathId, row, nullptr) == 0 &&
-        enableFollowUp(enabled, row.softState, row.offlineReason, state, reason))
-        updateIndexAccessSoftStatus(idxAccessPathId, state, reason);
+    if (paths.getInfo(idxAccessPathId, row, nullptr) != 0) {
+        if (rc != 0)
+            return rc;
+        return zqTableFailed(*this, m_debug, paths, "ZQMMDBIdxInfo::updateIndexAccessEnableStatus",
+                             ":%s:%d: Failed to get the index access path [%d] to follow its enable status due to "
+                             "error %d, string %s",
+                             ZQ_FILE, __LINE__, idxAccessPathId);
+    }
+    if (enableFollowUp(enabled, row.softState, row.offlineReason, state, reason) &&
+        updateIndexAccessSoftStatus(idxAccessPathId, state, reason) != 0 && rc == 0)
+        return -1;
     return rc;
 }
 
@@ -577,7 +597,13 @@ int ZQMMDBIdxInfo::updateIndexAccessPathUserAndPassword(int idxAccessPathId, con
             ZQ_FILE, __LINE__, idxAccessPathId);
     }
     IDXCacheDB caches(m_debug);
-    return caches.updateLastUpdateTime(row.idxCacheId, idxAccessPathId, timestamp, nullptr);
+    if (caches.updateLastUpdateTime(row.idxCacheId, idxAccessPathId, timestamp, nullptr) != 0) {
+        return zqTableFailed(*this, m_debug, caches, "ZQMMDBIdxInfo::updateIndexAccessPathUserAndPassword",
+                             ":%s:%d: Failed to update the last update time of index cache [%d] for idxAccessPathId "
+                             "[%d] due to error %d, string %s",
+                             ZQ_FILE, __LINE__, row.idxCacheId, idxAccessPathId);
+    }
+    return 0;
 }
 
 int ZQMMDBIdxInfo::getIndexAccessInfo(int idxAccessPathId, MMIndexAccessInfo& accessInfo)

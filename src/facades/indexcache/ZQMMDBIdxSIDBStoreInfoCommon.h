@@ -3,10 +3,12 @@
 // those files.
 #pragma once
 
+#include "core/ZqErrorRule.h"
 #include "facades/ZQMMDBIdxSIDBStoreInfo.h"
 #include "sys/ZqString.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 constexpr const char* MM_SIDB_TRACE_TAG = "IDXSIDB "; // category of the facade's trace lines
@@ -22,6 +24,29 @@ constexpr int MM_ERR_HOST_NAME = 897; // a host name did not resolve to its netw
 constexpr int MM_ERR_CLIENT_DISABLED = 383;
 constexpr int MM_ERR_ACCESS_PATH_DISABLED = 839;
 constexpr int MM_ERR_CACHE_DISABLED = 840;
+
+// A fault of the library itself, not of the caller's input nor of the
+// database: code 1 (a routine of the library failed) with what failed after
+// the code's text, the database-error flag clear. A failure no database
+// causes: never marked busy nor taken for a database that could not be
+// opened. -1.
+constexpr int MM_ERR_LIBRARY = 1;
+inline int zqSidbLibraryFault(MMS2BaseError& facade, const char* what)
+{
+    zqSetCode(facade, MM_ERR_LIBRARY, false);
+    facade.appendError(": ");
+    facade.appendError(what);
+    return -1;
+}
+
+// The message library's set-up (CNMessageBase::Initialize) failed with rc:
+// no message can be read or written (zqSidbLibraryFault). -1.
+inline int zqSidbMessageLibraryFailed(MMS2BaseError& facade, int rc)
+{
+    char what[96];
+    std::snprintf(what, sizeof what, "the message library could not be initialised (error %d)", rc);
+    return zqSidbLibraryFault(facade, what);
+}
 
 // Flags of a store row and of a copy's deduplication flags.
 constexpr std::int32_t MM_SIDB_FLAG_NO_FALLBACK = 0x40;

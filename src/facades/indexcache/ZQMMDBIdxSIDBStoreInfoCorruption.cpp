@@ -42,7 +42,9 @@ int ZQMMDBIdxSIDBStoreInfo::callSeal(int copyId, int storeId, const char* storeN
             m_debug.Error(tag,
                           ":%s:%d: Unable to Seal current corrupted store [%d] for copy [%d], due to DB error [%s].",
                           ZQ_FILE, __LINE__, storeId, copyId, dbText);
-        zqSetCode(*this, MM_ERR_SEAL, false);
+        // 289 with the database's diagnostic (the flag clear, but for a busy
+        // database or one that could not be opened).
+        zqSetCode(*this, MM_ERR_SEAL, false, dbText);
         return -1;
     }
     const ArchCopyStartNewSIDBStore_t& row = *st.getDataPtr();
@@ -189,9 +191,11 @@ int ZQMMDBIdxSIDBStoreInfo::getCorruptedSubStoreListFromTM(long long jobId, std:
     const int rc = task.getOptionString(kOptionSubStoresToReconstruct, texts, nullptr);
     if (rc != 0) {
         m_debug.DebugJob(kTag, jobId, "Error getting SubStore list from Task Manager.");
-        char detail[160];
-        std::snprintf(detail, sizeof detail, "the task options of job [%lld] could not be read (database error %d)",
-                      jobId, rc);
+        // The read's code and the database's own diagnostic, as every read
+        // of the facade gives them.
+        char detail[MMS2_ERROR_TEXT_SIZE];
+        std::snprintf(detail, sizeof detail, "the task options of job [%lld] could not be read (database error %d): %s",
+                      jobId, rc, task.getLastErrorText());
         zqSetCode(*this, MM_ERR_DATABASE, true, detail);
         return -1;
     }

@@ -14,6 +14,7 @@
 #include "tables/indexcache/IDXSIDBStoreDB.h"
 #include "tables/indexcache/IDXSIDBUsageHistoryDB.h"
 
+#include <cstdio>
 #include <ctime>
 #include <map>
 
@@ -345,8 +346,7 @@ int ZQMMDBIdxSIDBStoreInfo::updateSIDBSubStore(const MMUpdateSIDBSubStoreInfoReq
                              "to error %d, string: %s",
                              ZQ_FILE, __LINE__, r.SIDBStoreId, r.subStoreId, r.kelVaneId);
     }
-    subStoreUpdateApply(u);
-    if (subStoreUpdateWrite(u) != 0)
+    if (subStoreUpdateApply(u) != 0 || subStoreUpdateWrite(u) != 0)
         return -1;
     // The volume GUID of the access path is no part of the unit: it is
     // written once the sub-store's rows are, and kept whatever follows.
@@ -364,7 +364,7 @@ int ZQMMDBIdxSIDBStoreInfo::updateSIDBSubStore(const MMUpdateSIDBSubStoreInfoReq
     return result;
 }
 
-void ZQMMDBIdxSIDBStoreInfo::subStoreUpdateApply(SubStoreUpdate& u)
+int ZQMMDBIdxSIDBStoreInfo::subStoreUpdateApply(SubStoreUpdate& u)
 {
     IdxSIDBSubStore_t& s = u.row;
     MMIdxSIDBSubStoreInfo& r = u.rec;
@@ -424,14 +424,28 @@ void ZQMMDBIdxSIDBStoreInfo::subStoreUpdateApply(SubStoreUpdate& u)
             // Corrupted during a reconstruction: the sub-store is corrupted,
             // and its snapshot is the previous database backup, if one is
             // kept, else none.
+            // Only a setting or a backup that is not there clears the
+            // snapshot: one that cannot be read fails the update (nothing of
+            // it kept) rather than lose the previous backup's record.
             u.validFlags |= kReconCorruptFlags;
             s.Status = MM_SIDB_STATUS_CORRUPTED;
             int retain = 1;
             MMConfigsDB configs(m_debug);
-            configs.getConfigParamValue(kRetainDDBBackups, retain, nullptr);
+            if (configs.getConfigParamValue(kRetainDDBBackups, retain, nullptr) != 0 &&
+                configs.getDBError() != MM_DB_NO_ROW)
+                return zqTableFailed(*this, m_debug, configs, u.kTag,
+                                     ":%s:%d: Failed to read %s for StoreId [%d], SubStoreId [%d] due to error %d, "
+                                     "string: %s",
+                                     ZQ_FILE, __LINE__, kRetainDDBBackups, store, sub);
             IdxSIDBSubStoreBackupInfo_t backup;
             IDXSIDBSubStoreDB subStores(m_debug);
-            if (retain > 1 && subStores.getPreviousDDBBackupInfo(store, sub, backup, u.unit.get()) == 0) {
+            const int previous = retain > 1 ? subStores.getPreviousDDBBackupInfo(store, sub, backup, u.unit.get()) : -1;
+            if (previous != 0 && retain > 1 && subStores.getDBError() != MM_DB_NO_ROW)
+                return zqTableFailed(*this, m_debug, subStores, u.kTag,
+                                     ":%s:%d: Failed to read the previous DDB backup of StoreId [%d], SubStoreId [%d] "
+                                     "due to error %d, string: %s",
+                                     ZQ_FILE, __LINE__, store, sub);
+            if (previous == 0) {
                 s.SnapJobId = backup.SnapJobId;
                 zqstrcpy(s.CSGUID, backup.CSGUID);
                 zqstrcpy(s.SIDBSnapPath, backup.SIDBSnapPath);
@@ -474,6 +488,7 @@ void ZQMMDBIdxSIDBStoreInfo::subStoreUpdateApply(SubStoreUpdate& u)
               r.pageSize);
         s.PageSize = r.pageSize;
     }
+    return 0;
 }
 
 // The sub-store row, and the store's memory-database flag when the sub-store's
@@ -633,6 +648,15 @@ int ZQMMDBIdxSIDBStoreInfo::updateSIDBSubStoreList(const MMUpdateSIDBSubStoreLis
                                                    MMUpdateSIDBSubStoreListResp&, std::list<std::int32_t>& reconstruct)
 {
     static const char kTag[] = "ZQMMDBIdxSIDBStoreInfo::updateSIDBSubStoreList";
+    // A request that announces entries must carry them (and their flags).
+    if (req.numSubStores > 0 && (req.subStoreList == nullptr || req.validFlagsList == nullptr)) {
+        char detail[128];
+        std::snprintf(detail, sizeof detail, "the request announces %d sub-stores and carries no %s", req.numSubStores,
+                      req.subStoreList == nullptr ? "list" : "valid flags");
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, detail);
+        m_debug.Error(kTag, ":%s:%d: %s", ZQ_FILE, __LINE__, detail);
+        return -1;
+    }
     IDXSIDBSubStoreDB subStores(m_debug);
     IDXSIDBStoreDB stores(m_debug);
     MMMiscDB misc(m_debug);

@@ -2,6 +2,7 @@
 #include "core/ZQMMDBbase.h"
 
 #include "support/RecordingSink.h"
+#include "support/ZqStaleFailure.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -170,6 +171,33 @@ TEST(JournalJson, BadRequestReturnsFalseLeavesEverythingAndLogsOneLine)
         // An error line: the source file and line are left out (debug lines keep them).
         EXPECT_EQ(lines[0].text.find("ZQMMDBbaseJournal.cpp"), std::string::npos) << lines[0].text;
     }
+}
+
+// A request that cannot be read leaves 103 and a text saying why (where the
+// parser stopped, or which member is not of its type) in the facade, never
+// the holder as it was.
+TEST(JournalJson, BadRequestLeavesItsOwnCodeAndWhy)
+{
+    const auto parse = [](const char* request) {
+        return [request](ZQMMDBbase& base) {
+            DDBJournalInfo_t record = filledRecord();
+            std::vector<std::string> names;
+            return base.parseDDBJournalInfo(request, record, names) ? 0 : -1;
+        };
+    };
+    zqExpectOwnFailures<ZQMMDBbase>({
+        {"empty", parse(""), -1, 103, "Invalid arguments.: the journal text is not readable: the document is not JSON"},
+        {"not JSON", parse("{\"Get\": [\"StartSeq\"}"), -1, 103,
+         "the journal text is not readable: the document is not JSON (parse error at line 1, column 20: "},
+        {"not an object", parse(R"(["Get"])"), -1, 103, "the document is not a JSON object"},
+        {"Get not a list", parse(R"({"Get": "StartSeq"})"), -1, 103, "member [Get] is not a list of texts"},
+        {"Set not an object", parse(R"({"Set": ["StartSeq"]})"), -1, 103, "member [Set] is not an object"},
+        {"a text member", parse(R"({"Set": {"EndSeq": 5}})"), -1, 103, "member [EndSeq] is not a text"},
+        {"a 64-bit member", parse(R"({"Set": {"PrimaryId": -1}})"), -1, 103,
+         "member [PrimaryId] is not a whole number from 0 to 2^64 - 1"},
+        {"a 32-bit member", parse(R"({"Set": {"MaxAFPerSecFile": 2147483648}})"), -1, 103,
+         "member [MaxAFPerSecFile] is not a 32-bit whole number"},
+    });
 }
 
 TEST(JournalJson, TextsAreCutTo127BytesAndTerminated)

@@ -68,7 +68,7 @@ TEST(ZqJson, NestingIsBoundedAndDeeperDocumentsAreRefused)
     }
     std::string reason;
     EXPECT_FALSE(ZqJson::Unserialize("{\"a\": }", obj, reason));
-    EXPECT_EQ("the document is not JSON", reason);
+    EXPECT_EQ(0u, reason.find("the document is not JSON (parse error at line 1, column 7: ")) << reason;
 }
 
 TEST(ZqJson, GettersGiveEmptyForAbsentAndReportWrongTypes)

@@ -1,6 +1,8 @@
 // Looking up the message ids of a configuration property by name.
 #include "core/ZQMMDBbase.h"
 
+#include "support/ZqStaleFailure.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,6 +39,23 @@ TEST(ConfigPropertyLookup, FindsExactNamesOnly)
         EXPECT_EQ(nameId, c.nameId) << c.name;
         EXPECT_EQ(descId, c.descId) << c.name;
     }
+}
+
+// An unknown name leaves 103 and a text that names it, never the holder as
+// it was.
+TEST(ConfigPropertyLookup, AnUnknownNameLeaves103)
+{
+    const auto lookup = [](std::string name) {
+        return [name](ZQMMDBbase& base) {
+            int nameId = 0, descId = 0;
+            return base.getConfigPropertyNameAndDescriptionEvEventCodes(name, nameId, descId);
+        };
+    };
+    zqExpectOwnFailures<ZQMMDBbase>({
+        {"unknown", lookup("NO_SUCH_PROPERTY"), -1, 103,
+         "Invalid arguments.: configuration property [NO_SUCH_PROPERTY] is not known"},
+        {"empty", lookup(""), -1, 103, "configuration property [] is not known"},
+    });
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "db/ZqDatabase.h"
 #include "db/ZqDbTesting.h"
+#include "support/ZqStaleFailure.h"
 
 #include "Db/Proc/MMProcessBadChunkInfoList.h"
 
@@ -206,6 +207,34 @@ TEST_F(BadChunkTest, AFailedDocumentIsRolledBackAndEndsTheCall)
         EXPECT_EQ(0, report(again));
         EXPECT_EQ(1001, recorded());
     }
+}
+
+// The marking setting and the reporting client decide what is recorded: one
+// that cannot be read (not one that is not there) fails the call with 259 and
+// the database's text before any document is sent.
+TEST_F(BadChunkTest, ASettingOrClientThatCannotBeReadSendsNothing)
+{
+    config("MMS2_CONFIG_STRING_MARK_JOBS_BAD", 1);
+    mediaAgent(12, "reporter");
+    const auto reportWith = [](const char* fault, const char* clientName) {
+        return [fault, clientName](ZQMMDBIdxSIDBStoreInfo& f) {
+            zqArmFault(fault, 1, 10, "disk I/O error");
+            std::vector<MMBadChunkInfo> list = reportedBadChunks(1, 1);
+            MMCreateBadChunkInfoReq req;
+            req.numEntries = 1;
+            req.entries = list.data();
+            req.jobId = 900;
+            MMCreateBadChunkInfoResp resp;
+            return f.createBadChunkInfoList(req, resp, clientName);
+        };
+    };
+    zqExpectOwnFailures<ZQMMDBIdxSIDBStoreInfo>(
+        {
+            {"the setting", reportWith("FROM \"MMConfigs\"", nullptr), -1, 259,
+             "A database read or write failed, or found no row.: disk I/O error"},
+            {"the reporting client", reportWith("FROM \"APP_Client\"", "reporter"), -1, 259, ": disk I/O error"},
+        },
+        db.get());
 }
 
 TEST_F(BadChunkTest, TheDocumentTraceIsCapped)

@@ -165,11 +165,17 @@ TEST_F(JournalTest, RequestsThatAskForNothing)
     const char* requests[] = {"", "not json", R"({"Set": {"PrimaryId": "six"}, "Get": ["PrimaryId"]})",
                               R"({"Get": "PrimaryId"})"};
     for (const char* r : requests) {
+        // A request it answers with nothing is no failure of the call: the
+        // error holder keeps what it held.
+        facade.setError(7, "held before");
         ASSERT_EQ(0, exchange({{101, r}})) << r;
         EXPECT_EQ("", reply(0)) << r;
         EXPECT_EQ(101, resp.subStores[0].subStoreId) << r;
         EXPECT_EQ(before, row(101, "PrimaryId") + row(101, "StartLogSeq")) << r;
+        EXPECT_EQ(7, facade.getErrorCode()) << r;
+        EXPECT_STREQ("held before", facade.m_errorString) << r;
     }
+    facade.resetError();
     EXPECT_TRUE(log.contains("Failed to unserialize jsonString"));
 
     // Values stored, nothing asked for: an empty reply, not "{}".

@@ -5,6 +5,7 @@
 
 #include "db/ZqDatabase.h"
 #include "db/ZqDbTesting.h"
+#include "support/ZqStaleFailure.h"
 
 #include <string>
 #include <vector>
@@ -145,6 +146,31 @@ TEST_F(KeyPruningTest, TransactionFailures)
     // Nothing was left open: the next call runs and commits.
     ASSERT_EQ(0, facade.pruneArchFileSIDBKeys({}));
     EXPECT_EQ(7, keys());
+}
+
+// Each failure of the pruning leaves its code with its cause (the database's
+// diagnostic, or the message the pruning reported), and deletes nothing.
+TEST_F(KeyPruningTest, FailuresOfThePruningSayWhy)
+{
+    std::string body = db->routineBody("MMPruneArchFileSIDBKeys");
+    body = body.substr(0, body.rfind("SELECT")) +
+        "SELECT 5 AS dbErrorCode, 0 AS mmErrorCode, 'chosen as the deadlock victim' AS errorString";
+    db->installRoutine("MMPruneArchFileSIDBKeys", body);
+    db->exec("INSERT INTO ArchFileSIDBKeyPruning (archFileId, commCellId, copyId) VALUES (1, 2, 10)");
+    using F = ZQMMDBIdxSIDBStoreInfo;
+    zqExpectOwnFailures<F>(
+        {
+            {"the pruning fails",
+             [](F& f) {
+                 zqArmFault("EXEC MMPruneArchFileSIDBKeys", 1, 10, "disk I/O error");
+                 return f.pruneArchFileSIDBKeys({});
+             },
+             -1, 287, "Failed to prune the deduplication keys of the archive files.: disk I/O error"},
+            {"the pruning reports a database error", [](F& f) { return f.pruneArchFileSIDBKeys({}); }, -1, 51007,
+             ": chosen as the deadlock victim"},
+        },
+        db.get());
+    EXPECT_EQ(8, keys());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "db/ZqDatabase.h"
 #include "db/ZqDbTesting.h"
+#include "support/ZqStaleFailure.h"
 
 #include "xml/DDBMessages.h"
 
@@ -318,6 +319,84 @@ TEST_F(SnapTimesTest, BackupJobFailures)
         EXPECT_TRUE(log.contains(c.line)) << c.line;
     }
     EXPECT_EQ(0, value("SELECT COUNT(*) FROM IdxSIDBSubStore WHERE SnapJobId = 900"));
+}
+
+// A sub-store table that fails leaves its code with the table's text (the
+// database's diagnostic) and the flag; a busy database is told by
+// getDBError() 5.
+TEST_F(SnapTimesTest, ABackupJobWhoseSubStoresFailSaysWhy)
+{
+    const std::string byStore = jobDetails(1700000900, {1}, {});
+    const std::string bySubStore = jobDetails(1700000900, {}, {102});
+    using F = ZQMMDBIdxSIDBStoreInfo;
+    const auto record = [](const std::string& details, const char* fault, int code) {
+        return [details, fault, code](F& f) {
+            zqArmFault(fault, 1, code, code == 5 ? "database is locked" : "disk I/O error");
+            const int rc = f.setLastSnapTimeForDDB(details, 2, 900, nullptr);
+            EXPECT_TRUE(f.m_bDBError);
+            EXPECT_EQ(code == 5 ? 5 : 0, f.getDBError());
+            return rc;
+        };
+    };
+    zqExpectOwnFailures<F>(
+        {
+            {"the sub-stores of a store", record(byStore, "FROM \"IdxSIDBSubStore\"", 10), -1, 259,
+             "A database read or write failed, or found no row.: IDXSIDBSubStoreDB::"},
+            {"the write", record(bySubStore, "UPDATE \"IdxSIDBSubStore\"", 10), -1, 259,
+             "database error 10 on IdxSIDBSubStore: disk I/O error"},
+            {"the write on a busy database", record(bySubStore, "UPDATE \"IdxSIDBSubStore\"", 5), -1, 259,
+             "database is locked"},
+        },
+        db.get());
+}
+
+// Job details that cannot be read are refused with 103, saying which part
+// and why, before anything is read or written; never -1 with code 0, nor with
+// the text of an earlier refusal.
+TEST_F(SnapTimesTest, UnreadableJobDetailsAreRefusedWithWhy)
+{
+    ASSERT_EQ(0, facade.updateDDBSnapLogSeq(900, 2, "log-900", nullptr));
+    using F = ZQMMDBIdxSIDBStoreInfo;
+    const auto details = [](const std::string& job) {
+        return "<JobManager_BkpJobDetailsXml><ddbBackupJob>" + job + "</ddbBackupJob></JobManager_BkpJobDetailsXml>";
+    };
+    const std::string badTime = details("<JobManager_DDBBackupJob snapTime=\"soon\"/>");
+    const std::string badStore = details("<JobManager_DDBBackupJob snapTime=\"5\"><stores><JobManager_SIDBStoreInfo "
+                                         "id=\"x\"/></stores></JobManager_DDBBackupJob>");
+    const std::string badSubStore =
+        details("<JobManager_DDBBackupJob><subStores><Other/></subStores></JobManager_DDBBackupJob>");
+    zqExpectOwnFailures<F>(
+        {
+            {"empty", [](F& f) { return f.setLastSnapTimeForDDB("", 2, 900, nullptr); }, -1, 103,
+             "Invalid arguments.: the job details cannot be read: the message "},
+            {"not XML", [](F& f) { return f.setLastSnapTimeForDDB("not xml <", 2, 900, nullptr); }, -1, 103,
+             "the job details cannot be read: the message "},
+            {"another element", [](F& f) { return f.setLastSnapTimeForDDB("<Other/>", 2, 900, nullptr); }, -1, 103,
+             "the job details cannot be read: the element is <Other>, not <JobManager_BkpJobDetailsXml>"},
+            {"no backup job",
+             [](F& f) { return f.setLastSnapTimeForDDB("<JobManager_BkpJobDetailsXml/>", 2, 900, nullptr); }, -1, 103,
+             "the job details hold no database backup job (<ddbBackupJob>)"},
+            {"a snap time that is not a number",
+             [&](F& f) { return f.setLastSnapTimeForDDB(badTime, 2, 900, nullptr); }, -1, 103,
+             "the database backup job (<ddbBackupJob>) of the job details cannot be read"},
+            {"a store id that is not a number",
+             [&](F& f) { return f.setLastSnapTimeForDDB(badStore, 2, 900, nullptr); }, -1, 103,
+             "the store list (<stores>) of the database backup job cannot be read"},
+            {"a sub-store that is no store message",
+             [&](F& f) { return f.setLastSnapTimeForDDB(badSubStore, 2, 900, nullptr); }, -1, 103,
+             "the sub-store list (<subStores>) of the database backup job cannot be read"},
+            {"after a wide job id was refused",
+             [&](F& f) {
+                 EXPECT_EQ(-1, f.setLastSnapTimeForDDB(jobDetails(1, {}, {102}), 2, (1LL << 32) + 900, nullptr));
+                 EXPECT_EQ(-1, f.setLastSnapTimeForDDB("", 2, 900, nullptr));
+                 EXPECT_EQ(nullptr, std::strstr(f.m_errorString, "does not fit a 32-bit id")) << f.m_errorString;
+                 return -1;
+             },
+             -1, 103, "the job details cannot be read"},
+        },
+        db.get());
+    EXPECT_TRUE(log.contains("Error [-1] returned from Unserialization of BkpJobDetailsXml. the job details hold no "
+                             "database backup job"));
 }
 
 } // namespace

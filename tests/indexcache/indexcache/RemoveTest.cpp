@@ -6,6 +6,7 @@
 
 #include "db/DBtable.h"
 #include "support/ZqFaultSweep.h"
+#include "support/ZqStaleFailure.h"
 
 #include <memory>
 #include <string>
@@ -194,6 +195,26 @@ TEST_F(RemoveTest, DeconfigurationFailingAtAnyStatementLeavesEverything)
     // BEGIN, the path, its cache's paths, the path's removal, the cache, the
     // pool's caches, the cache's and the pool's removals.
     EXPECT_GE(statements, 8);
+}
+
+// Whether the path is its cache's last decides what goes with it: a list of
+// the cache's paths that cannot be read fails the call before anything is
+// removed (never the path alone, leaving its cache behind).
+TEST_F(RemoveTest, DeconfigurationStopsWhenTheCachesPathsCannotBeRead)
+{
+    addPool(3);
+    addCache(12, 3);
+    addPath(120, 12, 5);
+    zqExpectOwnFailures<ZQMMDBIdxInfo>(
+        {
+            {"the cache's paths",
+             [](ZQMMDBIdxInfo& f) {
+                 zqArmFault("FROM \"IdxAccessPath\"", 2, 10, "disk I/O error");
+                 return f.deconfigureAccessPath(120, nullptr);
+             },
+             -1, 259, "database error 10 on IdxAccessPath: disk I/O error"},
+        },
+        db.get());
 }
 
 } // namespace

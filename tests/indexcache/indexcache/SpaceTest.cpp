@@ -6,6 +6,7 @@
 #include "IdxFixture.h"
 
 #include "Db/Cursor/MMGetArchGroupAndCopyIdForStoreId.h"
+#include "support/ZqStaleFailure.h"
 
 #include <string>
 #include <vector>
@@ -177,6 +178,39 @@ TEST_F(SpaceTest, WritesThatFailAreTheResultAndRaiseNothing)
     addClient(6);
     EXPECT_EQ(-1, idx->setFreeDiskSpaceMB(10, 6, 0));
     EXPECT_TRUE(log.contains("for idxAccessPathId [0]"));
+    EXPECT_TRUE(events.events().empty());
+
+    // A cache owned by the reporting media agent keeps the space on both
+    // rows: the cache's write that fails is the result, also when the path's
+    // goes through.
+    zqDbClearFaults();
+    zqExpectOwnFailures<ZQMMDBIdxInfo>({
+        {"the cache's row of an owned cache",
+         [this](ZQMMDBIdxInfo& f) {
+             set("IdxCache", "ownerClientId = 5", "idxCacheId = 10");
+             zqArmFault("UPDATE \"IdxCache\" SET \"freeDiskSpaceMB\"", 1, 10, "disk I/O error");
+             return f.setFreeDiskSpaceMB(10, 5, 500);
+         },
+         -1, 259, "database error 10 on IdxCache: disk I/O error"},
+    });
+}
+
+// The reporting media agent's path to the cache decides where the space
+// goes: a read of it that fails (not "no path") fails the report with the
+// access path table's code and text before anything is written.
+TEST_F(SpaceTest, APathThatCannotBeReadFailsTheReport)
+{
+    set("IdxCache", "ownerClientId = 5", "idxCacheId = 10");
+    zqExpectOwnFailures<ZQMMDBIdxInfo>(
+        {
+            {"owned cache",
+             [](ZQMMDBIdxInfo& f) {
+                 zqArmFault("FROM \"IdxAccessPath\"", 1, 10, "disk I/O error");
+                 return f.setFreeDiskSpaceMB(10, 5, 50);
+             },
+             -1, 259, "IDXAccessPathDB::getAPIdForCacheAndMA: database error 10 on IdxAccessPath: disk I/O error"},
+        },
+        db.get());
     EXPECT_TRUE(events.events().empty());
 }
 

@@ -3,6 +3,8 @@
 // and credentials that are stored whole or not at all.
 #include "IdxFixture.h"
 
+#include "support/ZqStaleFailure.h"
+
 #include <cstring>
 #include <string>
 
@@ -220,6 +222,27 @@ TEST_F(IdxUpdateTest, EnableSwitchesMoveSoftStateOnlyForTheDisabledReason)
     zqArmFault("UPDATE \"IdxCache\" SET \"enabled\"", 1, 10, "disk I/O error");
     EXPECT_EQ(-1, idx->updateIndexCacheEnableDisable(10, 0));
     EXPECT_TRUE(log.contains("Failed to update the index cache enable status to [0] for idxCache [10]"));
+    zqDbClearFaults();
+
+    // A follow-up that cannot be read or written fails the call with its
+    // table's code and text: never a disabled row left online with 0.
+    const auto disable = [this](const char* fault, bool cache) {
+        return [this, fault, cache](ZQMMDBIdxInfo& f) {
+            set("IdxCache", "enabled = 1, softState = 1, offlineReason = 0", "idxCacheId = 10");
+            set("IdxAccessPath", "enabled = 1, softState = 1, offlineReason = 0", "idxAccessPathId = 100");
+            zqArmFault(fault, 1, 10, "disk I/O error");
+            return cache ? f.updateIndexCacheEnableDisable(10, 0) : f.updateIndexAccessEnableStatus(100, 0);
+        };
+    };
+    zqExpectOwnFailures<ZQMMDBIdxInfo>({
+        {"the cache's row", disable("FROM \"IdxCache\"", true), -1, 259, "database error 10 on IdxCache: disk I/O"},
+        {"the cache's state", disable("UPDATE \"IdxCache\" SET softState", true), -1, 259,
+         "IDXCacheDB::setSoftState: database error 10"},
+        {"the path's row", disable("FROM \"IdxAccessPath\"", false), -1, 259,
+         "database error 10 on IdxAccessPath: disk I/O"},
+        {"the path's state", disable("UPDATE \"IdxAccessPath\" SET softState", false), -1, 259,
+         "IDXAccessPathDB::setSoftState: database error 10"},
+    });
 }
 
 TEST_F(IdxUpdateTest, CredentialsAreStoredWholeOrNotAtAll)
@@ -248,6 +271,29 @@ TEST_F(IdxUpdateTest, CredentialsAreStoredWholeOrNotAtAll)
     EXPECT_EQ(stamp, num("SELECT lastUpdateTime FROM IdxCache WHERE idxCacheId = 10"));
     EXPECT_FALSE(log.contains("secret-2"));
     EXPECT_EQ(-1, idx->updateIndexAccessPathUserAndPassword(999, "/x", "u", "p", stamp));
+
+    // The cache's last update time that cannot be written fails the call
+    // with the cache table's code and text (the same account written again
+    // changes no row).
+    addPath(150, 77, 5);
+    using F = ZQMMDBIdxInfo;
+    zqExpectOwnFailures<F>(
+        {
+            {"the cache's time fails",
+             [](F& f) {
+                 zqArmFault("UPDATE \"IdxCache\"", 1, 10, "disk I/O error");
+                 int t = 0;
+                 return f.updateIndexAccessPathUserAndPassword(100, "/moved", "u2", "secret-2", t);
+             },
+             -1, 259, "IDXCacheDB::updateLastUpdateTime: database error 10 on IdxCache: disk I/O error"},
+            {"the path's cache has no row",
+             [](F& f) {
+                 int t = 0;
+                 return f.updateIndexAccessPathUserAndPassword(150, "/idx/150", "user150", "pw", t);
+             },
+             -1, 259, "IDXCacheDB::updateLastUpdateTime: no such row"},
+        },
+        db.get());
 
     // Reads copy each text within its field.
     const std::string folder(1024, 'f');

@@ -5,6 +5,7 @@
 
 #include "db/ZqDatabase.h"
 #include "db/ZqDbTesting.h"
+#include "support/ZqStaleFailure.h"
 #include "tables/indexcache/IDXSIDBSubStoreDB.h"
 #include "xml/CNMessageBase.h"
 
@@ -106,6 +107,30 @@ TEST_F(CorruptionTest, SealAnswersAndFailures)
     }
 }
 
+// A seal that fails leaves 289 with the database's diagnostic, nothing
+// sealed; a busy database is told by the flag and getDBError() 5, as by every
+// operation.
+TEST_F(CorruptionTest, AFailedSealSaysWhy)
+{
+    const auto seal = [](int code, const char* text) {
+        return [code, text](ZQMMDBIdxSIDBStoreInfo& f) {
+            zqArmFault("archCopyStartNewSIDBStore", 2, code, text);
+            const int rc = f.sealAndCreateNewStore(50, 5);
+            EXPECT_EQ(code == 5, f.m_bDBError);
+            EXPECT_EQ(code == 5 ? 5 : 0, f.getDBError());
+            return rc;
+        };
+    };
+    zqExpectOwnFailures<ZQMMDBIdxSIDBStoreInfo>(
+        {
+            {"an input/output error", seal(10, "disk I/O error"), -1, 289,
+             "Failed to seal the deduplication store, or to record the job of the external data-management "
+             "product.: disk I/O error"},
+            {"a busy database", seal(5, "database is locked"), -1, 289, ": database is locked"},
+        },
+        db.get());
+}
+
 TEST_F(CorruptionTest, CorruptionEventsCarryTheNamesAndTheAdviceOfTheCopy)
 {
     IdxSIDBStore_t store;
@@ -205,6 +230,46 @@ TEST_F(CorruptionTest, SubStoresOfAJobComeFromItsTaskOption)
     std::list<std::int32_t> ids;
     EXPECT_EQ(-1, facade.getCorruptedSubStoreListFromTM(901, ids));
     EXPECT_TRUE(log.contains("Error getting SubStore list from Task Manager."));
+}
+
+// The task options that cannot be read fail the corrupted sub-stores of a
+// job, and the list that asks for them, with 259 and the database's own
+// diagnostic beside the read's code.
+TEST_F(CorruptionTest, TaskOptionsThatCannotBeReadSayWhy)
+{
+    db->exec("DROP TABLE EvTaskOption");
+    using F = ZQMMDBIdxSIDBStoreInfo;
+    const char* text = "A database read or write failed, or found no row.: the task options of job [8] could not be "
+                       "read (database error 1): no such table: EvTaskOption";
+    zqExpectOwnFailures<F>(
+        {
+            {"the sub-store ids",
+             [](F& f) {
+                 std::list<std::int32_t> ids;
+                 return f.getCorruptedSubStoreListFromTM(8, ids);
+             },
+             -1, 259, text},
+            {"the sub-store rows",
+             [](F& f) {
+                 IdxSIDBSubStore_t* list = nullptr;
+                 int count = 0;
+                 const int rc = f.getCorruptedSubStoreList(8, list, count, nullptr);
+                 IDXSIDBSubStoreDB::DeleteList(list, __FILE__, __LINE__);
+                 return rc;
+             },
+             -1, 259, text},
+            {"the sub-store list of a job",
+             [](F& f) {
+                 MMGetSIDBSubStoreListReq req;
+                 req.jobId = 8;
+                 MMGetSIDBSubStoreListResp resp;
+                 const int rc = f.getSIDBSubStoreList(req, resp);
+                 f.freeGetSIDBSubStoreList(resp);
+                 return rc;
+             },
+             -1, 259, text},
+        },
+        db.get());
 }
 
 TEST_F(CorruptionTest, SubStoreRowsOfAJob)

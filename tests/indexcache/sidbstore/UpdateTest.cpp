@@ -8,6 +8,7 @@
 
 #include "db/ZqDatabase.h"
 #include "db/ZqDbTesting.h"
+#include "support/ZqStaleFailure.h"
 
 namespace {
 
@@ -331,6 +332,36 @@ TEST_F(UpdateTest, CorruptionDuringAReconstructionPromotesOrClearsTheSnapshot)
     }
 }
 
+// The retention setting and the previous backup decide what a corruption
+// during a reconstruction keeps of the snapshot: one that cannot be read
+// fails the update with the table's code and text, nothing written, rather
+// than clear the record of the backup that is kept.
+TEST_F(UpdateTest, CorruptionDuringAReconstructionFailsOnAReadThatFails)
+{
+    storeWithPartitions(5, 1);
+    config("MMCONFIG_RETAIN_NO_OF_DDB_BACKUPS", 2);
+    db->exec("UPDATE IdxSIDBSubStore SET SnapJobId = 30, CSGUID = 'guid-30', SIDBSnapPath = '/snap/30', "
+             "LastSnapTime = 300 WHERE SubStoreId = 501");
+    db->exec("INSERT INTO IdxSIDBSubStoreBackupInfo (SIDBStoreId, SubStoreId, KelVaneId, SIDBSnapPath, SnapTime, "
+             "SnapJobId, CSGUID) VALUES (5, 501, 2, '/snap/20', 200, 20, 'guid-20'), "
+             "(5, 501, 2, '/snap/30', 300, 30, 'guid-30')");
+    const auto corrupted = [this](const char* fault) {
+        return [this, fault](ZQMMDBIdxSIDBStoreInfo& f) {
+            zqArmFault(fault, 1, 10, "disk I/O error");
+            MMUpdateSIDBSubStoreInfoReq req = subReq(5, 501, 0x2000);
+            req.subStoreInfo.status = 2;
+            MMUpdateSIDBSubStoreInfoResp resp;
+            return f.updateSIDBSubStore(req, resp);
+        };
+    };
+    zqExpectOwnFailures<ZQMMDBIdxSIDBStoreInfo>(
+        {
+            {"the retention setting", corrupted("FROM \"MMConfigs\""), -1, 259, "disk I/O error"},
+            {"the previous backup", corrupted("FROM \"IdxSIDBSubStoreBackupInfo\""), -1, 259, "disk I/O error"},
+        },
+        db.get());
+}
+
 TEST_F(UpdateTest, MemoryDatabaseFlagIsMirroredIntoTheStoreInTheSameTransaction)
 {
     storeWithPartitions(5, 2);
@@ -496,6 +527,32 @@ TEST_F(UpdateTest, ListUpdateRaisesEventsAndMarksStoresAboveTheirLimit)
         }
         EXPECT_TRUE(log.contains("Nothing to update -- validFlags [0]"));
     }
+}
+
+// A list request that announces entries it does not carry is refused, never
+// read through a null pointer.
+TEST_F(UpdateTest, ListUpdateRefusesAnnouncedEntriesItDoesNotCarry)
+{
+    storeWithPartitions(5, 1);
+    const auto update = [](bool list, bool flags) {
+        return [list, flags](ZQMMDBIdxSIDBStoreInfo& f) {
+            SubStoreReport report(5, {501}, 1);
+            MMUpdateSIDBSubStoreListReq req = report.request();
+            if (!list)
+                req.subStoreList = nullptr;
+            if (!flags)
+                req.validFlagsList = nullptr;
+            MMUpdateSIDBSubStoreListResp resp;
+            std::list<std::int32_t> reconstruct;
+            return f.updateSIDBSubStoreList(req, resp, reconstruct);
+        };
+    };
+    zqExpectOwnFailures<ZQMMDBIdxSIDBStoreInfo>(
+        {
+            {"no list", update(false, true), -1, 103, "the request announces 1 sub-stores and carries no list"},
+            {"no flags", update(true, false), -1, 103, "carries no valid flags"},
+        },
+        db.get());
 }
 
 TEST_F(UpdateTest, ListUpdateStopsAtTheFirstFailure)
