@@ -69,7 +69,11 @@ public:
     /// readable fails the exchange with 70020 and leaves the message as it
     /// was. A request flagged for Korvid goes to the
     /// Korvid twin, which also reports a failure into the message's error
-    /// code and text, and sets the request's flags to 8 on success.
+    /// code and text, and sets the request's flags to 8 on success. A request
+    /// of which a part or an entry cannot be read (sprovReadable: an element
+    /// of another class, a value that does not fit its field) goes to no
+    /// procedure: -1 with 103 and a text naming it, nothing read or written,
+    /// the message left as it was but for that report.
     int updateSProvInfo(StorageProvisioning::MMSProvInfo& info, DBtran* tran);
     int updateKorvidSProvInfo(StorageProvisioning::MMSProvInfo& info, DBtran* tran);
     int preProcessProvisionOp(StorageProvisioning::MMSProvInfo& info, DBtran* tran);
@@ -108,7 +112,9 @@ public:
     ///@}
     ///@{
     /// A message into a provisioning row: 0, or 103 in the facade (the row
-    /// untouched) for an id of the message wider than its 32-bit column;
+    /// untouched) for an id of the message wider than its 32-bit column or a
+    /// part that cannot be read (a host's client, user, user group or
+    /// reserve, a LUN's user: never taken for 0);
     /// states, flags and reserve numbers go in as their low 32 bits, texts
     /// are cut on a character boundary to their fields.
     int copyXDRInfoToDB(SProvHost_t& row, StorageProvisioning::MMSProvHostInfo info);
@@ -131,7 +137,9 @@ public:
     /// A whole message of which a part or an entry cannot be read (an element
     /// of another class, a value that does not fit its field) is refused
     /// with 103 and a text naming it, before anything is read or written;
-    /// the message is left as it was.
+    /// the message is left as it was. So is a host or LUN record of which a
+    /// part cannot be read (a host's client, user, user group or reserve, a
+    /// LUN's user), in its add and in the LUN's update.
     int addXDRInfoToDB(StorageProvisioning::MMSProvHostInfo& info, DBtran* tran);
     int addXDRInfoToDB(StorageProvisioning::MMSProvLUNInfo& info, DBtran* tran);
     int addXDRInfoToDB(StorageProvisioning::MMSProvArrayVolumeInfo& info, DBtran* tran);
@@ -154,13 +162,16 @@ public:
     /// they differ (id not 0); any other operation does nothing. Each write
     /// is a statement of its own, without a transaction. 0; -1 with
     /// the table's code and text, or with 103 for a host id that does not
-    /// suit the operation or is wider than 32 bits (nothing done).
+    /// suit the operation or is wider than 32 bits, or for a host to add of
+    /// which a part cannot be read (as for addXDRInfoToDB; nothing done).
     int manageHost(StorageProvisioning::MMSProvHostInfo& info, int operation);
     ///@{
     /// Lists of a provisioning message, without a transaction; each result is
     /// 0 or the facade's error code. getHostList sets the message's hosts to
     /// those of the request's user (a user id wider than 32 bits: 103, nothing
-    /// read); getCriteriaList and getProtocolList set the criteria and
+    /// read; a request of which a part cannot be read, its options, user or
+    /// client: 103 with a text naming it, nothing read, the message as it
+    /// was); getCriteriaList and getProtocolList set the criteria and
     /// protocols to every row of their table; a failed read leaves the list as
     /// it was, with the table's code and text. No field of the message holds
     /// groups, clients or end points: getGroupList, getClientList and

@@ -15,6 +15,8 @@
 #include "facades/ZqFacadeSupport.h"
 #include "sys/ZqString.h"
 
+#include "ZQMMDBSProvInfoReadable.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -104,7 +106,8 @@ void ZQMMDBSProvInfo::copyDBToXDRInfo(MMSProvArrayInfo& info, const SProvArray_t
 
 int ZQMMDBSProvInfo::copyXDRInfoToDB(SProvHost_t& row, MMSProvHostInfo info)
 {
-    if (zqRefuseWideId(*this, sprovInt(info, MMSProvHostInfo::kHostId), "host id") ||
+    if (zqsprov::refuseUnreadable(*this, m_debug, nullptr, info) ||
+        zqRefuseWideId(*this, sprovInt(info, MMSProvHostInfo::kHostId), "host id") ||
         zqRefuseWideId(*this, sprovEntityId<ClientEntity>(info, MMSProvHostInfo::kClient), "client id") ||
         zqRefuseWideId(*this, sprovEntityId<UserEntity>(info, MMSProvHostInfo::kUser), "user id") ||
         zqRefuseWideId(*this, sprovEntityId<UserGroupEntity>(info, MMSProvHostInfo::kUserGroup), "user group id"))
@@ -124,7 +127,8 @@ int ZQMMDBSProvInfo::copyXDRInfoToDB(SProvHost_t& row, MMSProvHostInfo info)
 
 int ZQMMDBSProvInfo::copyXDRInfoToDB(SProvLUN_t& row, MMSProvLUNInfo info)
 {
-    if (zqRefuseWideId(*this, sprovInt(info, MMSProvLUNInfo::kLUNId), "LUN id") ||
+    if (zqsprov::refuseUnreadable(*this, m_debug, nullptr, info) ||
+        zqRefuseWideId(*this, sprovInt(info, MMSProvLUNInfo::kLUNId), "LUN id") ||
         zqRefuseWideId(*this, sprovInt(info, MMSProvLUNInfo::kArrayVolumeId), "array volume id") ||
         zqRefuseWideId(*this, sprovInt(info, MMSProvLUNInfo::kStoragePoolId), "storage pool id") ||
         zqRefuseWideId(*this, sprovInt(info, MMSProvLUNInfo::kArrayNum), "array number") ||

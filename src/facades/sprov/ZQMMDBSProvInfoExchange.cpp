@@ -5,6 +5,8 @@
 #include "facades/ZQMMDBSProvInfo.h"
 #include "facades/ZqFacadeSupport.h"
 
+#include "ZQMMDBSProvInfoReadable.h"
+
 #include "Db/Proc/SProv_CleanupOperation.h"
 #include "Db/Proc/SProv_GetKorvidSProvInfo.h"
 #include "Db/Proc/SProv_PreProcessSProvMapOperation.h"
@@ -161,6 +163,16 @@ void wipe(std::string& text)
 template <class Statement, class Bind>
 int exchange(ZQMMDBSProvInfo& facade, MMDebug& debug, MMSProvInfo& info, DBtran* tran, const Exchange& x, Bind bind)
 {
+    // A request with something that cannot be read goes to no procedure,
+    // which would read it as 0 or as no entries (the Korvid twins report the
+    // refusal into the message as any failure of theirs).
+    if (zqsprov::refuseUnreadable(facade, debug, x.tag, info)) {
+        if (x.korvid) {
+            sprovSetInt(info, MMSProvInfo::kErrorCode, facade.m_errorCode);
+            sprovSetText(info, MMSProvInfo::kErrorString, facade.m_errorString);
+        }
+        return -1;
+    }
     // An exchange that writes is a unit of its own: inside the caller's
     // transaction when one is given (a failure undoes the exchange's writes
     // only), else a transaction of its own. Rolled back on every failure.

@@ -3,6 +3,7 @@
 #include "facades/ZQMMDBSProvInfo.h"
 #include "facades/ZqFacadeSupport.h"
 
+#include "ZQMMDBSProvInfoReadable.h"
 #include "tables/sprov/SProvTables.h"
 
 #include <list>
@@ -106,6 +107,10 @@ int setTableList(ZQMMDBSProvInfo& facade, MMDebug& debug, Table& table, MMSProvI
 
 int ZQMMDBSProvInfo::getHostList(MMSProvInfo& info)
 {
+    // The request's user is read only when the request can be: read as 0,
+    // it would list the hosts of user 0.
+    if (zqsprov::refuseUnreadable(*this, m_debug, "ZQMMDBSProvInfo::getHostList", info, &zqsprov::requestReadable))
+        return m_errorCode;
     SProvHostDB table(m_debug);
     const MMSProvRequestOptions options = sprovPart<MMSProvRequestOptions>(
         sprovPart<MMSProvRequest>(info, MMSProvInfo::kRequest), MMSProvRequest::kOptions);

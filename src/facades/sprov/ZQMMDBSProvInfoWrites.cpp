@@ -4,6 +4,7 @@
 #include "facades/ZQMMDBSProvInfo.h"
 #include "facades/ZqFacadeSupport.h"
 
+#include "ZQMMDBSProvInfoReadable.h"
 #include "tables/sprov/SProvTables.h"
 
 #include <list>
@@ -84,22 +85,6 @@ int addFailed(ZQMMDBSProvInfo& facade, MMDebug& debug, const MMS2BaseError& tabl
     return facade.m_errorCode;
 }
 
-// A whole message of which a part or an entry cannot be read (an element
-// of another class, a value that does not fit its field): refused with 103
-// and a text naming it, before anything is read or written, the message left
-// as it was. Its lists would otherwise read as empty, and the call write
-// nothing and answer 0.
-bool refuseUnreadable(ZQMMDBSProvInfo& facade, MMDebug& debug, const char* tag, const MMSProvInfo& info)
-{
-    std::string reason;
-    if (sprovReadable(info, reason) == 0)
-        return false;
-    const std::string text = "the provisioning message cannot be read: " + reason;
-    zqSetCode(facade, MM_ERR_BAD_ARGUMENT, false, text.c_str());
-    debug.Error(tag, "%s", facade.m_errorString);
-    return true;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- single records
@@ -125,6 +110,8 @@ int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvHostInfo& info, DBtran* tran)
 
 int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvLUNInfo& info, DBtran* tran)
 {
+    if (zqsprov::refuseUnreadable(*this, m_debug, kAddLUNTag, info))
+        return m_errorCode;
     SProvLUNDB table(m_debug);
     SProvLUN_t row;
     int id = 0;
@@ -222,6 +209,8 @@ int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvArrayInfo& info, DBtran* tran)
 // message does not carry (creation time, name, status, ...) stays.
 int ZQMMDBSProvInfo::updateXDRInfoToDB(MMSProvLUNInfo& info, DBtran* tran)
 {
+    if (zqsprov::refuseUnreadable(*this, m_debug, kUpdateLUNTag, info))
+        return m_errorCode;
     SProvLUNDB table(m_debug);
     SProvLUN_t row;
     int id = 0;
@@ -313,7 +302,7 @@ int ZQMMDBSProvInfo::deleteXDRInfoFromDB(MMSProvArrayInfo& info, DBtran* tran)
 
 int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvInfo& info, DBtran* tran)
 {
-    if (refuseUnreadable(*this, m_debug, kAddTag, info))
+    if (zqsprov::refuseUnreadable(*this, m_debug, kAddTag, info))
         return m_errorCode;
     std::list<MMSProvLUNInfo> luns = sprovList<MMSProvLUNInfo>(info, MMSProvInfo::kLUNs);
     if (luns.empty()) {
@@ -382,7 +371,7 @@ int ZQMMDBSProvInfo::addXDRInfoToDB(MMSProvInfo& info, DBtran* tran)
 
 int ZQMMDBSProvInfo::updateXDRInfoToDB(MMSProvInfo& info, DBtran* tran)
 {
-    if (refuseUnreadable(*this, m_debug, kUpdateTag, info))
+    if (zqsprov::refuseUnreadable(*this, m_debug, kUpdateTag, info))
         return m_errorCode;
     if (sprovList<MMSProvLUNInfo>(info, MMSProvInfo::kLUNs).empty()) {
         m_debug.Error(kUpdateTag, "Empty LUN list. Nothing to be added to DB!");
@@ -448,7 +437,7 @@ int ZQMMDBSProvInfo::updateXDRInfoToDB(MMSProvInfo& info, DBtran* tran)
 
 int ZQMMDBSProvInfo::deleteXDRInfoFromDB(MMSProvInfo& info, DBtran* tran)
 {
-    if (refuseUnreadable(*this, m_debug, kDeleteTag, info))
+    if (zqsprov::refuseUnreadable(*this, m_debug, kDeleteTag, info))
         return m_errorCode;
     const std::list<MMSProvArrayFamilyInfo> families =
         sprovList<MMSProvArrayFamilyInfo>(info, MMSProvInfo::kArrayFamilies);
