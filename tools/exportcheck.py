@@ -2,36 +2,45 @@
 """Refuses every exported symbol of a shared library that names what no
 installed header declares.
 
-    tools/exportcheck.py --headers DIR [--also HEADER ...] LIBRARY
+    tools/exportcheck.py --headers DIR [--also HEADER ...] [--compiler CXX]
+                         [--cflags FLAGS] LIBRARY
 
 DIR is the installed header tree (<prefix>/include/zqmmdb); --also adds a
 header that is not installed but whose declarations the library exports on
 purpose (db/ZqDbTesting.h, the hooks of the test programs and benchmarks).
-The declarations are read with Universal Ctags (scripts/setup installs it);
-the exported table is that of `nm -DC --defined-only LIBRARY`.
+The headers are read as a program reads them: one unit including each of
+them is preprocessed by CXX (default c++) with -I DIR and FLAGS (the include
+options of what they include), so every macro is expanded and every
+condition decided; what their includes from outside the tree bring is left
+out, and Universal Ctags (scripts/setup installs it) lists the declarations
+of the rest. The exported table is that of `nm -DC --defined-only LIBRARY`.
 
 What a symbol names: every qualified name in its demangled form, the one it
 defines (a function, a variable, the vtable or type information of a type,
 the guard variable of a static) and those of its return, parameter and
-template argument types, a function-local name with its function
-(f()::columns names f and f::columns), a lambda's or unnamed type's with the
+template argument types; a function-local name with its function
+(f()::columns names f and f::columns), a lambda or an unnamed type with the
 function it is in. A symbol is refused as soon as one of them
   - is in an anonymous namespace;
-  - is not declared in the headers read (ctags' classes, structs, unions,
+  - is declared by none of the headers (ctags' classes, structs, unions,
     enums and enumerators, typedefs, namespaces, functions, prototypes,
-    members, variables, extern variables, and the local variables of inline
-    functions); a class's constructor, destructor and assignment are declared
-    with the class, a lambda and an unnamed type with what holds them;
-  - is a name of a library the headers build on (a namespace they use as
-    "ns::" without declaring it, such as std) that the symbol itself defines:
-    such a name may appear as a type, but its code, data and type
-    information belong to that library, not to this one's interface.
+    members, variables, extern variables, the local variables of inline
+    functions, and the classes only declared: "struct Call;"); a class's
+    constructor, destructor and assignment are declared with the class, a
+    lambda and an unnamed type with the function that holds them;
+  - is what the symbol defines and belongs to a library the headers build on
+    (a namespace they use as "ns::" and do not declare, such as std): such a
+    name may appear as a type, but its code, data, vtable and type
+    information are that library's, not this one's interface;
+  - or the symbol is the vtable or type information of a class that the
+    headers only declare.
 
 Exit status: 0 when every symbol names only what the headers declare, 1 when
-some do not (a line for each name refused: how many symbols name it, and one
-of them), 2 when ctags or nm cannot be run or on a bad command line.
+some do not (a line for each name refused and why: how many symbols, and
+one of them), 2 when the compiler, ctags or nm cannot be run or on a bad
+command line.
 
-Standard library only (and the ctags and nm programs).
+Standard library only (and the compiler, ctags and nm).
 """
 
 import argparse
@@ -81,11 +90,12 @@ CLASS_KINDS = {"class", "struct", "union"}
 COMMENTS = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
 LINE_MARKER = re.compile(r'^# \d+ "([^"]*)"')
 FORWARD = re.compile(r"(?<![\w:])(?<!friend )(class|struct|union)\s+([A-Za-z_]\w*)\s*;")
-QUALIFIER_USE = re.compile(r"(?<![\w:])([A-Za-z_]\w*)::")
+QUALIFIED_USE = re.compile(r"(?<![\w:])([A-Za-z_]\w*)((?:::[A-Za-z_]\w*)+)")
 
 
 class CheckError(Exception):
-    """ctags or nm could not be run, or gave what this check cannot read."""
+    """The compiler, ctags or nm could not be run, or gave what this check
+    cannot read."""
 
 
 def operator_name(name):
@@ -122,10 +132,9 @@ def anonymous(part):
 
 
 def read_tags(tags, declared):
-    """Adds the tags of ctags' JSON output to declared;
-    the scopes of anonymous enums, structs and unions are those of their
-    typedef (typedef struct { ... } Name_t) or are left out, as C++ names
-    their members."""
+    """Adds the tags of ctags' JSON output to declared; the scopes of
+    anonymous enums, structs and unions are those of their typedef (typedef
+    struct { ... } Name_t) or are left out, as C++ names their members."""
     aliases = {}
     for tag in tags:
         ref = tag.get("typeref", "")
@@ -153,13 +162,24 @@ def read_tags(tags, declared):
 
 
 def outside_namespaces(texts, declared):
-    """The names the headers use as a qualifier ("std::") without declaring
-    them: namespaces of the libraries they build on."""
-    top = {n for n in declared.names if "::" not in n}
-    used = set()
+    """The namespaces of the libraries the headers build on: the names they
+    use as a qualifier ("std::string") that they do not declare (a name
+    declared only inside a scope is that scope's, used there unqualified), or
+    that they declare as a namespace under which they use a name they do not
+    declare (a header that specialises std::hash still uses std::string)."""
+    inner = {n.rsplit("::", 1)[-1] for n in declared.names if "::" in n}
+    outside = set()
     for text in texts:
-        used.update(QUALIFIER_USE.findall(COMMENTS.sub(" ", text)))
-    return used - top
+        for m in QUALIFIED_USE.finditer(COMMENTS.sub(" ", text)):
+            first = m.group(1)
+            if first in outside or first in declared.classes:
+                continue
+            if first in declared.names:
+                if first + m.group(2) not in declared.names:
+                    outside.add(first)
+            elif first not in inner:
+                outside.add(first)
+    return outside
 
 
 def tokenize(text):
@@ -226,7 +246,7 @@ class Parser:
                 i += 1
         return i
 
-    def part(self, i, parts, top):
+    def part(self, i, parts):
         """Reads one part of a qualified name at i into parts; the next index."""
         kind, text = self.tokens[i]
         if text == "{":
@@ -250,7 +270,7 @@ class Parser:
     def chain(self, i, top):
         parts = []
         while True:
-            i = self.part(i, parts, top)
+            i = self.part(i, parts)
             if self.text(i) == "<":
                 i = self.sequence(i + 1, False, ">") + 1
             if self.text(i) == "(":
