@@ -136,7 +136,7 @@ protected:
 /// Double-checked schema set-up of a row schema class: runs setup() once per
 /// process under the schema semaphore; the flag is read with acquire and
 /// written (last) with release, so building later objects takes no lock.
-template <class Setup> void zqSchemaSetupOnce(ZQDBRowBase& row, std::atomic<bool>& initialized, Setup&& setup)
+template <class Setup> inline void zqSchemaSetupOnce(ZQDBRowBase& row, std::atomic<bool>& initialized, Setup&& setup)
 {
     if (initialized.load(std::memory_order_acquire))
         return;

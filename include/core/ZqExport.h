@@ -1,11 +1,21 @@
 /// \file
 /// What the shared library exports. The library is built with hidden
-/// visibility; a public header puts its declarations between
-/// ZQMMDB_API_BEGIN and ZQMMDB_API_END (after its own includes), and a single
-/// declaration may carry ZQMMDB_API. Everything else stays inside the library;
-/// a class of the library's own nested in a public one (a pimpl) is defined
-/// with ZQMMDB_INTERNAL, as it would otherwise take its outer class's
-/// visibility.
+/// visibility, inline functions included; a public header puts its
+/// declarations between ZQMMDB_API_BEGIN and ZQMMDB_API_END (after its own
+/// includes), and a single declaration may carry ZQMMDB_API. A template that
+/// a public header defines is defined inline, so that the library's own
+/// instantiations of it (over its lambdas too) stay inside as well. A class
+/// of the library's own nested in a public one (a pimpl, a facade's call
+/// state) is defined with ZQMMDB_INTERNAL, as it would otherwise take its
+/// outer class's visibility and export its members and the statics of its
+/// inline members. The version script (cmake/zqmmdb.map) keeps inside the
+/// code and type information of the standard library and Boost. So the
+/// library exports what the public headers declare: the functions and static
+/// data they declare but do not define inline, the vtables and type
+/// information of their classes, their inline variables and the statics of
+/// their inline functions (one copy shared with the program); and the test
+/// hooks of db/ZqDbTesting.h. scripts/install-check refuses any exported
+/// symbol that names anything else (tools/exportcheck.py).
 #pragma once
 
 #if defined(__GNUC__) || defined(__clang__)

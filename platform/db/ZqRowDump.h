@@ -21,7 +21,7 @@ std::string zqDumpRow(const ZqRowField* fields, int count, const void* row);
 
 /// The same for any generated row: its layout is found through
 /// zqRowLayout(const Row*).
-template <class Row> std::string zqDumpRow(const Row& row)
+template <class Row> inline std::string zqDumpRow(const Row& row)
 {
     const auto& layout = zqRowLayout(&row);
     return zqDumpRow(layout.fields, layout.count, &row);

@@ -93,7 +93,7 @@ char* zqLocText(int messageId, char* buf, int size, const ZqLocArg* args, int co
 /// The text of messageId into buf as zqLocText, with args (any numbers and
 /// texts) as its arguments; locale is not used. Returns buf.
 template <typename... Args>
-char* EvGetLocText(int messageId, char* buf, int size, unsigned long /*locale*/, const Args&... args)
+inline char* EvGetLocText(int messageId, char* buf, int size, unsigned long /*locale*/, const Args&... args)
 {
     if constexpr (sizeof...(Args) == 0) {
         return zqLocText(messageId, buf, size, nullptr, 0);

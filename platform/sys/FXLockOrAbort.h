@@ -14,7 +14,7 @@ ZQMMDB_API_BEGIN
 
 /// Calls mutex.lock(); when it throws, writes "<who>: cannot take the lock
 /// (...); aborting" to stderr and aborts the process.
-template <class Mutex> void FXLockOrAbort(Mutex& mutex, const char* who)
+template <class Mutex> inline void FXLockOrAbort(Mutex& mutex, const char* who)
 {
     try {
         mutex.lock();

@@ -305,7 +305,7 @@ template <class Row> struct MMTableList {
 };
 
 template <class Row>
-int MMTableBase::readListOrNone(MMRowStatement& statement, int rc, Row*& list, int& count, const char* operation)
+inline int MMTableBase::readListOrNone(MMRowStatement& statement, int rc, Row*& list, int& count, const char* operation)
 {
     list = nullptr;
     count = 0;
@@ -320,7 +320,7 @@ int MMTableBase::readListOrNone(MMRowStatement& statement, int rc, Row*& list, i
 }
 
 template <class Row>
-int MMTableBase::readBlocks(MMRowStatement& statement, MMRowBlocks<Row>& blocks, const char* operation)
+inline int MMTableBase::readBlocks(MMRowStatement& statement, MMRowBlocks<Row>& blocks, const char* operation)
 {
     try {
         for (;;) {
@@ -343,8 +343,8 @@ int MMTableBase::readBlocks(MMRowStatement& statement, MMRowBlocks<Row>& blocks,
 }
 
 template <class Row, class Begin, class Each>
-int MMTableBase::readCounted(MMRowStatement& statement, Row& row, Begin begin, Each each, const char* operation,
-                             DBtran* tran)
+inline int MMTableBase::readCounted(MMRowStatement& statement, Row& row, Begin begin, Each each, const char* operation,
+                                    DBtran* tran)
 {
     ZqReadScope reads(tran);
     int count = 0;
@@ -373,7 +373,8 @@ int MMTableBase::readCounted(MMRowStatement& statement, Row& row, Begin begin, E
     }
 }
 
-template <class Row> int MMTableBase::readList(MMRowStatement& statement, Row*& list, int& count, const char* operation)
+template <class Row>
+inline int MMTableBase::readList(MMRowStatement& statement, Row*& list, int& count, const char* operation)
 {
     list = nullptr;
     count = 0;
@@ -412,8 +413,8 @@ inline std::string mmKeysInList(std::vector<long long>& keys)
 }
 
 template <class Row>
-int MMTableBase::readRowsByKeys(const char* keyColumn, std::vector<long long> keys, MMRowMap<Row>& rows,
-                                const char* operation, DBtran* tran, const char* orderBy)
+inline int MMTableBase::readRowsByKeys(const char* keyColumn, std::vector<long long> keys, MMRowMap<Row>& rows,
+                                       const char* operation, DBtran* tran, const char* orderBy)
 {
     rows.rows.clear();
     std::string text;
@@ -430,23 +431,23 @@ int MMTableBase::readRowsByKeys(const char* keyColumn, std::vector<long long> ke
 }
 
 template <class Row, class Each>
-int MMTableBase::readEachByKeys(const char* keyColumn, std::vector<long long> keys, Each each, const char* operation,
-                                DBtran* tran, const char* orderBy)
+inline int MMTableBase::readEachByKeys(const char* keyColumn, std::vector<long long> keys, Each each,
+                                       const char* operation, DBtran* tran, const char* orderBy)
 {
     return readEachByKeysIn<Row>(zqRowLayout(static_cast<const Row*>(nullptr)), keyColumn, std::move(keys), each,
                                  operation, tran, orderBy);
 }
 
 template <class Row, class Each>
-int MMTableBase::readEachByKeys(const MMColumns& columns, const char* keyColumn, std::vector<long long> keys, Each each,
-                                const char* operation, DBtran* tran, const char* orderBy)
+inline int MMTableBase::readEachByKeys(const MMColumns& columns, const char* keyColumn, std::vector<long long> keys,
+                                       Each each, const char* operation, DBtran* tran, const char* orderBy)
 {
     if (checkColumns<Row>(columns, operation) != 0)
         return -1;
     return readEachByKeysIn<Row>(columns.layout(), keyColumn, std::move(keys), each, operation, tran, orderBy);
 }
 
-template <class Row> int MMTableBase::checkColumns(const MMColumns& columns, const char* operation)
+template <class Row> inline int MMTableBase::checkColumns(const MMColumns& columns, const char* operation)
 {
     if (columns.unknown() != nullptr || &columns.whole() != &zqRowLayout(static_cast<const Row*>(nullptr)))
         return badArgument(operation, "a column that the table does not have");
@@ -454,8 +455,8 @@ template <class Row> int MMTableBase::checkColumns(const MMColumns& columns, con
 }
 
 template <class Row>
-int MMTableBase::readColumnsByKey(const MMColumns& columns, const std::string& query, long long key, Row& row,
-                                  const char* operation, DBtran* tran)
+inline int MMTableBase::readColumnsByKey(const MMColumns& columns, const std::string& query, long long key, Row& row,
+                                         const char* operation, DBtran* tran)
 {
     if (checkColumns<Row>(columns, operation) != 0)
         return -1;
@@ -466,7 +467,7 @@ int MMTableBase::readColumnsByKey(const MMColumns& columns, const std::string& q
 }
 
 template <class Row>
-int MMTableBase::readPacked(MMRowStatement& statement, Row& row, MMPackedRows<Row>& rows, const char* operation)
+inline int MMTableBase::readPacked(MMRowStatement& statement, Row& row, MMPackedRows<Row>& rows, const char* operation)
 {
     const MMColumns& columns = rows.columns();
     if (checkColumns<Row>(columns, operation) != 0)
@@ -490,8 +491,8 @@ int MMTableBase::readPacked(MMRowStatement& statement, Row& row, MMPackedRows<Ro
 }
 
 template <class Row>
-int MMTableBase::readPackedList(MMPackedRows<Row>& rows, const char* orderBy, const char* operation, DBtran* tran,
-                                const std::function<int(MMRowStatement&)>& where)
+inline int MMTableBase::readPackedList(MMPackedRows<Row>& rows, const char* orderBy, const char* operation,
+                                       DBtran* tran, const std::function<int(MMRowStatement&)>& where)
 {
     Row row;
     MMRowStatement st(rows.columns().layout(), &row, tran);
@@ -505,8 +506,8 @@ int MMTableBase::readPackedList(MMPackedRows<Row>& rows, const char* orderBy, co
 }
 
 template <class Row, class Each>
-int MMTableBase::readEachByKeysIn(const ZqRowLayout& layout, const char* keyColumn, std::vector<long long> keys,
-                                  Each each, const char* operation, DBtran* tran, const char* orderBy)
+inline int MMTableBase::readEachByKeysIn(const ZqRowLayout& layout, const char* keyColumn, std::vector<long long> keys,
+                                         Each each, const char* operation, DBtran* tran, const char* orderBy)
 {
     std::string text;
     if (keysText(keys, text, operation) != 0)
@@ -523,7 +524,7 @@ int MMTableBase::readEachByKeysIn(const ZqRowLayout& layout, const char* keyColu
 }
 
 template <class Row, class Each>
-int MMTableBase::readEach(DBtable& statement, const Row& row, Each each, const char* operation)
+inline int MMTableBase::readEach(DBtable& statement, const Row& row, Each each, const char* operation)
 {
     try {
         for (;;) {
@@ -549,8 +550,9 @@ int MMTableBase::readEach(DBtable& statement, const Row& row, Each each, const c
 }
 
 template <class Row, class Each>
-int MMTableBase::readQueryByKeys(const char* name, const std::string& query, const MMJoinedFields& fields,
-                                 std::vector<long long> keys, Row& row, Each each, const char* operation, DBtran* tran)
+inline int MMTableBase::readQueryByKeys(const char* name, const std::string& query, const MMJoinedFields& fields,
+                                        std::vector<long long> keys, Row& row, Each each, const char* operation,
+                                        DBtran* tran)
 {
     std::string text;
     if (keysText(keys, text, operation) != 0)

@@ -257,27 +257,27 @@ public:
 /// Each reaches field f of message m (of class M) with M's class number.
 ///@{
 /// The value of an integer field (0 when not set).
-template <class M> long long sprovInt(const M& m, const SProvField& f)
+template <class M> inline long long sprovInt(const M& m, const SProvField& f)
 {
     return m.getint64(f.index, f.id, M::kClassNumber, f.number);
 }
 /// Sets an integer field.
-template <class M> void sprovSetInt(M& m, const SProvField& f, long long value)
+template <class M> inline void sprovSetInt(M& m, const SProvField& f, long long value)
 {
     m.setint64(f.index, f.id, value, M::kClassNumber, f.number);
 }
 /// The value of a text field (empty when not set).
-template <class M> std::string sprovText(const M& m, const SProvField& f)
+template <class M> inline std::string sprovText(const M& m, const SProvField& f)
 {
     return m.getstring(f.index, f.id, M::kClassNumber, f.number);
 }
 /// Sets a text field.
-template <class M> void sprovSetText(M& m, const SProvField& f, const std::string& value)
+template <class M> inline void sprovSetText(M& m, const SProvField& f, const std::string& value)
 {
     m.setstring(f.index, f.id, value, M::kClassNumber, f.number);
 }
 /// The part in an object field; an empty part when the field is not set.
-template <class Part, class M> Part sprovPart(const M& m, const SProvField& f)
+template <class Part, class M> inline Part sprovPart(const M& m, const SProvField& f)
 {
     Part part;
     if (m.getObjectAccessor(f.index, f.id, M::kClassNumber, f.number, part) != 0)
@@ -285,12 +285,12 @@ template <class Part, class M> Part sprovPart(const M& m, const SProvField& f)
     return part;
 }
 /// Sets an object field to a copy of part.
-template <class M> void sprovSetPart(M& m, const SProvField& f, const CNMessageBase& part)
+template <class M> inline void sprovSetPart(M& m, const SProvField& f, const CNMessageBase& part)
 {
     m.setobject(f.index, f.id, part, M::kClassNumber, f.number);
 }
 /// The messages of a list field (empty when not set or not readable).
-template <class Child, class M> std::list<Child> sprovList(const M& m, const SProvField& f)
+template <class Child, class M> inline std::list<Child> sprovList(const M& m, const SProvField& f)
 {
     std::list<Child> children;
     if (m.getlistobject(f.index, f.id, M::kClassNumber, f.number, children) != 0)
@@ -298,7 +298,7 @@ template <class Child, class M> std::list<Child> sprovList(const M& m, const SPr
     return children;
 }
 /// Sets a list field to copies of children, in order.
-template <class Child, class M> void sprovSetList(M& m, const SProvField& f, const std::list<Child>& children)
+template <class Child, class M> inline void sprovSetList(M& m, const SProvField& f, const std::list<Child>& children)
 {
     std::list<const CNMessageBase*> parts;
     for (const Child& c : children)
@@ -306,23 +306,23 @@ template <class Child, class M> void sprovSetList(M& m, const SProvField& f, con
     m.setlistobject(f.index, f.id, parts, M::kClassNumber, f.number);
 }
 /// Replaces m's list field by from's (both of class M).
-template <class M> void sprovCopyList(M& m, const M& from, const SProvField& f)
+template <class M> inline void sprovCopyList(M& m, const M& from, const SProvField& f)
 {
     m.copyfield(from, f.index, f.id, CNMessageBase::FieldKind::ObjectList, M::kClassNumber, f.number);
 }
 /// Replaces m's object field by from's (both of class M).
-template <class M> void sprovCopyPart(M& m, const M& from, const SProvField& f)
+template <class M> inline void sprovCopyPart(M& m, const M& from, const SProvField& f)
 {
     m.copyfield(from, f.index, f.id, CNMessageBase::FieldKind::Object, M::kClassNumber, f.number);
 }
 
 /// The id in an entity part (client, user, user group) of m.
-template <class Entity, class M> long long sprovEntityId(const M& m, const SProvField& f)
+template <class Entity, class M> inline long long sprovEntityId(const M& m, const SProvField& f)
 {
     return sprovInt(sprovPart<Entity>(m, f), Entity::kId);
 }
 /// Sets the id in an entity part of m (the part's other fields kept).
-template <class Entity, class M> void sprovSetEntityId(M& m, const SProvField& f, long long id)
+template <class Entity, class M> inline void sprovSetEntityId(M& m, const SProvField& f, long long id)
 {
     Entity e = sprovPart<Entity>(m, f);
     sprovSetInt(e, Entity::kId, id);

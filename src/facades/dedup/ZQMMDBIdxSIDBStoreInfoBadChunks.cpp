@@ -40,7 +40,7 @@ void appendChunk(std::string& document, const MMBadChunkInfo& c)
 } // namespace
 
 // What the documents of one createBadChunkInfoList share.
-struct ZQMMDBIdxSIDBStoreInfo::BadChunkCall {
+struct ZQMMDB_INTERNAL ZQMMDBIdxSIDBStoreInfo::BadChunkCall {
     ArMgrDBInterface archiveManager;
     bool markJobsBad = false;
     int jobId = 0;

@@ -36,7 +36,7 @@ bool primaryIdAllowedInMaintenance(int reason)
 
 } // namespace
 
-struct ZQMMDBIdxSIDBStoreInfo::JournalEntry {
+struct ZQMMDB_INTERNAL ZQMMDBIdxSIDBStoreInfo::JournalEntry {
     IDXSIDBSubStoreDB& subStores;
     MMEntityPropDB& props;
     int storeId;              // of the request

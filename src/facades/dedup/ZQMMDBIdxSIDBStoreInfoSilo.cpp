@@ -150,7 +150,7 @@ struct RecallRow {
 
 // What one recall carries from step to step: the arguments, the procedure's
 // row and the records handed to the restore interface.
-struct ZQMMDBIdxSIDBStoreInfo::SiloRecall {
+struct ZQMMDB_INTERNAL ZQMMDBIdxSIDBStoreInfo::SiloRecall {
     static constexpr const char* kTag = "ZQMMDBIdxSIDBStoreInfo::getSiloVolRecallInfo";
     int volumeId = 0;
     int kelVaneId = 0;

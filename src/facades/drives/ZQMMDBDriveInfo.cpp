@@ -341,7 +341,7 @@ void ZQMMDBDriveInfo::freeGetDriveListByHostResp(MMGetDriveListByHostResp& resp)
 // What one long drive list carries from step to step: the drives, and the
 // types, master pools and libraries of every drive read once for the list,
 // each kind in one statement (of a library only what an entry takes).
-struct ZQMMDBDriveInfo::DriveListExCall {
+struct ZQMMDB_INTERNAL ZQMMDBDriveInfo::DriveListExCall {
     DriveListExCall(MMDebug& debug, MMGetDriveListExResp& r)
         : resp(r), drives(driveColumns()), typeDb(debug), masterPoolDb(debug), libraryDb(debug)
     { }

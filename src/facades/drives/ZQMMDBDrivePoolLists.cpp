@@ -172,7 +172,7 @@ const char kHostLineLibrary[] = ":%s:%d: Failed to get Host Info for  host %s du
 // tables their references are read from, and the master pools, media agent
 // host names, NDMP hosts and proxies read once for the list, each kind in
 // one statement, in maps of what the entries take from them.
-struct ZQMMDBDrivePool::FatListCall {
+struct ZQMMDB_INTERNAL ZQMMDBDrivePool::FatListCall {
     FatListCall(MMDebug& debug, MMGetDrivePoolList3Resp& r)
         : resp(r), pools(poolColumns()), misc(debug), masterPools(debug), ndmpHosts(debug), proxyClients(debug),
           ndmpRows(ndmpColumns())

@@ -124,7 +124,7 @@ const MMColumns& cacheColumns()
 //
 // The listed caches stay in the order of their ids, as the read gives them,
 // and are found by a binary search: one array for ten thousand caches.
-struct ZQMMDBIdxInfo::CacheListCall {
+struct ZQMMDB_INTERNAL ZQMMDBIdxInfo::CacheListCall {
     CacheListCall(MMDebug& debug, MMGetIndexCacheListForMAResp& r)
         : resp(r), paths(debug), cacheTable(debug), poolTable(debug), rows(accessColumns())
     { }

@@ -62,7 +62,7 @@ bool offlineAlertXml(int policyId, int copyId, int storeId, int subStoreId, cons
 // What one free space report carries from step to step: the cache, the
 // reporting media agent's access path to it, where the space went and whose
 // thresholds decide, and the result so far.
-struct ZQMMDBIdxInfo::FreeSpaceCall {
+struct ZQMMDB_INTERNAL ZQMMDBIdxInfo::FreeSpaceCall {
     FreeSpaceCall(MMDebug& debug, int cacheId, int maClientId, int freeSpaceMB)
         : idxCacheId(cacheId), clientId(maClientId), freeMB(freeSpaceMB), caches(debug), paths(debug)
     { }

@@ -69,7 +69,7 @@ constexpr int MM_EV_ADVICE_SEAL = 0x20000184;
 constexpr unsigned long long MM_TEXT_SIDB_SEALED = 0x400001df;
 
 // What the seal procedure answered.
-struct ZQMMDBIdxSIDBStoreInfo::SealAnswer {
+struct ZQMMDB_INTERNAL ZQMMDBIdxSIDBStoreInfo::SealAnswer {
     int copyId = 0;  // below 1: nothing sealed, the procedure's error code
     int storeId = 0; // the sealed store; below 1: nothing sealed
     std::string storeName;

@@ -36,7 +36,7 @@ constexpr int kDefaultPruneInvalidChunksDays = 60;
 
 // Index cache and access path records and host parts of one call, by id.
 // Id 0 (no cache, no path, no host) is known from the start: a zero record.
-struct ZQMMDBIdxSIDBStoreInfo::LookupMaps {
+struct ZQMMDB_INTERNAL ZQMMDBIdxSIDBStoreInfo::LookupMaps {
     std::map<int, MMIndexCacheInfo> caches {{0, MMIndexCacheInfo {}}};
     std::map<int, MMIndexAccessInfo> paths {{0, MMIndexAccessInfo {}}};
     std::map<int, MMIdxSIDBHostInfo> hosts {{0, MMIdxSIDBHostInfo {}}};
@@ -334,7 +334,7 @@ const MMColumns& subStorePolicyColumns()
 // by the entry that names it, so its failure is the one it always was; a
 // read that failed fails the first entry that needs it, with its code and
 // text.
-struct ZQMMDBIdxSIDBStoreInfo::SubStoreListCall {
+struct ZQMMDB_INTERNAL ZQMMDBIdxSIDBStoreInfo::SubStoreListCall {
     SubStoreListCall(MMDebug& debug, const MMGetSIDBSubStoreListReq& q, MMGetSIDBSubStoreListResp& r)
         : req(q), resp(r), packed(subStoreColumns()), cacheTable(debug), pathTable(debug), clientTable(debug),
           copyTable(debug), policyTable(debug), listedPaths(subStorePathColumns())

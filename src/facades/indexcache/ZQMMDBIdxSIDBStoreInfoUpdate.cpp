@@ -31,7 +31,7 @@ const char* setOrUnset(int flags) { return (flags & MM_SIDB_FLAG_MEMORY_DB) != 0
 
 // ================================================================ updateSIDBStore
 
-struct ZQMMDBIdxSIDBStoreInfo::StoreUpdate {
+struct ZQMMDB_INTERNAL ZQMMDBIdxSIDBStoreInfo::StoreUpdate {
     explicit StoreUpdate(const MMUpdateSIDBStoreInfoReq& r) : rec(r.storeInfo), validFlags(r.validFlags) { }
     static constexpr const char* kTag = "ZQMMDBIdxSIDBStoreInfo::updateSIDBStore";
     MMIdxSIDBStoreInfo rec;
@@ -309,7 +309,7 @@ void ZQMMDBIdxSIDBStoreInfo::storeUpdateMaintenance(StoreUpdate& u)
 
 // ================================================================ updateSIDBSubStore
 
-struct ZQMMDBIdxSIDBStoreInfo::SubStoreUpdate {
+struct ZQMMDB_INTERNAL ZQMMDBIdxSIDBStoreInfo::SubStoreUpdate {
     explicit SubStoreUpdate(const MMUpdateSIDBSubStoreInfoReq& r) : rec(r.subStoreInfo), validFlags(r.validFlags) { }
     static constexpr const char* kTag = "ZQMMDBIdxSIDBStoreInfo::updateSIDBSubStore";
     MMIdxSIDBSubStoreInfo rec;

@@ -114,7 +114,7 @@ void ZQMMDBMountPath::freeListMountPathsResp(MMListMountPathsResp& resp)
 
 // ---------------------------------------------------------------- rows
 
-struct ZQMMDBMountPath::PathRow {
+struct ZQMMDB_INTERNAL ZQMMDBMountPath::PathRow {
     int mountPathId = 0;
     int mediaSideId = 0;
     int isEnabled = 0;
@@ -169,7 +169,7 @@ private:
 };
 
 // In blocks that never move, however many there are.
-struct ZQMMDBMountPath::PathRows {
+struct ZQMMDB_INTERNAL ZQMMDBMountPath::PathRows {
     MMRowBlocks<PathRow> rows;
 
     // Throws std::bad_alloc.
@@ -340,7 +340,7 @@ bool ZQMMDBMountPath::moveDBToResponse(MMSMountpathInfo*& entries, MMMountPath_t
 
 // One table object and row of each kind, and the lookups read for the whole
 // list, serve every element of a list.
-struct ZQMMDBMountPath::PathTables {
+struct ZQMMDB_INTERNAL ZQMMDBMountPath::PathTables {
     explicit PathTables(MMDebug& debug)
         : mediaDb(debug), mediaTypeDb(debug), mediaSideDb(debug), centeraDb(debug), deviceDb(debug)
     { }

@@ -44,7 +44,7 @@ constexpr int kErrNoController = 261;
 
 // Folder and account of the device controller through which the host
 // reaches the device; the password is wiped when the call ends.
-struct ZQMMDBMountPath::ControllerAccess {
+struct ZQMMDB_INTERNAL ZQMMDBMountPath::ControllerAccess {
     char userName[1025] = {};
     char userPassword[2049] = {};
     char folder[1025] = {};

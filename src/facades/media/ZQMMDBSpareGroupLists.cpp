@@ -72,7 +72,7 @@ void releaseCleaningEntries(MMGetCleaningMediaListResp& resp)
 // What the entries of one cleaning media list look up, kept for the call:
 // the slots and drives of the group's media (read once each) and the
 // libraries, export locations and containers read so far.
-struct ZQMMDBSpareGroup::CleaningList {
+struct ZQMMDB_INTERNAL ZQMMDBSpareGroup::CleaningList {
     explicit CleaningList(MMDebug& debug)
         : slots(debug), drives(debug), libraries(debug), exportLocations(debug), containers(debug)
     { }
