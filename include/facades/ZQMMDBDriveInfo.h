@@ -300,8 +300,9 @@ public:
     /// Drives that the media agents of the in-list text reach, into the
     /// configuration listing (pair numDrives/driveList), from the drive list
     /// procedure. The first row's count sizes the array; rows beyond it are
-    /// dropped. No row: 0 with the pair as it was. -1 with code 259 when
-    /// reading a row failed (entries read stay for the listing's release);
+    /// dropped. No row: 0 with the pair as it was. -1 with code 259 and the
+    /// database's diagnostic when reading a row failed (entries read stay
+    /// for the listing's release);
     /// -1 with code 105 when the array could not be allocated (count 0, no
     /// array).
     int getDriveListEx70(const char* maInList, MMGetInfoForLDConfig70Resp& resp);

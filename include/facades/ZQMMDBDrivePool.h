@@ -428,8 +428,9 @@ public:
     /// Drive pools that the media agents of the in-list text reach, into the
     /// configuration listing (pair numDrivePools/drivePoolList). The array
     /// holds as many entries as the first row announces; further rows are
-    /// dropped. No row: 0 and the pair as it was. -1 with 259 (read error) or
-    /// 105 (no memory) and the database-error flag; entries filled stay.
+    /// dropped. No row: 0 and the pair as it was. -1 with 259 (read error,
+    /// with the database's diagnostic) or 105 (no memory) and the
+    /// database-error flag; entries filled stay.
     int getDrivePoolFatList70(const char* maInList, MMGetInfoForLDConfig70Resp& resp);
     /// The drive pools of req's library, media agent, both or all, each with
     /// its master pool, library, media agent host name and, for NDMP pools,
@@ -449,15 +450,17 @@ public:
     /// then 0 and list untouched.
     int getDrivePoolList(int clientId, int libraryId, MMDrivePoolInfo*& list, int& count);
     /// Ids and names of the drive pools of library libraryId, read through the
-    /// procedure. 0 (no pool: null list, count 0); -1 with 259 and the
-    /// database-error flag on a read error, or 105; nothing handed out then.
+    /// procedure. 0 (no pool: null list, count 0); -1 with 259, the
+    /// database's diagnostic and the database-error flag on a read error, or
+    /// 105; nothing handed out then.
     int getDrivePoolListForER(int libraryId, MMDrivePoolInfo*& list, int& count);
     /// Releases a list of either argument form and nulls the pointer.
     void deleteDrivePoolListForER(MMDrivePoolInfo*& list);
     /// Storage policy and copy pairs that use drive pool drivePoolId (none
     /// for an id of 0 or below). Pairs and their names come from malloc and
-    /// are released with deletePair. 0; -1 with 259 and the database-error
-    /// flag on a read error, or 105; nothing handed out then.
+    /// are released with deletePair. 0; -1 with 259, the database's
+    /// diagnostic and the database-error flag on a read error, or 105;
+    /// nothing handed out then.
     int getStoragePolicyCopyPair(int drivePoolId, MMStoragePolicyPair*& pairs, int& count);
     /// Frees the pairs of getStoragePolicyCopyPair with their names (pairs null, count 0); safe on
     /// null.

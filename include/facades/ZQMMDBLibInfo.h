@@ -334,8 +334,8 @@ public:
     /// The rows of one medium that come one after another (one per volume)
     /// make one element; texts are cut to their fields. 0; -1 with the
     /// library table's code and text when the library cannot be read (the
-    /// first four), or with 259 when the rows cannot be read: the list is
-    /// then as it was.
+    /// first four), or with 259 and the database's diagnostic when the rows
+    /// cannot be read: the list is then as it was.
     int getMediaListForGUI(int libraryId, MediaInfoForGUIList& list);
     int getAssignedMediaListByLibrary(int libraryId, MediaInfoForGUIList& list);
     int getMediaListByLastWriteLibrary(int libraryId, MediaInfoForGUIList& list);
@@ -344,8 +344,8 @@ public:
     ///@}
     /// The medium in drive driveId, written over the element's fields that
     /// the drive read gives (the others keep the caller's values). 0; -1 with
-    /// 262 (no medium in the drive, or no such drive) or 259, the element
-    /// untouched.
+    /// 262 (no medium in the drive, or no such drive) or 259 with the
+    /// database's diagnostic, the element untouched.
     int getDriveMediaForGUI(int driveId, MediaInfoForGUI& element);
     /// Copies the identity, place, policy, copy and spare group fields of
     /// source into target (slot and drive names only when source names a
@@ -364,8 +364,9 @@ public:
     /// changes nothing and returns 0, and a pairing already with that disk
     /// library returns 0 and writes nothing. A change runs in one unit of its
     /// own: the library's reservation checked first (418 when reserved), then
-    /// the pairing written, the cloud library's volumes marked full (259 when
-    /// that fails) and the change audited for userId. A refused or failed
+    /// the pairing written, the cloud library's volumes marked full (259 with
+    /// the database's diagnostic when that fails) and the change audited for
+    /// userId. A refused or failed
     /// change leaves nothing behind. An audit record that cannot be written
     /// is only logged: the pairing and the full volumes are committed without
     /// it and 0 is returned. -1 with 347 (not a cloud library), 348 (not a
@@ -391,7 +392,8 @@ public:
     static void getLibraryTypeFromPrivateData(char* privateData, int& type, int& secondNumber);
     /// Marks the volumes of a library full unless it is reserved, without a
     /// transaction: true when marked; false with 418 (reserved), the
-    /// reservation table's code and text, or 259 when the procedure failed.
+    /// reservation table's code and text, or 259 with the database's
+    /// diagnostic when the procedure failed.
     bool setVolumesFull(int libraryId);
     /// Records one pairing change (operation 0 removed, 1 added, 2 moved),
     /// without a transaction; a record that cannot be written is logged only.
@@ -457,7 +459,8 @@ public:
     /// whose texts are C-library duplicates; the caller releases them with
     /// deletePair. A library id of 0 or below, and a library no copy uses:
     /// 0 with null and 0. -1 with null and 0 on a database error (259 with
-    /// the database-error flag) or without memory (105).
+    /// the database's diagnostic and the database-error flag) or without
+    /// memory (105).
     int getStoragePolicyCopyPair(int libraryId, MMStoragePolicyPair*& pairs, int& count);
     /// Frees every text and the array (free), then null and 0; a null array
     /// is left alone, count untouched.
@@ -465,7 +468,8 @@ public:
     /// The library list of the entity report: one C-allocated array
     /// (calloc) of count entries that the caller releases with free. No
     /// library: 0 with null and 0; -1 with null and 0 on a database error
-    /// (259 with the database-error flag) or without memory (105).
+    /// (259 with the database's diagnostic and the database-error flag) or
+    /// without memory (105).
     int fetchLibraryListForER(MMLibInfo2*& libraries, int& count);
 
 private:
@@ -492,7 +496,8 @@ private:
     int readConsoleList(const char* tag, int libraryId, bool checkLibrary, MediaInfoForGUIList& list, Fill fill,
                         Further further);
     /// A piece of a pairing change, on tran (null: none): 0 when the
-    /// library's volumes were marked full (-1, logged, code unchanged).
+    /// library's volumes were marked full; -1, logged, with 259 and the
+    /// database's diagnostic.
     int markVolumesFull(const char* tag, int libraryId, DBtran* tran);
     /// A piece of a pairing change, on tran (null: none): the audit
     /// procedure's result (0 or 100 when it ran; logged when it failed).

@@ -82,8 +82,9 @@ public:
     /// Master pools that the media agents of the in-list text reach, into the
     /// configuration listing (pair numMasterPools/masterPoolList). The array
     /// holds as many entries as the first row announces; further rows are
-    /// dropped. No row: 0 and the pair as it was. -1 with 259 (read error) or
-    /// 105 (no memory) and the database-error flag.
+    /// dropped. No row: 0 and the pair as it was. -1 with 259 (read error,
+    /// with the database's diagnostic) or 105 (no memory) and the
+    /// database-error flag.
     int getMasterPoolList70(const char* maInList, MMGetInfoForLDConfig70Resp& resp);
 
     ///@{

@@ -198,8 +198,9 @@ public:
     /// index access paths (a cache losing its last path, and a pool its last
     /// cache, go with them) and uninstalls it. Removals run on tran (never
     /// ended here); reads on none. 0; -1 with the code in this facade (436: no
-    /// such media agent; 262 when the path list of a cache that the host's
-    /// access paths name comes back empty).
+    /// such media agent; 51003 with the table's failure text when a copy
+    /// manager control cannot be removed; 262 when the path list of a cache
+    /// that the host's access paths name comes back empty).
     int DeleteHost(char* clientName, DBtran* tran = nullptr);
 
     /// Client id that setMediaAgentStatus works on (0 when none was given).

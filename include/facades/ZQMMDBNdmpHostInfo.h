@@ -120,7 +120,8 @@ public:
     /// own; committed on success, rolled back on failure (a caller's
     /// transaction goes on without them). 0 with the new NDMP host id in
     /// ndmpHostId; -1 with the code (290 the unit not started, 288 client
-    /// record not written, 261 its id not read, 254 the unit not committed,
+    /// record not written, 261 its id not read, both with the client
+    /// record's failure text after the code's, 254 the unit not committed,
     /// else the failing table's) and ndmpHostId untouched.
     int addNDMPHost(MMAddNdmpHostReq& req, std::int32_t& ndmpHostId, DBtran* tran);
     /// Deletes the host that req names unless drive pools use it (469), in a

@@ -694,6 +694,8 @@ int ZQMMDBDriveInfo::getDriveListEx70(const char* maInList, MMGetInfoForLDConfig
         [&](int rc) {
             // The entries read so far stay in the response for its release.
             setError(MM_ERR_DATABASE, "Retrieving the drive list failed");
+            appendError(": ");
+            appendError(st.getErrorStr(rc));
             m_bDBError = true;
             zqMarkCodeCause(*this);
             m_debug.Error(kTag, ":%s:%d: Retrieving Drive list failed. Error Code [%d], Error String [%s]", ZQ_FILE,

@@ -98,6 +98,8 @@ int ZQMMDBDrivePool::getDrivePoolFatList70(const char* maInList, MMGetInfoForLDC
         [&](int rc) {
             // The entries read so far stay in the response for its release.
             setError(MM_ERR_DATABASE, "Retrieving the drive pool list failed");
+            appendError(": ");
+            appendError(st.getErrorStr(rc));
             m_bDBError = true;
             zqMarkCodeCause(*this);
             m_debug.Error(kTag, ":%s:%d: Retrieving DrivePool list failed. Error Code [%d], Error String [%s]", ZQ_FILE,
@@ -551,6 +553,8 @@ int ZQMMDBDrivePool::getDrivePoolListForER(int libraryId, MMDrivePoolInfo*& list
         [&](int rc) {
             // A read error is no short list: nothing is handed out.
             setError(MM_ERR_DATABASE, "Retrieving the drive pools of the library failed");
+            appendError(": ");
+            appendError(st.getErrorStr(rc));
             m_bDBError = true;
             zqMarkCodeCause(*this);
             m_debug.Error(kTag,
@@ -609,6 +613,8 @@ int ZQMMDBDrivePool::getStoragePolicyCopyPair(int drivePoolId, MMStoragePolicyPa
         [&](int rc) {
             // A read error is no short list: nothing is handed out.
             setError(MM_ERR_DATABASE, "Retrieving the storage policy copies of the drive pool failed");
+            appendError(": ");
+            appendError(st.getErrorStr(rc));
             m_bDBError = true;
             zqMarkCodeCause(*this);
             m_debug.Error(kTag,

@@ -157,6 +157,8 @@ int ZQMMDBMasterPoolInfo::getMasterPoolList70(const char* maInList, MMGetInfoFor
         [&](int rc) {
             // The entries read so far stay in the response for its release.
             setError(MM_ERR_DATABASE, "Retrieving the master pool list failed");
+            appendError(": ");
+            appendError(st.getErrorStr(rc));
             m_bDBError = true;
             zqMarkCodeCause(*this);
             m_debug.Error(kTag, ":%s:%d: Retrieving MasterPool list failed. Error Code [%d], Error String [%s]",

@@ -163,7 +163,9 @@ int ZQMMDBMediaAgent::removeCopyManagerControls(int hostId, const char* clientNa
         char tableText[MMS2_ERROR_TEXT_SIZE];
         controls.getLastError(tableText, sizeof tableText);
         const int tableCode = controls.getErrorCode();
-        setOwnError(kErrCopyMgrCtrl);
+        // The table's failure after the code's text (a busy database marked
+        // busy); the database-error flag stays clear otherwise.
+        zqSetCode(*this, kErrCopyMgrCtrl, false, tableText);
         return std::make_pair(tableCode, std::string(tableText));
     };
     if (controls.removeLanManagerCtrlForHost(hostId, tran) != 0) {

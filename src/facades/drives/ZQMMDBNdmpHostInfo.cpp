@@ -180,14 +180,16 @@ int ZQMMDBNdmpHostInfo::addNDMPHost(MMAddNdmpHostReq& req, std::int32_t& ndmpHos
                         "Installing Non APP_Client NDMPHost.. will add APP_Client to the table");
         (void)client->setOSType(kNasClientOsType);
         if (client->createClient(unit.get()) != 0) {
-            setOwnError(kErrClientNotCreated, false);
+            // The client record's own failure after the code's text (a busy
+            // database marked busy).
+            zqSetCode(*this, kErrClientNotCreated, false, client->getLastErrorText());
             m_debug.Error(kTag, ":%s:%d:  Failed to create APP_Client for NAS Library Host %s error[%d. %s]", ZQ_FILE,
                           __LINE__, hostName, m_errorCode, m_errorString);
             return -1;
         }
         unsigned long long newClientId = 0;
         if (client->getClientId(newClientId, unit.get()) != 0) {
-            setOwnError(kErrClientIdNotRead, false);
+            zqSetCode(*this, kErrClientIdNotRead, false, client->getLastErrorText());
             m_debug.Error(kTag, ":%s:%d:  Failed to get Clientid for NAS Library Host %s error[%d, %s]", ZQ_FILE,
                           __LINE__, hostName, m_errorCode, m_errorString);
             return -1;

@@ -120,6 +120,7 @@ int ZQMMDBLibInfo::markVolumesFull(const char* tag, int libraryId, DBtran* tran)
     const int rc = getOneRow(&st);
     if (procedureRan(rc))
         return 0;
+    zqFetchFailed(*this, st, rc);
     m_debug.Error(tag, ":%s:%d: Error setting volumes full for cloud library:[%d]. Error code [%d]", ZQ_FILE, __LINE__,
                   libraryId, rc);
     return -1;
@@ -144,11 +145,7 @@ bool ZQMMDBLibInfo::setVolumesFull(int libraryId)
     static const char kTag[] = "ZQMMDBLibInfo::setVolumesFull";
     if (checkNotReserved(kTag, libraryId, nullptr) != 0)
         return false;
-    if (markVolumesFull(kTag, libraryId, nullptr) != 0) {
-        zqSetCode(*this, MM_ERR_DATABASE, true);
-        return false;
-    }
-    return true;
+    return markVolumesFull(kTag, libraryId, nullptr) == 0;
 }
 
 void ZQMMDBLibInfo::guiAuditHybridCloudOp(int userId, int operation, int cloudLibraryId, int diskLibraryId,
@@ -248,7 +245,6 @@ int ZQMMDBLibInfo::setHybridCloudLib(int cloudLibraryId, int diskLibraryId, int 
     }
     if (markVolumesFull(kTag, cloudLibraryId, unit.get()) != 0) {
         unit.rollback();
-        zqSetCode(*this, MM_ERR_DATABASE, true);
         return -1;
     }
     auditHybridCloudOp(static_cast<int>(userId), operation, cloudLibraryId, diskLibraryId, oldDiskLibraryId,

@@ -138,7 +138,7 @@ int ZQMMDBLibInfo::readConsoleList(const char* tag, int libraryId, bool checkLib
         // No short list is handed out as the whole one.
         while (list.size() > before)
             list.pop_back();
-        zqSetCode(*this, MM_ERR_DATABASE, true);
+        zqSetCode(*this, MM_ERR_DATABASE, true, st.getErrorStr(rc));
         m_debug.Error(tag, ":%s:%d: Failed to get the media list of library %d due to error %d, string: %s", ZQ_FILE,
                       __LINE__, libraryId, rc, st.getErrorStr(rc));
         return -1;
@@ -257,7 +257,7 @@ int ZQMMDBLibInfo::getUnidentifiedMediaListForGUI(int libraryId, MediaInfoForGUI
     if (rc != 0) {
         while (list.size() > before)
             list.pop_back();
-        zqSetCode(*this, MM_ERR_DATABASE, true);
+        zqSetCode(*this, MM_ERR_DATABASE, true, st.getErrorStr(rc));
         m_debug.Error(kTag, ":%s:%d: Failed to get the unidentified media of library %d due to error %d, string: %s",
                       ZQ_FILE, __LINE__, libraryId, rc, st.getErrorStr(rc));
         return -1;
@@ -271,10 +271,12 @@ int ZQMMDBLibInfo::getDriveMediaForGUI(int driveId, MediaInfoForGUI& element)
     int rc = st.setValues(driveId);
     if (rc == 0)
         rc = getOneRow(&st);
-    if (rc != 0) {
-        zqSetCode(*this, rc == MM_DB_NO_ROW ? MM_ERR_NO_ROW : MM_ERR_DATABASE, rc != MM_DB_NO_ROW);
+    if (rc == MM_DB_NO_ROW) {
+        zqSetCode(*this, MM_ERR_NO_ROW, false);
         return -1;
     }
+    if (rc != 0)
+        return zqFetchFailed(*this, st, rc);
     const MMGetAGandAGCInfoForDriveId_t& row = *st.getDataPtr();
     element.mediaId = row.o_mediaId;
     zqstrcpy(element.barCode, row.o_barCode);

@@ -185,7 +185,7 @@ int ZQMMDBLibInfo::getStoragePolicyCopyPair(int libraryId, MMStoragePolicyPair*&
             rows.push_back({row.groupId, row.copyId, row.groupName, row.copyName, row.gName});
         },
         [&](int code) {
-            zqSetCode(*this, MM_ERR_DATABASE, true);
+            zqFetchFailed(*this, st, code);
             m_debug.Error(kTag, ":%s:%d: Failed to get the storage policy copies of library %d. Error [%d, %s]",
                           ZQ_FILE, __LINE__, libraryId, code, st.getErrorStr(code));
             return -1;
@@ -253,7 +253,7 @@ int ZQMMDBLibInfo::fetchLibraryListForER(MMLibInfo2*& libraries, int& count)
             rows.push_back(entry);
         },
         [&](int code) {
-            zqSetCode(*this, MM_ERR_DATABASE, true);
+            zqFetchFailed(*this, st, code);
             m_debug.Error(kTag, ":%s:%d: Failed to get the library list. Error [%d, %s]", ZQ_FILE, __LINE__, code,
                           st.getErrorStr(code));
             return -1;

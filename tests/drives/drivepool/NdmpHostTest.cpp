@@ -8,6 +8,7 @@
 #include "support/RecordingSink.h"
 #include "support/TestSettings.h"
 #include "support/ZqReadSweep.h"
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Platform/MMNDMPHostInfo.h"
@@ -223,7 +224,8 @@ TEST_F(NdmpHostTest, AddingAHostOfAKnownClientUsesThatClient)
 }
 
 // Every failing step of an add in its own transaction: -1 with the step's
-// code, no id handed out, neither a client nor a host left behind.
+// code, no id handed out, neither a client nor a host left behind; the
+// database was busy, so each is marked busy.
 TEST_F(NdmpHostTest, AFailingStepOfAnAddRollsEverythingBack)
 {
     struct Case {
@@ -246,10 +248,39 @@ TEST_F(NdmpHostTest, AFailingStepOfAnAddRollsEverythingBack)
         std::int32_t id = 777;
         EXPECT_EQ(-1, fresh.addNDMPHost(req, id, nullptr));
         EXPECT_EQ(c.code, fresh.m_errorCode);
+        EXPECT_TRUE(fresh.m_bDBError);
+        EXPECT_EQ(5, fresh.getDBError());
+        EXPECT_NE(std::string::npos, std::string(fresh.m_errorString).find("database is locked"))
+            << fresh.m_errorString;
         EXPECT_EQ(777, id);
         EXPECT_EQ(0, count("APP_Client"));
         EXPECT_EQ(0, count("MMNDMPHostInfo"));
     }
+}
+
+// A client record that cannot be written leaves 288 with its failure after
+// the code's text, the database-error flag clear (the database was not busy).
+TEST_F(NdmpHostTest, AClientRecordNotWrittenCarriesItsFailure)
+{
+    auto add = [](const std::string& hostName, const char* fault) {
+        return [=](ZQMMDBNdmpHostInfo& f) {
+            if (fault != nullptr)
+                zqArmFault("INSERT INTO \"APP_Client\"", 1, 10, fault);
+            MMAddNdmpHostReq req = addRequest(hostName.c_str());
+            std::int32_t id = 777;
+            const int rc = f.addNDMPHost(req, id, nullptr);
+            EXPECT_EQ(777, id);
+            EXPECT_FALSE(f.m_bDBError);
+            return rc;
+        };
+    };
+    zqExpectOwnFailures<ZQMMDBNdmpHostInfo>(
+        {
+            {"insert failed", add("filer9.example", "disk I/O error (injected)"), -1, 288, "disk I/O error (injected)"},
+            {"name too long for a client", add(std::string(600, 'f'), nullptr), -1, 288,
+             "the client name is empty or too long"},
+        },
+        db.get());
 }
 
 TEST_F(NdmpHostTest, AnAddInTheCallersTransactionIsLeftToTheCaller)

@@ -8,6 +8,7 @@
 // allocation.
 #include "support/RecordingSink.h"
 #include "support/ZqProcRows.h"
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Proc/MMConfigGetDriveList.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -292,6 +294,32 @@ TEST_F(DriveListingTest, ProcedureFailingAtOnceLeavesThePairAlone)
     EXPECT_EQ(259, facade.getErrorCode());
     EXPECT_EQ(0u, resp.numDrives);
     EXPECT_EQ(nullptr, resp.driveList);
+}
+
+// The procedure failing leaves 259 with the list's text and the database's
+// diagnostic after it; a busy database is marked busy.
+TEST_F(DriveListingTest, AFailedReadCarriesTheDatabasesDiagnostic)
+{
+    auto listing = [](int code, const char* text) {
+        return [=](ZQMMDBDriveInfo& f) {
+            zqArmFault("EXEC MMConfigGetDriveList", 1, code, text);
+            MMGetInfoForLDConfig70Resp r;
+            const int rc = f.getDriveListEx70("('ma1')", r);
+            ZQMMDBConfig().freeInfoForLDConfig(r);
+            EXPECT_TRUE(f.m_bDBError);
+            if (code == 5) {
+                EXPECT_EQ(5, f.getDBError());
+            }
+            return rc;
+        };
+    };
+    zqExpectOwnFailures<ZQMMDBDriveInfo>(
+        {
+            {"drive list", listing(10, "disk I/O error (injected)"), -1, 259,
+             "Retrieving the drive list failed: disk I/O error (injected)"},
+            {"drive list, busy", listing(5, "database is locked"), -1, 259, "database is locked"},
+        },
+        db.get());
 }
 
 TEST_F(DriveListingTest, AnArrayThatCannotBeAllocatedLeavesNoCount)

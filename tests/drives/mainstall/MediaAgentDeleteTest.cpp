@@ -193,7 +193,7 @@ TEST_F(MediaAgentDeleteTest, AFailureLeavesItsOwnCodeAndText)
             {"no such host", deleteHost("ma9", nullptr, 0), -1, 436, "does not exist"},
             {"host read failed", deleteHost("ma5", "FROM \"MMHost\"", 10), -1, 259, "disk I/O error"},
             {"control removal failed", deleteHost("ma5", "DELETE FROM \"MMCopyManagerCtrl\"", 10), -1, 51003,
-             "copy manager controls"},
+             "disk I/O error"},
             {"cache path list empty", deleteHost("ma5", "idxCacheId = ", 100), -1, 262,
              "index cache [101] of access path [3] has no access path"},
         },
@@ -206,6 +206,13 @@ TEST_F(MediaAgentDeleteTest, ControlRemovalFailureIs51003)
     zqArmFault("DELETE FROM \"MMCopyManagerCtrl\"", 2, 5, "disk I/O error");
     EXPECT_EQ(-1, ma.DeleteHost(name5, nullptr));
     EXPECT_EQ(51003, ma.getErrorCode());
+    // Code 5 is the busy database: marked busy, the table's failure after
+    // the code's text.
+    EXPECT_TRUE(ma.m_bDBError);
+    EXPECT_EQ(5, ma.getDBError());
+    const std::string text = ma.m_errorString;
+    EXPECT_EQ(0u, text.find("Failed to remove the copy manager controls of the media agent.: ")) << text;
+    EXPECT_NE(std::string::npos, text.find("disk I/O error")) << text;
     EXPECT_TRUE(
         log.contains("Unable to delete Copy Manager Ctrl for MMS2_SNAPVAULT_OPENSYSTEMS_COPYMGR_ID on host ma5"));
     EXPECT_EQ(1, count("MMHost WHERE ClientId = 5"));

@@ -6,6 +6,7 @@
 #include "support/RecordingSink.h"
 #include "support/ZqProcRows.h"
 #include "support/ZqReadSweep.h"
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Proc/MMConfigGetMasterPoolList.h"
@@ -358,6 +359,32 @@ TEST_F(MasterPoolTest, ListingReadErrorGives259AndKeepsTheRowsRead)
 }
 
 // ---------------------------------------------------------------- updates
+
+// The listing's procedure failing leaves 259 with the list's text and the
+// database's diagnostic after it; a busy database is marked busy.
+TEST_F(MasterPoolTest, AFailedListingReadCarriesTheDatabasesDiagnostic)
+{
+    auto listing = [](int code, const char* text) {
+        return [=](ZQMMDBMasterPoolInfo& f) {
+            zqArmFault("EXEC MMConfigGetMasterPoolList", 1, code, text);
+            MMGetInfoForLDConfig70Resp r;
+            const int rc = f.getMasterPoolList70("('ma1')", r);
+            ZQMMDBConfig().freeInfoForLDConfig(r);
+            EXPECT_TRUE(f.m_bDBError);
+            if (code == 5) {
+                EXPECT_EQ(5, f.getDBError());
+            }
+            return rc;
+        };
+    };
+    zqExpectOwnFailures<ZQMMDBMasterPoolInfo>(
+        {
+            {"master pool list", listing(10, "disk I/O error (injected)"), -1, 259,
+             "Retrieving the master pool list failed: disk I/O error (injected)"},
+            {"master pool list, busy", listing(5, "database is locked"), -1, 259, "database is locked"},
+        },
+        db.get());
+}
 
 TEST_F(MasterPoolTest, RenameAndDescribeStoreTheTextAsData)
 {

@@ -5,6 +5,7 @@
 #include "drives/drivepool/PoolWorld.h"
 #include "support/RecordingSink.h"
 #include "support/ZqProcRows.h"
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Proc/MMConfigGetDrivePoolList.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -421,6 +423,63 @@ TEST_F(DrivePoolListsTest, StoragePolicyCopiesOfAPool)
     EXPECT_TRUE(facade.m_bDBError);
     EXPECT_EQ(nullptr, pairs);
     EXPECT_EQ(0, count);
+}
+
+// A pool list whose procedure fails leaves 259 with the list's text and the
+// database's diagnostic after it, and the database-error flag; a busy
+// database is marked busy.
+TEST_F(DrivePoolListsTest, AFailedListReadCarriesTheDatabasesDiagnostic)
+{
+    using Read = std::function<int(ZQMMDBDrivePool&)>;
+    auto failing = [](const char* procedure, int code, const char* text, Read read) {
+        return [=](ZQMMDBDrivePool& f) {
+            zqArmFault(procedure, 1, code, text);
+            const int rc = read(f);
+            EXPECT_TRUE(f.m_bDBError);
+            if (code == 5) {
+                EXPECT_EQ(5, f.getDBError());
+            }
+            return rc;
+        };
+    };
+    const Read listing = [](ZQMMDBDrivePool& f) {
+        MMGetInfoForLDConfig70Resp r;
+        const int rc = f.getDrivePoolFatList70("('ma20')", r);
+        ZQMMDBConfig().freeInfoForLDConfig(r);
+        return rc;
+    };
+    const Read ofLibrary = [](ZQMMDBDrivePool& f) {
+        MMDrivePoolInfo* list = nullptr;
+        int count = -1;
+        const int rc = f.getDrivePoolListForER(3, list, count);
+        EXPECT_EQ(nullptr, list);
+        return rc;
+    };
+    const Read copies = [](ZQMMDBDrivePool& f) {
+        MMStoragePolicyPair* pairs = nullptr;
+        int count = -1;
+        const int rc = f.getStoragePolicyCopyPair(71, pairs, count);
+        EXPECT_EQ(nullptr, pairs);
+        return rc;
+    };
+    const char* io = "disk I/O error (injected)";
+    zqExpectOwnFailures<ZQMMDBDrivePool>(
+        {
+            {"listing pair", failing("EXEC MMConfigGetDrivePoolList", 10, io, listing), -1, 259,
+             "Retrieving the drive pool list failed: disk I/O error (injected)"},
+            {"pools of a library", failing("EXEC MMS2GetDrivePoolListForERLib", 10, io, ofLibrary), -1, 259,
+             "Retrieving the drive pools of the library failed: disk I/O error (injected)"},
+            {"copies of a pool", failing("EXEC MMS2getArchGrpNCopyListByDPId", 10, io, copies), -1, 259,
+             "Retrieving the storage policy copies of the drive pool failed: disk I/O error (injected)"},
+            {"listing pair, busy", failing("EXEC MMConfigGetDrivePoolList", 5, "database is locked", listing), -1, 259,
+             "database is locked"},
+            {"pools of a library, busy",
+             failing("EXEC MMS2GetDrivePoolListForERLib", 5, "database is locked", ofLibrary), -1, 259,
+             "database is locked"},
+            {"copies of a pool, busy", failing("EXEC MMS2getArchGrpNCopyListByDPId", 5, "database is locked", copies),
+             -1, 259, "database is locked"},
+        },
+        db.get());
 }
 
 // ---------------------------------------------------------------- configuration listing

@@ -5,6 +5,7 @@
 // was.
 #include "support/RecordingSink.h"
 #include "support/ZqFaultSweep.h"
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "db/ZqDatabase.h"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -338,6 +341,42 @@ TEST_F(CloudPairingTest, VolumesFullAndAuditOnTheirOwn)
 
     facade.guiAuditHybridCloudOp(7, 2, 1, 9, 5);
     EXPECT_EQ((std::vector<std::string> {"7:2,1,9,5"}), audits());
+}
+
+// Volumes that cannot be marked full leave 259 with the database's
+// diagnostic and the database-error flag, on their own and in a pairing
+// change (which is then undone); a busy database is marked busy.
+TEST_F(CloudPairingTest, VolumesNotMarkedFullCarryTheDatabasesDiagnostic)
+{
+    auto volumesFull = [](int code, const char* text) {
+        return [=](ZQMMDBLibInfo& f) {
+            zqArmFault("EXEC MMSetVolumesFullUsingLibId", 1, code, text);
+            return f.setVolumesFull(1) ? 1 : 0;
+        };
+    };
+    auto pairing = [](int code, const char* text) {
+        return [=](ZQMMDBLibInfo& f) {
+            zqArmFault("EXEC MMSetVolumesFullUsingLibId", 1, code, text);
+            return f.setHybridCloudLib(1, 5, 1, 44);
+        };
+    };
+    const char* io = "disk I/O error (injected)";
+    zqExpectOwnFailures<ZQMMDBLibInfo>(
+        {
+            {"setVolumesFull", volumesFull(10, io), 0, 259, io},
+            {"setHybridCloudLib", pairing(10, io), -1, 259, io},
+        },
+        db.get());
+    for (const auto& c : {std::make_pair(0, std::function<int(ZQMMDBLibInfo&)>(volumesFull(5, "database is locked"))),
+                          std::make_pair(-1, std::function<int(ZQMMDBLibInfo&)>(pairing(5, "database is locked")))}) {
+        ZQMMDBLibInfo busy;
+        EXPECT_EQ(c.first, c.second(busy));
+        zqDbClearFaults();
+        EXPECT_EQ(259, busy.getErrorCode());
+        EXPECT_TRUE(busy.m_bDBError);
+        EXPECT_EQ(5, busy.getDBError());
+        EXPECT_NE(nullptr, std::strstr(busy.m_errorString, "database is locked")) << busy.m_errorString;
+    }
 }
 
 } // namespace

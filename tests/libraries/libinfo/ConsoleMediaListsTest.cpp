@@ -6,6 +6,7 @@
 // (canned rows) fail and leave the caller's list as it was.
 #include "support/RecordingSink.h"
 #include "support/ZqProcRows.h"
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Proc/MMS2GUISP_getMediaList.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -388,6 +390,67 @@ TEST_F(ConsoleMediaListsTest, CopyTakesIdentityPlaceAndGroups)
     EXPECT_EQ(1, target.mediaStatusReason); // kept
     facade.copyMediaInfo(target, target);   // onto itself: nothing changes
     EXPECT_EQ(7, target.mediaId);
+}
+
+// A procedure read that fails leaves 259 with the database's diagnostic (a
+// drive that holds no medium: 262); a busy database is marked busy.
+TEST_F(ConsoleMediaListsTest, AFailedReadCarriesTheDatabasesDiagnostic)
+{
+    using List = int (ZQMMDBLibInfo::*)(int, MediaInfoForGUIList&);
+    auto list = [](List op, const char* procedure, int code, const char* text) {
+        return [=](ZQMMDBLibInfo& f) {
+            zqArmFault(procedure, 1, code, text);
+            MediaInfoForGUIList media;
+            return (f.*op)(1, media);
+        };
+    };
+    auto drive = [](int driveId, const char* text) {
+        return [=](ZQMMDBLibInfo& f) {
+            if (text != nullptr)
+                zqArmFault("EXEC MMGetAGandAGCInfoForDriveId", 1, 10, text);
+            MediaInfoForGUI element;
+            return f.getDriveMediaForGUI(driveId, element);
+        };
+    };
+    const char* io = "disk I/O error (injected)";
+    zqExpectOwnFailures<ZQMMDBLibInfo>(
+        {
+            {"media list", list(&ZQMMDBLibInfo::getMediaListForGUI, "EXEC MMS2GUISP_getMediaList", 10, io), -1, 259,
+             io},
+            {"assigned media",
+             list(&ZQMMDBLibInfo::getAssignedMediaListByLibrary, "EXEC MMS2GUISP_getAssignedMediaList", 10, io), -1,
+             259, io},
+            {"media last written",
+             list(&ZQMMDBLibInfo::getMediaListByLastWriteLibrary, "EXEC MMS2GUISP_getMedByLastWriteLib", 10, io), -1,
+             259, io},
+            {"exported media",
+             list(&ZQMMDBLibInfo::getExportedMediaListForGUI, "EXEC MMS2GUISP_getExportedMediaList", 10, io), -1, 259,
+             io},
+            {"unidentified media",
+             list(&ZQMMDBLibInfo::getUnidentifiedMediaListForGUI, "EXEC MMS2GetNonTalvexMediaListForGUI", 10, io), -1,
+             259, io},
+            {"medium of a drive", drive(80, io), -1, 259, io},
+            {"drive without a medium", drive(404, nullptr), -1, 262, "no row"},
+        },
+        db.get());
+
+    const std::vector<std::function<int(ZQMMDBLibInfo&)>> busyReads = {
+        list(&ZQMMDBLibInfo::getMediaListForGUI, "EXEC MMS2GUISP_getMediaList", 5, "database is locked"),
+        [](ZQMMDBLibInfo& f) {
+            zqArmFault("EXEC MMGetAGandAGCInfoForDriveId", 1, 5, "database is locked");
+            MediaInfoForGUI element;
+            return f.getDriveMediaForGUI(80, element);
+        },
+    };
+    for (const auto& read : busyReads) {
+        ZQMMDBLibInfo busy;
+        EXPECT_EQ(-1, read(busy));
+        zqDbClearFaults();
+        EXPECT_EQ(259, busy.getErrorCode());
+        EXPECT_TRUE(busy.m_bDBError);
+        EXPECT_EQ(5, busy.getDBError());
+        EXPECT_NE(nullptr, std::strstr(busy.m_errorString, "database is locked")) << busy.m_errorString;
+    }
 }
 
 } // namespace

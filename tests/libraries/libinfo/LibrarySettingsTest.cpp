@@ -5,6 +5,7 @@
 // failures (a missing library, a bad argument, a database error mid-list).
 #include "support/RecordingSink.h"
 #include "support/ZqProcRows.h"
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Proc/MMS2GetLibListForER.h"
@@ -309,6 +310,7 @@ TEST_F(LibrarySettingsTest, ADatabaseErrorMidListIsAFailureNotAShortList)
     EXPECT_EQ(0, count);
     EXPECT_EQ(259, facade.getErrorCode());
     EXPECT_TRUE(facade.m_bDBError);
+    EXPECT_NE(std::string::npos, std::string(facade.m_errorString).find("integer overflow")) << facade.m_errorString;
 
     ZQMMDBLibInfo f;
     MMLibInfo2* libraries = nullptr;
@@ -316,7 +318,55 @@ TEST_F(LibrarySettingsTest, ADatabaseErrorMidListIsAFailureNotAShortList)
     EXPECT_EQ(nullptr, libraries);
     EXPECT_EQ(0, count);
     EXPECT_EQ(259, f.getErrorCode());
-    EXPECT_STRNE("", f.m_errorString);
+    EXPECT_NE(std::string::npos, std::string(f.m_errorString).find("integer overflow")) << f.m_errorString;
+}
+
+// A list whose procedure fails leaves 259 with the database's diagnostic and
+// the database-error flag; a busy database is marked busy.
+TEST_F(LibrarySettingsTest, AFailedListReadCarriesTheDatabasesDiagnostic)
+{
+    addCopyInLibrary(1, 11, 1, "pool A");
+    addLibrary(3, 0, 3);
+    auto copyPairs = [](int code, const char* text) {
+        return [=](ZQMMDBLibInfo& f) {
+            zqArmFault("EXEC MMS2getArchGrpNCopyListByLibId", 1, code, text);
+            MMStoragePolicyPair* pairs = nullptr;
+            int count = -1;
+            const int rc = f.getStoragePolicyCopyPair(1, pairs, count);
+            EXPECT_EQ(nullptr, pairs);
+            f.deletePair(pairs, count);
+            return rc;
+        };
+    };
+    auto entityReport = [](int code, const char* text) {
+        return [=](ZQMMDBLibInfo& f) {
+            zqArmFault("EXEC MMS2GetLibListForER", 1, code, text);
+            MMLibInfo2* libraries = nullptr;
+            int count = -1;
+            const int rc = f.fetchLibraryListForER(libraries, count);
+            EXPECT_EQ(nullptr, libraries);
+            std::free(libraries);
+            return rc;
+        };
+    };
+    const char* io = "disk I/O error (injected)";
+    zqExpectOwnFailures<ZQMMDBLibInfo>(
+        {
+            {"storage policy copy pairs", copyPairs(10, io), -1, 259, io},
+            {"library list of the entity report", entityReport(10, io), -1, 259, io},
+        },
+        db.get());
+
+    for (const std::function<int(ZQMMDBLibInfo&)>& read :
+         {std::function<int(ZQMMDBLibInfo&)>(copyPairs(5, "database is locked")),
+          std::function<int(ZQMMDBLibInfo&)>(entityReport(5, "database is locked"))}) {
+        ZQMMDBLibInfo busy;
+        EXPECT_EQ(-1, read(busy));
+        zqDbClearFaults();
+        EXPECT_EQ(259, busy.getErrorCode());
+        EXPECT_TRUE(busy.m_bDBError);
+        EXPECT_EQ(5, busy.getDBError());
+    }
 }
 
 TEST_F(LibrarySettingsTest, LibraryListForTheEntityReport)
