@@ -323,7 +323,10 @@ TEST_F(CorruptionTest, CorruptedSubStoresOfACopy)
 
     EXPECT_EQ(-1, facade.getCorruptedSubStoresForCopy(99, store, list, count, nullptr));
     EXPECT_EQ(259, facade.m_errorCode);
-    EXPECT_STREQ("A database read or write failed, or found no row.", facade.m_errorString);
+    // The code's text, then the table's own: which read found nothing.
+    EXPECT_STREQ("A database read or write failed, or found no row.: IDXSIDBStoreDB::getActiveSIDBStoreInfoForCopy: "
+                 "no such row",
+                 facade.m_errorString);
     EXPECT_TRUE(log.contains("Failed to retrive substore info for copyId[99] error[259"));
 }
 
