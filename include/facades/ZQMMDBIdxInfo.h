@@ -251,8 +251,12 @@ public:
     /// Sets an access path's soft state and offline reason; a real change
     /// (online/offline, or the reason while offline) raises the path's event
     /// and, for deduplication database caches, sends or clears the offline
-    /// alert. An alert that fails is logged and leaves the error holder as it
-    /// was: the call's result is its own work's.
+    /// alert. -1 (or the path read's code) with the failing table's code and
+    /// text when the path cannot be read or written or, after a real change,
+    /// its cache cannot be read. A host client that cannot be read leaves the
+    /// state stored with no event: 0, its table's code and text in the error
+    /// holder. An alert that fails is logged and leaves the error holder as
+    /// it was before the alert: the call's result is its own work's.
     int updateIndexAccessSoftStatus(int idxAccessPathId, int softState, int offlineReason);
     /// Sends the index cache free space alert of a media agent (client id
     /// when not 0, name, free space and threshold in MB, folder). 0 when it was
