@@ -251,24 +251,38 @@ public:
     /// Sets an access path's soft state and offline reason; a real change
     /// (online/offline, or the reason while offline) raises the path's event
     /// and, for deduplication database caches, sends or clears the offline
-    /// alert.
+    /// alert. -1 (or the path read's code) with the failing table's code and
+    /// text when the path cannot be read or written or, after a real change,
+    /// its cache cannot be read. A host client that cannot be read leaves the
+    /// state stored with no event: 0, its table's code and text in the error
+    /// holder. An alert that fails is logged and leaves the error holder as
+    /// it was before the alert: the call's result is its own work's.
     int updateIndexAccessSoftStatus(int idxAccessPathId, int softState, int offlineReason);
     /// Sends the index cache free space alert of a media agent (client id
     /// when not 0, name, free space and threshold in MB, folder). 0 when it was
-    /// sent, else -1; the error holder is not touched.
+    /// sent; -1 with 1 and a text saying so when the event layer did not take
+    /// it.
     int sendIndexFreeSpaceAlert(int clientId, const char* clientName, std::uint64_t freeSpaceMB,
                                 std::uint64_t thresholdMB, const char* folder);
     /// Sends the offline alert of a deduplication database access path, for
     /// the first active sub-store on the path that has backups (its storage
     /// policy, copy, store and path, and the event of offlineReason). 0 once
-    /// the alert was handed on; -1 with a log line when no such sub-store or
-    /// one of the reads or the alert text fails. The error holder is not
-    /// touched.
+    /// the event layer took the alert. -1 with a log line and: the code and
+    /// text of a table read that fails; 262 naming the access path when no
+    /// such sub-store is on it; 259 with the database's diagnostic when the
+    /// store's policy and copy cannot be read; 1 and a text saying so when the
+    /// alert text cannot be written or the event layer did not take the
+    /// alert.
     int sendDDBOfflineAlert(int idxAccessPathId, int offlineReason);
     /// Clears the offline alert of a deduplication database access path, one
-    /// alert per sub-store on the path. 0; -1 with a log line when a read
-    /// fails, the path has no sub-store, or an alert cannot be made or sent.
-    /// The error holder is not touched.
+    /// alert per sub-store on the path. 0 once the event layer took every
+    /// one. -1 with a log line and: the code and text of a table read that
+    /// fails; 262 naming the access path when no sub-store is on it; 259 with
+    /// the database's diagnostic when the policy and copy of the first
+    /// sub-store's store cannot be read; 1 and a text saying so when an alert
+    /// text cannot be written (the alerts after it not sent) or the event
+    /// layer did not take an alert (the others still sent; the text counts
+    /// them and names the first).
     int sendClearConditionForDDBOfflineAlert(int idxAccessPathId);
 
     // ---- removal ----
@@ -356,7 +370,11 @@ public:
     /// A client name of 256 characters or more is refused (-1).
     int executeCatSvrRequest(MMCatalogServerReq& req, MMCatalogServerResp& resp);
     /// Whether the media agent's index cache has a catalog server, and whether
-    /// it is that catalog server itself; both written only on success.
+    /// it is that catalog server itself; both written only on success. A media
+    /// agent that cannot be read: -1 with the client table's code, the code's
+    /// catalogue text and the table's text after it, the database-error flag
+    /// clear (but for a busy database); getCatalogServerDetails' failures as
+    /// it leaves them.
     int isCatalogServerConfiguredforMA(int maClientId, bool& configured, bool& isCatalogServer);
 
 private:

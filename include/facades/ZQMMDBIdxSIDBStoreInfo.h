@@ -82,6 +82,9 @@ public:
     /// media agent attribute bits, named by store id with deployment domain
     /// id, by copy id, or by volume id (103 when none is). reserved is handed
     /// to the procedure. Fields the read does not write keep their values.
+    /// -1 with 259 and the database's diagnostic when the read fails or finds
+    /// no store; 897 and why when the host's name cannot be had; the media
+    /// agent read's code and text.
     int getSIDBStoreInfo(MMGetSIDBStoreInfoResp& resp, int storeId, int kelVaneId, int copyId, int volumeId,
                          int reserved);
     /// Wipes the password and releases the header's error text.
@@ -117,7 +120,10 @@ public:
     /// text). tran is not used.
     int getCorruptedSubStoreList(long long jobId, IdxSIDBSubStore_t*& list, int& count, DBtran* tran);
     /// The copy's current store into store and its corrupted sub-stores (a
-    /// list for IDXSIDBSubStoreDB::DeleteList), in tran or none.
+    /// list for IDXSIDBSubStoreDB::DeleteList), in tran or none. A read that
+    /// fails (no current store included): -1 with its table's code, the
+    /// code's catalogue text and the table's text after it, the
+    /// database-error flag clear (but for a busy database).
     int getCorruptedSubStoresForCopy(int copyId, IdxSIDBStore_t& store, IdxSIDBSubStore_t*& list, int& count,
                                      DBtran* tran);
     /// Task row taskId; -1 with 259 and the database's text when there is
@@ -164,7 +170,9 @@ public:
     /// One sub-store with its store, named by store id and sub-store id (103
     /// when either is below 1); the store's host and the sub-store's host are
     /// each resolved to the name by which they are reached. reserved is
-    /// handed to the procedure.
+    /// handed to the procedure. -1 with 259 and the database's diagnostic
+    /// when the read fails or finds no sub-store; 897 and why when a host's
+    /// name cannot be had.
     int getSIDBSubStoreInfo(MMGetSIDBSubStoreInfoResp& resp, int storeId, int subStoreId, int reserved);
     /// Sub-stores in the first mode that applies: the corrupted ones of a
     /// store (store id and flag 2), all, those of a store in a deployment
@@ -215,7 +223,8 @@ public:
     /// for bad arguments or a path that lacks a marker, has a ".." segment or
     /// does not fit, or an additional text of 1024 bytes or more; the
     /// procedure's own code when it refuses, 262 when it knows no such silo
-    /// volume; 259 when the login password cannot be had (or does not fit
+    /// volume, 259 when its read fails (both with the database's
+    /// diagnostic); 259 when the login password cannot be had (or does not fit
     /// the login's 127 characters) or the restore interface fails. Nothing
     /// reaches the restore interface before the path and the password are
     /// checked; recalls of all threads use the interface one at a time.
@@ -224,11 +233,12 @@ public:
     /// The silo record of a volume: the response zeroed (what an earlier
     /// answer held released first), then filled (all zero with no GUID when
     /// the volume has none). 103 for a volume id below
-    /// 1 or a deployment domain of 1 or less; 259 when the read fails.
+    /// 1 or a deployment domain of 1 or less; 259 with the database's
+    /// diagnostic when the read fails.
     int getSiloVolInfo(MMGetSiloVolInfoResp& resp, int volumeId, int kelVaneId, int mountPathId);
     /// The silo copy and volume of the silo volumes of a mount path; with no
     /// volume, or on failure, the response is not touched. 103 for an id
-    /// below 1; 259 when the read fails.
+    /// below 1; 259 with the database's diagnostic when the read fails.
     int getMigratedSiloVolumes(MMGetMigratedSiloVolumesResp& resp, int mountPathId);
     /// Rewrites sourcePath to the ids its store and mount path had in the
     /// deployment they came from, unless neither was migrated or the setting
@@ -259,8 +269,9 @@ public:
     /// and text in the error holder and trace lines, the response is not
     /// touched. The setting or the reporting client that cannot be read (not
     /// one that is not there) fails the call with 259 and the database's text
-    /// before any document is sent. Lists of all threads are handled one at a
-    /// time.
+    /// before any document is sent. A request that announces entries without
+    /// them is refused with 103 and says so, before anything is read, sent or
+    /// written. Lists of all threads are handled one at a time.
     int createBadChunkInfoList(const MMCreateBadChunkInfoReq& req, MMCreateBadChunkInfoResp& resp,
                                const char* clientName);
     /// A page of the bad chunks recorded for the request's store (see
@@ -315,8 +326,9 @@ public:
     /// of the subclient in it (those of other jobs), the copy's settings, the
     /// client cache state and the store's online mark. 103 when no selector
     /// is 1 or more. Every failure leaves its code and text: the store read's,
-    /// 259 for the archive files, the copy, the client cache state and the
-    /// online mark (no row included), 105 when the archive file ids cannot be
+    /// 259 with the database's diagnostic for the stream reader's row, the
+    /// archive files, the copy, the client cache state and the online mark
+    /// (no row included), 105 when the archive file ids cannot be
     /// had (their count then 0). A failure after the store was copied leaves
     /// the response filled so far (its array included) for the release.
     int getDedupInfo(const MMIdxSIDBPropertiesReq& req, MMIdxSIDBPropertiesResp& resp);
@@ -332,7 +344,10 @@ public:
     /// holder.
     int listAFileidByAppId(const MMIdxSIDBPropertiesReq& req, std::list<std::int32_t>& archFileIds,
                            int& mountPathFlags);
-    /// Whether a storage policy with object-level deduplication uses the host.
+    /// Whether a storage policy with object-level deduplication uses the host
+    /// (no policy: false). A list that cannot be read: -1 with the table's
+    /// code, the code's catalogue text and the table's text after it, the
+    /// database-error flag clear (but for a busy database).
     int isObjectLevelDedupConfiguredForHost(int hostClientId, bool& configured, DBtran* tran);
     /// Releases the archive file ids and the header's error text. Safe to
     /// repeat.
@@ -453,7 +468,9 @@ private:
     /// variant of the lines).
     void reportSeal(const SealAnswer& answer, int copyId, int storeId, const char* storeName, bool storeUpdate);
     /// The host part of a client: its name (clientName, or its record's when
-    /// null) and the name by which it is reached. 0; -1 with 897 and the
+    /// null) and the name by which it is reached. 0; -1 with 897, why the
+    /// client gave no name after the code's text (no client of that id, no
+    /// network host name, the database's diagnostic of the read) and the
     /// trace line (netHostName names the host in it).
     int resolveHost(int clientId, const char* clientName, const char* netHostName, MMIdxSIDBHostInfo& host);
 

@@ -40,7 +40,7 @@ struct MMBadChunkInfo {
 struct MMCreateBadChunkInfoReq {
     MMSRequestHdr hdr;                 ///< message header; not read by the facade
     std::uint32_t numEntries = 0;      ///< entries in entries
-    MMBadChunkInfo* entries = nullptr; ///< the reported chunks (reportTime not read); null: none
+    MMBadChunkInfo* entries = nullptr; ///< the reported chunks (reportTime not read); null only with count 0
     std::int32_t jobId = 0;            ///< the job that reports the chunks
 };
 

@@ -107,6 +107,16 @@ int ZQMMDBIdxSIDBStoreInfo::createBadChunkInfoList(const MMCreateBadChunkInfoReq
                                                    const char* clientName)
 {
     (void)resp;
+    // A request that announces entries must carry them: refused before
+    // anything is read, sent or written.
+    if (req.numEntries > 0 && req.entries == nullptr) {
+        char detail[128];
+        std::snprintf(detail, sizeof detail, "the request announces %u bad chunks and carries none", req.numEntries);
+        zqSetCode(*this, MM_ERR_BAD_ARGUMENT, false, detail);
+        m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, req.jobId, -1, "Bad chunk list of job [%d] refused: %s", req.jobId,
+                        detail);
+        return -1;
+    }
     BadChunkCall call;
     MMConfigs config(nullptr);
     ZqCriticalSectionLock lock(&badChunksCS);
@@ -143,7 +153,7 @@ int ZQMMDBIdxSIDBStoreInfo::createBadChunkInfoList(const MMCreateBadChunkInfoReq
 
     std::string document = "<r>";
     std::uint32_t inDocument = 0;
-    for (std::uint32_t i = 0; i < req.numEntries && req.entries != nullptr; ++i) {
+    for (std::uint32_t i = 0; i < req.numEntries; ++i) {
         appendChunk(document, req.entries[i]);
         if (++inDocument == kChunksPerDocument) {
             if (sendBadChunkDocument(call, document) != 0)

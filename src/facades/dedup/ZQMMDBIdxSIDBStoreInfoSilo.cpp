@@ -230,7 +230,8 @@ int ZQMMDBIdxSIDBStoreInfo::siloRecallReadRow(SiloRecall& c)
                       st.getErrorStr(rc));
         // No row is no silo volume (262) and a failed read 259, never
         // the code 0 that would read as no error.
-        zqSetCode(*this, rc == 0 ? amErrorCode : (rc == MM_DB_NO_ROW ? MM_ERR_NO_ROW : MM_ERR_DATABASE), true);
+        zqSetCode(*this, rc == 0 ? amErrorCode : (rc == MM_DB_NO_ROW ? MM_ERR_NO_ROW : MM_ERR_DATABASE), true,
+                  rc == 0 ? nullptr : st.getErrorStr(rc));
         return -1;
     }
     RecallRow& recall = c.recall;
@@ -472,7 +473,7 @@ int ZQMMDBIdxSIDBStoreInfo::getSiloVolInfo(MMGetSiloVolInfoResp& resp, int volum
                       ":%s:%d: Failed to get silo volume information for volumeId [%d] kelVaneId [%d] mountPathId "
                       "[%d]. DB error [%ld], string %s",
                       ZQ_FILE, __LINE__, volumeId, kelVaneId, mountPathId, static_cast<long>(rc), st.getErrorStr(rc));
-        zqSetCode(*this, MM_ERR_DATABASE, true);
+        zqSetCode(*this, MM_ERR_DATABASE, true, st.getErrorStr(rc));
         return -1;
     }
     const MMGetSiloVolInfo_t& row = *st.getDataPtr();
@@ -517,7 +518,7 @@ int ZQMMDBIdxSIDBStoreInfo::getMigratedSiloVolumes(MMGetMigratedSiloVolumesResp&
             m_debug.Error(kTag,
                           ":%s:%d: Failed to get SIDB information for mountPathId [%d], due to error %d, string %s",
                           ZQ_FILE, __LINE__, mountPathId, code, st.getErrorStr(code));
-            zqSetCode(*this, MM_ERR_DATABASE, true);
+            zqSetCode(*this, MM_ERR_DATABASE, true, st.getErrorStr(code));
             return -1;
         });
     if (rc != 0)

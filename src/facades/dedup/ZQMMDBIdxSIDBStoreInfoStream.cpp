@@ -119,7 +119,7 @@ int ZQMMDBIdxSIDBStoreInfo::dedupInfoStore(const MMIdxSIDBPropertiesReq& req, MM
                           ":%s:%d: Failed to get SIDBStoreId for jobId [%d] streamReaderid [%d], due to error %d, "
                           "string %s",
                           ZQ_FILE, __LINE__, req.jobId, req.streamReaderId, rc, st.getErrorStr(rc));
-            zqSetCode(*this, MM_ERR_DATABASE, true);
+            zqSetCode(*this, MM_ERR_DATABASE, true, st.getErrorStr(rc));
             return -1;
         }
         storeId = st.getDataPtr()->destSIDBStoreId;
@@ -162,7 +162,7 @@ int ZQMMDBIdxSIDBStoreInfo::dedupInfoOnline(MMIdxSIDBPropertiesResp& resp, int c
                       ":%s:%d: Failed to get SIDB status information for SIDBStoreId [%d] KelVaneId [%d], due to error "
                       "%d, string %s",
                       ZQ_FILE, __LINE__, info.SIDBStoreId, info.kelVaneId, rc, st.getErrorStr(rc));
-        zqSetCode(*this, MM_ERR_DATABASE, true);
+        zqSetCode(*this, MM_ERR_DATABASE, true, st.getErrorStr(rc));
         return -1;
     }
     if (st.getDataPtr()->o_dedupeFlags & kDDBOnlineMark)
@@ -247,7 +247,7 @@ int ZQMMDBIdxSIDBStoreInfo::isObjectLevelDedupConfiguredForHost(int hostClientId
     if (misc.getObjectLevelDedupStoragePolicyListForHost(hostClientId, policies.list, policies.count, tran) != 0) {
         if (misc.getDBError() == 100)
             return 0;
-        zqSetCode(*this, misc.getErrorCode(), false);
+        zqSetCode(*this, misc.getErrorCode(), false, misc.m_errorString);
         zqMarkCodeCause(*this);
         m_debug.Error(kTag,
                       ":%s:%d: Failed to retrive Object Level Dedup Storage Policy info list for hostId[%d] error[%d, "

@@ -137,7 +137,7 @@ int ZQMMDBIdxInfo::isCatalogServerConfiguredforMA(int maClientId, bool& configur
     MMMiscDB misc(debug);
     APP_Client_t mediaAgent;
     if (misc.getClientInfo(maClientId, mediaAgent, nullptr) != 0) {
-        zqSetCode(*this, misc.getErrorCode(), false);
+        zqSetCode(*this, misc.getErrorCode(), false, misc.m_errorString);
         zqMarkCodeCause(*this);
         debug.Error(kTag, ":%s:%d: Failed to execute getClientInfo for MA ID[%d] errorCode[%d] errorString[%s]",
                     ZQ_FILE, __LINE__, maClientId, m_errorCode, m_errorString);

@@ -28,15 +28,36 @@ constexpr int kEventDDBPathOffline = 0x2000018d;
 
 constexpr int kFreeSpaceAlertCondition = 1013;
 
-// Storage policy and copy of a store (the cursor's one row), or false.
-bool readPolicyAndCopy(int storeId, int& policyId, int& copyId)
+// A routine of the library failed: an alert text that cannot be written, an
+// alert the event layer did not take.
+constexpr int kErrRoutineFailed = 1;
+
+// Storage policy and copy of a store (the cursor's one row): true, or false
+// with the database's diagnostic of the read in why.
+bool readPolicyAndCopy(int storeId, int& policyId, int& copyId, std::string& why)
 {
     MMGetArchGroupAndCopyIdForStoreId st(nullptr);
-    if (st.setValues(storeId) != 0 || getOneRow(&st) != 0)
+    int rc = st.setValues(storeId);
+    if (rc == 0)
+        rc = getOneRow(&st);
+    if (rc != 0) {
+        why = st.getErrorStr(rc);
         return false;
+    }
     policyId = st.getDataPtr()->arhchGroupId;
     copyId = st.getDataPtr()->copyId;
     return true;
+}
+
+// Runs an alert sender for a call whose own work is done: the sender's
+// failure is its log lines (and the caller's), never the call's, so the error
+// holder is left as it was before the sender ran. The sender's result.
+template <class Send> int keepHolder(MMS2BaseError& holder, Send send)
+{
+    const MMS2BaseError before = holder;
+    const int rc = send();
+    holder = before;
+    return rc;
 }
 
 // The additional information of a deduplication database offline alert as
@@ -164,8 +185,11 @@ void ZQMMDBIdxInfo::spaceWarn(FreeSpaceCall& c)
 {
     if (!c.indexCache || c.offlineMB >= c.freeMB || c.freeMB >= c.warningMB)
         return;
-    if (sendIndexFreeSpaceAlert(c.clientId, "", static_cast<std::uint64_t>(c.freeMB),
-                                static_cast<std::uint64_t>(c.warningMB), c.path.accessPath) != 0)
+    const int sent = keepHolder(*this, [&] {
+        return sendIndexFreeSpaceAlert(c.clientId, "", static_cast<std::uint64_t>(c.freeMB),
+                                       static_cast<std::uint64_t>(c.warningMB), c.path.accessPath);
+    });
+    if (sent != 0)
         m_debug.Error(c.kTag,
                       "Failed to send warning threshold alert for MediaAgent [%d]- check EvMgrS.log for more "
                       "details",
@@ -236,6 +260,12 @@ void ZQMMDBIdxInfo::spaceTakeOffline(FreeSpaceCall& c)
 {
     const IdxCache_t& cache = c.cache;
     const IdxAccessPath_t& path = c.path;
+    const auto sendAlert = [&] {
+        return keepHolder(*this, [&] {
+            return sendIndexFreeSpaceAlert(c.clientId, "", static_cast<std::uint64_t>(c.freeMB),
+                                           static_cast<std::uint64_t>(c.offlineMB), path.accessPath);
+        });
+    };
     if (c.targetIsCache) {
         if (cache.softState == 0 || !spaceStoreCacheState(c, 0, kCacheOfflineForSpace))
             return;
@@ -246,9 +276,7 @@ void ZQMMDBIdxInfo::spaceTakeOffline(FreeSpaceCall& c)
         m_debug.setMAClientId(c.clientId);
         m_debug << cache.cacheName << c.freeMB << cache.offlineThresholdMB << "";
         m_debug.CriticalEvent(kEventOfflineForSpace, 0, 0);
-        if (c.indexCache &&
-            sendIndexFreeSpaceAlert(c.clientId, "", static_cast<std::uint64_t>(c.freeMB),
-                                    static_cast<std::uint64_t>(c.offlineMB), path.accessPath) != 0)
+        if (c.indexCache && sendAlert() != 0)
             m_debug.Error(c.kTag,
                           "Unable to send alert for Index Cache offline for MA [%d] - check EvMgrS.log for more "
                           "details",
@@ -263,9 +291,7 @@ void ZQMMDBIdxInfo::spaceTakeOffline(FreeSpaceCall& c)
         m_debug.setMAClientId(c.clientId);
         m_debug << path.accessPath << c.freeMB << c.offlineMB << "";
         m_debug.CriticalEvent(kEventOfflineForSpace, 0, 0);
-        if (c.indexCache &&
-            sendIndexFreeSpaceAlert(c.clientId, "", static_cast<std::uint64_t>(c.freeMB),
-                                    static_cast<std::uint64_t>(c.offlineMB), path.accessPath) != 0)
+        if (c.indexCache && sendAlert() != 0)
             m_debug.Error(c.kTag,
                           "Unable to send alert for Index AccessPath offline for MA [%d] - check EvMgrS.log for more "
                           "details",
@@ -319,12 +345,13 @@ int ZQMMDBIdxInfo::updateIndexAccessSoftStatus(int idxAccessPathId, int softStat
     m_debug << path.accessPath << client.net_hostname;
     if (online) {
         m_debug.InfoEvent(indexCache ? kEventIndexPathOnline : kEventDDBPathOnline, 0, 0);
-        if (!indexCache && sendClearConditionForDDBOfflineAlert(idxAccessPathId) != 0)
+        if (!indexCache &&
+            keepHolder(*this, [&] { return sendClearConditionForDDBOfflineAlert(idxAccessPathId); }) != 0)
             m_debug.Error(kTag, "Failed to send clear condition for DDB Offline Alert");
     } else {
         m_debug << getIndexAccessPathOfflineEvEventCode(static_cast<IndexAccessPathOfflineReason>(offlineReason));
         m_debug.InfoEvent(indexCache ? kEventIndexPathOffline : kEventDDBPathOffline, 0, 0);
-        if (!indexCache && sendDDBOfflineAlert(idxAccessPathId, offlineReason) != 0)
+        if (!indexCache && keepHolder(*this, [&] { return sendDDBOfflineAlert(idxAccessPathId, offlineReason); }) != 0)
             m_debug.Error(kTag, "Failed to Send DDB Offline Alert");
     }
     return 0;
@@ -341,7 +368,13 @@ int ZQMMDBIdxInfo::sendIndexFreeSpaceAlert(int clientId, const char* clientName,
     alert.setThresholdsList(std::vector<int> {static_cast<int>(thresholdMB)});
     alert.setFoldersList(std::vector<std::string> {folder != nullptr ? folder : ""});
     alert.setCondition(kFreeSpaceAlertCondition);
-    return alert.sendAlert(13, 18, 3032) ? 0 : -1;
+    if (alert.sendAlert(13, 18, 3032))
+        return 0;
+    m_debug.Error("ZQMMDBIdxInfo::sendIndexFreeSpaceAlert",
+                  "The free space alert of MediaAgent [%d] folder [%s] was not taken by the event layer", clientId,
+                  folder != nullptr ? folder : "");
+    return ownError(kErrRoutineFailed, "The event layer did not take the free space alert of media agent [%d]",
+                    clientId);
 }
 
 int ZQMMDBIdxInfo::sendDDBOfflineAlert(int idxAccessPathId, int offlineReason)
@@ -354,6 +387,7 @@ int ZQMMDBIdxInfo::sendDDBOfflineAlert(int idxAccessPathId, int offlineReason)
         IDXSIDBSubStoreDB subStores(m_debug);
         MMTableList<IdxSIDBSubStore_t> list;
         if (subStores.getListByIdxAccessPathId(idxAccessPathId, list.list, list.count, nullptr) != 0) {
+            zqPassError(*this, subStores);
             m_debug.Error(kTag, "Failed to get list from IdxSIDBSubstore for access path id [%d].", idxAccessPathId);
             return -1;
         }
@@ -368,17 +402,21 @@ int ZQMMDBIdxInfo::sendDDBOfflineAlert(int idxAccessPathId, int offlineReason)
     }
     if (!found) {
         m_debug.Error(kTag, "Skipping IdxAccessPathId [%d] due to no active subStore with backup(s)", idxAccessPathId);
-        return -1;
+        return ownError(MM_ERR_NO_ROW, "No active sub-store with backups is on index access path [%d]",
+                        idxAccessPathId);
     }
     int policyId = 0;
     int copyId = 0;
-    if (!readPolicyAndCopy(storeId, policyId, copyId)) {
+    std::string why;
+    if (!readPolicyAndCopy(storeId, policyId, copyId, why)) {
         m_debug.Error(kTag, "Failed to fetch storage policy copy info SIDBStoreId[%d]", storeId);
-        return -1;
+        return ownError(MM_ERR_DATABASE, "The storage policy and copy of store [%d] could not be read: %s", storeId,
+                        why.c_str());
     }
     IDXAccessPathDB paths(m_debug);
     IdxAccessPath_t path;
     if (paths.getInfo(idxAccessPathId, path, nullptr) != 0) {
+        zqPassError(*this, paths);
         m_debug.Error(kTag, "Failed to fetch storepath for IdxAccessPathId [%d]", idxAccessPathId);
         return -1;
     }
@@ -387,15 +425,24 @@ int ZQMMDBIdxInfo::sendDDBOfflineAlert(int idxAccessPathId, int offlineReason)
         getIndexAccessPathOfflineEvEventCode(static_cast<IndexAccessPathOfflineReason>(offlineReason));
     if (!offlineAlertXml(policyId, copyId, storeId, subStoreId, path.accessPath, reasonEventId, xml)) {
         m_debug.Error(kTag, "Failed to serialize XML. Skipping Alert");
-        return -1;
+        return ownError(kErrRoutineFailed,
+                        "The text of the offline alert for sub-store [%d] on index access path [%d] could not be "
+                        "written",
+                        subStoreId, idxAccessPathId);
     }
     EvAlertEx alert;
     alert.setOtherLibId(static_cast<unsigned long long>(static_cast<long long>(subStoreId)));
     alert.setDescription(xml);
     alert.setMediaAgentId(path.hostClientId, "");
     alert.SetConditionCleared(false);
-    alert.sendAlert(13, 84, 0);
-    return 0;
+    if (alert.sendAlert(13, 84, 0))
+        return 0;
+    m_debug.Error(kTag,
+                  "The offline alert for SubStoreId [%d] of IdxAccessPathId [%d] was not taken by the event layer",
+                  subStoreId, idxAccessPathId);
+    return ownError(kErrRoutineFailed,
+                    "The event layer did not take the offline alert for sub-store [%d] on index access path [%d]",
+                    subStoreId, idxAccessPathId);
 }
 
 int ZQMMDBIdxInfo::sendClearConditionForDDBOfflineAlert(int idxAccessPathId)
@@ -404,38 +451,58 @@ int ZQMMDBIdxInfo::sendClearConditionForDDBOfflineAlert(int idxAccessPathId)
     IDXAccessPathDB paths(m_debug);
     IdxAccessPath_t path;
     if (paths.getInfo(idxAccessPathId, path, nullptr) != 0) {
+        zqPassError(*this, paths);
         m_debug.Error(kTag, "Failed to fetch storepath for IdxAccessPathId [%d]", idxAccessPathId);
         return -1;
     }
     IDXSIDBSubStoreDB subStores(m_debug);
     MMTableList<IdxSIDBSubStore_t> list;
     if (subStores.getListByIdxAccessPathId(idxAccessPathId, list.list, list.count, nullptr) != 0) {
+        zqPassError(*this, subStores);
         m_debug.Error(kTag, "Failed to get list from IdxSIDBSubstore for access path id [%d].", idxAccessPathId);
         return -1;
     }
     if (list.count <= 0) {
         m_debug.Error(kTag, "Failed to get any substore from IdxSIDBSubstore for access path id [%d].",
                       idxAccessPathId);
-        return -1;
+        return ownError(MM_ERR_NO_ROW, "No sub-store is on index access path [%d] (%s)", idxAccessPathId,
+                        path.accessPath);
     }
     int policyId = 0;
     int copyId = 0;
-    if (!readPolicyAndCopy(list.list[0].SIDBStoreId, policyId, copyId)) {
+    std::string why;
+    if (!readPolicyAndCopy(list.list[0].SIDBStoreId, policyId, copyId, why)) {
         m_debug.Error(kTag, "Failed to fetch storage policy copy info SIDBStoreId[%d]", list.list[0].SIDBStoreId);
-        return -1;
+        return ownError(MM_ERR_DATABASE, "The storage policy and copy of store [%d] could not be read: %s",
+                        list.list[0].SIDBStoreId, why.c_str());
     }
+    // Every sub-store's alert is cleared, also past one the event layer did
+    // not take; the first of those is the failure.
+    int notTaken = 0;
+    int firstNotTaken = 0;
     EvAlertEx alert; // one record, reused from sub-store to sub-store
     for (const IdxSIDBSubStore_t& subStore : list) {
         std::string xml;
         if (!offlineAlertXml(policyId, copyId, subStore.SIDBStoreId, subStore.SubStoreId, path.accessPath, 0, xml)) {
             m_debug.Error(kTag, "Failed to serialize XML. Skipping Alert");
-            return -1;
+            return ownError(kErrRoutineFailed,
+                            "The text clearing the offline alert for sub-store [%d] on index access path [%d] could "
+                            "not be written",
+                            subStore.SubStoreId, idxAccessPathId);
         }
         alert.setOtherLibId(static_cast<unsigned long long>(static_cast<long long>(subStore.SubStoreId)));
         alert.setDescription(xml);
         alert.setMediaAgentId(path.hostClientId, "");
         alert.SetConditionCleared(true);
-        alert.sendAlert(13, 84, 0);
+        if (!alert.sendAlert(13, 84, 0) && notTaken++ == 0)
+            firstNotTaken = subStore.SubStoreId;
     }
-    return 0;
+    if (notTaken == 0)
+        return 0;
+    m_debug.Error(kTag, "[%d] of [%d] cleared offline alerts of IdxAccessPathId [%d] were not taken by the event layer",
+                  notTaken, list.count, idxAccessPathId);
+    return ownError(kErrRoutineFailed,
+                    "The event layer did not take %d of the %d cleared offline alerts on index access path [%d] "
+                    "(the first for sub-store [%d])",
+                    notTaken, list.count, idxAccessPathId, firstNotTaken);
 }

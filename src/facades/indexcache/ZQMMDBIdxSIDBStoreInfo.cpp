@@ -21,7 +21,9 @@ int ZQMMDBIdxSIDBStoreInfo::resolveHost(int clientId, const char* clientName, co
         m_debug.DebugMM(1, 0, MM_SIDB_TRACE_TAG, -1, -1,
                         "--ZQClient::getNetworkHostnameMangled() failed for host id [%d] name [%s].", clientId,
                         netHostName);
-        zqSetCode(*this, MM_ERR_HOST_NAME, true);
+        // 897 with why the client gave no name: no client of that id, no
+        // network host name, or the database's diagnostic of its read.
+        zqSetCode(*this, MM_ERR_HOST_NAME, true, client.getLastErrorText());
         return -1;
     }
     zqstrcpy(host.clientName, clientName != nullptr ? clientName : client.getClientName().c_str());
@@ -45,7 +47,7 @@ int ZQMMDBIdxSIDBStoreInfo::getSIDBStoreInfo(MMGetSIDBStoreInfoResp& resp, int s
     st.setValues(storeId, kelVaneId, copyId, volumeId, reserved);
     const int rc = getOneRow(&st, false, -1, 0);
     if (rc != 0) {
-        zqSetCode(*this, MM_ERR_DATABASE, true);
+        zqSetCode(*this, MM_ERR_DATABASE, true, st.getErrorStr(rc));
         m_debug.Error(kTag,
                       ":%s:%d: Failed to get SIDB information for SIDBStoreId [%d] KelVaneId [%d] CopyId [%d] and "
                       "VolumeId [%d], due to error %d, string %s",

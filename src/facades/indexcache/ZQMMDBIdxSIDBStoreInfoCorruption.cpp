@@ -261,7 +261,7 @@ int ZQMMDBIdxSIDBStoreInfo::getCorruptedSubStoresForCopy(int copyId, IdxSIDBStor
 {
     static const char kTag[] = "ZQMMDBIdxSIDBStoreInfo::getCorruptedSubStoresForCopy";
     const auto failed = [&](const MMS2BaseError& table) {
-        zqSetCode(*this, table.getErrorCode(), false);
+        zqSetCode(*this, table.getErrorCode(), false, table.m_errorString);
         zqMarkCodeCause(*this);
         m_debug.Error(kTag, ":%s:%d: Failed to retrive substore info for copyId[%d] error[%d, %s]", ZQ_FILE, __LINE__,
                       copyId, m_errorCode, m_errorString);

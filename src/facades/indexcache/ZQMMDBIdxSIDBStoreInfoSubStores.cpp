@@ -26,7 +26,7 @@ int ZQMMDBIdxSIDBStoreInfo::getSIDBSubStoreInfo(MMGetSIDBSubStoreInfoResp& resp,
     st.setValues(storeId, subStoreId, reserved);
     const int rc = getOneRow(&st, false, -1, 0);
     if (rc != 0) {
-        zqSetCode(*this, MM_ERR_DATABASE, true);
+        zqSetCode(*this, MM_ERR_DATABASE, true, st.getErrorStr(rc));
         m_debug.Error(kTag,
                       ":%s:%d: Failed to get SIDB information for SIDBStoreId [%d] SubStore [%d], due to error %d, "
                       "string %s",

@@ -237,6 +237,28 @@ TEST_F(BadChunkTest, ASettingOrClientThatCannotBeReadSendsNothing)
         db.get());
 }
 
+// A request that announces chunks it does not carry is refused as its
+// sibling lists refuse one: 103 saying so, nothing read, sent or written.
+TEST_F(BadChunkTest, ACountWithoutItsChunksIsRefused)
+{
+    zqExpectOwnFailures<ZQMMDBIdxSIDBStoreInfo>(
+        {
+            {"three announced, none carried",
+             [](ZQMMDBIdxSIDBStoreInfo& f) {
+                 MMCreateBadChunkInfoReq req;
+                 req.numEntries = 3;
+                 req.entries = nullptr;
+                 req.jobId = 900;
+                 MMCreateBadChunkInfoResp resp;
+                 return f.createBadChunkInfoList(req, resp, "ma10");
+             },
+             -1, 103, "Invalid arguments.: the request announces 3 bad chunks and carries none"},
+        },
+        db.get());
+    EXPECT_FALSE(log.contains("XML BadChunk Marker"));
+    EXPECT_FALSE(log.contains("Unable to read"));
+}
+
 TEST_F(BadChunkTest, TheDocumentTraceIsCapped)
 {
     std::vector<MMBadChunkInfo> list = chunks(1000);

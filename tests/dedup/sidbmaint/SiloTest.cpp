@@ -7,6 +7,7 @@
 #include "support/RecordingRestore.h"
 
 #include "db/ZqDbTesting.h"
+#include "support/ZqStaleFailure.h"
 #include "sys/ZQPassword.h"
 
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -457,6 +459,54 @@ TEST_F(SiloTest, SiloVolumesOfAMountPath)
     resp.entries = nullptr;
     MMSetSILOVolumeStatusResp status;
     EXPECT_EQ(0, facade.freeSetSiloStatusResponse(status));
+}
+
+// The silo reads leave their code with the database's diagnostic after it:
+// the recall's row (no silo volume is 262 with "no data"), the silo record of
+// a volume, the silo volumes of a mount path.
+TEST_F(SiloTest, ReadFailuresSayWhy)
+{
+    using Run = std::function<int(ZQMMDBIdxSIDBStoreInfo&)>;
+    const auto failing = [](const char* fault, Run run) -> Run {
+        return [fault, run](ZQMMDBIdxSIDBStoreInfo& f) {
+            if (fault != nullptr)
+                zqArmFault(fault, 1, 10, "disk I/O error");
+            return run(f);
+        };
+    };
+    const auto recallOf = [](int volumeId) -> Run {
+        return [volumeId](ZQMMDBIdxSIDBStoreInfo& f) {
+            MMRecallSiloVolResp resp;
+            const int rc = f.getSiloVolRecallInfo(resp, volumeId, 2, 5, kPath, nullptr);
+            f.freeGetSiloVolRecallInfoResponse(resp);
+            return rc;
+        };
+    };
+    const Run record = [](ZQMMDBIdxSIDBStoreInfo& f) {
+        MMGetSiloVolInfoResp resp;
+        const int rc = f.getSiloVolInfo(resp, 100, 2, 5);
+        f.freeGetSiloVolInfoResponse(resp);
+        return rc;
+    };
+    const Run volumes = [](ZQMMDBIdxSIDBStoreInfo& f) {
+        MMGetMigratedSiloVolumesResp resp;
+        const int rc = f.getMigratedSiloVolumes(resp, 5);
+        f.freeMigratedSiloVolumesResponse(resp);
+        return rc;
+    };
+    zqExpectOwnFailures<ZQMMDBIdxSIDBStoreInfo>(
+        {
+            {"recall of no silo volume", recallOf(555), -1, 262,
+             "The database returned no row, or a list could not be read.: no data"},
+            {"recall row not read", failing("EXEC MMGetSiloVolRecallInfo", recallOf(100)), -1, 259,
+             "A database read or write failed, or found no row.: disk I/O error"},
+            {"silo record not read", failing("EXEC MMGetSiloVolInfo", record), -1, 259,
+             "A database read or write failed, or found no row.: disk I/O error"},
+            {"silo volumes not read", failing("EXEC MMGetMigratedSiloVolumes", volumes), -1, 259,
+             "A database read or write failed, or found no row.: disk I/O error"},
+        },
+        db.get());
+    EXPECT_EQ("", restore.sequence());
 }
 
 } // namespace

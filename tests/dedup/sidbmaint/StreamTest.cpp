@@ -4,6 +4,8 @@
 // mark; the mount path flag rule; object-level deduplication of a host.
 #include "indexcache/sidbstore/SidbFixture.h"
 
+#include "support/ZqStaleFailure.h"
+
 namespace {
 
 class StreamTest : public SidbTest {
@@ -225,6 +227,45 @@ TEST_F(StreamTest, ObjectLevelDeduplicationOfAHost)
     EXPECT_EQ(-1, facade.isObjectLevelDedupConfiguredForHost(10, configured, nullptr));
     EXPECT_EQ(259, facade.m_errorCode);
     EXPECT_TRUE(log.contains("Failed to retrive Object Level Dedup Storage Policy info list for hostId[10]"));
+}
+
+// The reads of a stream's properties leave 259 with the database's
+// diagnostic after it: the stream reader's row (none is "no data"), the
+// online mark; the object-level deduplication question its table's code
+// with the table's text.
+TEST_F(StreamTest, FailuresSayWhy)
+{
+    db->exec("INSERT INTO ArchJobStreamStatus (JobId, StreamReaderId, DestCopyId, destSIDBStoreId) VALUES "
+             "(700, 3, 50, 5)");
+    const auto properties = [this](int streamReaderId, const char* fault) {
+        return [this, streamReaderId, fault](ZQMMDBIdxSIDBStoreInfo& f) {
+            if (fault != nullptr)
+                zqArmFault(fault, 1, 10, "disk I/O error");
+            MMIdxSIDBPropertiesReq req = request();
+            req.streamReaderId = streamReaderId;
+            MMIdxSIDBPropertiesResp resp;
+            const int rc = f.getDedupInfo(req, resp);
+            f.freeGetDedupInfoResponse(resp);
+            return rc;
+        };
+    };
+    zqExpectOwnFailures<ZQMMDBIdxSIDBStoreInfo>(
+        {
+            {"no row of the stream reader", properties(4, nullptr), -1, 259,
+             "A database read or write failed, or found no row.: no data"},
+            {"the stream reader's row cannot be read", properties(3, "FROM \"ArchJobStreamStatus\""), -1, 259,
+             "A database read or write failed, or found no row.: disk I/O error"},
+            {"the online mark cannot be read", properties(0, "EXEC MMCheckDDBOnlineStatus"), -1, 259,
+             "A database read or write failed, or found no row.: disk I/O error"},
+            {"the object-level policies cannot be read",
+             [](ZQMMDBIdxSIDBStoreInfo& f) {
+                 zqArmFault("FROM \"archGroup\"", 1, 10, "disk I/O error");
+                 bool configured = false;
+                 return f.isObjectLevelDedupConfiguredForHost(10, configured, nullptr);
+             },
+             -1, 259, "A database read or write failed, or found no row.: MMMiscDB::"},
+        },
+        db.get());
 }
 
 } // namespace

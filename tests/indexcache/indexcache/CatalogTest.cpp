@@ -2,6 +2,8 @@
 // index cache access path, the staging mark, and what a failed read leaves.
 #include "IdxFixture.h"
 
+#include "support/ZqStaleFailure.h"
+
 #include <cstring>
 #include <string>
 
@@ -104,6 +106,28 @@ TEST_F(CatalogTest, FailedReadsLeaveTheInfoAsItCame)
     MMCatalogServerResp resp;
     EXPECT_EQ(-1, idx->executeCatSvrRequest(req, resp));
     EXPECT_EQ(103, idx->getErrorCode());
+}
+
+// The media agent's client read that fails leaves its table's code, the
+// code's text and the table's own after it (the database's diagnostic).
+TEST_F(CatalogTest, AMediaAgentThatCannotBeReadSaysWhy)
+{
+    const auto ask = [](int mediaAgent, const char* fault) {
+        return [mediaAgent, fault](ZQMMDBIdxInfo& f) {
+            if (fault != nullptr)
+                zqArmFault(fault, 1, 10, "disk I/O error");
+            bool configured = false;
+            bool isCatalogServer = false;
+            return f.isCatalogServerConfiguredforMA(mediaAgent, configured, isCatalogServer);
+        };
+    };
+    zqExpectOwnFailures<ZQMMDBIdxInfo>(
+        {
+            {"no such media agent", ask(999, nullptr), -1, 259,
+             "A database read or write failed, or found no row.: MMMiscDB::getClientInfo"},
+            {"the read fails", ask(5, "FROM \"APP_Client\""), -1, 259, "disk I/O error"},
+        },
+        db.get());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Db/Cursor/MMGetArchGroupAndCopyIdForStoreId.h"
 #include "support/ZqStaleFailure.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,111 @@ TEST_F(SoftStateTest, DeduplicationPathsSendAndClearTheOfflineAlert)
     EXPECT_TRUE(events.alerts().empty());
     EXPECT_TRUE(log.contains("Skipping IdxAccessPathId [200] due to no active subStore with backup(s)"));
     EXPECT_TRUE(log.contains("Failed to Send DDB Offline Alert"));
+}
+
+// The alert senders fail with a code and a text of their own: a table read's
+// failure passed up, no sub-store for the alert 262 naming the access path,
+// the store's policy and copy not read 259 with the database's text, an
+// alert the event layer did not take 1 saying so.
+TEST_F(SoftStateTest, AlertSendersLeaveTheirOwnFailure)
+{
+    addPath(210, 20, 9, "/ddb/empty");
+    addPath(220, 20, 9, "/ddb/inactive");
+    db->exec("INSERT INTO IdxSIDBSubStore (SIDBStoreId, SubStoreId, IdxAccessPathId, FirstBackupTime, "
+             "InactiveMarker) VALUES (72, 1, 220, 1000, 5)");
+    using Run = std::function<int(ZQMMDBIdxInfo&)>;
+    const auto offline = [](int path) -> Run {
+        return [path](ZQMMDBIdxInfo& f) { return f.sendDDBOfflineAlert(path, 13); };
+    };
+    const auto clearing = [](int path) -> Run {
+        return [path](ZQMMDBIdxInfo& f) { return f.sendClearConditionForDDBOfflineAlert(path); };
+    };
+    const auto failing = [](const char* pattern, Run run) -> Run {
+        return [pattern, run](ZQMMDBIdxInfo& f) {
+            zqArmFault(pattern, 1, 10, "disk I/O error");
+            return run(f);
+        };
+    };
+    const auto notTaken = [this](Run run) -> Run {
+        return [this, run](ZQMMDBIdxInfo& f) {
+            events.setAlertResult(false);
+            const int rc = run(f);
+            events.setAlertResult(true);
+            return rc;
+        };
+    };
+    const Run freeSpace = [](ZQMMDBIdxInfo& f) { return f.sendIndexFreeSpaceAlert(5, "", 80, 100, "/ma5/idx"); };
+    const char* const subStoresFailed = "IDXSIDBSubStoreDB::getListByIdxAccessPathId: database error 10";
+    const char* const pathFailed = "IDXAccessPathDB::getInfo: database error 10";
+    const char* const policyFailed = "The storage policy and copy of store [70] could not be read: disk I/O error";
+    zqExpectOwnFailures<ZQMMDBIdxInfo>(
+        {
+            {"free space alert not taken", notTaken(freeSpace), -1, 1,
+             "The event layer did not take the free space alert of media agent [5]"},
+            {"offline: sub-stores not read", failing("FROM \"IdxSIDBSubStore\"", offline(200)), -1, 259,
+             subStoresFailed},
+            {"offline: no active sub-store with backups", offline(220), -1, 262,
+             "No active sub-store with backups is on index access path [220]"},
+            {"offline: no sub-store", offline(210), -1, 262,
+             "No active sub-store with backups is on index access path [210]"},
+            {"offline: policy and copy not read", failing("archCopySidbStore", offline(200)), -1, 259, policyFailed},
+            {"offline: path not read", failing("FROM \"IdxAccessPath\"", offline(200)), -1, 259, pathFailed},
+            {"offline: alert not taken", notTaken(offline(200)), -1, 1,
+             "The event layer did not take the offline alert for sub-store [2] on index access path [200]"},
+            {"clearing: path not read", failing("FROM \"IdxAccessPath\"", clearing(200)), -1, 259, pathFailed},
+            {"clearing: sub-stores not read", failing("FROM \"IdxSIDBSubStore\"", clearing(200)), -1, 259,
+             subStoresFailed},
+            {"clearing: no sub-store", clearing(210), -1, 262,
+             "No sub-store is on index access path [210] (/ddb/empty)"},
+            {"clearing: policy and copy not read", failing("archCopySidbStore", clearing(200)), -1, 259, policyFailed},
+            {"clearing: alerts not taken", notTaken(clearing(200)), -1, 1,
+             "The event layer did not take 3 of the 3 cleared offline alerts on index access path [200] (the "
+             "first for sub-store [1])"},
+        },
+        db.get());
+}
+
+// A state change that is stored is the call's answer: an alert that fails
+// after it is logged, and the error holder keeps what an earlier failure
+// left (code, text, flag and database code).
+TEST_F(SoftStateTest, AFailedAlertLeavesTheHolderAsItWas)
+{
+    addPath(220, 20, 9, "/ddb/inactive");
+    struct Case {
+        const char* name;
+        std::function<int()> run;
+        bool taken; // what the event layer answers
+        const char* line;
+    };
+    const Case cases[] = {
+        {"offline alert not taken", [this] { return idx->updateIndexAccessSoftStatus(200, 0, 13); }, false,
+         "Failed to Send DDB Offline Alert"},
+        {"clearings not taken", [this] { return idx->updateIndexAccessSoftStatus(200, 1, 0); }, false,
+         "Failed to send clear condition for DDB Offline Alert"},
+        {"no sub-store for the offline alert", [this] { return idx->updateIndexAccessSoftStatus(220, 0, 13); }, true,
+         "Skipping IdxAccessPathId [220] due to no active subStore with backup(s)"},
+        {"free space alert of an offline cache not taken", [this] { return idx->setFreeDiskSpaceMB(10, 5, 80); }, false,
+         "Unable to send alert for Index Cache offline for MA [5]"},
+        {"warning alert not taken", [this] { return idx->setFreeDiskSpaceMB(10, 5, 150); }, false,
+         "Failed to send warning threshold alert for MediaAgent [5]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zqLeaveStaleFailure(*idx);
+        idx->m_bDBError = true;
+        idx->m_dbErrorCode = 5;
+        log.clear();
+        events.setAlertResult(c.taken);
+        EXPECT_EQ(0, c.run());
+        events.setAlertResult(true);
+        EXPECT_EQ(1, idx->m_errorCode);
+        EXPECT_STREQ(kZqStaleFailureText, idx->m_errorString);
+        EXPECT_TRUE(idx->m_bDBError);
+        EXPECT_EQ(5, idx->getDBError());
+        EXPECT_TRUE(log.contains(c.line));
+    }
+    EXPECT_EQ("1,0", state("IdxAccessPath", "idxAccessPathId = 200"));
+    EXPECT_EQ("1,0", state("IdxCache", "idxCacheId = 10"));
 }
 
 TEST_F(SoftStateTest, PolicyAndCopyOfAStore)

@@ -323,8 +323,39 @@ TEST_F(CorruptionTest, CorruptedSubStoresOfACopy)
 
     EXPECT_EQ(-1, facade.getCorruptedSubStoresForCopy(99, store, list, count, nullptr));
     EXPECT_EQ(259, facade.m_errorCode);
-    EXPECT_STREQ("A database read or write failed, or found no row.", facade.m_errorString);
+    // The code's text, then the table's own: which read found nothing.
+    EXPECT_STREQ("A database read or write failed, or found no row.: IDXSIDBStoreDB::getActiveSIDBStoreInfoForCopy: "
+                 "no such row",
+                 facade.m_errorString);
     EXPECT_TRUE(log.contains("Failed to retrive substore info for copyId[99] error[259"));
+}
+
+// A read of the copy's store or of its corrupted sub-stores that fails
+// leaves the table's code, the code's text and the table's own after it.
+TEST_F(CorruptionTest, CorruptedSubStoresOfACopyThatCannotBeRead)
+{
+    const auto read = [](int copyId, const char* fault) {
+        return [copyId, fault](ZQMMDBIdxSIDBStoreInfo& f) {
+            if (fault != nullptr)
+                zqArmFault(fault, 1, 10, "disk I/O error");
+            IdxSIDBStore_t store;
+            IdxSIDBSubStore_t* list = nullptr;
+            int count = 0;
+            const int rc = f.getCorruptedSubStoresForCopy(copyId, store, list, count, nullptr);
+            IDXSIDBSubStoreDB::DeleteList(list, __FILE__, __LINE__);
+            return rc;
+        };
+    };
+    zqExpectOwnFailures<ZQMMDBIdxSIDBStoreInfo>(
+        {
+            {"no current store", read(99, nullptr), -1, 259,
+             "found no row.: IDXSIDBStoreDB::getActiveSIDBStoreInfoForCopy: no such row"},
+            {"the store read fails", read(50, "FROM \"IdxSIDBStore\""), -1, 259,
+             "found no row.: IDXSIDBStoreDB::getActiveSIDBStoreInfoForCopy: database error 10"},
+            {"the sub-store read fails", read(50, "FROM \"IdxSIDBSubStore\""), -1, 259,
+             "found no row.: IDXSIDBSubStoreDB::getCorruptedSubStoreForStore: database error 10"},
+        },
+        db.get());
 }
 
 TEST_F(CorruptionTest, SealTaskRow)

@@ -4,9 +4,11 @@
 // arguments it refuses, the version rule and the failures of each step.
 #include "SidbFixture.h"
 
+#include "support/ZqStaleFailure.h"
 #include "sys/ZqString.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -160,6 +162,44 @@ TEST_F(StoreReadTest, HostStepsAndTheirFailures)
     EXPECT_EQ(5, noHost.storeInfo.SIDBStoreId);
     EXPECT_STREQ("ma10.example", noHost.storeInfo.hostInfo.hostName);
     facade.freeGetSIDBStoreInfoResponse(noHost);
+}
+
+// Each failure leaves its code with its cause after the code's text: the
+// database's diagnostic of the procedure (no store is "no data"), why the
+// host's name could not be had.
+TEST_F(StoreReadTest, FailuresSayWhy)
+{
+    mediaAgent(12, "noname");
+    db->exec("UPDATE APP_Client SET net_hostname = '' WHERE id = 12");
+    path(2, 1, 12);
+    store(7, 1, 2, 12);
+    using Run = std::function<int(ZQMMDBIdxSIDBStoreInfo&)>;
+    const auto read = [](int storeId, int copyId) -> Run {
+        return [storeId, copyId](ZQMMDBIdxSIDBStoreInfo& f) {
+            MMGetSIDBStoreInfoResp resp;
+            const int rc = f.getSIDBStoreInfo(resp, storeId, storeId > 0 ? 2 : 0, copyId, 0, 0);
+            f.freeGetSIDBStoreInfoResponse(resp);
+            return rc;
+        };
+    };
+    const auto failing = [](const char* pattern, Run run) -> Run {
+        return [pattern, run](ZQMMDBIdxSIDBStoreInfo& f) {
+            zqArmFault(pattern, 1, 10, "disk I/O error");
+            return run(f);
+        };
+    };
+    zqExpectOwnFailures<ZQMMDBIdxSIDBStoreInfo>(
+        {
+            {"no store of the copy", read(0, 99), -1, 259,
+             "A database read or write failed, or found no row.: no data"},
+            {"the read fails", failing("EXEC MMGetSIDBInfoAndFailoverOfflineAccessPath", read(5, 0)), -1, 259,
+             "A database read or write failed, or found no row.: disk I/O error"},
+            {"a host without a network name", read(7, 0), -1, 897,
+             "Failed to resolve the host name to its network name.: the client has no network host name"},
+            {"the host's client read fails", failing("FROM \"APP_Client\"", read(5, 0)), -1, 897,
+             "Failed to resolve the host name to its network name.: disk I/O error"},
+        },
+        db.get());
 }
 
 TEST_F(StoreReadTest, PasswordsNeverReachTheLog)

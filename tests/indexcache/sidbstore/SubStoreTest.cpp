@@ -5,7 +5,9 @@
 
 #include "Db/Proc/MMGetSIDBStoreAndSubStoreInfo.h"
 #include "log/MMS2BaseError.h"
+#include "support/ZqStaleFailure.h"
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -88,6 +90,36 @@ TEST_F(SubStoreTest, SubStoreReadFailures)
     MMGetSIDBSubStoreInfoResp resp;
     EXPECT_EQ(-1, facade.getSIDBSubStoreInfo(resp, 5, 503, 0));
     EXPECT_EQ(897, facade.m_errorCode);
+}
+
+// As for a store: the database's diagnostic after 259 (no sub-store is "no
+// data"), why a host's name could not be had after 897.
+TEST_F(SubStoreTest, FailuresSayWhy)
+{
+    db->exec("UPDATE APP_Client SET net_hostname = '' WHERE id = 11");
+    using Run = std::function<int(ZQMMDBIdxSIDBStoreInfo&)>;
+    const auto read = [](int storeId, int subStoreId, const char* fault) -> Run {
+        return [storeId, subStoreId, fault](ZQMMDBIdxSIDBStoreInfo& f) {
+            if (fault != nullptr)
+                zqArmFault(fault, 1, 10, "disk I/O error");
+            MMGetSIDBSubStoreInfoResp resp;
+            const int rc = f.getSIDBSubStoreInfo(resp, storeId, subStoreId, 0);
+            f.freeGetSIDBSubStoreInfoResponse(resp);
+            return rc;
+        };
+    };
+    zqExpectOwnFailures<ZQMMDBIdxSIDBStoreInfo>(
+        {
+            {"a sub-store of another store", read(6, 501, nullptr), -1, 259,
+             "A database read or write failed, or found no row.: no data"},
+            {"the read fails", read(5, 501, "EXEC MMGetSIDBStoreAndSubStoreInfo"), -1, 259,
+             "A database read or write failed, or found no row.: disk I/O error"},
+            {"a host without a network name", read(5, 503, nullptr), -1, 897,
+             "Failed to resolve the host name to its network name.: the client has no network host name"},
+            {"the host's client read fails", read(5, 501, "FROM \"APP_Client\""), -1, 897,
+             "Failed to resolve the host name to its network name.: disk I/O error"},
+        },
+        db.get());
 }
 
 TEST_F(SubStoreTest, FallbackRoutesUnusablePartitionsToTheFirstUsableOne)
