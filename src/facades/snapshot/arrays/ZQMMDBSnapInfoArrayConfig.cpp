@@ -210,14 +210,8 @@ int readArrayConfigs(ZQMMDBSnapInfo& facade, ISArrayInfo& record, unsigned long 
         debug.DebugMM(1, 0, kConfigsTag, -1, -1, "%s%s", buffer, xml.c_str());
         // An error row: its code and its text (the code's own text when it
         // gives none), where the operation reports it.
-        if (rc == 1 && leaveRefusal) {
-            if (text.empty()) {
-                facade.setErrCodeAndErrStringForCode(code);
-            } else {
-                facade.setErrorCode(code);
-                facade.setErrorString(text);
-            }
-        }
+        if (rc == 1 && leaveRefusal)
+            zqsnap::leaveRefusal(facade, code, text.c_str());
     }
     if (rc < 0)
         return -1;

@@ -107,14 +107,7 @@ int ZQMMDBSnapInfo::getArrayInfo(SMControlHostInfo& record, int flag, unsigned l
     if (fetched == 0) {
         const MM_SMGetArrayInfo_t& answer = *st.getDataPtr();
         if (answer.o_ErrorCode > 0) {
-            // The procedure's reason is the failure's text (the code's own
-            // text when it gives none).
-            if (answer.o_ErrorStr[0] != '\0') {
-                setErrorCode(answer.o_ErrorCode);
-                setErrorString(answer.o_ErrorStr);
-            } else {
-                setErrCodeAndErrStringForCode(answer.o_ErrorCode);
-            }
+            zqsnap::leaveRefusal(*this, answer.o_ErrorCode, answer.o_ErrorStr);
             m_pDebug->Error(kArrayInfoTag,
                             "Failed to get array info for SMArrayId[%s] due to error[%d:%s] for xml request[%s]",
                             record.getSMArrayId().c_str(), answer.o_ErrorCode, answer.o_ErrorStr, xml.c_str());

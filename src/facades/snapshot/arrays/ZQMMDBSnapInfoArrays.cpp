@@ -7,6 +7,7 @@
 #include "Db/Proc/MM_SMUpdateArrayClientId.h"
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "log/MMS2BaseError.h"
 
 #include <cstdio>
@@ -97,14 +98,7 @@ int ZQMMDBSnapInfo::updateArrayClientId(int arrayNum, const std::string& arrayNa
             m_pDebug->DebugMM(1, 0, kClientIdTag, -1, -1,
                               "Failed to update array [ %s ] num [ %d ] with client id [ %d ] due to DBErr[%d:%s] ",
                               arrayName.c_str(), arrayNum, clientId, row.o_ErrorCode, row.o_ErrorStr);
-            // The procedure's reason, or the code's own text when it gives
-            // none: never an empty text.
-            if (row.o_ErrorStr[0] != '\0') {
-                setErrorCode(row.o_ErrorCode);
-                setErrorString(row.o_ErrorStr);
-            } else {
-                setErrCodeAndErrStringForCode(row.o_ErrorCode);
-            }
+            zqsnap::leaveRefusal(*this, row.o_ErrorCode, row.o_ErrorStr);
         } else {
             m_pDebug->DebugMM(3, 0, kClientIdTag, -1, -1,
                               "Successfully updated array [ %s ] num [ %d ] with client id [ %d ] ", arrayName.c_str(),

@@ -8,6 +8,7 @@
 #include "Db/Proc/MM_SMUpdateReconStatus.h"
 #include "db/DBtable.h"
 #include "facades/ZqFacadeSupport.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "tables/snapshot/sets/SMControlHostDB.h"
 #include "tables/snapshot/sets/SMMetaDataDB.h"
 #include "tables/snapshot/sets/SMSnapDB.h"
@@ -67,14 +68,7 @@ int ZQMMDBSnapInfo::getSnapsForRecon(int adminJobId, int controlHostId, int batc
         while ((rc = getNextRow(&st, nullptr)) == 0) {
             const MM_SMSnapReconGetSnaps_t& row = *st.getDataPtr();
             if (row.o_ErrorCode != 0) {
-                // The procedure's reason, or the code's own text when it
-                // gives none.
-                if (row.o_ErrorStr[0] != '\0') {
-                    setErrorCode(row.o_ErrorCode);
-                    setErrorString(row.o_ErrorStr);
-                } else {
-                    setErrCodeAndErrStringForCode(row.o_ErrorCode);
-                }
+                zqsnap::leaveRefusal(*this, row.o_ErrorCode, row.o_ErrorStr);
                 errorText = m_errorString;
                 m_pDebug->DebugMM(-1, 0, kReconTag, adminJobId, -1,
                                   "Failed to get snaps for reconciliation from stored procedure "

@@ -5,6 +5,7 @@
 #include "Db/Proc/MM_SMAddSnapAction.h"
 #include "Db/Proc/MM_SMDeleteSnapAction.h"
 #include "db/DBtable.h"
+#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 
 #include <string>
 
@@ -78,13 +79,7 @@ int runSnapActions(ZQMMDBSnapInfo& facade, MMDebug& debug, SMVolSnapInfo& set, c
         const auto& row = *st.getDataPtr();
         debug.DebugMM(-1, 0, texts.tag, context.c_str(), set.getJobId(), texts.failed, set.getJobId(),
                       set.getRequestId(), row.o_ErrorCode, row.o_ErrorStr);
-        // The procedure's reason, or the code's own text when it gives none.
-        if (row.o_ErrorStr[0] != '\0') {
-            facade.setErrorCode(row.o_ErrorCode);
-            facade.setErrorString(row.o_ErrorStr);
-        } else {
-            facade.setErrCodeAndErrStringForCode(row.o_ErrorCode);
-        }
+        zqsnap::leaveRefusal(facade, row.o_ErrorCode, row.o_ErrorStr);
     } else {
         debug.DebugMM(3, 0, texts.tag, context.c_str(), set.getJobId(), texts.done, set.getJobId(), set.getRequestId());
     }

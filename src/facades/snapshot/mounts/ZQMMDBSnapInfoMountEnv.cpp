@@ -56,14 +56,7 @@ bool ZQMMDBSnapInfo::copyMNMCordinatorSnapMetadata(SMVolSnapInfo& set, DBtran*)
     while ((rc = getNextRow(&st, &counter)) == 0) {
         const MM_SMGetCordSnapMetadata_t& row = *st.getDataPtr();
         if (row.o_ErrorCode != 0) {
-            // The procedure's reason, or the code's own text when it gives
-            // none.
-            if (row.o_ErrorStr[0] != '\0') {
-                setErrorCode(row.o_ErrorCode);
-                setErrorString(row.o_ErrorStr);
-            } else {
-                setErrCodeAndErrStringForCode(row.o_ErrorCode);
-            }
+            zqsnap::leaveRefusal(*this, row.o_ErrorCode, row.o_ErrorStr);
             m_pDebug->DebugMM(-1, 0, kTag, jobId, -1,
                               "Failed to fetch target device metadata from coordinator mount with error[%d:%s]",
                               row.o_ErrorCode, row.o_ErrorStr);

@@ -39,18 +39,6 @@ void attribute(std::string& xml, const char* name, const std::string& value)
 
 std::string quoted(long long value) { return "\"" + std::to_string(value) + "\""; }
 
-// A procedure's error row: its code, and its reason or, when it gives none,
-// the code's own text.
-void leaveRefusal(ZQMMDBSnapInfo& facade, int code, const char* reason)
-{
-    if (reason[0] != '\0') {
-        facade.setErrorCode(code);
-        facade.setErrorString(reason);
-    } else {
-        facade.setErrCodeAndErrStringForCode(code);
-    }
-}
-
 } // namespace
 
 int ZQMMDBSnapInfo::updateMVolXDRInfoToDB(SMVolumeInfo& volume, DBtran* tran)
@@ -106,7 +94,7 @@ int statusRowResult(ZQMMDBSnapInfo& facade, Statement& statement, int rc, const 
     const auto* row = statement.getDataPtr();
     if (row->o_ErrorCode != 0) {
         debug.DebugMM(-1, 0, tag, jobId, -1, failure, row->o_ErrorCode, row->o_ErrorStr);
-        leaveRefusal(facade, row->o_ErrorCode, row->o_ErrorStr);
+        zqsnap::leaveRefusal(facade, row->o_ErrorCode, row->o_ErrorStr);
         return row->o_ErrorCode;
     }
     debug.DebugMM(3, 0, tag, jobId, -1, "%s", success);
@@ -212,7 +200,7 @@ int readMountVolumeMap(ZQMMDBSnapInfo& facade, const SMVolSnapInfo& child, SMVol
         const MM_SMGetEntityMap_t& row = *statement.getDataPtr();
         if (row.o_ErrorCode != 0) {
             debug.DebugMM(-1, 0, kTag, child.getJobId(), -1, kFailure, row.o_ErrorCode, row.o_ErrorStr);
-            leaveRefusal(facade, row.o_ErrorCode, row.o_ErrorStr);
+            zqsnap::leaveRefusal(facade, row.o_ErrorCode, row.o_ErrorStr);
             return row.o_ErrorCode;
         }
         childToParent[row.o_ChildEntityId] = row.o_ParentEntityId;

@@ -85,14 +85,7 @@ int ZQMMDBSnapInfo::extendSnapVolumeMountList(const std::vector<ISVolMountRsrvIn
         if (row.o_ErrorCode != 0) {
             m_pDebug->DebugMM(-1, 0, kTag, kConsoleJobId, -1, "Failed to extend mount reservation with error [%d:%s]",
                               row.o_ErrorCode, row.o_ErrorStr);
-            // The procedure's reason, or the code's own text when it gives
-            // none.
-            if (row.o_ErrorStr[0] != '\0') {
-                setErrorCode(row.o_ErrorCode);
-                setErrorString(row.o_ErrorStr);
-            } else {
-                setErrCodeAndErrStringForCode(row.o_ErrorCode);
-            }
+            zqsnap::leaveRefusal(*this, row.o_ErrorCode, row.o_ErrorStr);
             unit.rollback();
             return row.o_ErrorCode;
         }

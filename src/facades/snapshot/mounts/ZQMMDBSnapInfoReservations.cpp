@@ -408,14 +408,7 @@ int ZQMMDBSnapInfo::deleteSnapResource(SMVolSnapInfo* set, DBtran* tran)
                 m_pDebug->DebugMM(1, 0, kDeleteTag, jobId, -1,
                                   "SMVolumeId [%d]: Resource cannot be released. Error [%d]: %s", volumeId,
                                   volume.getErrorCode(), volume.getErrorString().c_str());
-                // The volume's own error: its code and text (the code's own
-                // text when it has none).
-                if (volume.getErrorString().empty()) {
-                    setErrCodeAndErrStringForCode(volume.getErrorCode());
-                } else {
-                    setErrorCode(volume.getErrorCode());
-                    setErrorString(volume.getErrorString());
-                }
+                zqsnap::leaveRefusal(*this, volume.getErrorCode(), volume.getErrorString().c_str());
                 ++failures;
                 continue;
             }

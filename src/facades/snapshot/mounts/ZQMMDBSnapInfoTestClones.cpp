@@ -288,13 +288,7 @@ int ZQMMDBSnapInfo::convertOracleTestCloneToPermClone(long cloneJobId, DBtran* t
         m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, kFailure, ZQ_FILE, __LINE__, rc, text, jobId);
     } else if (statement.getDataPtr()->o_errorCode != 0) {
         const MM_SMConvertOracleTestCloneToPerm_t& row = *statement.getDataPtr();
-        // The procedure's reason, or the code's own text when it gives none.
-        if (row.o_ErrorMsg[0] != '\0') {
-            setErrorCode(row.o_errorCode);
-            setErrorString(row.o_ErrorMsg);
-        } else {
-            setErrCodeAndErrStringForCode(row.o_errorCode);
-        }
+        zqsnap::leaveRefusal(*this, row.o_errorCode, row.o_ErrorMsg);
         m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, kFailure, ZQ_FILE, __LINE__, row.o_errorCode, row.o_ErrorMsg,
                           jobId);
     } else {

@@ -147,14 +147,7 @@ int ZQMMDBSnapInfo::getVCenterDetailsforRDM(SMPRDMDetails& details, DBtran* tran
             m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1,
                               "Error while running the MM_SMGetPRDMMountDetails procedure. DB Err[%d:%s]",
                               row.o_ErrorCode, row.o_ErrorStr);
-            // The procedure's refusal: its code and reason (the code's own
-            // text when it gives none).
-            if (row.o_ErrorStr[0] != '\0') {
-                setErrorCode(row.o_ErrorCode);
-                setErrorString(row.o_ErrorStr);
-            } else {
-                setErrCodeAndErrStringForCode(row.o_ErrorCode);
-            }
+            zqsnap::leaveRefusal(*this, row.o_ErrorCode, row.o_ErrorStr);
             statement.closeCursor();
             return 0;
         }
@@ -321,13 +314,7 @@ int ZQMMDBSnapInfo::unmountValidationForVSAv2(SMVolSnapInfo& set, DBtran* tran)
     while ((rc = getNextRow(&statement, &rows, -1, 0)) == 0) {
         const MM_SMVolSnapsToUnmountVM_t& row = *statement.getDataPtr();
         if (row.o_ErrorCode > 0) {
-            // The procedure's reason, or the code's own text when it gives
-            // none.
-            setErrorCode(SM_ERR_UNMOUNT_VALIDATION);
-            if (row.o_ErrorStr[0] != '\0')
-                setErrorString(row.o_ErrorStr);
-            else
-                setErrCodeAndErrStringForCode(SM_ERR_UNMOUNT_VALIDATION);
+            zqsnap::leaveRefusal(*this, SM_ERR_UNMOUNT_VALIDATION, row.o_ErrorStr);
             m_pDebug->DebugMM(1, 0, kTag, set.getJobId(), -1,
                               "MM_SMVolSnapsToUnmountVM failed with error [%d:%s] for XML - [%s]", row.o_ErrorCode,
                               row.o_ErrorStr, xml.c_str());

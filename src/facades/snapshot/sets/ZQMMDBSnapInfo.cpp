@@ -113,6 +113,16 @@ int zqsnap::oneRowFailed(ZQMMDBSnapInfo& facade, DBtable& st, int rc, const char
     return -1;
 }
 
+void zqsnap::leaveRefusal(ZQMMDBSnapInfo& facade, int code, const char* reason)
+{
+    if (reason != nullptr && reason[0] != '\0') {
+        facade.setErrorCode(code);
+        facade.setErrorString(reason);
+    } else {
+        facade.setErrCodeAndErrStringForCode(code);
+    }
+}
+
 int zqsnap::procedureRefused(ZQMMDBSnapInfo& facade, const char* procedure, int code, const char* message)
 {
     facade.setErrorCode(code);

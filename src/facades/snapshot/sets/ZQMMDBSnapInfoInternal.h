@@ -45,6 +45,10 @@ int readMultiSite(ZQMMDBSnapInfo& facade, bool& enabled);
 // database's diagnostic, the database-error flag set (a busy database marked
 // busy); -1.
 int oneRowFailed(ZQMMDBSnapInfo& facade, DBtable& st, int rc, const char* procedure);
+// An error row of a procedure (or a record that carries an error): code,
+// and reason as the text or, when reason is empty, the code's own text, so
+// the text is never empty.
+void leaveRefusal(ZQMMDBSnapInfo& facade, int code, const char* reason);
 // The procedure refused the request in its row: its code and its message in
 // the facade (a text naming the procedure and the code when the message is
 // empty); the code.
