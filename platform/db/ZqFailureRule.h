@@ -17,11 +17,13 @@
 
 // Error codes that facades set themselves. Which one an operation sets, and
 // with or without the database-error flag, is the operation's own choice.
+constexpr int MM_ERR_LIBRARY = 1;              // a routine of the library failed (the text says which)
 constexpr int MM_ERR_BAD_ARGUMENT = 103;       // an argument that cannot be used
 constexpr int MM_ERR_NO_MEMORY_LIST = 104;     // out of memory (some configuration listing lists)
 constexpr int MM_ERR_NO_MEMORY = 105;          // out of memory
 constexpr int MM_ERR_COMMIT = 254;             // the commit failed
 constexpr int MM_ERR_DATABASE = 259;           // a procedure or cursor read failed
+constexpr int MM_ERR_RECORD_NOT_FOUND = 261;   // a record the operation needs was not found or could not be read
 constexpr int MM_ERR_NO_ROW = 262;             // a procedure returned no row at all (or a listing list failed)
 constexpr int MM_ERR_TRAN_NOT_STARTED = 290;   // the transaction did not start
 constexpr int MM_EVENT_NO_MEMORY = 0x20000001; // critical event: an allocation failed

@@ -28,10 +28,6 @@ constexpr int kEventDDBPathOffline = 0x2000018d;
 
 constexpr int kFreeSpaceAlertCondition = 1013;
 
-// A routine of the library failed: an alert text that cannot be written, an
-// alert the event layer did not take.
-constexpr int kErrRoutineFailed = 1;
-
 // Storage policy and copy of a store (the cursor's one row): true, or false
 // with the database's diagnostic of the read in why.
 bool readPolicyAndCopy(int storeId, int& policyId, int& copyId, std::string& why)
@@ -373,8 +369,7 @@ int ZQMMDBIdxInfo::sendIndexFreeSpaceAlert(int clientId, const char* clientName,
     m_debug.Error("ZQMMDBIdxInfo::sendIndexFreeSpaceAlert",
                   "The free space alert of MediaAgent [%d] folder [%s] was not taken by the event layer", clientId,
                   folder != nullptr ? folder : "");
-    return ownError(kErrRoutineFailed, "The event layer did not take the free space alert of media agent [%d]",
-                    clientId);
+    return ownError(MM_ERR_LIBRARY, "The event layer did not take the free space alert of media agent [%d]", clientId);
 }
 
 int ZQMMDBIdxInfo::sendDDBOfflineAlert(int idxAccessPathId, int offlineReason)
@@ -425,7 +420,7 @@ int ZQMMDBIdxInfo::sendDDBOfflineAlert(int idxAccessPathId, int offlineReason)
         getIndexAccessPathOfflineEvEventCode(static_cast<IndexAccessPathOfflineReason>(offlineReason));
     if (!offlineAlertXml(policyId, copyId, storeId, subStoreId, path.accessPath, reasonEventId, xml)) {
         m_debug.Error(kTag, "Failed to serialize XML. Skipping Alert");
-        return ownError(kErrRoutineFailed,
+        return ownError(MM_ERR_LIBRARY,
                         "The text of the offline alert for sub-store [%d] on index access path [%d] could not be "
                         "written",
                         subStoreId, idxAccessPathId);
@@ -440,7 +435,7 @@ int ZQMMDBIdxInfo::sendDDBOfflineAlert(int idxAccessPathId, int offlineReason)
     m_debug.Error(kTag,
                   "The offline alert for SubStoreId [%d] of IdxAccessPathId [%d] was not taken by the event layer",
                   subStoreId, idxAccessPathId);
-    return ownError(kErrRoutineFailed,
+    return ownError(MM_ERR_LIBRARY,
                     "The event layer did not take the offline alert for sub-store [%d] on index access path [%d]",
                     subStoreId, idxAccessPathId);
 }
@@ -485,7 +480,7 @@ int ZQMMDBIdxInfo::sendClearConditionForDDBOfflineAlert(int idxAccessPathId)
         std::string xml;
         if (!offlineAlertXml(policyId, copyId, subStore.SIDBStoreId, subStore.SubStoreId, path.accessPath, 0, xml)) {
             m_debug.Error(kTag, "Failed to serialize XML. Skipping Alert");
-            return ownError(kErrRoutineFailed,
+            return ownError(MM_ERR_LIBRARY,
                             "The text clearing the offline alert for sub-store [%d] on index access path [%d] could "
                             "not be written",
                             subStore.SubStoreId, idxAccessPathId);
@@ -501,7 +496,7 @@ int ZQMMDBIdxInfo::sendClearConditionForDDBOfflineAlert(int idxAccessPathId)
         return 0;
     m_debug.Error(kTag, "[%d] of [%d] cleared offline alerts of IdxAccessPathId [%d] were not taken by the event layer",
                   notTaken, list.count, idxAccessPathId);
-    return ownError(kErrRoutineFailed,
+    return ownError(MM_ERR_LIBRARY,
                     "The event layer did not take %d of the %d cleared offline alerts on index access path [%d] "
                     "(the first for sub-store [%d])",
                     notTaken, list.count, idxAccessPathId, firstNotTaken);

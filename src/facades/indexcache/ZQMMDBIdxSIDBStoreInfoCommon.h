@@ -30,7 +30,6 @@ constexpr int MM_ERR_CACHE_DISABLED = 840;
 // the code's text, the database-error flag clear. A failure no database
 // causes: never marked busy nor taken for a database that could not be
 // opened. -1.
-constexpr int MM_ERR_LIBRARY = 1;
 inline int zqSidbLibraryFault(MMS2BaseError& facade, const char* what)
 {
     zqSetCode(facade, MM_ERR_LIBRARY, false);

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kErrRecordNotFound = 261;
-
 bool equalsIgnoringCase(const char* text, const char* expected)
 {
     const std::size_t length = std::strlen(expected);
@@ -192,7 +190,7 @@ int ZQMMDBSnapInfo::getVCenterDetailsforRDM(SMPRDMDetails& details, DBtran* tran
         lacks(details.vCenterPass.empty(), "password");
         lacks(details.vVMUUID.empty(), "VM UUID");
         lacks(details.ProxyNames.empty(), "proxy");
-        setErrCodeAndErrStringForCode(kErrRecordNotFound);
+        setErrCodeAndErrStringForCode(MM_ERR_RECORD_NOT_FOUND);
         setErrorString(": the vCenter details of mount host [" + std::to_string(details.MountHostId) +
                        "] lack: " + missing);
         return 0;

@@ -30,7 +30,6 @@ const char kExtJobTag[] = "ZQMMDBSnapInfo::updateExtJob";
 const char kDuplicatesTag[] = "ZQMMDBSnapInfo::checkAndRemoveSnapMetadataForAuxcopy";
 
 constexpr int kAuxCopyOpType = 13;
-constexpr int kErrJobNotFound = 261;
 constexpr std::int64_t kFlagListVolumes = 0x100000000LL;
 constexpr std::size_t kExtRequestSize = 1024;
 
@@ -208,7 +207,7 @@ bool ZQMMDBSnapInfo::checkAndRemoveSnapMetadataForAuxcopy(SMVolSnapInfo& set, DB
         } else {
             // A job without its statistics row: the record it needs is not there.
             const std::string detail = "job [" + std::to_string(jobId) + "] has no statistics row in JMJobStats";
-            zqSetCode(*this, kErrJobNotFound, false, detail.c_str());
+            zqSetCode(*this, MM_ERR_RECORD_NOT_FOUND, false, detail.c_str());
         }
         return false;
     }
