@@ -8,14 +8,14 @@
 /// of the library's own nested in a public one (a pimpl, a facade's call
 /// state) is defined with ZQMMDB_INTERNAL, as it would otherwise take its
 /// outer class's visibility and export its members and the statics of its
-/// inline members. The version script (cmake/zqmmdb.map) keeps inside the
-/// code and type information of the standard library and Boost. So the
-/// library exports what the public headers declare: the functions and static
-/// data they declare but do not define inline, the vtables and type
-/// information of their classes, their inline variables and the statics of
-/// their inline functions (one copy shared with the program); and the test
-/// hooks of db/ZqDbTesting.h. scripts/install-check refuses any exported
-/// symbol that names anything else (tools/exportcheck.py).
+/// inline members. The library's version script keeps inside the code and
+/// type information of the standard library and Boost. So the library
+/// exports what the public headers declare: the functions and static data
+/// they declare but do not define inline, the vtables and type information of
+/// their classes, their inline variables and the statics of their inline
+/// functions (one copy shared with the program); and the hooks its own tests
+/// and benchmarks use, which no installed header declares. The library's
+/// build checks that no exported symbol names anything else.
 #pragma once
 
 #if defined(__GNUC__) || defined(__clang__)

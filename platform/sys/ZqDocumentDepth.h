@@ -1,9 +1,10 @@
 /// @file
 /// How deep a document read from outside the process may nest. Every reader
-/// of XML (xml/ZqXmlDocument.h) and of JSON (json/ZqJson.h) refuses a
-/// document whose elements, objects or arrays nest deeper than this, before
-/// anything walks it, so no reader or writer of such a tree recurses without
-/// bound. The messages and requests of the system nest a few levels.
+/// of XML (the library's one loader of XML documents) and of JSON
+/// (json/ZqJson.h) refuses a document whose elements, objects or arrays nest
+/// deeper than this, before anything walks it, so no reader or writer of such
+/// a tree recurses without bound. The messages and requests of the system
+/// nest a few levels.
 #pragma once
 
 #include "core/ZqExport.h"
