@@ -821,7 +821,9 @@ public:
     ///         configuration text) fails the lookup with its code (259, the
     ///         access nodes' 60915) and the database's diagnostic; a client,
     ///         host name, access node or configuration that is not there does
-    ///         not.
+    ///         not. A lookup that succeeds leaves the facade's error state as
+    ///         it was (a refusal of the access nodes' read, or the alias
+    ///         search's result, included).
     int getControlHostInfo(SMControlHostInfo& record, int flag, DBtran* tran, const std::string& clientName);
     /// One lookup through MM_SMGetArrayInfo (flag 1, 0x200, 0x800, 0x1000,
     /// 0x10000 or 0x20000), on tran (may be null). The record is changed only
@@ -843,9 +845,11 @@ public:
     int getControlHostList(std::vector<SMControlHostInfo>& list, const std::string& vendorName);
     /// The exhaustive alias search: all names at once (joined by "|" into the
     /// record's array id text), matched against array ids, host names and the
-    /// stored aliases. Without a transaction.
-    /// \return 0 when an array was found, else the lookup's code; the
-    ///         facade's error code becomes the result.
+    /// stored aliases. Without a transaction. Clears the facade's error first
+    /// (resetError), so its code is the result.
+    /// \return 0 when an array was found (the error state clean), else the
+    ///         lookup's code, which the facade's code becomes (its text the
+    ///         lookup's).
     int getArrayInfoByArrayAliases(const std::vector<std::string>& names, SMControlHostInfo& record,
                                    unsigned long clientId);
     ///@}
@@ -881,7 +885,12 @@ public:
     ///         requesting client, a host name, the alias search, the access
     ///         nodes, the configuration text, the multi-site setting) fails
     ///         the lookup with its code and the database's diagnostic, the
-    ///         database-error flag set; what is not there does not.
+    ///         database-error flag set; what is not there does not. 60295
+    ///         (code and text in the facade) for 0x2000 alone on array number
+    ///         0: no array, no configuration. A lookup that succeeds leaves
+    ///         the facade's error state as it was (a refusal of the access
+    ///         nodes' or the configuration's read, or the alias search's
+    ///         result, included).
     int getArrayInfo(ISArrayInfo& record, unsigned long flags, DBtran* tran);
     /// One lookup through MM_SMGetArrayInfo, on tran (may be null). Failures
     /// append a message to the facade's text and give the record status,
@@ -899,9 +908,11 @@ public:
     /// code (list kept).
     int getArrayList(std::vector<ISArrayInfo>& list, const std::string& vendorName);
     /// The exhaustive alias search for an array record (names joined into
-    /// its array id text, looked up without a transaction).
-    /// \return 0 when an array was found, else the lookup's code, which the
-    ///         facade's code becomes.
+    /// its array id text, looked up without a transaction). Clears the
+    /// facade's error first (resetError), so its code is the result.
+    /// \return 0 when an array was found (the error state clean), else the
+    ///         lookup's code, which the facade's code becomes (its text the
+    ///         lookup's).
     int getArrayInfoByArrayAliases(const std::vector<std::string>& names, ISArrayInfo& record, unsigned long clientId);
     ///@}
 
@@ -914,7 +925,9 @@ public:
     /// another); the merged list (joined by "|") becomes the record's reserve
     /// field text. The record is read and written in one unit of its own (a
     /// savepoint inside the thread's open transaction, if any), so concurrent
-    /// updates of one array keep each other's aliases.
+    /// updates of one array keep each other's aliases. Given aliases, it
+    /// clears the facade's error first (resetError); given none, it reads
+    /// nothing and leaves the error state as it was.
     /// \return 0 (also for no aliases: nothing read); else the table's code,
     ///         290 (not started) or 254 (not committed), the record and the
     ///         database unchanged.
@@ -947,10 +960,11 @@ public:
     /// and combo values, types 10 and 11, are not), and only existing rows
     /// (association type 3); others are skipped with a trace line. Values
     /// written before a failure stay in tran.
-    /// \return 0; else the code of the first read or update that failed
-    ///         (100: a key without a master configuration), also left as the
-    ///         facade's error code, with a text naming the key or master
-    ///         configuration and the database's text.
+    /// \return 0, the facade's error state left as it was; else the code of
+    ///         the first read or update that failed (100: a key without a
+    ///         master configuration), also left as the facade's error code,
+    ///         with a text naming the key or master configuration and the
+    ///         database's text.
     int updateTransientMetaDataToDB(SMMetaDataInfo& record, DBtran* tran);
     /// The configuration text of array record.getArrayNum() for its
     /// application and copy, as requesting client maHostId (0: the record's
@@ -1034,7 +1048,7 @@ public:
     /// (tran is not used). 0, also when the policy has no array; 60902 on a
     /// database failure; 103 for a kind without either bit (nothing read);
     /// the text of a failure also in errorText. Clears the facade's error
-    /// code first.
+    /// first (resetError), so its code is the result.
     int isReplicationEnabled(int id, int kind, bool& enabled, int& protocolType, std::string& errorText, DBtran* tran);
     /// The replication settings of application appId in storage policy
     /// archGroupId (flags only traced; an id wider than 32 bits: 103 with its

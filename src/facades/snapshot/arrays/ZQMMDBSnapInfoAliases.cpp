@@ -42,7 +42,9 @@ int ZQMMDBSnapInfo::updateArrayAliases(const std::vector<std::string>& aliases, 
     mergeWithDelim(aliases, "|", merged);
     m_pDebug->DebugMM(3, 0, kAliasTag, -1, -1, "Updating alias list-[%d:%s] for Array[%d:%s]",
                       static_cast<int>(aliases.size()), merged.c_str(), arrayNum, nameText(record).c_str());
-    setErrorCode(0);
+    // With aliases to add, the call starts from a clean error state: a
+    // success leaves it clean, a failure its own code and text.
+    resetError();
 
     // The record is read, merged and written in one unit of its own (its
     // write lock taken before the read), so two updates of one array never

@@ -88,9 +88,11 @@ int ZQMMDBSnapInfo::updateTransientMetaDataToDB(SMMetaDataInfo& record, DBtran* 
         const std::string& key = entry.first;
         const MMSMISArrayConfig& config = entry.second;
         masters.setWhere("KeyName = '%s'", key.c_str());
+        // Only a read or update that fails writes the facade's error: a call
+        // that succeeds leaves it as it was.
         int rc = getOneRow(&masters);
-        setErrorCode(rc);
         if (rc != 0) {
+            setErrorCode(rc);
             char text[MMS2_ERROR_TEXT_SIZE] = {};
             std::snprintf(text, sizeof text, "Failed to get SMMasterConfigs info for Key [%s] with DBErr[%d:%s]",
                           key.c_str(), rc, masters.getErrorStr(rc));
@@ -117,19 +119,16 @@ int ZQMMDBSnapInfo::updateTransientMetaDataToDB(SMMetaDataInfo& record, DBtran* 
             continue;
         }
         configs.setWhere("MasterConfigId = %d AND ArrayId = %d AND AssocType = %d", master.Id, arrayId, 3);
-        if (config.m_valueType >= 1 && config.m_valueType <= 3) {
+        if (config.m_valueType >= 1 && config.m_valueType <= 3)
             rc = configs.rowUpdate("ValueInt = %d", decimalPrefix32(config.m_value));
-            setErrorCode(rc);
-        } else if (config.m_valueType >= 4 && config.m_valueType <= 7) {
+        else if (config.m_valueType >= 4 && config.m_valueType <= 7)
             rc = configs.rowUpdate("ValueLL = %lld", decimalPrefix(config.m_value));
-            setErrorCode(rc);
-        } else if (config.m_valueType == 8 || config.m_valueType == 9) {
+        else if (config.m_valueType == 8 || config.m_valueType == 9)
             rc = configs.rowUpdate("ValueStr = N'%s'", config.m_value.c_str());
-            setErrorCode(rc);
-        }
-        if (m_errorCode != 0) {
+        if (rc != 0) {
             // No configuration row is read here: the line names the master
             // configuration whose row failed.
+            setErrorCode(rc);
             char text[MMS2_ERROR_TEXT_SIZE] = {};
             std::snprintf(text, sizeof text, "Failed to update SMConfigs info for SMConfigId [%d] with DBErr[%d:%s]",
                           master.Id, m_errorCode, configs.getErrorStr(m_errorCode));

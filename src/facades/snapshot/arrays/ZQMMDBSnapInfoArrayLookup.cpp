@@ -142,25 +142,32 @@ int ZQMMDBSnapInfo::getArrayInfo(SMControlHostInfo& record, int flag, unsigned l
 int ZQMMDBSnapInfo::getArrayInfoByArrayAliases(const std::vector<std::string>& names, SMControlHostInfo& record,
                                                unsigned long clientId)
 {
+    // The facade's code is the search's result: the call starts from a clean
+    // error state.
+    resetError();
+    return zqsnap::searchArrayAliases(*this, names, record, clientId);
+}
+
+int zqsnap::searchArrayAliases(ZQMMDBSnapInfo& facade, const std::vector<std::string>& names, SMControlHostInfo& record,
+                               unsigned long clientId)
+{
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     std::string joined;
     mergeWithDelim(names, "|", joined);
-    m_pDebug->DebugMM(3, 0, kHostInfoTag, -1, -1, "Doing exhaustive search using alias list-[%d:%s]",
-                      static_cast<int>(names.size()), joined.c_str());
+    debug.DebugMM(3, 0, kHostInfoTag, -1, -1, "Doing exhaustive search using alias list-[%d:%s]",
+                  static_cast<int>(names.size()), joined.c_str());
     record.setSMArrayId(joined);
-    const int rc = getArrayInfo(record, kByArrayId, clientId, nullptr);
-    setErrorCode(rc);
+    const int rc = facade.getArrayInfo(record, kByArrayId, clientId, nullptr);
     if (rc != 0) {
-        m_pDebug->Error(kHostInfoTag, "Failed to get ArrayInfo using alias list-[%zu:%s] with error[%d]", names.size(),
-                        joined.c_str(), rc);
+        facade.setErrorCode(rc);
+        debug.Error(kHostInfoTag, "Failed to get ArrayInfo using alias list-[%zu:%s] with error[%d]", names.size(),
+                    joined.c_str(), rc);
         return rc;
     }
-    if (record.getControlHostId() > 0) {
-        const std::string& name = record.getSMArrayId().empty() ? record.getSMHostName() : record.getSMArrayId();
-        m_pDebug->DebugMM(3, 0, kHostInfoTag, -1, -1, "Found Array info[%d:%s] with aliasList[%s]",
-                          record.getControlHostId(), name.c_str(), record.getReserveFieldStr().c_str());
-        return 0;
-    }
-    return m_errorCode;
+    const std::string& name = record.getSMArrayId().empty() ? record.getSMHostName() : record.getSMArrayId();
+    debug.DebugMM(3, 0, kHostInfoTag, -1, -1, "Found Array info[%d:%s] with aliasList[%s]", record.getControlHostId(),
+                  name.c_str(), record.getReserveFieldStr().c_str());
+    return 0;
 }
 
 int ZQMMDBSnapInfo::getControlHostList(std::vector<SMControlHostInfo>& list, const std::string& vendorName)
@@ -271,10 +278,15 @@ int requestingClientId(ZQMMDBSnapInfo& facade, const std::string& name, DBtran* 
 
 int readAccessNodes(ZQMMDBSnapInfo& facade, int arrayNum, std::string& text, std::string& errorText, int& listed)
 {
+    // The controller list starts from a clean error state and leaves a
+    // refusal in it; for the lookup that goes on, the facade's error state
+    // stays as it was: only a read that failed on the database is kept.
+    const MMS2BaseError before = facade;
     std::vector<SMArrayControllerInfo> controllers;
     listed = facade.getArrayControllerList(arrayNum, controllers, errorText, 0, 0, 0, 0);
     if (listed != 0 && facade.m_bDBError)
         return -1;
+    static_cast<MMS2BaseError&>(facade) = before;
     text = zqAccessNodeText(controllers);
     return 0;
 }
@@ -396,7 +408,9 @@ int ControlHostLookup::lookUpByHostNames(SMControlHostInfo& record, unsigned lon
     }
     if (record.getControlHostId() > 0)
         return 0;
-    const int searched = m_facade.getArrayInfoByArrayAliases(names, record, requester);
+    // The search as a step of this lookup: a success leaves the facade's
+    // error state as it was.
+    const int searched = searchArrayAliases(m_facade, names, record, requester);
     if (searched == MM_ERR_DATABASE)
         return searched; // the search could not be read: its failure, never "no array"
     if (searched != 0) {

@@ -5,12 +5,14 @@
 // MM_SMGetArrayInfo with the access nodes of the vendors that have them, a
 // client or client name, the control host table itself, the physical array
 // or an address type; and the steps both array lookups share (the
-// requesting client, the access nodes, the configuration text).
+// requesting client, the alias search, the access nodes, the configuration
+// text).
 #pragma once
 
 #include "facades/ZQMMDBSnapInfo.h"
 
 #include <string>
+#include <vector>
 
 namespace zqsnap {
 
@@ -42,11 +44,23 @@ private:
 // the database's text in the facade (the caller writes the lines).
 int requestingClientId(ZQMMDBSnapInfo& facade, const std::string& name, DBtran* tran, unsigned long& clientId);
 
+// The exhaustive alias search of a control host record or an array record
+// (ZQMMDBSnapInfo::getArrayInfoByArrayAliases without its clean start), a
+// step of the lookups by host names: the names joined by "|" into the
+// record's array id text, looked up without a transaction. 0 with the array
+// in record, the facade's error state as it was; else the lookup's code,
+// which the facade's code becomes (its text the lookup's).
+int searchArrayAliases(ZQMMDBSnapInfo& facade, const std::vector<std::string>& names, SMControlHostInfo& record,
+                       unsigned long clientId);
+int searchArrayAliases(ZQMMDBSnapInfo& facade, const std::vector<std::string>& names, ISArrayInfo& record,
+                       unsigned long clientId);
+
 // The access nodes of array arrayNum (getArrayControllerList, whose result
 // is listed and its error text errorText) as the text the lookups keep in
 // the record: 0, also when the procedure refused the request (text then
-// from the controllers read before it); -1 when the controllers could not be
-// read from the database, with that failure in the facade.
+// from the controllers read before it), with the facade's error state as it
+// was before; -1 when the controllers could not be read from the database,
+// with that failure in the facade.
 int readAccessNodes(ZQMMDBSnapInfo& facade, int arrayNum, std::string& text, std::string& errorText, int& listed);
 
 // The configuration text of array record (ZQMMDBSnapInfo::getArrayConfigs):

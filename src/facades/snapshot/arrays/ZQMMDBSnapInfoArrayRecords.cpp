@@ -26,6 +26,7 @@ const char kBuildTag[] = "ZQMMDBSnapInfo::buildGetArrayInfoXMLString";
 const char kFlagTag[] = "ZQMMDBSI_FlagDebug";
 constexpr int kNoArray = 60254;
 constexpr int kArrayNotFound = 83008;
+constexpr int kNoArrayForConfigs = 60295;
 constexpr int kInvalidFlag = 103;
 
 // Lookup bits, in the order getArrayInfo tests them.
@@ -164,6 +165,19 @@ int arrayLookupFailed(ZQMMDBSnapInfo& facade, ISArrayInfo& record, std::uint32_t
     return status == kArrayNotFound ? kArrayNotFound : kNoArray;
 }
 
+// The configuration text of the array in record, a step of getArrayInfo:
+// 0, also when the array has none or the answer refused it (nothing written
+// to the facade); else the lookup's failure: 60295 for array number 0 (no
+// array: its configuration is never a success), or the facade's code of a
+// read that failed.
+int readConfigs(ZQMMDBSnapInfo& facade, ISArrayInfo& record, unsigned long flags, DBtran* tran, unsigned long requester)
+{
+    const int rc = zqsnap::readArrayConfigs(facade, record, flags, tran, requester, false);
+    if (rc < 0)
+        return facade.m_errorCode;
+    return rc == kNoArrayForConfigs ? rc : 0;
+}
+
 } // namespace
 
 int ZQMMDBSnapInfo::getArrayInfoInt(ISArrayInfo& record, unsigned long flag, DBtran* tran, unsigned long clientId)
@@ -229,25 +243,37 @@ int ZQMMDBSnapInfo::getArrayInfoInt(ISArrayInfo& record, unsigned long flag, DBt
 int ZQMMDBSnapInfo::getArrayInfoByArrayAliases(const std::vector<std::string>& names, ISArrayInfo& record,
                                                unsigned long clientId)
 {
+    // The facade's code is the search's result: the call starts from a clean
+    // error state.
+    resetError();
+    return zqsnap::searchArrayAliases(*this, names, record, clientId);
+}
+
+int zqsnap::searchArrayAliases(ZQMMDBSnapInfo& facade, const std::vector<std::string>& names, ISArrayInfo& record,
+                               unsigned long clientId)
+{
+    MMDebug& debug = *ZQSnapInfoAccess::debug(facade);
     std::string joined;
     mergeWithDelim(names, "|", joined);
-    m_pDebug->DebugMM(3, 0, kArrayInfoTag, -1, -1, "Doing exhaustive search using alias list-[%zu:%s]", names.size(),
-                      joined.c_str());
+    debug.DebugMM(3, 0, kArrayInfoTag, -1, -1, "Doing exhaustive search using alias list-[%zu:%s]", names.size(),
+                  joined.c_str());
     record.setArrayId(joined);
-    const int rc = getArrayInfoInt(record, kByArrayId, nullptr, clientId);
-    setErrorCode(rc);
+    int rc = facade.getArrayInfoInt(record, kByArrayId, nullptr, clientId);
+    if (rc == 0 && record.getArrayNum() < 1) {
+        // A row without an array number is no array found.
+        facade.setErrCodeAndErrStringForCode(kNoArray);
+        rc = kNoArray;
+    }
     if (rc != 0) {
-        m_pDebug->Error(kArrayInfoTag, "Failed to get ArrayInfo using alias list-[%zu:%s] with error[%d]", names.size(),
-                        joined.c_str(), rc);
+        facade.setErrorCode(rc);
+        debug.Error(kArrayInfoTag, "Failed to get ArrayInfo using alias list-[%zu:%s] with error[%d]", names.size(),
+                    joined.c_str(), rc);
         return rc;
     }
-    if (record.getArrayNum() > 0) {
-        const std::string& name = record.getArrayId().empty() ? record.getHostName() : record.getArrayId();
-        m_pDebug->DebugMM(3, 0, kArrayInfoTag, -1, -1, "Found array info [%d:%s] with alias list [%s]",
-                          record.getArrayNum(), name.c_str(), record.getReserveFieldStr().c_str());
-        return 0;
-    }
-    return m_errorCode;
+    const std::string& name = record.getArrayId().empty() ? record.getHostName() : record.getArrayId();
+    debug.DebugMM(3, 0, kArrayInfoTag, -1, -1, "Found array info [%d:%s] with alias list [%s]", record.getArrayNum(),
+                  name.c_str(), record.getReserveFieldStr().c_str());
+    return 0;
 }
 
 int ZQMMDBSnapInfo::getArrayInfo(ISArrayInfo& record, unsigned long flags, DBtran* tran)
@@ -292,7 +318,9 @@ int ZQMMDBSnapInfo::getArrayInfo(ISArrayInfo& record, unsigned long flags, DBtra
         }
         if (record.getArrayNum() < 1) {
             const std::string hostNames = record.getHostName();
-            const int searched = getArrayInfoByArrayAliases(names, record, requester);
+            // The search as a step of this lookup: a success leaves the
+            // facade's error state as it was.
+            const int searched = zqsnap::searchArrayAliases(*this, names, record, requester);
             if (searched != 0 && m_bDBError)
                 return m_errorCode; // the search could not be read: its failure, never "no array"
             if (searched != 0) {
@@ -353,8 +381,8 @@ int ZQMMDBSnapInfo::getArrayInfo(ISArrayInfo& record, unsigned long flags, DBtra
             return rc;
         }
     } else if (flags & kConfigs) {
-        if (zqsnap::readArrayConfigs(*this, record, flags, tran, requester, false) < 0)
-            return m_errorCode;
+        if (const int rc = readConfigs(*this, record, flags, tran, requester); rc != 0)
+            return rc;
     } else {
         setErrorCode(kInvalidFlag);
         std::string text;
@@ -370,10 +398,9 @@ int ZQMMDBSnapInfo::getArrayInfo(ISArrayInfo& record, unsigned long flags, DBtra
             record.setAppId(appId);
         if (copyId > 0)
             record.setCopyId(copyId);
-        // The configuration text completes the record: a read of it that
-        // failed fails the lookup (no text, or none for array 0, does not).
-        if (zqsnap::readArrayConfigs(*this, record, flags, tran, requester, false) < 0)
-            return m_errorCode;
+        // The configuration text completes the record.
+        if (const int rc = readConfigs(*this, record, flags, tran, requester); rc != 0)
+            return rc;
     }
     record.setVendorName(zqOlderVendorName(record.getVendorName()));
     bool multiSite = false;

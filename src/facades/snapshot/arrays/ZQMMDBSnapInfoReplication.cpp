@@ -115,7 +115,9 @@ int ZQMMDBSnapInfo::isReplicationEnabled(int id, int kind, bool& enabled, int& p
 {
     enabled = false;
     protocolType = 0;
-    setErrorCode(0);
+    // The result is the facade's code: the call starts from a clean error
+    // state.
+    resetError();
     char text[MMS2_ERROR_TEXT_SIZE] = {};
     if (kind != 0 && (kind & (kByPolicy | kByCopy)) == 0) {
         // No condition for such a kind: the read would take any policy's row.

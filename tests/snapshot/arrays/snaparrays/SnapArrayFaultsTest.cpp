@@ -1,6 +1,7 @@
 // Failures of the array operations leave their code and a text a caller can
-// show, never an empty one or one an earlier call left: array lookups,
-// configuration reads and writes, client ids and the read of active snaps.
+// show, never an empty one or one an earlier call left: array lookups (the
+// configuration alone of no array too), configuration reads and writes,
+// client ids and the read of active snaps.
 #include "support/ZqProcRows.h"
 #include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
@@ -60,6 +61,12 @@ TEST_F(SnapArrayFaultsTest, AFailureLeavesItsCodeAndANewText)
              return f.updateTransientMetaDataToDB(record, nullptr);
          },
          100, 100, "Key [NO_SUCH_KEY]"},
+        {"configuration alone of array record number 0",
+         [](ZQMMDBSnapInfo& f) {
+             ISArrayInfo record;
+             return f.getArrayInfo(record, 0x2000, nullptr);
+         },
+         60295, 60295, "Invalid array num passed [0]"},
         {"configuration row not written",
          [](ZQMMDBSnapInfo& f) {
              zqArmFault("UPDATE \"SMConfigs\"", 1, 10, "disk I/O error (injected)");
