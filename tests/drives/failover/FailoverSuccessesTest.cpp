@@ -48,11 +48,12 @@ protected:
 
     int addPath(int copyId, int poolId, int hostClientId, int flag)
     {
-        db->insertRow("MMDataPath", {{"copyId", copyId},
-                                     {"drivePoolId", poolId},
-                                     {"hostClientId", hostClientId},
-                                     {"dataPathFlag", flag},
-                                     {"spareGroupId", 9}});
+        db->insertRow("MMDataPath",
+                      {{"copyId", copyId},
+                       {"drivePoolId", poolId},
+                       {"hostClientId", hostClientId},
+                       {"dataPathFlag", flag},
+                       {"spareGroupId", 9}});
         return static_cast<int>(db->queryInt("SELECT MAX(dataPathId) FROM MMDataPath"));
     }
 
@@ -101,14 +102,11 @@ TEST_F(FailoverSuccessesTest, CandidateWritesChecksAndReadsKeepTheHolder)
                  return f.addCFCandidate(7, 74, 21, 4, 9, false, id, nullptr);
              },
              0},
-            {"addCFCandidate without an id", [](F& f) { return f.addCFCandidate(7, 74, 21, 4, 9, false, nullptr); },
-             0},
+            {"addCFCandidate without an id", [](F& f) { return f.addCFCandidate(7, 74, 21, 4, 9, false, nullptr); }, 0},
             {"enableCFCandidate", [](F& f) { return f.enableCFCandidate(5, 72, 21, 9, nullptr); }, 0},
             {"disableCFCandidate", [](F& f) { return f.disableCFCandidate(5, 72, 21, 9, nullptr); }, 0},
-            {"changePreferredCFCandidate", [](F& f) { return f.changePreferredCFCandidate(5, 72, 21, 9, nullptr); },
-             0},
-            {"changePreferredCFCandidate by id", [=](F& f) { return f.changePreferredCFCandidate(pathB, nullptr); },
-             0},
+            {"changePreferredCFCandidate", [](F& f) { return f.changePreferredCFCandidate(5, 72, 21, 9, nullptr); }, 0},
+            {"changePreferredCFCandidate by id", [=](F& f) { return f.changePreferredCFCandidate(pathB, nullptr); }, 0},
             {"setActiveCandidate", [](F& f) { return f.setActiveCandidate(5, 72, 21, 9, nullptr); }, 0},
             {"setDPEnabled", [=](F& f) { return f.setDPEnabled(pathB, false, nullptr); }, 0},
             {"updateCFSpareGroup", [](F& f) { return f.updateCFSpareGroup(5, 9, 11, nullptr); }, 0},
@@ -126,8 +124,7 @@ TEST_F(FailoverSuccessesTest, CandidateWritesChecksAndReadsKeepTheHolder)
              0},
             {"removeCFCandidate", [](F& f) { return f.removeCFCandidate(5, 71, 20, 9, nullptr); }, 0},
             {"removeCFByClientId", [](F& f) { return f.removeCFByClientId(20, nullptr); }, 0},
-            {"removeCFByClientId of a client without paths", [](F& f) { return f.removeCFByClientId(99, nullptr); },
-             0},
+            {"removeCFByClientId of a client without paths", [](F& f) { return f.removeCFByClientId(99, nullptr); }, 0},
             {"removeCFForCopy", [](F& f) { return f.removeCFForCopy(6, nullptr); }, 0},
             {"areDPCandidatesAcceptable, nothing found", check(9, true), 0},
             {"areDPCandidatesAcceptable, a media agent that does not suit", check(8, false), 0},
