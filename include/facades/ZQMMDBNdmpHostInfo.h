@@ -125,8 +125,9 @@ public:
     /// else the failing table's) and ndmpHostId untouched.
     int addNDMPHost(MMAddNdmpHostReq& req, std::int32_t& ndmpHostId, DBtran* tran);
     /// Deletes the host that req names unless drive pools use it (469), in a
-    /// unit of its own as addNDMPHost. 0 also when there is no such host;
-    /// -1 with the code (290, 254 as for addNDMPHost, 469, or the failing
+    /// unit of its own as addNDMPHost. 0 also when there is no such host
+    /// (the error fields then as they were, as after every success); -1
+    /// with the code (290, 254 as for addNDMPHost, 469, or the failing
     /// table's, a failed read of the host's drive pools included); nothing is
     /// deleted on any failure.
     int deleteNDMPHost(MMDeleteNdmpHostReq& req, DBtran* tran);

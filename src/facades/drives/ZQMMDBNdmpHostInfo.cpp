@@ -242,11 +242,12 @@ int ZQMMDBNdmpHostInfo::deleteNDMPHost(MMDeleteNdmpHostReq& req, DBtran* tran)
         result = hosts.getInfoByClientIdAndOSType(req.clientId, req.osType, row, working);
 
     if (result != 0) {
-        zqPassError(*this, hosts);
-        if (m_errorCode == MM_NDMP_ERR_NO_HOST) {
+        if (hosts.getErrorCode() == MM_NDMP_ERR_NO_HOST) {
+            // No such host: nothing to delete, and no failure to leave.
             m_debug.DebugMM(3, 0, kTraceCategory, -1, -1, "Nothing to delete..");
             result = 0;
         } else {
+            zqPassError(*this, hosts);
             m_debug.Error(kTag,
                           ":%s:%d: Failed to Get NDMP Info for ClientId [%d], ClientName [%s], osType [%d]  due to "
                           "error %d, string: %s",
