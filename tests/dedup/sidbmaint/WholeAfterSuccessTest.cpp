@@ -258,8 +258,8 @@ MMIdxSIDBPropertiesReq streamRequest()
     return req;
 }
 
-// Stream properties, chunks, bad chunks and recopies, silo volumes.
-std::vector<MaintCase> streamChunkAndSiloCases(const MaintSql& sql)
+// Stream properties and chunks.
+std::vector<MaintCase> streamAndChunkCases()
 {
     return {
         {"getDedupInfo",
@@ -331,6 +331,13 @@ std::vector<MaintCase> streamChunkAndSiloCases(const MaintSql& sql)
              return rc;
          },
          0},
+    };
+}
+
+// Bad chunks and recopies, silo volumes and their recall.
+std::vector<MaintCase> badChunkAndSiloCases(const MaintSql& sql)
+{
+    return {
         {"createBadChunkInfoList, jobs marked, the reporting client named",
          [](MaintFacade& f) {
              std::vector<MMBadChunkInfo> list = reportedBadChunks(2, 1);
@@ -427,7 +434,8 @@ TEST_F(SidbMaintWholeAfterSuccessTest, JournalSnapTimesPartitionsAndKeyPruning)
 TEST_F(SidbMaintWholeAfterSuccessTest, StreamChunksBadChunksAndSilo)
 {
     db->insertRow("MMConfigs", {{"name", "MMS2_CONFIG_STRING_MARK_JOBS_BAD"}, {"value", 1}});
-    zqExpectWholeAfterSuccesses(streamChunkAndSiloCases(sql()), db.get());
+    zqExpectWholeAfterSuccesses(streamAndChunkCases(), db.get());
+    zqExpectWholeAfterSuccesses(badChunkAndSiloCases(sql()), db.get());
     EXPECT_TRUE(log.contains("Started a new restore job id [1000] for recalling volume [100]"));
 }
 

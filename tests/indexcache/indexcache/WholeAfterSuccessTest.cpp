@@ -307,9 +307,8 @@ std::vector<ZqSuccessCase<F>> spaceAndRemovalCases(const RowChange& set)
     };
 }
 
-// The listings, the catalog server, the dispatchers and the access path
-// resolution.
-std::vector<ZqSuccessCase<F>> listAndDispatchCases()
+// The listings and the catalog server.
+std::vector<ZqSuccessCase<F>> listCases()
 {
     return {
         {"getIndexCacheList of a media agent",
@@ -408,6 +407,13 @@ std::vector<ZqSuccessCase<F>> listAndDispatchCases()
              return f.isCatalogServerConfiguredforMA(5, configured, isCatalogServer);
          },
          0},
+    };
+}
+
+// The dispatchers and the access path resolution.
+std::vector<ZqSuccessCase<F>> dispatchCases()
+{
+    return {
         {"executeIndexCacheRequest, pool ageing from the central server without a path",
          [](F& f) {
              MMIndexCacheReq req = indexRequest(MM_IDX_UPDATE_POOL_AGEING_DAYS, 1, 0, 0);
@@ -518,7 +524,8 @@ TEST_F(IdxWholeAfterSuccessTest, SpaceSoftStatesRemovalAndDiskUsage)
 
 TEST_F(IdxWholeAfterSuccessTest, ListingsCatalogServerAndDispatch)
 {
-    zqExpectWholeAfterSuccesses(listAndDispatchCases(), db.get());
+    zqExpectWholeAfterSuccesses(listCases(), db.get());
+    zqExpectWholeAfterSuccesses(dispatchCases(), db.get());
 }
 
 } // namespace
