@@ -12,6 +12,11 @@
 /// - 0 is success; a failure returns the failing table call's non-zero result
 ///   or -1 as each operation says, with the failing table object's code and
 ///   text copied into this facade and one error line on its logger;
+/// - no operation clears the error holder when it starts: a call that
+///   succeeds leaves it as an earlier failure left it, but for the steps an
+///   operation names as ones it goes on past, whose failure it leaves there
+///   while it answers 0 (getAPId, the ageing updates, the host client read
+///   of updateIndexAccessSoftStatus);
 /// - the last integer argument clientId is the calling media agent's client
 ///   id: 2 for the central server, 0 for reads made for no media agent. It is
 ///   taken as the calling service states it: the service authenticates its
@@ -158,7 +163,10 @@ public:
     /// refused (103). The new path refreshes the cache's last update time.
     int createIndexAccessPath(MMIndexAccessInfo& accessInfo, int& idxAccessPathId, int& timestamp);
     /// New last update time (the table layer's) on the cache row when the
-    /// cache has no owner, else on the access path's local time.
+    /// cache has no owner, else on the access path's local time. A cache row
+    /// that cannot be read is taken as one without an owner: its failure is
+    /// logged and leaves the error holder as it was. -1 with the failing
+    /// write's table code and text.
     int updateIndexCacheTimestamp(int idxCacheId, int idxAccessPathId, int& timestamp);
     /// Sets the cache row's last update time, whatever the owner.
     int setIndexCacheTimeStamp(int idxCacheId, int idxAccessPathId, int timestamp);
@@ -173,8 +181,9 @@ public:
     /// owner other than the path's media agent (the first such cache), else on
     /// the pool row. A failed read of the pool's caches or of the access path
     /// is logged, its error left, and the call goes on as if the pool had no
-    /// cache / with an empty path row. 0; -1 with the failing write's table
-    /// code and text.
+    /// cache / with an empty path row; an access path id below 1 is no path
+    /// (nothing read, an empty path row). 0; -1 with the failing write's
+    /// table code and text.
     int updateIndexPoolAgeingDays(int idxPoolId, int ageingDays, int idxAccessPathId);
     /// The pool row's id, name, enabled and shared flags and ageing days into
     /// poolInfo (cleared first; untouched on a failure). 0; -1 with the pool
@@ -198,7 +207,8 @@ public:
     /// The ageing disk space percentage, by the owner rule: on the cache row
     /// when the cache has no owner or the access path's media agent owns it,
     /// else on the path's local value. A failed read of the cache or the path
-    /// is logged, its error left, and the rule is applied to what was read.
+    /// is logged, its error left, and the rule is applied to what was read;
+    /// an access path id below 1 is no path (nothing read, an empty row).
     /// The write's result: 0, or its table's non-zero code with its code and
     /// text.
     int updateIndexCacheAgeingDiskSpacePercentage(int idxCacheId, int percentage, int idxAccessPathId);

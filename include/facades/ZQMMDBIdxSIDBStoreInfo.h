@@ -8,6 +8,12 @@
 /// - 0 is success, -1 failure with the code and text in this facade's error
 ///   holder and one error line on its logger, unless an operation says
 ///   otherwise;
+/// - no operation clears the error holder when it starts: a call that
+///   succeeds leaves it as an earlier failure left it, but for the steps an
+///   operation names as ones it goes on past, whose failure it leaves there
+///   while it answers 0 (the maintenance and volume GUID steps of the store
+///   and sub-store updates, a property of updateDDBInfo, the partition
+///   maximum, the silo recall's path rewrite);
 /// - reads run without a transaction; the store update, the sub-store update
 ///   and sealAndCreateNewStore each write in one unit of their own (a
 ///   savepoint inside a transaction open on the thread, whose failure undoes
@@ -139,13 +145,16 @@ public:
     /// bit 25; its status, the sub-store and the seal are one unit,
     /// so a store is never left corrupted and unsealed by a failed seal; the
     /// corruption and seal events follow the commit. Flags reporting a last
-    /// access time mismatch (bit 27) move the store into maintenance (its
-    /// failures only logged).
+    /// access time mismatch (bit 27) move the store into maintenance (a step
+    /// of it that fails is logged and left in the error holder, and the
+    /// update still answers 0).
     int updateSIDBStore(const MMUpdateSIDBStoreInfoReq& req, MMUpdateSIDBStoreInfoResp& resp);
     /// Writes the sub-store fields that req.validFlags selects, its usage
     /// figures and, with bit 0x200000, its access path's volume GUID, in one
     /// unit of its own (the volume GUID apart from it: written once
-    /// the sub-store's rows are, kept whatever follows). Status 2 (corrupted
+    /// the sub-store's rows are, kept whatever follows; its read or write
+    /// that fails is logged and, after an update that succeeded, left in the
+    /// error holder with 0). Status 2 (corrupted
     /// during a reconstruction) is stored as 1 with the previous database
     /// backup promoted or, when none is kept, the snapshot information
     /// cleared (a read of the retention setting or of that backup that fails
@@ -217,7 +226,8 @@ public:
     /// sourcePath ("...SILO_<store>/...MPATHID_<mount path>/..."; in its
     /// wildcard form when the setting WildCardBasedSiloRetrieval is on, and
     /// rewritten for a migrated store or mount path; sent as it is when its
-    /// store or mount path has no row, 259 when they cannot be read). The
+    /// store or mount path has no row, that row's 259 then left in the error
+    /// holder; 259 when they cannot be read). The
     /// response is zeroed (its header's error text released first) and gets
     /// the job id (0 when the restore service answered none). 103
     /// for bad arguments or a path that lacks a marker, has a ".." segment or
@@ -359,7 +369,9 @@ public:
     /// values of its JSON journal request to the sub-store row and its
     /// properties, and answers its "Get" keys with a flat JSON reply in the
     /// response entry of the same index (an empty text when it asks for
-    /// nothing). The response array is allocated for every entry first. No
+    /// nothing; a property that cannot be read is left out of the reply, its
+    /// table's code and text left in the error holder, and the entry goes
+    /// on). The response array is allocated for every entry first. No
     /// transaction: the first failing entry ends the call (-1) with the
     /// changes made so far kept, and it and the entries after it keep
     /// sub-store id 0 and no reply.
@@ -410,8 +422,10 @@ public:
     /// Adds partitions to the store on host hostId (its client id) at path
     /// ddbPath: in each of attempts attempts (at least one) the store's
     /// sub-stores are counted, and while there are some but fewer than the
-    /// configured maximum (6 when the setting cannot be read) one partition
-    /// request goes to the database. operand is handed to the request
+    /// configured maximum (6 when the setting is not there or cannot be
+    /// read; a read that fails leaves its table's code and text in the error
+    /// holder, and the call goes on) one partition request goes to the
+    /// database. operand is handed to the request
     /// unchanged; omitStore leaves the store id out of it. tran is not used.
     /// The first failure ends the call (-1); partitions added before stay.
     /// The message library's set-up that fails, or a request it cannot
@@ -426,7 +440,9 @@ public:
     /// when it does not start, 287 when it fails, the code it reports, or
     /// 51007 for a database error it reports, all rolled back; 254 when the
     /// commit fails). Each code comes with its text and the cause: the
-    /// database's diagnostic, or the message the pruning reported.
+    /// database's diagnostic, or the message the pruning reported. A pruning
+    /// that reports no failure (no row, or a row with no code and a database
+    /// code of 0 or below) commits and leaves the error holder as it was.
     int pruneArchFileSIDBKeys(const std::vector<MMArchFileIdCCIdCopyIdInfo>& files);
 
 private:

@@ -53,13 +53,13 @@ int ZQMMDBIdxSIDBStoreInfo::pruneArchFileSIDBKeys(const std::vector<MMArchFileId
         unit.rollback();
         return -1;
     }
+    // A row that reports no failure (database code 0 or below, no code)
+    // is success: the error holder stays as it was.
     if (rc == 0) {
         const MMPruneArchFileSIDBKeys_t& row = *prune.getDataPtr();
-        m_dbErrorCode = row.dbErrorCode;
-        m_errorCode = row.mmErrorCode;
         if (row.dbErrorCode > 0 || row.mmErrorCode != 0) {
-            if (row.mmErrorCode == 0)
-                m_errorCode = kErrPruneDB;
+            m_dbErrorCode = row.dbErrorCode;
+            m_errorCode = row.mmErrorCode != 0 ? row.mmErrorCode : kErrPruneDB;
             // The code's text, then the routine's own message when it gave
             // one (the routine's database code stays in getDBError()).
             zqCatalogueText(*this, m_errorCode);

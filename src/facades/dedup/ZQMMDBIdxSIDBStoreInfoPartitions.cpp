@@ -63,6 +63,10 @@ int ZQMMDBIdxSIDBStoreInfo::checkAndExpandDDBStoreConfiguration(int storeId, int
                                                                 bool omitStore)
 {
     (void)tran; // every read and the request run on their own
+    // The maximum as configured; 6 when it is not there or cannot be read.
+    // Only a read that failed is a failure: it stays in the error holder
+    // while the call goes on with 6. A setting that is not there writes its
+    // line and leaves the holder as it was.
     int maxSubStores = kDefaultMaxSubStores;
     {
         MMConfigsDB configs(m_debug);
@@ -70,11 +74,12 @@ int ZQMMDBIdxSIDBStoreInfo::checkAndExpandDDBStoreConfiguration(int storeId, int
         if (configs.getConfigParamValue(kMaxSubStoresKey, configured, nullptr) == 0) {
             maxSubStores = configured;
         } else {
-            zqPassError(*this, configs);
+            if (configs.getDBError() != MM_DB_NO_ROW)
+                zqPassError(*this, configs);
             m_debug.Error(kExpandTag,
                           "Failed to get config[MMCONFIG_DEDUP_DDB_MAX_SUBSTORE_SCALEOUT_CONFIG] error[%d, %s] "
                           "dbErr[%d]",
-                          m_errorCode, m_errorString, configs.getDBError());
+                          configs.getErrorCode(), configs.m_errorString, configs.getDBError());
         }
     }
 

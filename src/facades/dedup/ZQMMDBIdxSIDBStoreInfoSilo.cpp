@@ -226,7 +226,7 @@ int ZQMMDBIdxSIDBStoreInfo::siloRecallReadRow(SiloRecall& c)
         m_debug.Error(c.kTag,
                       ":%s:%d: Failed to get silo volume recall information for volumeId [%d] kelVaneId [%d] "
                       "mountPathId [%d]. amErrorCode [%ld], DB error [%d], string %s",
-                      ZQ_FILE, __LINE__, c.volumeId, c.kelVaneId, c.mountPathId, static_cast<long>(rc), amErrorCode,
+                      ZQ_FILE, __LINE__, c.volumeId, c.kelVaneId, c.mountPathId, static_cast<long>(amErrorCode), rc,
                       st.getErrorStr(rc));
         // No row is no silo volume (262) and a failed read 259, never
         // the code 0 that would read as no error.

@@ -145,8 +145,11 @@ int ZQMMDBIdxInfo::updateIndexCacheTimestamp(int idxCacheId, int idxAccessPathId
         ":%s:%d: Failed to get the updated Index Cache Timestamp for CacheID [%d]due to error %d, string %s";
     IDXCacheDB caches(m_debug);
     IdxCache_t cache;
-    if (caches.getInfo(idxCacheId, cache, nullptr) != 0) // goes on with the row as the failed read left it
-        zqTableFailed(*this, m_debug, caches, kTag, kLine, ZQ_FILE, __LINE__, idxCacheId);
+    // A cache row that cannot be read is taken as one without an owner: its
+    // failure is logged and goes on, and leaves the error holder as it was
+    // (a failed write below is the call's failure).
+    if (caches.getInfo(idxCacheId, cache, nullptr) != 0)
+        m_debug.Error(kTag, kLine, ZQ_FILE, __LINE__, idxCacheId, caches.getErrorCode(), caches.m_errorString);
     if (cache.ownerClientId < 1) {
         if (caches.updateLastUpdateTime(idxCacheId, idxAccessPathId, timestamp, nullptr) == 0)
             return 0;
@@ -221,10 +224,11 @@ int ZQMMDBIdxInfo::updateIndexPoolAgeingDays(int idxPoolId, int ageingDays, int 
                       __LINE__, idxPoolId);
     }
     // The access path is the same for every cache of the pool: read once,
-    // and a failed read goes on with the row as read.
+    // and a failed read goes on with the row as read. No access path (an id
+    // below 1) is nothing to read: an empty row.
     IDXAccessPathDB paths(m_debug);
     IdxAccessPath_t path;
-    if (poolCaches.count > 0 && paths.getInfo(idxAccessPathId, path, nullptr) != 0) {
+    if (poolCaches.count > 0 && idxAccessPathId >= 1 && paths.getInfo(idxAccessPathId, path, nullptr) != 0) {
         zqTableFailed(*this, m_debug, paths, kTag,
                       ":%s:%d: Failed to get the index accesspath for idxaccesspathID [%d]due to error %d, string %s",
                       ZQ_FILE, __LINE__, idxAccessPathId);
@@ -348,8 +352,8 @@ int ZQMMDBIdxInfo::updateIndexCacheAgeingDiskSpacePercentage(int idxCacheId, int
                       ":%s:%d: Failed to get the indexcacheinfo for idxcacheId [%d]due to error %d, string %s", ZQ_FILE,
                       __LINE__, idxCacheId);
     }
-    IdxAccessPath_t path;
-    if (paths.getInfo(idxAccessPathId, path, nullptr) != 0) {
+    IdxAccessPath_t path; // no access path (an id below 1): nothing to read, an empty row
+    if (idxAccessPathId >= 1 && paths.getInfo(idxAccessPathId, path, nullptr) != 0) {
         zqTableFailed(*this, m_debug, paths, kTag,
                       ":%s:%d: Failed to get the index accesspath for idxaccesspathID [%d]due to error %d, string %s",
                       ZQ_FILE, __LINE__, idxAccessPathId);

@@ -86,15 +86,31 @@ TEST_F(KeyPruningTest, OutcomesOfThePruning)
         int code;
         int dbError;
         long long keysAfter;
+        const char* text; // a failure's: its code's text, then the routine's message
     };
     const Case cases[] = {
-        {"a clean row commits", {"0", "0", "''"}, 0, 0, 0, 6},
-        {"no row commits", {}, 0, 0, 0, 6},
-        {"a database error without a code: 51007", {"5", "0", "'deadlock'"}, -1, 51007, 5, 8},
-        {"a code of its own", {"0", "612", "'busy'"}, -1, 612, 0, 8},
-        {"a negative database error is no failure", {"-1", "0", "''"}, 0, 0, -1, 6},
+        {"a clean row commits", {"0", "0", "''"}, 0, 0, 0, 6, ""},
+        {"no row commits", {}, 0, 0, 0, 6, ""},
+        {"a database error without a code: 51007",
+         {"5", "0", "'deadlock'"},
+         -1,
+         51007,
+         5,
+         8,
+         "The database reported an error while pruning the deduplication keys of the archive files.: deadlock"},
+        {"a code of its own",
+         {"0", "612", "'busy'"},
+         -1,
+         612,
+         0,
+         8,
+         "The deduplication key pruning reported that it could not remove the keys of the archive files.: busy"},
+        // A success leaves the holder as it was (clean here): the row's
+        // database code is not taken.
+        {"a negative database error is no failure", {"-1", "0", "''"}, 0, 0, 0, 6, ""},
     };
     for (const Case& c : cases) {
+        facade.resetError();
         {
             ZqAllowFullScans all;
             db->exec("DELETE FROM ArchFileSIDBKeys");
@@ -111,6 +127,7 @@ TEST_F(KeyPruningTest, OutcomesOfThePruning)
         EXPECT_EQ(c.result, facade.pruneArchFileSIDBKeys({file(1, 10), file(2, 11)})) << c.name;
         EXPECT_EQ(c.code, facade.getErrorCode()) << c.name;
         EXPECT_EQ(c.dbError, facade.getDBError()) << c.name;
+        EXPECT_STREQ(c.text, facade.m_errorString) << c.name;
         EXPECT_EQ(c.keysAfter, keys()) << c.name; // a failure rolls the deletion back
         if (c.result != 0) {
             EXPECT_TRUE(log.contains("Failed to delete archFileSIDBKeys entries, due to DBerror [" + n(c.dbError) +

@@ -332,8 +332,14 @@ TEST_F(SiloTest, RecallRefusals)
     MMRecallSiloVolResp resp;
     EXPECT_EQ(-1, recall(resp));
     EXPECT_EQ(259, facade.m_errorCode);
-    EXPECT_TRUE(log.contains("Failed to get silo volume recall information for volumeId [100] kelVaneId [2] "
-                             "mountPathId [5]. amErrorCode [10]"));
+    // Each code in its place in the line: the procedure's own code, then the
+    // read's result.
+    const std::string line = "Failed to get silo volume recall information for volumeId [";
+    EXPECT_TRUE(log.contains(line + "101] kelVaneId [2] mountPathId [5]. amErrorCode [103], DB error [0], string "));
+    EXPECT_TRUE(log.contains(line + "555] kelVaneId [2] mountPathId [5]. amErrorCode [0], DB error [100], string "));
+    EXPECT_TRUE(log.contains(line +
+                             "100] kelVaneId [2] mountPathId [5]. amErrorCode [0], DB error [10], string "
+                             "disk I/O error"));
 }
 
 TEST_F(SiloTest, RewriteNeedsBothRowsAndBothMarkers)
