@@ -272,13 +272,20 @@ TEST_F(IdxUpdateTest, CredentialsAreStoredWholeOrNotAtAll)
     EXPECT_FALSE(log.contains("secret-2"));
     EXPECT_EQ(-1, idx->updateIndexAccessPathUserAndPassword(999, "/x", "u", "p", stamp));
 
-    // The cache's last update time that cannot be written fails the call
-    // with the cache table's code and text (the same account written again
-    // changes no row).
+    // The path's folder that cannot be written fails the call with the
+    // access path table's code and text, the cache's last update time with
+    // the cache table's (the same account written again changes no row).
     addPath(150, 77, 5);
     using F = ZQMMDBIdxInfo;
     zqExpectOwnFailures<F>(
         {
+            {"the path's folder fails",
+             [](F& f) {
+                 zqArmFault("UPDATE \"IdxAccessPath\" SET \"accessPath\"", 1, 10, "disk I/O error");
+                 int t = 0;
+                 return f.updateIndexAccessPathUserAndPassword(100, "/moved", "u2", "secret-2", t);
+             },
+             -1, 259, "IDXAccessPathDB::updateAccessPath: database error 10 on IdxAccessPath: disk I/O error"},
             {"the cache's time fails",
              [](F& f) {
                  zqArmFault("UPDATE \"IdxCache\"", 1, 10, "disk I/O error");
