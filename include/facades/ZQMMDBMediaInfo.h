@@ -48,9 +48,10 @@ public:
     /// a stored user name or password longer than its response field (1023
     /// and 2047 characters) fails with code 20011, a text naming the field
     /// and whose credential it is (never its value), and both credential
-    /// fields wiped. The key (resp.hwEncKey) belongs to the caller;
-    /// a key the response still held is wiped and freed before a new one is
-    /// stored.
+    /// fields wiped. A cluster mount path whose peers cannot be read gets the
+    /// preferred host alone: 0, with that read's failure in this object. The
+    /// key (resp.hwEncKey) belongs to the caller; a key the response still
+    /// held is wiped and freed before a new one is stored.
     int getMediaInfoForDM(int volumeId, const char* mediaAgentName, REL100MMMediaInfoForDM& resp,
                           MMOtherRetArgsForMediaInfo& otherArgs, int flags);
 
