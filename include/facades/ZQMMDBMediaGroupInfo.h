@@ -42,7 +42,9 @@ public:
     /// Adds the row as a new media group (its id to mediaGroupId), or
     /// removes one, in the caller's transaction, which is opened when it is
     /// not open yet and is never ended here: the caller commits or rolls it
-    /// back. The bool is not read.
+    /// back. The bool is not read. Each clears the error fields when it
+    /// starts (as resetError()): after 0 they are clean, after -1 they hold
+    /// this call's failure alone.
     int createMediaGroup(MMMediaGroup_t& row, int& mediaGroupId, bool unused, DBtran* tran);
     int deleteMediaGroup(int mediaGroupId, DBtran* tran);
     ///@}

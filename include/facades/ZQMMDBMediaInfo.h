@@ -44,9 +44,14 @@ public:
     /// failing step). A composed path or device text whose name parts hold a
     /// "|" or "##" that the data mover would read as a delimiter, or a ".."
     /// folder, or that does not fit volumePath, fails with code 103 and
-    /// volumePath unwritten. The key (resp.hwEncKey) belongs to the caller;
-    /// a key the response still held is wiped and freed before a new one is
-    /// stored.
+    /// volumePath unwritten. A credential is handed out whole or not at all:
+    /// a stored user name or password longer than its response field (1023
+    /// and 2047 characters) fails with code 20011, a text naming the field
+    /// and whose credential it is (never its value), and both credential
+    /// fields wiped. A cluster mount path whose peers cannot be read gets the
+    /// preferred host alone: 0, with that read's failure in this object. The
+    /// key (resp.hwEncKey) belongs to the caller; a key the response still
+    /// held is wiped and freed before a new one is stored.
     int getMediaInfoForDM(int volumeId, const char* mediaAgentName, REL100MMMediaInfoForDM& resp,
                           MMOtherRetArgsForMediaInfo& otherArgs, int flags);
 
@@ -158,9 +163,14 @@ private:
     void dmCopyRow(int volumeId, const MMS2FillMediaInfoForDM_t& row, REL100MMMediaInfoForDM& resp);
     int dmStoreBlockSize(const MMS2FillMediaInfoForDM_t& row, REL100MMMediaInfoForDM& resp);
     int dmComposePath(int volumeId, const char* mediaAgentName, const MMS2FillMediaInfoForDM_t& row,
-                      REL100MMMediaInfoForDM& resp);
-    int dmReadAccessController(const char* mediaAgentName, const MMS2FillMediaInfoForDM_t& row,
-                               REL100MMMediaInfoForDM& resp, MMDeviceController_t& access);
+                      REL100MMMediaInfoForDM& resp, bool& agentCredentials);
+    int dmReadAccessController(int volumeId, const char* mediaAgentName, const MMS2FillMediaInfoForDM_t& row,
+                               REL100MMMediaInfoForDM& resp, MMDeviceController_t& access, bool& agentCredentials);
+    /// Stores a user name and password into the response, each field wiped
+    /// whole first; a value longer than its field: code 20011 naming the
+    /// field and whose it is (never the value), both fields wiped.
+    int dmStoreCredentials(int volumeId, const char* owner, int ownerId, const char* userName, const char* password,
+                           REL100MMMediaInfoForDM& resp);
     int dmComposeDevicePath(int volumeId, const MMS2FillMediaInfoForDM_t& row, const MMDeviceController_t& access,
                             REL100MMMediaInfoForDM& resp);
     int dmClusterPeers(int volumeId, int mountPathId, long room, std::string& hosts, bool& hostsArePeers);

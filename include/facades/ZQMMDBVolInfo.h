@@ -45,7 +45,9 @@ public:
     /// Active-file counters of this object's volume, inside the caller's
     /// transaction: the transaction is opened if it is not open yet, and it
     /// is never ended here. The change lasts when the caller commits; after
-    /// -1 the caller rolls back. 0, or -1 with the code and text here.
+    /// -1 the caller rolls back. 0, or -1 with the code and text here. Both
+    /// counters clear the error fields when they start (as resetError()):
+    /// after 0 they are clean, after -1 they hold this call's failure alone.
     int incrNumFiles(int numberOfFiles, DBtran* tran);
     /// As incrNumFiles. A volume that a reservation holds is still
     /// decremented, with decrement value -1 (sizes left to the job that holds

@@ -116,11 +116,11 @@ bool ZQMMDBmediaGroupInfo::isDrivePoolInLibrary(int drivePoolId, int libraryId)
 int ZQMMDBmediaGroupInfo::createMediaGroup(MMMediaGroup_t& row, int& mediaGroupId, bool unused, DBtran* tran)
 {
     (void)unused;
+    resetError();
     MMBaseDB base(m_debug);
     int error = 0;
     if (base.startTransaction(tran, error) != 0)
         return copyTableError(*this, base);
-    m_errorString[0] = '\0';
     MMMediaGroupDB groups(m_debug);
     if (groups.createMediaGroup(row, mediaGroupId, tran) == -1)
         return copyTableError(*this, groups);
@@ -130,7 +130,7 @@ int ZQMMDBmediaGroupInfo::createMediaGroup(MMMediaGroup_t& row, int& mediaGroupI
 int ZQMMDBmediaGroupInfo::deleteMediaGroup(int mediaGroupId, DBtran* tran)
 {
     static const char kTag[] = "ZQMMDBmediaGroupInfo::deleteMediaGroup";
-    m_errorString[0] = '\0';
+    resetError();
     MMBaseDB base(m_debug);
     int error = 0;
     if (base.startTransaction(tran, error) != 0)

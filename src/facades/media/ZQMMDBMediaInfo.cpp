@@ -1,7 +1,11 @@
+// Media facade: its construction, and the description of a medium for a data
+// mover (getMediaInfoForDM and its steps: the procedure row, the store's
+// block size, the path or device access text, the credentials, the key).
 #include "facades/ZQMMDBMediaInfo.h"
 
 #include "Db/Proc/MMGetStorageAcceleratorCredentials.h"
 #include "Db/Proc/MMS2FillMediaInfoForDM.h"
+#include "db/ZqDatabase.h"
 #include "facades/ZqFacadeSupport.h"
 #include "facades/media/ZqDataMoverText.h"
 #include "services/ArMgrDBInterface.h"
@@ -85,13 +89,50 @@ int ZQMMDBMediaInfo::getMediaInfoForDM(int volumeId, const char* mediaAgentName,
     dmCopyRow(volumeId, row, resp);
     // 3. Only disk media get a path, credentials and the store's block size.
     if (resp.mediaType == kDiskMediaType) {
-        // 4. The mount path's stored credentials.
-        zqstrcpy(resp.mountPathUserName, row.o_mountPathUserName);
-        zqstrcpy(resp.mountPathPassword, row.o_mountPathPassword);
-        if (dmStoreBlockSize(row, resp) != 0 || dmComposePath(volumeId, mediaAgentName, row, resp) != 0)
+        bool agentCredentials = false;
+        if (dmStoreBlockSize(row, resp) != 0 ||
+            dmComposePath(volumeId, mediaAgentName, row, resp, agentCredentials) != 0)
+            return -1;
+        // 4. The mount path's stored credentials, unless a named media agent
+        // got those through which it reaches the mount path's device.
+        if (!agentCredentials &&
+            dmStoreCredentials(volumeId, "mount path", resp.mountPathId, row.o_mountPathUserName,
+                               row.o_mountPathPassword, resp) != 0)
             return -1;
     }
     return dmFinish(volumeId, row, resp, otherArgs);
+}
+
+int ZQMMDBMediaInfo::dmStoreCredentials(int volumeId, const char* owner, int ownerId, const char* userName,
+                                        const char* password, REL100MMMediaInfoForDM& resp)
+{
+    // A credential cut to its field would be a wrong one: it is handed out
+    // whole or not at all.
+    const char* field = nullptr;
+    std::size_t length = std::strlen(userName);
+    std::size_t room = sizeof resp.mountPathUserName - 1;
+    if (length > room) {
+        field = "user name";
+    } else {
+        length = std::strlen(password);
+        room = sizeof resp.mountPathPassword - 1;
+        if (length > room)
+            field = "password";
+    }
+    if (field == nullptr) {
+        replaceCredential(resp.mountPathUserName, userName);
+        replaceCredential(resp.mountPathPassword, password);
+        return 0;
+    }
+    zqWipe(resp.mountPathUserName, sizeof resp.mountPathUserName);
+    zqWipe(resp.mountPathPassword, sizeof resp.mountPathPassword);
+    char detail[256];
+    std::snprintf(detail, sizeof detail,
+                  "the %s of %s [%d] for volume [%d] has %zu characters, more than the %zu of the response's field",
+                  field, owner, ownerId, volumeId, length, room);
+    zqSetCode(*this, ZQDB_ERR_OUT_OF_RANGE, true, detail);
+    m_debug.Error(kDmTag, ":%s:%d: %s", ZQ_FILE, __LINE__, m_errorString);
+    return -1;
 }
 
 int ZQMMDBMediaInfo::dmRefuse(int volumeId, int line, const char* what, const char* value, const char* reason)
@@ -208,7 +249,7 @@ int ZQMMDBMediaInfo::dmStoreBlockSize(const MMS2FillMediaInfoForDM_t& row, REL10
 
 // 6. The path form.
 int ZQMMDBMediaInfo::dmComposePath(int volumeId, const char* mediaAgentName, const MMS2FillMediaInfoForDM_t& row,
-                                   REL100MMMediaInfoForDM& resp)
+                                   REL100MMMediaInfoForDM& resp, bool& agentCredentials)
 {
     const int mountPathType = resp.mountPathTypeId;
     const bool deviceRoute =
@@ -232,15 +273,17 @@ int ZQMMDBMediaInfo::dmComposePath(int volumeId, const char* mediaAgentName, con
             std::string(row.o_MountPathName) + kPathSeparator + kVolumeFolder + kPathSeparator + resp.volCClip, resp);
     }
     MMDeviceController_t access;
-    if (dmReadAccessController(mediaAgentName, row, resp, access) != 0)
+    if (dmReadAccessController(volumeId, mediaAgentName, row, resp, access, agentCredentials) != 0)
         return -1;
     return dmComposeDevicePath(volumeId, row, access, resp);
 }
 
 // 7. The access controller of the device: the row's own without a named
-// media agent; with one, a storage accelerator's or the agent's own.
-int ZQMMDBMediaInfo::dmReadAccessController(const char* mediaAgentName, const MMS2FillMediaInfoForDM_t& row,
-                                            REL100MMMediaInfoForDM& resp, MMDeviceController_t& access)
+// media agent; with one, a storage accelerator's or the agent's own, whose
+// credentials go into the response (agentCredentials).
+int ZQMMDBMediaInfo::dmReadAccessController(int volumeId, const char* mediaAgentName,
+                                            const MMS2FillMediaInfoForDM_t& row, REL100MMMediaInfoForDM& resp,
+                                            MMDeviceController_t& access, bool& agentCredentials)
 {
     MMDeviceControllerDB controllers(m_debug);
     if (mediaAgentName == nullptr || mediaAgentName[0] == '\0') {
@@ -285,8 +328,10 @@ int ZQMMDBMediaInfo::dmReadAccessController(const char* mediaAgentName, const MM
             return -1;
         }
         const MMGetStorageAcceleratorCredentials_t& credentials = *accelerator.getDataPtr();
-        replaceCredential(resp.mountPathUserName, credentials.o_userName);
-        replaceCredential(resp.mountPathPassword, credentials.o_password);
+        agentCredentials = true;
+        if (dmStoreCredentials(volumeId, "storage accelerator of mount path", resp.mountPathId, credentials.o_userName,
+                               credentials.o_password, resp) != 0)
+            return -1;
         if (controllers.getInfo(credentials.o_deviceCtrlID, access) != 0)
             return zqTableFailed(
                 *this, m_debug, controllers, kDmTag,
@@ -306,9 +351,9 @@ int ZQMMDBMediaInfo::dmReadAccessController(const char* mediaAgentName, const MM
                              ":%s:%d: Failed to get devctrl information for host [%d, %s], device [%d], due to error "
                              "%d, string %s",
                              ZQ_FILE, __LINE__, client.id, mediaAgentName, device.deviceId);
-    replaceCredential(resp.mountPathUserName, access.userName);
-    replaceCredential(resp.mountPathPassword, access.userPassword);
-    return 0;
+    agentCredentials = true;
+    return dmStoreCredentials(volumeId, "device controller", access.deviceControllerId, access.userName,
+                              access.userPassword, resp);
 }
 
 // 8. The device path: a folder path, or the device access text of a

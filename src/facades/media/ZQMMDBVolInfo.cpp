@@ -119,13 +119,13 @@ void ZQMMDBVolInfo::setOwnError(int code, bool dbError) { zqSetCode(*this, code,
 
 int ZQMMDBVolInfo::incrNumFiles(int numberOfFiles, DBtran* tran)
 {
+    resetError();
     MMBaseDB base(m_debug);
     int error = 0;
     if (base.startTransaction(tran, error) != 0) {
         zqPassError(*this, base);
         return -1;
     }
-    m_errorString[0] = '\0';
     MMVolumeDB volumes(m_debug);
     if (volumes.incrementActiveFiles(m_volumeId, numberOfFiles, tran) == -1) {
         zqPassError(*this, volumes);
@@ -136,13 +136,13 @@ int ZQMMDBVolInfo::incrNumFiles(int numberOfFiles, DBtran* tran)
 
 int ZQMMDBVolInfo::decrNumFiles(int numberOfFiles, int decrementValue, DBtran* tran)
 {
+    resetError();
     MMBaseDB base(m_debug);
     int error = 0;
     if (base.startTransaction(tran, error) != 0) {
         zqPassError(*this, base);
         return -1;
     }
-    m_errorString[0] = '\0';
     MMResourceDB resources(m_debug, false);
     bool reserved = false;
     if (resources.isVolumeReserved(m_volumeId, reserved, tran) == -1) {

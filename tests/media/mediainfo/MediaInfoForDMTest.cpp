@@ -1,23 +1,27 @@
 // The media description handed to a data mover (ZQMMDBMediaInfo::
 // getMediaInfoForDM) over a real database and the database's own procedure
 // bodies: the row copy, the path forms (label version, mount path types,
-// folder, device access texts, cluster peers), the credential routes, every
-// failure exit with its code and error line, the refused compositions, the
-// hardware key and its release; every statement and allocation of each route
-// failing in turn.
+// folder, device access texts, cluster peers), the credential routes and the
+// credentials too wide for their fields, every failure exit with its code and
+// error line, the refused compositions, the hardware key and its release;
+// every statement and allocation of each route failing in turn; the error
+// holder each route leaves whole when it succeeds.
 #include "support/RecordingSink.h"
 #include "support/TestSettings.h"
 #include "support/ZqProcRows.h"
 #include "support/ZqReadSweep.h"
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "Db/Proc/MMS2FillMediaInfoForDM.h"
+#include "db/ZqDatabase.h"
 #include "facades/ZQMMDBMediaInfo.h"
 #include "services/ArMgrDBInterface.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -598,12 +602,109 @@ TEST_F(MediaInfoDMTest, CredentialsAreClearedWholeBeforeTheyAreReplaced)
     for (std::size_t i = 3; i < sizeof resp.mountPathPassword; ++i)
         ASSERT_EQ('\0', resp.mountPathPassword[i]) << i;
 
-    // Credentials of the procedure row arrive cut at the field widths.
+    // Stored credentials one character below their columns' width fill
+    // their fields and arrive whole.
     ZQMMDBMediaInfo facade2;
     REL100MMMediaInfoForDM resp2;
     ASSERT_EQ(0, run(facade2, resp2, other, nullptr));
     EXPECT_EQ(1023u, std::strlen(resp2.mountPathUserName));
     EXPECT_EQ(2047u, std::strlen(resp2.mountPathPassword));
+}
+
+// A credential that fills its column (a user name of 1,024 characters, a
+// password of 2,048) is one character wider than its response field: it is
+// refused with 20011 naming the field and whose it is, never handed out cut,
+// and its value reaches neither the text nor the log. One character less
+// arrives whole. The stored credentials are refused only where they would be
+// handed out: a named media agent's own replace them.
+TEST_F(MediaInfoDMTest, CredentialsArriveWholeOrAreRefusedNeverCut)
+{
+    const std::string fullUser(1024, 'U'), fullPassword(2048, 'W');
+    const std::string fittingUser(1023, 'U'), fittingPassword(2047, 'W');
+    enum Route { Stored, AgentController, Accelerator };
+    struct Case {
+        const char* name;
+        Route route;
+        std::string user, password;
+        const char* refused; // null: handed out whole
+    };
+    const Case cases[] = {
+        {"stored, one below", Stored, fittingUser, fittingPassword, nullptr},
+        {"stored user name", Stored, fullUser, "pw",
+         "the user name of mount path [12] for volume [1001] has 1024 characters, more than the 1023 of the "
+         "response's field"},
+        {"stored password", Stored, "user", fullPassword,
+         "the password of mount path [12] for volume [1001] has 2048 characters, more than the 2047 of the "
+         "response's field"},
+        {"agent's controller, one below", AgentController, fittingUser, fittingPassword, nullptr},
+        {"agent's controller user name", AgentController, fullUser, "pw",
+         "the user name of device controller [51] for volume [1001] has 1024 characters"},
+        {"agent's controller password", AgentController, "user", fullPassword,
+         "the password of device controller [51] for volume [1001] has 2048 characters, more than the 2047"},
+        {"accelerator, one below", Accelerator, fittingUser, fittingPassword, nullptr},
+        {"accelerator user name", Accelerator, fullUser, "pw",
+         "the user name of storage accelerator of mount path [12] for volume [1001] has 1024 characters"},
+        {"accelerator password", Accelerator, "user", fullPassword,
+         "the password of storage accelerator of mount path [12] for volume [1001] has 2048 characters"},
+    };
+    for (const Case& c : cases) {
+        for (const char* table : {"MMVolume", "MMMountPath", "MMStorageAccelerator", "APP_Client", "MMDevice",
+                                  "MMMountPathToStorageDevice", "MMDeviceController", "ArMgrCoreMAOverride"})
+            db->exec(std::string("DELETE FROM ") + table);
+        DmRow r;
+        const char* agent = nullptr;
+        if (c.route == Stored) {
+            r.userName = c.user;
+            r.password = c.password;
+        } else {
+            // The stored credentials fill their columns too: the agent's
+            // replace them, so they are never refused here.
+            r.userName = fullUser;
+            r.password = fullPassword;
+            r.mountPathTypeId = 5;
+            agent = "ma1";
+        }
+        addRow(r);
+        if (c.route != Stored) {
+            addDeviceSetup(16);
+            addClient(70, "ma1");
+        }
+        if (c.route == AgentController)
+            addController(51, 70, 40, 32, "F1", c.user, c.password);
+        if (c.route == Accelerator) {
+            addController(52, 71, 40, 128, "F2");
+            addAccelerator(12, c.user, c.password, 52);
+            addOverride(3, "ma1", 1, 0);
+        }
+        for (const bool used : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (used ? ", on a facade that failed before" : ", on a new facade"));
+            log.clear();
+            ZQMMDBMediaInfo facade;
+            if (used)
+                zqLeaveStaleFailure(facade);
+            REL100MMMediaInfoForDM resp;
+            MMOtherRetArgsForMediaInfo other;
+            const int rc = run(facade, resp, other, agent);
+            if (c.refused == nullptr) {
+                EXPECT_EQ(0, rc) << facade.m_errorString;
+                EXPECT_EQ(c.user, resp.mountPathUserName);
+                EXPECT_EQ(c.password, resp.mountPathPassword);
+                continue;
+            }
+            EXPECT_EQ(-1, rc);
+            zqExpectOwnFailure(facade, ZQDB_ERR_OUT_OF_RANGE, c.refused);
+            EXPECT_TRUE(facade.m_bDBError);
+            for (char ch : resp.mountPathUserName)
+                ASSERT_EQ('\0', ch);
+            for (char ch : resp.mountPathPassword)
+                ASSERT_EQ('\0', ch);
+            EXPECT_EQ(nullptr, std::strstr(facade.m_errorString, "UUUU"));
+            EXPECT_EQ(nullptr, std::strstr(facade.m_errorString, "WWWW"));
+            EXPECT_TRUE(log.contains(c.refused));
+            EXPECT_FALSE(log.contains("UUUU"));
+            EXPECT_FALSE(log.contains("WWWW"));
+        }
+    }
 }
 
 TEST_F(MediaInfoDMTest, StoreBlockSize)
@@ -1064,6 +1165,93 @@ TEST_F(MediaInfoDMTest, EveryFailureOfEachRouteIsSeen)
             },
             withoutPeers);
         EXPECT_GT(statements, 3);
+    }
+}
+
+// Each route that succeeds leaves the error holder whole: clean on a new
+// facade, and an earlier failure as it was on a used one (the description
+// does not clear the holder when it starts).
+TEST_F(MediaInfoDMTest, SuccessesLeaveTheHolderWhole)
+{
+    struct Route {
+        const char* name;
+        const char* mediaAgent;
+        std::function<void()> fill;
+    };
+    const std::vector<Route> routes = {
+        {"a medium other than disk", nullptr,
+         [this] {
+             DmRow r;
+             r.mediaType = 5;
+             addRow(r);
+         }},
+        {"a folder with the store's block size and a key", nullptr,
+         [this] {
+             DmRow r;
+             r.sidbStoreId = 5;
+             r.hwEncKey = "KEY";
+             addRow(r);
+             addStore(5, 80, 90, 128);
+         }},
+        {"label version 1", nullptr,
+         [this] {
+             DmRow r;
+             r.omlVersion = 1;
+             addRow(r);
+         }},
+        {"a device over IP with the cluster's peers", nullptr,
+         [this] {
+             DmRow r;
+             r.mountPathTypeId = 5;
+             r.mountPathAttributes = 64;
+             addRow(r);
+             addDeviceSetup();
+             addPeer(12, 1, "p1");
+         }},
+        {"a device reached through a folder", nullptr,
+         [this] {
+             DmRow r;
+             r.mountPathTypeId = 4;
+             addRow(r);
+             addDeviceSetup(0);
+         }},
+        {"a media agent's own controller", "ma1",
+         [this] {
+             DmRow r;
+             r.mountPathTypeId = 5;
+             addRow(r);
+             addDeviceSetup();
+             addClient(70, "ma1");
+             addController(51, 70, 40, 32, "F1", "ma1user", "ma1-secret");
+         }},
+        {"a storage accelerator", "ma1",
+         [this] {
+             DmRow r;
+             r.mountPathTypeId = 5;
+             addRow(r);
+             addDeviceSetup();
+             addController(52, 71, 40, 128, "F2");
+             addAccelerator(12, "sauser", "sa-secret", 52);
+             addOverride(3, "ma1", 1, 0);
+         }},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        for (const char* table :
+             {"APP_KelVane", "MMExportLocation", "MMMedia", "MMMediaSide", "MMMountPath", "MMMountPathToStorageDevice",
+              "MMDataPath", "MMVolume", "APP_Client", "MMDevice", "MMDeviceController", "MMMountPathClusterPeer",
+              "ArMgrCoreMAOverride", "archGroup", "archGroupCopy", "MMStorageAccelerator"})
+            db->exec(std::string("DELETE FROM ") + table);
+        route.fill();
+        const char* agent = route.mediaAgent;
+        zqExpectWholeAfterSuccesses<ZQMMDBMediaInfo>({{route.name,
+                                                       [this, agent](ZQMMDBMediaInfo& facade) {
+                                                           REL100MMMediaInfoForDM resp;
+                                                           MMOtherRetArgsForMediaInfo other;
+                                                           return run(facade, resp, other, agent);
+                                                       },
+                                                       0}},
+                                                     db.get());
     }
 }
 

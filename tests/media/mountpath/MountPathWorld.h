@@ -1,6 +1,8 @@
 // A small management database for the mount path tests: libraries, media
 // with their sides, mount paths, devices and their controllers, Centera
-// devices, clients, hosts, volumes, deployment domains, settings.
+// devices, clients, hosts, volumes, deployment domains, settings; and one
+// world in which every read of the facade finds what it reads
+// (fillReadWorld).
 #pragma once
 
 #include "support/RecordingSink.h"
@@ -160,6 +162,81 @@ protected:
     void setConfig(const std::string& name, int value)
     {
         db->insertRow("MMConfigs", {{"name", name}, {"value", value}});
+    }
+
+    // Library 1 (disk) and library 2 (not disk), both served by media agent
+    // 9 (a Unix host): in library 1 mount path 1 (a folder taking its writer
+    // limits from its media type), 2 (on Centera 31) and 3 (on device 41,
+    // with a disabled controller of host 8 and an enabled one of host 9).
+    // Volume 100 on mount path 1 is volume 700 of deployment domain 5. (The
+    // media type is the fixture's, written again on a database of a sweep.)
+    // Library 4 (disk) of copy 60 and store 70: mount paths 11 (a folder)
+    // and 12 (on device 512 over IP), RP stores on mount paths 3 and 12.
+    void fillReadWorld()
+    {
+        db->insertRow("MMMediaType",
+                      {{"MediaTypeId", kDiskMediaType},
+                       {"MediaTypeName", "Disk"},
+                       {"DefaultMaxReaders", kTypeMaxReaders},
+                       {"DefaultMaxConcurrentWriters", kTypeMaxWriters},
+                       {"DefaultMaxReadersAndWriters", kTypeMaxReadersAndWriters}},
+                      ZqOnConflict::Ignore);
+        addClient(9, "Unix");
+        addHost(9);
+        addLibrary(1, 3, 9);
+        addLibrary(2, 1, 9);
+        MountPathSpec m;
+        m.maxConcurrentWriters = -1;
+        addMountPath(m);
+        m.id = 2;
+        m.type = 1;
+        m.name = "/mnt/mp2";
+        m.maxConcurrentWriters = 4;
+        addMountPath(m);
+        addCentera(31, 2);
+        m.id = 3;
+        m.type = 5;
+        m.name = "MP3";
+        addMountPath(m);
+        addDevice(41, 3);
+        addController(50, 41, 8, 0, 1, "/dev/off");
+        addController(51, 41, 9, 1, 1, "/dev/f9");
+        addKelVane(5, "GUID-5");
+        addVolume(100, 1, 1, 700, 5);
+        setConfig("MMS2_CONFIG_SILO_TRANSFORM_VOL_MOUNTPATH", 0);
+
+        addLibrary(4, 3);
+        db->exec("INSERT INTO MMMasterPool (MasterPoolId, LibraryId) VALUES (30, 4)");
+        db->exec("INSERT INTO MMDrivePool (drivePoolId, masterPoolId, clientId) VALUES (40, 30, 9)");
+        db->exec("INSERT INTO MMDataPath (copyId, drivePoolId, hostClientId) VALUES (60, 40, 9)");
+        db->exec("INSERT INTO archCopySidbStore (CopyId, SIDBStoreId) VALUES (60, 70)");
+        m = MountPathSpec();
+        m.id = 11;
+        m.libraryId = 4;
+        m.type = 2;
+        addMountPath(m);
+        m.id = 12;
+        m.name = "MP12";
+        addMountPath(m);
+        db->exec("INSERT INTO MMDevice (deviceId, deviceName) VALUES (512, 'dev')");
+        db->insertRow("MMDeviceController",
+                      {{"deviceControllerId", 612},
+                       {"clientId", 9},
+                       {"deviceId", 512},
+                       {"folder", "E:\\Dev1"},
+                       {"userName", "dev-user"},
+                       {"userPassword", "dev-secret"},
+                       {"DeviceAccessType", 16}});
+        db->exec("INSERT INTO MMMountPathToStorageDevice (MountPathId, DeviceId, DeviceControllerId) VALUES (12, 512, "
+                 "612)");
+        for (int store = 1; store <= 2; ++store)
+            db->insertRow("MMRPStore",
+                          {{"RPStoreId", store},
+                           {"RPStoreName", "rp" + n(store)},
+                           {"LibraryId", 4},
+                           {"CurrMountPathId", store == 1 ? 3 : 12},
+                           {"KelVaneId", 2},
+                           {"OffPeakScheduleXML", "<sched/>"}});
     }
 
     bool logged(const std::string& fragment) const { return log.contains(fragment); }
