@@ -555,8 +555,9 @@ zqsnap::AppAwareCleanup::AppAwareCleanup(ZQMMDBSnapInfo& facade)
 
 int zqsnap::AppAwareCleanup::run(std::vector<SMVolSnapInfo>& list, DBtran*)
 {
+    // The facade's error is not cleared: a list that succeeds leaves it as
+    // an earlier call left it.
     list.clear();
-    m_facade.resetError();
     ZqReadScope readScope(nullptr);
     AppAwareRows drained;
     drainAppAwareRows(drained);
