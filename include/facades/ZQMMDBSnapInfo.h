@@ -1868,8 +1868,8 @@ public:
     /// while the rows arrive; the maps of a key's last run of rows, with only
     /// the metadata the rows name; each volume with flag 0x20000 gains the
     /// GUID of the mounted virtual machine as transient metadata (type 87;
-    /// left out when the lookup fails). The facade's error is not cleared: a
-    /// list that succeeds leaves it as it was.
+    /// left out when the lookup fails, with a warning line). The facade's
+    /// error is not cleared: a list that succeeds leaves it as it was.
     /// \return 0; on the first failure the facade's error code, list empty.
     int getVolSnapListForCleanupAppAware(std::vector<SMVolSnapInfo>& list, DBtran* tran);
     ///@}
