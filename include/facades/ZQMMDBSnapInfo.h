@@ -2059,7 +2059,8 @@ public:
     /// Reserves the request's groups and entities (MM_SMReserveReplicaGroups)
     /// as one unit of its own (a savepoint inside tran, or a transaction of
     /// its own), and writes the database's ids back into the groups without
-    /// an error and into the entities it answered for.
+    /// an error and into the entities it answered for. The facade's error is
+    /// cleared first, so after a reservation where nothing failed it is clean.
     /// \return Always 1; the outcome is the request's error code (and the
     ///         facade's): a group the procedure refuses takes its code and
     ///         text; a group it does not answer for takes 60354 and keeps its
