@@ -180,7 +180,7 @@ protected:
         return v;
     }
     // Job 80's stored set with the volumes and snaps of these indexes.
-    SMVolSnapInfo part(const std::vector<int>& volumeIndexes, const std::vector<int>& snapIndexes) const
+    SMVolSnapInfo jobSet(const std::vector<int>& volumeIndexes, const std::vector<int>& snapIndexes) const
     {
         SMVolSnapInfo set;
         set.setJobId(80);
@@ -228,11 +228,11 @@ TEST_F(SnapInlineReplSuccessesTest, ReplicationThatSucceedsLeavesTheHolderWhole)
     SMVolumeInfo replica = volumeOf(12, 80, 80, 6, 0);
     replica.setVolumeFlags(0x100000);
     withReplicaVolume.addVolume(replica);
-    const SMVolSnapInfo sources = part({0, 1}, {0, 1});
-    SMVolSnapInfo ownMaster = part({0}, {0});
+    const SMVolSnapInfo sources = jobSet({0, 1}, {0, 1});
+    SMVolSnapInfo ownMaster = jobSet({0}, {0});
     ownMaster.volumeListBegin()->setMasterJobId(80);
-    const SMVolSnapInfo replicaSnap = part({2}, {2});
-    const SMVolSnapInfo firstVolume = part({0}, {});
+    const SMVolSnapInfo replicaSnap = jobSet({2}, {2});
+    const SMVolSnapInfo firstVolume = jobSet({0}, {});
     const auto onSet = [](const SMVolSnapInfo& set, int (ZQMMDBSnapInfo::*run)(SMVolSnapInfo&, DBtran*)) {
         return [set, run](ZQMMDBSnapInfo& f) {
             SMVolSnapInfo copy = set;
