@@ -1882,7 +1882,8 @@ public:
     /// while the rows arrive; the maps of a key's last run of rows, with only
     /// the metadata the rows name; each volume with flag 0x20000 gains the
     /// GUID of the mounted virtual machine as transient metadata (type 87;
-    /// left out when the lookup fails).
+    /// left out when the lookup fails, with a warning line). The facade's
+    /// error is not cleared: a list that succeeds leaves it as it was.
     /// \return 0; on the first failure the facade's error code, list empty.
     int getVolSnapListForCleanupAppAware(std::vector<SMVolSnapInfo>& list, DBtran* tran);
     ///@}
@@ -2072,7 +2073,8 @@ public:
     /// Reserves the request's groups and entities (MM_SMReserveReplicaGroups)
     /// as one unit of its own (a savepoint inside tran, or a transaction of
     /// its own), and writes the database's ids back into the groups without
-    /// an error and into the entities it answered for.
+    /// an error and into the entities it answered for. The facade's error is
+    /// cleared first, so after a reservation where nothing failed it is clean.
     /// \return Always 1; the outcome is the request's error code (and the
     ///         facade's): a group the procedure refuses takes its code and
     ///         text; a group it does not answer for takes 60354 and keeps its

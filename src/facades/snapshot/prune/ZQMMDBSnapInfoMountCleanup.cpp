@@ -31,6 +31,10 @@ namespace {
 
 constexpr std::int64_t kAppAwareMountFlag = 0x20000;
 constexpr int kMountedVmGuidType = 87; // SM_MDT_VSA_APPAWARE_MOUNTED_VM_GUID
+// Levels of the GUID lines: the routine trace of each lookup, and the
+// warning of one that failed (the list goes on without it).
+constexpr int kTraceLevel = 3;
+constexpr int kWarningLevel = 1;
 
 // A volume as the clean-up lists hand it on: no remote operation pending.
 void clearRemoteOperation(SMVolumeInfo& volume)
@@ -555,8 +559,9 @@ zqsnap::AppAwareCleanup::AppAwareCleanup(ZQMMDBSnapInfo& facade)
 
 int zqsnap::AppAwareCleanup::run(std::vector<SMVolSnapInfo>& list, DBtran*)
 {
+    // The facade's error is not cleared: a list that succeeds leaves it as
+    // an earlier call left it.
     list.clear();
-    m_facade.resetError();
     ZqReadScope readScope(nullptr);
     AppAwareRows drained;
     drainAppAwareRows(drained);
@@ -683,19 +688,21 @@ void zqsnap::AppAwareCleanup::addMountedVmGuids(Call& call, SMVolSnapInfo& set)
             continue;
         std::string guid;
         const int found = call.guidOf(*volume, guid);
-        log.Error(kAppAwareTag, "Retrieved mountVMGUID [%s] from ArchVSAAppAFLink table for archFileId [%d]",
-                  guid.c_str(), volume->getArchFileId());
+        log.DebugMM(kTraceLevel, 0, kAppAwareTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
+                    "Retrieved mountVMGUID [%s] from ArchVSAAppAFLink table for archFileId [%d]", guid.c_str(),
+                    volume->getArchFileId());
         if (found != 0 && found != 100) {
-            log.Error(kAppAwareTag,
-                      "Failed to get mountVMGUID from archVSAAppAFLink table for ChildAFId [%d]. Unmount may fail, "
-                      "continuing...",
-                      volume->getArchFileId());
+            // The list goes on without this GUID: a warning, not an error.
+            log.DebugMM(kWarningLevel, 0, kAppAwareTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
+                        "Failed to get mountVMGUID from archVSAAppAFLink table for ChildAFId [%d]. Unmount may fail, "
+                        "continuing...",
+                        volume->getArchFileId());
             continue;
         }
-        log.Error(kAppAwareTag,
-                  "Adding transient metadata SM_MDT_VSA_APPAWARE_MOUNTED_VM_GUID with value [%s] for Volume Id "
-                  "[%d]",
-                  guid.c_str(), volume->getSMVolumeId());
+        log.DebugMM(kTraceLevel, 0, kAppAwareTag, ZQMMDBSnapInfo::kConsoleJobId, -1,
+                    "Adding transient metadata SM_MDT_VSA_APPAWARE_MOUNTED_VM_GUID with value [%s] for Volume Id "
+                    "[%d]",
+                    guid.c_str(), volume->getSMVolumeId());
         SMMetaDataInfo metaData;
         metaData.setMetaDataType(kMountedVmGuidType);
         metaData.setMetaData(guid);

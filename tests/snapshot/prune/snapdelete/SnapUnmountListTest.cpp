@@ -1,7 +1,10 @@
 // The mounts due for clean-up as sets per grouping key: plain mounts and
-// application-aware mounts with the GUID of the mounted virtual machine;
-// both under every statement and allocation failing in turn.
+// application-aware mounts with the GUID of the mounted virtual machine (and
+// the levels of its GUID lines); both under every statement and allocation
+// failing in turn.
 #include "snapshot/sets/snapshot/SnapRecordBuilders.h"
+#include "support/RecordingSink.h"
+#include "support/TestSettings.h"
 #include "support/ZqAllocSweep.h"
 #include "support/ZqFaultSweep.h"
 #include "support/ZqProcRows.h"
@@ -15,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -227,6 +231,45 @@ TEST_F(SnapUnmountListTest, AppAwareSetsCarryTheMountedMachineGuid)
     ++guid;
     EXPECT_EQ(2, guid->getRefId());
     EXPECT_EQ("", guid->getMetaData());
+}
+
+// The GUID lines of the application-aware list report no error: each
+// lookup and each GUID added is a routine trace (debug level 3), and a
+// lookup that failed, which the list goes on past, a warning (1). None is
+// written at error level, and at the default level only the warning is.
+TEST_F(SnapUnmountListTest, AppAwareGuidLinesAreTracesAndAFailedLookupAWarning)
+{
+    array(5, 2);
+    volume(1, kAppAware, 500, 3);
+    snap(11, 5, 2);
+    map(101, 1, 11);
+    exec("INSERT INTO ArchVSAAppAFLink (archFileId, copyId, mountVMGUID, flags) VALUES (500, 3, 'vm-guid-1', 0)");
+    mount(1, 1, 4, 8);
+    mountMap(1, 101);
+
+    // The level of each line of the list, by the start of its text.
+    const auto guidLines = [this](const char* debugLevel, bool lookupsFail) {
+        ScopedTestSettings settings;
+        settings.set("DebugLevel", debugLevel);
+        RecordingLogSink log;
+        ZQMMDBSnapInfo traced; // takes the debug level when it is made
+        std::vector<SMVolSnapInfo> list;
+        if (lookupsFail)
+            zqArmFault("ArchVSAAppAFLink", 0, 10, "disk I/O error (injected)");
+        EXPECT_EQ(0, traced.getVolSnapListForCleanupAppAware(list, nullptr)) << traced.m_errorString;
+        zqDbClearFaults();
+        EXPECT_EQ(1u, list.size());
+        std::vector<std::pair<std::string, int>> lines;
+        for (const RecordedLogLine& line : log.lines())
+            if (line.tag == "ZQMMDBSnapInfo::getVolSnapListForCleanupAppAware")
+                lines.emplace_back(line.text.substr(0, line.text.find(' ')), line.level);
+        return lines;
+    };
+    using Lines = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ((Lines {{"Retrieved", 3}, {"Adding", 3}}), guidLines("3", false));
+    EXPECT_EQ((Lines {{"Retrieved", 3}, {"Failed", 1}}), guidLines("3", true));
+    EXPECT_EQ((Lines {}), guidLines("1", false));
+    EXPECT_EQ((Lines {{"Failed", 1}}), guidLines("1", true));
 }
 
 // Key runs as rows a real body does not give: a key that comes back keeps
