@@ -582,7 +582,8 @@ public:
     /// snap action flags, the ids of the listing request, MM_SMGetVolSnaps)
     /// with what the listing names; 0, else the facade's error code with the
     /// failure recorded in the set (status 60258). What was added before a
-    /// failure stays in the set. A set with a job id (above 0) needs the
+    /// failure stays in the set. A read does not clear the facade's error
+    /// state: a success leaves it as an earlier call left it. A set with a job id (above 0) needs the
     /// job's statistics row (table JMJobStats, kelVaneId 2, which gives the
     /// job's type): without it the plain and the optimised read fail with 261
     /// before the listing, the text naming the table and the job (the
@@ -601,7 +602,7 @@ public:
     /// read with the table's code and text. The set of an auxiliary-copy job
     /// (type 13) asks whether its first volume's copy is replicated
     /// (isReplicationEnabled): a check that could not be read fails the read
-    /// with 60902. Retrieve flag 0x100000 adds the offline replication
+    /// with 60902; one that could leaves the error state as it was. Retrieve flag 0x100000 adds the offline replication
     /// timeout (transient metadata type 109, reference type 4) from the
     /// setting "MMS2_CONFIG_VOLSNAP_TIMEOUT_FOR_OFFLINE_REPL_HOURS", 48 without
     /// one; a setting that could not be read fails the read with the table's
@@ -703,14 +704,15 @@ public:
     /// Total and used space of the job's host volumes
     /// (MM_SMGetHostVolumeSizeDetails on tran, may be null). Both sizes are 0
     /// unless the procedure's row carries no error code (below 1). The second
-    /// argument is not used; the facade's error code is cleared first, its
-    /// text set by a failure only (a success leaves it as it was).
+    /// argument is not used. Starts from a clean error state (as
+    /// resetError()): a success leaves it clean.
     /// \return The facade's error code afterwards: 0; 103 for a job id wider
     ///         than the procedure's 32 bits (nothing read; its text in the
     ///         facade and errorText); the read's result (100 for no row; the
     ///         facade's text names it); or the procedure's code, its text then
     ///         in errorText and in the facade's. A code below 0 from the
-    ///         procedure is no failure: it is returned with both sizes.
+    ///         procedure is no failure: it is returned with both sizes (the
+    ///         facade's code, no text beside it).
     int getHostVolumeSizeDetails(long long jobId, int unused, unsigned long long& totalSpace,
                                  unsigned long long& usedSpace, std::string& errorText, DBtran* tran);
     ///@}

@@ -149,6 +149,20 @@ void zqsnap::setFailed(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, int status, c
     facade.setStatusAndError(&set, status);
 }
 
+int zqsnap::replicatesByArray(ZQMMDBSnapInfo& facade, int id, int kind, bool& byArray, std::string& text, DBtran* tran,
+                              bool keepFailure)
+{
+    constexpr int kReplicationProtocolArray = 1;
+    const MMS2BaseError before = facade;
+    bool enabled = false;
+    int protocolType = 0;
+    const int rc = facade.isReplicationEnabled(id, kind, enabled, protocolType, text, tran);
+    byArray = rc == 0 && enabled && protocolType == kReplicationProtocolArray;
+    if (rc == 0 || !keepFailure)
+        static_cast<MMS2BaseError&>(facade) = before;
+    return rc;
+}
+
 bool ZQMMDBSnapInfo::isDBOptimizationEnabled(MMSMRegKeyOpt option)
 {
     const char* name = nullptr;

@@ -20,7 +20,9 @@ int ZQMMDBSnapInfo::getHostVolumeSizeDetails(long long jobId, int, unsigned long
     MM_SMGetHostVolumeSizeDetails st(tran);
     usedSpace = 0;
     totalSpace = 0;
-    setErrorCode(0);
+    // The call's outcome alone is in the error state: it starts clean, so
+    // a success leaves no earlier failure's code, text or flag beside its 0.
+    resetError();
     m_pDebug->DebugMM(3, 0, kSizeTag, jobId, -1, "Fetching host volume size details for JobId[%lld]", jobId);
     // The procedure takes the job id in 32 bits: a wider one is refused.
     if (zqRefuseWideId(*this, jobId, "job id")) {

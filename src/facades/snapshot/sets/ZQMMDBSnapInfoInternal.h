@@ -60,6 +60,14 @@ int procedureRefused(ZQMMDBSnapInfo& facade, const char* procedure, int code, co
 // one, else status (with its catalogue text), detail after the text when
 // given; then setStatusAndError(set, status).
 void setFailed(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, int status, const std::string& detail = std::string());
+// Whether the copy or policy id of kind replicates through its array
+// (isReplicationEnabled: enabled, protocol type 1) into byArray, asked by a
+// set read or update that only decides with it what it reads or writes: the
+// check leaves the facade's error state as it was before it (an earlier
+// call's failure stays whole), but for its own failure when keepFailure is
+// set. 0, or the check's code (byArray false, its text in text).
+int replicatesByArray(ZQMMDBSnapInfo& facade, int id, int kind, bool& byArray, std::string& text, DBtran* tran,
+                      bool keepFailure);
 
 } // namespace zqsnap
 

@@ -33,7 +33,6 @@ constexpr int kJobAuxCopy = 13;
 constexpr int kJobAuxCopyExternal = 104;
 constexpr int kJobReplicationCheck = 59;
 constexpr int kEngineReplicationCheck = 3;
-constexpr int kReplicationProtocolArray = 1;
 // Copy regions: snap operation types and engine, and the metadata type
 // whose text carries ";contentId:<n>;" and ";regionId:<n>;".
 constexpr int kSnapOpCopyRegion1 = 6;
@@ -116,19 +115,14 @@ bool SetBookkeeping::isReplicatingJob(SMVolSnapInfo& set, SetUpdateCall& call, i
 {
     if (opType != kJobReplicationCheck || set.getSnapShotEngineId() != kEngineReplicationCheck)
         return false;
-    const MMS2BaseError before = m_facade;
-    bool enabled = false;
-    int protocolType = 0;
+    bool byArray = false;
     std::string text;
-    const int rc = m_facade.isReplicationEnabled(set.getAppId(), 0, enabled, protocolType, text, nullptr);
-    static_cast<MMS2BaseError&>(m_facade) = before;
-    if (rc != 0) {
+    const int rc = replicatesByArray(m_facade, set.getAppId(), 0, byArray, text, nullptr, false);
+    if (rc != 0)
         m_debug.DebugMM(1, 0, kSetUpdateTag, call.jobId, -1,
                         ":%s:%d: Failed to check if replication is enabled. Error [%d -%s]", ZQ_FILE, __LINE__, rc,
                         text.c_str());
-        return false;
-    }
-    return enabled && protocolType == kReplicationProtocolArray;
+    return byArray;
 }
 
 // The archive files of the set marked replicated, its snaps mapped to their

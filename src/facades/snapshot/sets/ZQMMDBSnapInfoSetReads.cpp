@@ -271,11 +271,9 @@ int finishRead(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const ReadState& stat
     if (state.hasJobType && state.jobType == kAuxCopyJob) {
         bool replicated = false;
         if (set.numOfVolume() > 0) {
-            bool enabled = false;
-            int protocol = 0;
             std::string text;
-            const int rc = facade.isReplicationEnabled(set.volumes().front().getCopyId(), 2, enabled, protocol, text,
-                                                       replicationTran);
+            const int rc = zqsnap::replicatesByArray(facade, set.volumes().front().getCopyId(), 2, replicated, text,
+                                                     replicationTran, true);
             if (rc != 0) {
                 // A policy without an array answers 0; a check that could not
                 // be read fails the read with its code and text (60902).
@@ -284,7 +282,6 @@ int finishRead(ZQMMDBSnapInfo& facade, SMVolSnapInfo& set, const ReadState& stat
                               rc, text.c_str());
                 return -1;
             }
-            replicated = enabled && protocol == 1;
         }
         if (replicated) {
             int next = 0;

@@ -83,16 +83,30 @@ TEST_F(SnapHostVolumeSizeTest, SizesOfTheJobsLunsAndTheOutcomes)
     EXPECT_TRUE(log.contains("Failed to get host volume size details with error[103:The job id is not valid.]"));
 }
 
-TEST_F(SnapHostVolumeSizeTest, ASuccessClearsTheCodeAndNotTheText)
+TEST_F(SnapHostVolumeSizeTest, TheCallStartsFromACleanErrorState)
 {
+    // An earlier failure in every field: a success clears all of them, never
+    // the code alone beside the earlier text and flag.
     facade.setErrorCode(42);
     facade.setErrorString("earlier");
+    facade.m_bDBError = true;
+    facade.m_dbErrorCode = 10;
     unsigned long long total = 0, used = 0;
     std::string text;
     EXPECT_EQ(0, facade.getHostVolumeSizeDetails(70, 0, total, used, text, nullptr));
     EXPECT_EQ(0, facade.getErrorCode());
-    char buffer[MMS2_ERROR_TEXT_SIZE] = {};
-    EXPECT_NE(nullptr, std::strstr(facade.getLastError(buffer), "earlier"));
+    EXPECT_STREQ("", facade.m_errorString);
+    EXPECT_FALSE(facade.m_bDBError);
+    EXPECT_EQ(0, facade.getDBError());
+
+    // A failure after an earlier one holds its own code and text alone.
+    facade.setErrorCode(42);
+    facade.setErrorString("earlier");
+    EXPECT_EQ(100, facade.getHostVolumeSizeDetails(72, 0, total, used, text, nullptr));
+    EXPECT_EQ(100, facade.getErrorCode());
+    EXPECT_EQ(nullptr, std::strstr(facade.m_errorString, "earlier")) << facade.m_errorString;
+    EXPECT_NE(nullptr, std::strstr(facade.m_errorString, "Failed to get host volume size details with error[100:"))
+        << facade.m_errorString;
 }
 
 TEST_F(SnapHostVolumeSizeTest, ANegativeCodeStillGivesTheSizes)

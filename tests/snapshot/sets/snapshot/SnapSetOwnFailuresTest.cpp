@@ -140,4 +140,64 @@ TEST_F(SnapSetOwnFailuresTest, AFailureLeavesItsCodeAndANewText)
         db.get());
 }
 
+// A failure recorded in a set (setStatusAndError: the first code wins) is
+// the call's own on a facade that failed before: each failure writes its
+// code and text into the facade first, so the earlier failure never reaches
+// the set.
+TEST_F(SnapSetOwnFailuresTest, ASetRecordsTheCallsOwnFailureNotAnEarlierOne)
+{
+    struct Case {
+        const char* what;
+        std::function<int(ZQMMDBSnapInfo&, SMVolSnapInfo&)> run;
+        int status;
+    };
+    const auto jobWithoutStatistics = [](SMVolSnapInfo& set) {
+        set.setJobId(71);
+        set.setSnapJobId(70);
+    };
+    const Case cases[] = {
+        {"a plain read of a job without its statistics row",
+         [&](ZQMMDBSnapInfo& f, SMVolSnapInfo& set) {
+             jobWithoutStatistics(set);
+             return f.getVolSnapInfoWithoutDbOpt(set, nullptr);
+         },
+         60258},
+        {"an optimised read of a job without its statistics row",
+         [&](ZQMMDBSnapInfo& f, SMVolSnapInfo& set) {
+             jobWithoutStatistics(set);
+             return f.getVolSnapInfoDBOpt(set, nullptr);
+         },
+         60258},
+        {"the tool's read on a failing database",
+         [](ZQMMDBSnapInfo& f, SMVolSnapInfo& set) {
+             set.addMetaData(newMetaData(0, 96, SM_REF_SET, 0, "<MM_SMGetVolSnapsSMT/>", MMSM_DBOP_TRANSIENT));
+             zqArmFault("EXEC MM_SMGetVolSnapsSMT", 1, 10, "disk I/O error (injected)");
+             return f.getVolSnapInfoSMT(set, nullptr);
+         },
+         60258},
+        {"the tool's update with other flags",
+         [](ZQMMDBSnapInfo& f, SMVolSnapInfo& set) { return f.updateVolumeSnapsSMT(set, 0, nullptr); }, 60257},
+        {"a mount validation on a failing database",
+         [](ZQMMDBSnapInfo& f, SMVolSnapInfo& set) {
+             set = unknownVolume();
+             zqArmFault("EXEC MM_SMVolSnapsToMount", 1, 10, "disk I/O error (injected)");
+             return f.mountValidation(set, nullptr);
+         },
+         60277},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZQMMDBSnapInfo facade;
+        zqLeaveStaleFailure(facade);
+        SMVolSnapInfo set;
+        EXPECT_NE(0, c.run(facade, set));
+        zqDbClearFaults();
+        EXPECT_EQ(c.status, set.getStatus());
+        EXPECT_NE(1, facade.getErrorCode());
+        EXPECT_EQ(facade.getErrorCode(), set.getErrorCode());
+        EXPECT_EQ(std::string(facade.m_errorString), set.getErrorString());
+        EXPECT_EQ(std::string::npos, set.getErrorString().find(kZqStaleFailureText)) << set.getErrorString();
+    }
+}
+
 } // namespace
