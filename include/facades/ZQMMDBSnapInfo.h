@@ -1454,6 +1454,8 @@ public:
     /// mount job); volumes carrying an error are not released (the facade
     /// takes the volume's code and text, the code's catalogue text when it
     /// has none). 0; else the facade's code with 60276 recorded in the set.
+    /// A set without volumes has nothing to release: 0, with or without a
+    /// started transaction, the error state untouched.
     int deleteSnapResource(SMVolSnapInfo* set, DBtran* tran);
     /// Extends the reservations of a mounted set for its job: every volume
     /// (at volume level) or its mount volume must be mounted (status 59),
