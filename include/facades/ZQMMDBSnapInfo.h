@@ -1637,9 +1637,10 @@ public:
     /// the row cannot be read; period then unchanged).
     int getTestCloneReservationPeriod(SMVolSnapInfo& set, int& period, DBtran* tran);
     /// Makes the application test clones of clone job cloneJobId permanent
-    /// (MM_SMConvertOracleTestCloneToPerm on tran). 1; 0 with the procedure's
-    /// or the database's code and text in the facade (103 for a job id wider
-    /// than 32 bits: nothing written).
+    /// (MM_SMConvertOracleTestCloneToPerm on tran). Resets the facade's error
+    /// first. 1 (the error state clean); 0 with the procedure's or the
+    /// database's code and text in the facade (103 for a job id wider than 32
+    /// bits: nothing written).
     int convertOracleTestCloneToPermClone(long cloneJobId, DBtran* tran);
     ///@}
 
