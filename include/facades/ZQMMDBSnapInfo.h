@@ -1680,11 +1680,13 @@ public:
     /// Raw device mapping settings of mount host mountHostId (advanced
     /// settings "bPerformRDMMount" and "sVCenterNameForVM", read without a
     /// transaction): performRDM becomes whether the first is "true" (any
-    /// case); when it is, vCenterName the second (else empty). 1 when read or
-    /// known to be absent (flag and name then as given; the facade's code is
-    /// the last read's, 100 for no row, with no text); 0 on failure, with
-    /// the failed read's code and a text saying what failed; also when the
-    /// switch is on but no name is set (code 100, a text naming the host).
+    /// case); when it is, vCenterName the second (else empty). Resets the
+    /// facade's error first. 1 when read (the error state clean) or known to
+    /// be absent (flag and name then as given; no switch for the host leaves
+    /// 100 and a text naming the host, the answer told in the error state);
+    /// 0 on failure, with the failed read's code and a text saying what
+    /// failed; also when the switch is on but no name is set (code 100, a
+    /// text naming the host).
     int getPRDMFlagAndvCenterName(const int& mountHostId, bool& performRDM, std::string& vCenterName);
     /// Fills the empty virtualization-manager fields of details (the first
     /// value given wins) and appends the proxy names, through MM_SMGetPRDMMountDetails on
