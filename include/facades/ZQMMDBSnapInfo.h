@@ -1539,8 +1539,9 @@ public:
 
     /// The mount status time of the set's volumes becomes now, through
     /// MM_SMUpdateMountStatusTime on tran (the int is not used). 0; else the
-    /// facade's error code (the procedure's result; no row at all is 100) with
-    /// status 60257 recorded in the set.
+    /// facade's error code (the procedure's result; no row at all is 100; the
+    /// text names the request once, and the reason) with status 60257
+    /// recorded in the set.
     int updateVolumeMountStatusTimeForLinkedVolumes(SMVolSnapInfo& set, int unused, DBtran* tran);
     /// text becomes its request: one `<Id>` per volume. Always 0.
     int buildXMLStrForSMVolumeMountStatusTimeUpdate(SMVolSnapInfo& set, std::string& text);
