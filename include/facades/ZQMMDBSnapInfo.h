@@ -1493,8 +1493,10 @@ public:
 
     /// \name Mount side: volume rows, SCSI exports, entity maps
     /// None starts or ends a transaction; each runs on tran (may be null) and
-    /// leaves a failure's code and text in the facade (never reset here; a
-    /// procedure's error row without a reason: the code's catalogue text).
+    /// leaves a failure's code and text in the facade (a procedure's error
+    /// row without a reason: the code's catalogue text). Each answers for its
+    /// own outcome; the map read and the SCSI server's set reset the facade's
+    /// error first, the others never touch it when they succeed.
     ///@{
 
     /// Writes the mount-side fields of the record into the row of its mount
