@@ -5,6 +5,7 @@
 // state whole: as an earlier failure left it, or clean where the call resets
 // it first. Each runs on a new facade and on one holding an earlier failure,
 // against the same filled database.
+#include "snapshot/mounts/SnapMountScene.h"
 #include "snapshot/sets/snapshot/SnapRecordBuilders.h"
 #include "support/TestSettings.h"
 #include "support/ZqStaleFailure.h"
@@ -15,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -104,21 +104,6 @@ protected:
         return set;
     }
 
-    // call on a started transaction of the test's own, committed when it
-    // succeeds (rolled back otherwise): the call's result.
-    static int committed(const std::function<int(DBtran*)>& call)
-    {
-        DBtran tran;
-        if (tran.startTran() != 0)
-            return -999;
-        const int rc = call(&tran);
-        if (rc == 0)
-            EXPECT_EQ(0, tran.commitTran());
-        else
-            tran.rollbackTran();
-        return rc;
-    }
-
     static SMSnapShotEngineInfo engineOfInterval(int minutes)
     {
         SMSnapShotEngineInfo engine;
@@ -149,7 +134,7 @@ TEST_F(SnapMountSuccessStateTest, ReservationsLeaveTheErrorStateWhole)
             {"a job mount reservation counted again",
              [this](F& f) {
                  SMVolSnapInfo set = setOfVolumes(70, 0x80, {{A, 0}});
-                 const int rc = committed([&](DBtran* t) { return f.addSnapResource(&set, t); });
+                 const int rc = snapMountCommitted([&](DBtran* t) { return f.addSnapResource(&set, t); });
                  EXPECT_EQ(2,
                            db->queryInt("SELECT RefCount FROM SMSnapResource WHERE MountVolumeId = 0 AND "
                                         "SMVolumeId = " +
@@ -160,14 +145,14 @@ TEST_F(SnapMountSuccessStateTest, ReservationsLeaveTheErrorStateWhole)
             {"a new reservation of a mount volume (its lookup finds no row)",
              [this](F& f) {
                  SMVolSnapInfo set = setOfVolumes(71, 0x80, {{B, MA + 1}});
-                 return committed([&](DBtran* t) { return f.addSnapResource(&set, t); });
+                 return snapMountCommitted([&](DBtran* t) { return f.addSnapResource(&set, t); });
              },
              0},
             {"a failover hands the reservation to the console (no period set)",
              [this](F& f) {
                  SMVolSnapInfo set = setOfVolumes(70, 0, {{A, 0}});
                  set.setSnapActionFlagsEx(0x800000000LL);
-                 const int rc = committed([&](DBtran* t) { return f.addSnapResource(&set, t); });
+                 const int rc = snapMountCommitted([&](DBtran* t) { return f.addSnapResource(&set, t); });
                  EXPECT_EQ(
                      kConsoleJobOfSuccesses,
                      db->queryInt("SELECT JobId FROM SMSnapResource WHERE MountVolumeId = 0 AND SMVolumeId = " + n(A)));
@@ -177,13 +162,13 @@ TEST_F(SnapMountSuccessStateTest, ReservationsLeaveTheErrorStateWhole)
             {"a console mount of a volume not reserved",
              [this](F& f) {
                  SMVolSnapInfo set = setOfVolumes(kConsoleJobOfSuccesses, 0, {{B, 0}});
-                 return committed([&](DBtran* t) { return f.addSnapResource(&set, t); });
+                 return snapMountCommitted([&](DBtran* t) { return f.addSnapResource(&set, t); });
              },
              0},
             {"a release of a counted reservation",
              [this](F& f) {
                  SMVolSnapInfo set = setOfVolumes(70, 0x80, {{A, 0}});
-                 const int rc = committed([&](DBtran* t) { return f.deleteSnapResource(&set, t); });
+                 const int rc = snapMountCommitted([&](DBtran* t) { return f.deleteSnapResource(&set, t); });
                  EXPECT_EQ(0, db->queryInt("SELECT COUNT(*) FROM SMSnapResource WHERE MountVolumeId = 0"));
                  return rc;
              },
@@ -191,13 +176,13 @@ TEST_F(SnapMountSuccessStateTest, ReservationsLeaveTheErrorStateWhole)
             {"a release of a mount volume's reservation, and of one not there",
              [this](F& f) {
                  SMVolSnapInfo set = setOfVolumes(72, 0x80, {{A, MA}, {B, MA + 1}});
-                 return committed([&](DBtran* t) { return f.deleteSnapResource(&set, t); });
+                 return snapMountCommitted([&](DBtran* t) { return f.deleteSnapResource(&set, t); });
              },
              0},
             {"a release of every reservation of a deleted volume",
              [this](F& f) {
                  SMVolSnapInfo set = setOfVolumes(70, 0, {{A, 0}}, 1);
-                 const int rc = committed([&](DBtran* t) { return f.deleteSnapResource(&set, t); });
+                 const int rc = snapMountCommitted([&](DBtran* t) { return f.deleteSnapResource(&set, t); });
                  EXPECT_EQ(0, db->queryInt("SELECT COUNT(*) FROM SMSnapResource WHERE SMVolumeId = " + n(A)));
                  return rc;
              },
@@ -212,7 +197,7 @@ TEST_F(SnapMountSuccessStateTest, ReservationsLeaveTheErrorStateWhole)
              [this](F& f) {
                  SMVolSnapInfo set = setOfVolumes(70, 0, {{A, 0}, {B, 0}});
                  set.addSnapShotEngine(engineOfInterval(15));
-                 const int rc = committed([&](DBtran* t) { return f.extendSnapVolumeMount(set, t); });
+                 const int rc = snapMountCommitted([&](DBtran* t) { return f.extendSnapVolumeMount(set, t); });
                  EXPECT_EQ(30, db->queryInt("SELECT ExpiryPeriod FROM SMSnapResource WHERE JobId = 70"));
                  return rc;
              },
@@ -221,7 +206,7 @@ TEST_F(SnapMountSuccessStateTest, ReservationsLeaveTheErrorStateWhole)
              [this](F& f) {
                  SMVolSnapInfo set = setOfVolumes(72, 0, {{A, MA}});
                  set.addSnapShotEngine(engineOfInterval(15));
-                 const int rc = committed([&](DBtran* t) { return f.extendSnapVolumeMount(set, t); });
+                 const int rc = snapMountCommitted([&](DBtran* t) { return f.extendSnapVolumeMount(set, t); });
                  EXPECT_EQ(45, db->queryInt("SELECT ExpiryPeriod FROM SMSnapResource WHERE JobId = 72"));
                  return rc;
              },
@@ -253,20 +238,20 @@ TEST_F(SnapMountSuccessStateTest, TheMountSideAndItsReadsLeaveTheErrorStateWhole
             {"a mount recorded",
              [&](F& f) {
                  SMVolSnapInfo set = mountOfB(0);
-                 return committed([&](DBtran* t) { return f.addMountVolSnaps(set, t); });
+                 return snapMountCommitted([&](DBtran* t) { return f.addMountVolSnaps(set, t); });
              },
              0},
             {"a multi-node mount recorded with the coordinator's devices",
              [&](F& f) {
                  SMVolSnapInfo set = mountOfB(87);
-                 return committed([&](DBtran* t) { return f.addMountVolSnaps(set, t); });
+                 return snapMountCommitted([&](DBtran* t) { return f.addMountVolSnaps(set, t); });
              },
              0},
             {"a mount written back, with its SCSI export details",
              [this](F& f) {
                  SMVolSnapInfo set = clone;
                  set.setSnapActionFlags(0x40000000);
-                 return committed([&](DBtran* t) { return f.updateMountDetails(set, t); });
+                 return snapMountCommitted([&](DBtran* t) { return f.updateMountDetails(set, t); });
              },
              0},
             {"the coordinator's target devices (none)",

@@ -5,22 +5,17 @@
 // access control) leave the error state whole: as an earlier failure left
 // it, or clean where the call resets it first. Each runs on a new facade and
 // on one holding an earlier failure, against the same filled database.
+#include "snapshot/mounts/SnapMountScene.h"
 #include "snapshot/sets/snapshot/SnapRecordBuilders.h"
 #include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "db/DBtable.h"
 #include "facades/ZQMMDBSnapInfo.h"
-#include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "snapmsg/SMMountRecords.h"
-#include "sys/ZqString.h"
-#include "tables/snapshot/sets/SMSnapDB.h"
-#include "tables/snapshot/sets/SMVolSnapMapDB.h"
-#include "tables/snapshot/sets/SMVolumeDB.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,50 +41,16 @@ protected:
         db->insert("MMConfigs", {{"name", "'MMS2_CONFIG_SNAP_MULTI_TENANT_SITE'"}, {"value", "1"}});
         db->insert("SMSnapShotEngine", {{"SnapShotEngineId", "9"}});
         db->insert("SMControlHost", {{"ControlHostId", "3"}});
-        SMVolSnapInfo set;
-        set.setJobId(70);
-        set.addVolume(newVolume(-1, 70));
-        set.addVolume(newVolume(-2, 70));
-        for (int snap : {-11, -12}) {
-            SMSnapInfo s = newSnap(snap);
-            s.setControlHostId(3);
-            s.setSnapShotEngineId(9);
-            set.addSnap(s);
-        }
-        set.addVolSnapMap(newMap(-1, -11));
-        set.addVolSnapMap(newMap(-2, -12));
+        SMVolSnapInfo set = snapMountSourceSet(true);
         ASSERT_EQ(0, facade.addXDRInfoToDB(set, nullptr)) << facade.m_errorString;
         V1 = set.volumes().front().getSMVolumeId();
         V2 = set.volumes().back().getSMVolumeId();
         S1 = set.snaps().front().getSMSnapId();
         S2 = set.snaps().back().getSMSnapId();
         db->exec("UPDATE SMVolume SET MountStatus = 79, RetryCount = 3");
-
-        SMVolumeDB volumes(*ZQSnapInfoAccess::debug(facade));
-        SMSnapDB snaps(*ZQSnapInfoAccess::debug(facade));
-        SMVolSnapMapDB maps(*ZQSnapInfoAccess::debug(facade));
-        int* mountVolumes[] = {&MA1, &MA2};
-        int* mountSnaps[] = {&MS1, &MS2};
-        auto volume = set.volumes().begin();
-        auto snap = set.snaps().begin();
-        auto map = set.volSnapMaps().begin();
-        for (int i = 0; i < 2; ++i, ++volume, ++snap, ++map) {
-            SMMountVolume_t mv;
-            facade.createMountVolumeDbFromVolumeInfo(*volume, 80, 5000, 8600, mv);
-            mv.MountHostId = 21;
-            mv.MountStatus = 59;
-            mv.VolumeFlagsEx = i == 0 ? 0x40 : 0;
-            zqstrcpy(mv.MountPath, ("/mnt/server" + n(i)).c_str());
-            ASSERT_EQ(0, volumes.addMountVolume(mv, *mountVolumes[i], nullptr));
-            SMMountSnap_t ms;
-            facade.createMountSnapDbFromSnapInfo(*snap, 80, 5000, ms);
-            ASSERT_EQ(0, snaps.addMountSnap(ms, *mountSnaps[i], nullptr));
-            SMMountMap_t mm;
-            facade.createMountMapDbFromMapInfo(*map, 80, {{volume->getSMVolumeId(), *mountVolumes[i]}},
-                                               {{snap->getSMSnapId(), *mountSnaps[i]}}, mm);
-            int id = 0;
-            ASSERT_EQ(0, maps.addMountMap(mm, id, nullptr));
-        }
+        snapMountBothByServer(facade, set, 5000, 8600, {&MA1, &MA2}, {&MS1, &MS2});
+        if (HasFatalFailure())
+            return;
         SMVolSnapInfo details = scsiDetails("iqn.server");
         std::map<int, int> exported {{S1, MS1}};
         ASSERT_EQ(0, facade.updateSCSIDetails(details, exported, nullptr)) << facade.m_errorString;
@@ -97,18 +58,9 @@ protected:
         ASSERT_EQ(1, facade.addTestCloneDetails({testClone("db0"), testClone("db1")}, 0, nullptr))
             << facade.m_errorString;
 
-        setting(21, "bPerformRDMMount", "BOOLEAN", "true");
-        setting(21, "sVCenterNameForVM", "STRING", "vc.example");
+        snapMountRawDeviceMappingOfHost21(*db);
         setting(22, "bPerformRDMMount", "BOOLEAN", "false");
         setting(24, "bPerformRDMMount", "BOOLEAN", "");
-        db->insert("SMVCenter",
-                   {{"VCenterId", "1"},
-                    {"VCenterName", "'vc.example'"},
-                    {"HostName", "'vc-host'"},
-                    {"UserName", "'admin'"},
-                    {"Password", "'stored-secret'"}});
-        db->insert("SMVCenterVM", {{"ClientId", "21"}, {"VCenterId", "1"}, {"VMUUID", "'uuid-21'"}});
-        db->insert("SMVCenterProxy", {{"VCenterId", "1"}, {"ProxyName", "'proxy-a'"}});
     }
 
     void setting(int host, const char* key, const char* type, const char* value)
@@ -133,29 +85,20 @@ protected:
         return set;
     }
 
-    static SMVolumeInfo mounted(int volumeId, int mountVolumeId)
-    {
-        SMVolumeInfo v;
-        v.setSMVolumeId(volumeId);
-        v.setMountVolumeId(mountVolumeId);
-        v.setKelVaneId(2);
-        return v;
-    }
-
     // The SCSI server's mount of V1 (job 80), and a child mount (job 90) of
     // V1 as mountVolumeId.
     SMVolSnapInfo server() const
     {
         SMVolSnapInfo set;
         set.setJobId(80);
-        set.addVolume(mounted(V1, MA1));
+        set.addVolume(snapMounted(V1, MA1));
         return set;
     }
     SMVolSnapInfo child(int mountVolumeId) const
     {
         SMVolSnapInfo set;
         set.setJobId(90);
-        set.addVolume(mounted(V1, mountVolumeId));
+        set.addVolume(snapMounted(V1, mountVolumeId));
         return set;
     }
 
@@ -190,21 +133,6 @@ protected:
         return c;
     }
 
-    // call on a started transaction of the test's own, committed when it
-    // succeeds (rolled back otherwise): the call's result.
-    static int committedOps(const std::function<int(DBtran*)>& call)
-    {
-        DBtran tran;
-        if (tran.startTran() != 0)
-            return -999;
-        const int rc = call(&tran);
-        if (rc == 0)
-            EXPECT_EQ(0, tran.commitTran());
-        else
-            tran.rollbackTran();
-        return rc;
-    }
-
     int V1 = 0, V2 = 0, S1 = 0, S2 = 0, MA1 = 0, MA2 = 0, MS1 = 0, MS2 = 0;
 };
 
@@ -215,7 +143,7 @@ TEST_F(SnapMountOpsSuccessStateTest, MountSideCallsLeaveTheErrorStateWhole)
         {
             {"a mount volume row written back",
              [this](F& f) {
-                 SMVolumeInfo record = mounted(V1, MA1);
+                 SMVolumeInfo record = snapMounted(V1, MA1);
                  record.setMountStatus(60);
                  return f.updateMVolXDRInfoToDB(record, nullptr);
              },
@@ -354,7 +282,7 @@ TEST_F(SnapMountOpsSuccessStateTest, TestClonesLeaveTheErrorStateWhole)
             {"test clones stored under the lock, in the caller's transaction",
              [](F&) {
                  ZQMMDBSnapInfo locked(nullptr, true);
-                 return committedOps(
+                 return snapMountCommitted(
                      [&](DBtran* t) { return locked.addTestCloneDetails({testClone("db3")}, 0, t) == 1 ? 0 : -1; });
              },
              0},
@@ -376,7 +304,7 @@ TEST_F(SnapMountOpsSuccessStateTest, TestClonesLeaveTheErrorStateWhole)
             {"the reservation period of a test environment",
              [this](F& f) {
                  SMVolSnapInfo set;
-                 set.addVolume(mounted(V1, MA1));
+                 set.addVolume(snapMounted(V1, MA1));
                  int period = -1;
                  const int rc = f.getTestCloneReservationPeriod(set, period, nullptr);
                  EXPECT_EQ(3600, period);
@@ -402,7 +330,7 @@ TEST_F(SnapMountOpsSuccessStateTest, VolumeBookkeepingAndChecksLeaveTheErrorStat
             {"volume actions opened",
              [this](F& f) {
                  SMVolSnapInfo set = request({V1, V2});
-                 return committedOps([&](DBtran* t) { return f.addVolAction(&set, t); });
+                 return snapMountCommitted([&](DBtran* t) { return f.addVolAction(&set, t); });
              },
              0},
             {"volume actions closed (none open)",
@@ -414,13 +342,13 @@ TEST_F(SnapMountOpsSuccessStateTest, VolumeBookkeepingAndChecksLeaveTheErrorStat
             {"retry counts cleared",
              [this](F& f) {
                  SMVolSnapInfo set = request({V1, V2});
-                 return committedOps([&](DBtran* t) { return f.clearRetryCount(&set, t); });
+                 return snapMountCommitted([&](DBtran* t) { return f.clearRetryCount(&set, t); });
              },
              0},
             {"retry counts increased",
              [this](F& f) {
                  SMVolSnapInfo set = request({V1});
-                 const int rc = committedOps([&](DBtran* t) { return f.increaseRetryCount(&set, t); });
+                 const int rc = snapMountCommitted([&](DBtran* t) { return f.increaseRetryCount(&set, t); });
                  EXPECT_EQ(4, set.volumes().front().getRetryCount());
                  return rc;
              },
@@ -428,7 +356,7 @@ TEST_F(SnapMountOpsSuccessStateTest, VolumeBookkeepingAndChecksLeaveTheErrorStat
             {"prune flags updated",
              [this](F& f) {
                  SMVolSnapInfo set = request({V1});
-                 return committedOps([&](DBtran* t) { return f.updatePruneFlags(&set, 2, t); });
+                 return snapMountCommitted([&](DBtran* t) { return f.updatePruneFlags(&set, 2, t); });
              },
              0},
             {"volumes of a delete updated",
