@@ -2,7 +2,8 @@
 // details and entity maps, the SCSI server's set, raw device mapping
 // settings and vCenter details, VM mount validations, test clones, volume
 // bookkeeping, mount reservation extension, job and site checks, client
-// access control) leave the error state whole: as an earlier failure left
+// access control; the test clones and the extension also under the
+// machine-wide locks) leave the error state whole: as an earlier failure left
 // it, or clean where the call resets it first. Each runs on a new facade and
 // on one holding an earlier failure, against the same filled database.
 #include "snapshot/mounts/SnapMountScene.h"
@@ -279,13 +280,6 @@ TEST_F(SnapMountOpsSuccessStateTest, TestClonesLeaveTheErrorStateWhole)
         {
             {"test clones stored",
              [](F& f) { return f.addTestCloneDetails({testClone("db2")}, 0, nullptr) == 1 ? 0 : -1; }, 0},
-            {"test clones stored under the lock, in the caller's transaction",
-             [](F&) {
-                 ZQMMDBSnapInfo locked(nullptr, true);
-                 return snapMountCommitted(
-                     [&](DBtran* t) { return locked.addTestCloneDetails({testClone("db3")}, 0, t) == 1 ? 0 : -1; });
-             },
-             0},
             {"test clones read",
              [](F& f) {
                  std::vector<ISTestCloneInfo> list;
@@ -384,6 +378,36 @@ TEST_F(SnapMountOpsSuccessStateTest, VolumeBookkeepingAndChecksLeaveTheErrorStat
              [](F& f) { return f.UpdateClientAccessControl(5, 6, 80, true, nullptr) ? 1 : 0; }, 1},
             {"the client access control without the job check",
              [](F& f) { return f.UpdateClientAccessControl(5, 7, 81, false, nullptr) ? 1 : 0; }, 1},
+        },
+        db.get());
+}
+
+// A facade that takes the machine-wide locks (its lock flag set).
+struct SnapMountLockingFacade : ZQMMDBSnapInfo {
+    SnapMountLockingFacade() : ZQMMDBSnapInfo(nullptr, true) { }
+};
+
+TEST_F(SnapMountOpsSuccessStateTest, CallsUnderTheMachineWideLocksLeaveTheErrorStateWhole)
+{
+    using F = SnapMountLockingFacade;
+    zqExpectWholeAfterSuccesses<F>(
+        {
+            {"test clones stored in the caller's transaction",
+             [](F& f) {
+                 return snapMountCommitted(
+                     [&](DBtran* t) { return f.addTestCloneDetails({testClone("db3")}, 0, t) == 1 ? 0 : -1; });
+             },
+             0},
+            {"mount reservations extended",
+             [this](F& f) {
+                 ISVolMountRsrvInfo entry;
+                 entry.setMountJobId(80);
+                 entry.setExpiryIntervalTime(30);
+                 entry.setVolumeId(V2);
+                 entry.setMountVolumeId(MA2);
+                 return f.extendSnapVolumeMountList({entry}, 0, nullptr);
+             },
+             0},
         },
         db.get());
 }
