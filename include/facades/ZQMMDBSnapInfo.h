@@ -1470,6 +1470,8 @@ public:
     /// mount job); volumes carrying an error are not released (the facade
     /// takes the volume's code and text, the code's catalogue text when it
     /// has none). 0; else the facade's code with 60276 recorded in the set.
+    /// A set without volumes has nothing to release: 0, with or without a
+    /// started transaction, the error state untouched.
     int deleteSnapResource(SMVolSnapInfo* set, DBtran* tran);
     /// Extends the reservations of a mounted set for its job: every volume
     /// (at volume level) or its mount volume must be mounted (status 59),
@@ -1507,8 +1509,10 @@ public:
 
     /// \name Mount side: volume rows, SCSI exports, entity maps
     /// None starts or ends a transaction; each runs on tran (may be null) and
-    /// leaves a failure's code and text in the facade (never reset here; a
-    /// procedure's error row without a reason: the code's catalogue text).
+    /// leaves a failure's code and text in the facade (a procedure's error
+    /// row without a reason: the code's catalogue text). Each answers for its
+    /// own outcome; the map read and the SCSI server's set reset the facade's
+    /// error first, the others never touch it when they succeed.
     ///@{
 
     /// Writes the mount-side fields of the record into the row of its mount
@@ -1553,8 +1557,9 @@ public:
 
     /// The mount status time of the set's volumes becomes now, through
     /// MM_SMUpdateMountStatusTime on tran (the int is not used). 0; else the
-    /// facade's error code (the procedure's result; no row at all is 100) with
-    /// status 60257 recorded in the set.
+    /// facade's error code (the procedure's result; no row at all is 100; the
+    /// text names the request once, and the reason) with status 60257
+    /// recorded in the set.
     int updateVolumeMountStatusTimeForLinkedVolumes(SMVolSnapInfo& set, int unused, DBtran* tran);
     /// text becomes its request: one `<Id>` per volume. Always 0.
     int buildXMLStrForSMVolumeMountStatusTimeUpdate(SMVolSnapInfo& set, std::string& text);
@@ -1651,9 +1656,10 @@ public:
     /// the row cannot be read; period then unchanged).
     int getTestCloneReservationPeriod(SMVolSnapInfo& set, int& period, DBtran* tran);
     /// Makes the application test clones of clone job cloneJobId permanent
-    /// (MM_SMConvertOracleTestCloneToPerm on tran). 1; 0 with the procedure's
-    /// or the database's code and text in the facade (103 for a job id wider
-    /// than 32 bits: nothing written).
+    /// (MM_SMConvertOracleTestCloneToPerm on tran). Resets the facade's error
+    /// first. 1 (the error state clean); 0 with the procedure's or the
+    /// database's code and text in the facade (103 for a job id wider than 32
+    /// bits: nothing written).
     int convertOracleTestCloneToPermClone(long cloneJobId, DBtran* tran);
     ///@}
 
@@ -1693,11 +1699,13 @@ public:
     /// Raw device mapping settings of mount host mountHostId (advanced
     /// settings "bPerformRDMMount" and "sVCenterNameForVM", read without a
     /// transaction): performRDM becomes whether the first is "true" (any
-    /// case); when it is, vCenterName the second (else empty). 1 when read or
-    /// known to be absent (flag and name then as given; the facade's code is
-    /// the last read's, 100 for no row, with no text); 0 on failure, with
-    /// the failed read's code and a text saying what failed; also when the
-    /// switch is on but no name is set (code 100, a text naming the host).
+    /// case); when it is, vCenterName the second (else empty). Resets the
+    /// facade's error first. 1 when read (the error state clean) or known to
+    /// be absent (flag and name then as given; no switch for the host leaves
+    /// 100 and a text naming the host, the answer told in the error state);
+    /// 0 on failure, with the failed read's code and a text saying what
+    /// failed; also when the switch is on but no name is set (code 100, a
+    /// text naming the host).
     int getPRDMFlagAndvCenterName(const int& mountHostId, bool& performRDM, std::string& vCenterName);
     /// Fills the empty virtualization-manager fields of details (the first
     /// value given wins) and appends the proxy names, through MM_SMGetPRDMMountDetails on

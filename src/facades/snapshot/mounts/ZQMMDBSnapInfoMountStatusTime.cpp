@@ -4,7 +4,7 @@
 
 #include "Db/Proc/MM_SMUpdateMountStatusTime.h"
 
-#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -41,12 +41,12 @@ int ZQMMDBSnapInfo::updateVolumeMountStatusTimeForLinkedVolumes(SMVolSnapInfo& s
     if (refused)
         rc = row.o_ErrorCode;
     const std::string reason = refused || rc == 100 ? row.o_ErrorStr : statement.getErrorStr(rc);
-    char text[1024] = {};
-    std::snprintf(text, sizeof text, "Failed to update MountStatusTime for volumes. XmlStr[%s] with error [%d:%s].",
-                  request.c_str(), rc, reason.c_str());
+    // The request stands once in the text, inside the message.
+    const std::string text = "Failed to update MountStatusTime for volumes. XmlStr[" + request + "] with error [" +
+        std::to_string(rc) + ":" + reason + "].";
     setErrorCode(rc);
-    setErrorString((std::string(text) + request).c_str());
-    m_pDebug->DebugMM(1, 0, kTag, set.getJobId(), -1, "%s", text);
+    setErrorString(text);
+    m_pDebug->DebugMM(1, 0, kTag, set.getJobId(), -1, "%s", text.c_str());
     setStatusAndError(&set, kStatusUpdateFailed);
     return m_errorCode;
 }

@@ -395,6 +395,11 @@ int ZQMMDBSnapInfo::deleteSnapResource(SMVolSnapInfo* set, DBtran* tran)
 {
     if (set == nullptr)
         return zqNullArgument(*this, "set");
+    // A set without volumes holds no reservation to release: nothing is
+    // written, so no transaction is needed, and the call succeeds without
+    // touching the error state.
+    if (set->volumes().empty())
+        return 0;
     const int jobId = set->getJobId();
     int failures = 0;
     if (tran == nullptr || !tran->isStarted()) {

@@ -272,7 +272,9 @@ int ZQMMDBSnapInfo::convertOracleTestCloneToPermClone(long cloneJobId, DBtran* t
     static const char kTag[] = "ZQMMDBSnapInfo::convertOracleTestCloneToPermClone";
     static const char kFailure[] =
         ":%s:%d: Stored procedure MM_SMConvertOracleTestCloneToPerm returns DB error [%d:%s] for clone job Id [%d]";
-    setErrorCode(0);
+    // The result is this call's: an earlier failure is cleared whole first,
+    // so a conversion that succeeds leaves a clean error state.
+    resetError();
     if (zqRefuseWideId(*this, cloneJobId, "clone job id")) {
         m_pDebug->DebugMM(1, 0, kTag, kConsoleJobId, -1, "%s", m_errorString);
         return 0;

@@ -72,16 +72,21 @@ int ZQMMDBSnapInfo::getPRDMFlagAndvCenterName(const int& mountHostId, bool& perf
     static const char kTag[] = "ZQMMDBSnapInfo::getPRDMFlagAndvCenterName";
     const CZyString path("MediaAgent");
     APP_AdvanceSettings flag(nullptr);
+    // The state after the call is this call's: reset first, then the
+    // read's code (0, 100 or the database's).
     resetError();
     int rc = readAdvanceSetting(flag, mountHostId, CZyString("bPerformRDMMount"), CZyString("BOOLEAN"), path);
     setErrorCode(rc);
+    char text[MMS2_ERROR_TEXT_SIZE] = {};
     if (rc == 100) {
-        m_pDebug->DebugMM(3, 0, kTag, kConsoleJobId, -1, "No pRDM related settings present for MountHost-[%d].",
-                          mountHostId);
+        // No switch is an answer: 1, with 100 and a text saying so (never
+        // a code without its text).
+        std::snprintf(text, sizeof text, "No pRDM related settings present for MountHost-[%d].", mountHostId);
+        setErrorString(text);
+        m_pDebug->DebugMM(3, 0, kTag, kConsoleJobId, -1, "%s", text);
         return 1;
     }
     // A failure leaves its code (the read's) and a text saying what failed.
-    char text[MMS2_ERROR_TEXT_SIZE] = {};
     if (rc != 0) {
         std::snprintf(text, sizeof text, "Failed to get pRDM details from APP_AdvanceSettings. DB Err[%d:%s]", rc,
                       flag.getErrorStr(rc));
@@ -102,7 +107,6 @@ int ZQMMDBSnapInfo::getPRDMFlagAndvCenterName(const int& mountHostId, bool& perf
     }
 
     APP_AdvanceSettings name(nullptr);
-    resetError();
     rc = readAdvanceSetting(name, mountHostId, CZyString("sVCenterNameForVM"), CZyString("STRING"), path);
     setErrorCode(rc);
     if (rc != 0) {

@@ -47,6 +47,21 @@ TEST_F(SnapMountStatusTimeTest, ListedVolumesAreStampedAndAnUnknownOneFailsTheSe
     EXPECT_NE(nullptr, std::strstr(facade.m_errorString, "Failed to update MountStatusTime for volumes."));
 }
 
+// The failure's text names the request once, inside its message, with the
+// code and reason after it.
+TEST_F(SnapMountStatusTimeTest, TheFailureTextNamesTheRequestOnce)
+{
+    SMVolSnapInfo unknown;
+    unknown.addVolume(newVolume(987654));
+    unknown.addVolume(newVolume(987655));
+    std::string request;
+    facade.buildXMLStrForSMVolumeMountStatusTimeUpdate(unknown, request);
+    EXPECT_EQ(100, facade.updateVolumeMountStatusTimeForLinkedVolumes(unknown, 0, nullptr));
+    const std::string text = facade.m_errorString;
+    EXPECT_EQ("Failed to update MountStatusTime for volumes. XmlStr[" + request + "] with error [100:].", text);
+    EXPECT_EQ(text.find(request), text.rfind(request)) << text;
+}
+
 TEST_F(SnapMountStatusTimeTest, AnErrorRowOfTheProcedureFailsTheSet)
 {
     ZqProcRows rows(*db, zqRowLayout(static_cast<MM_SMUpdateMountStatusTime_t*>(nullptr)),

@@ -2,6 +2,7 @@
 // their records, SCSI export details of mount snaps, the entity map between
 // a child mount and the SCSI server's mount, and the SCSI server's set read
 // through it.
+#include "snapshot/mounts/SnapMountScene.h"
 #include "snapshot/sets/snapshot/SnapRecordBuilders.h"
 #include "support/RecordingSink.h"
 #include "support/ZqProcRows.h"
@@ -33,60 +34,19 @@ protected:
     void SetUp() override
     {
         ZqDbTest::SetUp();
-        SMVolSnapInfo set;
-        set.setJobId(70);
-        set.addVolume(newVolume(-1, 70));
-        set.addVolume(newVolume(-2, 70));
-        set.addSnap(newSnap(-11));
-        set.addSnap(newSnap(-12));
-        set.addVolSnapMap(newMap(-1, -11));
-        set.addVolSnapMap(newMap(-2, -12));
+        SMVolSnapInfo set = snapMountSourceSet(false);
         ASSERT_EQ(0, facade.addXDRInfoToDB(set, nullptr));
         V1 = set.volumes().front().getSMVolumeId();
         V2 = set.volumes().back().getSMVolumeId();
         S1 = set.snaps().front().getSMSnapId();
         S2 = set.snaps().back().getSMSnapId();
         source = set;
-
-        SMVolumeDB volumes(*ZQSnapInfoAccess::debug(facade));
-        SMSnapDB snaps(*ZQSnapInfoAccess::debug(facade));
-        SMVolSnapMapDB maps(*ZQSnapInfoAccess::debug(facade));
-        int* mountVolumes[] = {&MA1, &MA2};
-        int* mountSnaps[] = {&MS1, &MS2};
-        auto volume = set.volumes().begin();
-        auto snap = set.snaps().begin();
-        auto map = set.volSnapMaps().begin();
-        for (int i = 0; i < 2; ++i, ++volume, ++snap, ++map) {
-            SMMountVolume_t mv;
-            facade.createMountVolumeDbFromVolumeInfo(*volume, 80, 1000, 0, mv);
-            mv.MountHostId = 21;
-            mv.MountStatus = 59;
-            mv.VolumeFlagsEx = i == 0 ? 0x40 : 0;
-            zqstrcpy(mv.MountPath, ("/mnt/server" + n(i)).c_str());
-            ASSERT_EQ(0, volumes.addMountVolume(mv, *mountVolumes[i], nullptr));
-            SMMountSnap_t ms;
-            facade.createMountSnapDbFromSnapInfo(*snap, 80, 1000, ms);
-            ASSERT_EQ(0, snaps.addMountSnap(ms, *mountSnaps[i], nullptr));
-            SMMountMap_t mm;
-            facade.createMountMapDbFromMapInfo(*map, 80, {{volume->getSMVolumeId(), *mountVolumes[i]}},
-                                               {{snap->getSMSnapId(), *mountSnaps[i]}}, mm);
-            int id = 0;
-            ASSERT_EQ(0, maps.addMountMap(mm, id, nullptr));
-        }
+        snapMountBothByServer(facade, set, 1000, 0, {&MA1, &MA2}, {&MS1, &MS2});
     }
 
     static SMMetaDataInfo scsi(int type, int snapId, const std::string& text)
     {
         return newMetaData(0, type, SM_REF_SNAP, snapId, text, MMSM_DBOP_TRANSIENT);
-    }
-
-    static SMVolumeInfo mounted(int volumeId, int mountVolumeId)
-    {
-        SMVolumeInfo v;
-        v.setSMVolumeId(volumeId);
-        v.setMountVolumeId(mountVolumeId);
-        v.setKelVaneId(2);
-        return v;
     }
 
     std::string exported(int mountSnapId, const char* column)
@@ -102,7 +62,7 @@ protected:
 
 TEST_F(SnapMountExportsTest, MountVolumeRowTakesTheRecordUnlessItIsUnmounted)
 {
-    SMVolumeInfo record = mounted(V1, MA1);
+    SMVolumeInfo record = snapMounted(V1, MA1);
     record.setMountStatus(60);
     record.setMountPath("/mnt/moved");
     ASSERT_EQ(0, facade.updateMVolXDRInfoToDB(record, nullptr)) << facade.m_errorString;
@@ -128,7 +88,7 @@ TEST_F(SnapMountExportsTest, MountVolumeRowTakesTheRecordUnlessItIsUnmounted)
 
     // No such mount volume; a failing write (logged with the record).
     RecordingLogSink log;
-    SMVolumeInfo missing = mounted(V1, 987654);
+    SMVolumeInfo missing = snapMounted(V1, 987654);
     EXPECT_NE(0, facade.updateMVolXDRInfoToDB(missing, nullptr));
     EXPECT_STRNE("", facade.m_errorString);
     EXPECT_TRUE(log.contains("Failed to retrieve SMMountVolume info for mount volume with Id [987654]"));
@@ -319,11 +279,11 @@ TEST_F(SnapMountExportsTest, EntityMapLinksChildMountVolumesToTheServersOnes)
     SMVolSnapInfo parent;
     parent.setJobId(80);
     // Out of volume id order on purpose; the child lacks V2.
-    parent.addVolume(mounted(V2, MA2));
-    parent.addVolume(mounted(V1, MA1));
+    parent.addVolume(snapMounted(V2, MA2));
+    parent.addVolume(snapMounted(V1, MA1));
     SMVolSnapInfo child;
     child.setJobId(90);
-    child.addVolume(mounted(V1, MC1));
+    child.addVolume(snapMounted(V1, MC1));
     zqSpyOnProcedure(*db, "MM_SMAddEntityMap");
     ASSERT_EQ(0, facade.addMountVolumeMap(parent, child, nullptr)) << facade.m_errorString;
     const std::string first = V1 < V2 ? "<Mapping ParentEntityId=\"" + n(MA1) + "\" ChildEntityId=\"" + n(MC1) + "\"/>"
@@ -341,7 +301,7 @@ TEST_F(SnapMountExportsTest, EntityMapLinksChildMountVolumesToTheServersOnes)
     // Read back: one parent volume per child volume, the parent mount volume
     // in reserve field 2 (0 for a child mount volume without a map).
     SMVolSnapInfo wider = child;
-    wider.addVolume(mounted(V2, MC2));
+    wider.addVolume(snapMounted(V2, MC2));
     SMVolSnapInfo found;
     facade.setErrorCode(555); // an earlier call's code is not this read's result
     ASSERT_EQ(0, facade.getMountVolumeMap(wider, found, nullptr)) << facade.m_errorString;
@@ -354,7 +314,7 @@ TEST_F(SnapMountExportsTest, EntityMapLinksChildMountVolumesToTheServersOnes)
 
     // A new parent replaces the old one of the same child.
     SMVolSnapInfo other;
-    other.addVolume(mounted(V1, 999));
+    other.addVolume(snapMounted(V1, 999));
     ASSERT_EQ(0, facade.addMountVolumeMap(other, child, nullptr)) << facade.m_errorString;
     EXPECT_EQ(999, db->queryInt("SELECT ParentEntityId FROM SMEntityMap WHERE ChildEntityId = " + n(MC1)));
 
@@ -375,10 +335,10 @@ TEST_F(SnapMountExportsTest, ScsiServerSetIsReadThroughTheEntityMapWithItsDetail
     const int MC1 = 601;
     SMVolSnapInfo server;
     server.setJobId(80);
-    server.addVolume(mounted(V1, MA1));
+    server.addVolume(snapMounted(V1, MA1));
     SMVolSnapInfo child;
     child.setJobId(90);
-    child.addVolume(mounted(V1, MC1));
+    child.addVolume(snapMounted(V1, MC1));
     ASSERT_EQ(0, facade.addMountVolumeMap(server, child, nullptr)) << facade.m_errorString;
     SMVolSnapInfo details;
     details.setSCSIServerMountHostId(21);

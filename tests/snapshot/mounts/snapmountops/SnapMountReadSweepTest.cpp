@@ -7,6 +7,7 @@
 // and a text (a busy database with its flag), never 0 with another answer
 // than the clean run's; the reads that answer false or 0 for what is not
 // there keep the failure in the facade.
+#include "snapshot/mounts/SnapMountScene.h"
 #include "snapshot/sets/snapshot/SnapRecordBuilders.h"
 #include "support/TestSettings.h"
 #include "support/ZqReadSweep.h"
@@ -50,54 +51,16 @@ protected:
         db->insert("MMConfigs", {{"name", "'MMS2_CONFIG_SNAP_MULTI_TENANT_SITE'"}, {"value", "1"}});
         db->insert("SMSnapShotEngine", {{"SnapShotEngineId", "9"}});
         db->insert("SMControlHost", {{"ControlHostId", "3"}});
-        SMVolSnapInfo set;
-        set.setJobId(70);
-        set.addVolume(newVolume(-1, 70));
-        set.addVolume(newVolume(-2, 70));
-        for (int snap : {-11, -12}) {
-            SMSnapInfo s = newSnap(snap);
-            s.setControlHostId(3);
-            s.setSnapShotEngineId(9);
-            set.addSnap(s);
-        }
+        SMVolSnapInfo set = snapMountSourceSet(true);
         set.addMetaData(newMetaData(-21, 6, SM_REF_VOLUME, -1, "source of V1"));
-        set.addVolSnapMap(newMap(-1, -11));
-        set.addVolSnapMap(newMap(-2, -12));
         ASSERT_EQ(0, facade.addXDRInfoToDB(set, nullptr)) << facade.m_errorString;
         ids.V1 = set.volumes().front().getSMVolumeId();
         ids.V2 = set.volumes().back().getSMVolumeId();
         ids.S1 = set.snaps().front().getSMSnapId();
         ids.S2 = set.snaps().back().getSMSnapId();
-
-        SMVolumeDB volumes(*ZQSnapInfoAccess::debug(facade));
-        SMSnapDB snaps(*ZQSnapInfoAccess::debug(facade));
-        SMVolSnapMapDB maps(*ZQSnapInfoAccess::debug(facade));
-        int* mountVolumes[] = {&ids.MA1, &ids.MA2};
-        int* mountSnaps[] = {&ids.MS1, &ids.MS2};
-        std::map<int, int> volumeMap, snapMap, mapMap;
-        auto volume = set.volumes().begin();
-        auto snap = set.snaps().begin();
-        auto map = set.volSnapMaps().begin();
-        for (int i = 0; i < 2; ++i, ++volume, ++snap, ++map) {
-            SMMountVolume_t mv;
-            facade.createMountVolumeDbFromVolumeInfo(*volume, 80, 5000, 8600, mv);
-            mv.MountHostId = 21;
-            mv.MountStatus = 59;
-            mv.VolumeFlagsEx = i == 0 ? 0x40 : 0;
-            zqstrcpy(mv.MountPath, ("/mnt/server" + std::to_string(i)).c_str());
-            ASSERT_EQ(0, volumes.addMountVolume(mv, *mountVolumes[i], nullptr));
-            SMMountSnap_t ms;
-            facade.createMountSnapDbFromSnapInfo(*snap, 80, 5000, ms);
-            ASSERT_EQ(0, snaps.addMountSnap(ms, *mountSnaps[i], nullptr));
-            SMMountMap_t mm;
-            facade.createMountMapDbFromMapInfo(*map, 80, {{volume->getSMVolumeId(), *mountVolumes[i]}},
-                                               {{snap->getSMSnapId(), *mountSnaps[i]}}, mm);
-            int id = 0;
-            ASSERT_EQ(0, maps.addMountMap(mm, id, nullptr));
-            volumeMap[volume->getSMVolumeId()] = *mountVolumes[i];
-            snapMap[snap->getSMSnapId()] = *mountSnaps[i];
-            mapMap[map->getSMVolSnapMapId()] = id;
-        }
+        snapMountBothByServer(facade, set, 5000, 8600, {&ids.MA1, &ids.MA2}, {&ids.MS1, &ids.MS2});
+        if (::testing::Test::HasFatalFailure())
+            return;
         SMMetaDataInfo target = newMetaData(-1, 150, SM_REF_MOUNT_SNAP, ids.MS1, "iqn.target:1");
         ASSERT_EQ(0, facade.addXDRInfoToDB(target, nullptr)) << facade.m_errorString;
         SMVolSnapInfo details;
@@ -108,7 +71,7 @@ protected:
         ASSERT_EQ(0, facade.updateSCSIDetails(details, exported, nullptr)) << facade.m_errorString;
         SMVolSnapInfo server;
         server.setJobId(80);
-        server.addVolume(mounted(ids.V1, ids.MA1));
+        server.addVolume(snapMounted(ids.V1, ids.MA1));
         ASSERT_EQ(0, facade.addMountVolumeMap(server, child(), nullptr)) << facade.m_errorString;
 
         std::vector<ISTestCloneInfo> clones(2);
@@ -119,32 +82,7 @@ protected:
         ZQMMDBSnapInfo locked(nullptr, true);
         ASSERT_EQ(1, locked.addTestCloneDetails(clones, 0, nullptr)) << locked.m_errorString;
 
-        for (const char* key : {"bPerformRDMMount", "sVCenterNameForVM"})
-            db->insert("APP_AdvanceSettings",
-                       {{"entityId", "21"},
-                        {"keyName", ZqTestDatabase::lit(key)},
-                        {"type", key[0] == 'b' ? "'BOOLEAN'" : "'STRING'"},
-                        {"relativePath", "'MediaAgent'"},
-                        {"value", key[0] == 'b' ? "'true'" : "'vc.example'"},
-                        {"enabled", "1"},
-                        {"entityType", "3"}});
-        db->insert("SMVCenter",
-                   {{"VCenterId", "1"},
-                    {"VCenterName", "'vc.example'"},
-                    {"HostName", "'vc-host'"},
-                    {"UserName", "'admin'"},
-                    {"Password", "'stored-secret'"}});
-        db->insert("SMVCenterVM", {{"ClientId", "21"}, {"VCenterId", "1"}, {"VMUUID", "'uuid-21'"}});
-        db->insert("SMVCenterProxy", {{"VCenterId", "1"}, {"ProxyName", "'proxy-a'"}});
-    }
-
-    static SMVolumeInfo mounted(int volumeId, int mountVolumeId)
-    {
-        SMVolumeInfo v;
-        v.setSMVolumeId(volumeId);
-        v.setMountVolumeId(mountVolumeId);
-        v.setKelVaneId(2);
-        return v;
+        snapMountRawDeviceMappingOfHost21(*db);
     }
 
     // Child mount (job 90) of V1 as mount volume 601.
@@ -152,7 +90,7 @@ protected:
     {
         SMVolSnapInfo set;
         set.setJobId(90);
-        set.addVolume(mounted(ids.V1, 601));
+        set.addVolume(snapMounted(ids.V1, 601));
         return set;
     }
 
@@ -286,7 +224,7 @@ TEST_F(SnapMountReadSweepTest, TestClonesAndValidations)
     sweep("reservation period", [this] {
         ZQMMDBSnapInfo facade;
         SMVolSnapInfo set;
-        set.addVolume(mounted(ids.V1, ids.MA1));
+        set.addVolume(snapMounted(ids.V1, ids.MA1));
         int period = -1;
         ZqReadSeen seen;
         seen.take(facade.getTestCloneReservationPeriod(set, period, nullptr), facade);
