@@ -287,14 +287,54 @@ TEST_F(CloudPairingTest, AFailureAfterThePairingWasWrittenUndoesIt)
     EXPECT_TRUE(log.contains("Error auditing 1 hybrid cloud operation cloud library:[1], disk library[5]"));
 }
 
-TEST_F(CloudPairingTest, DiskLibraryWhoseCloudTestFailsIsRefused)
+// A library whose mount paths cannot be read is not refused as one of the
+// wrong kind (347, 348): the pairing fails with the read's failure, 259 with
+// the database's diagnostic and the database-error flag (a busy database
+// marked busy), for the cloud library's read and the disk library's alike,
+// and nothing is written. 347 and 348 stay for libraries that are not of
+// their kind (RefusedChangesLeaveNothingBehind).
+TEST_F(CloudPairingTest, AMountPathReadThatFailsIsTheReadsFailure)
 {
-    // The cloud library's mount path read succeeds, the disk library's fails.
-    zqArmFault("FROM \"MMMountPath\"", 2, 10, "disk I/O error");
+    struct Case {
+        const char* what;
+        int nth; // the cloud library's read (1) or the disk library's (2)
+        int code;
+        const char* text;
+        int dbError; // getDBError() after it
+    };
+    const Case cases[] = {
+        {"the cloud library's read", 1, 10, "disk I/O error (injected)", 0},
+        {"the disk library's read", 2, 10, "disk I/O error (injected)", 0},
+        {"the cloud library's read, busy", 1, 5, "database is locked", 5},
+        {"the disk library's read, busy", 2, 5, "database is locked", 5},
+    };
+    for (const Case& c : cases) {
+        for (const bool used : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (used ? ", on a facade that failed before" : ""));
+            ZQMMDBLibInfo libInfo;
+            if (used)
+                zqLeaveStaleFailure(libInfo);
+            const std::string before = db->contents();
+            zqArmFault("FROM \"MMMountPath\"", c.nth, c.code, c.text);
+            EXPECT_EQ(-1, libInfo.setHybridCloudLib(1, 5, 1, 43));
+            zqDbClearFaults();
+            zqExpectOwnFailure(libInfo, 259, c.text);
+            EXPECT_TRUE(libInfo.m_bDBError);
+            EXPECT_EQ(c.dbError, libInfo.getDBError());
+            EXPECT_EQ(before, db->contents());
+        }
+    }
+
+    // The table gone, as a new user met it: the database's own diagnostic.
+    db->exec("DROP TABLE MMMountPath");
     const std::string before = db->contents();
-    EXPECT_EQ(-1, facade.setHybridCloudLib(1, 5, 1, 43));
-    EXPECT_EQ(348, facade.getErrorCode());
+    log.clear();
+    EXPECT_EQ(-1, facade.setHybridCloudLib(1, 5, 1, 44));
+    zqExpectOwnFailure(facade, 259, "no such table: MMMountPath");
+    EXPECT_TRUE(facade.m_bDBError);
     EXPECT_EQ(before, db->contents());
+    EXPECT_TRUE(log.contains("Error fetching the mount path type for library [1]"));
+    EXPECT_FALSE(log.contains("not a cloud library"));
 }
 
 TEST_F(CloudPairingTest, EveryStatementOfAMoveFailsCleanly)
