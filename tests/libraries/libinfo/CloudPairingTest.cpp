@@ -2,7 +2,7 @@
 // (mount path type, private data text, type numbers), the pairing changes
 // (added, moved, unchanged, removed) with their volumes marked full and
 // audit records, and the refusals, each of which leaves the database as it
-// was.
+// was; a change made, or none to make, leaves the error holder whole.
 #include "support/RecordingSink.h"
 #include "support/ZqFaultSweep.h"
 #include "support/ZqStaleFailure.h"
@@ -417,6 +417,76 @@ TEST_F(CloudPairingTest, VolumesNotMarkedFullCarryTheDatabasesDiagnostic)
         EXPECT_EQ(5, busy.getDBError());
         EXPECT_NE(nullptr, std::strstr(busy.m_errorString, "database is locked")) << busy.m_errorString;
     }
+}
+
+// Every pairing change that succeeds, and one with nothing to change, leaves
+// the error holder whole: clean on a new facade, an earlier failure kept. So
+// does a change whose audit record could not be written (only logged).
+TEST_F(CloudPairingTest, ChangesThatSucceedLeaveTheHolderWhole)
+{
+    zqExpectWholeAfterSuccesses<ZQMMDBLibInfo>(
+        {
+            {"added", [](ZQMMDBLibInfo& f) { return f.setHybridCloudLib(1, 5, 1, 33); }, 0},
+            {"unchanged",
+             [this](ZQMMDBLibInfo& f) {
+                 pair(1, 5);
+                 return f.setHybridCloudLib(1, 5, 1, 33);
+             },
+             0},
+            {"moved",
+             [this](ZQMMDBLibInfo& f) {
+                 pair(2, 9);
+                 const int rc = f.setHybridCloudLib(2, 5, 1, 34);
+                 EXPECT_EQ(5, pairedDisk(2));
+                 return rc;
+             },
+             0},
+            {"removed",
+             [this](ZQMMDBLibInfo& f) {
+                 pair(1, 5);
+                 return f.setHybridCloudLib(1, 5, 0, 35);
+             },
+             0},
+            {"removed without a disk library",
+             [this](ZQMMDBLibInfo& f) {
+                 pair(2, 5);
+                 return f.setHybridCloudLib(2, 0, 0, 36);
+             },
+             0},
+            {"enable 2", [](ZQMMDBLibInfo& f) { return f.setHybridCloudLib(1, 5, 2, 37); }, 0},
+            {"added, its audit record not written",
+             [this](ZQMMDBLibInfo& f) {
+                 zqArmFault("EXEC MM_GUIAuditHybridCloudOp", 1, 10, "disk I/O error");
+                 const int rc = f.setHybridCloudLib(1, 5, 1, 42);
+                 EXPECT_TRUE(zqDbFaultFired());
+                 zqDbClearFaults();
+                 EXPECT_EQ(5, pairedDisk(1));
+                 return rc;
+             },
+             0},
+            {"setVolumesFull",
+             [this](ZQMMDBLibInfo& f) {
+                 const bool full = f.setVolumesFull(1);
+                 EXPECT_EQ(2, volumeFlags(100));
+                 return full ? 1 : 0;
+             },
+             1},
+            {"guiAuditHybridCloudOp",
+             [](ZQMMDBLibInfo& f) {
+                 f.guiAuditHybridCloudOp(7, 2, 1, 9, 5);
+                 return 0;
+             },
+             0},
+            {"guiAuditHybridCloudOp, the record not written",
+             [](ZQMMDBLibInfo& f) {
+                 zqArmFault("EXEC MM_GUIAuditHybridCloudOp", 1, 10, "disk I/O error");
+                 f.guiAuditHybridCloudOp(7, 2, 1, 9, 5);
+                 zqDbClearFaults();
+                 return 0;
+             },
+             0},
+        },
+        db.get());
 }
 
 } // namespace

@@ -6,9 +6,11 @@
 // allocation, out of memory); one that answers 0 gives what the clean run
 // gives (a list that reads the places of its media in one statement reads
 // them one by one when that fails); no count is above the entries a caller
-// can read; and nothing leaks (the sanitizer).
+// can read; and nothing leaks (the sanitizer). Each read that succeeds
+// leaves the error holder whole (an earlier failure kept, or clean).
 #include "support/RecordingSink.h"
 #include "support/ZqReadSweep.h"
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "db/ZqDatabase.h"
@@ -199,9 +201,9 @@ protected:
     RecordingEventSink events;
 };
 
-TEST_F(LibraryReadFaultsTest, DescriptionAndConfigurationListing)
+std::vector<FaultReadCase> descriptionReads()
 {
-    sweep({
+    return {
         {"getLibInfo",
          [](ZQMMDBLibInfo& f, std::string& answer) {
              MMGetLibraryInfoReq req;
@@ -236,10 +238,10 @@ TEST_F(LibraryReadFaultsTest, DescriptionAndConfigurationListing)
              ZQMMDBConfig().freeInfoForLDConfig(resp);
              return rc;
          }},
-    });
+    };
 }
 
-TEST_F(LibraryReadFaultsTest, MediaListsOfALibrary)
+std::vector<FaultReadCase> mediaListReads()
 {
     auto located = [](int libraryId) {
         return [libraryId](ZQMMDBLibInfo& f, std::string& answer) {
@@ -252,7 +254,7 @@ TEST_F(LibraryReadFaultsTest, MediaListsOfALibrary)
             return rc;
         };
     };
-    sweep({
+    return {
         {"getMediaList of a tape library", located(1)},
         {"getMediaList of a library whose slots are at the export location", located(2)},
         {"getMediaListByLibCtrl",
@@ -289,10 +291,10 @@ TEST_F(LibraryReadFaultsTest, MediaListsOfALibrary)
              f.freeGetAssignedMediaListResp(resp);
              return rc;
          }},
-    });
+    };
 }
 
-TEST_F(LibraryReadFaultsTest, ConsoleMediaLists)
+std::vector<FaultReadCase> consoleReads()
 {
     using List = int (ZQMMDBLibInfo::*)(int, MediaInfoForGUIList&);
     auto console = [](List list) {
@@ -303,7 +305,7 @@ TEST_F(LibraryReadFaultsTest, ConsoleMediaLists)
             return rc;
         };
     };
-    sweep({
+    return {
         {"getMediaListForGUI", console(&ZQMMDBLibInfo::getMediaListForGUI)},
         {"getAssignedMediaListByLibrary", console(&ZQMMDBLibInfo::getAssignedMediaListByLibrary)},
         {"getMediaListByLastWriteLibrary", console(&ZQMMDBLibInfo::getMediaListByLastWriteLibrary)},
@@ -316,12 +318,12 @@ TEST_F(LibraryReadFaultsTest, ConsoleMediaLists)
              answer = faultConsole(media);
              return rc;
          }},
-    });
+    };
 }
 
-TEST_F(LibraryReadFaultsTest, CatalogueLookups)
+std::vector<FaultReadCase> catalogueReads()
 {
-    sweep({
+    return {
         {"getSpareMediaGroups",
          [](ZQMMDBLibInfo& f, std::string& answer) {
              MMGetSpareGrpListReq req;
@@ -495,12 +497,12 @@ TEST_F(LibraryReadFaultsTest, CatalogueLookups)
              f.freeGetNewMediaSlotMapResp(resp);
              return rc;
          }},
-    });
+    };
 }
 
-TEST_F(LibraryReadFaultsTest, ServersSettingsAndReports)
+std::vector<FaultReadCase> serverReads()
 {
-    sweep({
+    return {
         {"getLSLibraryListForHost",
          [](ZQMMDBLibInfo& f, std::string& answer) {
              std::vector<std::int32_t> ids {99};
@@ -586,7 +588,36 @@ TEST_F(LibraryReadFaultsTest, ServersSettingsAndReports)
              std::free(libraries);
              return rc;
          }},
-    });
+    };
+}
+
+TEST_F(LibraryReadFaultsTest, DescriptionAndConfigurationListing) { sweep(descriptionReads()); }
+
+TEST_F(LibraryReadFaultsTest, MediaListsOfALibrary) { sweep(mediaListReads()); }
+
+TEST_F(LibraryReadFaultsTest, ConsoleMediaLists) { sweep(consoleReads()); }
+
+TEST_F(LibraryReadFaultsTest, CatalogueLookups) { sweep(catalogueReads()); }
+
+TEST_F(LibraryReadFaultsTest, ServersSettingsAndReports) { sweep(serverReads()); }
+
+// Each read that succeeds over the fixture (nothing fails) leaves the error
+// holder whole: clean on a new facade, an earlier failure kept whole. The
+// media lists that go on past a place they could not read do not meet one
+// here: every place has its row.
+TEST_F(LibraryReadFaultsTest, ReadsThatSucceedLeaveTheHolderWhole)
+{
+    fill();
+    std::vector<ZqSuccessCase<ZQMMDBLibInfo>> successes;
+    for (const auto& reads : {descriptionReads(), mediaListReads(), consoleReads(), catalogueReads(), serverReads()})
+        for (const FaultReadCase& c : reads)
+            successes.push_back({c.name,
+                                 [read = c.read](ZQMMDBLibInfo& f) {
+                                     std::string answer;
+                                     return read(f, answer);
+                                 },
+                                 0});
+    zqExpectWholeAfterSuccesses(successes, db.get());
 }
 
 } // namespace
