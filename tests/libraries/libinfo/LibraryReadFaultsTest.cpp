@@ -18,6 +18,7 @@
 #include "facades/ZQMMDBConfig.h"
 #include "facades/ZQMMDBLibInfo.h"
 #include "msg/ConfigListingMsgs.h"
+#include "sys/ZqString.h"
 
 #include <gtest/gtest.h>
 
@@ -617,6 +618,30 @@ TEST_F(LibraryReadFaultsTest, ReadsThatSucceedLeaveTheHolderWhole)
                                      return read(f, answer);
                                  },
                                  0});
+    // And reads that go on past a row that is not there, which is no
+    // failure: no optical library on the host, a library by name, a disk
+    // library's description (no groups, controllers or slots).
+    successes.push_back({"isOpticalLibraryConfiguredForHost, none on the host",
+                         [](ZQMMDBLibInfo& f) {
+                             bool configured = true;
+                             const int rc = f.isOpticalLibraryConfiguredForHost(7, configured);
+                             EXPECT_FALSE(configured);
+                             return rc;
+                         },
+                         0});
+    for (const auto& named : {std::make_pair(-1, "tape1"), std::make_pair(2, "")}) {
+        successes.push_back({named.first == -1 ? "getLibInfo by name" : "getLibInfo of a disk library",
+                             [named](ZQMMDBLibInfo& f) {
+                                 MMGetLibraryInfoReq req;
+                                 req.libraryId = named.first;
+                                 zqstrcpy(req.libraryName, named.second);
+                                 MMGetLibraryInfoResp resp;
+                                 const int rc = f.getLibInfo(req, resp);
+                                 f.freeGetLibraryInfoResp(resp);
+                                 return rc;
+                             },
+                             0});
+    }
     zqExpectWholeAfterSuccesses(successes, db.get());
 }
 
