@@ -6,9 +6,11 @@
 // allocation, out of memory); one that answers 0 gives what the clean run
 // gives (a list that reads the places of its media in one statement reads
 // them one by one when that fails); no count is above the entries a caller
-// can read; and nothing leaks (the sanitizer). Each read that succeeds
-// leaves the error holder whole (an earlier failure kept, or clean).
+// can read; and nothing leaks (the sanitizer). Each read that succeeds,
+// also past a statement that failed, leaves the error holder whole (an
+// earlier failure kept, or clean).
 #include "support/RecordingSink.h"
+#include "support/ZqFaultSweep.h"
 #include "support/ZqReadSweep.h"
 #include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
@@ -643,6 +645,38 @@ TEST_F(LibraryReadFaultsTest, ReadsThatSucceedLeaveTheHolderWhole)
                              0});
     }
     zqExpectWholeAfterSuccesses(successes, db.get());
+}
+
+// A read that goes on past a statement that failed (the media lists read
+// the places of their media one by one when the read of all of them fails)
+// and answers 0 keeps nothing of that failure: a facade that failed before
+// holds that earlier failure whole after it (neither cleared nor replaced).
+TEST_F(LibraryReadFaultsTest, AReadThatGoesOnPastAFailedStatementKeepsTheHolderWhole)
+{
+    int wentOn = 0;
+    for (const auto& reads : {descriptionReads(), mediaListReads(), consoleReads(), catalogueReads(), serverReads()})
+        for (const FaultReadCase& c : reads) {
+            SCOPED_TRACE(c.name);
+            MMS2BaseError seen; // what the run left in the holder
+            zqSweepFaults(
+                db, "", [&] { fill(); },
+                [&] {
+                    ZQMMDBLibInfo f;
+                    zqLeaveWholeStaleFailure(f);
+                    std::string answer;
+                    const int rc = c.read(f, answer);
+                    seen = f;
+                    return rc;
+                },
+                [&](const ZqSweepRun& run) {
+                    if (run.failing == 0 || run.result != 0)
+                        return;
+                    SCOPED_TRACE("went on past " + run.statement);
+                    ++wentOn;
+                    zqExpectStaleHolder(seen);
+                });
+        }
+    EXPECT_GT(wentOn, 0); // the media lists' reads of places
 }
 
 } // namespace
