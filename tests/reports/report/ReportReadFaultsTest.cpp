@@ -7,8 +7,8 @@
 // answers 1 gives what the clean run gives; nothing leaks (the sanitizer).
 // Also the duplicate barcode list, whose entries keep an empty location only
 // where the medium's place is missing, never after a failed read. Each read
-// that answers 1 where nothing failed leaves the error holder whole (an
-// earlier failure kept, or clean).
+// that answers 1, where nothing failed or past a statement that failed,
+// leaves the error holder whole (an earlier failure kept, or clean).
 #include "reports/report/ReportFixture.h"
 
 #include "Db/Platform/MMMedia.h"
@@ -18,6 +18,7 @@
 #include "Db/Tbl/MMVolume.h"
 #include "db/ZqDbTesting.h"
 #include "support/ZqAllocSweep.h"
+#include "support/ZqFaultSweep.h"
 #include "support/ZqReadSweep.h"
 #include "support/ZqStaleFailure.h"
 
@@ -84,11 +85,45 @@ protected:
 
     // Sweeps each read over the database fill prepares (sweepFaults), then
     // checks that each, succeeding there, leaves the error holder whole
-    // (expectWhole).
+    // (expectWhole), also past a statement that failed
+    // (expectWholePastFailures).
     void sweep(const std::function<void()>& fill, const std::vector<RptReadCase>& reads)
     {
         sweepFaults(fill, reads);
         expectWhole(fill, reads);
+        expectWholePastFailures(fill, reads);
+    }
+
+    // Each read of reads, over the database fill prepares, with statement 1,
+    // 2, ... failing in turn on a facade that failed before: a run that goes
+    // on past the failed statement (a read of all the places, then each
+    // place on its own) and answers 1 keeps that earlier failure whole
+    // (neither cleared nor replaced). Returns the runs that went on.
+    int expectWholePastFailures(const std::function<void()>& fill, const std::vector<RptReadCase>& reads)
+    {
+        int wentOn = 0;
+        for (const RptReadCase& c : reads) {
+            SCOPED_TRACE(c.name);
+            MMS2BaseError seen; // what the run left in the holder
+            zqSweepFaults(
+                db, "", fill,
+                [&] {
+                    ZQMMDBInfoForRpt f;
+                    zqLeaveWholeStaleFailure(f);
+                    std::string answer;
+                    const int rc = c.read(f, answer);
+                    seen = f;
+                    return rc == 1 ? 0 : 1; // the sweep's success is 0
+                },
+                [&](const ZqSweepRun& run) {
+                    if (run.failing == 0 || run.result != 0)
+                        return;
+                    SCOPED_TRACE("went on past " + run.statement);
+                    ++wentOn;
+                    zqExpectStaleHolder(seen);
+                });
+        }
+        return wentOn;
     }
 
     // Each read of reads over a new database that fill prepares answers 1
@@ -683,13 +718,14 @@ TEST_F(ReportReadFaultsTest, DuplicateBarcodeList)
     };
     sweepFaults([&] { fillDuplicates(); }, reads);
     // The holder is whole where every medium has its place (medium 5's
-    // missing place is reported in the holder: see below).
-    expectWhole(
-        [&] {
-            fillDuplicates();
-            db->exec("INSERT INTO MMSlot (SlotId, BarCode, MediaId, LibraryId) VALUES (15, 'slot 15', 5, 4)");
-        },
-        reads);
+    // missing place is reported in the holder: see below), also when the
+    // places of all media cannot be read at once and are read one by one.
+    const auto placed = [&] {
+        fillDuplicates();
+        db->exec("INSERT INTO MMSlot (SlotId, BarCode, MediaId, LibraryId) VALUES (15, 'slot 15', 5, 4)");
+    };
+    expectWhole(placed, reads);
+    EXPECT_EQ(2, expectWholePastFailures(placed, reads)); // the slots' read, the drives' read
 }
 
 TEST_F(ReportReadFaultsTest, DuplicateBarcodeListEndsWhereAPlaceCannotBeRead)
