@@ -1,12 +1,14 @@
 // What the provisioning facade's writes leave in its error holder: every
 // write that succeeds (the procedure exchanges that write, single records,
 // hosts, whole messages, the row conversions) leaves it whole, clean on a
-// new facade and an earlier failure kept; the whole delete, which goes on
-// past a clean-up that did not succeed, reports that clean-up in the holder
-// and answers 0.
+// new facade and an earlier failure kept, also where it goes on past a
+// volume record it could not delete; the whole delete, which goes on past a
+// clean-up that did not succeed, reports that clean-up in the holder and
+// answers 0.
 #include "SProvFixture.h"
 
 #include "db/DBtable.h"
+#include "support/ZqFaultSweep.h"
 #include "support/ZqStaleFailure.h"
 
 #include "Db/Platform/SProvArray.h"
@@ -310,6 +312,50 @@ TEST_F(WholeAfterWritesTest, TheWholeDeleteReportsItsCleanUpInTheHolder)
             lun(5, 1, 10, 100, 3, 12);
         }
     }
+}
+
+// The whole delete of a create, with statement 1, 2, ... failing in turn on
+// a facade that failed before: where it goes on past the failed statement
+// and answers 0, a volume record it could not delete (the clean-up's to
+// remove) leaves that earlier failure whole, and a clean-up that failed is
+// its report in the holder (70007 and its cause).
+TEST_F(WholeAfterWritesTest, TheWholeDeleteGoesOnPastAVolumeKeepingTheHolder)
+{
+    int pastVolume = 0;
+    int pastCleanUp = 0;
+    MMS2BaseError seen; // what the run left in the holder
+    zqSweepFaults(
+        db, "",
+        [&] {
+            array(1, 10, 100);
+            lun(5, 1, 10, 100, 3, 12);
+            host(8, 11, 4);
+            mount(50, 5, 8);
+            db->insert("SMArrayVolume", {{"Id", "100"}});
+            db->insert("SMLUN", {{"Id", "5"}, {"ArrayVolumeId", "100"}});
+        },
+        [&] {
+            ZQMMDBSProvInfo f;
+            zqLeaveWholeStaleFailure(f);
+            MMSProvInfo info = deletion(1, 12);
+            const int rc = f.deleteXDRInfoFromDB(info, nullptr);
+            seen = f;
+            return rc;
+        },
+        [&](const ZqSweepRun& run) {
+            if (run.failing == 0 || run.result != 0)
+                return;
+            SCOPED_TRACE("went on past " + run.statement);
+            if (seen.m_errorCode == SPROV_ERR_CLEANUP) {
+                ++pastCleanUp;
+                zqExpectOwnFailure(seen, SPROV_ERR_CLEANUP, "Failed to clean up");
+                return;
+            }
+            ++pastVolume;
+            zqExpectStaleHolder(seen);
+        });
+    EXPECT_GT(pastVolume, 0);
+    EXPECT_GT(pastCleanUp, 0);
 }
 
 } // namespace
