@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -324,7 +325,7 @@ std::vector<FaultReadCase> consoleReads()
     };
 }
 
-std::vector<FaultReadCase> catalogueReads()
+std::vector<FaultReadCase> catalogueGroupReads()
 {
     return {
         {"getSpareMediaGroups",
@@ -404,6 +405,12 @@ std::vector<FaultReadCase> catalogueReads()
              answer = both;
              return rc;
          }},
+    };
+}
+
+std::vector<FaultReadCase> catalogueListReads()
+{
+    return {
         {"getDrives",
          [](ZQMMDBLibInfo& f, std::string& answer) {
              MMGetDriveListReq req;
@@ -501,6 +508,16 @@ std::vector<FaultReadCase> catalogueReads()
              return rc;
          }},
     };
+}
+
+// The catalogue lookups: the groups, host and media types of a library, then
+// its drives, volumes, the library lists, types and configuration.
+std::vector<FaultReadCase> catalogueReads()
+{
+    std::vector<FaultReadCase> reads = catalogueGroupReads();
+    for (FaultReadCase& c : catalogueListReads())
+        reads.push_back(std::move(c));
+    return reads;
 }
 
 std::vector<FaultReadCase> serverReads()
