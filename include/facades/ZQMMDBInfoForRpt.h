@@ -310,9 +310,12 @@ public:
     /// Media in slots that share a barcode, with their slot texts, then every
     /// medium of a barcode several media carry, by barcode, with its location
     /// text. An entry whose medium's slot or drive has no row, or whose
-    /// location is none of slot, drive and outside, keeps an empty one; a
-    /// slot or drive that cannot be read (a database error, no memory) ends
-    /// the list there with 0, the entries before it kept.
+    /// location is none of slot, drive and outside, keeps an empty one, and
+    /// the list goes on past it: 1 with that medium's code and text in the
+    /// facade (the table's for a missing row, 103 for a location of no
+    /// kind). A slot or drive that cannot be read (a database error, no
+    /// memory) ends the list there with 0, the entries before it kept. A
+    /// list that met neither leaves the error fields as they were.
     int getDuplicateBarcodeList(std::vector<DuplicateBarcodeInfo>& list);
 
 private:

@@ -370,10 +370,12 @@ public:
     /// change leaves nothing behind. An audit record that cannot be written
     /// is only logged: the pairing and the full volumes are committed without
     /// it and 0 is returned. -1 with 347 (not a cloud library), 348 (not a
-    /// disk library, one whose cloud test could not run, or none given to
-    /// pair with), 418, 259, 290 (the unit did not start), 254 (the commit
-    /// failed) or the failing table's code and text (an unknown library, no
-    /// pairing to remove).
+    /// disk library, or none given to pair with), 418, 259, 290 (the unit did
+    /// not start), 254 (the commit failed) or the failing table's code and
+    /// text (an unknown library, no pairing to remove). A library whose
+    /// mount paths cannot be read (a database error) is refused as neither
+    /// kind: 259 with the database's diagnostic and the database-error flag
+    /// (a busy database marked busy), nothing written.
     int setHybridCloudLib(int cloudLibraryId, int diskLibraryId, int enable, unsigned int userId);
     /// Whether a library is a cloud library by its first mount path (type 7),
     /// or by its private data text when it has no mount path. isCloud false

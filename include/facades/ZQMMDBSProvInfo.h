@@ -139,7 +139,11 @@ public:
     /// with 103 and a text naming it, before anything is read or written;
     /// the message is left as it was. So is a host or LUN record of which a
     /// part cannot be read (a host's client, user, user group or reserve, a
-    /// LUN's user), in its add and in the LUN's update.
+    /// LUN's user), in its add and in the LUN's update. The whole delete of
+    /// a create or delete runs the clean-up (doSProvCleanUp) in its unit
+    /// after the records go; a clean-up that does not succeed is logged and
+    /// left in the facade (the procedure's code and text, or 70007 with the
+    /// database's diagnostic), and the delete goes on and returns 0.
     int addXDRInfoToDB(StorageProvisioning::MMSProvHostInfo& info, DBtran* tran);
     int addXDRInfoToDB(StorageProvisioning::MMSProvLUNInfo& info, DBtran* tran);
     int addXDRInfoToDB(StorageProvisioning::MMSProvArrayVolumeInfo& info, DBtran* tran);
@@ -177,7 +181,8 @@ public:
     /// groups, clients or end points: getGroupList, getClientList and
     /// getEndPointList do nothing and return 0. getArrayFamilyList and
     /// getLUNList read nothing either (those lists come from getSProvInfo):
-    /// they return 0 too, whatever an earlier call left in the facade.
+    /// they return 0 too, whatever an earlier call left in the facade, and
+    /// leave that as it was.
     int getGroupList(StorageProvisioning::MMSProvInfo& info);
     int getClientList(StorageProvisioning::MMSProvInfo& info);
     int getHostList(StorageProvisioning::MMSProvInfo& info);

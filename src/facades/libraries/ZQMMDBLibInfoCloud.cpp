@@ -1,3 +1,5 @@
+// ZQMMDBLibInfo: pairing of cloud and disk libraries, the cloud tests of a
+// library and the marking of a library's volumes full.
 #include "facades/ZQMMDBLibInfo.h"
 
 #include "Db/Proc/MMSetVolumesFullUsingLibId.h"
@@ -44,6 +46,46 @@ int mountPathTypeOfKind(int kind)
 // A procedure that returns no rows ran: 0 or 100.
 bool procedureRan(int rc) { return rc == 0 || rc == MM_DB_NO_ROW; }
 
+// What the cloud test of a library found.
+enum class CloudTest { Ran, NoVerdict, ReadFailed };
+
+// The cloud test of a library (isCloudLibrary): by its first mount path, or
+// by its private data text when it has none. NoVerdict when it has no mount
+// path and no text was given; ReadFailed when the mount path read failed, with
+// 259, the database's diagnostic and the database-error flag in facade when
+// one is given (a busy database marked busy). Either is logged on debug.
+CloudTest cloudTest(int libraryTypeId, int libraryId, bool& isCloud, char* privateData, MMDebug& debug,
+                    MMS2BaseError* facade)
+{
+    isCloud = false;
+    if (libraryTypeId == kLibraryTypeNeverCloud)
+        return CloudTest::Ran;
+    MMMountPath st(nullptr);
+    st.setOrderBy("MountPathId");
+    int rc = st.setWhere("LibraryId = %d", libraryId);
+    if (rc == 0)
+        rc = getOneRow(&st);
+    if (rc == 0) {
+        isCloud = st.getDataPtr()->MountPathTypeId == kMountPathTypeCloud;
+        return CloudTest::Ran;
+    }
+    if (rc == MM_DB_NO_ROW && privateData != nullptr) {
+        int type = -1;
+        int second = 0;
+        ZQMMDBLibInfo::getLibraryTypeFromPrivateData(privateData, type, second);
+        isCloud = type == kMountPathTypeCloud;
+        return CloudTest::Ran;
+    }
+    debug.Error("ZQMMDBLibInfo::isCloudLibrary",
+                ":%s:%d: Error fetching the mount path type for library [%d]. Error code [%d]", ZQ_FILE, __LINE__,
+                libraryId, rc);
+    if (rc == MM_DB_NO_ROW)
+        return CloudTest::NoVerdict;
+    if (facade != nullptr)
+        zqFetchFailed(*facade, st, rc);
+    return CloudTest::ReadFailed;
+}
+
 } // namespace
 
 void ZQMMDBLibInfo::getLibraryTypeFromPrivateData(char* privateData, int& type, int& secondNumber)
@@ -69,30 +111,8 @@ bool ZQMMDBLibInfo::isLibraryCloud(int libraryTypeId, int typeNumber, char* priv
 
 int ZQMMDBLibInfo::isCloudLibrary(int libraryTypeId, int libraryId, bool& isCloud, char* privateData)
 {
-    isCloud = false;
-    if (libraryTypeId == kLibraryTypeNeverCloud)
-        return 1;
-    MMMountPath st(nullptr);
-    st.setOrderBy("MountPathId");
-    int rc = st.setWhere("LibraryId = %d", libraryId);
-    if (rc == 0)
-        rc = getOneRow(&st);
-    if (rc == 0) {
-        isCloud = st.getDataPtr()->MountPathTypeId == kMountPathTypeCloud;
-        return 1;
-    }
-    if (rc == MM_DB_NO_ROW && privateData != nullptr) {
-        int type = -1;
-        int second = 0;
-        getLibraryTypeFromPrivateData(privateData, type, second);
-        isCloud = type == kMountPathTypeCloud;
-        return 1;
-    }
     MMDebug debug;
-    debug.Error("ZQMMDBLibInfo::isCloudLibrary",
-                ":%s:%d: Error fetching the mount path type for library [%d]. Error code [%d]", ZQ_FILE, __LINE__,
-                libraryId, rc);
-    return 0;
+    return cloudTest(libraryTypeId, libraryId, isCloud, privateData, debug, nullptr) == CloudTest::Ran ? 1 : 0;
 }
 
 int ZQMMDBLibInfo::checkNotReserved(const char* tag, int libraryId, DBtran* tran)
@@ -161,8 +181,12 @@ int ZQMMDBLibInfo::setHybridCloudLib(int cloudLibraryId, int diskLibraryId, int 
     MMLibrary_t cloud;
     if (libraries.getInfo(cloudLibraryId, cloud, nullptr) != 0)
         return zqTableResult(*this, libraries, -1);
+    // A library whose mount paths cannot be read is neither taken for a
+    // cloud or disk library nor refused as none: the read's failure (259).
     bool isCloud = false;
-    isCloudLibrary(cloud.LibraryTypeId, cloudLibraryId, isCloud, cloud.PrivateData);
+    if (cloudTest(cloud.LibraryTypeId, cloudLibraryId, isCloud, cloud.PrivateData, m_debug, this) ==
+        CloudTest::ReadFailed)
+        return -1;
     if (!isCloud) {
         m_debug.Error(kTag, ":%s:%d: Provided library is not a cloud library [%s].", ZQ_FILE, __LINE__,
                       cloud.AliasName);
@@ -173,10 +197,14 @@ int ZQMMDBLibInfo::setHybridCloudLib(int cloudLibraryId, int diskLibraryId, int 
         MMLibrary_t disk;
         if (libraries.getInfo(diskLibraryId, disk, nullptr) != 0)
             return zqTableResult(*this, libraries, -1);
-        // A disk library whose cloud test could not run is not taken for one.
+        // A disk library whose cloud test gives no verdict is not taken for
+        // one.
         bool diskIsCloud = false;
-        const int tested = isCloudLibrary(disk.LibraryTypeId, diskLibraryId, diskIsCloud, disk.PrivateData);
-        if (disk.LibraryTypeId != kLibraryTypeDisk || diskIsCloud || tested == 0) {
+        const CloudTest tested =
+            cloudTest(disk.LibraryTypeId, diskLibraryId, diskIsCloud, disk.PrivateData, m_debug, this);
+        if (tested == CloudTest::ReadFailed)
+            return -1;
+        if (disk.LibraryTypeId != kLibraryTypeDisk || diskIsCloud || tested != CloudTest::Ran) {
             m_debug.Error(kTag, ":%s:%d: Provided library is not a disk library [%s].", ZQ_FILE, __LINE__,
                           disk.AliasName);
             zqSetCode(*this, kErrNotDiskLibrary, false);

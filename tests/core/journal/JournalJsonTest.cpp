@@ -304,4 +304,35 @@ TEST(JournalJson, CreatedTextParsesBackIntoTheSameRecord)
     EXPECT_EQ(names, std::vector<std::string> {"EndSeq"});
 }
 
+// A request read and a response written leave the error holder whole: clean
+// on a new base, an earlier failure kept.
+TEST(JournalJson, ARequestReadOrAResponseWrittenLeavesTheHolderWhole)
+{
+    zqExpectWholeAfterSuccesses<ZQMMDBbase>({
+        {"parseDDBJournalInfo",
+         [](ZQMMDBbase& base) {
+             DDBJournalInfo_t record;
+             std::vector<std::string> names;
+             const bool read = base.parseDDBJournalInfo(
+                 R"({"Get": ["StartSeq"], "Set": {"StartSeq": "s-1", "PrimaryId": 5}})", record, names);
+             EXPECT_STREQ("s-1", record.StartSeq);
+             return read ? 1 : 0;
+         },
+         1},
+        {"parseDDBJournalInfo of an empty request",
+         [](ZQMMDBbase& base) {
+             DDBJournalInfo_t record;
+             std::vector<std::string> names;
+             return base.parseDDBJournalInfo("{}", record, names) ? 1 : 0;
+         },
+         1},
+        {"createDDBJournalInfo",
+         [](ZQMMDBbase& base) {
+             std::string text;
+             return base.createDDBJournalInfo(text, filledRecord()) ? 1 : 0;
+         },
+         1},
+    });
+}
+
 } // namespace

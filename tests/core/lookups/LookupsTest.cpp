@@ -1,6 +1,8 @@
 // Code-to-text lookups of the facade base: every fixed map, the statuses,
 // the reason forwarders, the volume-full text, and the lookups through the
-// database (with their failures).
+// database (with their failures); every lookup that succeeds leaves the error
+// holder whole.
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "core/ZQMMDBbase.h"
@@ -419,6 +421,59 @@ TEST_F(DbLookups, FailedReadsCopyTheErrorAndReturnNull)
     EXPECT_EQ(1, g.convertMedTypeString("M1"));
     EXPECT_EQ(0, g.convertMedTypeString("none"));
     EXPECT_EQ(1, g.m_mediaTypeId);
+}
+
+// Every lookup that succeeds, through the database or not, leaves the error
+// holder whole: clean on a new base, an earlier failure kept.
+TEST_F(DbLookups, LookupsThatSucceedLeaveTheHolderWhole)
+{
+    db->exec("INSERT INTO MMDriveType (DriveTypeId, DriveTypeName) VALUES (1, 'D1')");
+    db->exec("INSERT INTO MMMediaType (MediaTypeId, MediaTypeName) VALUES (1, 'M1')");
+    db->exec("INSERT INTO MMRecordingFormats (RecordingFormatId, RecordingFormatName) VALUES (1, 'R1')");
+    // A lookup that gives a text: 1 when it gave one.
+    const auto gives = [](const char* text) { return text != nullptr ? 1 : 0; };
+    zqExpectWholeAfterSuccesses<Facade>(
+        {
+            {"getDriveTypeString", [&](Facade& f) { return gives(f.getDriveTypeString(1)); }, 1},
+            {"getMediaTypeString", [&](Facade& f) { return gives(f.getMediaTypeString(1)); }, 1},
+            {"getRecordingFormatString", [&](Facade& f) { return gives(f.getRecordingFormatString(1)); }, 1},
+            {"convertMedTypeString", [](Facade& f) { return f.convertMedTypeString("M1"); }, 1},
+            {"statuses",
+             [&](Facade& f) {
+                 return gives(f.getMediaStatusString(MEDIA_STATUS_FULL)) +
+                     gives(f.getVolumeStatusString(VOLUME_STATUS_FULL, 0)) +
+                     gives(f.getMediaFlagString(MEDIA_STATUS_FULL, 0)) + gives(f.getCloudTypeString(2, 0));
+             },
+             4},
+            {"texts of codes and reasons",
+             [](Facade& f) {
+                 std::string text;
+                 int id = 0;
+                 f.getMountPathOfflineString(static_cast<MountPathOfflineReason>(1), text, id, 0);
+                 f.getMediaStatusReasonString(static_cast<MediaStatusReason>(1), text, id, 0);
+                 f.getDriveOfflineString(static_cast<DriveOfflineReasons>(1), text, id, 0);
+                 f.getMediaAgentOfflineString(static_cast<HostOfflineReasons>(1), text, id, 0);
+                 f.getLibraryStatusReasonString(259, text, id, 0);
+                 f.getVolumeFullReasonString(259, text, 42, 1700000000, 0);
+                 f.getDrivePoolString(1, text, 0);
+                 f.getMediaExportString(static_cast<MLMExportStates>(1), text, 0);
+                 f.getDriveOperationPhaseString(static_cast<DriveOpPhase>(1), text, 0);
+                 f.getIndexCacheOfflineString(static_cast<IndexCacheOfflineReason>(1), text, 0);
+                 f.getIndexAccessPathOfflineString(static_cast<IndexAccessPathOfflineReason>(1), text, 0);
+                 f.getMediaStatusStringFromGUIAttributes(0x20000, text, 0);
+                 return f.getIndexAccessPathOfflineEvEventCode(static_cast<IndexAccessPathOfflineReason>(1));
+             },
+             0x40000067},
+            {"freeResponseStatus",
+             [](Facade& f) {
+                 MMSResponseHdr header;
+                 header.errorString = new char[8]();
+                 f.freeResponseStatus(header);
+                 return header.errorString == nullptr ? 0 : 1;
+             },
+             0},
+        },
+        db.get());
 }
 
 } // namespace

@@ -58,4 +58,21 @@ TEST(ConfigPropertyLookup, AnUnknownNameLeaves103)
     });
 }
 
+// A name found leaves the error holder whole: clean on a new base, an
+// earlier failure kept.
+TEST(ConfigPropertyLookup, AFoundNameLeavesTheHolderWhole)
+{
+    zqExpectWholeAfterSuccesses<ZQMMDBbase>({
+        {"a known name",
+         [](ZQMMDBbase& base) {
+             int nameId = 0, descId = 0;
+             const int rc = base.getConfigPropertyNameAndDescriptionEvEventCodes("MMCONFIG_RETAIN_NO_OF_DDB_BACKUPS",
+                                                                                 nameId, descId);
+             EXPECT_EQ(0x4000039e, nameId);
+             return rc;
+         },
+         0},
+    });
+}
+
 } // namespace

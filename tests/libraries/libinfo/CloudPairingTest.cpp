@@ -2,7 +2,7 @@
 // (mount path type, private data text, type numbers), the pairing changes
 // (added, moved, unchanged, removed) with their volumes marked full and
 // audit records, and the refusals, each of which leaves the database as it
-// was.
+// was; a change made, or none to make, leaves the error holder whole.
 #include "support/RecordingSink.h"
 #include "support/ZqFaultSweep.h"
 #include "support/ZqStaleFailure.h"
@@ -287,14 +287,54 @@ TEST_F(CloudPairingTest, AFailureAfterThePairingWasWrittenUndoesIt)
     EXPECT_TRUE(log.contains("Error auditing 1 hybrid cloud operation cloud library:[1], disk library[5]"));
 }
 
-TEST_F(CloudPairingTest, DiskLibraryWhoseCloudTestFailsIsRefused)
+// A library whose mount paths cannot be read is not refused as one of the
+// wrong kind (347, 348): the pairing fails with the read's failure, 259 with
+// the database's diagnostic and the database-error flag (a busy database
+// marked busy), for the cloud library's read and the disk library's alike,
+// and nothing is written. 347 and 348 stay for libraries that are not of
+// their kind (RefusedChangesLeaveNothingBehind).
+TEST_F(CloudPairingTest, AMountPathReadThatFailsIsTheReadsFailure)
 {
-    // The cloud library's mount path read succeeds, the disk library's fails.
-    zqArmFault("FROM \"MMMountPath\"", 2, 10, "disk I/O error");
+    struct Case {
+        const char* what;
+        int nth; // the cloud library's read (1) or the disk library's (2)
+        int code;
+        const char* text;
+        int dbError; // getDBError() after it
+    };
+    const Case cases[] = {
+        {"the cloud library's read", 1, 10, "disk I/O error (injected)", 0},
+        {"the disk library's read", 2, 10, "disk I/O error (injected)", 0},
+        {"the cloud library's read, busy", 1, 5, "database is locked", 5},
+        {"the disk library's read, busy", 2, 5, "database is locked", 5},
+    };
+    for (const Case& c : cases) {
+        for (const bool used : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (used ? ", on a facade that failed before" : ""));
+            ZQMMDBLibInfo libInfo;
+            if (used)
+                zqLeaveStaleFailure(libInfo);
+            const std::string before = db->contents();
+            zqArmFault("FROM \"MMMountPath\"", c.nth, c.code, c.text);
+            EXPECT_EQ(-1, libInfo.setHybridCloudLib(1, 5, 1, 43));
+            zqDbClearFaults();
+            zqExpectOwnFailure(libInfo, 259, c.text);
+            EXPECT_TRUE(libInfo.m_bDBError);
+            EXPECT_EQ(c.dbError, libInfo.getDBError());
+            EXPECT_EQ(before, db->contents());
+        }
+    }
+
+    // The table gone, as a new user met it: the database's own diagnostic.
+    db->exec("DROP TABLE MMMountPath");
     const std::string before = db->contents();
-    EXPECT_EQ(-1, facade.setHybridCloudLib(1, 5, 1, 43));
-    EXPECT_EQ(348, facade.getErrorCode());
+    log.clear();
+    EXPECT_EQ(-1, facade.setHybridCloudLib(1, 5, 1, 44));
+    zqExpectOwnFailure(facade, 259, "no such table: MMMountPath");
+    EXPECT_TRUE(facade.m_bDBError);
     EXPECT_EQ(before, db->contents());
+    EXPECT_TRUE(log.contains("Error fetching the mount path type for library [1]"));
+    EXPECT_FALSE(log.contains("not a cloud library"));
 }
 
 TEST_F(CloudPairingTest, EveryStatementOfAMoveFailsCleanly)
@@ -377,6 +417,76 @@ TEST_F(CloudPairingTest, VolumesNotMarkedFullCarryTheDatabasesDiagnostic)
         EXPECT_EQ(5, busy.getDBError());
         EXPECT_NE(nullptr, std::strstr(busy.m_errorString, "database is locked")) << busy.m_errorString;
     }
+}
+
+// Every pairing change that succeeds, and one with nothing to change, leaves
+// the error holder whole: clean on a new facade, an earlier failure kept. So
+// does a change whose audit record could not be written (only logged).
+TEST_F(CloudPairingTest, ChangesThatSucceedLeaveTheHolderWhole)
+{
+    zqExpectWholeAfterSuccesses<ZQMMDBLibInfo>(
+        {
+            {"added", [](ZQMMDBLibInfo& f) { return f.setHybridCloudLib(1, 5, 1, 33); }, 0},
+            {"unchanged",
+             [this](ZQMMDBLibInfo& f) {
+                 pair(1, 5);
+                 return f.setHybridCloudLib(1, 5, 1, 33);
+             },
+             0},
+            {"moved",
+             [this](ZQMMDBLibInfo& f) {
+                 pair(2, 9);
+                 const int rc = f.setHybridCloudLib(2, 5, 1, 34);
+                 EXPECT_EQ(5, pairedDisk(2));
+                 return rc;
+             },
+             0},
+            {"removed",
+             [this](ZQMMDBLibInfo& f) {
+                 pair(1, 5);
+                 return f.setHybridCloudLib(1, 5, 0, 35);
+             },
+             0},
+            {"removed without a disk library",
+             [this](ZQMMDBLibInfo& f) {
+                 pair(2, 5);
+                 return f.setHybridCloudLib(2, 0, 0, 36);
+             },
+             0},
+            {"enable 2", [](ZQMMDBLibInfo& f) { return f.setHybridCloudLib(1, 5, 2, 37); }, 0},
+            {"added, its audit record not written",
+             [this](ZQMMDBLibInfo& f) {
+                 zqArmFault("EXEC MM_GUIAuditHybridCloudOp", 1, 10, "disk I/O error");
+                 const int rc = f.setHybridCloudLib(1, 5, 1, 42);
+                 EXPECT_TRUE(zqDbFaultFired());
+                 zqDbClearFaults();
+                 EXPECT_EQ(5, pairedDisk(1));
+                 return rc;
+             },
+             0},
+            {"setVolumesFull",
+             [this](ZQMMDBLibInfo& f) {
+                 const bool full = f.setVolumesFull(1);
+                 EXPECT_EQ(2, volumeFlags(100));
+                 return full ? 1 : 0;
+             },
+             1},
+            {"guiAuditHybridCloudOp",
+             [](ZQMMDBLibInfo& f) {
+                 f.guiAuditHybridCloudOp(7, 2, 1, 9, 5);
+                 return 0;
+             },
+             0},
+            {"guiAuditHybridCloudOp, the record not written",
+             [](ZQMMDBLibInfo& f) {
+                 zqArmFault("EXEC MM_GUIAuditHybridCloudOp", 1, 10, "disk I/O error");
+                 f.guiAuditHybridCloudOp(7, 2, 1, 9, 5);
+                 zqDbClearFaults();
+                 return 0;
+             },
+             0},
+        },
+        db.get());
 }
 
 } // namespace

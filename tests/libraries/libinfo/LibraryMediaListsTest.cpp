@@ -4,8 +4,10 @@
 // the exported and assigned media, empty libraries, failures (slot and drive
 // reads that fail leave "Not Available" and their error with 0; an export
 // location's database error and an unread library fail the list and leave no
-// entries), and releases.
+// entries), and releases; lists whose media all have a place leave the error
+// holder whole.
 #include "support/RecordingSink.h"
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "db/ZqDatabase.h"
@@ -344,6 +346,53 @@ TEST_F(LibraryMediaListsTest, LibraryThatCannotBeReadLeavesNoEntries)
     EXPECT_EQ(0u, resp.numMedia2);
     EXPECT_TRUE(log.contains("Failed to get library info List on Library 404"));
     facade.freeGetMediaListResp(resp);
+}
+
+// The media lists, over media that all have their place (media 5 and 6,
+// whose slot and drive have no row, taken out) and places at export
+// locations without a row ("Not Available", no failure), leave the error
+// holder whole: clean on a new facade, an earlier failure kept.
+TEST_F(LibraryMediaListsTest, ListsOfPlacedMediaLeaveTheHolderWhole)
+{
+    addLibraryWithMedia(3);
+    db->exec("DELETE FROM MMMedia WHERE MediaId IN (5, 6)");
+    db->exec("UPDATE MMMedia SET ExportLocationId = 9 WHERE MediaId = 3");
+    zqExpectWholeAfterSuccesses<ZQMMDBLibInfo>(
+        {
+            {"getMediaList",
+             [this](ZQMMDBLibInfo& f) {
+                 MMGetMediaListReq req;
+                 req.libraryId = 1;
+                 MMGetMediaListResp resp;
+                 const int rc = f.getMediaList(req, resp);
+                 EXPECT_EQ("Not Available", places(resp.mediaList, resp.numMedia)[8]);
+                 f.freeGetMediaListResp(resp);
+                 return rc;
+             },
+             0},
+            {"getExportedMediaList",
+             [this](ZQMMDBLibInfo& f) {
+                 MMGetExportedMediaListReq req;
+                 req.libraryId = 1;
+                 MMGetExportedMediaListResp resp;
+                 const int rc = f.getExportedMediaList(req, resp);
+                 EXPECT_EQ("Not Available", places(resp.mediaList, resp.numMedia)[3]);
+                 f.freeGetExportedMediaListResp(resp);
+                 return rc;
+             },
+             0},
+            {"getAssignedMediaList",
+             [](ZQMMDBLibInfo& f) {
+                 MMGetAssignedMediaListReq req;
+                 req.libraryId = 1;
+                 MMGetAssignedMediaListResp resp;
+                 const int rc = f.getAssignedMediaList(req, resp);
+                 f.freeGetAssignedMediaListResp(resp);
+                 return rc;
+             },
+             0},
+        },
+        db.get());
 }
 
 } // namespace

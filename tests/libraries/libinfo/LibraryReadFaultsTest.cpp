@@ -6,9 +6,13 @@
 // allocation, out of memory); one that answers 0 gives what the clean run
 // gives (a list that reads the places of its media in one statement reads
 // them one by one when that fails); no count is above the entries a caller
-// can read; and nothing leaks (the sanitizer).
+// can read; and nothing leaks (the sanitizer). Each read that succeeds,
+// also past a statement that failed, leaves the error holder whole (an
+// earlier failure kept, or clean).
 #include "support/RecordingSink.h"
+#include "support/ZqFaultSweep.h"
 #include "support/ZqReadSweep.h"
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "db/ZqDatabase.h"
@@ -16,12 +20,14 @@
 #include "facades/ZQMMDBConfig.h"
 #include "facades/ZQMMDBLibInfo.h"
 #include "msg/ConfigListingMsgs.h"
+#include "sys/ZqString.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -199,9 +205,9 @@ protected:
     RecordingEventSink events;
 };
 
-TEST_F(LibraryReadFaultsTest, DescriptionAndConfigurationListing)
+std::vector<FaultReadCase> descriptionReads()
 {
-    sweep({
+    return {
         {"getLibInfo",
          [](ZQMMDBLibInfo& f, std::string& answer) {
              MMGetLibraryInfoReq req;
@@ -236,10 +242,10 @@ TEST_F(LibraryReadFaultsTest, DescriptionAndConfigurationListing)
              ZQMMDBConfig().freeInfoForLDConfig(resp);
              return rc;
          }},
-    });
+    };
 }
 
-TEST_F(LibraryReadFaultsTest, MediaListsOfALibrary)
+std::vector<FaultReadCase> mediaListReads()
 {
     auto located = [](int libraryId) {
         return [libraryId](ZQMMDBLibInfo& f, std::string& answer) {
@@ -252,7 +258,7 @@ TEST_F(LibraryReadFaultsTest, MediaListsOfALibrary)
             return rc;
         };
     };
-    sweep({
+    return {
         {"getMediaList of a tape library", located(1)},
         {"getMediaList of a library whose slots are at the export location", located(2)},
         {"getMediaListByLibCtrl",
@@ -289,10 +295,10 @@ TEST_F(LibraryReadFaultsTest, MediaListsOfALibrary)
              f.freeGetAssignedMediaListResp(resp);
              return rc;
          }},
-    });
+    };
 }
 
-TEST_F(LibraryReadFaultsTest, ConsoleMediaLists)
+std::vector<FaultReadCase> consoleReads()
 {
     using List = int (ZQMMDBLibInfo::*)(int, MediaInfoForGUIList&);
     auto console = [](List list) {
@@ -303,7 +309,7 @@ TEST_F(LibraryReadFaultsTest, ConsoleMediaLists)
             return rc;
         };
     };
-    sweep({
+    return {
         {"getMediaListForGUI", console(&ZQMMDBLibInfo::getMediaListForGUI)},
         {"getAssignedMediaListByLibrary", console(&ZQMMDBLibInfo::getAssignedMediaListByLibrary)},
         {"getMediaListByLastWriteLibrary", console(&ZQMMDBLibInfo::getMediaListByLastWriteLibrary)},
@@ -316,12 +322,12 @@ TEST_F(LibraryReadFaultsTest, ConsoleMediaLists)
              answer = faultConsole(media);
              return rc;
          }},
-    });
+    };
 }
 
-TEST_F(LibraryReadFaultsTest, CatalogueLookups)
+std::vector<FaultReadCase> catalogueGroupReads()
 {
-    sweep({
+    return {
         {"getSpareMediaGroups",
          [](ZQMMDBLibInfo& f, std::string& answer) {
              MMGetSpareGrpListReq req;
@@ -399,6 +405,12 @@ TEST_F(LibraryReadFaultsTest, CatalogueLookups)
              answer = both;
              return rc;
          }},
+    };
+}
+
+std::vector<FaultReadCase> catalogueListReads()
+{
+    return {
         {"getDrives",
          [](ZQMMDBLibInfo& f, std::string& answer) {
              MMGetDriveListReq req;
@@ -495,12 +507,22 @@ TEST_F(LibraryReadFaultsTest, CatalogueLookups)
              f.freeGetNewMediaSlotMapResp(resp);
              return rc;
          }},
-    });
+    };
 }
 
-TEST_F(LibraryReadFaultsTest, ServersSettingsAndReports)
+// The catalogue lookups: the groups, host and media types of a library, then
+// its drives, volumes, the library lists, types and configuration.
+std::vector<FaultReadCase> catalogueReads()
 {
-    sweep({
+    std::vector<FaultReadCase> reads = catalogueGroupReads();
+    for (FaultReadCase& c : catalogueListReads())
+        reads.push_back(std::move(c));
+    return reads;
+}
+
+std::vector<FaultReadCase> serverReads()
+{
+    return {
         {"getLSLibraryListForHost",
          [](ZQMMDBLibInfo& f, std::string& answer) {
              std::vector<std::int32_t> ids {99};
@@ -586,7 +608,92 @@ TEST_F(LibraryReadFaultsTest, ServersSettingsAndReports)
              std::free(libraries);
              return rc;
          }},
-    });
+    };
+}
+
+TEST_F(LibraryReadFaultsTest, DescriptionAndConfigurationListing) { sweep(descriptionReads()); }
+
+TEST_F(LibraryReadFaultsTest, MediaListsOfALibrary) { sweep(mediaListReads()); }
+
+TEST_F(LibraryReadFaultsTest, ConsoleMediaLists) { sweep(consoleReads()); }
+
+TEST_F(LibraryReadFaultsTest, CatalogueLookups) { sweep(catalogueReads()); }
+
+TEST_F(LibraryReadFaultsTest, ServersSettingsAndReports) { sweep(serverReads()); }
+
+// Each read that succeeds over the fixture (nothing fails) leaves the error
+// holder whole: clean on a new facade, an earlier failure kept whole. The
+// media lists that go on past a place they could not read do not meet one
+// here: every place has its row.
+TEST_F(LibraryReadFaultsTest, ReadsThatSucceedLeaveTheHolderWhole)
+{
+    fill();
+    std::vector<ZqSuccessCase<ZQMMDBLibInfo>> successes;
+    for (const auto& reads : {descriptionReads(), mediaListReads(), consoleReads(), catalogueReads(), serverReads()})
+        for (const FaultReadCase& c : reads)
+            successes.push_back({c.name,
+                                 [read = c.read](ZQMMDBLibInfo& f) {
+                                     std::string answer;
+                                     return read(f, answer);
+                                 },
+                                 0});
+    // And reads that go on past a row that is not there, which is no
+    // failure: no optical library on the host, a library by name, a disk
+    // library's description (no groups, controllers or slots).
+    successes.push_back({"isOpticalLibraryConfiguredForHost, none on the host",
+                         [](ZQMMDBLibInfo& f) {
+                             bool configured = true;
+                             const int rc = f.isOpticalLibraryConfiguredForHost(7, configured);
+                             EXPECT_FALSE(configured);
+                             return rc;
+                         },
+                         0});
+    for (const auto& named : {std::make_pair(-1, "tape1"), std::make_pair(2, "")}) {
+        successes.push_back({named.first == -1 ? "getLibInfo by name" : "getLibInfo of a disk library",
+                             [named](ZQMMDBLibInfo& f) {
+                                 MMGetLibraryInfoReq req;
+                                 req.libraryId = named.first;
+                                 zqstrcpy(req.libraryName, named.second);
+                                 MMGetLibraryInfoResp resp;
+                                 const int rc = f.getLibInfo(req, resp);
+                                 f.freeGetLibraryInfoResp(resp);
+                                 return rc;
+                             },
+                             0});
+    }
+    zqExpectWholeAfterSuccesses(successes, db.get());
+}
+
+// A read that goes on past a statement that failed (the media lists read
+// the places of their media one by one when the read of all of them fails)
+// and answers 0 keeps nothing of that failure: a facade that failed before
+// holds that earlier failure whole after it (neither cleared nor replaced).
+TEST_F(LibraryReadFaultsTest, AReadThatGoesOnPastAFailedStatementKeepsTheHolderWhole)
+{
+    int wentOn = 0;
+    for (const auto& reads : {descriptionReads(), mediaListReads(), consoleReads(), catalogueReads(), serverReads()})
+        for (const FaultReadCase& c : reads) {
+            SCOPED_TRACE(c.name);
+            MMS2BaseError seen; // what the run left in the holder
+            zqSweepFaults(
+                db, "", [&] { fill(); },
+                [&] {
+                    ZQMMDBLibInfo f;
+                    zqLeaveWholeStaleFailure(f);
+                    std::string answer;
+                    const int rc = c.read(f, answer);
+                    seen = f;
+                    return rc;
+                },
+                [&](const ZqSweepRun& run) {
+                    if (run.failing == 0 || run.result != 0)
+                        return;
+                    SCOPED_TRACE("went on past " + run.statement);
+                    ++wentOn;
+                    zqExpectStaleHolder(seen);
+                });
+        }
+    EXPECT_GT(wentOn, 0); // the media lists' reads of places
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // setters, shelf media, the extended attribute arithmetic, export
 // cancellation, the storage policy copy pairs of a library and the library
 // list of the local deployment domain, from the procedures' bodies; their
-// failures (a missing library, a bad argument, a database error mid-list).
+// failures (a missing library, a bad argument, a database error mid-list);
+// and the error holder each call that succeeds leaves whole.
 #include "support/RecordingSink.h"
 #include "support/ZqProcRows.h"
 #include "support/ZqStaleFailure.h"
@@ -391,6 +392,132 @@ TEST_F(LibrarySettingsTest, LibraryListForTheEntityReport)
     EXPECT_EQ(std::string(127, 'x'), libraries[1].aliasName);
     EXPECT_EQ(0, libraries[1].reserved);
     std::free(libraries);
+}
+
+// Every setting, shelf medium, attribute, export cancellation and list that
+// succeeds leaves the error holder whole: clean on a new facade, an earlier
+// failure kept.
+TEST_F(LibrarySettingsTest, CallsThatSucceedLeaveTheHolderWhole)
+{
+    addLibrary(1, 0x10);
+    addLibrary(4);
+    addExport(1, 5, 2, 1000);
+    addExport(2, 7, 2, 1001);
+    addExport(0x76543210, 9, 3, 1002);
+    addCopyInLibrary(1, 11, 1, "pool A");
+    auto phaseCancelled = [this](int mediaId) { EXPECT_EQ(16, phaseOfMedium(mediaId)) << "medium " << mediaId; };
+    zqExpectWholeAfterSuccesses<ZQMMDBLibInfo>(
+        {
+            {"setAliasName",
+             [this](ZQMMDBLibInfo& f) {
+                 const int rc = f.setAliasName(1, "front rack", nullptr);
+                 EXPECT_EQ("front rack", libraryText(1, "AliasName"));
+                 return rc;
+             },
+             0},
+            {"setDescription", [](ZQMMDBLibInfo& f) { return f.setDescription(1, "the long one", nullptr); }, 0},
+            {"setVMSForLib", [](ZQMMDBLibInfo& f) { return f.setVMSForLib(1, 2, 1030, nullptr); }, 0},
+            {"setThresholdPercentage", [](ZQMMDBLibInfo& f) { return f.setThresholdPercentage(1, 85, nullptr); }, 0},
+            {"setPNPMinDiskSize", [](ZQMMDBLibInfo& f) { return f.setPNPMinDiskSize(1, 2048, nullptr); }, 0},
+            {"createMediaForShelf, one medium",
+             [](ZQMMDBLibInfo& f) {
+                 int mediaId = 0;
+                 const int rc = f.createMediaForShelf(4, 8, "SH0001", 3, 12, mediaId, nullptr);
+                 EXPECT_GT(mediaId, 0);
+                 return rc;
+             },
+             0},
+            {"createMediaForShelf, a list",
+             [](ZQMMDBLibInfo& f) {
+                 int created = -1;
+                 const int rc = f.createMediaForShelf(4, 8, {"SH0002", "SH0003"}, 3, created, nullptr);
+                 EXPECT_EQ(2, created);
+                 return rc;
+             },
+             0},
+            {"createMediaForShelf, an empty list",
+             [](ZQMMDBLibInfo& f) {
+                 int created = -1;
+                 return f.createMediaForShelf(4, 8, std::list<std::string> {}, 3, created, nullptr);
+             },
+             0},
+            {"createMediaForShelf on the caller's transaction",
+             [](ZQMMDBLibInfo& f) {
+                 DBtran tran(false);
+                 EXPECT_EQ(0, tran.startTran());
+                 int created = -1;
+                 const int rc = f.createMediaForShelf(4, 8, {"SH0007"}, 3, created, &tran);
+                 EXPECT_EQ(0, tran.commitTran());
+                 return rc;
+             },
+             0},
+            {"setLibExtendedAttribute",
+             [this](ZQMMDBLibInfo& f) {
+                 const int rc = f.setLibExtendedAttribute(1, 0x5, 0x4, nullptr);
+                 EXPECT_EQ(0x11, libraryValue(1, "ExtendedAttributes"));
+                 return rc;
+             },
+             0},
+            {"setLibExtendedAttributeByMask",
+             [](ZQMMDBLibInfo& f) { return f.setLibExtendedAttributeByMask(1, 0x0F, 0x03, nullptr); }, 0},
+            {"getExtendedAttributes",
+             [](ZQMMDBLibInfo& f) {
+                 int attributes = -1;
+                 return f.getExtendedAttributes(1, attributes);
+             },
+             0},
+            {"cancelExportForElementAddress",
+             [&](ZQMMDBLibInfo& f) {
+                 const int rc = f.cancelExportForElementAddress({1001, 1000}, 2, nullptr);
+                 phaseCancelled(5);
+                 phaseCancelled(7);
+                 return rc;
+             },
+             0},
+            {"cancelExportForMediaId",
+             [&](ZQMMDBLibInfo& f) {
+                 const int rc = f.cancelExportForMediaId({5, 7}, nullptr);
+                 phaseCancelled(7);
+                 return rc;
+             },
+             0},
+            {"cancelExportForRequestId",
+             [&](ZQMMDBLibInfo& f) {
+                 const int rc = f.cancelExportForRequestId({0x76543210}, nullptr);
+                 phaseCancelled(9);
+                 return rc;
+             },
+             0},
+            {"cancelExportForRequestId, no id",
+             [](ZQMMDBLibInfo& f) { return f.cancelExportForRequestId({}, nullptr); }, 0},
+            {"getStoragePolicyCopyPair",
+             [](ZQMMDBLibInfo& f) {
+                 MMStoragePolicyPair* pairs = nullptr;
+                 int count = 0;
+                 const int rc = f.getStoragePolicyCopyPair(1, pairs, count);
+                 EXPECT_EQ(1, count);
+                 f.deletePair(pairs, count);
+                 return rc;
+             },
+             0},
+            {"getStoragePolicyCopyPair, no library",
+             [](ZQMMDBLibInfo& f) {
+                 MMStoragePolicyPair* pairs = nullptr;
+                 int count = -1;
+                 return f.getStoragePolicyCopyPair(0, pairs, count);
+             },
+             0},
+            {"fetchLibraryListForER",
+             [](ZQMMDBLibInfo& f) {
+                 MMLibInfo2* libraries = nullptr;
+                 int count = 0;
+                 const int rc = f.fetchLibraryListForER(libraries, count);
+                 std::free(libraries);
+                 return rc;
+             },
+             0},
+        },
+        db.get());
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // named import/export port of the library is set for the action; a slot
 // that is no port, another library's port, a null name and a database
 // failure give -1 with the slot table's code and text; the caller's
-// transaction carries the change.
+// transaction carries the change; a change made leaves the error holder
+// whole.
+#include "support/ZqStaleFailure.h"
 #include "support/ZqTestDb.h"
 
 #include "db/DBtable.h"
@@ -95,6 +97,33 @@ TEST_F(SlotTest, ADatabaseFailureIsTheFacadesError)
     EXPECT_EQ(259, slot.getErrorCode());
     EXPECT_NE(nullptr, std::strstr(slot.m_errorString, "disk I/O error"));
     EXPECT_EQ(0, actionOf(1));
+}
+
+// A port set leaves the error holder whole: clean on a new facade, an
+// earlier failure kept.
+TEST_F(SlotTest, APortSetLeavesTheHolderWhole)
+{
+    zqExpectWholeAfterSuccesses<ZQMMDBSlot>(
+        {
+            {"setCAPForAction",
+             [this](ZQMMDBSlot& f) {
+                 const int rc = f.setCAPForAction(1, "CAP1", 9, nullptr);
+                 EXPECT_EQ(9, actionOf(1));
+                 return rc;
+             },
+             0},
+            {"setCAPForAction on the caller's transaction",
+             [this](ZQMMDBSlot& f) {
+                 DBtran tran(false);
+                 EXPECT_EQ(0, tran.startTran());
+                 const int rc = f.setCAPForAction(2, "cap1", 9, &tran);
+                 EXPECT_EQ(0, tran.commitTran());
+                 EXPECT_EQ(9, actionOf(3));
+                 return rc;
+             },
+             0},
+        },
+        db.get());
 }
 
 } // namespace

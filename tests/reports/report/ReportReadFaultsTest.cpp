@@ -6,7 +6,9 @@
 // database-error flag and 5; for an allocation, out of memory); one that
 // answers 1 gives what the clean run gives; nothing leaks (the sanitizer).
 // Also the duplicate barcode list, whose entries keep an empty location only
-// where the medium's place is missing, never after a failed read.
+// where the medium's place is missing, never after a failed read. Each read
+// that answers 1, where nothing failed or past a statement that failed,
+// leaves the error holder whole (an earlier failure kept, or clean).
 #include "reports/report/ReportFixture.h"
 
 #include "Db/Platform/MMMedia.h"
@@ -16,12 +18,15 @@
 #include "Db/Tbl/MMVolume.h"
 #include "db/ZqDbTesting.h"
 #include "support/ZqAllocSweep.h"
+#include "support/ZqFaultSweep.h"
 #include "support/ZqReadSweep.h"
+#include "support/ZqStaleFailure.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,8 +83,70 @@ protected:
         return rptJoined(list, [](const DuplicateBarcodeInfo& e) { return std::string(e.barCode) + "/" + e.location; });
     }
 
-    // Sweeps each read over the database fill prepares.
+    // Sweeps each read over the database fill prepares (sweepFaults), then
+    // checks that each, succeeding there, leaves the error holder whole
+    // (expectWhole), also past a statement that failed
+    // (expectWholePastFailures).
     void sweep(const std::function<void()>& fill, const std::vector<RptReadCase>& reads)
+    {
+        sweepFaults(fill, reads);
+        expectWhole(fill, reads);
+        expectWholePastFailures(fill, reads);
+    }
+
+    // Each read of reads, over the database fill prepares, with statement 1,
+    // 2, ... failing in turn on a facade that failed before: a run that goes
+    // on past the failed statement (a read of all the places, then each
+    // place on its own) and answers 1 keeps that earlier failure whole
+    // (neither cleared nor replaced). Returns the runs that went on.
+    int expectWholePastFailures(const std::function<void()>& fill, const std::vector<RptReadCase>& reads)
+    {
+        int wentOn = 0;
+        for (const RptReadCase& c : reads) {
+            SCOPED_TRACE(c.name);
+            MMS2BaseError seen; // what the run left in the holder
+            zqSweepFaults(
+                db, "", fill,
+                [&] {
+                    ZQMMDBInfoForRpt f;
+                    zqLeaveWholeStaleFailure(f);
+                    std::string answer;
+                    const int rc = c.read(f, answer);
+                    seen = f;
+                    return rc == 1 ? 0 : 1; // the sweep's success is 0
+                },
+                [&](const ZqSweepRun& run) {
+                    if (run.failing == 0 || run.result != 0)
+                        return;
+                    SCOPED_TRACE("went on past " + run.statement);
+                    ++wentOn;
+                    zqExpectStaleHolder(seen);
+                });
+        }
+        return wentOn;
+    }
+
+    // Each read of reads over a new database that fill prepares answers 1
+    // and leaves the error holder whole: clean on a new facade, an earlier
+    // failure kept.
+    void expectWhole(const std::function<void()>& fill, const std::vector<RptReadCase>& reads)
+    {
+        db.reset(); // the old one first: it lets the library go as it goes
+        db = std::make_unique<ZqTestDatabase>();
+        fill();
+        std::vector<ZqSuccessCase<ZQMMDBInfoForRpt>> successes;
+        for (const RptReadCase& c : reads)
+            successes.push_back({c.name,
+                                 [read = c.read](ZQMMDBInfoForRpt& f) {
+                                     std::string answer;
+                                     return read(f, answer);
+                                 },
+                                 1});
+        zqExpectWholeAfterSuccesses(successes, db.get());
+    }
+
+    // Sweeps each read over the database fill prepares.
+    void sweepFaults(const std::function<void()>& fill, const std::vector<RptReadCase>& reads)
     {
         for (const RptReadCase& c : reads) {
             SCOPED_TRACE(c.name);
@@ -398,6 +465,20 @@ TEST_F(ReportReadFaultsTest, ExportCandidateLists)
                    answer = candidates(media);
                    return rc;
                }},
+              {"getMediaListByPolicyId",
+               [&](ZQMMDBInfoForRpt& f, std::string& answer) {
+                   std::vector<MMExportedMediaInfo> media;
+                   const int rc = f.getMediaListByPolicyId(4, 30, 0, 0, 0, &media);
+                   answer = candidates(media);
+                   return rc;
+               }},
+              {"getMediaListByCopyId",
+               [&](ZQMMDBInfoForRpt& f, std::string& answer) {
+                   std::vector<MMExportedMediaInfo> media;
+                   const int rc = f.getMediaListByCopyId(4, 30, 32, 0, 0, 0, &media);
+                   answer = candidates(media);
+                   return rc;
+               }},
               {"getExportMediaListByCopyList",
                [&](ZQMMDBInfoForRpt& f, std::string& answer) {
                    std::vector<MMExportedMediaInfo> media;
@@ -626,25 +707,37 @@ TEST_F(ReportReadFaultsTest, MediaListsOfCopiesAndJobs)
 
 TEST_F(ReportReadFaultsTest, DuplicateBarcodeList)
 {
-    sweep([&] { fillDuplicates(); },
-          {
-              {"getDuplicateBarcodeList",
-               [](ZQMMDBInfoForRpt& f, std::string& answer) {
-                   std::vector<DuplicateBarcodeInfo> list;
-                   const int rc = f.getDuplicateBarcodeList(list);
-                   answer = duplicates(list);
-                   return rc;
-               }},
-          });
+    const std::vector<RptReadCase> reads = {
+        {"getDuplicateBarcodeList",
+         [](ZQMMDBInfoForRpt& f, std::string& answer) {
+             std::vector<DuplicateBarcodeInfo> list;
+             const int rc = f.getDuplicateBarcodeList(list);
+             answer = duplicates(list);
+             return rc;
+         }},
+    };
+    sweepFaults([&] { fillDuplicates(); }, reads);
+    // The holder is whole where every medium has its place (medium 5's
+    // missing place is reported in the holder: see below), also when the
+    // places of all media cannot be read at once and are read one by one.
+    const auto placed = [&] {
+        fillDuplicates();
+        db->exec("INSERT INTO MMSlot (SlotId, BarCode, MediaId, LibraryId) VALUES (15, 'slot 15', 5, 4)");
+    };
+    expectWhole(placed, reads);
+    EXPECT_EQ(2, expectWholePastFailures(placed, reads)); // the slots' read, the drives' read
 }
 
 TEST_F(ReportReadFaultsTest, DuplicateBarcodeListEndsWhereAPlaceCannotBeRead)
 {
-    // Medium 5's slot has no row: its entry keeps an empty location.
+    // Medium 5's slot has no row: its entry keeps an empty location, and
+    // the list, which goes on past it, reports the missing slot in the
+    // holder (259, no such row) with its 1.
     fillDuplicates();
     std::vector<DuplicateBarcodeInfo> list;
     ASSERT_EQ(1, rpt.getDuplicateBarcodeList(list)) << rpt.m_errorString;
     EXPECT_EQ("7:DUP/slot 11;DUP/slot 12;DRV/drive 40;DRV/;DUP/slot 11;DUP/slot 12;DUP/Out - vault;", duplicates(list));
+    zqExpectOwnFailure(rpt, 259, "no such row");
 
     // The lookup of that slot fails: the list ends there with the busy
     // database's failure, never with an entry that only looks placeless.

@@ -10,12 +10,15 @@
 // gives; nothing leaks (the sanitizer). The resolution of LUNs to users, a
 // read in a unit of its own (its statement joins it), fails alike with a
 // code and a text and the message as it was. Also the array family and LUN
-// lists, which read nothing and answer 0 whatever an earlier call left.
+// lists, which read nothing and answer 0 whatever an earlier call left. Each
+// read that succeeds where nothing failed leaves the error holder whole (an
+// earlier failure kept, or clean).
 #include "SProvFixture.h"
 
 #include "support/ZqAllocSweep.h"
 #include "support/ZqFaultSweep.h"
 #include "support/ZqReadSweep.h"
+#include "support/ZqStaleFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +58,9 @@ protected:
         db->insert("SProvCriteria", {{"Id", "1"}, {"Name", "'gold'"}, {"ReserveText", "'r'"}});
         db->insert("SProvProtocol", {{"Id", "2"}, {"Name", "'iSCSI'"}, {"Enabled", "1"}});
     }
+    // Sweeps each read over the fixture, then checks that each, succeeding
+    // there, leaves the error holder whole: clean on a new facade, an
+    // earlier failure kept.
     void sweep(const std::vector<SProvReadCase>& reads)
     {
         for (const SProvReadCase& c : reads) {
@@ -70,6 +76,18 @@ protected:
                     return seen;
                 });
         }
+        db.reset(); // the old one first: it lets the library go as it goes
+        db = std::make_unique<ZqTestDatabase>();
+        fill();
+        std::vector<ZqSuccessCase<ZQMMDBSProvInfo>> successes;
+        for (const SProvReadCase& c : reads)
+            successes.push_back({c.name,
+                                 [read = c.read](ZQMMDBSProvInfo& f) {
+                                     std::string answer;
+                                     return read(f, answer);
+                                 },
+                                 0});
+        zqExpectWholeAfterSuccesses(successes, db.get());
     }
     static std::string messages(const std::list<MMSProvInfo>& infos)
     {
@@ -160,6 +178,19 @@ TEST_F(SProvReadFaultsTest, ResolutionOfLUNsToUsersInItsOwnUnit)
     zqSweepFaults(
         db, "", [&] { fill(); }, run, [&](const ZqSweepRun& r) { check(r.result); });
     zqSweepAllocations(run, [&](const ZqAllocRun& r) { check(r.result); });
+
+    // A resolution that succeeds leaves the error holder whole.
+    db.reset();
+    db = std::make_unique<ZqTestDatabase>();
+    fill();
+    zqExpectWholeAfterSuccesses<ZQMMDBSProvInfo>({{"resolveLunsToUsers",
+                                                   [](ZQMMDBSProvInfo& f) {
+                                                       MMSProvInfo info = message(0, 11);
+                                                       setLUNs(info, {lunInfo(0, 1, 10, 100)});
+                                                       return f.resolveLunsToUsers(info, nullptr);
+                                                   },
+                                                   0}},
+                                                 db.get());
 }
 
 TEST_F(SProvReadFaultsTest, ListsOfAMessage)
