@@ -132,6 +132,27 @@ inline void zqFailureText(MMS2BaseError& facade, bool& begun, const char* part)
     facade.appendError(part);
 }
 
+// Runs a step whose failure is not the call's own (an alert sent once the
+// call's work is done, a check that only steers what a call reads, a request
+// the call answers without): the holder is left as it was before the step,
+// whatever the step wrote in it, unless keepsFailure(result) says that the
+// step's failure is the call's own after all. Returns the step's result. So a
+// call that goes on past such a step and succeeds leaves an earlier failure
+// whole.
+template <class Step, class KeepsFailure>
+auto zqKeepingHolder(MMS2BaseError& holder, Step step, KeepsFailure keepsFailure) -> decltype(step())
+{
+    const MMS2BaseError before = holder;
+    auto result = step();
+    if (!keepsFailure(result))
+        holder = before;
+    return result;
+}
+template <class Step> auto zqKeepingHolder(MMS2BaseError& holder, Step step) -> decltype(step())
+{
+    return zqKeepingHolder(holder, step, [](const auto&) { return false; });
+}
+
 // The code of a response header that carries one: the facade's code.
 template <class Header> void zqSetHeaderCode(Header& header, const MMS2BaseError& facade)
 {

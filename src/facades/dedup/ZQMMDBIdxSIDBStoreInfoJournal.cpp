@@ -106,11 +106,8 @@ int ZQMMDBIdxSIDBStoreInfo::journalEntry(JournalEntry& e)
     // the error holder stays as it was.
     if (*request == '\0')
         return 0;
-    const MMS2BaseError before = *this;
-    if (!parseDDBJournalInfo(request, e.set, e.keys)) {
-        static_cast<MMS2BaseError&>(*this) = before;
+    if (!zqKeepingHolder(*this, [&] { return parseDDBJournalInfo(request, e.set, e.keys); }))
         return 0;
-    }
     if (journalApply(e) != 0)
         return -1;
     return journalAnswer(e);

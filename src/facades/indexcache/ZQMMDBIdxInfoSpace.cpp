@@ -45,17 +45,6 @@ bool readPolicyAndCopy(int storeId, int& policyId, int& copyId, std::string& why
     return true;
 }
 
-// Runs an alert sender for a call whose own work is done: the sender's
-// failure is its log lines (and the caller's), never the call's, so the error
-// holder is left as it was before the sender ran. The sender's result.
-template <class Send> int keepHolder(MMS2BaseError& holder, Send send)
-{
-    const MMS2BaseError before = holder;
-    const int rc = send();
-    holder = before;
-    return rc;
-}
-
 // The additional information of a deduplication database offline alert as
 // XML; offlineEventId 0 leaves the reason out (a clearing). False when the
 // message cannot be written.
@@ -181,7 +170,7 @@ void ZQMMDBIdxInfo::spaceWarn(FreeSpaceCall& c)
 {
     if (!c.indexCache || c.offlineMB >= c.freeMB || c.freeMB >= c.warningMB)
         return;
-    const int sent = keepHolder(*this, [&] {
+    const int sent = zqKeepingHolder(*this, [&] {
         return sendIndexFreeSpaceAlert(c.clientId, "", static_cast<std::uint64_t>(c.freeMB),
                                        static_cast<std::uint64_t>(c.warningMB), c.path.accessPath);
     });
@@ -257,7 +246,7 @@ void ZQMMDBIdxInfo::spaceTakeOffline(FreeSpaceCall& c)
     const IdxCache_t& cache = c.cache;
     const IdxAccessPath_t& path = c.path;
     const auto sendAlert = [&] {
-        return keepHolder(*this, [&] {
+        return zqKeepingHolder(*this, [&] {
             return sendIndexFreeSpaceAlert(c.clientId, "", static_cast<std::uint64_t>(c.freeMB),
                                            static_cast<std::uint64_t>(c.offlineMB), path.accessPath);
         });
@@ -342,12 +331,13 @@ int ZQMMDBIdxInfo::updateIndexAccessSoftStatus(int idxAccessPathId, int softStat
     if (online) {
         m_debug.InfoEvent(indexCache ? kEventIndexPathOnline : kEventDDBPathOnline, 0, 0);
         if (!indexCache &&
-            keepHolder(*this, [&] { return sendClearConditionForDDBOfflineAlert(idxAccessPathId); }) != 0)
+            zqKeepingHolder(*this, [&] { return sendClearConditionForDDBOfflineAlert(idxAccessPathId); }) != 0)
             m_debug.Error(kTag, "Failed to send clear condition for DDB Offline Alert");
     } else {
         m_debug << getIndexAccessPathOfflineEvEventCode(static_cast<IndexAccessPathOfflineReason>(offlineReason));
         m_debug.InfoEvent(indexCache ? kEventIndexPathOffline : kEventDDBPathOffline, 0, 0);
-        if (!indexCache && keepHolder(*this, [&] { return sendDDBOfflineAlert(idxAccessPathId, offlineReason); }) != 0)
+        if (!indexCache &&
+            zqKeepingHolder(*this, [&] { return sendDDBOfflineAlert(idxAccessPathId, offlineReason); }) != 0)
             m_debug.Error(kTag, "Failed to Send DDB Offline Alert");
     }
     return 0;

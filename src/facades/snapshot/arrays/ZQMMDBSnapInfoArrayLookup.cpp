@@ -281,12 +281,13 @@ int readAccessNodes(ZQMMDBSnapInfo& facade, int arrayNum, std::string& text, std
     // The controller list starts from a clean error state and leaves a
     // refusal in it; for the lookup that goes on, the facade's error state
     // stays as it was: only a read that failed on the database is kept.
-    const MMS2BaseError before = facade;
     std::vector<SMArrayControllerInfo> controllers;
-    listed = facade.getArrayControllerList(arrayNum, controllers, errorText, 0, 0, 0, 0);
-    if (listed != 0 && facade.m_bDBError)
+    bool databaseFailed = false;
+    listed = zqKeepingHolder(
+        facade, [&] { return facade.getArrayControllerList(arrayNum, controllers, errorText, 0, 0, 0, 0); },
+        [&](int result) { return databaseFailed = result != 0 && facade.m_bDBError; });
+    if (databaseFailed)
         return -1;
-    static_cast<MMS2BaseError&>(facade) = before;
     text = zqAccessNodeText(controllers);
     return 0;
 }

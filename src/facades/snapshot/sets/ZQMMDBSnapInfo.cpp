@@ -153,13 +153,12 @@ int zqsnap::replicatesByArray(ZQMMDBSnapInfo& facade, int id, int kind, bool& by
                               bool keepFailure)
 {
     constexpr int kReplicationProtocolArray = 1;
-    const MMS2BaseError before = facade;
     bool enabled = false;
     int protocolType = 0;
-    const int rc = facade.isReplicationEnabled(id, kind, enabled, protocolType, text, tran);
+    const int rc = zqKeepingHolder(
+        facade, [&] { return facade.isReplicationEnabled(id, kind, enabled, protocolType, text, tran); },
+        [&](int result) { return result != 0 && keepFailure; });
     byArray = rc == 0 && enabled && protocolType == kReplicationProtocolArray;
-    if (rc == 0 || !keepFailure)
-        static_cast<MMS2BaseError&>(facade) = before;
     return rc;
 }
 
