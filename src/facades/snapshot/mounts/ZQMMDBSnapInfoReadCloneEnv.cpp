@@ -37,7 +37,8 @@ public:
           m_metaData(m_debug), m_hosts(m_debug), m_engines(m_debug)
     { }
 
-    // Steps 1 to 10: 0, or -1 with the facade's error set and logged.
+    // The listing read, then each row's records: 0, or -1 with the facade's
+    // error set and logged (a row that carries an error fails the read).
     int run()
     {
         std::string request;
@@ -53,6 +54,14 @@ public:
             m_facade.setErrorCode(listing.fetchResult);
             m_facade.setErrorString(text);
             m_debug.DebugMM(1, 0, m_tag, m_set.getJobId(), -1, "%s", text);
+            return -1;
+        }
+        // A row that carries an error is the listing's refusal, never the
+        // end of its rows: the read fails with its code and reason.
+        if (listing.errorRow) {
+            zqsnap::leaveRefusal(m_facade, listing.errorCode, listing.errorText.c_str());
+            m_debug.Error(m_tag, "Failed to get the clone environment with error [%d:%s] for input XML[%s]",
+                          listing.errorCode, m_facade.m_errorString, request.c_str());
             return -1;
         }
         m_set.reset(SM_RESET_RECORDS);

@@ -8,6 +8,7 @@
 #include "support/ZqProcRows.h"
 #include "support/ZqTestDb.h"
 
+#include "Db/Proc/MM_SMGetVolSnaps.h"
 #include "facades/ZQMMDBSnapInfo.h"
 #include "facades/snapshot/sets/ZQMMDBSnapInfoInternal.h"
 #include "sys/ZqString.h"
@@ -139,6 +140,27 @@ TEST_F(SnapCloneEnvReadTest, AMissingMountRowFailsTheReadWithStatus60258)
     EXPECT_EQ(259, facade.getVolSnapInfoForCloneEnv(set, nullptr));
     EXPECT_EQ(60258, set.getStatus());
     EXPECT_EQ(1, set.numOfVolume()) << "what was added before the failure stays";
+}
+
+TEST_F(SnapCloneEnvReadTest, ARowThatCarriesAnErrorFailsTheReadOnBothWays)
+{
+    // The listing gives the clone's row, then refuses: no real request draws
+    // an error row after rows, so the rows are the test's own.
+    ZqProcRows listing(*db, zqRowLayout(static_cast<MM_SMGetVolSnaps_t*>(nullptr)), "MM_SMGetVolSnaps");
+    listing.add({{"o_SMVolSnapMapId", n(mapA)}, {"o_SMVolumeId", n(MA)}, {"o_SMSnapId", n(MS)}});
+    listing.add({{"o_ErrorCode", "103"}, {"o_ErrorStr", ZqProcRows::lit("the mount job is not known")}});
+    for (const char* optimised : {"0", "1"}) {
+        SCOPED_TRACE(std::string("optimised: ") + optimised);
+        settings.set("nSnapDbOptimizationEnabled", optimised);
+        ZQMMDBSnapInfo f;
+        SMVolSnapInfo set = mountSet(0x20000);
+        EXPECT_EQ(103, f.getVolSnapInfoForCloneEnv(set, nullptr));
+        EXPECT_EQ(103, f.getErrorCode());
+        EXPECT_STREQ("the mount job is not known", f.m_errorString);
+        EXPECT_EQ(60258, set.getStatus());
+        EXPECT_EQ(103, set.getErrorCode());
+        EXPECT_EQ(0, set.numOfVolume()) << "no clone of a refused listing is read";
+    }
 }
 
 // A clone exported by a SCSI server (0x40) or live-browsed (0x20), as the
