@@ -583,30 +583,30 @@ public:
     /// with what the listing names; 0, else the facade's error code with the
     /// failure recorded in the set (status 60258). What was added before a
     /// failure stays in the set. A read does not clear the facade's error
-    /// state: a success leaves it as an earlier call left it. A set with a job id (above 0) needs the
-    /// job's statistics row (table JMJobStats, kelVaneId 2, which gives the
-    /// job's type): without it the plain and the optimised read fail with 261
-    /// before the listing, the text naming the table and the job (the
-    /// snap-only and clone environment reads do not look the job up). A plain
-    /// or optimised read that finds no volume fails with 60307, unless snap
-    /// action flag 0x100 skips the final checks or retrieve flag 0x800000
-    /// asks for shared snaps. What the listing names is what the set's
-    /// request fields select (SM_VOLSNAP_FIELDS: the snap job, archive file,
-    /// copy, recovery point, volume, client, array, engine, or a volume list
-    /// of the retrieve flags); the job id selects nothing. So a read by job
-    /// sets both: setJobId (the job's statistics row, the listing mode) and
-    /// setSnapJobId (the volumes of that job); with the job id alone the
-    /// listing names no volume and the read fails with 60307. An
-    /// application-aware volume gets the GUID of its mounted virtual machine
-    /// as transient metadata (type 87); a lookup of it that fails fails the
-    /// read with the table's code and text. The set of an auxiliary-copy job
-    /// (type 13) asks whether its first volume's copy is replicated
-    /// (isReplicationEnabled): a check that could not be read fails the read
-    /// with 60902; one that could leaves the error state as it was. Retrieve flag 0x100000 adds the offline replication
-    /// timeout (transient metadata type 109, reference type 4) from the
-    /// setting "MMS2_CONFIG_VOLSNAP_TIMEOUT_FOR_OFFLINE_REPL_HOURS", 48 without
-    /// one; a setting that could not be read fails the read with the table's
-    /// code and text.
+    /// state: a success leaves it as an earlier call left it. A set with a job
+    /// id (above 0) needs the job's statistics row (table JMJobStats, kelVaneId
+    /// 2, which gives the job's type): without it the plain and the optimised
+    /// read fail with 261 before the listing, the text naming the table and the
+    /// job (the snap-only and clone environment reads do not look the job up).
+    /// A plain or optimised read that finds no volume fails with 60307, unless
+    /// snap action flag 0x100 skips the final checks or retrieve flag 0x800000
+    /// asks for shared snaps. What the listing names is what the set's request
+    /// fields select (SM_VOLSNAP_FIELDS: the snap job, archive file, copy,
+    /// recovery point, volume, client, array, engine, or a volume list of the
+    /// retrieve flags); the job id selects nothing. So a read by job sets both:
+    /// setJobId (the job's statistics row, the listing mode) and setSnapJobId
+    /// (the volumes of that job); with the job id alone the listing names no
+    /// volume and the read fails with 60307. An application-aware volume gets
+    /// the GUID of its mounted virtual machine as transient metadata (type 87);
+    /// a lookup of it that fails fails the read with the table's code and text.
+    /// The set of an auxiliary-copy job (type 13) asks whether its first
+    /// volume's copy is replicated (isReplicationEnabled): a check that could
+    /// not be read fails the read with 60902; one that could leaves the error
+    /// state as it was. Retrieve flag 0x100000 adds the offline replication
+    /// timeout (transient metadata type 109, reference type 4) from the setting
+    /// "MMS2_CONFIG_VOLSNAP_TIMEOUT_FOR_OFFLINE_REPL_HOURS", 48 without one; a
+    /// setting that could not be read fails the read with the table's code and
+    /// text.
     ///@{
 
     /// The read of a set: retrieve flag 0x1000 takes the snap-only read (the
@@ -1429,7 +1429,9 @@ public:
     /// The set reads (getVolSnapInfoWithoutDbOpt, getVolSnapInfoDBOpt) hand a
     /// set of a clone or mount environment to these, which fill it as the set
     /// reads do: 0, else the facade's error code with the failure recorded in
-    /// the set (status 60258).
+    /// the set (status 60258). A listing row that carries an error fails the
+    /// read with its code and reason (the code's catalogue text when it gives
+    /// none).
     ///@{
 
     /// Clone or mount environment: each mount volume and mount snap as its
