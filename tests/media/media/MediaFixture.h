@@ -46,6 +46,23 @@ protected:
                        {"mediaValue4", m.value4},
                        {"GuiAttributes", m.guiAttributes}});
     }
+    // A medium of spare group spareGroupId: bar code "BC<id>", unique id
+    // "U<id>".
+    void addGroupMedium(int id, int spareGroupId, int libraryId, int location, int typeId = 1, int exportId = 0,
+                        int containerId = 0)
+    {
+        Medium m;
+        m.id = id;
+        m.typeId = typeId;
+        m.barCode = "BC" + std::to_string(id);
+        m.uniqueId = "U" + std::to_string(id);
+        m.libraryId = libraryId;
+        m.location = location;
+        m.exportLocationId = exportId;
+        m.containerId = containerId;
+        m.spareGroupId = spareGroupId;
+        addMedium(m);
+    }
     void addTape(int id, const std::string& barCode, int libraryId = 0)
     {
         Medium m;

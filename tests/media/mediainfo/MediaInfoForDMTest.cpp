@@ -260,6 +260,85 @@ protected:
         return facade.getMediaInfoForDM(volumeId, mediaAgent, resp, other, flags);
     }
 
+    // A description the data mover gets on each of its routes: its name,
+    // the media agent named (or none) and the rows it needs.
+    struct Route {
+        const char* name;
+        const char* mediaAgent;
+        std::function<void()> fill;
+    };
+    std::vector<Route> routes()
+    {
+        return {
+            {"a medium other than disk", nullptr,
+             [this] {
+                 DmRow r;
+                 r.mediaType = 5;
+                 addRow(r);
+             }},
+            {"a folder with the store's block size and a key", nullptr,
+             [this] {
+                 DmRow r;
+                 r.sidbStoreId = 5;
+                 r.hwEncKey = "KEY";
+                 addRow(r);
+                 addStore(5, 80, 90, 128);
+             }},
+            {"label version 1", nullptr,
+             [this] {
+                 DmRow r;
+                 r.omlVersion = 1;
+                 addRow(r);
+             }},
+            {"a device over IP with the cluster's peers", nullptr,
+             [this] {
+                 DmRow r;
+                 r.mountPathTypeId = 5;
+                 r.mountPathAttributes = 64;
+                 addRow(r);
+                 addDeviceSetup();
+                 addPeer(12, 1, "p1");
+             }},
+            {"a device reached through a folder", nullptr,
+             [this] {
+                 DmRow r;
+                 r.mountPathTypeId = 4;
+                 addRow(r);
+                 addDeviceSetup(0);
+             }},
+            {"a media agent's own controller", "ma1",
+             [this] {
+                 DmRow r;
+                 r.mountPathTypeId = 5;
+                 addRow(r);
+                 addDeviceSetup();
+                 addClient(70, "ma1");
+                 addController(51, 70, 40, 32, "F1", "ma1user", "ma1-secret");
+             }},
+            {"a storage accelerator", "ma1",
+             [this] {
+                 DmRow r;
+                 r.mountPathTypeId = 5;
+                 addRow(r);
+                 addDeviceSetup();
+                 addController(52, 71, 40, 128, "F2");
+                 addAccelerator(12, "sauser", "sa-secret", 52);
+                 addOverride(3, "ma1", 1, 0);
+             }},
+        };
+    }
+    // The routes of names, in their order.
+    std::vector<Route> routes(const std::vector<std::string>& names)
+    {
+        std::vector<Route> picked;
+        for (const std::string& name : names)
+            for (const Route& route : routes())
+                if (name == route.name)
+                    picked.push_back(route);
+        EXPECT_EQ(names.size(), picked.size()) << "a route name that is not known";
+        return picked;
+    }
+
     std::string errorLines() const
     {
         std::string all;
@@ -1097,53 +1176,13 @@ TEST_F(MediaInfoDMTest, OverrideQuestionAnswersFromTheDatabase)
 
 TEST_F(MediaInfoDMTest, EveryFailureOfEachRouteIsSeen)
 {
-    struct Route {
-        const char* name;
-        const char* mediaAgent;
-        std::function<void()> fill;
-    };
-    const std::vector<Route> routes = {
-        // A folder with the store's block size and a hardware key.
-        {"folder", nullptr,
-         [this] {
-             DmRow r;
-             r.sidbStoreId = 5;
-             r.hwEncKey = "KEY";
-             addRow(r);
-             addStore(5, 80, 90, 128);
-         }},
-        // A device over IP, no media agent: the cluster's peers.
-        {"device_peers", nullptr,
-         [this] {
-             DmRow r;
-             r.mountPathTypeId = 5;
-             r.mountPathAttributes = 64;
-             addRow(r);
-             addDeviceSetup();
-             addPeer(12, 1, "p1");
-         }},
-        // A media agent's own controller, then a storage accelerator's.
-        {"agent", "ma1",
-         [this] {
-             DmRow r;
-             r.mountPathTypeId = 5;
-             addRow(r);
-             addDeviceSetup();
-             addClient(70, "ma1");
-             addController(51, 70, 40, 32, "F1", "ma1user", "ma1-secret");
-         }},
-        {"accelerator", "ma1",
-         [this] {
-             DmRow r;
-             r.mountPathTypeId = 5;
-             addRow(r);
-             addDeviceSetup();
-             addController(52, 71, 40, 128, "F2");
-             addAccelerator(12, "sauser", "sa-secret", 52);
-             addOverride(3, "ma1", 1, 0);
-         }},
-    };
-    for (const Route& route : routes) {
+    // A folder with the store's block size and a hardware key; a device over
+    // IP with the cluster's peers and no media agent; a media agent's own
+    // controller, then a storage accelerator's.
+    const std::vector<Route> picked =
+        routes({"a folder with the store's block size and a key", "a device over IP with the cluster's peers",
+                "a media agent's own controller", "a storage accelerator"});
+    for (const Route& route : picked) {
         SCOPED_TRACE(route.name);
         ZqReadSweepOptions withoutPeers;
         // Without its peers the path goes to the preferred host alone.
@@ -1173,69 +1212,7 @@ TEST_F(MediaInfoDMTest, EveryFailureOfEachRouteIsSeen)
 // does not clear the holder when it starts).
 TEST_F(MediaInfoDMTest, SuccessesLeaveTheHolderWhole)
 {
-    struct Route {
-        const char* name;
-        const char* mediaAgent;
-        std::function<void()> fill;
-    };
-    const std::vector<Route> routes = {
-        {"a medium other than disk", nullptr,
-         [this] {
-             DmRow r;
-             r.mediaType = 5;
-             addRow(r);
-         }},
-        {"a folder with the store's block size and a key", nullptr,
-         [this] {
-             DmRow r;
-             r.sidbStoreId = 5;
-             r.hwEncKey = "KEY";
-             addRow(r);
-             addStore(5, 80, 90, 128);
-         }},
-        {"label version 1", nullptr,
-         [this] {
-             DmRow r;
-             r.omlVersion = 1;
-             addRow(r);
-         }},
-        {"a device over IP with the cluster's peers", nullptr,
-         [this] {
-             DmRow r;
-             r.mountPathTypeId = 5;
-             r.mountPathAttributes = 64;
-             addRow(r);
-             addDeviceSetup();
-             addPeer(12, 1, "p1");
-         }},
-        {"a device reached through a folder", nullptr,
-         [this] {
-             DmRow r;
-             r.mountPathTypeId = 4;
-             addRow(r);
-             addDeviceSetup(0);
-         }},
-        {"a media agent's own controller", "ma1",
-         [this] {
-             DmRow r;
-             r.mountPathTypeId = 5;
-             addRow(r);
-             addDeviceSetup();
-             addClient(70, "ma1");
-             addController(51, 70, 40, 32, "F1", "ma1user", "ma1-secret");
-         }},
-        {"a storage accelerator", "ma1",
-         [this] {
-             DmRow r;
-             r.mountPathTypeId = 5;
-             addRow(r);
-             addDeviceSetup();
-             addController(52, 71, 40, 128, "F2");
-             addAccelerator(12, "sauser", "sa-secret", 52);
-             addOverride(3, "ma1", 1, 0);
-         }},
-    };
-    for (const Route& route : routes) {
+    for (const Route& route : routes()) {
         SCOPED_TRACE(route.name);
         for (const char* table :
              {"APP_KelVane", "MMExportLocation", "MMMedia", "MMMediaSide", "MMMountPath", "MMMountPathToStorageDevice",

@@ -83,17 +83,7 @@ protected:
     }
     void addInGroup(int id, int libraryId, int location, int typeId = 1, int exportId = 0, int containerId = 0)
     {
-        Medium m;
-        m.id = id;
-        m.typeId = typeId;
-        m.barCode = "BC" + n(id);
-        m.uniqueId = "U" + n(id);
-        m.libraryId = libraryId;
-        m.location = location;
-        m.exportLocationId = exportId;
-        m.containerId = containerId;
-        m.spareGroupId = 32;
-        addMedium(m);
+        addGroupMedium(id, 32, libraryId, location, typeId, exportId, containerId);
     }
     void sweep(const char* name, const std::function<ZqReadSeen()>& read, const ZqReadSweepOptions& options = {})
     {

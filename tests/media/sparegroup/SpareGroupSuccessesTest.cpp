@@ -58,21 +58,6 @@ protected:
             "MMSpareGroup",
             {{"SpareGroupId", id}, {"SpareGroupName", name}, {"LibraryId", libraryId}, {"SpareGroupType", type}});
     }
-    void addGroupMedium(int id, int spareGroupId, int libraryId, int location, int typeId = 1, int exportId = 0,
-                        int containerId = 0)
-    {
-        Medium m;
-        m.id = id;
-        m.typeId = typeId;
-        m.barCode = "BC" + n(id);
-        m.uniqueId = "U" + n(id);
-        m.libraryId = libraryId;
-        m.location = location;
-        m.exportLocationId = exportId;
-        m.containerId = containerId;
-        m.spareGroupId = spareGroupId;
-        addMedium(m);
-    }
 };
 
 using Spare = ZQMMDBSpareGroup;

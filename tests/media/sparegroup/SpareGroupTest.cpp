@@ -30,22 +30,6 @@ protected:
                        {"SpareGroupType", type},
                        {"SpareGroupValue4", value4}});
     }
-    // A medium of spare group spareGroupId.
-    void addGroupMedium(int id, int spareGroupId, int libraryId, int location, int typeId = 1, int exportId = 0,
-                        int containerId = 0)
-    {
-        Medium m;
-        m.id = id;
-        m.typeId = typeId;
-        m.barCode = "BC" + n(id);
-        m.uniqueId = "U" + n(id);
-        m.libraryId = libraryId;
-        m.location = location;
-        m.exportLocationId = exportId;
-        m.containerId = containerId;
-        m.spareGroupId = spareGroupId;
-        addMedium(m);
-    }
 };
 
 // ---------------------------------------------------------------- groups and their media
