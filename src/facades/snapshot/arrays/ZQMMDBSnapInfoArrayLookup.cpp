@@ -285,7 +285,10 @@ int readAccessNodes(ZQMMDBSnapInfo& facade, int arrayNum, std::string& text, std
     bool databaseFailed = false;
     listed = zqKeepingHolder(
         facade, [&] { return facade.getArrayControllerList(arrayNum, controllers, errorText, 0, 0, 0, 0); },
-        [&](int result) { return databaseFailed = result != 0 && facade.m_bDBError; });
+        [&](int result) {
+            databaseFailed = result != 0 && facade.m_bDBError;
+            return databaseFailed;
+        });
     if (databaseFailed)
         return -1;
     text = zqAccessNodeText(controllers);
